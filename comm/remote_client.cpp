@@ -7,6 +7,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <chrono>
 #include <poll.h>
 #include <string>
@@ -136,7 +137,19 @@ QByteArray TROClient::Call(const TRemoteEndpoint& endpoint, const QByteArray& re
     req.set_header("Content-Type", "application/octet-stream");
     if (!sessionToken.isEmpty())
         req.set_header(kSessionTokenHeader, sessionToken.toStdString());
-    req.body.assign(request.constData(), size_t(request.size()));
+    // The body is written from the caller's bytes as the connection takes them, never
+    // copied: the library copies a request after connecting, and the copy of a large body
+    // on a busy machine can outlast the server's wait for a connection's first byte.
+    if (!request.isEmpty()) {
+        req.set_header("Content-Length", std::to_string(request.size()));
+        req.content_length_ = size_t(request.size());
+        req.content_provider_ = [&request](size_t offset, size_t length, httplib::DataSink& sink) {
+            const size_t size = size_t(request.size());
+            if (offset < size)
+                sink.write(request.constData() + offset, std::min(length, size - offset));
+            return true;
+        };
+    }
 
     // The channel's time-outs bound each wait; the deadline bounds the whole answer, so a
     // peer that trickles its reply cannot hold the caller longer than the time-out.

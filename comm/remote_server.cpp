@@ -166,6 +166,7 @@ void TROServer::Setup(const TROServerOptions& options)
     bounds.maxConnectionsPerAddress = qMax(1, options.maxConnectionsPerAddress);
     bounds.keepAliveIdleSeconds = qMax(1, options.keepAliveIdleSeconds);
     bounds.requestTimeoutSeconds = qMax(1, options.requestTimeoutSeconds);
+    bounds.minBodyBytesPerSecond = qMax<qint64>(1, options.minBodyBytesPerSecond);
     bounds.maxRequestBytes = qMax<qint64>(0, options.maxRequestBytes);
     bounds.idleClock = options.idleClock;
     auto server = std::make_unique<TGuardedHttpServer>(bounds, tlsContext);

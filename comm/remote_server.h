@@ -48,8 +48,13 @@ struct TROServerOptions {
     // A connection waits this long for its first request, and a kept one at most this
     // long (and at most two seconds) for its next.
     int keepAliveIdleSeconds = 5;
-    // A whole request, from its first byte to its last, must arrive within this.
+    // A whole request, from its first byte to its last, must arrive within this. A token
+    // holder's body may take longer while it keeps coming: each byte that arrives adds its
+    // share of a second at this rate, so a large upload over a slow or busy link is bounded
+    // by its progress (at most requestTimeoutSeconds + maxRequestBytes / this), and a body
+    // that trickles more slowly is cut as a whole request would be.
     int requestTimeoutSeconds = 20;
+    qint64 minBodyBytesPerSecond = 64 * 1024;
     // The clock the waits between requests are measured by (the steady clock when empty):
     // a test holds it still, so that no connection runs out of its wait while the test
     // arranges the others.

@@ -84,7 +84,8 @@ void endpointOf(int fd, bool peer, std::string& ip, int& port)
 }
 
 // One connection's bytes, plain or TLS, on a non-blocking socket. Every wait ends at the
-// current request's deadline; every read counts against its byte budget.
+// current request's deadline; every read counts against its byte budget. A paced request
+// earns time by its bytes: its deadline moves on as they arrive.
 class BoundedStream : public httplib::Stream {
 public:
     BoundedStream(int fd, SSL* ssl, const std::atomic<bool>& stopping, int writeTimeoutMs)
@@ -95,13 +96,20 @@ public:
     {
         m_deadline = deadline;
         m_budget = budget;
+        m_bytesPerSecond = 0;
     }
     // Whether the request ran out of time or bytes: the connection then ends, whatever
     // the library answered.
     bool overrun() const { return m_overrun; }
 
     void setTls(SSL* ssl) { m_ssl = ssl; }
-    void extendDeadline(Clock::time_point deadline) { m_deadline = std::max(m_deadline, deadline); }
+    // The rest of the request has `allowance` from now, and each byte read from here on adds
+    // 1 / `bytesPerSecond` of a second.
+    void paceFrom(Clock::duration allowance, qint64 bytesPerSecond)
+    {
+        m_deadline = std::max(m_deadline, Clock::now() + allowance);
+        m_bytesPerSecond = bytesPerSecond;
+    }
 
     // Whether a request starts within `idleMs`: bytes already read, or bytes arriving.
     bool waitForRequest(int idleMs)
@@ -206,6 +214,8 @@ private:
             }
             m_end = n;
             m_budget -= n;
+            if (m_bytesPerSecond > 0)
+                m_deadline += std::chrono::microseconds(qint64(n) * 1000000 / m_bytesPerSecond);
             return n;
         }
     }
@@ -233,6 +243,7 @@ private:
     int m_writeTimeoutMs;
     Clock::time_point m_deadline = Clock::now();
     qint64 m_budget = 0;
+    qint64 m_bytesPerSecond = 0;  // 0: not paced
     char m_buffer[16 * 1024];
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
@@ -740,8 +751,9 @@ bool TGuardedHttpServer::AdmitOnThisThread(Connection& connection, bool showsCur
     if (showsCurrentToken) {
         if (connection.standing != Standing::Trusted)
             server->trust(connection);
-        // A token holder has the whole request time for its body.
-        connection.stream.extendDeadline(Clock::now() + connection.requestTime);
+        // A token holder has the whole request time for its body, and more while the body
+        // keeps coming: a large upload on a slow or busy link is bounded by its progress.
+        connection.stream.paceFrom(connection.requestTime, server->m_bounds.minBodyBytesPerSecond);
         return true;
     }
     return connection.standing != Standing::OnProbation;

@@ -3,9 +3,11 @@
 // HTTP library, so that no peer can hold the server: a connection is admitted only while
 // its network and the server have room for it, and must deliver each whole request —
 // however slowly it trickles, however its body is framed — within the request time and
-// the byte budget. TLS, when configured, is done here too, under the same bounds. The
-// library parses and routes each request read through these bounds. Private to the comm
-// library: it includes the HTTP library's header.
+// the byte budget; only the body of a connection that showed a current session token may
+// take longer, while it keeps coming at the minimum pace. TLS, when configured, is done
+// here too, under the same bounds. The library parses and routes each request read
+// through these bounds. Private to the comm library: it includes the HTTP library's
+// header.
 //
 // A connection costs a thread only while a request is on it. Between requests, and before
 // its first byte, it waits in a waiting room that one thread watches for all: connections
@@ -59,6 +61,8 @@ struct TConnectionBounds {
     int maxConnectionsPerAddress = 16;
     int keepAliveIdleSeconds = 5;
     int requestTimeoutSeconds = 30;
+    // A token holder's body: each byte arriving adds 1 / this of a second to its time.
+    qint64 minBodyBytesPerSecond = 64 * 1024;
     // What one request may bring, headers and framing included.
     qint64 maxRequestBytes = 64 * 1024 * 1024;
     // The clock of the waits between requests (steady_clock::now when empty).

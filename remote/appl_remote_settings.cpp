@@ -25,6 +25,7 @@ TRemoteServiceSettings ReadRemoteServiceSettings(TDAppl& appl, const TZServer& a
     read.number("REMOTE_MAX_REQUEST_BYTES", server.maxRequestBytes);
     read.number("REMOTE_MAX_LOGIN_REQUEST_BYTES", server.maxLoginRequestBytes);
     read.number("REMOTE_REQUEST_SECONDS", server.requestTimeoutSeconds);
+    read.number("REMOTE_MIN_BODY_BYTES_PER_SECOND", server.minBodyBytesPerSecond);
     read.number("REMOTE_KEEPALIVE_SECONDS", server.keepAliveIdleSeconds);
     read.number("REMOTE_MAX_CONNECTIONS", server.maxConnections);
     read.number("REMOTE_MAX_CONNECTIONS_PER_ADDRESS", server.maxConnectionsPerAddress);

@@ -26,49 +26,44 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 60000;
-
 TEST(DemoElements, TheNavigatorMovesThroughTheCustomersAndNotesAreKept)
 {
-    test::RunDemoClient(
-        QStringLiteral("Demo-Elements-Pw"), nullptr,
-        [&](TDAppl& appl, test::MessageKeeper&) {
-            if (!test::ClickMainWindowItem(appl, QStringLiteral("Customer notes"))) {
-                ADD_FAILURE() << "no \"Customer notes\" item in the main window";
-                return;
-            }
-            TDForm* form = appl.Services.FindFormByResName("CUSTOMER_X.FM");
-            auto* nav = form ? test::FindOwned<TNav>(*form) : nullptr;
-            auto* notes = form ? test::FindOwned<TNoteFrame>(*form) : nullptr;
-            if (!nav || !notes || form->DataGroups().empty()) {
-                ADD_FAILURE() << "the form did not open with its navigator, notes frame and progress memo";
-                return;
-            }
-            TDataPanel& group = *form->DataGroups().front();
-            const QString first = group.GetFieldText("CODE");
-            EXPECT_EQ(first, "C001");
-            EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_notes_first.png"));
+    test::RunDemoClient(QStringLiteral("Demo-Elements-Pw"), nullptr, [&](TDAppl& appl, test::MessageKeeper&) {
+        if (!test::ClickMainWindowItem(appl, QStringLiteral("Customer notes"))) {
+            ADD_FAILURE() << "no \"Customer notes\" item in the main window";
+            return;
+        }
+        TDForm* form = appl.Services.FindFormByResName("CUSTOMER_X.FM");
+        auto* nav = form ? test::FindOwned<TNav>(*form) : nullptr;
+        auto* notes = form ? test::FindOwned<TNoteFrame>(*form) : nullptr;
+        if (!nav || !notes || form->DataGroups().empty()) {
+            ADD_FAILURE() << "the form did not open with its navigator, notes frame and progress memo";
+            return;
+        }
+        TDataPanel& group = *form->DataGroups().front();
+        const QString first = group.GetFieldText("CODE");
+        EXPECT_EQ(first, "C001");
+        EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_notes_first.png"));
 
-            nav->Button(2)->Click();  // next record
-            EXPECT_EQ(group.GetFieldText("CODE"), "C002");
-            auto* bar = test::FindOwned<TProgBar1>(*form);
-            nav->Button(12)->Click();  // "Step": the form's script moves the bar
-            EXPECT_TRUE(bar && bar->Position() == 20);
-            notes->LoadCurrentNotes();
-            const QString text = QStringLiteral("Κάλεσε για 'προσφορά'");
-            notes->EditMemo()->Lines()->SetText(text);
-            notes->SubmitButton()->Click();
-            EXPECT_TRUE(notes->Notes()->Cells(0, 0).contains(text));
-            EXPECT_EQ(notes->EditMemo()->Lines()->Count(), 0);
-            EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_notes_posted.png"));
+        nav->Button(2)->Click();  // next record
+        EXPECT_EQ(group.GetFieldText("CODE"), "C002");
+        auto* bar = test::FindOwned<TProgBar1>(*form);
+        nav->Button(12)->Click();  // "Step": the form's script moves the bar
+        EXPECT_TRUE(bar && bar->Position() == 20);
+        notes->LoadCurrentNotes();
+        const QString text = QStringLiteral("Κάλεσε για 'προσφορά'");
+        notes->EditMemo()->Lines()->SetText(text);
+        notes->SubmitButton()->Click();
+        EXPECT_TRUE(notes->Notes()->Cells(0, 0).contains(text));
+        EXPECT_EQ(notes->EditMemo()->Lines()->Count(), 0);
+        EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_notes_posted.png"));
 
-            // The note belongs to the second customer: back on the first, the frame shows none.
-            nav->Button(0)->Click();
-            notes->LoadCurrentNotes();
-            EXPECT_EQ(notes->Notes()->RowHeights(0), 0);
-            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
-        },
-        kWaitMs);
+        // The note belongs to the second customer: back on the first, the frame shows none.
+        nav->Button(0)->Click();
+        notes->LoadCurrentNotes();
+        EXPECT_EQ(notes->Notes()->RowHeights(0), 0);
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+    });
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ int textRoom(QLineEdit& line)
 void onCustomerRecord(const std::function<void(TDAppl&, TDForm&, test::MessageKeeper&, const QString&)>& body)
 {
     test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Fields-Pw"), 60000));
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Fields-Pw")));
     const QString database = demo.root.filePath("demo/DEMO.sqlite");
     auto messages = std::make_shared<test::MessageKeeper>();
     ui::SetInteractive(true);

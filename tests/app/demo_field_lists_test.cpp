@@ -51,7 +51,7 @@ void key(TEdit1& field, quint16 code, bool release)
 TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
 {
     test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Lists-Pw"), 60000));
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Lists-Pw")));
     test::RunInstalledDemoClient(nullptr, nullptr, [&](TDAppl& appl) {
         appl.Services.RunScript(
             "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")",

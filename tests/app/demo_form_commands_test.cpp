@@ -34,8 +34,6 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 60000;
-
 // The code shown on a record line of a browse panel.
 // The customer browse is a data list: the code of the group's current record.
 QString currentCode(TDPanel& panel)
@@ -62,7 +60,7 @@ TEdit1* recordField(TDPanel& panel, const QString& name)
 TEST(DemoFormCommands, ScriptsDriveTheCustomerForms)
 {
     test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Commands-Pw"), kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Commands-Pw")));
 
     auto messages = std::make_shared<test::MessageKeeper>();
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {

@@ -19,8 +19,6 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 60000;
-
 TFormConfigWindow* configWindow()
 {
     for (int i = 0; i < Screen()->FormCount(); ++i)
@@ -31,40 +29,37 @@ TFormConfigWindow* configWindow()
 
 TEST(DemoFormConfig, TheMenuOpensTheConfigurationWindowOfTheBrowseOpenedLast)
 {
-    test::RunDemoClient(
-        QStringLiteral("Demo-Config-Pw"), nullptr,
-        [&](TDAppl& appl, test::MessageKeeper&) {
-            if (!test::ClickMainWindowItem(appl, QStringLiteral("Customers"))) {
-                ADD_FAILURE() << "no \"Customers\" item in the main window";
-                return;
-            }
-            TDForm* browse = appl.Services.FindFormByResName("CUSTOMER_B.FM");
-            if (!browse) {
-                ADD_FAILURE() << "the customer list did not open";
-                return;
-            }
-            if (!test::ClickMainWindowItem(appl, QStringLiteral("Form configuration"))) {
-                ADD_FAILURE() << "no \"Form configuration\" item in the main window";
-                return;
-            }
-            TFormConfigWindow* window = configWindow();
-            if (!window) {
-                ADD_FAILURE() << "no configuration window opened";
-                return;
-            }
-            EXPECT_EQ(window->Configured(), browse);
-            EXPECT_EQ(window->PageNames(), QStringList{QStringLiteral("Query")});
-            ASSERT_TRUE(window->Pages());
-            EXPECT_EQ(window->Pages()->Pages(0)->Caption(), QStringLiteral("Query"));
-            QString resName;
-            ASSERT_TRUE(browse->ConfigAgent());
-            EXPECT_TRUE(browse->ConfigAgent()->GetVar(QStringLiteral("ResName"), resName, 0));
-            EXPECT_TRUE(resName.endsWith(QStringLiteral("\\CUSTOMER_B.FM.CFG"))) << resName.toStdString();
-            EXPECT_TRUE(window->RenderImage().save(test::outputFolder() + "/demo_form_configuration.png"));
-            window->Close();
-            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, browse);
-        },
-        kWaitMs);
+    test::RunDemoClient(QStringLiteral("Demo-Config-Pw"), nullptr, [&](TDAppl& appl, test::MessageKeeper&) {
+        if (!test::ClickMainWindowItem(appl, QStringLiteral("Customers"))) {
+            ADD_FAILURE() << "no \"Customers\" item in the main window";
+            return;
+        }
+        TDForm* browse = appl.Services.FindFormByResName("CUSTOMER_B.FM");
+        if (!browse) {
+            ADD_FAILURE() << "the customer list did not open";
+            return;
+        }
+        if (!test::ClickMainWindowItem(appl, QStringLiteral("Form configuration"))) {
+            ADD_FAILURE() << "no \"Form configuration\" item in the main window";
+            return;
+        }
+        TFormConfigWindow* window = configWindow();
+        if (!window) {
+            ADD_FAILURE() << "no configuration window opened";
+            return;
+        }
+        EXPECT_EQ(window->Configured(), browse);
+        EXPECT_EQ(window->PageNames(), QStringList{QStringLiteral("Query")});
+        ASSERT_TRUE(window->Pages());
+        EXPECT_EQ(window->Pages()->Pages(0)->Caption(), QStringLiteral("Query"));
+        QString resName;
+        ASSERT_TRUE(browse->ConfigAgent());
+        EXPECT_TRUE(browse->ConfigAgent()->GetVar(QStringLiteral("ResName"), resName, 0));
+        EXPECT_TRUE(resName.endsWith(QStringLiteral("\\CUSTOMER_B.FM.CFG"))) << resName.toStdString();
+        EXPECT_TRUE(window->RenderImage().save(test::outputFolder() + "/demo_form_configuration.png"));
+        window->Close();
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, browse);
+    });
 }
 
 }  // namespace

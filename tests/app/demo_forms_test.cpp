@@ -46,8 +46,6 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 60000;
-
 // The texts a panel's fields show, by record line and field name ("CITY" …).
 std::map<int, std::map<QString, QString>> shownLines(TDPanel& panel)
 {
@@ -72,7 +70,7 @@ TEdit1* fieldNamed(TDPanel& panel, const QString& name)
 TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
 {
     test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Forms-Pw"), kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Forms-Pw")));
     const QString database = demo.root.filePath("demo/DEMO.sqlite");
 
     auto messages = std::make_shared<test::MessageKeeper>();

@@ -43,8 +43,6 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 60000;
-
 // The person at the screen: says yes to the questions named, and keeps what was asked.
 class Answers : public test::MessageKeeper {
 public:
@@ -173,7 +171,7 @@ struct DemoRun {
 void RunDemo(const char* password, const std::function<void(TDAppl&, DemoRun&)>& scenario)
 {
     DemoRun run;
-    ASSERT_NO_FATAL_FAILURE(run.demo.Install(QString::fromLatin1(password), kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(run.demo.Install(QString::fromLatin1(password)));
     run.database = run.demo.root.filePath("demo/DEMO.sqlite");
     // Controls get their Qt widgets, as in the running program: the keys and clicks go
     // to those.

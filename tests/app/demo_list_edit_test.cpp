@@ -35,8 +35,6 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 60000;
-
 QStringList shownColumn(TDList& list, int col)
 {
     QStringList texts;
@@ -53,7 +51,7 @@ void press(TEdit1& field, quint16 key)
 TEST(DemoListEditing, AUserEditsFiltersAndFoldsTheDemosLists)
 {
     test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Lists-Pw"), kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Lists-Pw")));
     const QString database = demo.root.filePath("demo/DEMO.sqlite");
 
     SetGuiMode(true);

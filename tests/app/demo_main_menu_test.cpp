@@ -34,8 +34,6 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 60000;
-
 QStringList captions(const TMenuItem* level)
 {
     QStringList out;
@@ -76,7 +74,7 @@ void expectBrowseOpens(TDAppl& appl, const char* what, const std::function<void(
 TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTheBrowse)
 {
     test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Main-Menu-Pw"), kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Main-Menu-Pw")));
 
     test::RunInstalledDemoClient(nullptr, nullptr, [&](TDAppl& appl) {
         auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());

@@ -32,8 +32,6 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 60000;
-
 // Distinct colours of an image, up to `enough`.
 int distinctColours(const QImage& image, int enough)
 {
@@ -63,7 +61,7 @@ QString userStatus(const QString& database)
 TEST(DemoMainWindow, LogsInWithoutTheDialogAndRendersItsMainWindow)
 {
     test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Main-Window-Pw"), kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Main-Window-Pw")));
 
     // What the start routine wires, with the message loop replaced by the picture.
     SetGuiMode(true);

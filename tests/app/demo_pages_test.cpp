@@ -33,8 +33,6 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 60000;
-
 QString textOf(TDPanel& panel, const QString& name)
 {
     for (TEdit1* field : panel.Fields())
@@ -46,7 +44,7 @@ QString textOf(TDPanel& panel, const QString& name)
 TEST(DemoPages, ACustomerOnTabPagesOpensFromTheMenuAndPagesWithTheKeys)
 {
     test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Pages-Pw"), kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Pages-Pw")));
 
     test::RunInstalledDemoClient(std::make_shared<UserInteraction>(), nullptr, [&](TDAppl& appl) {
         auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());

@@ -96,7 +96,7 @@ public:
 TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
 {
     test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Entry-Pw"), 60000));
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Entry-Pw")));
     const QString database = demo.root.filePath("demo/DEMO.sqlite");
     auto messages = std::make_shared<ProposalTaker>();
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {

@@ -23,8 +23,6 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 60000;
-
 TShape1* shapeNamed(TDPanel& panel, const QString& name)
 {
     for (int i = 0; i < panel.ControlCount(); ++i)
@@ -35,51 +33,47 @@ TShape1* shapeNamed(TDPanel& panel, const QString& name)
 
 TEST(DemoShapes, TheCustomerCardShowsItsCodeAsABarCodeWithAMeterAndAPieChart)
 {
-    test::RunDemoClient(
-        QStringLiteral("Demo-Shapes-Pw"), nullptr,
-        [&](TDAppl& appl, test::MessageKeeper&) {
-            if (!test::ClickMainWindowItem(appl, QStringLiteral("Customer card"))) {
-                ADD_FAILURE() << "no \"Customer card\" item in the main window";
-                return;
-            }
-            TDForm* form = appl.Services.FindFormByResName("CUSTOMER_S.FM");
-            TDPanel* panel = form ? form->GroupPanel(0) : nullptr;
-            if (!panel) {
-                ADD_FAILURE() << "the customer card did not open";
-                return;
-            }
-            TShape1* code = shapeNamed(*panel, "CODE");
-            TShape1* meter = shapeNamed(*panel, "LOAD");
-            TShape1* sales = shapeNamed(*panel, "SALES");
-            EXPECT_TRUE(shapeNamed(*panel, "BADGE") && shapeNamed(*panel, "FRAME") && shapeNamed(*panel, "ACTIVE"));
-            if (!code || !meter || !sales) {
-                ADD_FAILURE() << "the card's shapes are missing";
-                return;
-            }
-            auto* bars = dynamic_cast<TBarCode1*>(code->InnerControl());
-            auto* gauge = dynamic_cast<TInstrument1*>(meter->InnerControl());
-            auto* pie = dynamic_cast<TChart1*>(sales->InnerControl());
-            if (!bars || !gauge || !pie) {
-                ADD_FAILURE() << "the bar code, the meter or the chart was not made";
-                return;
-            }
-            // The code's digits: an interleaved 2 of 5 bar code carries digits only.
-            EXPECT_EQ(bars->Text(), "001") << "the form's code gave the bar code the customer's code";
-            EXPECT_TRUE(bars->Problem().isEmpty()) << bars->Problem().toStdString();
-            EXPECT_DOUBLE_EQ(gauge->Value(), 64);
-            EXPECT_EQ(ChartPointsOf(pie->Text(), pie->Kind()).size(), 4u);
-            EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_card.png"));
+    test::RunDemoClient(QStringLiteral("Demo-Shapes-Pw"), nullptr, [&](TDAppl& appl, test::MessageKeeper&) {
+        if (!test::ClickMainWindowItem(appl, QStringLiteral("Customer card"))) {
+            ADD_FAILURE() << "no \"Customer card\" item in the main window";
+            return;
+        }
+        TDForm* form = appl.Services.FindFormByResName("CUSTOMER_S.FM");
+        TDPanel* panel = form ? form->GroupPanel(0) : nullptr;
+        if (!panel) {
+            ADD_FAILURE() << "the customer card did not open";
+            return;
+        }
+        TShape1* code = shapeNamed(*panel, "CODE");
+        TShape1* meter = shapeNamed(*panel, "LOAD");
+        TShape1* sales = shapeNamed(*panel, "SALES");
+        EXPECT_TRUE(shapeNamed(*panel, "BADGE") && shapeNamed(*panel, "FRAME") && shapeNamed(*panel, "ACTIVE"));
+        if (!code || !meter || !sales) {
+            ADD_FAILURE() << "the card's shapes are missing";
+            return;
+        }
+        auto* bars = dynamic_cast<TBarCode1*>(code->InnerControl());
+        auto* gauge = dynamic_cast<TInstrument1*>(meter->InnerControl());
+        auto* pie = dynamic_cast<TChart1*>(sales->InnerControl());
+        if (!bars || !gauge || !pie) {
+            ADD_FAILURE() << "the bar code, the meter or the chart was not made";
+            return;
+        }
+        // The code's digits: an interleaved 2 of 5 bar code carries digits only.
+        EXPECT_EQ(bars->Text(), "001") << "the form's code gave the bar code the customer's code";
+        EXPECT_TRUE(bars->Problem().isEmpty()) << bars->Problem().toStdString();
+        EXPECT_DOUBLE_EQ(gauge->Value(), 64);
+        EXPECT_EQ(ChartPointsOf(pie->Text(), pie->Kind()).size(), 4u);
+        EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_card.png"));
 
-            const QStringList page = FormHtmlPage(*form);
-            EXPECT_EQ(page.filter("<IMG style=\"position:absolute;").size(), 7)
-                << page.join('\n').left(3000).toStdString();
-            QFile html(test::outputFolder() + "/demo_customer_card.html");
-            EXPECT_TRUE(html.open(QIODevice::WriteOnly));
-            html.write(page.join("\r\n").toUtf8());
-            html.close();
-            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
-        },
-        kWaitMs);
+        const QStringList page = FormHtmlPage(*form);
+        EXPECT_EQ(page.filter("<IMG style=\"position:absolute;").size(), 7) << page.join('\n').left(3000).toStdString();
+        QFile html(test::outputFolder() + "/demo_customer_card.html");
+        EXPECT_TRUE(html.open(QIODevice::WriteOnly));
+        html.write(page.join("\r\n").toUtf8());
+        html.close();
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+    });
 }
 
 }  // namespace

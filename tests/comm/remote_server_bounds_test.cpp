@@ -9,6 +9,7 @@
 #include "comm/remote_service.h"
 #include "tests/comm/loopback_peers.h"
 
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -267,6 +268,61 @@ TEST_F(RemoteServerBoundsTest, ARequestMustArriveWholeWithinTheRequestTime)
         ::close(s);
     EXPECT_EQ(executed.load(), 0);
     EXPECT_LT(goodRequest(), 1000ms);
+}
+
+// A token holder's large body on a slow or busy link takes longer than the request time
+// and still arrives, as long as it keeps coming at the minimum pace; one that trickles
+// below the pace is cut as a whole request would be.
+TEST_F(RemoteServerBoundsTest, ATokenHoldersBodyHasTimeWhileItKeepsComing)
+{
+    TROServerOptions options;
+    options.requestTimeoutSeconds = 1;
+    options.minBodyBytesPerSecond = 16 * 1024;  // each piece of 64 KiB below earns 4 s
+    start(options);
+    QByteArray noise(400 * 1024, Qt::Uninitialized);
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    const QByteArray body = encoded(kEncodingStandard1, noise);
+    const QByteArray head =
+        "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + kGoodToken.toLatin1() + "\r\nContent-Length: ";
+
+    const int paced = test::connectFrom("127.0.0.7", endpoint.port);
+    ASSERT_GE(paced, 0);
+    const QByteArray request = head + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const auto started = std::chrono::steady_clock::now();
+    for (qsizetype at = 0; at < request.size(); at += 64 * 1024) {
+        if (at > 0)
+            std::this_thread::sleep_for(500ms);
+        const QByteArray piece = request.mid(at, 64 * 1024);
+        ASSERT_EQ(::send(paced, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL), piece.size());
+    }
+    EXPECT_GT(std::chrono::steady_clock::now() - started, 2s) << "longer than the request time";
+    QByteArray answer;
+    for (int waited = 0; waited < 30000 && !answer.contains("\r\n\r\n"); waited += 50) {
+        pollfd ready{paced, POLLIN, 0};
+        char buffer[4096];
+        if (::poll(&ready, 1, 50) > 0) {
+            const ssize_t n = ::recv(paced, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answer.append(buffer, n);
+        }
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
+    EXPECT_EQ(executed.load(), 1);
+    ::close(paced);
+
+    const int trickler = test::connectFrom("127.0.0.8", endpoint.port);
+    ASSERT_GE(trickler, 0);
+    const QByteArray trickledHead = head + "100000\r\n\r\n";
+    ::send(trickler, trickledHead.constData(), size_t(trickledHead.size()), MSG_NOSIGNAL);
+    bool cut = false;
+    for (int step = 0; step < 100 && !cut; ++step) {  // about 10 s, ten times the request time
+        ::send(trickler, "x", 1, MSG_NOSIGNAL);
+        cut = test::closedByPeer(trickler, 100);
+    }
+    EXPECT_TRUE(cut) << "a byte now and then keeps no token holder's connection";
+    ::close(trickler);
+    EXPECT_EQ(executed.load(), 1);
 }
 
 TEST_F(RemoteServerBoundsTest, ConnectionsAreBoundedPerNetworkAndInAll)

@@ -69,10 +69,10 @@ inline void RunInstalledDemoClient(const std::shared_ptr<UserInteraction>& messa
 // The demo installed into a temporary folder and its client run there.
 // Call with ASSERT_NO_FATAL_FAILURE. `prepare` may replace services before the start.
 inline void RunDemoClient(const QString& password, const std::function<void(TDAppl&)>& prepare,
-                          const std::function<void(TDAppl&, MessageKeeper&)>& body, int waitMs = 60000)
+                          const std::function<void(TDAppl&, MessageKeeper&)>& body)
 {
     DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(password, waitMs));
+    ASSERT_NO_FATAL_FAILURE(demo.Install(password));
     auto messages = std::make_shared<MessageKeeper>();
     RunInstalledDemoClient(messages, prepare, [&](TDAppl& appl) {
         body(appl, *messages);

@@ -31,8 +31,10 @@ namespace zentra::test {
 
 class DemoHostFixture : public ::testing::Test {
 public:
-    // The longest wait for a process to start, answer or end.
-    static constexpr int kWaitMs = 30000;
+    // The longest wait for a process to start, answer or end. Every wait ends with its
+    // event; this ceiling only stops a real hang, and is generous because a start beside a
+    // full build and a loaded disk takes many times what it takes on an idle machine.
+    static constexpr int kWaitMs = 120000;
 
 protected:
     // How TearDown ends the processes still running: asked to quit first, or killed.
@@ -52,7 +54,7 @@ protected:
         env.insert("ZENTRA_REGISTRY_ROOT", hostRegistry());
         env.insert("ZENTRA_DEMO_PASSWORD", password);
 
-        ASSERT_NO_FATAL_FAILURE(InstallDemo(env, root.filePath("host"), kWaitMs));
+        ASSERT_NO_FATAL_FAILURE(InstallDemo(env, root.filePath("host")));
         port = UseFreeDemoPorts(hostRegistry());
         ASSERT_GT(port, 0);
     }

@@ -19,16 +19,24 @@
 
 namespace zentra::test {
 
+// How long an install may take before it counts as hung. It takes a second on an idle
+// machine, but a minute and more beside a full build and a loaded disk: the wait ends when
+// the installer does, and this ceiling only stops a real hang (the test's own time-out is
+// five minutes).
+inline constexpr int kDemoInstallCeilingMs = 180000;
+
 // Installs the demo into `folder`; `environment` names its registry root
 // (ZENTRA_REGISTRY_ROOT) and its administrator's password (ZENTRA_DEMO_PASSWORD).
 // Call with ASSERT_NO_FATAL_FAILURE.
-inline void InstallDemo(const QProcessEnvironment& environment, const QString& folder, int waitMs = 30000)
+inline void InstallDemo(const QProcessEnvironment& environment, const QString& folder)
 {
     QProcess install;
     install.setProcessEnvironment(environment);
     install.start(ZENTRA_DEV_EXECUTABLE,
                   {"demo-install", "--root", folder, "--dialog-free-login", "--description", ZENTRA_DEMO_DESCRIPTION});
-    ASSERT_TRUE(install.waitForFinished(waitMs));
+    ASSERT_TRUE(install.waitForFinished(kDemoInstallCeilingMs))
+        << "demo-install still runs after " << kDemoInstallCeilingMs / 1000 << " s";
+    ASSERT_EQ(install.exitStatus(), QProcess::NormalExit) << install.readAllStandardError().toStdString();
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 }
 
@@ -89,13 +97,13 @@ struct DemoFolder {
     std::shared_ptr<void> restoreRoot = UseRegistryRoot(registry);
     std::shared_ptr<void> restoreRuntime = UseRuntimeFolder(runtime);
 
-    void Install(const QString& password, int waitMs)
+    void Install(const QString& password)
     {
         ASSERT_TRUE(root.isValid());
         env.insert(QStringLiteral("ZENTRA_REGISTRY_ROOT"), registry);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("ZENTRA_DEMO_PASSWORD"), password);
-        ASSERT_NO_FATAL_FAILURE(InstallDemo(env, root.filePath(QStringLiteral("demo")), waitMs));
+        ASSERT_NO_FATAL_FAILURE(InstallDemo(env, root.filePath(QStringLiteral("demo"))));
         ASSERT_GT(UseFreeDemoPorts(registry), 0);
     }
 };
