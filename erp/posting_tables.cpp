@@ -69,6 +69,9 @@ TableCopy::TableCopy(TZThread& session, const QString& table)
     TSTable& t = m_copy->Entry();
     t.CopyDictionaryAttributes(*dictionaryEntry);
     m_copy->Table()->SetTableName(dictionaryEntry->name);
+    // The posting only appends and edits rows it seeks by key: the copy reads those rows
+    // alone, so a posting costs the same on a ledger of any size.
+    m_copy->Table()->SetKeyedOnly(true);
     rows::SetEventHooks(t, true);
     rows::Activate(t, true);
     if (!rows::IsOpen(t))

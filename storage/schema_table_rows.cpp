@@ -144,6 +144,19 @@ void reReadAppended(TZTable& data, TSTable& t)
     const bool access = data.Dialect == dialect::MsAccess;
     if (!access && data.Dialect != dialect::MsSqlServer && data.Dialect != dialect::Oracle)
         return;
+    // A keyed table reads back the appended row alone, by the key the database gave it
+    // (a counter) or the one it was given (a text key).
+    if (data.KeyedOnly()) {
+        const bool counter = ftype::IsNumericKey(t.keyField->dtype);
+        const db::Field* key = counter ? data.FindField(t.keyField->name) : nullptr;
+        const QString value = counter ? (key ? key->asString() : QString()) : data.LastKeyText;
+        if (!value.isEmpty()) {
+            data.ChangeIndex(t.keyIndex->name);
+            data.ReadKeyedRows({t.keyField->name}, {value});
+            return;
+        }
+        data.SetKeyedOnly(false);  // nothing to read back by: the whole table, as before
+    }
     data.Activate(false);
     data.ChangeIndex(t.keyIndex->name);
     if (!access) {

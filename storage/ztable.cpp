@@ -10,6 +10,8 @@
 #include "storage/sql_rewrite.h"
 #include "storage/sql_table.h"
 
+#include <algorithm>
+
 namespace zentra {
 
 std::atomic<int> PostTraceFlag{0};
@@ -70,6 +72,46 @@ void TZTable::Activate(bool open)
     }
 }
 
+void TZTable::SetKeyedOnly(bool on)
+{
+    m_keyedOnly = on && Dialect == dialect::MsAccess;
+    if (m_keyedOnly)
+        m_data.setRowFilter({}, {});  // nothing is read until a seek names its rows
+    else
+        m_data.clearRowFilter();
+}
+
+// A keyed table reads only the rows the seek can match: those whose leading index fields
+// equal the values. Only plain numbers in number fields compare in the database as the
+// seek compares them; any other value (the seek reads numbers out of texts leniently),
+// a text field (folded by the seek, not always by the column) or a date (sought by its
+// shown text) leaves the keyed mode, and the table is read whole from then on.
+void TZTable::narrowToSeek(const QVariantList& values)
+{
+    const QStringList& fields = m_data.indexFields();
+    const qsizetype count = std::min(values.size(), fields.size());
+    bool comparable = count > 0;
+    for (qsizetype i = 0; i < count && comparable; ++i) {
+        const TSField* field = Tag ? Tag->FindFieldDef(fields[i]) : nullptr;
+        bool plainNumber = false;
+        values[i].toString().trimmed().toDouble(&plainNumber);
+        comparable = field && ftype::IsNumericKey(field->dtype) && plainNumber;
+    }
+    if (!comparable) {
+        SetKeyedOnly(false);
+        return;
+    }
+    m_data.setRowFilter(fields.mid(0, count), values.mid(0, count));
+}
+
+bool TZTable::ReadKeyedRows(const QStringList& columns, const QVariantList& values)
+{
+    Activate(false);
+    m_data.setRowFilter(columns, values);
+    Activate(true);
+    return IsActive() && !m_data.isEmpty();
+}
+
 void TZTable::ChangeIndex(const QString& name)
 {
     if (name == CurIndex)
@@ -83,8 +125,10 @@ bool TZTable::SeekValues(const QVariantList& values)
 {
     if (Dialect == dialect::MsAccess) {
         Activate(false);
-        m_data.open();
         m_data.setIndexName(CurIndex);
+        if (m_keyedOnly)
+            narrowToSeek(values);
+        m_data.open();
         return m_data.seek(values);
     }
     if (Dialect != dialect::MsSqlServer && Dialect != dialect::Oracle)

@@ -53,6 +53,18 @@ public:
     void Activate(bool open);
     bool IsActive() const { return m_data.isActive(); }
 
+    // For a caller that only appends, and seeks and edits by index values, as the
+    // posting's table copies do: the table then holds only the rows sought or just
+    // written, so opening, seeking and appending cost what they touch rather than the
+    // table's size; browsing sees those rows only. Set after SetTableName. Only where the
+    // rows come through the platform's dataset (MSACCESS); the other dialects read the
+    // whole table as before.
+    void SetKeyedOnly(bool on);
+    bool KeyedOnly() const { return m_keyedOnly; }
+    // A keyed table opened anew on the rows whose columns equal the values (compared by
+    // the database), standing on the first; false when there is none.
+    bool ReadKeyedRows(const QStringList& columns, const QVariantList& values);
+
     void ChangeIndex(const QString& name);
     const QString& CurrentIndex() const { return CurIndex; }
     // Finds the first record whose index fields (the current index) equal the values.
@@ -114,8 +126,10 @@ private:
     bool copiedField(const QString& name) const;
     void writeOfflineRow(const QStringList& texts);
     bool swapOfflineRows(int a, int b, int endOn);
+    void narrowToSeek(const QVariantList& values);
 
     db::SqlDataset m_data;
+    bool m_keyedOnly = false;
 };
 
 // Set by every post: the schema table's hooks write their trace lines while it is on

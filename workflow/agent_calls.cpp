@@ -146,7 +146,7 @@ void RegisterAgentCalls(ScriptEngine& engine)
     // ("ag;name;id", which the scripts that start it write) names the receiver. An address
     // that names no live agent, or a caller that is no agent, does nothing.
     engine.commands().add(QStringLiteral("SendVarToCallerAgent"), Takes(Whole, Text), [](CommandCall& call) {
-        TZThread* session = AgentCommandSession(call.session, CallingAgent(call.procedure));
+        TZThread* session = &CallSession(call);
         const qlonglong address = call.args.at(0).trimmed().toLongLong();
         if (!session || address <= 0)
             return;

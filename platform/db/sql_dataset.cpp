@@ -63,12 +63,27 @@ void SqlDataset::setCommandText(const QString& sql)
 
 void SqlDataset::setTableName(const QString& table)
 {
+    clearRowFilter();
     m_tableName = table;
     m_commandText.clear();
     m_parameters.clear();
     m_indexName.clear();
     m_indexFields.clear();
     m_indexDescending.clear();
+}
+
+void SqlDataset::setRowFilter(const QStringList& columns, const QVariantList& values)
+{
+    m_rowFiltered = true;
+    m_filterColumns = columns;
+    m_filterValues = values;
+}
+
+void SqlDataset::clearRowFilter()
+{
+    m_rowFiltered = false;
+    m_filterColumns.clear();
+    m_filterValues.clear();
 }
 
 void SqlDataset::open()
@@ -79,9 +94,20 @@ void SqlDataset::open()
     Driver& driver = m_connection->driver();
     m_format = m_connection->formatSettings();
     std::unique_ptr<Statement> st;
-    if (!m_tableName.isEmpty())
-        st = driver.prepare(QStringLiteral("SELECT * FROM ") + quotedTable(driver, m_tableName));
-    else if (m_commandText.trimmed().isEmpty())
+    if (!m_tableName.isEmpty()) {
+        QString sql = QStringLiteral("SELECT * FROM ") + quotedTable(driver, m_tableName);
+        if (m_rowFiltered) {
+            QStringList conditions;
+            for (const QString& column : m_filterColumns)
+                conditions << driver.quoteName(column) + QStringLiteral(" = ?");
+            sql += QStringLiteral(" WHERE ")
+                   + (conditions.isEmpty() ? QStringLiteral("1 = 0") : conditions.join(QStringLiteral(" AND ")));
+        }
+        st = driver.prepare(sql);
+        if (m_rowFiltered)
+            for (int i = 0; i < m_filterColumns.size(); ++i)
+                st->bind(i, m_filterValues.value(i));
+    } else if (m_commandText.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("CommandText does not return a result set."));
     else
         st = m_connection->prepare(m_commandText, &m_parameters);

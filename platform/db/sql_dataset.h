@@ -42,6 +42,14 @@ public:
     // The whole table instead of a query.
     void setTableName(const QString& table);
     const QString& tableName() const { return m_tableName; }
+    // With a table name: opening reads only the rows whose columns equal the values
+    // (bound, compared as the columns' own collation and affinity do), so a caller that
+    // seeks one key or only appends reads what it touches, not the whole table. No
+    // columns: no rows. Writes, index order and seek work as on the whole table, over the
+    // rows read. Kept until cleared or the table name is set again; applies at the next open.
+    void setRowFilter(const QStringList& columns, const QVariantList& values);
+    void clearRowFilter();
+    bool rowFiltered() const { return m_rowFiltered; }
     Parameters& parameters() { return m_parameters; }
 
     // Raises EDatabaseError (the provider's text); the dataset then stays closed.
@@ -79,6 +87,7 @@ public:
     // order. Raises EDatabaseError for a name the table does not have.
     void setIndexName(const QString& name);
     const QString& indexName() const { return m_indexName; }
+    const QStringList& indexFields() const { return m_indexFields; }
     // Goes to the first row (in index order) whose index fields equal the values, texts
     // compared without regard to case as the index does; not found: Eof, no current row
     // change. Fewer values than index fields compare the leading fields only.
@@ -128,6 +137,9 @@ private:
     QString m_commandText;
     QString m_tableName;
     Parameters m_parameters;
+    bool m_rowFiltered = false;
+    QStringList m_filterColumns;
+    QVariantList m_filterValues;
 
     State m_state = State::Inactive;
     // The open result while rows remain unread; null once every row is in m_store.
