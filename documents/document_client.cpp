@@ -17,9 +17,11 @@ namespace zentra {
 
 namespace {
 
-ResourceFileTransfer& transfer()
+// The transfer is the one the session's application was given; a process without one (a
+// headless tool) cannot reach the server's documents.
+ResourceFileTransfer& transfer(const TZThread& session)
 {
-    const std::shared_ptr<ResourceFileTransfer> transfer = GetProjectResourceServices().Transfer;
+    const std::shared_ptr<ResourceFileTransfer> transfer = ProjectResourceServicesOf(session).Transfer;
     if (!transfer)
         throw Exception(QStringLiteral("This process has no file transfer to a server"));
     return *transfer;
@@ -56,7 +58,7 @@ QString InsertDocumentToServer(const QString& table, const QString& recordKey, c
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("The file %1 cannot be read: %2").arg(file.fileName(), file.errorString()));
     const QString stored = BareFileName(reply[1]);
-    transfer().Send(session, QStringLiteral("Documents"), stored, file.readAll(), reply[2]);
+    transfer(session).Send(session, QStringLiteral("Documents"), stored, file.readAll(), reply[2]);
     return reply[2] + u';' + stored;
 }
 
@@ -70,7 +72,7 @@ QString DocCopyFromServer(const QString& documentKey, const QString& fileName, T
     const QString name = BareFileName(reply.value(0));
     if (!IsPlainFileName(name))
         return {};
-    const QByteArray bytes = transfer().Fetch(session, QStringLiteral("Documents"), name, documentKey, QString());
+    const QByteArray bytes = transfer(session).Fetch(session, QStringLiteral("Documents"), name, documentKey, QString());
     if (bytes.isEmpty())
         return {};
     QDir().mkpath(edits);

@@ -186,8 +186,8 @@ TEST_F(WorkflowSteps, ACommandWithoutASessionIsRefusedByNameInsteadOfRunningOnAn
     // none must use neither.
     const QString instance = start("call bpm_assign_job(\"A\", \"maria\", \"\")");
     TAgent& agent = world->agent(instance);
-    TZThread* const agentSession = agent.Store().Session;
-    agent.Store().Session = world->session;
+    TZThread* const agentSession = agent.Store().session();
+    agent.Store().SetSession(world->session);
     world->appl->MainContext = world->session;
     const QString comment = world->value("SELECT COMM FROM OV_PROCESS WHERE AGENT_ID = :I", {AgentIdPart(instance)});
     struct Case {
@@ -202,7 +202,7 @@ TEST_F(WorkflowSteps, ACommandWithoutASessionIsRefusedByNameInsteadOfRunningOnAn
              Case{"x = bpm_createprocess(\"P\", \"1\", \"admin\", \"0\", \"\", \"\", \"\", \"\")", "bpm_createprocess"},
          }) {
         TProcedure run(world->engine);
-        run.Agent = &agent;
+        run.SetAgent(&agent);
         run.SetSource({QString::fromLatin1(c.line)});
         run.Compile(nullptr);
         RunState().LastError.clear();
@@ -211,7 +211,7 @@ TEST_F(WorkflowSteps, ACommandWithoutASessionIsRefusedByNameInsteadOfRunningOnAn
             << c.line << ": " << RunState().LastError.toStdString();
     }
     world->appl->MainContext = nullptr;
-    agent.Store().Session = agentSession;
+    agent.Store().SetSession(agentSession);
     EXPECT_EQ(world->value("SELECT COMM FROM OV_PROCESS WHERE AGENT_ID = :I", {AgentIdPart(instance)}), comment);
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_PROCESS WHERE AGENT_NAME = 'P'"), "0");
 }

@@ -128,7 +128,7 @@ TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTh
 TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
 {
     test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Views-Menu-Pw"), kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Views-Menu-Pw")));
     auto messages = std::make_shared<test::MessageKeeper>();
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());

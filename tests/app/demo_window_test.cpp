@@ -42,8 +42,6 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 60000;
-
 QWidget* widgetOf(TControl* control)
 {
     return control && control->Peer() ? control->Peer()->Widget() : nullptr;
@@ -85,7 +83,7 @@ void RunDemoWindow(const char* password, const std::function<void(TDAppl&)>& pre
                    const std::function<void(TDAppl&, TZMainForm&, test::MessageKeeper&)>& scenario)
 {
     test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QString::fromLatin1(password), kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QString::fromLatin1(password)));
     SetGuiMode(true);
     ui::SetInteractive(true);
     const std::shared_ptr<void> restoreGui(nullptr, [](void*) {

@@ -157,9 +157,8 @@ TEST_F(UserBuiltinsTest, AResourceFileIsPublishedToTheServer)
     auto transfer = std::make_shared<SentFiles>();
     ProjectResourceServices services;
     services.Transfer = transfer;
-    SetProjectResourceServices(services);
+    server->State<ProjectResourceServices>() = services;
     run(QStringLiteral("call SaveResourceToServer(\"PRICES.FM\")\ncall SaveResourceToServer(\"NONE.FM\")"));
-    SetProjectResourceServices({});
     EXPECT_EQ(RunState().LastError, QString());
     EXPECT_EQ(transfer->sent, QStringList{QStringLiteral("Resource|PRICES.FM|form bytes")});
 }

@@ -9,6 +9,8 @@
 #include "agents/agent_lookup.h"
 #include "app/agent_services.h"
 #include "comm/command.h"
+#include "services/file_transfer.h"
+#include "storage/project_transfer.h"
 #include "tests/agents/query_fixture.h"
 #include "workflow/workflow_tables.h"
 
@@ -43,6 +45,8 @@ protected:
              })
             serverExecute(QString::fromLatin1(sql));
         RegisterAgentServiceFamilies(*appl);
+        // The client reaches the server's files as the program's start-up prepares it to.
+        clientApplication->State<ProjectResourceServices>().Transfer = MakeRemoteResourceTransfer();
     }
 
     void TearDown() override

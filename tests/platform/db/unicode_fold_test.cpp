@@ -62,7 +62,7 @@ TEST(UnicodeFold, LikeIgnoresAccents)
                 {"%ΐ%", "ΔΙΪΝ", true},  // two accents on one letter
                 {"resume", "Résumé", true}, {"πάτρα", "Πάτρας", false},
                 {"가", "각", false},   // a Hangul syllable is no accented letter
-                {"%á!%", "Ά%", true},  // an escaped "%" after an accented letter
+                {"%ά!%", "Ά%", true},  // an escaped "%" after an accented letter
             };
     for (const auto& c : cases)
         EXPECT_EQ(fold::likeUtf8(c.pattern, c.text, U'!'), c.matches) << c.pattern << " LIKE " << c.text;

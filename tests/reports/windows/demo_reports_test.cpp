@@ -51,7 +51,6 @@
 namespace zentra {
 namespace {
 
-constexpr int kWaitMs = 90000;
 
 // The person at the screen: names the PDF file the report is saved to, keeps the rest.
 class Person : public test::MessageKeeper {
@@ -171,7 +170,7 @@ struct DemoRun {
 void RunDemo(const char* password, const std::function<void(TDAppl&, DemoRun&)>& scenario)
 {
     DemoRun run;
-    ASSERT_NO_FATAL_FAILURE(run.demo.Install(QString::fromLatin1(password), kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(run.demo.Install(QString::fromLatin1(password)));
     run.database = run.demo.root.filePath("demo/DEMO.sqlite");
     run.resources = run.demo.root.filePath("demo/RESOURCES");
     SetGuiMode(true);
