@@ -72,7 +72,8 @@ QString DocCopyFromServer(const QString& documentKey, const QString& fileName, T
     const QString name = BareFileName(reply.value(0));
     if (!IsPlainFileName(name))
         return {};
-    const QByteArray bytes = transfer(session).Fetch(session, QStringLiteral("Documents"), name, documentKey, QString());
+    const QByteArray bytes =
+        transfer(session).Fetch(session, QStringLiteral("Documents"), name, documentKey, QString());
     if (bytes.isEmpty())
         return {};
     QDir().mkpath(edits);

@@ -51,7 +51,6 @@
 namespace zentra {
 namespace {
 
-
 // The person at the screen: names the PDF file the report is saved to, keeps the rest.
 class Person : public test::MessageKeeper {
 public:
