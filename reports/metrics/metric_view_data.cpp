@@ -102,7 +102,7 @@ MetricChartView MetricChartOf(const MetricVariables& reply, const QString& from,
         bar.label = daynum::toDate(reply.number("x", i)).toString(QStringLiteral("MM"));
         const bool missing = reply.text("val_is_null", i) == u"1";
         const QString status = reply.text("vstatus", i);
-        // Red below a third of the target, green at two thirds, blue between, navy unscored.
+        // The chart's colours of a value's status: "1" red, "2" green, "3" blue, none navy.
         bar.colour = status == u"1"   ? QColor(Qt::red)
                      : status == u"2" ? QColor(Qt::darkGreen)
                      : status == u"3" ? QColor(Qt::blue)
