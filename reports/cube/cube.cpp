@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace zentra::cube {
 
@@ -215,6 +216,20 @@ std::optional<double> Cube::Value(int measure, const std::vector<int>& items) co
             total.merge(cells[c]);
     }
     return total.result(aggregate);
+}
+
+std::vector<std::vector<int>> Cube::Tuples(const std::vector<int>& dimensions) const
+{
+    std::set<std::vector<int>> tuples;
+    for (quint64 key : m_cellKeys) {
+        std::vector<int> tuple;
+        for (int d : dimensions) {
+            const quint64 size = quint64(std::max<qsizetype>(1, m_items[std::size_t(d)].size()));
+            tuple.push_back(int((key / m_strides[std::size_t(d)]) % size));
+        }
+        tuples.insert(tuple);
+    }
+    return {tuples.begin(), tuples.end()};
 }
 
 qsizetype Cube::Bytes() const

@@ -43,6 +43,8 @@ public:
     // The measure's aggregate over the facts whose item of each dimension is the one
     // given (kAll: any); one entry per dimension.
     std::optional<double> Value(int measure, const std::vector<int>& items) const;
+    // The distinct combinations of items of `dimensions` that hold facts, in item order.
+    std::vector<std::vector<int>> Tuples(const std::vector<int>& dimensions) const;
     // Cells that hold at least one fact.
     qsizetype CellCount() const { return qsizetype(m_cellKeys.size()); }
     qsizetype Bytes() const;
