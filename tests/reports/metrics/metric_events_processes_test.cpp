@@ -50,19 +50,19 @@ protected:
               QStringLiteral("INSERT INTO OV_POS (OV_POS, POS_D) VALUES (2, 'Sales')"),
               QStringLiteral("INSERT INTO OV_ORGAN (OV_POS, KUSER) VALUES (2, 2)"),
               QStringLiteral("INSERT INTO OV_METRIC (OV_METRIC, TITLE, COMM, IS_ACTIVE, MLEVEL, DECIMALS, "
-                             "UNITMEAS, CURR_VAL, SET_TARGET) VALUES (1, 'Board only', '', '1', 1, 0, '', 1, '0')"),
+                             "UNITMEAS, CURR_VAL, SET_TARGET) VALUES (101, 'Board only', '', '1', 1, 0, '', 1, '0')"),
               QStringLiteral("INSERT INTO OV_METRIC (OV_METRIC, TITLE, COMM, IS_ACTIVE, MLEVEL, DECIMALS, "
-                             "UNITMEAS, CURR_VAL, SET_TARGET) VALUES (2, 'Orders per month', 'Orders taken', '1', "
+                             "UNITMEAS, CURR_VAL, SET_TARGET) VALUES (102, 'Orders per month', 'Orders taken', '1', "
                              "1, 0, 'orders', 12.5, '0')"),
-              QStringLiteral("INSERT INTO OV_METRIC_VIEW (OV_METRIC, OV_POS, IS_VIEWER) VALUES (1, 1, '1')"),
-              QStringLiteral("INSERT INTO OV_METRIC_VIEW (OV_METRIC, OV_POS, IS_VIEWER) VALUES (2, 2, '1')"),
+              QStringLiteral("INSERT INTO OV_METRIC_VIEW (OV_METRIC, OV_POS, IS_VIEWER) VALUES (101, 1, '1')"),
+              QStringLiteral("INSERT INTO OV_METRIC_VIEW (OV_METRIC, OV_POS, IS_VIEWER) VALUES (102, 2, '1')"),
               QStringLiteral("INSERT INTO OV_METRIC_REL (OV_METRIC_REL, OV_METRIC, TNAME, FNAME, EXT_GROUP) VALUES "
-                             "(1, 2, 'CUSTOMER', 'CUSTOMER', '')"),
-              QStringLiteral("INSERT INTO OV_METRIC_VAL (OV_METRIC, OV_METRIC_REL, REL_ID, DAT, VAL) VALUES (2, 0, "
+                             "(1, 102, 'CUSTOMER', 'CUSTOMER', '')"),
+              QStringLiteral("INSERT INTO OV_METRIC_VAL (OV_METRIC, OV_METRIC_REL, REL_ID, DAT, VAL) VALUES (102, 0, "
                              "NULL, CDATE('%1'), 12.5)")
                   .arg(day),
               QStringLiteral("INSERT INTO OV_METRIC_VAL (OV_METRIC, OV_METRIC_REL, REL_ID, DAT, VAL, DP_MONTH) "
-                             "VALUES (2, 1, '7', CDATE('%1'), 4, 10)")
+                             "VALUES (102, 1, '7', CDATE('%1'), 4, 10)")
                   .arg(day)})
             connection.execute(sql);
         QProcess* host = startZentra(env);
@@ -118,7 +118,7 @@ TEST_F(MetricEventsProcesses, AClerkListsHisOwnMetricsAndDrawsAChartFromTheHost)
 
     const QString from = MarkedNumberText(daynum::fromDate(QDate(2026, 10, 1)));
     const QString to = MarkedNumberText(daynum::fromDate(QDate(2026, 11, 1)));
-    const CommandReply chart = send("GetMetricGraph", {"2", from, to, "1", "7", ""});
+    const CommandReply chart = send("GetMetricGraph", {"102", from, to, "1", "7", ""});
     ASSERT_TRUE(chart);
     EXPECT_EQ(variable(application, chart, "title", 0), "Orders per month");
     EXPECT_EQ(variable(application, chart, "count", 0), "1");
