@@ -76,7 +76,8 @@ CubeGrid LayOut(const Cube& cube, const CubeMap& map)
     const std::vector<std::vector<int>> columnTuples =
         columnDims.empty() ? std::vector<std::vector<int>>{{}} : cube.Tuples(columnDims);
     const int perColumn = int(measures.size());
-    const bool measureRow = perColumn > 1;
+    // The measures are named above their columns when there are several, or nothing else heads them.
+    const bool measureRow = perColumn > 1 || columnDims.empty();
     const bool rowTotal = map.totals && !rowDims.empty();
     const bool columnTotal = map.totals && !columnDims.empty();
 
