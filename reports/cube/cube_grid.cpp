@@ -157,6 +157,7 @@ CubeGrid LayOut(const Cube& cube, const CubeMap& map)
                 cell.kind = row && column ? GridCell::Kind::Value : GridCell::Kind::Total;
                 cell.value = cube.Value(measures[std::size_t(m)], items);
                 cell.text = cell.value ? FormatMeasure(*cell.value, measure.format) : QString();
+                cell.format = measure.format;
             }
         }
     }

@@ -31,6 +31,7 @@ struct GridCell {
     Kind kind = Kind::Empty;
     QString text;
     std::optional<double> value;  // value and total cells
+    QString format;               // their measure's display format
     int rowSpan = 1, columnSpan = 1;
 };
 

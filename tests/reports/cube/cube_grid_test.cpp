@@ -5,7 +5,12 @@
 
 #include "reports/cube/cube_grid.h"
 
+#include "office/workbook.h"
+#include "office/xlsx_reader.h"
 #include "platform/base/day_number.h"
+#include "reports/cube/cube_export.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +105,36 @@ TEST_F(CubeGridOrders, AColumnHeaderSpansItsMeasuresAndTheTotalSpansTheHeaderRow
     EXPECT_EQ(grid.cell(0, 1).columnSpan, 2);
     EXPECT_EQ(grid.cell(0, 2).kind, GridCell::Kind::Covered);
     EXPECT_EQ(grid.headerRows(), 2);
+}
+
+TEST_F(CubeGridOrders, AWorkbookOfTheTableReadsBackWithItsHeadersNumbersAndFormats)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("sales.xlsx");
+    ExportCubeGrid(LayOut(*cube, {{0}, {1}, {0}}), path, "Sales by country");
+    const office::Workbook read = office::ReadXlsx(path);
+    ASSERT_EQ(read.sheets.size(), 1u);
+    const office::Sheet& sheet = read.sheets.front();
+    EXPECT_EQ(sheet.name, "Sales by country");
+    const auto text = [&](int row, int column) {
+        const office::Cell* cell = sheet.Find(row, column);
+        return cell && cell->kind == office::CellKind::Text ? cell->text.toStdString() : std::string("<none>");
+    };
+    const auto number = [&](int row, int column) {
+        const office::Cell* cell = sheet.Find(row, column);
+        return cell && cell->kind == office::CellKind::Number ? cell->number : -1.0;
+    };
+    EXPECT_EQ(text(1, 2), "2025");
+    EXPECT_EQ(text(1, 5), "Total");
+    EXPECT_EQ(text(4, 1), "Italy");
+    EXPECT_EQ(number(4, 2), 100);
+    EXPECT_EQ(number(6, 5), 255);
+    EXPECT_FALSE(sheet.Find(2, 2));  // France had nothing in 2025
+    const office::Cell* total = sheet.Find(6, 5);
+    ASSERT_TRUE(total);
+    EXPECT_TRUE(read.Style(total->style).bold);
+    EXPECT_EQ(read.Style(total->style).numberFormat, "#,0.00");
 }
 
 TEST(CubeMeasureFormat, WritesDecimalsAndGroupsAsTheFormatSays)
