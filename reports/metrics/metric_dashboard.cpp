@@ -35,7 +35,7 @@ QIcon statusLight(const QColor& colour)
     return QIcon(picture);
 }
 
-const TSTable* schemaTable(const TZThread& session, const QString& name)
+const TSTable* knownTable(const TZThread& session, const QString& name)
 {
     const TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr;
     return schema ? schema->FindTable(name) : nullptr;
@@ -130,7 +130,7 @@ std::vector<MetricRowView> MetricDashboard::analyticRows(const MetricVariables& 
     // key field and display field are used only as the schema spells them.
     const QString group = reply.text("EXT_GROUP");
     const QString metric = reply.text("OV_METRIC");
-    const TSTable* table = schemaTable(m_session, group.section(u'.', 0, 0));
+    const TSTable* table = knownTable(m_session, group.section(u'.', 0, 0));
     const TSField* key = table ? table->FindFieldDef(group.section(u'.', 1, 1)) : nullptr;
     const TSField* display = nullptr;
     if (key) {

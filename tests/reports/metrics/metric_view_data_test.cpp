@@ -15,7 +15,7 @@
 namespace zentra {
 namespace {
 
-MetricVariables replyOf(const QList<std::tuple<QString, int, QString>>& groups)
+MetricVariables variablesOf(const QList<std::tuple<QString, int, QString>>& groups)
 {
     TCommand reply = NewCommand(0);
     for (const QString& text : {QStringLiteral("return_info"), QString(), QStringLiteral("X"), QStringLiteral("1000")})
@@ -28,7 +28,7 @@ MetricVariables replyOf(const QList<std::tuple<QString, int, QString>>& groups)
 
 TEST(MetricDashboardRows, ShowNumbersWithTheirDecimalsAndMarksWhereTheyMeanSomething)
 {
-    const MetricVariables reply = replyOf({
+    const MetricVariables reply = variablesOf({
         {"count", 0, "3"},
         {"TITLE", 1, "Orders"},
         {"COMM", 1, "Taken"},
@@ -69,13 +69,13 @@ TEST(MetricDashboardRows, ShowNumbersWithTheirDecimalsAndMarksWhereTheyMeanSomet
     EXPECT_EQ(rows[2].columns[2], "       0.0");
     EXPECT_EQ(rows[2].status, QColor(Qt::red));
 
-    EXPECT_TRUE(MetricDashboardRows(replyOf({{"count", 0, "0"}}), MetricDataMode::All, "").empty());
+    EXPECT_TRUE(MetricDashboardRows(variablesOf({{"count", 0, "0"}}), MetricDataMode::All, "").empty());
     EXPECT_TRUE(MetricDashboardRows(MetricVariables(), MetricDataMode::All, "").empty());
 }
 
 MetricVariables graphReply(const QString& setTarget, const QString& target, const QString& share)
 {
-    return replyOf({
+    return variablesOf({
         {"SET_TARGET", 0, setTarget},
         {"CURR_TARGET_VAL", 0, target},
         {"CURR_TARGET_PC", 0, share},
@@ -139,8 +139,8 @@ TEST(MetricChartOf, ShowsTheGaugeOnlyForATargetOtherThanZeroAndClampsItsShare)
 
 TEST(MetricChartOf, RefusesMoreBarsThanAChartDraws)
 {
-    EXPECT_NO_THROW(MetricChartOf(replyOf({{"count", 0, "1000"}}), "", "", false));
-    EXPECT_THROW(MetricChartOf(replyOf({{"count", 0, "1001"}}), "", "", false), Exception);
+    EXPECT_NO_THROW(MetricChartOf(variablesOf({{"count", 0, "1000"}}), "", "", false));
+    EXPECT_THROW(MetricChartOf(variablesOf({{"count", 0, "1001"}}), "", "", false), Exception);
 }
 
 TEST(MetricPeriods, MoveBy372DaysEachWay)
