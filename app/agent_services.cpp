@@ -5,6 +5,7 @@
 #include "messaging/inbound_messages.h"
 #include "messaging/unread_items.h"
 #include "messaging/user_messaging.h"
+#include "reports/metrics/metric_events.h"
 #include "scheduling/scheduler_run.h"
 #include "services/agent_admin.h"
 #include "services/claim_services.h"
@@ -37,6 +38,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterInboundMessages();
     RegisterActivityPublishing();
     RegisterDocumentStore();
+    RegisterMetricEvents();
 }
 
 void UnregisterAgentServiceFamilies()
@@ -57,6 +59,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterInboundMessages();
     UnregisterActivityPublishing();
     UnregisterDocumentStore();
+    UnregisterMetricEvents();
 }
 
 }  // namespace zentra

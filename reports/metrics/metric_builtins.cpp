@@ -1,0 +1,32 @@
+#include "reports/metrics/metric_builtins.h"
+
+#include "core/gui_mode.h"
+#include "forms/form_runtime.h"
+#include "platform/base/log_sink.h"
+#include "reports/metrics/metric_dashboard.h"
+#include "script/builtin_args.h"
+#include "script/call_session.h"
+#include "script/engine.h"
+
+namespace zentra {
+
+void RegisterMetricWindows(FormRuntime& runtime)
+{
+    using namespace builtin_kinds;
+    runtime.Engine().commands().add(QStringLiteral("OpenMetrics"), Takes().Rest(Text), [](CommandCall& call) {
+        TZThread& session = CallSession(call);
+        if (!IsGuiMode())
+            return;
+        if (!call.args.at(0).isEmpty()) {
+            LogTrace(
+                QStringLiteral("OpenMetrics: the summary of the expert \"%1\" is not drawn yet").arg(call.args.at(0)));
+            return;
+        }
+        QStringList values;
+        for (int i = 1; i < call.count && i <= 10; ++i)
+            values << call.args.at(i);
+        OpenMetricsWindow(ServerAgentMetricRequest(session), session, values);
+    });
+}
+
+}  // namespace zentra

@@ -1,0 +1,14 @@
+#pragma once
+// The script built-in "OpenMetrics"(name, values...): with an empty name, the window
+// "Metrics" over a metric dashboard set up by the values (data mode, two settings read by
+// nobody, table name, record id, metric key), its data asked of the application's server
+// agent on the calling script's session. A named summary expert's dashboard is not drawn
+// yet: the call is traced and does nothing. Without a screen it does nothing.
+
+namespace zentra {
+
+class FormRuntime;
+
+void RegisterMetricWindows(FormRuntime& runtime);
+
+}  // namespace zentra
