@@ -300,10 +300,13 @@ int TGA::Run()
 
 // --- strings ---------------------------------------------------------------------------
 
-int TGAString::AlphabetPosition(char16_t symbol) const
+TGAString::TGAString(GaSettings settings, GaRandom& random, GaProgress progress, int threads, bool sequence)
+    : TGA(std::move(settings), random, std::move(progress), threads, sequence)
 {
-    const auto at = settings_.Alphabet.find(symbol);
-    return at == std::u16string::npos ? 0 : static_cast<int>(at) + 1;
+    const auto& alphabet = settings_.Alphabet;
+    positions_.assign(static_cast<size_t>(*std::max_element(alphabet.begin(), alphabet.end())) + 1, 0);
+    for (size_t i = alphabet.size(); i-- > 0;)
+        positions_[alphabet[i]] = static_cast<int>(i) + 1;
 }
 
 void TGAString::InitPopulation()
@@ -404,12 +407,16 @@ double TGAString::DecodeWithDecimals(const std::u16string& text, int places)
 void TGASequenceList::InitPopulation()
 {
     const auto length = static_cast<size_t>(settings_.ChromLength);
+    std::vector<char> taken(SymbolRange());
     for (auto& member : population_) {
+        std::fill(taken.begin(), taken.end(), 0);
         std::u16string text;
         while (text.size() < length) {
             const char16_t symbol = RandomSymbol();
-            if (text.find(symbol) == std::u16string::npos)
+            if (!taken[symbol]) {
+                taken[symbol] = 1;
                 text.push_back(symbol);
+            }
         }
         member.Genes = std::move(text);
     }
@@ -417,22 +424,41 @@ void TGASequenceList::InitPopulation()
     initialised_ = true;
 }
 
+// Walking left to right, the later copy of each symbol takes a missing symbol. `later[i]`
+// is where the symbol at i stands next; a place already given a missing symbol holds one
+// that stands nowhere else, so it is passed over.
 std::u16string TGASequenceList::Repair(std::u16string text)
 {
     if (text.empty())
         return text;
+    const size_t range = SymbolRange();
+    std::vector<char> present(range);
+    for (const char16_t symbol : text)
+        if (symbol < range)
+            present[symbol] = 1;
     std::u16string missing;
     for (const char16_t symbol : settings_.Alphabet)
-        if (text.find(symbol) == std::u16string::npos && missing.find(symbol) == std::u16string::npos)
+        if (!present[symbol]) {
+            present[symbol] = 1;  // once, however often the alphabet lists it
             missing.push_back(symbol);
+        }
     if (missing.empty())
         return text;
-    for (size_t j = 1; j < text.size() && !missing.empty(); ++j) {
-        const auto later = text.find(text[j - 1], j);
-        if (later == std::u16string::npos)
+    const size_t length = text.size();
+    std::vector<int> later(length, -1), lastSeen(range, -1);
+    for (size_t i = length; i-- > 0;)
+        if (text[i] < range) {
+            later[i] = lastSeen[text[i]];
+            lastSeen[text[i]] = static_cast<int>(i);
+        }
+    std::vector<char> replaced(length);
+    for (size_t j = 0; j + 1 < length && !missing.empty(); ++j) {
+        if (replaced[j] || later[j] < 0)
             continue;
+        const auto at = static_cast<size_t>(later[j]);
         const auto m = static_cast<size_t>(R(static_cast<int>(missing.size())));
-        text[later] = missing[m];
+        text[at] = missing[m];
+        replaced[at] = 1;
         missing.erase(m, 1);
     }
     return text;

@@ -153,14 +153,18 @@ public:
     static double Base2Value(const std::u16string& text);
 
 protected:
-    TGAString(GaSettings settings, GaRandom& random, GaProgress progress, int threads, bool sequence)
-        : TGA(std::move(settings), random, std::move(progress), threads, sequence)
-    {}
+    TGAString(GaSettings settings, GaRandom& random, GaProgress progress, int threads, bool sequence);
     char16_t RandomSymbol()
     {
         return settings_.Alphabet[static_cast<size_t>(R(static_cast<int>(settings_.Alphabet.size())))];
     }
-    int AlphabetPosition(char16_t symbol) const;  // counted from 1, 0 when absent
+    // Counted from 1 (the first place a symbol has in the alphabet), 0 when absent.
+    int AlphabetPosition(char16_t symbol) const { return symbol < positions_.size() ? positions_[symbol] : 0; }
+    // One past the greatest symbol: the size of tables indexed by symbol.
+    size_t SymbolRange() const { return positions_.size(); }
+
+private:
+    std::vector<int> positions_;  // by symbol; the deviation and the repairs look symbols up often
 };
 
 class TGASequenceList : public TGAString {

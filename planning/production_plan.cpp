@@ -75,7 +75,8 @@ double PeakPersons(std::vector<std::pair<double, double>>& changes)
 
 }  // namespace
 
-PlanFigures DecodePlan(const PlanInput& input, std::u16string_view order, std::vector<SchedRow>* rows)
+PlanFigures DecodePlan(const PlanInput& input, std::u16string_view order, std::vector<SchedRow>* rows,
+                       bool countPersons)
 {
     const int n = static_cast<int>(order.size());
     const int stations = input.stations;
@@ -87,13 +88,16 @@ PlanFigures DecodePlan(const PlanInput& input, std::u16string_view order, std::v
         rows->reserve(rows->size() + static_cast<size_t>(2 * n * stations));
     const RowWriter writer{input, rows};
     std::vector<std::pair<double, double>> changes;
-    changes.reserve(static_cast<size_t>(4 * n * stations));
+    if (countPersons)
+        changes.reserve(static_cast<size_t>(4 * n * stations));
     const auto work = [&](bool setup, int product, int station, double from, double to) {
         const PlanCell& c = input.cell(product, station);
         figures.labour += setup ? c.hS : c.hP;
-        const double persons = setup ? c.setupPersons : c.productionPersons;
-        changes.emplace_back(from, persons);
-        changes.emplace_back(to, -persons);
+        if (countPersons) {
+            const double persons = setup ? c.setupPersons : c.productionPersons;
+            changes.emplace_back(from, persons);
+            changes.emplace_back(to, -persons);
+        }
         writer.add(setup, product, station, from, to);
         figures.lastEnd = to;
     };
@@ -198,7 +202,8 @@ TGAScheduling::TGAScheduling(const PlanInput& input, PlanObjective objective, Ga
 
 double TGAScheduling::Evaluate(const TChromosome& member) const
 {
-    return PlanFitness(objective_, DecodePlan(input_, member.Genes), input_.start);
+    return PlanFitness(objective_, DecodePlan(input_, member.Genes, nullptr, objective_ == PlanObjective::GivenStaff),
+                       input_.start);
 }
 
 std::vector<SchedRow> TGAScheduling::BestPlan() const

@@ -73,8 +73,10 @@ struct PlanFigures {
 
 // Decodes `order` (product numbers from 1, one symbol each) into its figures and, when
 // `rows` is given, into the schedule's rows, grouped by station, each set-up directly
-// before the production it prepares.
-PlanFigures DecodePlan(const PlanInput& input, std::u16string_view order, std::vector<SchedRow>* rows = nullptr);
+// before the production it prepares. The peak of persons, which only "given staff" reads,
+// is counted when `countPersons` is set (it costs a sort of the rows' ends).
+PlanFigures DecodePlan(const PlanInput& input, std::u16string_view order, std::vector<SchedRow>* rows = nullptr,
+                       bool countPersons = true);
 
 // The fitness of a decoding for the objective; a cost is negated, as a greater fitness
 // is better.
