@@ -1,7 +1,9 @@
 #include "planning/production_plan.h"
 
 #include "platform/base/exception.h"
+#include "platform/format/date_text.h"
 #include "platform/format/marked_number.h"
+#include "platform/format/number_text.h"
 
 #include <algorithm>
 #include <utility>
@@ -31,6 +33,58 @@ void PlanInput::derive()
             c.hS = c.setupPersons * c.dS;
             c.hP = c.productionPersons * c.dP;
         }
+}
+
+std::optional<PlanInput> LoadPlanInput(const PlanVariables& variable, const QString& startDate, QString* refusal)
+{
+    const auto number = [&](const QString& name, int element) { return StrToFloatApp(variable(name, element), 0); };
+    const auto whole = [&](const QString& name, int element) { return StrToInt64Safe(variable(name, element), 0); };
+    PlanInput input;
+    input.start = StrToDateApp(startDate, 0);
+    input.stepDescr = variable(QStringLiteral("step_descr"), 1);
+    input.stepRole = variable(QStringLiteral("step_role"), 1);
+    input.prodStepId = variable(QStringLiteral("prod_step_id"), 1);
+    input.setupStepId = variable(QStringLiteral("setup_step_id"), 1);
+    input.agentName = variable(QStringLiteral("agent_name"), 1);
+    input.agentId = variable(QStringLiteral("agent_id"), 1);
+    input.massOrderId = variable(QStringLiteral("mass_order_id"), 1);
+    input.warehouseInId = variable(QStringLiteral("warehouse_in_id"), 1);
+    input.warehouseOutId = variable(QStringLiteral("warehouse_out_id"), 1);
+    const qint64 products = whole(QStringLiteral("prod_count"), 1);
+    const qint64 stations = whole(QStringLiteral("station_count"), 1);
+    const auto refuse = [&](const QString& why) {
+        if (refusal)
+            *refusal = why;
+        return std::nullopt;
+    };
+    if (products < 0 || products > kMaxPlanProducts)
+        return refuse(
+            QStringLiteral("A plan takes at most %1 products; this one has %2").arg(kMaxPlanProducts).arg(products));
+    if (stations < 0 || stations > kMaxPlanStations)
+        return refuse(
+            QStringLiteral("A plan takes at most %1 stations; this one has %2").arg(kMaxPlanStations).arg(stations));
+    input.resize(static_cast<int>(products), static_cast<int>(stations));
+    for (int p = 0; p < input.products; ++p) {
+        input.quantity[static_cast<size_t>(p)] = number(QStringLiteral("prod_quant"), p + 1);
+        input.colour[static_cast<size_t>(p)] = number(QStringLiteral("prod_color"), p + 1);
+        for (int s = 0; s < input.stations; ++s) {
+            const QString station = QString::number(s + 1);
+            input.stationKey[static_cast<size_t>(s)] = variable(QStringLiteral("station_id"), s + 1);
+            PlanCell& c = input.cell(p, s);
+            c.productKey = variable(QStringLiteral("product_id") + station, p + 1);
+            c.setupGroup = whole(QStringLiteral("station%1_setup").arg(station), p + 1);
+            c.setupMinutes = number(QStringLiteral("station_setup_min") + station, p + 1);
+            c.setupPersons = number(QStringLiteral("station_setup_per") + station, p + 1);
+            c.ratePerHour = number(QStringLiteral("station_rate_hour") + station, p + 1);
+            c.productionPersons = number(QStringLiteral("station_rate_per") + station, p + 1);
+        }
+    }
+    try {
+        input.derive();
+    } catch (const Exception& e) {
+        return refuse(e.message());
+    }
+    return input;
 }
 
 namespace {

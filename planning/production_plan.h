@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,21 @@ struct PlanInput {
     // production.
     void derive();
 };
+
+// A variable of the script that asks for the plan, by name and element (1 for a plain
+// variable); an empty text for one it lacks.
+using PlanVariables = std::function<QString(const QString& name, int element)>;
+
+// The most products and stations a plan takes.
+constexpr int kMaxPlanProducts = 300;
+constexpr int kMaxPlanStations = 10;
+
+// The plan input from the script's variables ("prod_count", "station_count",
+// "prod_quant"[p], "station_id"[s], "product_id<s>"[p], "station<s>_setup"[p], …) and the
+// start date text; numbers read with the application's format (0 when unreadable). Null,
+// with `refusal` saying why, for more products or stations than a plan takes or a product
+// without a production rate.
+std::optional<PlanInput> LoadPlanInput(const PlanVariables& variable, const QString& startDate, QString* refusal);
 
 // One row of the plan schedule.
 struct SchedRow {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace zentra::planning {
 namespace {
@@ -150,6 +151,44 @@ TEST(FlowShop, ARateOfZeroIsRefusedNamingItsProductAndStation)
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Product 1 has no production rate at station 2"));
     }
+}
+
+TEST(PlanInputs, AreReadFromTheScriptsVariablesAndRefusedBeyondTheLimits)
+{
+    std::map<std::pair<QString, int>, QString> variables = {
+        {{"prod_count", 1}, "2"},          {{"station_count", 1}, "1"},      {{"step_descr", 1}, "Produce"},
+        {{"prod_quant", 1}, "12"},         {{"prod_quant", 2}, "6.5"},       {{"prod_color", 1}, "65280"},
+        {{"station_id", 1}, "RG7"},        {{"product_id1", 1}, "G10"},      {{"product_id1", 2}, "G11"},
+        {{"station1_setup", 1}, "3"},      {{"station1_setup", 2}, "x"},     {{"station_setup_min1", 1}, "90"},
+        {{"station_setup_per1", 1}, "2"},  {{"station_rate_hour1", 1}, "4"}, {{"station_rate_hour1", 2}, "13"},
+        {{"station_rate_per1", 1}, "1.5"},
+    };
+    const PlanVariables read = [&](const QString& name, int element) {
+        const auto it = variables.find({name, element});
+        return it == variables.end() ? QString() : it->second;
+    };
+    QString refusal;
+    const std::optional<PlanInput> input = LoadPlanInput(read, QStringLiteral("14/12/2026"), &refusal);
+    ASSERT_TRUE(input) << refusal.toStdString();
+    EXPECT_EQ(input->products, 2);
+    EXPECT_EQ(input->stepDescr, QStringLiteral("Produce"));
+    EXPECT_EQ(input->stationKey[0], QStringLiteral("RG7"));
+    EXPECT_EQ(input->cell(1, 0).productKey, QStringLiteral("G11"));
+    EXPECT_EQ(input->cell(0, 0).setupGroup, 3);
+    EXPECT_EQ(input->cell(1, 0).setupGroup, 0);  // unreadable: 0
+    EXPECT_DOUBLE_EQ(input->cell(0, 0).dS, 90.0 / 60 / 24);
+    EXPECT_DOUBLE_EQ(input->cell(0, 0).dP, 12.0 / 4 / 24);
+    EXPECT_DOUBLE_EQ(input->cell(0, 0).hP, 1.5 * 12.0 / 4 / 24);
+    EXPECT_DOUBLE_EQ(input->cell(1, 0).dP, 6.5 / 13 / 24);
+    EXPECT_GT(input->start, 46000);
+
+    variables[{"prod_count", 1}] = "301";
+    EXPECT_FALSE(LoadPlanInput(read, {}, &refusal));
+    EXPECT_EQ(refusal, QStringLiteral("A plan takes at most 300 products; this one has 301"));
+    variables[{"prod_count", 1}] = "2";
+    variables[{"station_rate_hour1", 2}] = "0";
+    EXPECT_FALSE(LoadPlanInput(read, {}, &refusal));
+    EXPECT_EQ(refusal, QStringLiteral("Product 2 has no production rate at station 1"));
 }
 
 TEST(Optimiser, FindsTheBestOrderAndEvaluatesAsTheRunSays)
