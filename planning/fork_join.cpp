@@ -1,0 +1,92 @@
+#include "planning/fork_join.h"
+
+namespace zentra::planning {
+
+ForkJoin::ForkJoin(int threads)
+{
+    for (int i = 1; i < threads; ++i)
+        workers_.emplace_back([this] { work(); });
+}
+
+ForkJoin::~ForkJoin()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& worker : workers_)
+        worker.join();
+}
+
+void ForkJoin::For(int count, const std::function<void(int)>& body)
+{
+    if (workers_.empty() || count < 2) {
+        for (int i = 0; i < count; ++i)
+            body(i);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        body_ = &body;
+        count_ = count;
+        next_ = 0;
+        busy_ = 1;  // the caller
+        failure_ = nullptr;
+        ++round_;
+    }
+    wake_.notify_all();
+    takeShare();
+    std::unique_lock lock(mutex_);
+    --busy_;
+    done_.wait(lock, [this] { return busy_ == 0 && next_ >= count_; });
+    body_ = nullptr;
+    if (failure_)
+        std::rethrow_exception(failure_);
+}
+
+// Takes indexes one at a time until none is left: members cost alike, so the simple
+// shared counter balances as well as chunks would.
+void ForkJoin::takeShare()
+{
+    for (;;) {
+        int index;
+        {
+            std::lock_guard lock(mutex_);
+            if (next_ >= count_)
+                return;
+            index = next_++;
+        }
+        try {
+            (*body_)(index);
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
+            next_ = count_;
+        }
+    }
+}
+
+void ForkJoin::work()
+{
+    std::uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || (round_ != seen && body_ && next_ < count_); });
+            if (stopping_)
+                return;
+            seen = round_;
+            ++busy_;
+        }
+        takeShare();
+        {
+            std::lock_guard lock(mutex_);
+            --busy_;
+        }
+        done_.notify_all();
+    }
+}
+
+}  // namespace zentra::planning
