@@ -5,6 +5,7 @@
 #include "agents/agent_status_rows.h"
 #include "agents/server_commands.h"
 #include "app/agent_services.h"
+#include "app/telephony_wiring.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/browse_builtins.h"
@@ -285,6 +286,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     // for report forms.
     RegisterReportWindows(agents->forms);
     RegisterMetricWindows(agents->forms);
+    // Telephone lines for scripts, on the simulated provider.
+    RegisterTelephony(appl, agents->engine, agents->forms);
     agents->host->SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = agents->host.get()](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);

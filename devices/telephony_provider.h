@@ -1,0 +1,148 @@
+#pragma once
+// Telephone lines, their calls, and the players and recorders of a call's sound, as the
+// telephony engine uses them. A provider gives the line devices of the machine; a real one
+// would sit on a PBX's management socket or a SIP stack, the simulated one
+// (simulated_telephony.h) serves tests and the demo. Everything runs on the main thread:
+// a provider whose devices report from elsewhere queues its events there.
+
+#include "platform/base/exception.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zentra::devices {
+
+// The call states, one bit each, as telephony reports them.
+enum CallStateBit : quint32 {
+    kCallIdle = 0x1,
+    kCallOffering = 0x2,
+    kCallAccepted = 0x4,
+    kCallDialtone = 0x8,
+    kCallDialing = 0x10,
+    kCallRingback = 0x20,
+    kCallBusy = 0x40,
+    kCallSpecialInfo = 0x80,
+    kCallConnected = 0x100,
+    kCallProceeding = 0x200,
+    kCallOnHold = 0x400,
+    kCallConferenced = 0x800,
+    kCallOnHoldPendConf = 0x1000,
+    kCallOnHoldPendTransfer = 0x2000,
+    kCallDisconnected = 0x4000,
+};
+// "IDLE", "OFFERING", … for one of the bits; "LINECALLSTATE_$" and the value in
+// hexadecimal for anything else.
+QString CallStateText(quint32 state);
+
+// A line device refused the media mode asked for: the line opens again without owner
+// privilege.
+constexpr quint32 kInvalidMediaModeError = 0x8000002F;
+
+// A failure the telephony layer reports, with its code.
+class TelephonyError : public Exception {
+public:
+    TelephonyError(quint32 code, QString message) : Exception(std::move(message)), m_code(code) {}
+    quint32 code() const { return m_code; }
+
+private:
+    quint32 m_code;
+};
+
+struct LineDeviceInfo {
+    int id = 0;
+    QString name;
+    bool capabilities = true;  // whether the device reports its modes
+    QStringList mediaModes, bearerModes;
+};
+
+class TelephonyLine;
+
+struct TelephonyCall {
+    TelephonyLine* line = nullptr;
+    quint32 handle = 0;  // the call's handle on its line device; 0 once it is freed
+    quint32 callId = 0, relatedCallId = 0;
+    QString callerAddress;
+    bool incoming = false;
+    quint32 state = kCallIdle;
+    double beginTime = 0, endTime = 0;  // day numbers
+
+    // Has a handle and is neither idle nor held.
+    bool IsActive() const
+    {
+        return handle != 0 && !(state & (kCallIdle | kCallOnHold | kCallOnHoldPendConf | kCallOnHoldPendTransfer));
+    }
+};
+
+// What a line reports, in the order it happens; the engine's bridge turns each into a
+// log line and a script call.
+struct LineEvents {
+    std::function<void(TelephonyCall& call, quint32 state)> callState;
+    std::function<void(TelephonyCall& call, QChar digit)> digit;
+};
+
+class TelephonyLine {
+public:
+    virtual ~TelephonyLine() = default;
+
+    int Device() const { return m_device; }
+    void SetDevice(int device) { m_device = device; }
+    bool Active() const { return m_active; }
+    // Opens or closes the line on its device; raises TelephonyError.
+    virtual void SetActive(bool active) = 0;
+    bool OwnerPrivilege = true;
+    int AutoFreeIdleCalls = 0, AutoDropDiscCalls = 0;  // milliseconds
+    LineEvents Events;
+
+    // Dials on the active line; raises TelephonyError.
+    virtual TelephonyCall& MakeCall(const QString& number) = 0;
+    // The line's calls, oldest first.
+    virtual std::vector<TelephonyCall*> Calls() const = 0;
+    // The phone devices that serve the line (device class "tapi/phone"), by their controls'
+    // descriptions.
+    virtual std::vector<QStringList> PhoneControls() const { return {}; }
+
+protected:
+    int m_device = -1;
+    bool m_active = false;
+};
+
+// Plays a list of sound files into a call, one after the other.
+class WavePlayer {
+public:
+    virtual ~WavePlayer() = default;
+    QStringList PlayList;
+    virtual void Play() = 0;
+    virtual void Stop() = 0;
+    virtual bool Playing() const = 0;
+    std::function<void()> Done;  // the list played to its end
+};
+
+// Records a call's sound into a file.
+class WaveRecorder {
+public:
+    virtual ~WaveRecorder() = default;
+    QString FileName;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual bool Recording() const = 0;
+    std::function<void()> Done;  // the recording ended and its file is written
+};
+
+class TelephonyProvider {
+public:
+    virtual ~TelephonyProvider() = default;
+    virtual std::vector<LineDeviceInfo> Devices() const = 0;
+    virtual std::unique_ptr<TelephonyLine> NewLine() = 0;
+    virtual std::unique_ptr<WavePlayer> NewPlayer() = 0;
+    // A recorder on the wave-in device that serves the call.
+    virtual std::unique_ptr<WaveRecorder> NewRecorder(TelephonyCall& call) = 0;
+    // Both raise TelephonyError.
+    virtual void Drop(TelephonyCall& call) = 0;
+    virtual void BlindTransfer(TelephonyCall& call, const QString& destination, int countryCode) = 0;
+};
+
+}  // namespace zentra::devices
