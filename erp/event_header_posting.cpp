@@ -3,6 +3,8 @@
 #include "agents/service_queries.h"
 #include "core/zthread.h"
 #include "erp/account_legs.h"
+#include "erp/partner_balances.h"
+#include "erp/partner_legs.h"
 #include "erp/posting_dates.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_sql.h"
@@ -273,8 +275,13 @@ void DeleteEventLedgerRows(PostingRun& run, const QString& eventKey)
 {
     if (isNone(eventKey))
         return;
+    // A statement raises no row events: the balances its partner rows counted in are
+    // recounted after it.
+    const QList<PartnerKey> balances = PartnerKeysOfEvent(run, eventKey);
     for (const QString& ledger : run.names.eventLedgers)
         ExecuteStatement(&run.session, posting_sql::DeleteEventRows(ledger, run.names.eventKey), {eventKey});
+    for (const PartnerKey& key : balances)
+        RecountPartnerBalance(run, key);
 }
 
 void EventBeforeWrite(PostingRun& run, int code, TSTable& header)
@@ -479,6 +486,7 @@ void PostEventAmountLine(PostingRun& run, TSTable& line)
         return;
     if (rowByKey(run, n.eventType, event.value(upper(n.eventTypeColumn))).isEmpty())
         RefusePosting(PostingMessage(1015, run.schema), run.session);
+    PostPartnerLegs(run, line);
 }
 
 void AccountLineDefaultReason(PostingRun& run, TSTable& line)
