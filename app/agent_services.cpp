@@ -1,6 +1,7 @@
 #include "app/agent_services.h"
 
 #include "documents/document_store.h"
+#include "erp/currency_server_events.h"
 #include "messaging/client_messages.h"
 #include "messaging/inbound_messages.h"
 #include "messaging/unread_items.h"
@@ -37,6 +38,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterInboundMessages();
     RegisterActivityPublishing();
     RegisterDocumentStore();
+    erp::RegisterCurrencyServerEvents();
 }
 
 void UnregisterAgentServiceFamilies()
@@ -57,6 +59,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterInboundMessages();
     UnregisterActivityPublishing();
     UnregisterDocumentStore();
+    erp::UnregisterCurrencyServerEvents();
 }
 
 }  // namespace zentra
