@@ -210,6 +210,21 @@ void deleteEventAmountLine(PostingRun& run, const QString& eventKey)
                          {lineKey});
 }
 
+// A deleted event leaves no entry in its companies' books. Each goes through its table, so
+// the journal check refuses the delete of an event in a printed or locked journal.
+void deleteCompanyEntries(PostingRun& run, const QString& eventKey)
+{
+    const PostingNames& n = run.names;
+    const QList<ServiceRow> entries = QueryRows(
+        &run.session, QStringLiteral("SELECT %1 FROM %1 WHERE (%2 = :E)").arg(n.companyEntry, n.eventKey), {eventKey});
+    if (entries.isEmpty())
+        return;
+    TableCopy copy(run.session, n.companyEntry);
+    for (const ServiceRow& entry : entries)
+        if (copy.seekKey(entry.value(upper(n.companyEntry))))
+            copy.remove();
+}
+
 // Moves a counter on by one when the event took its current number (a counter the event
 // did not take stays, so a hand-typed number does not skip one). The update holds only
 // while the counter is unchanged, so two sessions cannot both move it from the same value.
@@ -369,6 +384,8 @@ void EventBeforeWrite(PostingRun& run, int code, TSTable& header)
 
     if (!isNone(eventKey))
         deleteEventAmountLine(run, eventKey);
+    if (c.headerState == 1 && !isNone(eventKey))
+        deleteCompanyEntries(run, eventKey);
 
     if (c.headerState == 1 || !generalLedger)
         return;

@@ -1,7 +1,7 @@
 // Random saves, re-saves and deletes of invoices in either schema, a few hundred steps per
 // seed, with the ledger's invariants checked after every step: each stored event's entry
 // balances, storing an event unchanged gives the same rows again, a deleted event leaves
-// no ledger row, no row names a missing account, no amount has more decimals than its
+// no ledger row and no company entry, no row names a missing account, no amount has more decimals than its
 // currency, every partner balance is the recount of its rows, and a refused save changes
 // nothing. A failure names its seed and step; set
 // ZENTRA_POSTING_SEED to replay one seed.
@@ -68,7 +68,7 @@ protected:
             EXPECT_EQ(debit, credit) << "event " << event.toStdString() << " does not balance";
         }
         for (const QString& event : deleted)
-            for (const QString& ledger : n.eventLedgers)
+            for (const QString& ledger : n.eventLedgers + QStringList{n.companyEntry})
                 EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3")
                                     .arg(ledger, n.eventKey)
                                     .arg(event.toLongLong())),
