@@ -4,7 +4,8 @@
 // customer's partner row and balance; the same invoice given another customer and amount
 // moves the balance from the old customer to the new; deleting it leaves no ledger row
 // and every balance as before; a receipt covers an invoice; an invoice dated outside the
-// fiscal year is refused with the period check's message and writes nothing.
+// fiscal year or in the locked part of the journal is refused with the check's message
+// and writes nothing.
 // The forms are pictured into the test output folder.
 
 #include "builtins/form_access.h"
@@ -244,7 +245,7 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
     });
 }
 
-TEST(DemoErp, AReceiptCoversAnInvoiceAndADateOutsideTheYearIsRefused)
+TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
 {
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Erp-Pw")));
@@ -278,25 +279,37 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndADateOutsideTheYearIsRefused)
                            QStringLiteral("OV_K_ACCOUNT GROUP BY OV_ACCOUNT ORDER BY OV_ACCOUNT")),
                   "30.00|1000.0|1000.0;38.00|1000.0|0.0;54.00|0.0|0.0;70.00|0.0|1000.0");
 
-        // The fiscal year 2026 holds the books: an invoice of 2025 is refused, nothing stays.
+        // A date outside the fiscal year, or in the locked part of the journal, is refused with
+        // its message; nothing of the invoice stays.
         const QString events = erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_EVENT"));
         const QString rows = erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_K_ACCOUNT"));
-        messages->shown.clear();
-        invoice = erp.open(QStringLiteral("call OpenFormTop(\"ptAppend\",\"OV_INVOICE_E.FM;CP=Invoice\","
-                                          "\"WORK.OV_EVENT\",\"1\",\"=OV_EVENT\")"),
-                           QStringLiteral("OV_INVOICE_E.FM"));
-        if (!invoice)
-            return 0;
-        erp.typeHeader(*invoice, QStringLiteral("2"), QStringLiteral("31/12/2025"), QStringLiteral("Alpha"),
-                       QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10"));
-        click(*invoice, "SaveButton");
-        EXPECT_NE(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr);
-        EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("Date is invalid for this fiscal period !")))
-            << messages->shown.join('\n').toStdString();
-        EXPECT_EQ(erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_EVENT")), events) << "an event was written";
-        EXPECT_EQ(erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_K_ACCOUNT")), rows) << "ledger rows were written";
-        erp.picture(*invoice, QStringLiteral("demo_erp_refused.png"));
-        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, invoice);
+        struct Refusal {
+            const char* date;
+            const char* message;
+        } const refusals[] = {
+            {"31/12/2025", "Date is invalid for this fiscal period !"},
+            {"1/3/2026", "Το Ημερολόγιο έχει κλειδωμένη την"},
+        };
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(r.date);
+            messages->shown.clear();
+            invoice = erp.open(QStringLiteral("call OpenFormTop(\"ptAppend\",\"OV_INVOICE_E.FM;CP=Invoice\","
+                                              "\"WORK.OV_EVENT\",\"1\",\"=OV_EVENT\")"),
+                               QStringLiteral("OV_INVOICE_E.FM"));
+            if (!invoice)
+                return 0;
+            erp.typeHeader(*invoice, QStringLiteral("2"), QLatin1String(r.date), QStringLiteral("Alpha"),
+                           QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10"));
+            click(*invoice, "SaveButton");
+            EXPECT_NE(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr);
+            EXPECT_TRUE(messages->shown.join('\n').contains(QString::fromUtf8(r.message)))
+                << messages->shown.join('\n').toStdString();
+            EXPECT_EQ(erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_EVENT")), events) << "an event was written";
+            EXPECT_EQ(erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_K_ACCOUNT")), rows)
+                << "ledger rows were written";
+            erp.picture(*invoice, QStringLiteral("demo_erp_refused.png"));
+            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, invoice);
+        }
         return 0;
     });
 }
