@@ -9,6 +9,7 @@
 #include "erp/event_header_posting.h"
 #include "erp/partner_balances.h"
 #include "erp/partner_legs.h"
+#include "erp/payment_coverage.h"
 #include "erp/posting_dates.h"
 #include "erp/posting_sql.h"
 #include "erp/posting_tables.h"
@@ -55,7 +56,7 @@ constexpr HandlerRow kHandlers[] = {
     {2005, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { EventAfterPost(r, t); }},
     {2005, "EVENT_N", "OV_EVENT_CUR", [](PostingRun& r, int, TSTable& t) { PostEventAmountLine(r, t); }},
     {3012, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
-    {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); }},
+    {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); }},
 };
 // clang-format on
 

@@ -65,8 +65,9 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                                field(n.reason2, kText, 40)};
     eventType += legColumns(6);
     eventType += partnerLegColumns();
-    QList<FieldSpec> payment{field(n.payment, kCounter), field(QStringLiteral("DESCR"), kText, 60),
-                             field(n.recordBook1, kInteger), field(n.recordBook2, kInteger)};
+    QList<FieldSpec> payment{field(n.payment, kCounter), field(QStringLiteral("CODE"), kText, 20),
+                             field(QStringLiteral("DESCR"), kText, 60), field(n.recordBook1, kInteger),
+                             field(n.recordBook2, kInteger)};
     payment += legColumns(4);
     payment += partnerLegColumns();
     QList<FieldSpec> event{field(n.eventKey, kCounter),
@@ -96,6 +97,11 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                            field(n.connAccount1, kText, 20),
                            field(n.connAccount2, kText, 20),
                            field(n.budgetFlag, kText, 1)};
+    if (!g)  // what payment coverage reads and writes
+        event += QList<FieldSpec>{
+            field(QStringLiteral("EVENT_E"), kInteger),           field(QStringLiteral("OV_COVER_SCEN"), kInteger),
+            field(QStringLiteral("OV_PROC_CLIST_LST"), kInteger), field(QStringLiteral("AS_SECUR_FLAG"), kText, 1),
+            field(QStringLiteral("ISSUE_DATE"), kDate),           field(QStringLiteral("AMOUNT"), kFloat)};
     if (g)
         event += QList<FieldSpec>{field(QStringLiteral("DATE1"), kDate), field(QStringLiteral("DATE2"), kDate),
                                   field(QStringLiteral("e_UPDATE_KEF"), kInteger),
@@ -174,6 +180,11 @@ QList<TableSpec> schemaTables(erp::Schema schema)
     for (const QString& ledger : n.eventLedgers)
         if (ledger != n.accountLedger && ledger != n.partnerLedger)
             tables.append(table(ledger, ledger, {field(ledger, kCounter), field(n.eventKey, kInteger)}));
+    if (!g)
+        tables.append(table(QStringLiteral("OV_KE_EVENT"), QStringLiteral("OV_KE_EVENT"),
+                            {field(QStringLiteral("OV_KE_EVENT"), kCounter),
+                             field(QStringLiteral("OV_EVENT"), kInteger), field(QStringLiteral("EVENT0"), kInteger),
+                             field(QStringLiteral("AMOUNT"), kFloat), field(QStringLiteral("OV_CURRENCY"), kInteger)}));
     if (g)
         tables.append(table(QStringLiteral("TIMOKAT"), QStringLiteral("TIMOKAT"),
                             {field(QStringLiteral("TIMOKAT"), kCounter), field(QStringLiteral("EVENT"), kInteger),
