@@ -1,6 +1,6 @@
 // The demo's small ERP as its user works it, in process and offscreen after the
-// dialog-free login, with the Greek number and date format: an invoice with two lines
-// (quantity and price) typed in and saved keeps them and posts its account legs, its entry in the company's books, the
+// dialog-free login, with the Greek number and date format: an invoice with two goods
+// lines typed in (the goods picked from their drop-down) and saved keeps them and posts its account legs, its entry in the company's books, the
 // customer's partner row and balance; the same invoice given another customer and amount
 // moves the balance from the old customer to the new; deleting it leaves no ledger row
 // and every balance as before; a receipt covers an invoice; an invoice dated outside the
@@ -181,14 +181,17 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         erp.typeHeader(*invoice, QStringLiteral("1"), QStringLiteral("1/12/2026"), QStringLiteral("Alpha"),
                        QStringLiteral("100"), QStringLiteral("24"), QStringLiteral("124"));
         const QString line = QStringLiteral("OV_KE_GOOD");
-        for (const auto& [row, quantity, price] : {std::tuple{0, "2", "37"}, {1, "5", "5,2"}}) {
+        for (const auto& [row, quantity, goods, price] : {std::tuple{0, "2", "Esp", "37"}, {1, "5", "Paper", "5,2"}}) {
             TEdit1* count = fieldOf(*invoice, line, QStringLiteral("QUANTITY"), row);
+            TEdit1* item = fieldOf(*invoice, QStringLiteral("OV_GOOD"), QStringLiteral("DESCR"), row);
             TEdit1* each = fieldOf(*invoice, line, QStringLiteral("PRICE"), row);
-            if (!count || !each) {
+            if (!count || !item || !each) {
                 ADD_FAILURE() << "the invoice lacks the fields of line " << row;
                 return 0;
             }
             typeInto(*invoice, *count, QLatin1String(quantity));
+            pick(*invoice, *item, QLatin1String(goods));
+            EXPECT_TRUE(item->EditorText().startsWith(QLatin1String(goods))) << item->EditorText().toStdString();
             typeInto(*invoice, *each, QLatin1String(price));
         }
         erp.picture(*invoice, QStringLiteral("demo_erp_invoice.png"));
@@ -199,8 +202,9 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         EXPECT_EQ(
             erp.rows(QStringLiteral("OV_T_EVENT,NUMBER,BUSINESS_TO,TO_NAME,TOTAL_AMOUNT"), QStringLiteral("OV_EVENT")),
             "1|1|2|Alpha Ltd|124.0");
-        EXPECT_EQ(erp.rows(QStringLiteral("OV_EVENT,QUANTITY,PRICE"), QStringLiteral("OV_KE_GOOD ORDER BY QUANTITY")),
-                  key.toStdString() + "|2.0|37.0;" + key.toStdString() + "|5.0|5.2");
+        EXPECT_EQ(
+            erp.rows(QStringLiteral("OV_EVENT,OV_GOOD,QUANTITY,PRICE"), QStringLiteral("OV_KE_GOOD ORDER BY QUANTITY")),
+            key.toStdString() + "|1|2.0|37.0;" + key.toStdString() + "|2|5.0|5.2");
         EXPECT_EQ(erp.ledger(key), "30.00|124.0|0.0;70.00|0.0|100.0;54.00|0.0|24.0");
         EXPECT_EQ(erp.rows(QStringLiteral("OV_COMPANY,OV_EVENT"), QStringLiteral("OV_ECOMP")),
                   "1|" + key.toStdString());
