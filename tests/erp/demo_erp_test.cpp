@@ -17,7 +17,9 @@
 #include "platform/format/format_settings.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
+#include "shell/main_form.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
@@ -80,6 +82,18 @@ public:
     }
     QStringList asked;
 };
+
+// Clicks the entry of the main window's "ERP" menu as the user does; false without it.
+bool clickErpMenu(TDAppl& appl, const QString& caption)
+{
+    auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+    TMenuItem* erp = window && window->Menu() ? window->Menu()->Items()->Find(QStringLiteral("ERP")) : nullptr;
+    TMenuItem* item = erp ? erp->Find(caption) : nullptr;
+    if (!item)
+        return false;
+    item->Click();
+    return true;
+}
 
 // Clicks the form's button as the mouse does.
 void click(TDForm& form, const char* name)
@@ -169,8 +183,8 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         const std::string before = erp.balances();
 
         // A new invoice from the ERP menu, with two goods lines.
-        if (!test::ClickMainWindowItem(appl, QStringLiteral("Invoice"))) {
-            ADD_FAILURE() << "the main window has no ERP entry \"Invoice\"";
+        if (!clickErpMenu(appl, QStringLiteral("Invoice"))) {
+            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoice\"";
             return 0;
         }
         TDForm* invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
@@ -265,8 +279,8 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
                        QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("1000"));
         click(*invoice, "SaveButton");
 
-        if (!test::ClickMainWindowItem(appl, QStringLiteral("Receipt"))) {
-            ADD_FAILURE() << "the main window has no ERP entry \"Receipt\"";
+        if (!clickErpMenu(appl, QStringLiteral("Receipt"))) {
+            ADD_FAILURE() << "the main window's ERP menu has no entry \"Receipt\"";
             return 0;
         }
         TDForm* receipt = appl.Services.FindFormByResName(QStringLiteral("OV_RECEIPT_E.FM"));
