@@ -1,6 +1,7 @@
 #include "app/agent_services.h"
 
 #include "documents/document_store.h"
+#include "erp/currency_server_events.h"
 #include "messaging/client_messages.h"
 #include "messaging/inbound_messages.h"
 #include "messaging/unread_items.h"
@@ -39,6 +40,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterActivityPublishing();
     RegisterDocumentStore();
     RegisterMetricEvents();
+    erp::RegisterCurrencyServerEvents();
 }
 
 void UnregisterAgentServiceFamilies()
@@ -60,6 +62,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterActivityPublishing();
     UnregisterDocumentStore();
     UnregisterMetricEvents();
+    erp::UnregisterCurrencyServerEvents();
 }
 
 }  // namespace zentra

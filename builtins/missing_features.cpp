@@ -20,7 +20,6 @@ struct Waiting {
 };
 
 const char* const kDataCollection = "data collection (its collector form and the OV_DATACOLLECT tables)";
-const char* const kPostingBalances = "the posting engine's running balances of accounts and partners";
 
 const Waiting kWaiting[] = {
     {"dcol_start", true, kDataCollection},
@@ -29,8 +28,6 @@ const Waiting kWaiting[] = {
     {"dcol_set", false, kDataCollection},
     {"dcol_setitem", false, kDataCollection},
     {"dcol_end", false, kDataCollection},
-    {"RunningSum_K_LOG", true, kPostingBalances},
-    {"RunningSum_K_SYNAL", true, kPostingBalances},
 };
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "erp/erp_helpers.h"
 
+#include "agents/service_queries.h"
 #include "builtins/form_access.h"
 #include "core/appl.h"
 #include "core/command_text.h"
 #include "core/erp_switches.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "erp/running_sums.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
@@ -69,10 +71,10 @@ double number(const QString& text)
 
 qint64 GetIsotNearest(const QString& currency, const QString& base, TZThread& session)
 {
-    const QString from = key(
-        selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(SqlTextLiteral(currency))));
-    const QString to =
-        key(selectValue(session, QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE]=%1)").arg(SqlTextLiteral(base))));
+    // The codes come from a client's request: bound, never written into the statement.
+    const QString byCode = QStringLiteral("SELECT NOM FROM NOM WHERE ([CODE] = :C)");
+    const QString from = key(QueryValue(&session, byCode, {currency}));
+    const QString to = key(QueryValue(&session, byCode, {base}));
     const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
     TZQuery q(&session);
     QString todayLiteral = u'\'' + sql::SqlDateLiteral(session.SqlFlavour, today) + u'\'';
@@ -240,6 +242,7 @@ void RemoveTelephons(TSessionTable& owner, TZThread& session)
 void RegisterErpHelpers(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
+    erp::RegisterRunningSums(engine);
     // Both do nothing unless the handle names a working copy of a schema table.
     engine.commands().add(QStringLiteral("SaveTelephons"), Takes(Handle, Text, Text), [](CommandCall& c) {
         if (auto owner = storage_handles::Find<TSessionTable>(c.args.at(0)); owner && c.session)

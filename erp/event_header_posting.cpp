@@ -3,6 +3,8 @@
 #include "agents/service_queries.h"
 #include "core/zthread.h"
 #include "erp/account_legs.h"
+#include "erp/partner_balances.h"
+#include "erp/partner_legs.h"
 #include "erp/posting_dates.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_sql.h"
@@ -208,6 +210,21 @@ void deleteEventAmountLine(PostingRun& run, const QString& eventKey)
                          {lineKey});
 }
 
+// A deleted event leaves no entry in its companies' books. Each goes through its table, so
+// the journal check refuses the delete of an event in a printed or locked journal.
+void deleteCompanyEntries(PostingRun& run, const QString& eventKey)
+{
+    const PostingNames& n = run.names;
+    const QList<ServiceRow> entries = QueryRows(
+        &run.session, QStringLiteral("SELECT %1 FROM %1 WHERE (%2 = :E)").arg(n.companyEntry, n.eventKey), {eventKey});
+    if (entries.isEmpty())
+        return;
+    TableCopy copy(run.session, n.companyEntry);
+    for (const ServiceRow& entry : entries)
+        if (copy.seekKey(entry.value(upper(n.companyEntry))))
+            copy.remove();
+}
+
 // Moves a counter on by one when the event took its current number (a counter the event
 // did not take stays, so a hand-typed number does not skip one). The update holds only
 // while the counter is unchanged, so two sessions cannot both move it from the same value.
@@ -273,8 +290,13 @@ void DeleteEventLedgerRows(PostingRun& run, const QString& eventKey)
 {
     if (isNone(eventKey))
         return;
+    // A statement raises no row events: the balances its partner rows counted in are
+    // recounted after it.
+    const QList<PartnerKey> balances = PartnerKeysOfEvent(run, eventKey);
     for (const QString& ledger : run.names.eventLedgers)
         ExecuteStatement(&run.session, posting_sql::DeleteEventRows(ledger, run.names.eventKey), {eventKey});
+    for (const PartnerKey& key : balances)
+        RecountPartnerBalance(run, key);
 }
 
 void EventBeforeWrite(PostingRun& run, int code, TSTable& header)
@@ -362,6 +384,8 @@ void EventBeforeWrite(PostingRun& run, int code, TSTable& header)
 
     if (!isNone(eventKey))
         deleteEventAmountLine(run, eventKey);
+    if (c.headerState == 1 && !isNone(eventKey))
+        deleteCompanyEntries(run, eventKey);
 
     if (c.headerState == 1 || !generalLedger)
         return;
@@ -479,6 +503,7 @@ void PostEventAmountLine(PostingRun& run, TSTable& line)
         return;
     if (rowByKey(run, n.eventType, event.value(upper(n.eventTypeColumn))).isEmpty())
         RefusePosting(PostingMessage(1015, run.schema), run.session);
+    PostPartnerLegs(run, line);
 }
 
 void AccountLineDefaultReason(PostingRun& run, TSTable& line)

@@ -7,6 +7,9 @@
 #include "core/zthread.h"
 #include "erp/account_rows.h"
 #include "erp/event_header_posting.h"
+#include "erp/partner_balances.h"
+#include "erp/partner_legs.h"
+#include "erp/payment_coverage.h"
 #include "erp/posting_dates.h"
 #include "erp/posting_sql.h"
 #include "erp/posting_tables.h"
@@ -37,18 +40,23 @@ void beforeWriteEvent(PostingRun& run, int code, TSTable& header)
 // clang-format off
 constexpr HandlerRow kHandlers[] = {
     {2003, "EVENT", "OV_EVENT", beforeWriteEvent},
+    {2003, "K_SYNAL", "OV_K_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerRowBeforeDelete(r, t); }},
     {2003, "EETAIR", "OV_ECOMP", [](PostingRun& r, int, TSTable& t) { CompanyEntryBeforeDelete(r, t); }},
     {2003, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowBeforeDelete(r, t); }},
     {2004, "EVENT", "OV_EVENT", beforeWriteEvent},
     {2004, "EVENT_N", "OV_EVENT_CUR", [](PostingRun& r, int, TSTable& t) { EventAmountBeforePost(r, t); }},
     {2004, "KE_LOG", "OV_KE_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountLineDefaultReason(r, t); }},
     {2004, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowBeforePost(r, t); }},
+    {2004, "K_SYNAL", "OV_K_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerRowBeforePost(r, t); }},
+    {2004, "VADOD", "OV_COMPANY", [](PostingRun& r, int, TSTable& t) { CopyCompanyDetails(r, t); }},
     {2005, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowAfterPost(r, t); }},
     {2005, "KE_LOG", "OV_KE_ACCOUNT", [](PostingRun& r, int, TSTable& t) { PostAccountLine(r, t); }},
+    {2005, "K_SYNAL", "OV_K_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerRowAfterPost(r, t); }},
+    {2005, "KE_SYNAL", "OV_KE_BUSINESS", [](PostingRun& r, int, TSTable& t) { PostPartnerLine(r, t); }},
     {2005, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { EventAfterPost(r, t); }},
     {2005, "EVENT_N", "OV_EVENT_CUR", [](PostingRun& r, int, TSTable& t) { PostEventAmountLine(r, t); }},
     {3012, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
-    {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); }},
+    {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); }},
 };
 // clang-format on
 

@@ -9,7 +9,7 @@
 // Oracle), then for the event header the period check, then the table's handler. For a
 // saved record set the save raises 3012 on the header, each table's rows, then 3013 on the
 // header: the header's after-post fills the posting context before its lines post, and the
-// balance check at 3013 sees every account row.
+// balance check at 3013 sees every account row; payment coverage follows it.
 
 #include "erp/posting_schema.h"
 

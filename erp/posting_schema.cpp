@@ -21,6 +21,9 @@ PostingNames schemaG()
     n.account = QStringLiteral("LOG");
     n.accountLine = QStringLiteral("KE_LOG");
     n.accountLedger = QStringLiteral("K_LOG");
+    n.partnerLedger = QStringLiteral("K_SYNAL");
+    n.partnerLine = QStringLiteral("KE_SYNAL");
+    n.partnerBalance = QStringLiteral("SYNAL1");
     n.currency = QStringLiteral("NOM");
     n.fiscalUse = QStringLiteral("XRHSH");
     n.period = QStringLiteral("PER");
@@ -69,8 +72,16 @@ PostingNames schemaG()
     n.amountInCurrency = QStringLiteral("POSON");
     n.amount = QStringLiteral("POSO");
     n.currencyPattern = QStringLiteral("FORMAT");
+    n.partnerDate = QStringLiteral("DDATE");
+    n.secondDebit = QStringLiteral("XA");
+    n.secondCredit = QStringLiteral("PA");
+    n.netDebit = QStringLiteral("XY");
+    n.netCredit = QStringLiteral("PY");
+    n.secondNetDebit = QStringLiteral("XYA");
+    n.secondNetCredit = QStringLiteral("PYA");
     n.companyEntryIndex = QStringLiteral("ET_EV");
     n.ledgerEntryIndex = QStringLiteral("EETAIR");
+    n.partnerBalanceIndex = QStringLiteral("ETSYN");
     return n;
 }
 
@@ -89,6 +100,9 @@ PostingNames schemaA()
     n.account = QStringLiteral("OV_ACCOUNT");
     n.accountLine = QStringLiteral("OV_KE_ACCOUNT");
     n.accountLedger = QStringLiteral("OV_K_ACCOUNT");
+    n.partnerLedger = QStringLiteral("OV_K_BUSINESS");
+    n.partnerLine = QStringLiteral("OV_KE_BUSINESS");
+    n.partnerBalance = QStringLiteral("OV_BUSINESS1");
     n.currency = QStringLiteral("OV_CURRENCY");
     n.fiscalUse = QStringLiteral("OV_ACCOUNT_YEAR");
     n.period = QStringLiteral("OV_PER");
@@ -135,8 +149,16 @@ PostingNames schemaA()
     n.amountInCurrency = QStringLiteral("AMOUNTC");
     n.amount = QStringLiteral("AMOUNT");
     n.currencyPattern = QStringLiteral("MINOR_UNIT");
+    n.partnerDate = QStringLiteral("DDATE");
+    n.secondDebit = QStringLiteral("DEBIT_A");
+    n.secondCredit = QStringLiteral("GREDIT_A");
+    n.netDebit = QStringLiteral("DEBIT_Y");
+    n.netCredit = QStringLiteral("GREDIT_Y");
+    n.secondNetDebit = QStringLiteral("DEBIT_YA");
+    n.secondNetCredit = QStringLiteral("GREDIT_YA");
     n.companyEntryIndex = QStringLiteral("CM_EV");
     n.ledgerEntryIndex = QStringLiteral("OV_ECOMP");
+    n.partnerBalanceIndex = QStringLiteral("COMBUS");
     return n;
 }
 

@@ -26,9 +26,12 @@ struct PostingNames {
     QString company;          // own company of the group
     QString companyDetails;   // G keeps the company's currency in a second record
     QString partner;
-    QString account;        // chart of accounts
-    QString accountLine;    // account line of a document
-    QString accountLedger;  // account ledger row
+    QString account;         // chart of accounts
+    QString accountLine;     // account line of a document
+    QString accountLedger;   // account ledger row
+    QString partnerLedger;   // partner ledger row
+    QString partnerLine;     // partner line of a document
+    QString partnerBalance;  // a partner's sums in one company and currency
     QString currency;
     QString fiscalUse;          // key named as the table, days in its first and last columns
     QString period;             // key named as the table, its fiscal use named as that table
@@ -74,9 +77,15 @@ struct PostingNames {
     QString amount;
     QString currencyPattern;  // G: NOM.FORMAT; A: derived from OV_CURRENCY.MINOR_UNIT
 
+    QString partnerDate;                      // date of a partner ledger row
+    QString secondDebit, secondCredit;        // the partner rows' second pair
+    QString netDebit, netCredit;              // a balance's net of the first pair
+    QString secondNetDebit, secondNetCredit;  // and of the second
+
     // Indexes.
-    QString companyEntryIndex;  // company entry by company and event
-    QString ledgerEntryIndex;   // ledger rows by company entry
+    QString companyEntryIndex;    // company entry by company and event
+    QString ledgerEntryIndex;     // ledger rows by company entry
+    QString partnerBalanceIndex;  // balances by company, partner and currency
 };
 
 const PostingNames& NamesOf(Schema schema);

@@ -116,6 +116,18 @@ public:
                 {QString::fromLatin1(account), event, entry, event, QString::fromLatin1(debit),
                  QString::fromLatin1(credit)});
         ExecuteStatement(session,
+                         QStringLiteral("INSERT INTO OV_K_BUSINESS (OV_BUSINESS, OV_COMPANY, OV_CURRENCY, DDATE, "
+                                        "REASON, TYPE, OV_EVENT, DEBIT, GREDIT) VALUES (200, 1, 1, 45292, "
+                                        "'Our Company', '1', :E, 124, 0)"),
+                         {event});
+        // The customer's balance: made by its first row, updated by every later one.
+        ExecuteStatement(session,
+                         QStringLiteral("UPDATE OV_BUSINESS1 SET DEBIT = DEBIT + 124, DEBIT_Y = DEBIT_Y + 124 "
+                                        "WHERE (OV_COMPANY = 1) AND (OV_BUSINESS = 200) AND (OV_CURRENCY = 1)"));
+        if (QueryValue(session, QStringLiteral("SELECT COUNT(*) FROM OV_BUSINESS1")) == u"0")
+            ExecuteStatement(session, QStringLiteral("INSERT INTO OV_BUSINESS1 (OV_COMPANY, OV_BUSINESS, "
+                                                     "OV_CURRENCY, DEBIT, DEBIT_Y) VALUES (1, 200, 1, 124, 124)"));
+        ExecuteStatement(session,
                          QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) "
                                         "VALUES (:E, 'OV_EVENT', 'append')"),
                          {event});
@@ -126,7 +138,8 @@ public:
     QString footprint()
     {
         QStringList counts;
-        for (const char* table : {"OV_EVENT", "OV_ECOMP", "OV_EVENT_CUR", "OV_K_ACCOUNT", "OV_DATAUPDATE_LOG"})
+        for (const char* table : {"OV_EVENT", "OV_ECOMP", "OV_EVENT_CUR", "OV_K_ACCOUNT", "OV_K_BUSINESS",
+                                  "OV_BUSINESS1", "OV_DATAUPDATE_LOG"})
             counts << QueryValue(session, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
         return counts.join(u',');
     }

@@ -83,8 +83,8 @@ TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTh
             return 0;
         }
         TMenuItem* top = window->Menu()->Items();
-        EXPECT_EQ(captions(top),
-                  (QStringList{"My Workspace", "Customers", "Reports", "Views", "System", "Windows", "Developer"}));
+        EXPECT_EQ(captions(top), (QStringList{"My Workspace", "Customers", "Reports", "ERP", "Views", "System",
+                                              "Windows", "Developer"}));
         EXPECT_TRUE(captions(top->Items(0)).contains("My Customers"))
             << captions(top->Items(0)).join(", ").toStdString();
         EXPECT_EQ(captions(top->Items(1)),
@@ -146,7 +146,9 @@ TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
         } lists[] = {{"Customer list", "CUSTOMER_B.FM"},
                      {"Customer notes", "CUSTOMER_X.FM"},
                      {"Product categories", "CATEGORY_T.FM"},
-                     {"Customers in memory", "CUSTOMER_L.FM"}};
+                     {"Customers in memory", "CUSTOMER_L.FM"},
+                     {"Ledger", "OV_LEDGER_B.FM"},
+                     {"Partner balance", "OV_PARTBAL_B.FM"}};
         EXPECT_EQ(views->Count(), int(std::size(lists))) << captions(views).join(", ").toStdString();
         for (const auto& list : lists) {
             SCOPED_TRACE(list.caption);

@@ -59,8 +59,6 @@ TEST_F(ReachableBuiltins, WaitingBuiltinsNameWhatTheyWaitFor)
         {"call dcol_set(\"4\", \"1\", \"a@b.example\")", "The command dcol_set needs data collection"},
         {"call dcol_setitem(\"1\", \"x\")", "The command dcol_setitem needs data collection"},
         {"call dcol_end(\"4\")", "The command dcol_end needs data collection"},
-        {"x = RunningSum_K_LOG(\"38.00\", \"3\", \"2026\")", "The function RunningSum_K_LOG needs the posting engine"},
-        {"x = RunningSum_K_SYNAL(\"P1\", \"3\", \"2026\")", "The function RunningSum_K_SYNAL needs the posting engine"},
     };
     for (const auto& c : cases) {
         RunState() = ScriptRunState{};

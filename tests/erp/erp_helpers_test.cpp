@@ -1,7 +1,11 @@
 // The ERP helpers on a real database: the latest exchange rate, the unit cost of simple
 // and composed items, and the cost in the item's own currency.
 
+#include "agents/agent.h"
+#include "agents/agent_execute.h"
+#include "comm/command.h"
 #include "core/erp_switches.h"
+#include "erp/currency_server_events.h"
 #include "erp/erp_helpers.h"
 #include "tests/builtins/builtins_fixture.h"
 
@@ -99,6 +103,69 @@ TEST_F(ErpHelpersTest, ColumnsOfTheActiveCompany)
     app.HelpMode = true;
     EXPECT_EQ(GetActiveVadod("NAME", *ctx), QString());
     app.HelpMode = false;
+}
+
+}  // namespace
+}  // namespace zentra
+
+namespace zentra {
+namespace {
+
+// The monthly balances scripts ask of the ledgers: only the month's rows of the one key,
+// the second pair counted for partners, nothing for a month without rows or one that is
+// none.
+TEST_F(ErpHelpersTest, RunningSumsOfAnAccountAndAPartnerInOneMonth)
+{
+    exec("CREATE TABLE K_LOG (K_LOG INTEGER PRIMARY KEY, ELINK INTEGER, X FLOAT, P FLOAT, DATE DATETIME)");
+    exec("INSERT INTO K_LOG VALUES (1, 38, 100, 0, '2026-03-01')");
+    exec("INSERT INTO K_LOG VALUES (2, 38, 0, 30.5, '2026-03-31 18:00:00')");
+    exec("INSERT INTO K_LOG VALUES (3, 38, 50, 0, '2026-04-01')");
+    exec("INSERT INTO K_LOG VALUES (4, 39, 7, 0, '2026-03-15')");
+    exec("CREATE TABLE K_SYNAL (K_SYNAL INTEGER PRIMARY KEY, SYNAL INTEGER, X FLOAT, P FLOAT, XA FLOAT, PA FLOAT, "
+         "DDATE DATETIME)");
+    exec("INSERT INTO K_SYNAL VALUES (1, 7, 100, 20, 10, 5, '2026-03-10')");
+    exec("INSERT INTO K_SYNAL VALUES (2, 7, 0, 200, NULL, NULL, '2026-02-28')");
+    struct Case {
+        const char* call;
+        const char* balance;
+    } const cases[] = {
+        {"RunningSum_K_LOG(\"3\", \"2026\", \"38\")", "69.5"},
+        {"RunningSum_K_LOG(\"4\", \"2026\", \"38\")", "50"},
+        {"RunningSum_K_LOG(\"5\", \"2026\", \"38\")", ""},
+        {"RunningSum_K_LOG(\"3\", \"2026\", \"40\")", ""},
+        {"RunningSum_K_LOG(\"13\", \"2026\", \"38\")", ""},
+        {"RunningSum_K_SYNAL(\"3\", \"2026\", \"7\")", "85"},
+        {"RunningSum_K_SYNAL(\"2\", \"2026\", \"7\")", "-200"},
+        {"RunningSum_K_SYNAL(\"3\", \"2026\", \"7 OR 1=1\")", ""},
+    };
+    for (const Case& c : cases) {
+        run(QStringLiteral("x = ") + QLatin1String(c.call));
+        EXPECT_EQ(var(QStringLiteral("x")), QLatin1String(c.balance)) << c.call;
+    }
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+}
+
+// A client's form asks the hosting instance for a rate and a unit cost; the codes it
+// sends are values, never statement text.
+TEST_F(ErpHelpersTest, TheServerAnswersRatesAndUnitCosts)
+{
+    erp::RegisterCurrencyServerEvents();
+    TAgent agent(*engine);
+    agent.Name = QStringLiteral("SERVER_AG");
+    const auto ask = [&](const QString& action, const QStringList& arguments) {
+        const CommandReply reply =
+            AgentExecute(agent, QStringLiteral("maria;127.0.0.1"), action, arguments, nullptr, ctx);
+        QStringList texts;
+        for (int i = 1; reply && i < 4; ++i)
+            texts << GetCommandString(*reply, i);
+        return texts;
+    };
+    EXPECT_EQ(ask(QStringLiteral("GetIsotNearest"), {"USD", "EU", "45000"}), (QStringList{"0.3", "", ""}));
+    EXPECT_EQ(ask(QStringLiteral("GetIsotNearest"), {"EU", "USD", "45000"}), (QStringList{"0", "", ""}));
+    EXPECT_EQ(ask(QStringLiteral("GetIsotNearest"), {"USD' OR '1'='1", "EU", "45000"}), (QStringList{"0", "", ""}));
+    EXPECT_EQ(ask(QStringLiteral("calcUNCOST"), {"10", "45000"}), (QStringList{"0.3", "3", ""}));
+    EXPECT_EQ(ask(QStringLiteral("calcUNCOST"), {"20", "45000"}), (QStringList{"0", "8", ""}));
+    erp::UnregisterCurrencyServerEvents();
 }
 
 }  // namespace

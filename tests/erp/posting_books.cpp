@@ -23,6 +23,16 @@ QList<FieldSpec> legColumns(int legs)
     return columns;
 }
 
+// The six rules of each of the two partner legs.
+QList<FieldSpec> partnerLegColumns()
+{
+    QList<FieldSpec> columns;
+    for (int n = 1; n <= 2; ++n)
+        for (const char* part : {"X", "P", "XA", "PA", "XP", "PP"})
+            columns.append(FieldSpec(qPrintable(QStringLiteral("KS%1_%2").arg(n).arg(QLatin1String(part))), kText, 60));
+    return columns;
+}
+
 FieldSpec field(const QString& name, int type, int length = 10)
 {
     return FieldSpec(qPrintable(name), type, length);
@@ -54,13 +64,17 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                                field(QStringLiteral("AUTONUM"), kText, 10),
                                field(n.reason2, kText, 40)};
     eventType += legColumns(6);
-    QList<FieldSpec> payment{field(n.payment, kCounter), field(QStringLiteral("DESCR"), kText, 60),
-                             field(n.recordBook1, kInteger), field(n.recordBook2, kInteger)};
+    eventType += partnerLegColumns();
+    QList<FieldSpec> payment{field(n.payment, kCounter), field(QStringLiteral("CODE"), kText, 20),
+                             field(QStringLiteral("DESCR"), kText, 60), field(n.recordBook1, kInteger),
+                             field(n.recordBook2, kInteger)};
     payment += legColumns(4);
+    payment += partnerLegColumns();
     QList<FieldSpec> event{field(n.eventKey, kCounter),
                            field(n.eventTypeColumn, kInteger),
                            field(n.paymentColumn, kInteger),
                            field(QStringLiteral("DATE"), kDate),
+                           field(QStringLiteral("CODE"), kText, 20),
                            field(n.number, kText, 20),
                            field(QStringLiteral("SEIRA"), kText, 10),
                            field(n.fromPartner, kInteger),
@@ -83,6 +97,11 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                            field(n.connAccount1, kText, 20),
                            field(n.connAccount2, kText, 20),
                            field(n.budgetFlag, kText, 1)};
+    if (!g)  // what payment coverage reads and writes
+        event += QList<FieldSpec>{
+            field(QStringLiteral("EVENT_E"), kInteger),           field(QStringLiteral("OV_COVER_SCEN"), kInteger),
+            field(QStringLiteral("OV_PROC_CLIST_LST"), kInteger), field(QStringLiteral("AS_SECUR_FLAG"), kText, 1),
+            field(QStringLiteral("ISSUE_DATE"), kDate),           field(QStringLiteral("AMOUNT"), kFloat)};
     if (g)
         event += QList<FieldSpec>{field(QStringLiteral("DATE1"), kDate), field(QStringLiteral("DATE2"), kDate),
                                   field(QStringLiteral("e_UPDATE_KEF"), kInteger),
@@ -130,9 +149,42 @@ QList<TableSpec> schemaTables(erp::Schema schema)
               {field(n.accountLine, kCounter), field(n.eventKey, kInteger), field(n.accountKey, kText, 20),
                field(n.lineReason, kText, 60), field(n.debit, kFloat), field(n.credit, kFloat)}),
     };
+    const QString partnerKey = n.companyKey + u';' + n.partner + u';' + n.currencyColumn;
+    QList<FieldSpec> partnerAmounts{field(n.debit, kFloat),       field(n.credit, kFloat),
+                                    field(n.secondDebit, kFloat), field(n.secondCredit, kFloat),
+                                    field(n.budgetDebit, kFloat), field(n.budgetCredit, kFloat)};
+    QList<FieldSpec> partnerRow{field(n.partnerLedger, kCounter),
+                                field(n.partner, kInteger),
+                                field(n.companyKey, kInteger),
+                                field(n.currencyColumn, kInteger),
+                                field(n.partnerDate, kDate),
+                                field(n.documentText, kText, 40),
+                                field(n.lineReason, kText, 60),
+                                field(n.budgetFlag, kText, 1),
+                                field(QStringLiteral("TYPE"), kText, 5),
+                                field(QStringLiteral("CREAT"), kInteger),
+                                field(n.eventKey, kInteger)};
+    tables.append(table(n.partnerLedger, n.partnerLedger, partnerRow + partnerAmounts,
+                        {{n.partnerLedger + QStringLiteral("_BALANCE"), partnerKey, "Asc"}}));
+    tables.append(
+        table(n.partnerLine, n.partnerLine,
+              QList<FieldSpec>{field(n.partnerLine, kCounter), field(n.eventKey, kInteger), field(n.partner, kInteger)}
+                  + partnerAmounts));
+    tables.append(table(n.partnerBalance, n.partnerBalance,
+                        QList<FieldSpec>{field(n.partnerBalance, kCounter), field(n.companyKey, kInteger),
+                                         field(n.partner, kInteger), field(n.currencyColumn, kInteger),
+                                         field(n.netDebit, kFloat), field(n.netCredit, kFloat),
+                                         field(n.secondNetDebit, kFloat), field(n.secondNetCredit, kFloat)}
+                            + partnerAmounts,
+                        {{n.partnerBalanceIndex, partnerKey, "Asc"}}));
     for (const QString& ledger : n.eventLedgers)
-        if (ledger != n.accountLedger)
+        if (ledger != n.accountLedger && ledger != n.partnerLedger)
             tables.append(table(ledger, ledger, {field(ledger, kCounter), field(n.eventKey, kInteger)}));
+    if (!g)
+        tables.append(table(QStringLiteral("OV_KE_EVENT"), QStringLiteral("OV_KE_EVENT"),
+                            {field(QStringLiteral("OV_KE_EVENT"), kCounter),
+                             field(QStringLiteral("OV_EVENT"), kInteger), field(QStringLiteral("EVENT0"), kInteger),
+                             field(QStringLiteral("AMOUNT"), kFloat), field(QStringLiteral("OV_CURRENCY"), kInteger)}));
     if (g)
         tables.append(table(QStringLiteral("TIMOKAT"), QStringLiteral("TIMOKAT"),
                             {field(QStringLiteral("TIMOKAT"), kCounter), field(QStringLiteral("EVENT"), kInteger),
@@ -237,11 +289,14 @@ void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind)
     const QStringList type{n.eventType, QStringLiteral("CODE"),  QStringLiteral("DESCR"),  n.kind1,
                            n.kind2,     QStringLiteral("K_LOG"), QStringLiteral("AUTONUM")};
     insert(session, n.eventType,
-           type + QStringList{"KL1_LOG", "KL1_X", "KL1_N", "KL3_LOG", "KL3_P", "KL3_N", "KL5_LOG", "KL5_P", "KL5_N"},
+           type
+               + QStringList{"KL1_LOG", "KL1_X", "KL1_N", "KL3_LOG", "KL3_P", "KL3_N", "KL5_LOG", "KL5_P", "KL5_N",
+                             "KS2_X"},
            {"1", "INV", "Invoice", "1", "2", "1", "5", "30.00.200", "=" + n.total, "1", "70.00", "=NET_AMOUNT", "2",
-            "54.00", "=VAT_AMOUNT", "3"});
-    insert(session, n.eventType, type + QStringList{"KL1_LOG", "KL1_P", "KL1_N"},
-           {"2", "REC", "Receipt", "7", "8", "1", "", "30.00.200", "=" + n.total, "1"});
+            "54.00", "=VAT_AMOUNT", "3", "=" + n.amount});
+    insert(session, n.eventType, type + QStringList{"KL1_LOG", "KL1_P", "KL1_N", "KL3_LOG", "KL3_X", "KL3_N", "KS2_P"},
+           {"2", "REC", "Receipt", "5", "6", "1", "", "30.00.200", "=" + n.total, "1", "38.00.01", "=" + n.total, "2",
+            "=" + n.amount});
     insert(session, n.payment, {n.payment, QStringLiteral("DESCR"), "KL1_LOG", "KL1_X", "KL1_N"},
            {"1", "Cash", "38.00.01", "=" + n.total, "1"});
 }

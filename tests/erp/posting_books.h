@@ -6,7 +6,9 @@
 // (rate from the document, 2 decimals) and 3 (no decimals); movable accounts 30.00.200,
 // 30.00.201, 70.00, 54.00, 38.00.01 and the group account 38.00, which takes no rows; an
 // invoice type 1 (counter 5) whose legs debit the customer's account with the total and
-// credit sales with the net and VAT with the VAT; a receipt type 2; payment method 1
+// credit sales with the net and VAT with the VAT, and whose partner leg debits the
+// customer; a receipt type 2 that credits the customer's account and partner leg and
+// debits cash; payment method 1
 // (cash); the fiscal use 2024 with one period (1) over the year, and no journal printed
 // or locked.
 

@@ -75,7 +75,8 @@ QStringList PostingFixture::books()
 {
     const erp::PostingNames& n = names();
     QStringList all;
-    for (const QString& table : {n.event, n.accountLedger, n.companyEntry, n.eventCurrency, n.eventType})
+    for (const QString& table :
+         {n.event, n.accountLedger, n.companyEntry, n.eventCurrency, n.eventType, n.partnerLedger, n.partnerBalance})
         all += rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
     return all;
 }

@@ -1,8 +1,9 @@
 // Random saves, re-saves and deletes of invoices in either schema, a few hundred steps per
 // seed, with the ledger's invariants checked after every step: each stored event's entry
 // balances, storing an event unchanged gives the same rows again, a deleted event leaves
-// no ledger row, no row names a missing account, no amount has more decimals than its
-// currency, and a refused save changes nothing. A failure names its seed and step; set
+// no ledger row and no company entry, no row names a missing account, no amount has more decimals than its
+// currency, every partner balance is the recount of its rows, and a refused save changes
+// nothing. A failure names its seed and step; set
 // ZENTRA_POSTING_SEED to replay one seed.
 
 #include "erp/fixed_point.h"
@@ -10,6 +11,7 @@
 #include "tests/erp/posting_fixture.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cmath>
 
@@ -66,7 +68,7 @@ protected:
             EXPECT_EQ(debit, credit) << "event " << event.toStdString() << " does not balance";
         }
         for (const QString& event : deleted)
-            for (const QString& ledger : n.eventLedgers)
+            for (const QString& ledger : n.eventLedgers + QStringList{n.companyEntry})
                 EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3")
                                     .arg(ledger, n.eventKey)
                                     .arg(event.toLongLong())),
@@ -87,6 +89,38 @@ protected:
             const Amount amount = Amount::FromText(row.section(u'|', 0, 0));
             EXPECT_EQ(amount.roundedTo(decimals), amount) << row.toStdString();
         }
+        expectPartnerBalances();
+    }
+
+    // Every partner balance is the recount of its ledger rows (zero when none is left),
+    // its net on the larger side, and every key of the ledger has its balance.
+    void expectPartnerBalances()
+    {
+        const erp::PostingNames& n = names();
+        const QString key = QStringLiteral("%1, %2, %3").arg(n.companyKey, n.partner, n.currencyColumn);
+        QHash<QString, std::pair<Amount, Amount>> sums;
+        for (const QString& row :
+             rows(QStringLiteral("SELECT %1, %2, %3 FROM %4").arg(key, n.debit, n.credit, n.partnerLedger))) {
+            auto& [debit, credit] = sums[row.section(u'|', 0, 2)];
+            debit += Amount::FromText(row.section(u'|', 3, 3));
+            credit += Amount::FromText(row.section(u'|', 4, 4));
+        }
+        QSet<QString> kept;
+        for (const QString& row : rows(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6")
+                                           .arg(key, n.debit, n.credit, n.netDebit, n.netCredit, n.partnerBalance))) {
+            const QString partnerKey = row.section(u'|', 0, 2);
+            EXPECT_FALSE(kept.contains(partnerKey)) << "two balances of " << partnerKey.toStdString();
+            kept << partnerKey;
+            const auto [debit, credit] = sums.value(partnerKey);
+            EXPECT_EQ(Amount::FromText(row.section(u'|', 3, 3)), debit) << row.toStdString();
+            EXPECT_EQ(Amount::FromText(row.section(u'|', 4, 4)), credit) << row.toStdString();
+            const Amount netDebit = Amount::FromText(row.section(u'|', 5, 5));
+            const Amount netCredit = Amount::FromText(row.section(u'|', 6, 6));
+            EXPECT_EQ(netDebit - netCredit, debit - credit) << row.toStdString();
+            EXPECT_TRUE(netDebit == Amount() || netCredit == Amount()) << row.toStdString();
+        }
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            EXPECT_TRUE(kept.contains(it.key())) << "no balance of " << it.key().toStdString();
     }
 
     void runSeed(quint32 seed, int steps)

@@ -1,0 +1,62 @@
+#include "erp/currency_server_events.h"
+
+#include "agents/agent_execute.h"
+#include "agents/agent_messages.h"
+#include "agents/service_queries.h"
+#include "erp/erp_helpers.h"
+#include "erp/fixed_point.h"
+#include "script/format_bridge.h"
+#include "storage/sql_literal.h"
+
+namespace zentra::erp {
+
+namespace {
+
+QString replyNumber(qint64 tenThousandths)
+{
+    return FloatToStrApp(double(tenThousandths) / double(Amount::Scale), sql::ProcessFormatSettings());
+}
+
+CommandReply ServerGetIsotNearest(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    const qint64 rate = GetIsotNearest(call.parameters.value(0), call.parameters.value(1), session);
+    auto reply = std::make_shared<TCommand>(NewReplyCommand());
+    AddReplyString(*reply, replyNumber(rate));
+    return reply;
+}
+
+CommandReply ServercalcUNCOST(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    const QString item = call.parameters.value(0).trimmed();
+    const QString currency = QueryValue(&session, QStringLiteral("SELECT NOM FROM EIDH0 WHERE (EIDH0 = :K)"), {item});
+    const QString code = QueryValue(&session, QStringLiteral("SELECT [CODE] FROM NOM WHERE (NOM = :N)"),
+                                    {QString::number(Amount::FromText(currency).units() / Amount::Scale)});
+    const QString base = QueryValue(&session, QStringLiteral("SELECT [CODE] FROM NOM WHERE ([CODE] = 'EU')"));
+    const qint64 rate = GetIsotNearest(code, base, session);
+    const qint64 cost = Amount::FromText(CalcItemUnitCost(item, session)).units();
+    auto reply = std::make_shared<TCommand>(NewReplyCommand());
+    AddReplyString(*reply, replyNumber(rate));
+    AddReplyString(*reply, replyNumber(cost));
+    return reply;
+}
+
+const ServerAgentHandlerRow kCurrencyEvents[] = {
+    {"GetIsotNearest", ServerGetIsotNearest},
+    {"calcUNCOST", ServercalcUNCOST},
+};
+
+}  // namespace
+
+void RegisterCurrencyServerEvents()
+{
+    RegisterServerAgentHandlers(kCurrencyEvents);
+}
+
+void UnregisterCurrencyServerEvents()
+{
+    UnregisterServerAgentHandlers(kCurrencyEvents);
+}
+
+}  // namespace zentra::erp

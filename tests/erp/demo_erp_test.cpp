@@ -1,0 +1,336 @@
+// The demo's small ERP as its user works it, in process and offscreen after the
+// dialog-free login, with the Greek number and date format: an invoice with two goods
+// lines typed in (the goods picked from their drop-down) and saved keeps them and posts its account legs, its entry in the company's books, the
+// customer's partner row and balance; the same invoice given another customer and amount
+// moves the balance from the old customer to the new; deleting it leaves no ledger row
+// and every balance as before; a receipt covers an invoice; an invoice dated outside the
+// fiscal year or in the locked part of the journal is refused with the check's message
+// and writes nothing.
+// The forms are pictured into the test output folder.
+
+#include "builtins/form_access.h"
+#include "core/appl.h"
+#include "forms/dform.h"
+#include "forms/edit_field.h"
+#include "forms/field_interaction.h"
+#include "forms/field_source.h"
+#include "platform/format/format_settings.h"
+#include "platform/ui/app_hook.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/std_controls.h"
+#include "shell/main_form.h"
+#include "tests/support/demo_client.h"
+#include "tests/support/demo_install.h"
+#include "tests/support/demo_session.h"
+#include "tests/support/test_support.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+TEdit1* fieldOf(TDForm& form, const QString& table, const QString& name, int line = -1)
+{
+    for (TEdit1* field : form.DataFields())
+        if (field->Source().TableName == table && field->Source().FieldName == name
+            && field->Source().LineNumber == line)
+            return field;
+    return nullptr;
+}
+
+void keyInField(TEdit1& field, quint16 code, bool release)
+{
+    TAppMessage m{release ? TAppMessageKind::KeyUp : TAppMessageKind::KeyDown, code};
+    bool handled = false;
+    if (release)
+        FieldKeyUp(field, m, handled);
+    else
+        FieldKeyDown(field, m, handled);
+}
+
+// Types into the field as a user does: it gets the focus, a key goes down, its editor
+// takes the text, the key comes up (on an empty record line the keystroke adds the row).
+void typeInto(TDForm& form, TEdit1& field, const QString& text)
+{
+    form.FocusField(field);
+    keyInField(field, quint16(text.front().toUpper().unicode()), false);
+    field.Editor()->SetText(text);
+    keyInField(field, quint16(text.back().toUpper().unicode()), true);
+}
+
+// Picks the row of a looked-up field's drop-down that the typed start finds: the list
+// opens on the key that follows the typing, Enter takes its row.
+void pick(TDForm& form, TEdit1& field, const QString& start)
+{
+    form.FocusField(field);
+    keyInField(field, quint16(start.front().toUpper().unicode()), false);
+    field.Editor()->SetText(start);
+    keyInField(field, quint16(start.back().toUpper().unicode()), true);
+    keyInField(field, VK_RETURN, false);
+}
+
+// Keeps what the program shows and answers its questions as the user does: yes.
+class YesSayer : public test::MessageKeeper {
+public:
+    bool Ask(const QString&, const QString& body, const QStringList&, const QString&, const QString&) override
+    {
+        asked << body;
+        return true;
+    }
+    QStringList asked;
+};
+
+// Clicks the entry of the main window's "ERP" menu as the user does; false without it.
+bool clickErpMenu(TDAppl& appl, const QString& caption)
+{
+    auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+    TMenuItem* erp = window && window->Menu() ? window->Menu()->Items()->Find(QStringLiteral("ERP")) : nullptr;
+    TMenuItem* item = erp ? erp->Find(caption) : nullptr;
+    if (!item)
+        return false;
+    item->Click();
+    return true;
+}
+
+// Clicks the form's button as the mouse does.
+void click(TDForm& form, const char* name)
+{
+    auto* button = dynamic_cast<TButton*>(FindOwnedComponent(form, QLatin1String(name)));
+    ASSERT_NE(button, nullptr) << name;
+    button->Click();
+}
+
+class ErpDemo {
+public:
+    ErpDemo(TDAppl& appl, test::MessageKeeper& messages, const QString& database)
+        : appl(appl), messages(messages), database(database)
+    {}
+
+    TDForm* open(const QString& command, const QString& file)
+    {
+        appl.Services.RunScript(command, *appl.MainContext, nullptr);
+        TDForm* form = appl.Services.FindFormByResName(file);
+        EXPECT_NE(form, nullptr) << file.toStdString() << " did not open: " << messages.shown.join('\n').toStdString();
+        return form;
+    }
+    TDForm* openInvoice(const char* mode, const QString& key)
+    {
+        return open(QStringLiteral("call OpenFormTop(\"%1\",\"OV_INVOICE_E.FM;CP=Invoice\",\"WORK.OV_EVENT\",\"1\","
+                                   "\"%2=OV_EVENT\")")
+                        .arg(QLatin1String(mode), key),
+                    QStringLiteral("OV_INVOICE_E.FM"));
+    }
+    QString value(const QString& sql) { return test::DemoDatabaseValue(database, sql); }
+    std::string text(const QString& sql) { return value(sql).toStdString(); }
+    // Every row of a statement, "|" between values and ";" between rows.
+    std::string rows(const QString& columns, const QString& from)
+    {
+        return text(QStringLiteral("SELECT group_concat(R, ';') FROM (SELECT %1 AS R FROM %2)")
+                        .arg(columns.split(u',').join(QStringLiteral(" || '|' || ")), from));
+    }
+    std::string balances()
+    {
+        return rows(QStringLiteral("OV_BUSINESS,DEBIT,GREDIT,DEBIT_Y,GREDIT_Y"),
+                    QStringLiteral("OV_BUSINESS1 ORDER BY OV_BUSINESS"));
+    }
+    std::string ledger(const QString& event)
+    {
+        return rows(QStringLiteral("OV_ACCOUNT,DEBIT,GREDIT"),
+                    QStringLiteral("OV_K_ACCOUNT WHERE OV_EVENT = %1 ORDER BY ARTH_NO").arg(event.toInt()));
+    }
+    // Header fields typed in the order a user goes through them.
+    void typeHeader(TDForm& form, const QString& number, const QString& date, const QString& customer,
+                    const QString& net, const QString& vat, const QString& total)
+    {
+        const QString e = QStringLiteral("OV_EVENT");
+        for (const auto& [name, text] : {std::pair{"NUMBER", number}, {"DATE", date}})
+            if (TEdit1* field = fieldOf(form, e, QLatin1String(name)); field && !text.isEmpty())
+                typeInto(form, *field, text);
+        if (TEdit1* field = fieldOf(form, QStringLiteral("OV_BUSINESS"), QStringLiteral("DESCR")))
+            pick(form, *field, customer);
+        else
+            ADD_FAILURE() << "no customer field";
+        for (const auto& [name, text] : {std::pair{"NET_AMOUNT", net}, {"VAT_AMOUNT", vat}, {"TOTAL_AMOUNT", total}})
+            if (TEdit1* field = fieldOf(form, e, QLatin1String(name)))
+                typeInto(form, *field, text);
+            else
+                ADD_FAILURE() << "no field " << name;
+    }
+    void picture(TDForm& form, const QString& name)
+    {
+        EXPECT_TRUE(form.RenderImage().save(test::outputFolder() + u'/' + name));
+    }
+
+    TDAppl& appl;
+    test::MessageKeeper& messages;
+    QString database;
+};
+
+TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Erp-Pw")));
+    auto messages = std::make_shared<YesSayer>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        if (AppFormatSettings().decimalSeparator != u',') {
+            ADD_FAILURE() << "the application's format is not Greek: run with LC_ALL=el_GR.UTF-8";
+            return 0;
+        }
+        ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
+        const std::string before = erp.balances();
+
+        // A new invoice from the ERP menu, with two goods lines.
+        if (!clickErpMenu(appl, QStringLiteral("Invoice"))) {
+            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoice\"";
+            return 0;
+        }
+        TDForm* invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
+        if (!invoice) {
+            ADD_FAILURE() << "the invoice did not open: " << messages->shown.join('\n').toStdString();
+            return 0;
+        }
+        erp.typeHeader(*invoice, QStringLiteral("1"), QStringLiteral("1/12/2026"), QStringLiteral("Alpha"),
+                       QStringLiteral("100"), QStringLiteral("24"), QStringLiteral("124"));
+        const QString line = QStringLiteral("OV_KE_GOOD");
+        for (const auto& [row, quantity, goods, price] : {std::tuple{0, "2", "Esp", "37"}, {1, "5", "Paper", "5,2"}}) {
+            TEdit1* count = fieldOf(*invoice, line, QStringLiteral("QUANTITY"), row);
+            TEdit1* item = fieldOf(*invoice, QStringLiteral("OV_GOOD"), QStringLiteral("DESCR"), row);
+            TEdit1* each = fieldOf(*invoice, line, QStringLiteral("PRICE"), row);
+            if (!count || !item || !each) {
+                ADD_FAILURE() << "the invoice lacks the fields of line " << row;
+                return 0;
+            }
+            typeInto(*invoice, *count, QLatin1String(quantity));
+            pick(*invoice, *item, QLatin1String(goods));
+            EXPECT_TRUE(item->EditorText().startsWith(QLatin1String(goods))) << item->EditorText().toStdString();
+            typeInto(*invoice, *each, QLatin1String(price));
+        }
+        erp.picture(*invoice, QStringLiteral("demo_erp_invoice.png"));
+        click(*invoice, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
+            << messages->shown.join('\n').toStdString();
+        const QString key = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
+        EXPECT_EQ(
+            erp.rows(QStringLiteral("OV_T_EVENT,NUMBER,BUSINESS_TO,TO_NAME,TOTAL_AMOUNT"), QStringLiteral("OV_EVENT")),
+            "1|1|2|Alpha Ltd|124.0");
+        EXPECT_EQ(
+            erp.rows(QStringLiteral("OV_EVENT,OV_GOOD,QUANTITY,PRICE"), QStringLiteral("OV_KE_GOOD ORDER BY QUANTITY")),
+            key.toStdString() + "|1|2.0|37.0;" + key.toStdString() + "|2|5.0|5.2");
+        EXPECT_EQ(erp.ledger(key), "30.00|124.0|0.0;70.00|0.0|100.0;54.00|0.0|24.0");
+        EXPECT_EQ(erp.rows(QStringLiteral("OV_COMPANY,OV_EVENT"), QStringLiteral("OV_ECOMP")),
+                  "1|" + key.toStdString());
+        EXPECT_EQ(erp.rows(QStringLiteral("OV_BUSINESS,DEBIT,GREDIT"), QStringLiteral("OV_K_BUSINESS")), "2|124.0|0.0");
+        EXPECT_EQ(erp.balances(), "2|124.0|0.0|124.0|0.0");
+        EXPECT_EQ(erp.text(QStringLiteral("SELECT AUTONUM FROM OV_T_EVENT WHERE OV_T_EVENT = 1")), "2");
+
+        // Another customer and amount: the old customer's balance goes back.
+        invoice = erp.openInvoice("ptEdit", key);
+        if (!invoice)
+            return 0;
+        erp.typeHeader(*invoice, QString(), QString(), QStringLiteral("Beta"), QStringLiteral("200"),
+                       QStringLiteral("48"), QStringLiteral("248"));
+        click(*invoice, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
+            << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(erp.ledger(key), "30.00|248.0|0.0;70.00|0.0|200.0;54.00|0.0|48.0");
+        EXPECT_EQ(erp.balances(), "2|0.0|0.0|0.0|0.0;3|248.0|0.0|248.0|0.0");
+
+        // The partner balance list shows it.
+        if (TDForm* list = erp.open(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_PARTBAL_B.FM;CP=Partner "
+                                                   "balance\",\"QRY.OV_PARTBAL\")"),
+                                    QStringLiteral("OV_PARTBAL_B.FM"))) {
+            erp.picture(*list, QStringLiteral("demo_erp_partner_balance.png"));
+            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, list);
+        }
+
+        // Deleted: no ledger holds its rows and the balances are as before the invoice.
+        messages->asked.clear();
+        invoice = erp.openInvoice("ptDelete", key);
+        if (!invoice)
+            return 0;
+        click(*invoice, "SaveButton");
+        EXPECT_EQ(messages->asked, QStringList{"QUESTION_TO_PROCEED_DELETION"});
+        EXPECT_EQ(erp.text(QStringLiteral("SELECT COUNT(*) FROM OV_EVENT")), "0")
+            << messages->shown.join('\n').toStdString();
+        for (const char* ledger : {"OV_K_ACCOUNT", "OV_K_BUSINESS", "OV_ECOMP", "OV_EVENT_CUR", "OV_KE_GOOD"})
+            EXPECT_EQ(erp.text(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(ledger))), "0") << ledger;
+        EXPECT_EQ(erp.balances(), "2|0.0|0.0|0.0|0.0;3|0.0|0.0|0.0|0.0");
+        EXPECT_NE(before, erp.balances());  // the balances did not exist before: now they are at zero
+        return 0;
+    });
+}
+
+TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Erp-Pw")));
+    auto messages = std::make_shared<YesSayer>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
+        TDForm* invoice = erp.open(QStringLiteral("call OpenFormTop(\"ptAppend\",\"OV_INVOICE_E.FM;CP=Invoice\","
+                                                  "\"WORK.OV_EVENT\",\"1\",\"=OV_EVENT\")"),
+                                   QStringLiteral("OV_INVOICE_E.FM"));
+        if (!invoice)
+            return 0;
+        erp.typeHeader(*invoice, QStringLiteral("1"), QStringLiteral("2/12/2026"), QStringLiteral("Gamma"),
+                       QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("1000"));
+        click(*invoice, "SaveButton");
+
+        if (!clickErpMenu(appl, QStringLiteral("Receipt"))) {
+            ADD_FAILURE() << "the main window's ERP menu has no entry \"Receipt\"";
+            return 0;
+        }
+        TDForm* receipt = appl.Services.FindFormByResName(QStringLiteral("OV_RECEIPT_E.FM"));
+        if (!receipt) {
+            ADD_FAILURE() << "the receipt did not open: " << messages->shown.join('\n').toStdString();
+            return 0;
+        }
+        erp.typeHeader(*receipt, QStringLiteral("1"), QStringLiteral("3/12/2026"), QStringLiteral("Gamma"),
+                       QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("1000"));
+        erp.picture(*receipt, QStringLiteral("demo_erp_receipt.png"));
+        click(*receipt, "SaveButton");
+        EXPECT_EQ(erp.balances(), "4|1000.0|1000.0|0.0|0.0") << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(erp.rows(QStringLiteral("OV_ACCOUNT,SUM(DEBIT),SUM(GREDIT)"),
+                           QStringLiteral("OV_K_ACCOUNT GROUP BY OV_ACCOUNT ORDER BY OV_ACCOUNT")),
+                  "30.00|1000.0|1000.0;38.00|1000.0|0.0;54.00|0.0|0.0;70.00|0.0|1000.0");
+
+        // A date outside the fiscal year, or in the locked part of the journal, is refused with
+        // its message; nothing of the invoice stays.
+        const QString events = erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_EVENT"));
+        const QString rows = erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_K_ACCOUNT"));
+        struct Refusal {
+            const char* date;
+            const char* message;
+        } const refusals[] = {
+            {"31/12/2025", "Date is invalid for this fiscal period !"},
+            {"1/3/2026", "Το Ημερολόγιο έχει κλειδωμένη την"},
+        };
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(r.date);
+            messages->shown.clear();
+            invoice = erp.open(QStringLiteral("call OpenFormTop(\"ptAppend\",\"OV_INVOICE_E.FM;CP=Invoice\","
+                                              "\"WORK.OV_EVENT\",\"1\",\"=OV_EVENT\")"),
+                               QStringLiteral("OV_INVOICE_E.FM"));
+            if (!invoice)
+                return 0;
+            erp.typeHeader(*invoice, QStringLiteral("2"), QLatin1String(r.date), QStringLiteral("Alpha"),
+                           QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10"));
+            click(*invoice, "SaveButton");
+            EXPECT_NE(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr);
+            EXPECT_TRUE(messages->shown.join('\n').contains(QString::fromUtf8(r.message)))
+                << messages->shown.join('\n').toStdString();
+            EXPECT_EQ(erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_EVENT")), events) << "an event was written";
+            EXPECT_EQ(erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_K_ACCOUNT")), rows)
+                << "ledger rows were written";
+            erp.picture(*invoice, QStringLiteral("demo_erp_refused.png"));
+            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, invoice);
+        }
+        return 0;
+    });
+}
+
+}  // namespace
+}  // namespace zentra
