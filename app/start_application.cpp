@@ -38,6 +38,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/peer.h"
 #include "remote/appl_remote.h"
+#include "reports/dashboard/dashboard_commands.h"
 #include "reports/report_form.h"
 #include "reports/windows/report_commands.h"
 #include "scheduling/scheduler_timer.h"
@@ -283,6 +284,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     // Report forms show, print and page their reports; after the built-ins it takes over
     // for report forms.
     RegisterReportWindows(agents->forms);
+    // The dashboards' charts, boxes and data element wizard take over their commands.
+    RegisterDashboards(agents->engine);
     agents->host->SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = agents->host.get()](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);
