@@ -40,6 +40,7 @@
 #include "platform/ui/peer.h"
 #include "remote/appl_remote.h"
 #include "reports/metrics/metric_builtins.h"
+#include "reports/dashboard/dashboard_commands.h"
 #include "reports/report_form.h"
 #include "reports/windows/report_commands.h"
 #include "scheduling/scheduler_timer.h"
@@ -288,6 +289,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterMetricWindows(agents->forms);
     // Telephone lines for scripts, on the simulated provider.
     RegisterTelephony(appl, agents->engine, agents->forms);
+    // The dashboards' charts, boxes and data element wizard take over their commands.
+    RegisterDashboards(agents->engine);
     agents->host->SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = agents->host.get()](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);

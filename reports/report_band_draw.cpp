@@ -18,6 +18,13 @@ QColor fromTColor(qint32 color)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
+// A report page is laid out in pixels of a 96-dpi screen. A font sized in device pixels would
+// shrink on a printer or PDF page of 1200 dots per inch, so pixel sizes become points.
+void setPagePixelSize(QFont& font, double pixels)
+{
+    font.setPointSizeF(pixels * 72.0 / 96.0);
+}
+
 QFont cellFont(const ReportCell& cell, bool bold)
 {
     QFont font;
@@ -26,7 +33,7 @@ QFont cellFont(const ReportCell& cell, bool bold)
     if (cell.fontSize > 0)
         font.setPointSize(cell.fontSize);
     else if (cell.fontHeight < 0)
-        font.setPixelSize(-cell.fontHeight);
+        setPagePixelSize(font, -cell.fontHeight);
     font.setBold(cell.bold || bold);
     font.setItalic(cell.italic);
     font.setUnderline(cell.underline);
@@ -58,7 +65,10 @@ void ReportRenderer::drawCell(ReportCell& cell, double x0, double y0, bool bold,
     item.clip = false;
     item.box = QRectF(x0 + cell.left, y0 + cell.top, cell.width, cell.height);
     if (cell.variableHeight == 1) {
-        item.wrap = true;
+        if (m_options.breakLines)
+            item.text = m_options.breakLines(item);
+        else
+            item.wrap = true;
         const QRectF measured = m_options.measure(item);
         item.box.setHeight(std::max(measured.height(), double(cell.height)));
         if (item.box.bottom() > y0 + height)
@@ -108,12 +118,20 @@ void ReportRenderer::drawShape(const ReportShape& shape, double x0, double y0, R
             warn(QStringLiteral("The bar code %1 cannot show \"%2\": %3").arg(shape.name, value, problem));
             break;
         }
+        // The digits under the bars take a fifth of the bar code's height, as on printed
+        // labels, narrowed when the value would be wider than the bars.
         printing::TextItem caption;
         caption.text = value;
-        caption.font.setPixelSize(std::clamp(int(area.height() / 5), 6, 14));
+        double digits = std::max(area.height() / 5, 6.0);
+        setPagePixelSize(caption.font, digits);
+        const double wide = m_options.measure(caption).width();
+        if (wide > area.width()) {
+            digits = std::max(digits * area.width() / wide, 4.0);
+            setPagePixelSize(caption.font, digits);
+        }
         caption.alignment = Qt::AlignHCenter | Qt::AlignBottom;
         caption.box = area;
-        const double barHeight = area.height() - caption.font.pixelSize() - 2;
+        const double barHeight = area.height() - digits * 1.25 - 2;
         const double module = area.width() / modules.size();
         for (qsizetype i = 0; i < modules.size(); ++i) {
             if (modules[i] != u'1')

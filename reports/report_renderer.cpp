@@ -4,6 +4,8 @@
 #include "printing/painter_sink.h"
 #include "reports/cell_format.h"
 
+#include <QTextLayout>
+
 namespace zentra::reports {
 
 namespace {
@@ -12,10 +14,36 @@ constexpr int kMaxTextColumns = 256;
 // A text page is held whole while it renders; no draft printer's page comes near this.
 constexpr int kMaxTextLines = 5000;
 
+const QImage& screen()
+{
+    static const QImage image(1, 1, QImage::Format_ARGB32);
+    return image;
+}
+
 QRectF screenMeasure(const printing::TextItem& item)
 {
-    static const QImage screen(1, 1, QImage::Format_ARGB32);
-    return printing::MeasureText(item, screen);
+    return printing::MeasureText(item, screen());
+}
+
+QString screenBreakLines(const printing::TextItem& item)
+{
+    QStringList lines;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (QString paragraph : item.text.split(u'\n')) {
+        paragraph.remove(u'\r');
+        QTextLayout layout(paragraph, item.font, &screen());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(item.box.width());
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty())
+            lines << QString();
+    }
+    return lines.join(u'\n');
 }
 
 }  // namespace
@@ -24,6 +52,8 @@ ReportRenderer::ReportRenderer(ReportDefinition& definition, ReportData* data, R
                                RenderOptions options)
     : m_def(definition), m_data(data), m_script(script), m_options(std::move(options))
 {
+    if (!m_options.breakLines && !m_options.measure)
+        m_options.breakLines = screenBreakLines;
     if (!m_options.measure)
         m_options.measure = screenMeasure;
     if (m_def.pageWidth <= 0 || m_def.pageHeight <= 0)

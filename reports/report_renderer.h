@@ -33,8 +33,13 @@ private:
 struct RenderOptions {
     // "PageBreak Flag" 1: the groups close only at the end of the data, not at each page break.
     bool groupsCloseAtDataEndOnly = false;
-    // The box a wrapped text takes; unset: measured with the text's font on the screen.
+    // The box a text takes; unset: measured with the text's font on the screen.
     std::function<QRectF(const printing::TextItem&)> measure;
+    // A growing cell's text broken into the lines its box holds, joined by line feeds. The
+    // lines are fixed once, so that the screen, a printer and a PDF, whose fonts measure a
+    // little differently, show the same lines in the height the band grew to. Unset: broken
+    // with the text's font on the screen when `measure` is unset too, else kept as it is.
+    std::function<QString(const printing::TextItem&)> breakLines;
     // Where pictures named without a folder lie (the application's resource folder).
     QString pictureFolder;
     // The designer's help: nothing is evaluated, every computed cell shows a sample of its type

@@ -8,6 +8,9 @@
 #include "reports/recording_sink.h"
 #include "reports/text_output.h"
 
+#include <QFontMetricsF>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace zentra::reports {
@@ -263,8 +266,55 @@ TEST(ReportRender, PageAndBandSettingsChangeTheLayout)
                                         {QStringLiteral("barcodevalue"), QStringLiteral("123456")}});
         EXPECT_EQ(out.drawn.filter(QStringLiteral("left \"Alpha\" bold 10pt")).size(), 1);
         EXPECT_GT(out.drawn.filter(QStringLiteral("fill #000000")).size(), 10);  // the bars
-        EXPECT_EQ(footerAt(out.drawn, QStringLiteral("123456")).size(), 1);      // and the value under them
+        // The value under them is a fifth of the bar code's height, in points so that it
+        // keeps that size on a printer's page.
+        EXPECT_EQ(footerAt(out.drawn, QStringLiteral("123456")).value(0).section(u' ', -1), "6pt");
     }
+}
+
+// A growing cell is broken into lines once, with the screen's fonts, and drawn as those lines
+// without wrapping: a printer or PDF whose fonts measure a little differently shows the same
+// lines in the height the band grew to, and the next record starts below the last line.
+TEST(ReportRender, AGrowingCellKeepsItsLinesOnEveryDevice)
+{
+    const QString twoLines = QStringLiteral("Pays by bank transfer within thirty days");
+    const QString fourLines = QStringLiteral("Call before delivering: the gate is closed on Fridays after noon, and "
+                                             "the bay takes vans only");
+    ReportDefinition report = test::CustomersReport();
+    auto data =
+        std::make_unique<RowsReportData>(QStringList{"ID", "COUNTRY", "CITY", "NAME", "CREDIT", "NOTES"},
+                                         std::vector<QStringList>{{"1", "GR", "Athens", "Alpha", "100", twoLines},
+                                                                  {"2", "GR", "Athens", "Beta", "200", fourLines},
+                                                                  {"3", "GR", "Athens", "Gamma", "300", ""}},
+                                         0);
+    PlainReportScript script(data.get());
+    ReportRenderer renderer(report, data.get(), script, RenderOptions{});
+    const RenderedPage page = renderer.Render(0);
+
+    std::vector<const printing::TextItem*> notes;
+    QHash<QString, double> nameTops;
+    for (const printing::PageItem& item : page.page.items)
+        if (const auto* text = std::get_if<printing::TextItem>(&item)) {
+            if (text->text.startsWith(u"Pays") || text->text.startsWith(u"Call"))
+                notes.push_back(text);
+            nameTops.insert(text->text, text->box.top());
+        }
+    ASSERT_EQ(notes.size(), 2u);
+    const QImage screen(1, 1, QImage::Format_ARGB32);
+    for (const printing::TextItem* note : notes) {
+        EXPECT_FALSE(note->wrap) << note->text.toStdString();
+        const QStringList lines = note->text.split(u'\n');
+        EXPECT_GE(lines.size(), 2) << note->text.toStdString();
+        EXPECT_EQ(lines.join(u' '), note->text == notes[0]->text ? twoLines : fourLines);
+        const QFontMetricsF metrics(note->font, &screen);
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), note->box.width() + 0.5) << line.toStdString();
+        EXPECT_GE(note->box.height(), lines.size() * metrics.height() - 0.5);
+    }
+    EXPECT_GT(notes[1]->text.count(u'\n'), notes[0]->text.count(u'\n'));
+    // Each next record starts where the note above it ends.
+    EXPECT_GE(nameTops.value("Beta"), notes[0]->box.bottom());
+    EXPECT_GE(nameTops.value("Gamma"), notes[1]->box.bottom());
 }
 
 }  // namespace

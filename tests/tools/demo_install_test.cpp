@@ -281,7 +281,9 @@ TEST_F(DemoInstall, InstallsTheProcessTablesAndThePlannerThatGivesTheUserAJob)
     install();
     db = connect();
     EXPECT_TRUE(db->tableNames().contains("OV_METRIC", Qt::CaseInsensitive));
-    EXPECT_EQ(column(*db, "SELECT COUNT(*) FROM OV_AGENT"), QStringList{"1"});
+    // The planner and the dashboard's expert, each once.
+    EXPECT_EQ(column(*db, "SELECT AGENTNAME FROM OV_AGENT ORDER BY AGENTNAME"),
+              (QStringList{"DEMO_DASHBOARD", "DEMO_REMINDER"}));
 }
 
 TEST_F(DemoInstall, WritesTheApplicationFileWithTheStartValues)

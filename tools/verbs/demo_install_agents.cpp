@@ -1,11 +1,18 @@
 #include "tools/verbs/demo_install_agents.h"
 
 #include "agents/agent.h"
+#include "platform/base/exception.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
 #include "storage/schema_model.h"
 #include "workflow/workflow_tables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace zentra::demo {
 
@@ -146,6 +153,41 @@ QStringList InstallDemoAgents(const QString& connectionText, const QString& logi
                 {planner + u'.', AgentStatusAvo(planner, QString(), QStringLiteral("__code"), 0),
                  demoPlannerCode(loginUser)});
         done << QStringLiteral("planner agent %1 gives %2 a job on the scheduler's tick").arg(planner, loginUser);
+    }
+    return done;
+}
+
+QStringList InstallDemoExperts(const QString& connectionText, const QString& descriptionFolder)
+{
+    QFile file(QDir(descriptionFolder).filePath(QStringLiteral("experts.json")));
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("experts.json cannot be read: %1").arg(file.errorString()));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (document.isNull())
+        throw Exception(QStringLiteral("experts.json: %1").arg(error.errorString()));
+    db::Connection connection;
+    connection.setConnectionString(connectionText);
+    connection.open();
+    QStringList done;
+    for (const QJsonValue& entry : document.object().value(QStringLiteral("experts")).toArray()) {
+        const QString name = entry.toObject().value(QStringLiteral("name")).toString();
+        QStringList code;
+        for (const QJsonValue& line : entry.toObject().value(QStringLiteral("code")).toArray())
+            code << line.toString();
+        if (name.isEmpty()
+            || countOf(connection, QStringLiteral("SELECT COUNT(*) FROM OV_AGENT WHERE (AGENTNAME = '%1')").arg(name))
+                   > 0)
+            continue;
+        execute(connection,
+                QStringLiteral("INSERT INTO OV_AGENT (AGENTNAME, FULLNAME, AG_NAME, AG_ID, AGENTTYPE, PLANNER) "
+                               "VALUES (:V0, :V1, :V2, '', 'Assistant', '0')"),
+                {name, name, name});
+        execute(connection, QStringLiteral("INSERT INTO OV_STATUS (ANAME, AVO, VVAL) VALUES (:V0, :V1, :V2)"),
+                {name + u'.', AgentStatusAvo(name, QString(), QStringLiteral("__code"), 0), code.join(u'\n')});
+        done << QStringLiteral("expert agent %1").arg(name);
     }
     return done;
 }

@@ -23,4 +23,8 @@ void AddWorkflowTables(DemoDescription& demo);
 // was done, for the console. Raises zentra::Exception or EDatabaseError on a failure.
 QStringList InstallDemoAgents(const QString& connectionText, const QString& loginUser);
 
+// The expert agents of experts.json in the description folder, as prototypes, those the
+// database lacks (a kept installation keeps its own). Returns what was done.
+QStringList InstallDemoExperts(const QString& connectionText, const QString& descriptionFolder);
+
 }  // namespace zentra::demo

@@ -131,6 +131,8 @@ reports::ReportDefinition pageOf(const QJsonObject& r)
         band.width = page.pageWidth;
         band.left = page.leftMargin;
         band.textLines = b.value(QStringLiteral("textLines")).toInt();
+        // A band placed at a fixed height below the top margin (a page footer at the foot).
+        band.yOffset = b.value(QStringLiteral("yOffset")).toInt(0);
         band.newPageAfter = b.value(QStringLiteral("newPageAfter")).toBool()
                             || (newPagePerGroup && band.kind == reports::BandKind::GroupFooter);
         // Shapes first: a frame lies under the texts it surrounds.

@@ -114,6 +114,7 @@ public:
             m_result.created = true;
         }
         m_result.lines.append(InstallDemoAgents(connectionOf(m_database), m_demo.loginUser));
+        m_result.lines.append(InstallDemoExperts(connectionOf(m_database), m_options.descriptionFolder));
         writeFiles(!keep);
         return m_result;
     }

@@ -29,8 +29,7 @@
 #include "reports/windows/report_window.h"
 #include "reports/windows/text_preview.h"
 #include "shell/main_form.h"
-#include "tests/support/demo_install.h"
-#include "tests/support/demo_session.h"
+#include "tests/reports/windows/demo_run.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -51,77 +50,7 @@
 namespace zentra {
 namespace {
 
-// The person at the screen: names the PDF file the report is saved to, keeps the rest.
-class Person : public test::MessageKeeper {
-public:
-    QString pdfFile;
-    std::optional<QString> ChooseFile(const FileQuestion& question) override
-    {
-        asked << question.Title;
-        return pdfFile.isEmpty() ? std::nullopt : std::optional<QString>(pdfFile);
-    }
-    QStringList asked;
-};
-
-ulong nextTime()
-{
-    static ulong time = 500000;
-    return ++time;
-}
-
-QWidget* widgetOf(TControl* control)
-{
-    return control && control->Peer() ? control->Peer()->Widget() : nullptr;
-}
-
-void sendKey(TControl* control, int key, const QString& text = {})
-{
-    QWidget* w = widgetOf(control);
-    ASSERT_NE(w, nullptr);
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, key, Qt::NoModifier, text);
-        e.setTimestamp(nextTime());
-        QApplication::sendEvent(w, &e);
-    }
-}
-
-void clickAt(TControl* control, QPoint at, bool twice = false)
-{
-    QWidget* w = widgetOf(control);
-    ASSERT_NE(w, nullptr);
-    std::vector<QEvent::Type> events{QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
-    if (twice)
-        events.insert(events.end(), {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease});
-    for (QEvent::Type type : events) {
-        const bool down = type != QEvent::MouseButtonRelease;
-        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        e.setTimestamp(nextTime());
-        QApplication::sendEvent(w, &e);
-    }
-    QCoreApplication::processEvents();
-}
-
-void clickButton(TControl* button)
-{
-    ASSERT_NE(button, nullptr);
-    clickAt(button, QPoint(button->Width() / 2, button->Height() / 2));
-}
-
-// The item of the main window's menu under the path of captions.
-TMenuItem* menuItem(TDAppl& appl, const QStringList& path)
-{
-    auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
-    TMenuItem* item = window && window->Menu() ? window->Menu()->Items() : nullptr;
-    for (const QString& caption : path) {
-        TMenuItem* next = nullptr;
-        for (int i = 0; item && i < item->Count(); ++i)
-            if (item->Items(i)->Caption() == caption)
-                next = item->Items(i);
-        item = next;
-    }
-    return item;
-}
+using namespace reports_test;
 
 // The texts of a page, in drawing order.
 QStringList pageTexts(reports::ReportDocument& document, int page)
@@ -134,64 +63,10 @@ QStringList pageTexts(reports::ReportDocument& document, int page)
     return texts;
 }
 
-QString runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("<%1 did not finish>").arg(program);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // A picture of the report's form as it stands, kept in the test output folder.
 bool savedShot(TReportWindow* report, const char* name)
 {
     return report->Form().RenderImage().save(test::outputFolder() + "/" + name);
-}
-
-// The main window, and so the report's form docked in it, at the size of a window on a
-// desk, for the pictures.
-void windowSized(TDAppl& appl)
-{
-    if (auto* window = dynamic_cast<TControl*>(appl.MainForm.get()))
-        window->SetBounds(0, 0, 1200, 900);
-    QCoreApplication::processEvents();
-}
-
-struct DemoRun {
-    test::DemoFolder demo;
-    QString database, resources;
-    std::shared_ptr<Person> person = std::make_shared<Person>();
-};
-
-// The demo installed and its client started in process with every service of the running
-// program; `scenario` runs where the message loop would.
-void RunDemo(const char* password, const std::function<void(TDAppl&, DemoRun&)>& scenario)
-{
-    DemoRun run;
-    ASSERT_NO_FATAL_FAILURE(run.demo.Install(QString::fromLatin1(password)));
-    run.database = run.demo.root.filePath("demo/DEMO.sqlite");
-    run.resources = run.demo.root.filePath("demo/RESOURCES");
-    SetGuiMode(true);
-    ui::SetInteractive(true);
-    const std::shared_ptr<void> restore(nullptr, [](void*) {
-        SetReportPrintDialog(nullptr);
-        ui::SetInteractive(false);
-        SetGuiMode(false);
-    });
-    TDAppl appl;
-    TSessionPool sessions(appl);
-    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-    appl.User = run.person;
-    bool ran = false;
-    appl.Services.RunMessageLoop = [&] {
-        ran = true;
-        QCoreApplication::processEvents();
-        scenario(appl, run);
-        return 0;
-    };
-    EXPECT_EQ(appl.Start({"DEMO"}), 0);
-    EXPECT_TRUE(ran);
 }
 
 // Opens the report of the "Reports" menu item with that caption.
@@ -279,7 +154,7 @@ TEST(DemoReports, CustomersByCountryPagesByKeysAndToolBarZoomsAndSavesAPdf)
         EXPECT_DOUBLE_EQ(view->Zoom(), 1.0);
 
         // PDF: the file the user names holds every page; its words read back.
-        run.person->pdfFile = QDir(run.demo.root.path()).filePath("customers.pdf");
+        run.person->pdfFile = test::outputFolder() + "/demo_report_customers.pdf";
         clickButton(report->Button("PDF"));
         ASSERT_TRUE(QFile::exists(run.person->pdfFile)) << run.person->shown.join('\n').toStdString();
         const QString info = runTool("pdfinfo", {run.person->pdfFile});
@@ -475,7 +350,7 @@ TEST(DemoReports, TheOrderFormPrintsItsOrderAndAPrintFormWritesTextAndCloses)
             bars += std::holds_alternative<printing::RectItem>(item) ? 1 : 0;
         EXPECT_GT(bars, 10);
         EXPECT_TRUE(savedShot(report, "demo_report_order.png"));
-        run.person->pdfFile = QDir(run.demo.root.path()).filePath("order.pdf");
+        run.person->pdfFile = test::outputFolder() + "/demo_report_order.pdf";
         clickButton(report->Button("PDF"));
         runTool("pdftoppm", {"-png", "-r", "60", run.person->pdfFile, test::outputFolder() + "/demo_report_order_pdf"});
         EXPECT_TRUE(runTool("pdftotext", {run.person->pdfFile, "-"}).contains("Nordwind Handel GmbH"));
