@@ -8,6 +8,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "documents/document_rights.h"
+#include "documents/document_search.h"
 #include "documents/document_text.h"
 #include "documents/store_queries.h"
 #include "platform/base/exception.h"
@@ -426,12 +427,14 @@ void RegisterDocumentStore()
 {
     RegisterServerAgentHandlers(kStoreActions);
     RegisterDocumentPermissionActions();
+    RegisterDocumentSearch();
 }
 
 void UnregisterDocumentStore()
 {
     UnregisterServerAgentHandlers(kStoreActions);
     UnregisterDocumentPermissionActions();
+    UnregisterDocumentSearch();
 }
 
 }  // namespace zentra

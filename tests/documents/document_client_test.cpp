@@ -4,6 +4,7 @@
 
 #include "documents/document_builtins.h"
 #include "documents/document_client.h"
+#include "documents/document_search.h"
 #include "documents_fixture.h"
 #include "script/procedure.h"
 
@@ -210,6 +211,49 @@ TEST_F(DocumentLinksAndViews, DocumentEntryUploadsTheWorkingCopyAsTheNextVersion
     write(myEdits("plan.pdf"), "stray");
     run("call DocumentEntry(\"99\",\"\",\"\",\"\",\"1\",\"0\")");
     EXPECT_EQ(read(myEdits("plan.pdf")), "stray");
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+// The browser's search over 127.0.0.1: the words match as they are, anywhere in the texts a
+// document is found by, and only documents the user may read come back.
+TEST_F(DocumentClientTest, TheSearchMatchesWordsAsTheyAreAndOnlyReadableDocuments)
+{
+    for (const char* sql : {
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME) VALUES (1, 'Discount 50% offer', 'offer.pdf')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME) VALUES (2, 'Order of 500 units', 'units.pdf')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, KEYWORDS) VALUES (3, 'Plan', 'a_b.txt', 'secret')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, OPENCOMMAND) VALUES (4, 'axb', 'x.txt', 'call X(#1#)')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, KEYWORDS) VALUES (5, 'Payroll', 'pay.xlsx', 'secret')",
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (5, 2, '1')",
+         })
+        serverExecute(sql);
+    const auto keys = [&](const QString& words) {
+        QStringList found;
+        for (const DocumentHit& hit : SearchDocuments(words, client))
+            found << hit.Key;
+        return found.join(',');
+    };
+    struct Case {
+        QString words, keys;
+    };
+    const Case cases[] = {
+        {"50%", "1"},     // "%" is a percent sign, not any text
+        {"a_b", "3"},     // "_" is an underscore, not any character
+        {"UNITS", "2"},   // letter case does not matter
+        {"secret", "3"},  // Maria may not read document 5
+        {"[a]", ""},      // no character class either
+        {"x.txt", "4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keys(c.words), c.keys) << c.words.toStdString();
+    const QList<DocumentHit> hits = SearchDocuments("axb", client);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].OpenCommand, "call X(#1#)");
 }
 
 }  // namespace
