@@ -1,7 +1,10 @@
 #include "documents/attach_commands.h"
 
 #include "builtins/form_access.h"
+#include "core/user_interaction.h"
 #include "core/zthread.h"
+#include "documents/attachments_frame.h"
+#include "documents/document_client.h"
 #include "documents/form_record.h"
 #include "forms/dform.h"
 #include "platform/base/exception.h"
@@ -13,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace zentra {
@@ -62,6 +66,39 @@ void writeSelection(const TZThread& session, const QString& line)
         throw Exception(QStringLiteral("The file %1 cannot be written").arg(file.fileName()));
 }
 
+// The file the user picks to attach; empty when he picks none.
+QString chooseFileToAttach(TZThread& session)
+{
+    FileQuestion question;
+    question.Title = TranslateText(&session, QStringLiteral("Attach File"));
+    return UserAtScreen().ChooseFile(question).value_or(QString());
+}
+
+// Enters a local file as a document of the record at once: copied into RESOURCES\TEMP,
+// where the upload takes it from, and listed again by the form's documents frames.
+void attachFileNow(TDForm& form, const FormRecord& record, const QString& file, TZThread& session)
+{
+    const QString name = BareFileName(QDir::fromNativeSeparators(file).section(u'/', -1));
+    if (!IsPlainFileName(name))
+        throw Exception(QStringLiteral("\"%1\" names no file").arg(file));
+    if (record.Key.isEmpty()) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                   TranslateText(&session, QStringLiteral("Save the record before attaching a file")));
+        return;
+    }
+    const QString temp = ResolvePath(JoinStoredPath(ResourceFolderOf(session), QStringLiteral("TEMP")));
+    QDir().mkpath(temp);
+    const QString copy = QDir(temp).filePath(name);
+    QFile::remove(copy);
+    if (!QFile::copy(file, copy))
+        throw Exception(QStringLiteral("The file %1 cannot be read").arg(file));
+    InsertDocumentToServer(record.Table, record.Key, name, name, QString(), QString(), session);
+    QFile::remove(copy);
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (auto* frame = dynamic_cast<TAttFrame*>(form.Components(i)))
+            frame->LoadDocuments(QString(), record.Table, record.Key);
+}
+
 }  // namespace
 
 void RegisterAttachCommands(ScriptEngine& engine)
@@ -89,6 +126,29 @@ void RegisterAttachCommands(ScriptEngine& engine)
         if (chosen.isEmpty() || record.Key.isEmpty())
             return;
         c.engine.RunCommandText(documentEntryCommand(record.Table, record.Key, chosen), &form, &session);
+    });
+    // A file from outside attached to the top form's record: through the application's
+    // document form "OV_DOC_E0.FM" when it has one, else entered at once.
+    commands.add(QStringLiteral("AttachExternalFile"), Takes().Optional({Text}), [](CommandCall& c) {
+        TZThread& session = sessionOf(c);
+        TDForm* form = TopRunForm();
+        if (!form)
+            throw EScriptError(QStringLiteral("%1: there is no form to attach to").arg(c.name));
+        const FormRecord record = FormRecordOf(*form);
+        const bool appending = record.Mode == TTask::ptAppend;
+        const QString documentForm = JoinStoredPath(ResourceFolderOf(session), QStringLiteral("OV_DOC_E0.FM"));
+        if (QFileInfo::exists(ResolvePath(documentForm))) {
+            c.engine.RunCommandText(
+                QStringLiteral(
+                    "call OpenFormTop(\"ptAppend\",\"OV_DOC_E0.FM\",\"WORK.OV_DOC\",1,\"?=OV_DOC\",%1,%2,%3)")
+                    .arg(quoted(appending ? QString() : record.Table), quoted(appending ? QString() : record.Key),
+                         quoted(appending ? QString() : c.args.at(0))),
+                form, &session);
+            return;
+        }
+        const QString file = c.count > 0 && !c.args.at(0).isEmpty() ? c.args.at(0) : chooseFileToAttach(session);
+        if (!file.isEmpty())
+            attachFileNow(*form, record, file, session);
     });
     commands.add(QStringLiteral("AttachInternalFile"), Takes(), [](CommandCall& c) {
         TDForm& form = currentForm(c);

@@ -143,6 +143,8 @@ void RegisterDocumentBuiltins(ScriptEngine& engine)
                       c.result = here ? key : QString();
                       c.typeCode = 1;
                   });
+    // The application's document browser, from a menu or a button.
+    commands.add(QStringLiteral("OpenDocBrowser"), Takes(), [](CommandCall&) { ScriptAppl().OpenDocBrowser(); });
     RegisterAttachCommands(engine);
 }
 
