@@ -12,6 +12,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +24,8 @@ namespace {
 
 constexpr int kDocuments = 1000;
 constexpr int kBytes = 100 * 1024;
+// Every file came back whole on both sides: the two did the same work.
+bool sameWork = true;
 
 // The server and client of the documents' tests, set up once for the whole run.
 class Store : public test::DocumentsFixture {
@@ -74,10 +79,12 @@ void ThroughTheStore(benchmark::State& state)
             file.open(QIODevice::WriteOnly);
             file.write(s.bytes);
             file.close();
-            keys << InsertDocumentToServer("CUSTOMER", "7", name, name, QString(), "Scans", s.client).section(u';', 0, 0);
+            keys << InsertDocumentToServer("CUSTOMER", "7", name, name, QString(), "Scans", s.client)
+                        .section(u';', 0, 0);
         }
         for (int i = 0; i < kDocuments; ++i)
-            benchmark::DoNotOptimize(DocCopyFromServer(keys[i], QString(), s.client));
+            if (QFileInfo(QDir(s.edits).filePath(DocCopyFromServer(keys[i], QString(), s.client))).size() != kBytes)
+                sameWork = false;
         state.PauseTiming();
         QDir(s.edits).removeRecursively();
         QDir(s.temp).removeRecursively();
@@ -93,9 +100,8 @@ void BareTransfer(benchmark::State& state)
     // Documents that exist already: their files go up and come back by key alone.
     QStringList keys;
     for (int i = 0; i < kDocuments; ++i) {
-        s.serverExecute(QStringLiteral("INSERT INTO OV_DOC (OV_DOC, FILE_NAME) VALUES (%1, 'bare_%2.bin')")
-                            .arg(900000 + i)
-                            .arg(i));
+        s.serverExecute(
+            QStringLiteral("INSERT INTO OV_DOC (OV_DOC, FILE_NAME) VALUES (%1, 'bare_%2.bin')").arg(900000 + i).arg(i));
         keys << QString::number(900000 + i);
     }
     const std::shared_ptr<ResourceFileTransfer> transfer = transferOf(s);
@@ -104,9 +110,12 @@ void BareTransfer(benchmark::State& state)
             transfer->Send(s.client, QStringLiteral("Documents"), QStringLiteral("bare_%1.bin").arg(i), s.bytes,
                            keys[i]);
         for (int i = 0; i < kDocuments; ++i)
-            benchmark::DoNotOptimize(
-                transfer->Fetch(s.client, QStringLiteral("Documents"), QStringLiteral("bare_%1.bin").arg(i), keys[i],
-                                QString()));
+            if (transfer
+                    ->Fetch(s.client, QStringLiteral("Documents"), QStringLiteral("bare_%1.bin").arg(i), keys[i],
+                            QString())
+                    .size()
+                != kBytes)
+                sameWork = false;
     }
     state.SetBytesProcessed(state.iterations() * 2LL * kDocuments * kBytes);
     s.serverExecute(QStringLiteral("DELETE FROM OV_DOC WHERE OV_DOC >= 900000"));
@@ -121,6 +130,18 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     store();
-    return bench::RunAndPrintRatio(argc, argv, "BareTransfer", "ThroughTheStore",
-                                   "bare transfer / through the store, 1,000 documents of 100 KB (aim >= 0.5)");
+    // The ratio is printed after the runs, when both sides are known to have fetched every
+    // file whole.
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double bare = reporter.times["BareTransfer"];
+    const double through = reporter.times["ThroughTheStore"];
+    if (sameWork && bare > 0 && through > 0)
+        std::printf("bare transfer / through the store, 1,000 documents of 100 KB (aim >= 0.5): %.2f\n",
+                    bare / through);
+    else
+        std::printf("the two sides did not fetch the same files: no ratio\n");
+    benchmark::Shutdown();
+    return 0;
 }

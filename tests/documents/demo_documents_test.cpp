@@ -165,6 +165,18 @@ void WorkTheDocuments(TDAppl& appl, const test::DemoFolder& demo, Person& person
     EXPECT_TRUE(person.shown.contains("A_USERS_MESSAGE:The document was deattached!"))
         << person.shown.join('\n').toStdString();
 
+    // The customer's form chosen for attachment is kept as the command that opens it again;
+    // attaching it uses the choice once.
+    const QString selection = demo.root.filePath("demo/RESOURCES/_formtoattach");
+    appl.Services.RunScript(QStringLiteral("call SelectForAttachment()"), *appl.MainContext, form);
+    EXPECT_EQ(read(selection).trimmed(), "call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.CUSTOMER#,1,#1=CUSTOMER#)");
+    try {
+        appl.Services.RunScript(QStringLiteral("call AttachForm()"), *appl.MainContext, form);
+    } catch (const std::exception&) {
+        // the demo has no document entry form to open: the choice is used all the same
+    }
+    EXPECT_EQ(read(selection).trimmed(), "");
+
     // The browser, from the menu, finds the contract by a word of its name.
     EXPECT_TRUE(test::ClickMainWindowItem(appl, QStringLiteral("Search documents")));
     TDocBrowseFrm* browser = nullptr;
