@@ -4,7 +4,7 @@
 #include "agents/workflow_sql.h"
 #include "core/zthread.h"
 #include "platform/base/log_sink.h"
-#include "storage/db_connection.h"
+#include "storage/session_transaction.h"
 
 namespace zentra {
 
@@ -19,8 +19,8 @@ bool BackupProcessStatus(const QString& processKey, const QString& agentName, co
     if (agentId.trimmed().isEmpty() || agentId.trimmed() == u"0")
         return false;
     const QString name = agentName + u'.' + agentId.trimmed();
-    SessionBeginTrans(&session);
     try {
+        TSessionTransaction transaction(&session);
         for (const ServiceRow& row :
              QueryRows(&session, QStringLiteral("SELECT * FROM OV_STATUS WHERE (ANAME = :A)"), {name}))
             ExecuteStatement(&session,
@@ -30,14 +30,14 @@ bool BackupProcessStatus(const QString& processKey, const QString& agentName, co
         ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_STATUS WHERE (ANAME = :A)"), {name});
         ExecuteStatement(&session, QStringLiteral("UPDATE OV_PROCESS SET BU_FLAG = '1' WHERE (OV_PROCESS = :P)"),
                          {processKey});
+        transaction.Commit();
     } catch (const std::exception& e) {
-        // The process keeps its variables where they were; the next check tries again.
-        SessionRollbackTrans(&session);
+        // Rolled back: the process keeps its variables where they were; the next check
+        // tries again.
         LogTrace(QStringLiteral("The variables of process %1 were not backed up: %2")
                      .arg(processKey, QString::fromUtf8(e.what())));
         return false;
     }
-    SessionCommitTrans(&session);
     return true;
 }
 

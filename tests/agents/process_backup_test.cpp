@@ -65,7 +65,8 @@ TEST_F(ProcessBackup, OnlyProcessesFinishedMoreThanThirtyDaysAgoMove)
     };
     for (const Case& c : cases)
         process(c.key, c.id, c.finished, c.done, c.backedUp);
-    EXPECT_EQ(CheckForBuckingupStatusRecords(*world->session), 1);
+    // As the application's scripts call it.
+    world->engine.RunCommandText("call CheckForBuckingupStatusRecords()", ControlRef{}, world->session);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(where(c.id), c.where);
