@@ -110,6 +110,7 @@ const Row kServerRows[] = {
     {"delete_mail", 119, "ServerDeleteMail", A::None},
     {"get_client_messages", 121, "ServerGetClientMessages", A::Reply},
     {"update_records", 122, "ServerUpdateRecords", A::None},
+    {"search_documents", 123, "ServerSearchDocuments", A::Reply},
 };
 
 const Row kTerminalRows[] = {
@@ -151,7 +152,7 @@ const struct {
     {"the document store",
      {"get_document", "load_directory_to_documents", "insert_document", "catalog_permissions", "document_from_rec",
       "set_document_perm", "drop_document_perm", "document_entry", "document_edit_perm", "relate_document",
-      "unrelate_document", "recreate_document_permissions_for_user"}},
+      "unrelate_document", "recreate_document_permissions_for_user", "search_documents"}},
     {"the mail and SMS layer",
      {"AppendOutlookContact", "AppendOutlookMail", "get_inbound_smses", "get_inbound_mails", "get_mail",
       "reload_one_mail", "send_mail", "delete_mail"}},

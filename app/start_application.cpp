@@ -25,6 +25,7 @@
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "documents/document_browser.h"
 #include "documents/document_builtins.h"
 #include "erp/erp_helpers.h"
 #include "erp/posting_dates.h"
@@ -268,6 +269,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);
+    RegisterDocumentWindows(appl, agents->forms);
     reports::AddReportElements(agents->forms.Elements);
     RegisterFormMenus(appl, agents->forms);
     RegisterFormFieldValueBuiltins(agents->engine, agents->forms);

@@ -2,14 +2,20 @@
 
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
+#include "builtins/form_access.h"
 #include "comm/command.h"
+#include "core/appl.h"
 #include "core/local_ip.h"
+#include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "documents/attach_commands.h"
 #include "documents/document_client.h"
+#include "forms/dform.h"
 #include "script/builtin_signature.h"
 #include "script/engine.h"
 #include "script/script_error.h"
+#include "storage/project_folders.h"
 
 namespace zentra {
 
@@ -38,12 +44,63 @@ QStringList runAction(TZThread& session, bool here, const QString& action, const
     return texts;
 }
 
+// A document with an open command is a record or a form: the command opens it. Any
+// other is fetched into My Edits and opened with the user's own program, or, for a
+// stored mail, in the mail viewer.
+void viewDocument(CommandCall& c, TZThread& session)
+{
+    if (!c.args.at(2).trimmed().isEmpty()) {
+        QString command = c.args.at(2);
+        command.replace(u'#', u'"');
+        TDForm* form = TopRunForm();
+        c.engine.RunCommandText(command, form ? ControlRef(form) : c.form, &session);
+        return;
+    }
+    BusyCursorScope busy;
+    const ViewedDocument viewed = FetchDocumentForView(c.args.at(0), c.args.at(1), session, [](const QString&) {
+        return UserAtScreen().Ask(QStringLiteral("Warning"),
+                                  QStringLiteral("Are you sure?\nThe file exists localy! Do you want to override?"), {},
+                                  QStringLiteral("OK"), QStringLiteral("Cancel"));
+    });
+    if (viewed.IsMail())
+        throw EScriptError(QStringLiteral("%1: the mail viewer that shows %2 is not part of this system yet")
+                               .arg(c.name, BareFileName(viewed.Stored)));
+    TDAppl& appl = ScriptAppl();
+    if (appl.HasService(appl.Services.OpenWithShell, "DocView", "the desktop's open action"))
+        appl.Services.OpenWithShell(viewed.Local);
+}
+
 }  // namespace
 
 void RegisterDocumentBuiltins(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     auto& commands = engine.commands();
+    commands.add(QStringLiteral("DocView"), Takes(Text, Text, Text),
+                 [](CommandCall& c) { viewDocument(c, sessionOf(c.session, c.name)); });
+    commands.add(QStringLiteral("DocumentEntry"), Takes(Text, Text, Text, Text, Text, Text), [](CommandCall& c) {
+        EnterDocumentFile(
+            {c.args.at(0), c.args.at(1), c.args.at(2), c.args.at(3), c.args.at(4) == u"1", c.args.at(5) == u"1"},
+            sessionOf(c.session, c.name));
+    });
+    // Loading a folder is for administrators; the server refuses anyone else and any
+    // folder outside the application's own.
+    commands.add(QStringLiteral("LoadDirectoryToDocuments"), Takes(Text), [](CommandCall& c) {
+        TZThread& session = sessionOf(c.session, c.name);
+        if (!UserAtScreen().Ask(QStringLiteral("Attention"),
+                                QStringLiteral("All files of this directory (and his subdirectories)\nwill be stored "
+                                               "in the Document Manager!"),
+                                {}, QStringLiteral("OK"), QStringLiteral("Cancel")))
+            return;
+        {
+            BusyCursorScope busy;
+            SendDocumentAction(session, QStringLiteral("load_directory_to_documents"),
+                               {c.args.at(0), session.UserName, StationIP()});
+        }
+        TDAppl& appl = ScriptAppl();
+        appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                      TranslateText(&session, QStringLiteral("Done!")));
+    });
     commands.add(QStringLiteral("DocRelate"), Takes(Text, Text, Text, Text), [](CommandCall& c) {
         SendDocumentAction(sessionOf(c.session, c.name), QStringLiteral("relate_document"), c.args.texts(0, 4));
     });
@@ -86,6 +143,9 @@ void RegisterDocumentBuiltins(ScriptEngine& engine)
                       c.result = here ? key : QString();
                       c.typeCode = 1;
                   });
+    // The application's document browser, from a menu or a button.
+    commands.add(QStringLiteral("OpenDocBrowser"), Takes(), [](CommandCall&) { ScriptAppl().OpenDocBrowser(); });
+    RegisterAttachCommands(engine);
 }
 
 }  // namespace zentra

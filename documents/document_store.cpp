@@ -8,6 +8,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "documents/document_rights.h"
+#include "documents/document_search.h"
 #include "documents/document_text.h"
 #include "documents/store_queries.h"
 #include "platform/base/exception.h"
@@ -115,12 +116,18 @@ CommandReply ServerInsertDocument(TActionCall& call)
     QString stored;
     QString document;
     InStoreTransaction(session, [&] {
-        const QList<ServiceRow> types =
-            QueryRows(&session, QStringLiteral("SELECT OV_DOC_TYPE, CATALOG_DEF FROM OV_DOC_TYPE WHERE (TDESCR = :T)"),
-                      {call.parameters[5]});
-        if (types.isEmpty())
-            throw Exception(QStringLiteral("The document type \"%1\" is not known").arg(call.parameters[5]));
-        const QString folder = ExpandPathMacros(types.first().value(QStringLiteral("CATALOG_DEF")), session);
+        // A document of no type is kept with the documents' own files.
+        QString type;
+        QString folder = JoinStoredPath(DocumentsFolderOf(session), QStringLiteral("OrvoDocuments"));
+        if (!call.parameters[5].isEmpty()) {
+            const QList<ServiceRow> types = QueryRows(
+                &session, QStringLiteral("SELECT OV_DOC_TYPE, CATALOG_DEF FROM OV_DOC_TYPE WHERE (TDESCR = :T)"),
+                {call.parameters[5]});
+            if (types.isEmpty())
+                throw Exception(QStringLiteral("The document type \"%1\" is not known").arg(call.parameters[5]));
+            type = types.first().value(QStringLiteral("OV_DOC_TYPE"));
+            folder = ExpandPathMacros(types.first().value(QStringLiteral("CATALOG_DEF")), session);
+        }
         makeFolder(folder);
         stored = JoinStoredPath(folder, name);
         RowWrite()
@@ -128,7 +135,7 @@ CommandReply ServerInsertDocument(TActionCall& call)
             .Set(QStringLiteral("STORED_FILE_NAME"), CollapsePathMacros(stored, session))
             .Set(QStringLiteral("DESCR"), call.parameters[1].left(kDescriptionLength))
             .Set(QStringLiteral("KEYWORDS"), call.parameters[2])
-            .Set(QStringLiteral("OV_DOC_TYPE"), types.first().value(QStringLiteral("OV_DOC_TYPE")))
+            .Set(QStringLiteral("OV_DOC_TYPE"), type)
             .Set(QStringLiteral("DDIR"), CollapsePathMacros(folder, session))
             .Set(QStringLiteral("DVERSION"), QStringLiteral("1"))
             .Insert(session, QStringLiteral("OV_DOC"));
@@ -426,12 +433,14 @@ void RegisterDocumentStore()
 {
     RegisterServerAgentHandlers(kStoreActions);
     RegisterDocumentPermissionActions();
+    RegisterDocumentSearch();
 }
 
 void UnregisterDocumentStore()
 {
     UnregisterServerAgentHandlers(kStoreActions);
     UnregisterDocumentPermissionActions();
+    UnregisterDocumentSearch();
 }
 
 }  // namespace zentra

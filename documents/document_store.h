@@ -8,7 +8,8 @@
 //   get_document [key] -> stored path
 //   relate_document [key, table, record key, relation type]
 //   unrelate_document [relation key]
-//   insert_document [file, description, keywords, table, record key, type] -> file, stored path, key
+//   insert_document [file, description, keywords, table, record key, type (empty: none)]
+//                                           -> file, stored path, key
 //   document_entry [key, table, record key, relation type, same entry, My Edits, ...]
 //                                           -> file name, stored path, key, keep prototype
 //   document_from_rec [table, record key, form, description, grouping column, grouping value] -> key

@@ -116,6 +116,9 @@ public:
     TToolPanel* AddToolPanel(int position, const QString& caption, int imageIndex);
     // The panels of a record form, in their fixed order, as its mode and record allow.
     void AddRecordToolPanels();
+    // A "Documents" panel holding the frame of the record's documents (also the built-in
+    // "CheckForAttachments", which adds one more each time).
+    TToolPanel* AddDocumentsPanel();
     // A panel slid out: "Form_OnToolPanel", then the browse of the record's data it
     // stands for.
     void ToolPanelSlideOut(TToolPanel& panel);

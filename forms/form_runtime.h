@@ -22,6 +22,8 @@
 
 namespace zentra {
 
+class TToolPanel;
+
 struct ApplServices;
 struct ApplSettings;
 class FormDock;
@@ -146,6 +148,9 @@ public:
     // The parameters of a report form, for a parameter dialog opened from it; none for a form
     // that holds no report page. The report layer fills it; unset: no form holds one.
     std::function<std::optional<std::vector<ReportParameter>>(const TDForm& form)> ReportParameters;
+    // Fills a form's "Documents" tool panel with the frame of the record's documents; the
+    // documents layer sets it. Unset: the panel stays empty.
+    std::function<void(TDForm& form, TToolPanel& panel)> FillDocumentsPanel;
 
 private:
     bool dispatch(int event, TDForm& form);

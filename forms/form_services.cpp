@@ -124,16 +124,13 @@ void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
         request.Forward = true;
         runtime.CloseForm(form, request);
     });
-    // The documents panel of a form belongs to the documents' windows.
+    // One more documents panel on the form the script names; a reference that names no
+    // live form does nothing.
     runtime.Engine().commands().add(QStringLiteral("CheckForAttachments"), Takes(Handle), [](CommandCall& call) {
         bool isNumber = false;
         const quintptr reference = call.args.at(0).toULongLong(&isNumber);
-        TDForm* form = isNumber && reference != 0 ? LiveForm(reinterpret_cast<const void*>(reference)) : nullptr;
-        if (!form)
-            return;
-        throw EScriptError(QStringLiteral("CheckForAttachments: the documents panel of %1 is not available until "
-                                          "the documents' windows exist")
-                               .arg(form->ResourceName()));
+        if (TDForm* form = isNumber && reference != 0 ? LiveForm(reinterpret_cast<const void*>(reference)) : nullptr)
+            form->AddDocumentsPanel();
     });
 }
 

@@ -109,8 +109,9 @@ void TToolPanelTab::SlideOut(TToolPanel& panel)
     if (m_open && m_open != &panel)
         SlideIn(*m_open);
     m_open = &panel;
-    if (TWinControl* host = Parent()) {
-        const int width = std::min(panel.OpenWidth, host->Width());
+    if (Parent()) {
+        // The panel opens beside the tab, inside the form even when the form is narrow.
+        const int width = std::min(panel.OpenWidth, std::max(Left(), 1));
         panel.SetBounds(Left() - width, Top(), width, Height());
     }
     panel.SetVisible(true);
@@ -217,7 +218,7 @@ void TDForm::AddRecordToolPanels()
     auto add = [this](const char* word, int image) { AddToolPanel(1, Translate(QLatin1String(word)), image); };
 
     if (record && ClassName() == u"TDForm" && !OneOf(name, {"OV_SYS_DOC", "OV_ZEN_DOC", "OV_LOC_DOC"}))
-        add("Documents", 22);
+        AddDocumentsPanel();
     if (edit && !name.isEmpty() && !group->LinkValue.isEmpty() && group->LinkValue != u"0" && !group->LinkValueIsText)
         add("Notes", 2);
     if (edit && OneOf(name, {"OV_EVENT", "OV_ACCOUNT", "OV_BUSINESS", "OV_SECUR", "OV_GOOD"}))
@@ -238,6 +239,14 @@ void TDForm::AddRecordToolPanels()
         add("Categories", 3);
     if (edit && (administrator || developer))
         add("Relations", 3);
+}
+
+TToolPanel* TDForm::AddDocumentsPanel()
+{
+    TToolPanel* panel = AddToolPanel(1, Translate(QStringLiteral("Documents")), 22);
+    if (m_runtime && m_runtime->FillDocumentsPanel)
+        m_runtime->FillDocumentsPanel(*this, *panel);
+    return panel;
 }
 
 QString TDForm::ToolPanelCommand(const TToolPanel& panel)
@@ -273,6 +282,14 @@ void TDForm::ToolPanelSlideOut(TToolPanel& panel)
     Arguments arguments;
     arguments[0] = panel.Caption();
     FireFormEvent(QStringLiteral("Form_OnToolPanel"), 1, arguments);
+    // A panel that shows the record in place is handed the record as it is now.
+    if (panel.ControlCount() > 0 && !m_dataGroups.empty())
+        if (auto* content = dynamic_cast<TRecordPanelContent*>(panel.Controls(0))) {
+            const TDataPanel* group = m_dataGroups.front();
+            content->ShowRecord(m_task == TTask::ptAppend ? QStringLiteral("__ONAPPEND") : QString(), group->Table,
+                                group->LinkValue);
+            return;
+        }
     const QString command = ToolPanelCommand(panel);
     if (command.isEmpty() || !m_runtime)
         return;

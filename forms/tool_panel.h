@@ -13,6 +13,15 @@
 
 namespace zentra {
 
+// What a panel shows of the form's record in place (the documents frame): the form hands
+// it the record whenever the panel slides out. `mode` is "__ONAPPEND" while the record is
+// being appended, else empty.
+class TRecordPanelContent {
+public:
+    virtual ~TRecordPanelContent() = default;
+    virtual void ShowRecord(const QString& mode, const QString& table, const QString& key) = 0;
+};
+
 class TToolPanel : public TZPanel {
     ZENTRA_CLASS
 public:

@@ -14,6 +14,7 @@
 #include "workflow/agent_activation.h"
 #include "workflow/agent_calls.h"
 #include "workflow/agent_instances.h"
+#include "workflow/process_backup.h"
 #include "workflow/step_completion.h"
 #include "workflow/workflow_steps.h"
 
@@ -402,6 +403,10 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
 
 void RegisterWorkflowCommands(ScriptEngine& engine)
 {
+    engine.commands().add(QStringLiteral("CheckForBuckingupStatusRecords"), Takes(), [](CommandCall& call) {
+        if (call.session)
+            CheckForBuckingupStatusRecords(*call.session);
+    });
     registerSetters(engine.commands());
     registerProcessCommands(engine.commands());
     registerStepCommands(engine.commands());

@@ -103,6 +103,7 @@ const std::pair<const char*, int> kServerActions[] = {
     {"delete_mail", 119},
     {"get_client_messages", 121},
     {"update_records", 122},
+    {"search_documents", 123},
 };
 
 class DispatcherTest : public AgentsFixture {

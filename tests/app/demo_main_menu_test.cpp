@@ -89,14 +89,15 @@ TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTh
             << captions(top->Items(0)).join(", ").toStdString();
         EXPECT_EQ(captions(top->Items(1)),
                   (QStringList{"Customer list", "Chart of the list", "List to Excel", "Product categories", "Greeting",
-                               "Customer card", "Form configuration", "Print as HTML", "Customers in memory"}));
+                               "Customer card", "Form configuration", "Print as HTML", "Customers in memory",
+                               "Search documents"}));
 
         // One panel per top-level item; the file's item has its tree.
         EXPECT_EQ(window->NavBar->PanelCount(), top->Count());
         TNavBarPanel* customersPanel = window->NavBar->Panels(1);
         EXPECT_EQ(customersPanel->Caption(), "Customers");
         TTreeNodes* nodes = customersPanel->Tree()->Items();
-        EXPECT_EQ(nodes->Count(), 9);
+        EXPECT_EQ(nodes->Count(), 10);
 
         // The "new" drop-down: every item has its caption.
         TMenuItem* newItems = window->popup_new->Items();
@@ -114,7 +115,7 @@ TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTh
         fillMenu(opened, top->Items(1));
         opened.ensurePolished();
         opened.adjustSize();
-        EXPECT_EQ(opened.actions().size(), 9);
+        EXPECT_EQ(opened.actions().size(), 10);
         EXPECT_TRUE(opened.grab().save(test::outputFolder() + "/demo_main_menu_opened.png"));
 
         expectBrowseOpens(appl, "menu item", [&] { top->Items(1)->Items(0)->Click(); });

@@ -4,7 +4,11 @@
 
 #include "documents/document_builtins.h"
 #include "documents/document_client.h"
+#include "documents/document_search.h"
 #include "documents_fixture.h"
+#include "script/procedure.h"
+
+#include <functional>
 
 namespace zentra::test {
 namespace {
@@ -65,6 +69,191 @@ TEST_F(DocumentClientTest, ScriptsTieUntieAndGrantThroughTheBuiltins)
     serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISEDITOR) VALUES (5, 1, '1')");
     run("call DocUnRelate(\"" + value("SELECT OV_DOC_REL FROM OV_DOC_REL") + "\")");
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC_REL"), "0");
+}
+
+// The built-ins that answer are reached as functions, in a procedure's assignment and in
+// an expression alike, and answer what the server replied. (A command text runs only its
+// "call" statements: an assignment there is not run at all.)
+TEST_F(DocumentClientTest, FunctionBuiltinsAnswerInAssignmentsAndExpressions)
+{
+    RegisterDocumentBuiltins(engine);
+    serverExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME, STORED_FILE_NAME) VALUES (5, 'plan.pdf', "
+                  "'[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC5\\plan.pdf')");
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISEDITOR) VALUES (5, 1, '1')");
+    write(dir.filePath("DOCS/OrvoDocuments/DOC5/plan.pdf"), "the plan");
+    const auto evaluate = [&](const QString& expression) {
+        QString result;
+        int typeCode = 0;
+        engine.EvaluateExpression(nullptr, "=" + expression, false, result, &client, ControlRef{}, typeCode);
+        return result;
+    };
+    const QString copy = dir.filePath("client/My Edits/plan.pdf");
+    struct Case {
+        QString expression;
+        QString answer;
+        std::function<bool()> reached;  // what the handler leaves behind
+    };
+    const Case cases[] = {
+        {"DocumentEditPerm(\"5\")", "1", [&] { return value("SELECT ISEDITED FROM OV_DOC") == "1"; }},
+        {"DocCopyFromServer(\"5\",\"\")", "plan.pdf", [&] { return QFile::exists(copy); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression.toStdString());
+        for (bool assigned : {true, false}) {
+            serverExecute("UPDATE OV_DOC SET ISEDITED = '0'");
+            QFile::remove(copy);
+            if (assigned) {
+                TProcedure procedure(engine);
+                procedure.SetSource({"x = " + c.expression});
+                procedure.Compile(&client);
+                procedure.ExecLine(&client);
+                QString x;
+                int type = 0;
+                procedure.GetVar("x", x, type, 0);
+                EXPECT_EQ(x, c.answer);
+            } else {
+                EXPECT_EQ(evaluate(c.expression), c.answer);
+            }
+            EXPECT_TRUE(c.reached()) << (assigned ? "assigned" : "evaluated");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+class DocumentLinksAndViews : public DocumentClientTest {
+protected:
+    void SetUp() override
+    {
+        DocumentClientTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterDocumentBuiltins(engine);
+        serverExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME, STORED_FILE_NAME) VALUES (45, 'plan.pdf', "
+                      "'[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC45\\plan.pdf')");
+        serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISEDITOR) VALUES (45, 1, '1')");
+        write(dir.filePath("DOCS/OrvoDocuments/DOC45/plan.pdf"), "the plan");
+        appl->Services.OpenWithShell = [this](const QString& target) { opened << target; };
+    }
+    void run(const QString& line) { engine.RunCommandText(line, ControlRef{}, &client); }
+    QString myEdits(const QString& name) const { return QDir(dir.filePath("client/My Edits")).filePath(name); }
+    static QString read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("<missing>");
+    }
+    QStringList opened;
+};
+
+TEST_F(DocumentLinksAndViews, DocLinksOfABodyAreFetchedReplacedAndPutBack)
+{
+    const QString original = "See doc://ID_45/plan.pdf// and again doc://ID_45/plan.pdf//; "
+                             "doc://ID_x1/plan.pdf// and doc://ID_45/../x// stay";
+    QString body = original;
+    const QList<DocLink> links = ResolveDocLinks(body, client);
+    const QString local = "file://" + myEdits("plan.pdf");
+    ASSERT_EQ(links.size(), 2);
+    EXPECT_EQ(links[0].Link, "doc://ID_45/plan.pdf//");
+    EXPECT_EQ(links[0].Local, local);
+    EXPECT_EQ(body, "See " + local + " and again " + local + "; doc://ID_x1/plan.pdf// and doc://ID_45/../x// stay");
+    EXPECT_EQ(read(myEdits("plan.pdf")), "the plan");
+    RestoreDocLinks(body, links);
+    EXPECT_EQ(body, original);
+
+    // Only the first hundred links of a body are resolved.
+    QString many;
+    for (int i = 0; i < 101; ++i)
+        many += QString("doc://%1045/plan.pdf// ").arg(i, 2, 10, QChar('0'));
+    EXPECT_EQ(ResolveDocLinks(many, client).size(), 100);
+    EXPECT_EQ(many.count("doc://"), 1);
+}
+
+TEST_F(DocumentLinksAndViews, DocViewRunsAStoredOpenCommandOrOpensTheFetchedFile)
+{
+    // A document that is a record opens by its command and fetches nothing.
+    run("call DocView(\"45\",\"\",\"call DocRelate(#45#,#CUSTOMER#,#9#,#FORM#)\")");
+    EXPECT_EQ(rowsOf("SELECT REL_TABLE_NAME, REL_REC_ID, RTYPE FROM OV_DOC_REL"), "CUSTOMER:9:FORM");
+    EXPECT_FALSE(QFile::exists(myEdits("plan.pdf")));
+    EXPECT_TRUE(opened.isEmpty());
+
+    run("call DocView(\"45\",\"\",\"\")");
+    EXPECT_EQ(read(myEdits("plan.pdf")), "the plan");
+    EXPECT_EQ(opened, QStringList{myEdits("plan.pdf")});
+    // The user's own copy stays unless he agrees to replace it (nobody answers here).
+    write(myEdits("plan.pdf"), "my notes");
+    run("call DocView(\"45\",\"\",\"\")");
+    EXPECT_EQ(read(myEdits("plan.pdf")), "my notes");
+    EXPECT_EQ(opened.size(), 2);
+
+    // Without the right to read it the server refuses and nothing opens.
+    serverExecute("DELETE FROM OV_DOC_PERM");
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (45, 2, '1')");
+    QFile::remove(myEdits("plan.pdf"));
+    EXPECT_ANY_THROW(run("call DocView(\"45\",\"\",\"\")"));
+    EXPECT_FALSE(QFile::exists(myEdits("plan.pdf")));
+    EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(DocumentLinksAndViews, DocumentEntryUploadsTheWorkingCopyAsTheNextVersion)
+{
+    serverExecute("UPDATE OV_DOC SET DVERSION = '1' WHERE OV_DOC = 45");
+    write(myEdits("plan.pdf"), "plan, second version");
+    run("call DocumentEntry(\"45\",\"CUSTOMER\",\"7\",\"\",\"0\",\"1\")");
+    EXPECT_EQ(read(dir.filePath("DOCS/OrvoDocuments/DOC45/plan.pdf")), "plan, second version");
+    EXPECT_EQ(value("SELECT DVERSION FROM OV_DOC WHERE OV_DOC = 45"), "2");
+    EXPECT_EQ(rowsOf("SELECT REL_TABLE_NAME, REL_REC_ID FROM OV_DOC_REL"), "CUSTOMER:7");
+    EXPECT_FALSE(QFile::exists(myEdits("plan.pdf")));  // the working copy went back
+    // A document the server does not know uploads nothing.
+    write(myEdits("plan.pdf"), "stray");
+    run("call DocumentEntry(\"99\",\"\",\"\",\"\",\"1\",\"0\")");
+    EXPECT_EQ(read(myEdits("plan.pdf")), "stray");
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+// The browser's search over 127.0.0.1: the words match as they are, anywhere in the texts a
+// document is found by, and only documents the user may read come back.
+TEST_F(DocumentClientTest, TheSearchMatchesWordsAsTheyAreAndOnlyReadableDocuments)
+{
+    for (const char* sql : {
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME) VALUES (1, 'Discount 50% offer', 'offer.pdf')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME) VALUES (2, 'Order of 500 units', 'units.pdf')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, KEYWORDS) VALUES (3, 'Plan', 'a_b.txt', 'secret')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, OPENCOMMAND) VALUES (4, 'axb', 'x.txt', 'call X(#1#)')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, KEYWORDS) VALUES (5, 'Payroll', 'pay.xlsx', 'secret')",
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (5, 2, '1')",
+         })
+        serverExecute(sql);
+    const auto keys = [&](const QString& words) {
+        QStringList found;
+        for (const DocumentHit& hit : SearchDocuments(words, client))
+            found << hit.Key;
+        return found.join(',');
+    };
+    struct Case {
+        QString words, keys;
+    };
+    const Case cases[] = {
+        {"50%", "1"},     // "%" is a percent sign, not any text
+        {"a_b", "3"},     // "_" is an underscore, not any character
+        {"UNITS", "2"},   // letter case does not matter
+        {"secret", "3"},  // Maria may not read document 5
+        {"[a]", ""},      // no character class either
+        {"x.txt", "4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keys(c.words), c.keys) << c.words.toStdString();
+    const QList<DocumentHit> hits = SearchDocuments("axb", client);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].OpenCommand, "call X(#1#)");
 }
 
 }  // namespace

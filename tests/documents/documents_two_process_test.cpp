@@ -11,6 +11,7 @@
 #include "core/password_hash.h"
 #include "core/session_pool.h"
 #include "core/zthread.h"
+#include "script/engine.h"
 #include "services/file_transfer.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/remote_demo_client.h"
@@ -99,6 +100,36 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : "<missing>";
     }
 
+    // What the user gets from viewing the document through the script built-in: the
+    // bytes of the file handed to the desktop, or the reason he is given.
+    QString view(const QString& login, const QString& password, const QString& key)
+    {
+        QString seen;
+        TDAppl appl;
+        TSessionPool sessions(appl);
+        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
+        RegisterStartUpSession(appl, sessions);
+        appl.Services.ShowUserMessage = [](const QString&, const QString&) {};
+        appl.Services.OpenWithShell = [&](const QString& file) {
+            QFile opened(file);
+            seen = opened.open(QIODevice::ReadOnly) ? "opened: " + QString::fromUtf8(opened.readAll()) : "<missing>";
+        };
+        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("viewer-" + login), login);
+        context.Password = password;
+        appl.LoginUser(true, context);
+        EXPECT_EQ(appl.Login.Result, 1) << login.toStdString();
+        RunState().LastError.clear();
+        try {
+            appl.Services.RunScript("call DocView(\"" + key + "\",\"\",\"\")", context, nullptr);
+        } catch (const std::exception& e) {
+            seen = "told: " + QString::fromUtf8(e.what());
+        }
+        if (!RunState().LastError.isEmpty())
+            seen = "told: " + RunState().LastError;
+        appl.EndSession();
+        return seen;
+    }
+
     static void perm(TZThread& context, const QString& action, const QStringList& parameters)
     {
         SendAgentMessage("SERVER_AG", action, parameters, QString(), context.SessionKey, true, false, context);
@@ -135,6 +166,16 @@ TEST_F(DocumentsTwoProcessTest, ADocumentIsFetchedByItsKeyWithItsRightsFromInsid
     asClient("clerk", kClerkPassword,
              [&](TZThread& clerk) { EXPECT_EQ(fetch(clerk, "Documents", "plan.pdf", "1"), "refused"); });
     EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DOC_PERM_USER WHERE OV_USER = 77"), "0");
+}
+
+// Viewing a restricted document: the administrator's client fetches it into My Edits and
+// opens it; the clerk's is refused by the server and tells him why, opening nothing.
+TEST_F(DocumentsTwoProcessTest, AUserWithoutTheRightIsToldTheServerRefusedToShowTheDocument)
+{
+    EXPECT_EQ(view("admin", kPassword, "1"), "opened: the plan");
+    const QString clerk = view("clerk", kClerkPassword, "1");
+    EXPECT_TRUE(clerk.startsWith("told: ") && clerk.size() > 10) << clerk.toStdString();
+    EXPECT_FALSE(QFile::exists(root.filePath("viewer-clerk/My Edits/plan.pdf")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "forms/dform.h"
 #include "forms/form_config_window.h"
 #include "forms/form_html_print.h"
+#include "forms/tool_panel.h"
 #include "platform/ui/com_controls.h"
 #include "script/engine.h"
 #include "script/host.h"
@@ -34,13 +35,23 @@ TEST_F(FormWindowBuiltins, BuiltinsOfMissingWindowsNameTheWindowAndLeaveTheFormO
     TDForm* form = openCustomer(TTask::ptEdit);
     ASSERT_TRUE(form);
     const QString ref = QString::number(reinterpret_cast<quintptr>(form));
+    const auto documentsPanels = [&] {
+        int count = 0;
+        for (int i = 0; TToolPanelTab* tab = form->ToolPanelTab(1); ++i) {
+            if (i >= tab->PanelCount())
+                break;
+            count += tab->Panels(i)->Caption() == u"Documents";
+        }
+        return count;
+    };
+    const int panelsAtOpen = documentsPanels();
     struct Case {
         QString command;
         TTask task;
         QString named;  // empty: the call succeeds and changes nothing
     };
     const Case cases[] = {
-        {QStringLiteral("call CheckForAttachments(%1)").arg(ref), TTask::ptEdit, QStringLiteral("documents panel")},
+        {QStringLiteral("call CheckForAttachments(%1)").arg(ref), TTask::ptEdit, {}},
         {QStringLiteral("call CheckForAttachments(0)"), TTask::ptEdit, {}},
         {QStringLiteral("call CheckForAttachments(12345)"), TTask::ptEdit, {}},
         {QStringLiteral("call design_form()"), TTask::ptEdit, QStringLiteral("designer")},
@@ -64,6 +75,8 @@ TEST_F(FormWindowBuiltins, BuiltinsOfMissingWindowsNameTheWindowAndLeaveTheFormO
         EXPECT_EQ(runtime->FByResName(QStringLiteral("CUSTOMER_E.FM")), form);
     }
     form->SetMode(TTask::ptEdit);
+    // Only the reference of a live form added a documents panel to it.
+    EXPECT_EQ(documentsPanels(), panelsAtOpen + 1);
     // A report form's print writes no HTML page in place of its report.
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("htmlprint.html"))));
 }

@@ -1,0 +1,233 @@
+// The demo's customer form and document browser worked by mouse and keys on the real
+// widgets, in process and offscreen: a PDF and a picture are attached to a customer by
+// the form's "Attach file" button, listed in the "Documents" panel once it slides out,
+// opened by a double click (with the desktop's program: a hook here), one of them untied
+// by the panel's button; the browser opened from the menu finds a document by a word and
+// a click on its "#n" line opens it. Pictures of the panel and the browser are kept in the
+// test output folder.
+
+#include "builtins/form_access.h"
+#include "core/appl.h"
+#include "core/zthread.h"
+#include "documents/attachments_frame.h"
+#include "documents/document_browser.h"
+#include "forms/dform.h"
+#include "forms/tool_panel.h"
+#include "platform/ui/application.h"
+#include "platform/ui/glow_button.h"
+#include "platform/ui/grids.h"
+#include "platform/ui/peer.h"
+#include "platform/ui/std_controls.h"
+#include "tests/support/demo_client.h"
+#include "tests/support/find_component.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+// The person at the screen: picks the files named, one a question, and keeps what he was
+// told.
+class Person : public test::MessageKeeper {
+public:
+    QStringList files;
+    std::optional<QString> ChooseFile(const FileQuestion&) override
+    {
+        if (files.isEmpty())
+            return std::nullopt;
+        return files.takeFirst();
+    }
+};
+
+QWidget* widgetOf(TControl* control)
+{
+    return control && control->Peer() ? control->Peer()->Widget() : nullptr;
+}
+
+ulong nextTime()
+{
+    static ulong time = 500000;
+    return ++time;
+}
+
+void mouse(QWidget* w, QPoint at, std::initializer_list<QEvent::Type> types)
+{
+    ASSERT_NE(w, nullptr);
+    for (QEvent::Type type : types) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        e.setTimestamp(nextTime());
+        QApplication::sendEvent(w, &e);
+    }
+    QCoreApplication::processEvents();
+}
+
+void click(QWidget* w, QPoint at)
+{
+    mouse(w, at, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
+}
+
+void doubleClick(QWidget* w, QPoint at)
+{
+    mouse(w, at,
+          {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+           QEvent::MouseButtonRelease});
+}
+
+void typeText(QWidget* w, const QString& text)
+{
+    ASSERT_NE(w, nullptr);
+    for (QChar c : text)
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &e);
+        }
+}
+
+QPoint centreOf(const TRect& r)
+{
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
+QString read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QStringLiteral("<missing>");
+}
+
+QStringList rowsOf(const TStringGrid& grid)
+{
+    QStringList rows;
+    for (int row = 1; row < grid.RowCount(); ++row)
+        rows << grid.Cells(0, row);
+    return rows;
+}
+
+// The scenario, in the client's message loop.
+void WorkTheDocuments(TDAppl& appl, const test::DemoFolder& demo, Person& person)
+{
+    const QString database = demo.root.filePath("demo/DEMO.sqlite");
+    QStringList opened;
+    appl.Services.OpenWithShell = [&](const QString& target) { opened << target; };
+    appl.Services.RunScript(QStringLiteral("call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\","
+                                           "\"WORK.CUSTOMER\",\"1\",\"1=CUSTOMER\")"),
+                            *appl.MainContext, nullptr);
+    TDForm* form = appl.Services.FindFormByResName(QStringLiteral("CUSTOMER_E.FM"));
+    ASSERT_NE(form, nullptr) << "the customer form did not open";
+    auto* attach = dynamic_cast<TControl*>(FindOwnedComponent(*form, QStringLiteral("AttachButton")));
+    click(widgetOf(attach), {10, 10});
+    click(widgetOf(attach), {10, 10});
+    EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT COUNT(*) FROM OV_DOC_REL WHERE REL_TABLE_NAME = "
+                                                "'CUSTOMER' AND REL_REC_ID = 1"),
+              "2");
+    const QString pdfKey = test::DemoDatabaseValue(database, "SELECT OV_DOC FROM OV_DOC WHERE FILE_NAME = "
+                                                             "'contract.pdf'");
+    EXPECT_EQ(read(demo.root.filePath("demo/DOCUMENTS/OrvoDocuments/DOC" + pdfKey + "/contract.pdf")),
+              "%PDF-1.4 the signed contract");
+
+    // The "Documents" panel slides out by a click on its letters and lists both.
+    TToolPanelTab* tab = form->ToolPanelTab(1);
+    ASSERT_NE(tab, nullptr);
+    int documents = -1;
+    for (int i = 0; i < tab->PanelCount(); ++i)
+        if (tab->Panels(i)->Caption() == u"Documents")
+            documents = i;
+    ASSERT_GE(documents, 0);
+    click(widgetOf(tab), centreOf(tab->SlotRect(documents)));
+    auto* frame = test::FindOwned<TAttFrame>(*form);
+    ASSERT_NE(frame, nullptr);
+    TStringGrid& grid = *frame->Grid();
+    EXPECT_EQ(rowsOf(grid), (QStringList{"contract.pdf", "shop front.png"}));
+    EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_documents_panel.png"));
+
+    // A double click fetches the PDF into My Edits and hands it to the desktop.
+    ASSERT_FALSE(grid.CellRect(0, 2).IsEmpty());
+    doubleClick(widgetOf(&grid), centreOf(grid.CellRect(0, 1)));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith("/My Edits/contract.pdf")) << opened[0].toStdString();
+    EXPECT_EQ(read(opened[0]), "%PDF-1.4 the signed contract");
+
+    // The picture is untied: the list and the database lose it, and the user is told.
+    EXPECT_EQ(tab->OpenPanel(), nullptr);  // the panel folded as the document opened
+    click(widgetOf(tab), centreOf(tab->SlotRect(documents)));
+    ASSERT_NE(tab->OpenPanel(), nullptr);
+    click(widgetOf(&grid), centreOf(grid.CellRect(0, 2)));
+    click(widgetOf(frame->UnrelateButton()), {10, 10});
+    EXPECT_EQ(rowsOf(grid), QStringList{"contract.pdf"});
+    EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT COUNT(*) FROM OV_DOC_REL WHERE REL_REC_ID = 1"), "1");
+    EXPECT_TRUE(person.shown.contains("A_USERS_MESSAGE:The document was deattached!"))
+        << person.shown.join('\n').toStdString();
+
+    // The customer's form chosen for attachment is kept as the command that opens it again;
+    // attaching it uses the choice once.
+    const QString selection = demo.root.filePath("demo/RESOURCES/_formtoattach");
+    appl.Services.RunScript(QStringLiteral("call SelectForAttachment()"), *appl.MainContext, form);
+    EXPECT_EQ(read(selection).trimmed(), "call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.CUSTOMER#,1,#1=CUSTOMER#)");
+    try {
+        appl.Services.RunScript(QStringLiteral("call AttachForm()"), *appl.MainContext, form);
+    } catch (const std::exception&) {
+        // the demo has no document entry form to open: the choice is used all the same
+    }
+    EXPECT_EQ(read(selection).trimmed(), "");
+
+    // The browser, from the menu, finds the contract by a word of its name.
+    EXPECT_TRUE(test::ClickMainWindowItem(appl, QStringLiteral("Search documents")));
+    TDocBrowseFrm* browser = nullptr;
+    for (int i = 0; i < Application()->ComponentCount() && !browser; ++i)
+        browser = dynamic_cast<TDocBrowseFrm*>(Application()->Components(i));
+    ASSERT_NE(browser, nullptr);
+    typeText(widgetOf(browser->SearchEdit()), "contract");
+    click(widgetOf(browser->SearchButton()), {10, 10});
+    auto* list = qobject_cast<QListWidget*>(widgetOf(browser->Hits()));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "contract.pdf #1");
+    EXPECT_TRUE(browser->RenderImage().save(test::outputFolder() + "/demo_document_browser.png"));
+    click(list->viewport(), list->visualItemRect(list->item(0)).center());  // no "#": nothing
+    EXPECT_EQ(opened.size(), 1);
+    QFile::remove(opened[0]);
+    click(list->viewport(), list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(read(opened[1]), "%PDF-1.4 the signed contract");
+    // A second "Search documents" brings the same browser back.
+    EXPECT_TRUE(test::ClickMainWindowItem(appl, QStringLiteral("Search documents")));
+    int browsers = 0;
+    for (int i = 0; i < Application()->ComponentCount(); ++i)
+        browsers += dynamic_cast<TDocBrowseFrm*>(Application()->Components(i)) != nullptr;
+    EXPECT_EQ(browsers, 1);
+}
+
+TEST(DemoDocuments, FilesAttachedToACustomerAreListedOpenedUntiedAndFoundInTheBrowser)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Documents-Pw")));
+    const QString scans = demo.root.filePath("scans");
+    QDir().mkpath(scans);
+    {
+        QFile pdf(scans + "/contract.pdf");
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4 the signed contract");
+    }
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(scans + "/shop front.png"));
+    auto person = std::make_shared<Person>();
+    person->files = {scans + "/contract.pdf", scans + "/shop front.png"};
+
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { ui::SetInteractive(false); });
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        WorkTheDocuments(appl, demo, *person);
+        return 0;
+    });
+}
+
+}  // namespace
+}  // namespace zentra

@@ -1,0 +1,65 @@
+#include "workflow/process_backup.h"
+
+#include "agents/service_queries.h"
+#include "agents/workflow_sql.h"
+#include "core/zthread.h"
+#include "platform/base/log_sink.h"
+#include "storage/session_transaction.h"
+
+namespace zentra {
+
+namespace {
+
+constexpr double kDaysKept = 30;
+
+}  // namespace
+
+bool BackupProcessStatus(const QString& processKey, const QString& agentName, const QString& agentId, TZThread& session)
+{
+    if (agentId.trimmed().isEmpty() || agentId.trimmed() == u"0")
+        return false;
+    const QString name = agentName + u'.' + agentId.trimmed();
+    try {
+        TSessionTransaction transaction(&session);
+        for (const ServiceRow& row :
+             QueryRows(&session, QStringLiteral("SELECT * FROM OV_STATUS WHERE (ANAME = :A)"), {name}))
+            ExecuteStatement(&session,
+                             QStringLiteral("INSERT INTO OV_STATUS2 (VVAL, ANAME, AVO, ID) VALUES (:V, :A, :O, :I)"),
+                             {row.value(QStringLiteral("VVAL")), row.value(QStringLiteral("ANAME")),
+                              row.value(QStringLiteral("AVO")), row.value(QStringLiteral("ID"))});
+        ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_STATUS WHERE (ANAME = :A)"), {name});
+        ExecuteStatement(&session, QStringLiteral("UPDATE OV_PROCESS SET BU_FLAG = '1' WHERE (OV_PROCESS = :P)"),
+                         {processKey});
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        // Rolled back: the process keeps its variables where they were; the next check
+        // tries again.
+        LogTrace(QStringLiteral("The variables of process %1 were not backed up: %2")
+                     .arg(processKey, QString::fromUtf8(e.what())));
+        return false;
+    }
+    return true;
+}
+
+int CheckForBuckingupStatusRecords(TZThread& session)
+{
+    const double today = WorkflowToday();
+    int moved = 0;
+    for (const ServiceRow& row :
+         QueryRows(&session,
+                   QStringLiteral(
+                       "SELECT OV_PROCESS.OV_PROCESS, OV_AGENT.AG_NAME, OV_AGENT.AG_ID, OV_PROCESS.FINISHED_AT_DATE "
+                       "FROM OV_PROCESS INNER JOIN OV_AGENT ON OV_PROCESS.OV_AGENT = OV_AGENT.OV_AGENT WHERE "
+                       "(((OV_AGENT.AG_ID) Is Not Null) AND (OV_PROCESS.FINISHED=1) AND ((OV_PROCESS.BU_FLAG) Is "
+                       "Null))"))) {
+        const double finished = StoredDayNumber(row.value(QStringLiteral("FINISHED_AT_DATE")), QString());
+        if (finished <= 0 || today - finished <= kDaysKept)
+            continue;
+        if (BackupProcessStatus(row.value(QStringLiteral("OV_PROCESS")), row.value(QStringLiteral("AG_NAME")),
+                                row.value(QStringLiteral("AG_ID")), session))
+            ++moved;
+    }
+    return moved;
+}
+
+}  // namespace zentra

@@ -1,0 +1,24 @@
+#pragma once
+// The variables of processes that ended long ago leave the working table: those of a
+// process finished more than 30 days before today move from OV_STATUS to OV_STATUS2 and the
+// process is marked backed up (BU_FLAG "1"), from where its agent's variables are read
+// when it is loaded again (agents/agent_status_rows.h). A process that finished exactly 30
+// days ago stays; 31 days ago it moves.
+
+#include <QString>
+
+namespace zentra {
+
+class TZThread;
+
+// Backs up every finished, not yet backed-up process of a stored agent whose end lies
+// more than 30 days before today (the workflow's clock). Returns how many moved.
+int CheckForBuckingupStatusRecords(TZThread& session);
+
+// Moves the rows of the agent "<agentName>.<agentId>" to OV_STATUS2 and marks the process,
+// all in one transaction: a failing statement leaves both tables and the process as they
+// were. Nothing happens, and false is answered, for an empty or "0" agent id.
+bool BackupProcessStatus(const QString& processKey, const QString& agentName, const QString& agentId,
+                         TZThread& session);
+
+}  // namespace zentra
