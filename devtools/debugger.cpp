@@ -8,6 +8,7 @@
 #include "script/engine.h"
 #include "script/procedure.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -41,7 +42,27 @@ bool isBreakLine(const TProcedure& p, int line)
     return has(p.code().BreakLines, line) || (p.owner() && has(outerOf(p).code().BreakLines, lineOffset(p) + line));
 }
 
+// What the developer decided while the run was held.
+enum Decision { Step = 1, RunOn, End };
+
 }  // namespace
+
+// A run held in a window: the window stays up while the developer steps, and closes when
+// the run ends or goes on.
+struct DeveloperDebugger::Held {
+    TProcedure* procedure;
+    TZThread* session;
+    CodeWindow window;
+    QEventLoop* waiting = nullptr;
+    Held(ScriptEngine& engine, UserInteraction& user, TProcedure& p, TZThread* s)
+        : procedure(&p), session(s), window(engine, user)
+    {}
+    void decide(Decision d)
+    {
+        if (waiting)
+            waiting->exit(d);
+    }
+};
 
 DeveloperDebugger::DeveloperDebugger(ScriptEngine& engine, UserInteraction& user) : m_engine(engine), m_user(user)
 {
@@ -60,14 +81,14 @@ DeveloperDebugger::~DeveloperDebugger()
 
 void DeveloperDebugger::Install()
 {
-    RunState().Debugger = this;
+    SetThreadDebugger(this);
     m_installed = true;
 }
 
 void DeveloperDebugger::Uninstall()
 {
-    if (m_installed && RunState().Debugger == this)
-        RunState().Debugger = nullptr;
+    if (m_installed && ThreadDebugger() == this)
+        SetThreadDebugger(nullptr);
     m_installed = false;
 }
 
@@ -94,19 +115,14 @@ bool DeveloperDebugger::stopsAt(const TProcedure& p, int line) const
     return (code.DebugProc || code.DebugFun) && (type == ltPROC || type == ltFUN);
 }
 
-bool DeveloperDebugger::BeforeStatement(TProcedure& p, TZThread* session)
+DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* session)
 {
-    if (!m_stepInto && !stopsAt(p, p.activeLine()))
-        return true;
-    m_stepInto = false;
-    return debugIn(p, session);
-}
-
-bool DeveloperDebugger::debugIn(TProcedure& p, TZThread* session)
-{
-    CodeWindow window(m_engine, m_user);
-    window.setObjectName(QStringLiteral("CodeDialog%1").arg(m_depth));
+    m_held.push_back(std::make_unique<Held>(m_engine, m_user, p, session));
+    Held& held = *m_held.back();
+    CodeWindow& window = held.window;
+    window.setObjectName(QStringLiteral("CodeDialog%1").arg(m_held.size() - 1));
     window.setWindowTitle(p.name().isEmpty() ? QStringLiteral("OrvoScript") : p.name());
+    window.setWindowModality(Qt::ApplicationModal);
     CodeFrame& frame = *window.frame();
     frame.setMode(CodeFrame::Mode::Debug);
     CodeEditor& editor = *frame.memo();
@@ -114,56 +130,43 @@ bool DeveloperDebugger::debugIn(TProcedure& p, TZThread* session)
     editor.setReadOnly(true);
     editor.document()->setModified(false);
     const int offset = lineOffset(p);
-    bool runOver = false;
-
-    const auto showActive = [&] {
-        editor.setCaretLine(offset + p.activeLine());
-        frame.activeLineField()->setText(QString::number(p.activeLine()));
+    const auto showActive = [&held, &frame, &editor, offset] {
+        editor.setCaretLine(offset + held.procedure->activeLine());
+        frame.activeLineField()->setText(QString::number(held.procedure->activeLine()));
     };
     const auto valueText = [](const QString& value, int typeCode) {
         return typeCode == 1 ? u'"' + value + u'"' : value;
     };
-    frame.onDebugKey = [&](int key) {
-        if (key == Qt::Key_F4) {
-            window.accept();
-            return;
-        }
-        m_stepInto = key == Qt::Key_F7;
-        QString error;
-        const bool goesOn = p.StepStatement(session, &error);
-        m_stepInto = false;
-        frame.errorLabel()->setText(error.isEmpty() ? QStringLiteral("...") : error);
-        if (!goesOn) {
-            runOver = true;
-            window.accept();
-            return;
-        }
-        showActive();
+    frame.onDebugKey = [this, &held](int key) {
+        if (key == Qt::Key_F7)
+            m_stepInto = true;
+        held.decide(key == Qt::Key_F4 ? RunOn : Step);
     };
-    frame.onDebugButton = [&](const QString& button) {
+    // Closing the window any way but F4 ends the run.
+    QObject::connect(&window, &QDialog::finished, &window, [&held] { held.decide(End); });
+    frame.onDebugButton = [this, &held, &frame, &editor, showActive, valueText](const QString& button) {
+        TProcedure& p = *held.procedure;
         if (button == u"Get Value!" || button == u"pick") {
             if (button == u"pick")
                 frame.expressionField()->setText(editor.wordAtCaret());
             QString result;
             int typeCode = 6;
             try {
-                m_engine.EvaluateExpression(&p, u'=' + frame.expressionField()->text(), false, result, session,
+                m_engine.EvaluateExpression(&p, u'=' + frame.expressionField()->text(), false, result, held.session,
                                             p.control(), typeCode);
                 frame.valueField()->setText(valueText(result, typeCode));
             } catch (const std::exception& e) {
                 frame.errorLabel()->setText(QString::fromUtf8(e.what()));
             }
         } else if (button == u"Set Value!") {
-            // The assignment runs as a statement of its own over the procedure's variables,
-            // so that it converts and checks the value as the procedure's code would.
+            // The assignment runs as a statement of its own over the procedure's
+            // variables, so that it reads the value as the procedure's code would.
             TProcedure assign(m_engine);
             assign.SetSource({frame.expressionField()->text() + u'=' + frame.valueField()->text()});
             try {
-                assign.Compile(session);
+                assign.Compile(held.session);
                 assign.AssignVars(p);
-                assign.ExecLine(session);
-                if (RunState().ErrorCount > 0 && !RunState().LastError.isEmpty())
-                    frame.errorLabel()->setText(RunState().LastError);
+                assign.ExecLine(held.session);
                 p.AssignVars(assign);
             } catch (const std::exception& e) {
                 m_user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
@@ -175,28 +178,61 @@ bool DeveloperDebugger::debugIn(TProcedure& p, TZThread* session)
                 line = p.activeLine();
             if (button == u"Up")
                 line = p.activeLine() - 1;
-            if (line >= 0 && line < p.lineCount())
+            if (line >= 0 && line < static_cast<int>(p.code().Lines.size()))
                 p.SetActiveLine(line);
             showActive();
         } else if (button == u"Save and Close") {
-            window.reject();
+            held.decide(End);
         }
         editor.setFocus();
     };
-    ++m_depth;
-    if (onWindowShown)
-        QTimer::singleShot(0, &window, [this, &window] { onWindowShown(window); });
     window.show();
-    showActive();
-    editor.setFocus();
-    const int result = window.exec();
-    --m_depth;
-    if (result == QDialog::Rejected) {
-        // The developer ended the run: it goes no further, from whatever line it was on.
-        p.StopProcedure();
-        return false;
-    }
-    return !runOver && p.activeLine() < p.lineCount();
+    return held;
+}
+
+bool DeveloperDebugger::BeforeStatement(TProcedure& p, TZThread* session)
+{
+    auto found = std::find_if(m_held.begin(), m_held.end(), [&p](const auto& h) { return h->procedure == &p; });
+    const bool stepped = m_stepInto || stopsAt(p, p.activeLine());
+    if (found == m_held.end() && !stepped)
+        return true;
+    m_stepInto = false;
+    Held& held = found != m_held.end() ? **found : open(p, session);
+    CodeFrame& frame = *held.window.frame();
+    frame.memo()->setCaretLine(lineOffset(p) + p.activeLine());
+    frame.activeLineField()->setText(QString::number(p.activeLine()));
+    frame.memo()->setFocus();
+    QEventLoop waiting;
+    held.waiting = &waiting;
+    if (onWaiting)
+        QTimer::singleShot(0, &held.window, [this, &held] { onWaiting(held.window); });
+    const int decision = waiting.exec();
+    held.waiting = nullptr;
+    if (decision == Step)
+        return true;
+    close(p);
+    if (decision == RunOn)
+        return true;
+    // The developer ended the run: it goes no further, from whatever line it was on.
+    p.StopProcedure();
+    return false;
+}
+
+void DeveloperDebugger::RunEnded(TProcedure& p)
+{
+    close(p);
+}
+
+void DeveloperDebugger::close(TProcedure& p)
+{
+    const auto found = std::find_if(m_held.begin(), m_held.end(), [&p](const auto& h) { return h->procedure == &p; });
+    if (found == m_held.end())
+        return;
+    // Taken out first: the window's closing must not decide for a run no longer held.
+    std::unique_ptr<Held> held = std::move(*found);
+    m_held.erase(found);
+    QObject::disconnect(&held->window, &QDialog::finished, nullptr, nullptr);
+    held->window.hide();
 }
 
 }  // namespace zentra

@@ -29,7 +29,6 @@ namespace zentra {
 
 class TProcedure;
 class ScriptValue;
-class ScriptDebugger;
 struct ProcedureRun;
 
 // Run state of the scripts on one thread.
@@ -65,9 +64,6 @@ struct ScriptRunState {
     int ErrorFlag = 0;
     int DebugOnErrorFlag = 0;
     QString ErrorText;
-    // The developer's debugger on the thread of the screen (script_debugger.h); none on
-    // every other thread.
-    ScriptDebugger* Debugger = nullptr;
 };
 ScriptRunState& RunState();
 

@@ -156,7 +156,17 @@ void TProcedure::ExecLine(TZThread* session)
     const bool showCode = m_engine.host().ShowCodeHistory();
     const bool showErrors = m_engine.host().ShowErrorHistory();
     // A run the debugger may stop in goes statement by statement through the loop below.
-    ScriptDebugger* const debugger = rs.Debugger && rs.Debugger->Watches(*this) ? rs.Debugger : nullptr;
+    ScriptDebugger* const threadDebugger = ThreadDebugger();
+    ScriptDebugger* const debugger = threadDebugger && threadDebugger->Watches(*this) ? threadDebugger : nullptr;
+    struct DebuggedRunEnd {
+        ScriptDebugger* debugger;
+        TProcedure& procedure;
+        ~DebuggedRunEnd()
+        {
+            if (debugger)
+                debugger->RunEnded(procedure);
+        }
+    } debuggedRunEnd{debugger, *this};
     // A traced run shows every line it passes, skipped ones too: it walks.
     const bool compiled = !rs.WalkOnly && !showCode && !debugger;
     // One lexer serves every statement of this run (each statement sets its line anew).

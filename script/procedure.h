@@ -198,13 +198,6 @@ public:
     void ExecLine(TZThread* session);
     void ExecuteStatement(TZThread* session);
     void SetActiveLine(qint32 n) { m_frame.ActiveLine = n; }
-    // One turn of the run loop, for the debugger: the statement of the active line, the
-    // hand-over to another branch when this one stops or waits, and the line the run goes
-    // on with. False when the run is over (past its last line, or no branch can go on).
-    // A failing statement is reported as a run reports it and its message kept in error.
-    bool StepStatement(TZThread* session, QString* error = nullptr);
-    // The number of lines of the compiled text.
-    int lineCount() const { return LineCount(); }
     void StopProcedure() { m_frame.ActiveLine = 1000000; }
     int IndexOfSubProcedure(const QString& name) const;
     // Gives the procedure source lines (the creator's step before Compile).

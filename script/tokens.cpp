@@ -1,5 +1,7 @@
 #include "script/tokens.h"
 
+#include "script/keywords.h"
+
 #include <QHash>
 
 namespace zentra {

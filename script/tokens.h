@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <span>
 
 namespace zentra {
 
@@ -113,14 +112,6 @@ enum TokenCode : std::uint8_t {
 
 // The code of a keyword (compared without regard to case), or tkIdent for any other text.
 std::uint8_t LookupKeyword(const QString& text);
-
-// Every keyword in lower case with its code: the one word list of the language, which the
-// lexer looks words up in and the code editor colours by.
-struct KeywordEntry {
-    const char* word;
-    std::uint8_t code;
-};
-std::span<const KeywordEntry> ScriptKeywords();
 
 // Kind of a compiled line; the run loop and block matching read it.
 enum TLineType : std::uint8_t {

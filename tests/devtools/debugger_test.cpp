@@ -19,7 +19,11 @@ struct DebugFixture : test::ScriptFixture {
     test::ScriptedUser user;
     test::DeveloperSession developer;
     DeveloperDebugger debugger{engine, user};
-    // What each window showed as the active line after each key, window by window.
+    // What the developer does at each stop, in order; the run ends the test's walk when
+    // they run out (a stop past them is a failure, answered with F4).
+    std::vector<std::function<void(CodeWindow&)>> script;
+    std::size_t next = 0;
+    // The active line each wait showed.
     QStringList shown;
 
     DebugFixture()
@@ -27,6 +31,15 @@ struct DebugFixture : test::ScriptFixture {
         host.files[QStringLiteral("twice")] = {QStringLiteral("proc Twice(v)"), QStringLiteral("v = v * 2"),
                                                QStringLiteral("end")};
         debugger.Install();
+        debugger.onWaiting = [this](CodeWindow& w) {
+            shown << w.frame()->activeLineField()->text();
+            if (next < script.size()) {
+                script[next++](w);
+                return;
+            }
+            ADD_FAILURE() << "a stop the test did not expect, at line " << shown.last().toStdString();
+            QTest::keyClick(w.frame()->memo(), Qt::Key_F4);
+        };
     }
     TZThread* session() { return &developer.session; }
 };
@@ -36,6 +49,11 @@ void press(CodeWindow& window, int key)
     QTest::keyClick(window.frame()->memo(), static_cast<Qt::Key>(key));
 }
 
+std::function<void(CodeWindow&)> key(int k)
+{
+    return [k](CodeWindow& w) { press(w, k); };
+}
+
 void click(CodeWindow& window, const char* button)
 {
     QPushButton* b = window.frame()->debugButton(QString::fromLatin1(button));
@@ -43,78 +61,84 @@ void click(CodeWindow& window, const char* button)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-QString field(QLineEdit* edit)
+QString valueOf(CodeWindow& w, const char* expression)
 {
-    return edit->text();
+    w.frame()->expressionField()->setText(QString::fromLatin1(expression));
+    click(w, "Get Value!");
+    return w.frame()->valueField()->text();
 }
 
-// The walk a developer takes: the run stops at its "debug" line, F8 steps and the active
-// line follows, the value of x is read, changed with "Set Value!", a call is stepped over,
+// The walk a developer takes: the run stops at its "debug" line, F8 steps and the caret
+// follows the active line, x is read, changed with "Set Value!", a call is stepped over,
 // and F4 lets the run finish with the changed value.
 TEST(Debugger, StepsWatchesAndSetsAVariableThenRunsOn)
 {
     DebugFixture f;
     // Lines: 0 x = 1, 1 debug, 2 x = x + 1, 3 call Twice(x), 4 y = x * 10, 5 message.
     auto p = f.compile(QStringLiteral("x = 1\ndebug\nx = x + 1\ncall Twice(x)\ny = x * 10\ncall message(y)"));
-    int windows = 0;
-    f.debugger.onWindowShown = [&](CodeWindow& w) {
-        ++windows;
-        CodeFrame& frame = *w.frame();
-        EXPECT_EQ(frame.mode(), CodeFrame::Mode::Debug);
-        EXPECT_TRUE(frame.debugPanel()->isVisible());
-        EXPECT_EQ(field(frame.activeLineField()), "1");
-        EXPECT_EQ(frame.memo()->caretLine(), 1);
-        press(w, Qt::Key_F8);  // the debug line
-        press(w, Qt::Key_F8);  // x = x + 1
-        EXPECT_EQ(field(frame.activeLineField()), "3");
-        EXPECT_EQ(frame.memo()->caretLine(), 3);
-        frame.expressionField()->setText(QStringLiteral("x"));
-        click(w, "Get Value!");
-        EXPECT_EQ(field(frame.valueField()), "2");
-        frame.valueField()->setText(QStringLiteral("5"));
-        click(w, "Set Value!");
-        press(w, Qt::Key_F8);  // over the call: Twice doubles x
-        EXPECT_EQ(field(frame.activeLineField()), "4");
-        click(w, "Get Value!");
-        EXPECT_EQ(field(frame.valueField()), "10");
-        press(w, Qt::Key_F4);
+    f.script = {
+        [](CodeWindow& w) {
+            EXPECT_EQ(w.frame()->mode(), CodeFrame::Mode::Debug);
+            EXPECT_TRUE(w.frame()->debugPanel()->isVisible());
+            EXPECT_EQ(w.frame()->memo()->caretLine(), 1);
+            press(w, Qt::Key_F8);  // the debug line
+        },
+        key(Qt::Key_F8),  // x = x + 1
+        [](CodeWindow& w) {
+            EXPECT_EQ(w.frame()->memo()->caretLine(), 3);
+            EXPECT_EQ(valueOf(w, "x"), "2");
+            w.frame()->valueField()->setText(QStringLiteral("5"));
+            click(w, "Set Value!");
+            EXPECT_EQ(valueOf(w, "x * 3"), "15");
+            press(w, Qt::Key_F8);  // over the call: Twice doubles x
+        },
+        [](CodeWindow& w) {
+            EXPECT_EQ(valueOf(w, "x"), "10");
+            press(w, Qt::Key_F4);
+        },
     };
     p->ExecLine(f.session());
-    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(f.shown.join(u' ').toStdString(), "1 2 3 4");
+    EXPECT_EQ(f.next, f.script.size());
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("100")});
+    EXPECT_EQ(f.debugger.depth(), 0);
 }
 
-// F7 on a call stops the called procedure at its first line in a window of its own;
+// F7 on a call holds the called procedure at its first line in a window of its own;
 // stepping past its end closes that window and the caller's goes on.
 TEST(Debugger, StepIntoOpensTheCalledProcedure)
 {
     DebugFixture f;
     auto p = f.compile(QStringLiteral("x = 3\ndebug\ncall Twice(x)\ncall message(x)"));
-    QStringList inner;
-    f.debugger.onWindowShown = [&](CodeWindow& w) {
-        if (f.debugger.depth() == 2) {
-            // The called procedure's own source, from its header line.
+    QPointer<CodeWindow> inner;
+    f.script = {
+        key(Qt::Key_F8),  // debug
+        key(Qt::Key_F7),  // into Twice
+        [&](CodeWindow& w) {
+            EXPECT_EQ(f.debugger.depth(), 2);
             EXPECT_TRUE(w.frame()->memo()->toPlainText().startsWith(u"proc Twice(v)"));
-            QPointer<CodeWindow> window(&w);
-            while (window && window->isVisible()) {
-                inner << field(w.frame()->activeLineField());
-                press(w, Qt::Key_F8);
-            }
-            return;
-        }
-        press(w, Qt::Key_F8);  // debug
-        press(w, Qt::Key_F7);  // into Twice
-        EXPECT_EQ(field(w.frame()->activeLineField()), "3");
-        press(w, Qt::Key_F8);
+            inner = &w;
+            press(w, Qt::Key_F8);
+        },
+        key(Qt::Key_F8),
+        key(Qt::Key_F8),  // past the end of Twice
+        [&](CodeWindow& w) {
+            EXPECT_EQ(f.debugger.depth(), 1);
+            EXPECT_EQ(w.frame()->activeLineField()->text(), "3");
+            EXPECT_EQ(valueOf(w, "x"), "6");
+            press(w, Qt::Key_F8);
+        },
     };
     p->ExecLine(f.session());
-    EXPECT_FALSE(inner.isEmpty());
+    EXPECT_EQ(f.next, f.script.size());
+    EXPECT_TRUE(!inner || !inner->isVisible());
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("6")});
+    EXPECT_EQ(f.debugger.depth(), 0);
 }
 
-// Stepping with F8 from the stop to the end visits the lines the run loop runs, in its
-// order (a false "if" skips its part, a loop comes back to its head, a waiting branch
-// hands over to the next ready one), and leaves what a plain run leaves.
+// Stepping with F8 from the stop to the end is the run loop's own walk: a false "if" goes
+// to its "else", a loop comes back to its head, a waiting branch hands over to the next
+// ready one; and it leaves what an unstepped run leaves.
 TEST(Debugger, SteppingFollowsTheRunLoop)
 {
     struct Case {
@@ -134,17 +158,11 @@ TEST(Debugger, SteppingFollowsTheRunLoop)
         f.engine.commands().add(QStringLiteral("test_wait"),
                                 [](CommandCall& call) { call.procedure->WaitInCurrentBranch(); });
         auto p = f.compile(QString::fromUtf8(c.script));
-        QStringList lines;
-        f.debugger.onWindowShown = [&](CodeWindow& w) {
-            QPointer<CodeWindow> window(&w);
-            while (window && window->isVisible()) {
-                lines << field(w.frame()->activeLineField());
-                press(w, Qt::Key_F8);
-            }
-        };
+        f.script.assign(20, key(Qt::Key_F8));
         p->ExecLine(f.session());
-        EXPECT_EQ(lines.join(u' ').toStdString(), c.lines) << c.name;
+        EXPECT_EQ(f.shown.join(u' ').toStdString(), c.lines) << c.name;
         EXPECT_EQ(f.host.messages.join(u'|').toStdString(), c.messages) << c.name;
+        EXPECT_EQ(f.debugger.depth(), 0) << c.name;
     }
 }
 
@@ -153,12 +171,12 @@ TEST(Debugger, SetLineSkipsStatements)
 {
     DebugFixture f;
     auto p = f.compile(QStringLiteral("debug\ncall message(\"skipped\")\ncall message(\"run\")"));
-    f.debugger.onWindowShown = [&](CodeWindow& w) {
+    f.script = {[](CodeWindow& w) {
         w.frame()->activeLineField()->setText(QStringLiteral("2"));
         click(w, "Set Line");
         EXPECT_EQ(w.frame()->memo()->caretLine(), 2);
         press(w, Qt::Key_F4);
-    };
+    }};
     p->ExecLine(f.session());
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("run")});
 }
@@ -171,14 +189,14 @@ TEST(Debugger, AnAbandonedRunLeavesTheEngineUsable)
     for (const char* how : {"Esc", "Save and Close", "close"}) {
         DebugFixture f;
         auto p = f.compile(QStringLiteral("x = 1\ndebug\ncall message(\"after\")"));
-        f.debugger.onWindowShown = [&](CodeWindow& w) {
-            if (QByteArray(how) == "Esc")
-                press(w, Qt::Key_Escape);
-            else if (QByteArray(how) == "close")
-                w.close();
-            else
-                click(w, "Save and Close");
-        };
+        f.script = {key(Qt::Key_F8), [how](CodeWindow& w) {
+                        if (QByteArray(how) == "Esc")
+                            press(w, Qt::Key_Escape);
+                        else if (QByteArray(how) == "close")
+                            w.close();
+                        else
+                            click(w, "Save and Close");
+                    }};
         p->ExecLine(f.session());
         EXPECT_TRUE(f.host.messages.isEmpty()) << how;
         const ScriptRunState& rs = RunState();
@@ -189,27 +207,26 @@ TEST(Debugger, AnAbandonedRunLeavesTheEngineUsable)
         auto next = f.compile(QStringLiteral("y = 2\ncall message(y)"));
         next->ExecLine(f.session());
         EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("2")}) << how;
+        // The same procedure runs again and stops again.
+        f.script.push_back(key(Qt::Key_F4));
+        p->ExecLine(f.session());
+        EXPECT_EQ(f.host.messages.last(), "after") << how;
     }
 }
 
-// Only a developer's (or administrator's) run stops; anyone else's runs through its debug
-// lines and breakpoints.
-TEST(Debugger, OnlyDevelopersAreStopped)
+// Only a developer's (or administrator's) run is held; anyone else's runs through its
+// debug lines and breakpoints.
+TEST(Debugger, OnlyDevelopersAreHeld)
 {
     DebugFixture f;
     test::DeveloperSession clerk(false);
-    int windows = 0;
-    f.debugger.onWindowShown = [&](CodeWindow& w) {
-        ++windows;
-        press(w, Qt::Key_F4);
-    };
     auto p = f.compile(QStringLiteral("debug\n_break_\ncall message(\"done\")"));
     p->ExecLine(&clerk.session);
-    EXPECT_EQ(windows, 0);
     p->ExecLine(nullptr);
-    EXPECT_EQ(windows, 0);
+    EXPECT_TRUE(f.shown.isEmpty());
+    f.script = {key(Qt::Key_F4), key(Qt::Key_F4)};
     p->ExecLine(f.session());
-    EXPECT_EQ(windows, 2);  // the debug line, then the breakpoint after F4
+    EXPECT_EQ(f.shown.join(u' ').toStdString(), "0 1");  // the debug line, then the breakpoint after F4
     EXPECT_EQ(f.host.messages, (QStringList{"done", "done", "done"}));
 }
 

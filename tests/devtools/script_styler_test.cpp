@@ -1,6 +1,6 @@
 #include "devtools/script_styler.h"
 
-#include "script/tokens.h"
+#include "script/keywords.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
