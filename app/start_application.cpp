@@ -24,6 +24,7 @@
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "devtools/developer_commands.h"
 #include "documents/document_builtins.h"
 #include "erp/erp_helpers.h"
 #include "erp/posting_dates.h"
@@ -283,6 +284,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     // Report forms show, print and page their reports; after the built-ins it takes over
     // for report forms.
     RegisterReportWindows(agents->forms);
+    // The developers' tools and the debugger of the screen's thread.
+    RegisterDeveloperTools(agents->engine, appl);
     agents->host->SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = agents->host.get()](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);

@@ -29,7 +29,7 @@ CodeWindow::CodeWindow(ScriptEngine& engine, UserInteraction& user, QWidget* par
     m_frame = new CodeFrame(engine, this);
     column->addWidget(m_frame, 1);
     auto* statusRow = new QHBoxLayout;
-    const int widths[] = {120, 60, 50};
+    const int widths[] = {150, 60, 50};
     for (int i = 0; i < 3; ++i) {
         m_status[i] = new QLabel(this);
         m_status[i]->setObjectName(QStringLiteral("status%1").arg(i));

@@ -13,12 +13,14 @@
 #include "devtools/control_panel.h"
 #include "devtools/debugger.h"
 #include "platform/base/codepage.h"
+#include "platform/base/path_resolver.h"
 #include "platform/ui/peer.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "storage/schema_model.h"
 #include "storage/zquery.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -53,9 +55,10 @@ TZServer& applicationOf(const CommandCall& call)
     return *call.session->Application;
 }
 
+// Windows need the program's widgets (a client, or an offscreen one); a server has none.
 void needScreen(const CommandCall& call)
 {
-    if (!ui::IsInteractive())
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw EScriptError(QStringLiteral("The command %1 opens a window, which needs the screen").arg(call.name));
 }
 
@@ -72,13 +75,38 @@ QStringList column(TZThread* session, const QString& sql)
     return values;
 }
 
+// The project's files of a kind: those the database registers and those in the resource
+// folder (and, for pages, its HTML folder), each name once, in order.
+QStringList projectFiles(TZThread* session, const char* extension)
+{
+    QStringList names;
+    try {
+        names = column(session, QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (FILE_NAME LIKE '%%1') "
+                                               "ORDER BY FILE_NAME")
+                                    .arg(QLatin1String(extension)));
+    } catch (const std::exception&) {
+        // A database without the documents' table still has its folder.
+    }
+    if (session && session->Application && !session->Application->ResourceFolder.isEmpty()) {
+        const QDir folder(ResolvePath(session->Application->ResourceFolder));
+        const QStringList filter{u'*' + QLatin1String(extension)};
+        names += folder.entryList(filter, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        if (qstrcmp(extension, ".HTM") == 0)
+            for (const QString& page : QDir(folder.filePath(QStringLiteral("HTML")))
+                                           .entryList(filter, QDir::Files, QDir::Name | QDir::IgnoreCase))
+                names << QStringLiteral("HTML/") + page;
+    }
+    QStringList unique;
+    for (const QString& name : names)
+        if (!unique.contains(name, Qt::CaseInsensitive))
+            unique << name;
+    unique.sort(Qt::CaseInsensitive);
+    return unique;
+}
+
 QStringList listOf(TZThread* session, int kind)
 {
-    const auto files = [session](const char* extension) {
-        return column(session, QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (FILE_NAME LIKE '%%1') "
-                                              "ORDER BY FILE_NAME")
-                                   .arg(QLatin1String(extension)));
-    };
+    const auto files = [session](const char* extension) { return projectFiles(session, extension); };
     switch (kind) {
     case panel::Menus: return files(".MN");
     case panel::Forms: return files(".FM");
@@ -112,7 +140,7 @@ void openCodeEditor(ScriptEngine& engine, TZThread* session, const QString& name
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->frame()->setSession(session);
     if (session && session->Application)
-        window->setProjectFolder(session->Application->ResourceFolder);
+        window->setProjectFolder(ResolvePath(session->Application->ResourceFolder));
     if (!name.isEmpty() && !window->openProjectFile(name)) {
         delete window;
         return;
@@ -182,17 +210,11 @@ void openControlPanel(ScriptEngine& engine, TDAppl& appl, TZThread* session)
 
 QString PathInsideApplication(const TZServer& application, const QString& name)
 {
-    if (name.isEmpty() || QDir::isAbsolutePath(name))
-        return {};
-    for (const QString& folder : {application.ResourceFolder, application.MyEditsFolder}) {
-        if (folder.isEmpty())
-            continue;
-        const QString root = QDir::cleanPath(QDir(folder).absolutePath()) + u'/';
-        const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
-        if (path.startsWith(root))
-            return path;
-    }
-    return {};
+    QStringList folders;
+    for (const QString& folder : {application.ResourceFolder, application.MyEditsFolder})
+        if (!folder.isEmpty())
+            folders << ResolvePath(folder);
+    return name.isEmpty() ? QString() : PathInsideFolders(name, folders);
 }
 
 void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl)
@@ -266,8 +288,8 @@ void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl)
                                                                 "with \"Generators and wizards\""));
         });
     }
-    // The debugger stops the runs of the screen's thread for the developers among its
-    // sessions.
+    // The debugger holds the runs of the screen's thread for the developers among its
+    // sessions; only where someone sees the screen, since a held run waits for a key.
     if (ui::IsInteractive()) {
         static DeveloperDebugger debugger(engine, UserAtScreen());
         debugger.Install();

@@ -26,8 +26,8 @@ class TZServer;
 
 void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl);
 
-// A path for a name the developer typed, inside the application's resource folder (a
-// relative name) or its "My Edits" folder; empty when the name leaves them.
+// A path for a name a script gives, inside the application's resource folder or its "My
+// Edits" folder; empty when the name leads out of them.
 class TZServer;
 QString PathInsideApplication(const TZServer& application, const QString& name);
 
