@@ -62,17 +62,20 @@ void needScreen(const CommandCall& call)
         throw EScriptError(QStringLiteral("The command %1 opens a window, which needs the screen").arg(call.name));
 }
 
-QStringList column(TZThread* session, const QString& sql)
+QStringList column(TZThread* session, const QString& sql, const QStringList& values = {})
 {
     TZQuery query(session);
     query.SQL = QStringList{sql};
+    query.ParamValues = values;
+    // A client's rows come through the server.
+    query.UseClientMode();
     query.Activate(true);
     if (!query.IsOpen())
         throw std::runtime_error("the query was refused");
-    QStringList values;
+    QStringList read;
     for (query.First(); !query.Eof(); query.Next())
-        values << query.Field(0).asString();
-    return values;
+        read << query.Field(0).asString();
+    return read;
 }
 
 // The project's files of a kind: those the database registers and those in the resource
@@ -81,9 +84,9 @@ QStringList projectFiles(TZThread* session, const char* extension)
 {
     QStringList names;
     try {
-        names = column(session, QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (FILE_NAME LIKE '%%1') "
-                                               "ORDER BY FILE_NAME")
-                                    .arg(QLatin1String(extension)));
+        names =
+            column(session, QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (FILE_NAME LIKE :P) ORDER BY FILE_NAME"),
+                   {u'%' + QLatin1String(extension)});
     } catch (const std::exception&) {
         // A database without the documents' table still has its folder.
     }
@@ -257,10 +260,10 @@ void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl)
         const QString code = cp1253::decode(file.readAll());
         // The prototype is created when the server has none; an existing one keeps its
         // row and gets the new code, so a refused or failed store leaves the old code.
-        const QStringList existing =
-            column(&session, QStringLiteral("SELECT AG_NAME FROM OV_AGENT WHERE (AG_NAME = '%1') AND "
-                                            "((AG_ID IS NULL) OR (AG_ID = ''))")
-                                 .arg(QString(name).replace(u'\'', QStringLiteral("''"))));
+        const QStringList existing = column(
+            &session,
+            QStringLiteral("SELECT AG_NAME FROM OV_AGENT WHERE (AG_NAME = :N) AND ((AG_ID IS NULL) OR (AG_ID = ''))"),
+            {name});
         if (existing.isEmpty()) {
             const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("create_agent"),
                                                         {name, QString(), application.ServerAddress, session.UserName,
