@@ -2,7 +2,9 @@
 // hosting instance of the program with the demo, and this test as the developer's client.
 // A prototype's code is replaced from a file of the project (the host keeps the new code;
 // a new name makes a new prototype), exported to a file of the project and never outside
-// its folders; a session without the developer right is refused before anything is sent.
+// its folders, and edited in the code editor's agent mode from the control panel (the host
+// keeps the edit); a session without the developer right is refused before anything is
+// sent.
 
 #include "agents/agent_lookup.h"
 #include "app/start_application.h"
@@ -10,13 +12,20 @@
 #include "core/session_pool.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"
+#include "devtools/code_editor.h"
+#include "devtools/code_window.h"
+#include "devtools/control_panel.h"
 #include "script/engine.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/remote_demo_client.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -50,11 +59,24 @@ void writeFile(const QString& path, const QString& text)
     file.write(text.toUtf8());
 }
 
+// An agent's code with one activity, which the action assigns.
 QString codeSaying(const QString& agent, const QString& text)
 {
-    return QStringLiteral("start_agent_info\n   AgentName = \"%1\"\nend_agent_info\n\nstart_action\n"
-                          "     call message(\"%2\")\nend_action")
+    return QStringLiteral("start_agent_info\n   AgentName = \"%1\"\nend_agent_info\n\n"
+                          "start_bpm_activity \"Remind\"\nstart_bpm_subactivity \"Look\"\n"
+                          "    call message(\"looking\")\nend_bpm_subactivity\nend_bpm_activity\n\n"
+                          "start_action\n     call message(\"%2\")\n"
+                          "     callwait bpm_assign_job ( \"Remind\" , __activation_user , \"\" , 0 , 1 )\nend_action")
         .arg(agent, text);
+}
+
+template <class W>
+W* openedWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<W*>(w); found && found->isVisible())
+            return found;
+    return nullptr;
 }
 
 TEST_F(DeveloperAgentToolsTest, PrototypesAreReplacedAndExportedInsideTheProject)
@@ -93,6 +115,34 @@ TEST_F(DeveloperAgentToolsTest, PrototypesAreReplacedAndExportedInsideTheProject
     EXPECT_TRUE(exported.readAll().contains("replaced-by-developer"));
     EXPECT_THROW(run(QStringLiteral("call ExportAgentCode(\"DEMO_REMINDER\", \"../OUTSIDE.CD\")")), std::exception);
     EXPECT_FALSE(QFile::exists(root.filePath("OUTSIDE.CD")));
+
+    // The prototype from the control panel, in the code editor's agent mode: a line typed
+    // into its activity's section is saved, and the host holds it.
+    run(QStringLiteral("call show_developer()"));
+    ControlPanel* panel = openedWindow<ControlPanel>();
+    ASSERT_NE(panel, nullptr) << user->shown.join(" | ").toStdString();
+    ASSERT_TRUE(panel->selectNode("Agent Prototypes", "DEMO_REMINDER"));
+    panel->editItem();
+    CodeWindow* agentWindow = openedWindow<CodeWindow>();
+    ASSERT_NE(agentWindow, nullptr);
+    CodeFrame& frame = *agentWindow->frame();
+    EXPECT_EQ(frame.mode(), CodeFrame::Mode::Agent);
+    EXPECT_TRUE(frame.memo()->toPlainText().contains(u"replaced-by-developer"));
+    frame.memo()->setCaretLine(2);  // the assignment of "Remind"
+    const QRect line = frame.memo()->lineRect(2);
+    QTest::mouseClick(frame.memo()->viewport(), Qt::LeftButton, {}, QPoint(line.left() + 40, line.center().y()));
+    QTest::mouseDClick(frame.memo()->viewport(), Qt::LeftButton, {}, QPoint(line.left() + 40, line.center().y()));
+    ASSERT_EQ(frame.currentSection(), 0);
+    QTextCursor atLook(frame.step()->document()->findBlockByNumber(2));
+    atLook.movePosition(QTextCursor::EndOfBlock);
+    frame.step()->setTextCursor(atLook);
+    frame.step()->setFocus();
+    QTest::keyClick(frame.step(), Qt::Key_Return);
+    QTest::keyClicks(frame.step(), QStringLiteral("    call message(\"edited-in-agent-mode\")"));
+    frame.action(QStringLiteral("save"))->trigger();
+    EXPECT_NE(storedCodeHolding("DEMO_REMINDER", "edited-in-agent-mode"), "0");
+    agentWindow->close();
+    panel->close();
 
     // Without the developer right: told so, and the host's code stays.
     context.State<UserRights>() = UserRights{};
