@@ -50,7 +50,7 @@ bool shownIn(const QString& name, CodeFrame::Mode mode)
     switch (mode) {
     case CodeFrame::Mode::Debug: return debug.contains(name);
     case CodeFrame::Mode::File: return file.contains(name);
-    case CodeFrame::Mode::Agent: return !debug.contains(name);
+    case CodeFrame::Mode::Agent: return !debug.contains(name) && name != u"run";
     }
     return false;
 }

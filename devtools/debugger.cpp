@@ -64,7 +64,7 @@ struct DeveloperDebugger::Held {
     }
 };
 
-DeveloperDebugger::DeveloperDebugger(ScriptEngine& engine, UserInteraction& user) : m_engine(engine), m_user(user)
+DeveloperDebugger::DeveloperDebugger(ScriptEngine& engine, UserInteraction* user) : m_engine(engine), m_user(user)
 {
     mayDebug = [](TZThread* session) {
         if (!session)
@@ -72,6 +72,11 @@ DeveloperDebugger::DeveloperDebugger(ScriptEngine& engine, UserInteraction& user
         const UserRights& rights = session->State<UserRights>();
         return rights.Developer || rights.Administrator;
     };
+}
+
+UserInteraction& DeveloperDebugger::user() const
+{
+    return m_user ? *m_user : UserAtScreen();
 }
 
 DeveloperDebugger::~DeveloperDebugger()
@@ -117,7 +122,7 @@ bool DeveloperDebugger::stopsAt(const TProcedure& p, int line) const
 
 DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* session)
 {
-    m_held.push_back(std::make_unique<Held>(m_engine, m_user, p, session));
+    m_held.push_back(std::make_unique<Held>(m_engine, user(), p, session));
     Held& held = *m_held.back();
     CodeWindow& window = held.window;
     window.setObjectName(QStringLiteral("CodeDialog%1").arg(m_held.size() - 1));
@@ -169,7 +174,7 @@ DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* sessio
                 assign.ExecLine(held.session);
                 p.AssignVars(assign);
             } catch (const std::exception& e) {
-                m_user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
+                user().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
             }
         } else if (button == u"Set Line" || button == u"Up") {
             bool ok = false;

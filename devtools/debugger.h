@@ -30,7 +30,8 @@ class UserInteraction;
 
 class DeveloperDebugger : public ScriptDebugger {
 public:
-    DeveloperDebugger(ScriptEngine& engine, UserInteraction& user);
+    // Messages go to `user`, or to the person at the screen when none is given.
+    explicit DeveloperDebugger(ScriptEngine& engine, UserInteraction* user = nullptr);
     ~DeveloperDebugger() override;
 
     // Attaches the debugger to the runs of the calling thread, and takes it off again.
@@ -52,10 +53,11 @@ private:
     struct Held;
     bool stopsAt(const TProcedure& procedure, int line) const;
     Held& open(TProcedure& procedure, TZThread* session);
+    UserInteraction& user() const;
     void close(TProcedure& procedure);
 
     ScriptEngine& m_engine;
-    UserInteraction& m_user;
+    UserInteraction* m_user;
     bool m_stepInto = false;
     std::vector<std::unique_ptr<Held>> m_held;  // innermost last
     bool m_installed = false;

@@ -183,12 +183,10 @@ void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& nam
 
 void openControlPanel(ScriptEngine& engine, TDAppl& appl, TZThread* session)
 {
+    // One panel at a time, over the session that opened it last.
     static QPointer<ControlPanel> open;
-    if (open) {
-        open->buildTree();
-        open->raise();
-        return;
-    }
+    if (open)
+        open->close();
     ControlPanelPort port;
     port.list = [session](int kind) { return listOf(session, kind); };
     port.runCommand = [&engine, session](const QString& command) { engine.RunCommandText(command, nullptr, session); };
@@ -294,8 +292,11 @@ void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl)
     // The debugger holds the runs of the screen's thread for the developers among its
     // sessions; only where someone sees the screen, since a held run waits for a key.
     if (ui::IsInteractive()) {
-        static DeveloperDebugger debugger(engine, UserAtScreen());
-        debugger.Install();
+        // One per program: a new registration (a new engine) replaces the last.
+        static std::unique_ptr<DeveloperDebugger> debugger;
+        debugger.reset();
+        debugger = std::make_unique<DeveloperDebugger>(engine);
+        debugger->Install();
     }
 }
 

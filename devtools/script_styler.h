@@ -35,10 +35,11 @@ struct StyledLine {
     std::vector<StyledSpan> spans;
     // A brace comment runs on into the next line.
     bool openComment = false;
-    // The fold pair the line opens (its first word), or -1; the end word it closes, or -1
-    // (an index of kFoldPairs whose end word it is; pairs sharing "end" answer the first).
+    // The fold pair the line opens by its first word, or -1.
     int opens = -1;
-    int closesWord = -1;  // index into kFoldPairs of a pair whose end word the line starts with
+    // A fold pair whose end word the line starts with (pairs sharing "end" answer the
+    // first), or -1.
+    int closesWord = -1;
 };
 
 // One line, starting inside a brace comment or not.

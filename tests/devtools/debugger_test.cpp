@@ -18,7 +18,7 @@ namespace {
 struct DebugFixture : test::ScriptFixture {
     test::ScriptedUser user;
     test::DeveloperSession developer;
-    DeveloperDebugger debugger{engine, user};
+    DeveloperDebugger debugger{engine, &user};
     // What the developer does at each stop, in order; the run ends the test's walk when
     // they run out (a stop past them is a failure, answered with F4).
     std::vector<std::function<void(CodeWindow&)>> script;

@@ -6,10 +6,10 @@
 
 #include "core/menu_item.h"
 #include "core/zserver.h"
-#include "platform/base/path_resolver.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
+#include "platform/base/path_resolver.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/test_support.h"
 
