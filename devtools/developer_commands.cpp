@@ -16,6 +16,7 @@
 #include "platform/base/path_resolver.h"
 #include "platform/ui/peer.h"
 #include "script/engine.h"
+#include "script/procedure.h"
 #include "script/script_error.h"
 #include "storage/schema_model.h"
 #include "storage/zquery.h"
@@ -161,8 +162,17 @@ void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& nam
     window->setAttribute(Qt::WA_DeleteOnClose);
     auto agent = std::make_shared<TAgent>(engine);
     agent->Name = name;
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
         FetchAllVars(*agent, name);
+        // Opened without its variables, the editor would show the default blocks, and a
+        // save would put them in place of the prototype's code.
+        if (agent->Store().VarCount() == 0) {
+            delete window;
+            UserAtScreen().ShowMessage(
+                kMessage, QStringLiteral("The agent prototype %1 could not be read from the server").arg(name));
+            return;
+        }
+    }
     const QString table = agent->GetVar(QStringLiteral("PR_TNAME"), 0);
     QString key = table;
     if (const TRdb* schema = session->Application->Schema.get())

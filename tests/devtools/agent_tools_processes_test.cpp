@@ -87,6 +87,7 @@ TEST_F(DeveloperAgentToolsTest, PrototypesAreReplacedAndExportedInsideTheProject
     RegisterStartUpSession(appl, sessions);
     auto user = std::make_shared<test::MessageKeeper>();
     appl.User = user;
+    appl.Services.ShowUserMessage = [&](const QString& key, const QString& text) { user->shown << key + u':' + text; };
     const QString project = root.filePath("client");
     ASSERT_TRUE(QDir().mkpath(project));
     TZThread& context = test::AddRemoteDemoApplication(appl, port, project, "admin");
@@ -121,13 +122,15 @@ TEST_F(DeveloperAgentToolsTest, PrototypesAreReplacedAndExportedInsideTheProject
     run(QStringLiteral("call show_developer()"));
     ControlPanel* panel = openedWindow<ControlPanel>();
     ASSERT_NE(panel, nullptr) << user->shown.join(" | ").toStdString();
-    ASSERT_TRUE(panel->selectNode("Agent Prototypes", "DEMO_REMINDER"));
+    ASSERT_TRUE(panel->selectNode("Agent Prototypes", "DEV_NEWCOMER"));
     panel->editItem();
     CodeWindow* agentWindow = openedWindow<CodeWindow>();
     ASSERT_NE(agentWindow, nullptr);
     CodeFrame& frame = *agentWindow->frame();
     EXPECT_EQ(frame.mode(), CodeFrame::Mode::Agent);
-    EXPECT_TRUE(frame.memo()->toPlainText().contains(u"replaced-by-developer"));
+    EXPECT_TRUE(frame.memo()->toPlainText().contains(u"a-new-prototype"))
+        << frame.memo()->toPlainText().toStdString() << "\n"
+        << user->shown.join(" | ").toStdString();
     frame.memo()->setCaretLine(2);  // the assignment of "Remind"
     const QRect line = frame.memo()->lineRect(2);
     QTest::mouseClick(frame.memo()->viewport(), Qt::LeftButton, {}, QPoint(line.left() + 40, line.center().y()));
@@ -140,7 +143,7 @@ TEST_F(DeveloperAgentToolsTest, PrototypesAreReplacedAndExportedInsideTheProject
     QTest::keyClick(frame.step(), Qt::Key_Return);
     QTest::keyClicks(frame.step(), QStringLiteral("    call message(\"edited-in-agent-mode\")"));
     frame.action(QStringLiteral("save"))->trigger();
-    EXPECT_NE(storedCodeHolding("DEMO_REMINDER", "edited-in-agent-mode"), "0");
+    EXPECT_NE(storedCodeHolding("DEV_NEWCOMER", "edited-in-agent-mode"), "0");
     agentWindow->close();
     panel->close();
 
