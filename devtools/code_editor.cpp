@@ -2,10 +2,13 @@
 
 #include "devtools/script_styler.h"
 
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 
 namespace zentra {
 
@@ -255,6 +258,52 @@ int CodeEditor::replaceAll(const QString& text, const QString& replacement, QTex
     }
     edit.endEditBlock();
     return count;
+}
+
+QString CodeEditor::selectionAsHtml() const
+{
+    const QTextCursor selection = textCursor();
+    const int from = selection.selectionStart(), to = selection.selectionEnd();
+    QString html = QStringLiteral("<pre style=\"font-family:'Courier New',monospace\">");
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const QString text = block.text();
+        const int start = qMax(0, from - block.position());
+        const int end = qMin(static_cast<int>(text.size()), to - block.position());
+        // The styler's formats by character, plain where it set none.
+        std::vector<const QTextCharFormat*> formatOf(static_cast<std::size_t>(text.size()), nullptr);
+        const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+        for (const QTextLayout::FormatRange& r : ranges)
+            for (int i = r.start; i < r.start + r.length && i < text.size(); ++i)
+                formatOf[static_cast<std::size_t>(i)] = &r.format;
+        for (int i = start; i < end;) {
+            const QTextCharFormat* f = formatOf[static_cast<std::size_t>(i)];
+            int j = i;
+            while (j < end && formatOf[static_cast<std::size_t>(j)] == f)
+                ++j;
+            const QString part = text.mid(i, j - i).toHtmlEscaped();
+            if (f)
+                html += QStringLiteral("<span style=\"color:%1;%2%3\">%4</span>")
+                            .arg(f->foreground().color().name(),
+                                 f->fontWeight() >= QFont::Bold ? QStringLiteral("font-weight:bold;") : QString(),
+                                 f->fontItalic() ? QStringLiteral("font-style:italic;") : QString(), part);
+            else
+                html += part;
+            i = j;
+        }
+        if (block.position() + text.size() < to)
+            html += u'\n';
+    }
+    return html + QStringLiteral("</pre>");
+}
+
+QMimeData* CodeEditor::createMimeDataFromSelection() const
+{
+    auto* data = new QMimeData;
+    data->setText(textCursor().selection().toPlainText());
+    if (m_richCopy)
+        data->setHtml(selectionAsHtml());
+    return data;
 }
 
 void CodeEditor::highlightCaretLine()

@@ -37,6 +37,13 @@ public:
     // Where a line stands in the viewport (empty when it is not laid out).
     QRect lineRect(int line) const;
 
+    // Copying as rich text: the selection goes to the clipboard with its colours as HTML
+    // too (other programs paste it coloured); off, as plain text alone.
+    void setRichCopy(bool on) { m_richCopy = on; }
+    bool richCopy() const { return m_richCopy; }
+    // The selection as HTML with the styler's colours.
+    QString selectionAsHtml() const;
+
     int gutterWidth() const;
     // The gutter's x where the fold markers stand.
     int foldMarkerX() const;
@@ -44,6 +51,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     friend class EditorGutter;
@@ -55,6 +63,7 @@ private:
     QWidget* m_gutter = nullptr;
     ScriptStyler* m_styler = nullptr;
     bool m_folding = true;
+    bool m_richCopy = false;
 };
 
 }  // namespace zentra

@@ -41,12 +41,13 @@ const ToolAction kActions[] = {
     {"replace", "Find and replace", {}},
     {"agentInfo", "Agent info", {}},
     {"run", "Run", {}},
+    {"html_clip", "Text clipboard mode/Click to Change", {}},
 };
 
 bool shownIn(const QString& name, CodeFrame::Mode mode)
 {
     static const QStringList debug = {"stepOver", "stepInto", "runOn"};
-    static const QStringList file = {"undo", "redo", "save", "find", "replace", "run"};
+    static const QStringList file = {"undo", "redo", "save", "find", "replace", "run", "html_clip"};
     switch (mode) {
     case CodeFrame::Mode::Debug: return debug.contains(name);
     case CodeFrame::Mode::File: return file.contains(name);
@@ -129,6 +130,15 @@ void CodeFrame::buildToolBar()
     connect(action(QStringLiteral("replace")), &QAction::triggered, this, [this] { m_findBar->openOn(m_memo, true); });
     connect(action(QStringLiteral("agentInfo")), &QAction::triggered, this, &CodeFrame::showAgentInfo);
     connect(action(QStringLiteral("run")), &QAction::triggered, this, &CodeFrame::runText);
+    // The main editor and the section's copy alike: plain text, or rich text as well.
+    connect(action(QStringLiteral("html_clip")), &QAction::triggered, this, [this] {
+        const bool rich = !m_memo->richCopy();
+        for (CodeEditor* editor : {m_memo, m_step})
+            editor->setRichCopy(rich);
+        action(QStringLiteral("html_clip"))
+            ->setText(rich ? QStringLiteral("RTF clipboard mode/Click to Change")
+                           : QStringLiteral("Text clipboard mode/Click to Change"));
+    });
 }
 
 void CodeFrame::buildDebugPanel()

@@ -4,11 +4,13 @@
 #include "devtools/find_bar.h"
 #include "devtools_fixture.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -216,6 +218,32 @@ TEST(CodeWindow, FindAndReplace)
     EXPECT_TRUE(editor->toPlainText().contains(u"proc sum(a)"));
     EXPECT_TRUE(editor->toPlainText().contains(u"    sum = a * 2"));
     EXPECT_FALSE(editor->toPlainText().contains(u"otal", Qt::CaseInsensitive));
+}
+
+// The clipboard button switches copying to rich text: Ctrl+C then puts the selection with
+// its colours as HTML beside the plain text; switched back, plain text alone.
+TEST(CodeWindow, CopiesAsRichTextWhenAsked)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.window.openProjectFile(QStringLiteral("STYLED.CD")));
+    f.show();
+    CodeEditor* editor = f.window.editor();
+    editor->setFocus();
+    editor->setCaretLine(2);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+    QAction* clip = f.window.frame()->action(QStringLiteral("html_clip"));
+    ASSERT_TRUE(clip->isVisible());
+    clip->trigger();
+    EXPECT_EQ(clip->text(), "RTF clipboard mode/Click to Change");
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(copied->text(), "proc Total(a)");
+    EXPECT_TRUE(copied->html().contains(u"<span style=\"color:#008000;font-weight:bold;\">proc</span> Total"))
+        << copied->html().toStdString();
+    clip->trigger();
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasHtml());
+    EXPECT_EQ(QApplication::clipboard()->text(), "proc Total(a)");
 }
 
 // "Run" runs the text in file mode and shows what it wrote on the right.
