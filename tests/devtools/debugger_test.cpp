@@ -4,6 +4,7 @@
 #include "devtools/code_window.h"
 #include "devtools_fixture.h"
 #include "script/engine.h"
+#include "tests/support/test_support.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,8 @@ TEST(Debugger, StepsWatchesAndSetsAVariableThenRunsOn)
         [](CodeWindow& w) {
             EXPECT_EQ(w.frame()->memo()->caretLine(), 3);
             EXPECT_EQ(valueOf(w, "x"), "2");
+            w.resize(760, 420);
+            EXPECT_TRUE(w.grab().save(test::outputFolder() + "/devtools_debugger.png"));
             w.frame()->valueField()->setText(QStringLiteral("5"));
             click(w, "Set Value!");
             EXPECT_EQ(valueOf(w, "x * 3"), "15");
