@@ -26,6 +26,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "documents/document_browser.h"
+#include "devtools/developer_commands.h"
 #include "documents/document_builtins.h"
 #include "erp/erp_helpers.h"
 #include "erp/posting_dates.h"
@@ -293,6 +294,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterTelephony(appl, agents->engine, agents->forms);
     // The dashboards' charts, boxes and data element wizard take over their commands.
     RegisterDashboards(agents->engine);
+    // The developers' tools and the debugger of the screen's thread.
+    RegisterDeveloperTools(agents->engine, appl);
     agents->host->SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = agents->host.get()](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);

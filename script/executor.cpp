@@ -9,6 +9,7 @@
 #include "script/host.h"
 #include "script/native_stack.h"
 #include "script/procedure.h"
+#include "script/script_debugger.h"
 #include "script/script_error.h"
 
 #include <QDateTime>
@@ -154,8 +155,20 @@ void TProcedure::ExecLine(TZThread* session)
     }
     const bool showCode = m_engine.host().ShowCodeHistory();
     const bool showErrors = m_engine.host().ShowErrorHistory();
+    // A run the debugger may stop in goes statement by statement through the loop below.
+    ScriptDebugger* const threadDebugger = ThreadDebugger();
+    ScriptDebugger* const debugger = threadDebugger && threadDebugger->Watches(*this) ? threadDebugger : nullptr;
+    struct DebuggedRunEnd {
+        ScriptDebugger* debugger;
+        TProcedure& procedure;
+        ~DebuggedRunEnd()
+        {
+            if (debugger)
+                debugger->RunEnded(procedure);
+        }
+    } debuggedRunEnd{debugger, *this};
     // A traced run shows every line it passes, skipped ones too: it walks.
-    const bool compiled = !rs.WalkOnly && !showCode;
+    const bool compiled = !rs.WalkOnly && !showCode && !debugger;
     // One lexer serves every statement of this run (each statement sets its line anew).
     struct KeptLexer {
         std::unique_ptr<TComp>& idle;
@@ -181,6 +194,13 @@ void TProcedure::ExecLine(TZThread* session)
         if (line < 0 || line >= LineCount() || rs.Terminated)
             return;
         SetActiveLine(line);
+        if (debugger) [[unlikely]] {
+            if (!debugger->BeforeStatement(*this, session))
+                return;
+            line = m_frame.ActiveLine;
+            if (line < 0 || line >= LineCount() || rs.Terminated)
+                return;
+        }
         const qint32 l0 = m_frame.ActiveLine;
         const qint32 b0 = m_frame.CurrentBranch;
         if (rs.StepBudget == 0) {

@@ -1,17 +1,14 @@
 #include "script/tokens.h"
 
+#include "script/keywords.h"
+
 #include <QHash>
 
 namespace zentra {
 
 namespace {
 
-struct Keyword {
-    const char* word;
-    std::uint8_t code;
-};
-
-constexpr Keyword kKeywords[] = {
+constexpr KeywordEntry kKeywords[] = {
     {"and", 22},
     {"or", 23},
     {"call", 27},
@@ -96,6 +93,11 @@ const QHash<QString, std::uint8_t>& keywordMap()
 }
 
 }  // namespace
+
+std::span<const KeywordEntry> ScriptKeywords()
+{
+    return kKeywords;
+}
 
 std::uint8_t LookupKeyword(const QString& text)
 {

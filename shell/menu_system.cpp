@@ -162,6 +162,8 @@ void fillDeveloper(Builder& b, TMenuItem* developer)
             "Ctrl+3");
     b.fixed(developer, QStringLiteral("Save a Recording"), QStringLiteral("call Recording(\"SAVE\",\"\")"));
     b.fixed(developer, QStringLiteral("-"), QString());
+    b.fixed(developer, QStringLiteral("Control Panel"), QStringLiteral("call show_developer()"));
+    b.fixed(developer, QStringLiteral("Code Editor"), QStringLiteral("call OpenCodeEditor(\"\")"));
     static const struct {
         const char* caption;
         const char* part;
@@ -169,7 +171,6 @@ void fillDeveloper(Builder& b, TMenuItem* developer)
         {"Form Designer", "the designer"},
         {"Menu Designer", "the designer"},
         {"Application Parameters", "the developers' tools"},
-        {"Code Editor", "the developers' tools"},
         {"SQL Executor", "the developers' tools"},
         {"Database Manager", "the administration"},
     };

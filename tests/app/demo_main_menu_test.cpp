@@ -176,10 +176,19 @@ TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
                 continue;  // the recorder's entries are the playback tests' part
             SCOPED_TRACE(item->Caption().toStdString());
             const int before = int(messages->shown.size()), forms = Screen()->FormCount();
+            // The developers' tools are windows of their own, not forms.
+            const auto toolWindows = [] {
+                int n = 0;
+                for (const QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && (w->inherits("QDialog") || w->objectName() == u"DeveloperForm"))
+                        ++n;
+                return n;
+            };
+            const int tools = toolWindows();
             item->Click();
             QCoreApplication::processEvents();
             const QString said = messages->shown.mid(before).join(" | ");
-            EXPECT_TRUE(Screen()->FormCount() > forms || said.contains("brings it")
+            EXPECT_TRUE(Screen()->FormCount() > forms || toolWindows() > tools || said.contains("brings it")
                         || said.contains("configuration is shown"))
                 << "nothing visible happened: " << said.toStdString();
             EXPECT_FALSE(said.contains("rror")) << said.toStdString();

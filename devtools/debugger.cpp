@@ -1,0 +1,243 @@
+#include "devtools/debugger.h"
+
+#include "core/user_interaction.h"
+#include "core/user_rights.h"
+#include "core/zthread.h"
+#include "devtools/code_editor.h"
+#include "devtools/code_window.h"
+#include "script/engine.h"
+#include "script/procedure.h"
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace zentra {
+
+namespace {
+
+// The procedure that holds the source a nested procedure was compiled from.
+const TProcedure& outerOf(const TProcedure& p)
+{
+    const TProcedure* outer = &p;
+    while (outer->owner())
+        outer = outer->owner();
+    return *outer;
+}
+
+// Where the procedure's line 0 stands in the outer procedure's source.
+int lineOffset(const TProcedure& p)
+{
+    return p.owner() ? p.code().HeaderLine : 0;
+}
+
+bool isBreakLine(const TProcedure& p, int line)
+{
+    const auto has = [](const std::vector<qint32>& lines, int l) {
+        return std::find(lines.begin(), lines.end(), l) != lines.end();
+    };
+    return has(p.code().BreakLines, line) || (p.owner() && has(outerOf(p).code().BreakLines, lineOffset(p) + line));
+}
+
+// What the developer decided while the run was held.
+enum Decision { Step = 1, RunOn, End };
+
+}  // namespace
+
+// A run held in a window: the window stays up while the developer steps, and closes when
+// the run ends or goes on.
+struct DeveloperDebugger::Held {
+    TProcedure* procedure;
+    TZThread* session;
+    CodeWindow window;
+    QEventLoop* waiting = nullptr;
+    Held(ScriptEngine& engine, UserInteraction& user, TProcedure& p, TZThread* s)
+        : procedure(&p), session(s), window(engine, user)
+    {}
+    void decide(Decision d)
+    {
+        if (waiting)
+            waiting->exit(d);
+    }
+};
+
+DeveloperDebugger::DeveloperDebugger(ScriptEngine& engine, UserInteraction* user) : m_engine(engine), m_user(user)
+{
+    mayDebug = [](TZThread* session) {
+        if (!session)
+            return false;
+        const UserRights& rights = session->State<UserRights>();
+        return rights.Developer || rights.Administrator;
+    };
+}
+
+UserInteraction& DeveloperDebugger::user() const
+{
+    return m_user ? *m_user : UserAtScreen();
+}
+
+DeveloperDebugger::~DeveloperDebugger()
+{
+    Uninstall();
+}
+
+void DeveloperDebugger::Install()
+{
+    SetThreadDebugger(this);
+    m_installed = true;
+}
+
+void DeveloperDebugger::Uninstall()
+{
+    if (m_installed && ThreadDebugger() == this)
+        SetThreadDebugger(nullptr);
+    m_installed = false;
+}
+
+bool DeveloperDebugger::Watches(const TProcedure& p)
+{
+    if (!mayDebug || !mayDebug(p.session()))
+        return false;
+    if (m_stepInto)
+        return true;
+    const ProcedureCode& code = p.code();
+    if (!code.BreakLines.empty() || code.DebugProc || code.DebugFun || !outerOf(p).code().BreakLines.empty())
+        return true;
+    return std::find(code.LineTypes.begin(), code.LineTypes.end(), ltDEBUG) != code.LineTypes.end();
+}
+
+bool DeveloperDebugger::stopsAt(const TProcedure& p, int line) const
+{
+    const ProcedureCode& code = p.code();
+    if (line < 0 || line >= static_cast<int>(code.LineTypes.size()))
+        return false;
+    const TLineType type = code.LineTypes[static_cast<std::size_t>(line)];
+    if (type == ltDEBUG || isBreakLine(p, line))
+        return true;
+    return (code.DebugProc || code.DebugFun) && (type == ltPROC || type == ltFUN);
+}
+
+DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* session)
+{
+    m_held.push_back(std::make_unique<Held>(m_engine, user(), p, session));
+    Held& held = *m_held.back();
+    CodeWindow& window = held.window;
+    window.setObjectName(QStringLiteral("CodeDialog%1").arg(m_held.size() - 1));
+    window.setWindowTitle(p.name().isEmpty() ? QStringLiteral("OrvoScript") : p.name());
+    window.setWindowModality(Qt::ApplicationModal);
+    CodeFrame& frame = *window.frame();
+    frame.setMode(CodeFrame::Mode::Debug);
+    CodeEditor& editor = *frame.memo();
+    editor.setPlainText(outerOf(p).code().SourceLines.join(u'\n'));
+    editor.setReadOnly(true);
+    editor.document()->setModified(false);
+    const int offset = lineOffset(p);
+    const auto showActive = [&held, &frame, &editor, offset] {
+        editor.setCaretLine(offset + held.procedure->activeLine());
+        frame.activeLineField()->setText(QString::number(held.procedure->activeLine()));
+    };
+    const auto valueText = [](const QString& value, int typeCode) {
+        return typeCode == 1 ? u'"' + value + u'"' : value;
+    };
+    frame.onDebugKey = [this, &held](int key) {
+        if (key == Qt::Key_F7)
+            m_stepInto = true;
+        held.decide(key == Qt::Key_F4 ? RunOn : Step);
+    };
+    // Closing the window any way but F4 ends the run.
+    QObject::connect(&window, &QDialog::finished, &window, [&held] { held.decide(End); });
+    frame.onDebugButton = [this, &held, &frame, &editor, showActive, valueText](const QString& button) {
+        TProcedure& p = *held.procedure;
+        if (button == u"Get Value!" || button == u"pick") {
+            if (button == u"pick")
+                frame.expressionField()->setText(editor.wordAtCaret());
+            QString result;
+            int typeCode = 6;
+            try {
+                m_engine.EvaluateExpression(&p, u'=' + frame.expressionField()->text(), false, result, held.session,
+                                            p.control(), typeCode);
+                frame.valueField()->setText(valueText(result, typeCode));
+            } catch (const std::exception& e) {
+                frame.errorLabel()->setText(QString::fromUtf8(e.what()));
+            }
+        } else if (button == u"Set Value!") {
+            // The assignment runs as a statement of its own over the procedure's
+            // variables, so that it reads the value as the procedure's code would.
+            TProcedure assign(m_engine);
+            assign.SetSource({frame.expressionField()->text() + u'=' + frame.valueField()->text()});
+            try {
+                assign.Compile(held.session);
+                assign.AssignVars(p);
+                assign.ExecLine(held.session);
+                p.AssignVars(assign);
+            } catch (const std::exception& e) {
+                user().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
+            }
+        } else if (button == u"Set Line" || button == u"Up") {
+            bool ok = false;
+            int line = frame.activeLineField()->text().trimmed().toInt(&ok);
+            if (!ok)
+                line = p.activeLine();
+            if (button == u"Up")
+                line = p.activeLine() - 1;
+            if (line >= 0 && line < static_cast<int>(p.code().Lines.size()))
+                p.SetActiveLine(line);
+            showActive();
+        } else if (button == u"Save and Close") {
+            held.decide(End);
+        }
+        editor.setFocus();
+    };
+    window.show();
+    return held;
+}
+
+bool DeveloperDebugger::BeforeStatement(TProcedure& p, TZThread* session)
+{
+    auto found = std::find_if(m_held.begin(), m_held.end(), [&p](const auto& h) { return h->procedure == &p; });
+    const bool stepped = m_stepInto || stopsAt(p, p.activeLine());
+    if (found == m_held.end() && !stepped)
+        return true;
+    m_stepInto = false;
+    Held& held = found != m_held.end() ? **found : open(p, session);
+    CodeFrame& frame = *held.window.frame();
+    frame.memo()->setCaretLine(lineOffset(p) + p.activeLine());
+    frame.activeLineField()->setText(QString::number(p.activeLine()));
+    frame.memo()->setFocus();
+    QEventLoop waiting;
+    held.waiting = &waiting;
+    if (onWaiting)
+        QTimer::singleShot(0, &held.window, [this, &held] { onWaiting(held.window); });
+    const int decision = waiting.exec();
+    held.waiting = nullptr;
+    if (decision == Step)
+        return true;
+    close(p);
+    if (decision == RunOn)
+        return true;
+    // The developer ended the run: it goes no further, from whatever line it was on.
+    p.StopProcedure();
+    return false;
+}
+
+void DeveloperDebugger::RunEnded(TProcedure& p)
+{
+    close(p);
+}
+
+void DeveloperDebugger::close(TProcedure& p)
+{
+    const auto found = std::find_if(m_held.begin(), m_held.end(), [&p](const auto& h) { return h->procedure == &p; });
+    if (found == m_held.end())
+        return;
+    // Taken out first: the window's closing must not decide for a run no longer held.
+    std::unique_ptr<Held> held = std::move(*found);
+    m_held.erase(found);
+    QObject::disconnect(&held->window, &QDialog::finished, nullptr, nullptr);
+    held->window.hide();
+}
+
+}  // namespace zentra

@@ -1,0 +1,313 @@
+#include "devtools/developer_commands.h"
+
+#include "agents/agent.h"
+#include "agents/agent_messages.h"
+#include "comm/command.h"
+#include "core/appl.h"
+#include "core/user_interaction.h"
+#include "core/user_rights.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "devtools/code_editor.h"
+#include "devtools/code_window.h"
+#include "devtools/control_panel.h"
+#include "devtools/debugger.h"
+#include "platform/base/codepage.h"
+#include "platform/base/path_resolver.h"
+#include "platform/ui/peer.h"
+#include "script/engine.h"
+#include "script/procedure.h"
+#include "script/script_error.h"
+#include "storage/schema_model.h"
+#include "storage/zquery.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+namespace zentra {
+
+namespace {
+
+const QString kMessage = QStringLiteral("A_USERS_MESSAGE");
+
+bool isDeveloper(TZThread* session)
+{
+    if (!session)
+        return false;
+    const UserRights& rights = session->State<UserRights>();
+    return rights.Developer || rights.Administrator;
+}
+
+// The developer right, checked where the command runs: anyone else is told and refused.
+bool allowed(const CommandCall& call)
+{
+    if (isDeveloper(call.session))
+        return true;
+    UserAtScreen().ShowMessage(kMessage, QStringLiteral("You must have the \"Developer\" role!"));
+    return false;
+}
+
+TZServer& applicationOf(const CommandCall& call)
+{
+    if (!call.session || !call.session->Application)
+        throw EScriptError(QStringLiteral("The command %1 needs the session of an application").arg(call.name));
+    return *call.session->Application;
+}
+
+// Windows need the program's widgets (a client, or an offscreen one); a server has none.
+void needScreen(const CommandCall& call)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        throw EScriptError(QStringLiteral("The command %1 opens a window, which needs the screen").arg(call.name));
+}
+
+QStringList column(TZThread* session, const QString& sql, const QStringList& values = {})
+{
+    TZQuery query(session);
+    query.SQL = QStringList{sql};
+    query.ParamValues = values;
+    // A client's rows come through the server.
+    query.UseClientMode();
+    query.Activate(true);
+    if (!query.IsOpen())
+        throw std::runtime_error("the query was refused");
+    QStringList read;
+    for (query.First(); !query.Eof(); query.Next())
+        read << query.Field(0).asString();
+    return read;
+}
+
+// The project's files of a kind: those the database registers and those in the resource
+// folder (and, for pages, its HTML folder), each name once, in order.
+QStringList projectFiles(TZThread* session, const char* extension)
+{
+    QStringList names;
+    try {
+        names =
+            column(session, QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (FILE_NAME LIKE :P) ORDER BY FILE_NAME"),
+                   {u'%' + QLatin1String(extension)});
+    } catch (const std::exception&) {
+        // A database without the documents' table still has its folder.
+    }
+    if (session && session->Application && !session->Application->ResourceFolder.isEmpty()) {
+        const QDir folder(ResolvePath(session->Application->ResourceFolder));
+        const QStringList filter{u'*' + QLatin1String(extension)};
+        names += folder.entryList(filter, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        if (qstrcmp(extension, ".HTM") == 0)
+            for (const QString& page : QDir(folder.filePath(QStringLiteral("HTML")))
+                                           .entryList(filter, QDir::Files, QDir::Name | QDir::IgnoreCase))
+                names << QStringLiteral("HTML/") + page;
+    }
+    QStringList unique;
+    for (const QString& name : names)
+        if (!unique.contains(name, Qt::CaseInsensitive))
+            unique << name;
+    unique.sort(Qt::CaseInsensitive);
+    return unique;
+}
+
+QStringList listOf(TZThread* session, int kind)
+{
+    const auto files = [session](const char* extension) { return projectFiles(session, extension); };
+    switch (kind) {
+    case panel::Menus: return files(".MN");
+    case panel::Forms: return files(".FM");
+    case panel::Scripts: return files(".CD");
+    case panel::Html: return files(".HTM");
+    case panel::AgentPrototypes:
+        return column(session, QStringLiteral("SELECT AG_NAME FROM OV_AGENT WHERE ((AG_ID IS NULL) OR (AG_ID = '')) "
+                                              "ORDER BY AG_NAME"));
+    case panel::Packages: return column(session, QStringLiteral("SELECT PTITLE FROM OV_PACKAGE ORDER BY PTITLE"));
+    case panel::Tables: {
+        QStringList names;
+        if (session && session->Application && session->Application->Schema)
+            for (const auto& table : session->Application->Schema->tables)
+                names << table->name;
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    }
+    default: return {};
+    }
+}
+
+QString varReader(TAgent& agent, const QString& name, int element)
+{
+    return agent.GetVar(name, element);
+}
+
+// The code window on a file of the project, or on a new text.
+void openCodeEditor(ScriptEngine& engine, TZThread* session, const QString& name)
+{
+    auto* window = new CodeWindow(engine, UserAtScreen());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->frame()->setSession(session);
+    if (session && session->Application)
+        window->setProjectFolder(ResolvePath(session->Application->ResourceFolder));
+    if (!name.isEmpty() && !window->openProjectFile(name)) {
+        delete window;
+        return;
+    }
+    window->show();
+}
+
+// An agent prototype's code in agent mode; Save parses it and stores the changed
+// variables on the server, which takes them from developers and administrators only.
+void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& name)
+{
+    if (!session || !session->Application)
+        return;
+    auto* window = new CodeWindow(engine, UserAtScreen());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto agent = std::make_shared<TAgent>(engine);
+    agent->Name = name;
+    if (!name.isEmpty()) {
+        FetchAllVars(*agent, name);
+        // Opened without its variables, the editor would show the default blocks, and a
+        // save would put them in place of the prototype's code.
+        if (agent->Store().VarCount() == 0) {
+            delete window;
+            UserAtScreen().ShowMessage(
+                kMessage, QStringLiteral("The agent prototype %1 could not be read from the server").arg(name));
+            return;
+        }
+    }
+    const QString table = agent->GetVar(QStringLiteral("PR_TNAME"), 0);
+    QString key = table;
+    if (const TRdb* schema = session->Application->Schema.get())
+        if (const TSTable* t = schema->FindTable(table); t && !t->ufname.isEmpty())
+            key = t->ufname;
+    window->frame()->loadAgent(
+        SplitAgentCode([agent](const QString& var, int element) { return varReader(*agent, var, element); }),
+        agent->GetVar(QStringLiteral("PR_FNAME"), 0), table, key);
+    window->setWindowTitle(QStringLiteral("%1 - %2").arg(name, QStringLiteral("OrvoScript")));
+    window->frame()->onSave = [window, agent, session] {
+        agent->SetVar(QStringLiteral("__code"), 0, session, window->frame()->storeAgentCode());
+        agent->ParseAgentInfo(session);
+        SendUpdateInfo(*agent, *session);
+        window->editor()->document()->setModified(false);
+    };
+    window->show();
+}
+
+void openControlPanel(ScriptEngine& engine, TDAppl& appl, TZThread* session)
+{
+    // One panel at a time, over the session that opened it last.
+    static QPointer<ControlPanel> open;
+    if (open)
+        open->close();
+    ControlPanelPort port;
+    port.list = [session](int kind) { return listOf(session, kind); };
+    port.runCommand = [&engine, session](const QString& command) { engine.RunCommandText(command, nullptr, session); };
+    port.openCodeEditor = [&engine, session](const QString& file) { openCodeEditor(engine, session, file); };
+    port.openAgent = [&engine, session](const QString& agent) { openAgentEditor(engine, session, agent); };
+    port.deleteAgent = [session](const QString& name) {
+        const CommandReply reply =
+            SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("delete_agent_prototype"), {name}, QString(),
+                             session->SessionKey, true, false, *session);
+        return reply && GetCommandString(*reply, 1) != u"error";
+    };
+    ControlPanelFlags flags;
+    flags.applicationName = session->Application->Name;
+    flags.demoApplication = appl.DemoApplication;
+    open = new ControlPanel(std::move(port), flags, UserAtScreen());
+    open->setAttribute(Qt::WA_DeleteOnClose);
+    open->resize(820, 600);
+    open->show();
+}
+
+}  // namespace
+
+QString PathInsideApplication(const TZServer& application, const QString& name)
+{
+    QStringList folders;
+    for (const QString& folder : {application.ResourceFolder, application.MyEditsFolder})
+        if (!folder.isEmpty())
+            folders << ResolvePath(folder);
+    return name.isEmpty() ? QString() : PathInsideFolders(name, folders);
+}
+
+void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl)
+{
+    auto& commands = engine.commands();
+    commands.add(QStringLiteral("show_developer"), [&appl](CommandCall& call) {
+        if (!allowed(call))
+            return;
+        needScreen(call);
+        applicationOf(call);
+        openControlPanel(call.engine, appl, call.session);
+    });
+    commands.add(QStringLiteral("OpenCodeEditor"), [](CommandCall& call) {
+        if (!allowed(call))
+            return;
+        needScreen(call);
+        openCodeEditor(call.engine, call.session, call.args.at(0));
+    });
+    commands.add(QStringLiteral("ExportAgentCode"), [](CommandCall& call) {
+        if (!allowed(call))
+            return;
+        const QString path = PathInsideApplication(applicationOf(call), call.args.at(1));
+        if (path.isEmpty())
+            throw EScriptError(QStringLiteral("%1 is not a file of the application's folders").arg(call.args.at(1)));
+        applicationOf(call);
+        TAgent agent(call.engine);
+        FetchAllVars(agent, call.args.at(0));
+        agent.SaveCodeToFile(path);
+    });
+    commands.add(QStringLiteral("ReplaceAgentPrototype"), [](CommandCall& call) {
+        if (!allowed(call))
+            return;
+        TZServer& application = applicationOf(call);
+        TZThread& session = *call.session;
+        const QString name = call.args.at(0);
+        const QString path = PathInsideApplication(application, call.args.at(1));
+        QFile file(path);
+        if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+            throw EScriptError(QStringLiteral("The code of %1 cannot be read from %2").arg(name, call.args.at(1)));
+        const QString code = cp1253::decode(file.readAll());
+        // The prototype is created when the server has none; an existing one keeps its
+        // row and gets the new code, so a refused or failed store leaves the old code.
+        const QStringList existing = column(
+            &session,
+            QStringLiteral("SELECT AG_NAME FROM OV_AGENT WHERE (AG_NAME = :N) AND ((AG_ID IS NULL) OR (AG_ID = ''))"),
+            {name});
+        if (existing.isEmpty()) {
+            const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("create_agent"),
+                                                        {name, QString(), application.ServerAddress, session.UserName,
+                                                         QStringLiteral("TERMINAL_AG.") + session.LoginName, QString(),
+                                                         session.UserName, QString()},
+                                                        QString(), session.SessionKey, true, false, session);
+            if (!reply || GetCommandString(*reply, 1) == u"error") {
+                UserAtScreen().ShowMessage(
+                    kMessage, QStringLiteral("The server refused to create the agent prototype %1").arg(name));
+                return;
+            }
+        }
+        TAgent agent(call.engine);
+        agent.Name = name;
+        agent.SetVar(QStringLiteral("__code"), 0, &session, code);
+        agent.ParseAgentInfo(&session);
+        agent.Name = name;
+        SendUpdateInfo(agent, session);
+    });
+    for (const char* name : {"NewEditForm", "NewBrowseForm", "NewReportForm"}) {
+        commands.add(QString::fromLatin1(name), [](CommandCall& call) {
+            if (!allowed(call))
+                return;
+            UserAtScreen().ShowMessage(kMessage, QStringLiteral("A new form is made by the form generator, which comes "
+                                                                "with \"Generators and wizards\""));
+        });
+    }
+    // The debugger holds the runs of the screen's thread for the developers among its
+    // sessions; only where someone sees the screen, since a held run waits for a key.
+    if (ui::IsInteractive()) {
+        // One per program: a new registration (a new engine) replaces the last.
+        static std::unique_ptr<DeveloperDebugger> debugger;
+        debugger.reset();
+        debugger = std::make_unique<DeveloperDebugger>(engine);
+        debugger->Install();
+    }
+}
+
+}  // namespace zentra

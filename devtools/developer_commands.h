@@ -1,0 +1,34 @@
+#pragma once
+// The script built-ins of the developers' tools, for a session with the developer or
+// administrator right (anyone else is told so and nothing opens):
+// - "show_developer": the control panel over the session's application;
+// - "OpenCodeEditor" (file): the script file window on a file of the project ("": a new
+//   text);
+// - "ExportAgentCode" (agent, file): the prototype's code written to a file of the
+//   application's folders;
+// - "ReplaceAgentPrototype" (agent, file): the prototype's code replaced by a file's: the
+//   code is read and parsed first, then stored on the server (a new prototype created
+//   when there is none); the old code is never dropped before the new one is stored, and
+//   a refusal is said;
+// - "NewEditForm", "NewBrowseForm", "NewReportForm": say that the form generator comes
+//   with the generators and wizards.
+// The debugger is attached to the screen's thread for the main session.
+// Saving an agent's code goes to the server as a change of the prototype's variables,
+// which the server takes from developers and administrators only.
+
+#include <QString>
+
+namespace zentra {
+
+class ScriptEngine;
+class TDAppl;
+class TZServer;
+
+void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl);
+
+// A path for a name a script gives, inside the application's resource folder or its "My
+// Edits" folder; empty when the name leads out of them.
+class TZServer;
+QString PathInsideApplication(const TZServer& application, const QString& name);
+
+}  // namespace zentra

@@ -1,0 +1,162 @@
+// The developer built-ins on agent prototypes between two processes on 127.0.0.1: a
+// hosting instance of the program with the demo, and this test as the developer's client.
+// A prototype's code is replaced from a file of the project (the host keeps the new code;
+// a new name makes a new prototype), exported to a file of the project and never outside
+// its folders, and edited in the code editor's agent mode from the control panel (the host
+// keeps the edit); a session without the developer right is refused before anything is
+// sent.
+
+#include "agents/agent_lookup.h"
+#include "app/start_application.h"
+#include "core/appl.h"
+#include "core/session_pool.h"
+#include "core/user_rights.h"
+#include "core/zthread.h"
+#include "devtools/code_editor.h"
+#include "devtools/code_window.h"
+#include "devtools/control_panel.h"
+#include "script/engine.h"
+#include "tests/support/demo_host_fixture.h"
+#include "tests/support/demo_session.h"
+#include "tests/support/remote_demo_client.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+const QString kPassword = QStringLiteral("Developer-Agent-Tools-Pw");
+
+class DeveloperAgentToolsTest : public test::DemoHostFixture {
+protected:
+    DeveloperAgentToolsTest() : DemoHostFixture(kPassword, Ending::Terminate) {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
+        QProcess* host = startZentra(env);
+        ASSERT_NE(host->state(), QProcess::NotRunning);
+        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+    }
+    QString storedCodeHolding(const QString& agent, const QString& text) const
+    {
+        return hostValue(
+            QStringLiteral("SELECT COUNT(*) FROM OV_STATUS WHERE ANAME = '%1.' AND VVAL LIKE '%%2%'").arg(agent, text));
+    }
+};
+
+void writeFile(const QString& path, const QString& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+// An agent's code with one activity, which the action assigns.
+QString codeSaying(const QString& agent, const QString& text)
+{
+    return QStringLiteral("start_agent_info\n   AgentName = \"%1\"\nend_agent_info\n\n"
+                          "start_bpm_activity \"Remind\"\nstart_bpm_subactivity \"Look\"\n"
+                          "    call message(\"looking\")\nend_bpm_subactivity\nend_bpm_activity\n\n"
+                          "start_action\n     call message(\"%2\")\n"
+                          "     callwait bpm_assign_job ( \"Remind\" , __activation_user , \"\" , 0 , 1 )\nend_action")
+        .arg(agent, text);
+}
+
+template <class W>
+W* openedWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<W*>(w); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+TEST_F(DeveloperAgentToolsTest, PrototypesAreReplacedAndExportedInsideTheProject)
+{
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
+    RegisterStartUpSession(appl, sessions);
+    auto user = std::make_shared<test::MessageKeeper>();
+    appl.User = user;
+    appl.Services.ShowUserMessage = [&](const QString& key, const QString& text) { user->shown << key + u':' + text; };
+    const QString project = root.filePath("client");
+    ASSERT_TRUE(QDir().mkpath(project));
+    TZThread& context = test::AddRemoteDemoApplication(appl, port, project, "admin");
+    context.Password = kPassword;
+    appl.LoginUser(true, context);
+    ASSERT_EQ(appl.Login.Result, 1);
+    const auto run = [&](const QString& command) { AgentEngine()->RunCommandText(command, nullptr, &context); };
+
+    // The demo's prototype gets the code of a file; the host keeps it.
+    writeFile(QDir(project).filePath("REMINDER.CD"), codeSaying("DEMO_REMINDER", "replaced-by-developer"));
+    EXPECT_EQ(storedCodeHolding("DEMO_REMINDER", "replaced-by-developer"), "0");
+    run(QStringLiteral("call ReplaceAgentPrototype(\"DEMO_REMINDER\", \"REMINDER.CD\")"));
+    EXPECT_NE(storedCodeHolding("DEMO_REMINDER", "replaced-by-developer"), "0");
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_AGENT WHERE AGENTNAME = 'DEMO_REMINDER'"), "1");
+
+    // A name the host does not know becomes a new prototype with that code.
+    writeFile(QDir(project).filePath("NEWCOMER.CD"), codeSaying("DEV_NEWCOMER", "a-new-prototype"));
+    run(QStringLiteral("call ReplaceAgentPrototype(\"DEV_NEWCOMER\", \"NEWCOMER.CD\")"));
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_AGENT WHERE AGENTNAME = 'DEV_NEWCOMER'"), "1");
+    EXPECT_NE(storedCodeHolding("DEV_NEWCOMER", "a-new-prototype"), "0");
+
+    // Exported into the project; a name that leads out of it writes nothing.
+    run(QStringLiteral("call ExportAgentCode(\"DEMO_REMINDER\", \"EXPORTED.CD\")"));
+    QFile exported(QDir(project).filePath("EXPORTED.CD"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(exported.readAll().contains("replaced-by-developer"));
+    EXPECT_THROW(run(QStringLiteral("call ExportAgentCode(\"DEMO_REMINDER\", \"../OUTSIDE.CD\")")), std::exception);
+    EXPECT_FALSE(QFile::exists(root.filePath("OUTSIDE.CD")));
+
+    // The prototype from the control panel, in the code editor's agent mode: a line typed
+    // into its activity's section is saved, and the host holds it.
+    run(QStringLiteral("call show_developer()"));
+    ControlPanel* panel = openedWindow<ControlPanel>();
+    ASSERT_NE(panel, nullptr) << user->shown.join(" | ").toStdString();
+    ASSERT_TRUE(panel->selectNode("Agent Prototypes", "DEV_NEWCOMER"));
+    panel->editItem();
+    CodeWindow* agentWindow = openedWindow<CodeWindow>();
+    ASSERT_NE(agentWindow, nullptr);
+    CodeFrame& frame = *agentWindow->frame();
+    EXPECT_EQ(frame.mode(), CodeFrame::Mode::Agent);
+    EXPECT_TRUE(frame.memo()->toPlainText().contains(u"a-new-prototype"))
+        << frame.memo()->toPlainText().toStdString() << "\n"
+        << user->shown.join(" | ").toStdString();
+    frame.memo()->setCaretLine(2);  // the assignment of "Remind"
+    const QRect line = frame.memo()->lineRect(2);
+    QTest::mouseClick(frame.memo()->viewport(), Qt::LeftButton, {}, QPoint(line.left() + 40, line.center().y()));
+    QTest::mouseDClick(frame.memo()->viewport(), Qt::LeftButton, {}, QPoint(line.left() + 40, line.center().y()));
+    ASSERT_EQ(frame.currentSection(), 0);
+    QTextCursor atLook(frame.step()->document()->findBlockByNumber(2));
+    atLook.movePosition(QTextCursor::EndOfBlock);
+    frame.step()->setTextCursor(atLook);
+    frame.step()->setFocus();
+    QTest::keyClick(frame.step(), Qt::Key_Return);
+    QTest::keyClicks(frame.step(), QStringLiteral("    call message(\"edited-in-agent-mode\")"));
+    frame.action(QStringLiteral("save"))->trigger();
+    EXPECT_NE(storedCodeHolding("DEV_NEWCOMER", "edited-in-agent-mode"), "0");
+    agentWindow->close();
+    panel->close();
+
+    // Without the developer right: told so, and the host's code stays.
+    context.State<UserRights>() = UserRights{};
+    writeFile(QDir(project).filePath("SNEAKY.CD"), codeSaying("DEMO_REMINDER", "not-a-developer"));
+    user->shown.clear();
+    run(QStringLiteral("call ReplaceAgentPrototype(\"DEMO_REMINDER\", \"SNEAKY.CD\")"));
+    EXPECT_EQ(user->shown, QStringList{"A_USERS_MESSAGE:You must have the \"Developer\" role!"});
+    EXPECT_EQ(storedCodeHolding("DEMO_REMINDER", "not-a-developer"), "0");
+    EXPECT_NE(storedCodeHolding("DEMO_REMINDER", "replaced-by-developer"), "0");
+    appl.EndSession();
+}
+
+}  // namespace
+}  // namespace zentra

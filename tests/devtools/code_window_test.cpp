@@ -1,0 +1,264 @@
+#include "devtools/code_window.h"
+
+#include "devtools/code_editor.h"
+#include "devtools/find_bar.h"
+#include "devtools_fixture.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+// The project's folder is RESOURCES in a private folder, whose other files are outside it.
+struct ProjectFolder {
+    QTemporaryDir root;
+    QDir folder;
+    ProjectFolder() : folder(root.filePath(QStringLiteral("RESOURCES")))
+    {
+        folder.mkpath(QStringLiteral("."));
+        QFile::copy(QStringLiteral(DEVTOOLS_FIXTURES "/styled.cd"), filePath(QStringLiteral("STYLED.CD")));
+        QFile::setPermissions(filePath(QStringLiteral("STYLED.CD")), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QString filePath(const QString& name) const { return folder.filePath(name); }
+    QString path() const { return folder.path(); }
+};
+
+struct WindowFixture : test::ScriptFixture {
+    ProjectFolder project;
+    test::ScriptedUser user;
+    CodeWindow window{engine, user};
+
+    WindowFixture() { window.setProjectFolder(project.path()); }
+    QByteArray onDisk(const QString& name)
+    {
+        QFile f(project.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void show()
+    {
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+};
+
+QTextCharFormat formatAt(CodeEditor* editor, int line, int column)
+{
+    const QTextBlock b = editor->document()->findBlockByNumber(line);
+    for (const QTextLayout::FormatRange& r : b.layout()->formats())
+        if (column >= r.start && column < r.start + r.length)
+            return r.format;
+    return {};
+}
+
+void clickFoldMarker(CodeEditor* editor, int line)
+{
+    const QRect r = editor->lineRect(line);
+    QTest::mouseClick(editor->gutter(), Qt::LeftButton, {}, QPoint(editor->foldMarkerX() + 4, r.center().y()));
+}
+
+// A developer opens a script of the project: it is coloured, its procedure folds and
+// unfolds by the gutter, a changed line shows as modified and Ctrl+S writes it back.
+TEST(CodeWindow, OpenColourFoldChangeAndSave)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.window.openProjectFile(QStringLiteral("STYLED.CD")));
+    f.show();
+    CodeEditor* editor = f.window.editor();
+    EXPECT_EQ(f.window.windowTitle().section(u' ', 0, 0), "STYLED.CD");
+    EXPECT_TRUE(formatAt(editor, 2, 0).font().bold());                          // "proc"
+    EXPECT_TRUE(formatAt(editor, 0, 0).fontItalic());                           // the brace comment
+    EXPECT_EQ(formatAt(editor, 3, 20).foreground().color(), QColor(Qt::blue));  // the string
+
+    clickFoldMarker(editor, 2);
+    EXPECT_TRUE(editor->isFolded(2));
+    EXPECT_FALSE(editor->document()->findBlockByNumber(3).isVisible());
+    EXPECT_FALSE(editor->document()->findBlockByNumber(13).isVisible());
+    EXPECT_TRUE(editor->document()->findBlockByNumber(14).isVisible());
+    clickFoldMarker(editor, 2);
+    EXPECT_TRUE(editor->document()->findBlockByNumber(13).isVisible());
+    // A line without a block to fold: the click does nothing.
+    clickFoldMarker(editor, 14);
+    EXPECT_FALSE(editor->isFolded(14));
+
+    editor->setFocus();
+    editor->setCaretLine(6);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral(" + 1"));
+    EXPECT_EQ(f.window.statusPanel(1)->text(), "Modified");
+    EXPECT_TRUE(f.window.statusPanel(0)->text().startsWith(u"Line:   7"));
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(f.onDisk(QStringLiteral("STYLED.CD")).contains("total = a * 2 // halve later + 1"));
+    EXPECT_EQ(f.window.statusPanel(1)->text(), "");
+}
+
+// Closing with changes asks first: Cancel keeps the window and the text, Save writes the
+// file and closes, Discard closes and leaves the file as it was.
+TEST(CodeWindow, AsksToSaveOnCloseWhenChanged)
+{
+    struct Case {
+        UnsavedChanges answer;
+        bool closes;
+        bool saved;
+    };
+    for (const Case& c : {Case{UnsavedChanges::Cancel, false, false}, Case{UnsavedChanges::Save, true, true},
+                          Case{UnsavedChanges::Discard, true, false}}) {
+        WindowFixture f;
+        ASSERT_TRUE(f.window.openProjectFile(QStringLiteral("STYLED.CD")));
+        f.show();
+        f.user.saveAnswer = c.answer;
+        f.window.editor()->setFocus();
+        QTest::keyClicks(f.window.editor(), QStringLiteral("x = 1"));
+        QTest::keyClick(f.window.editor(), Qt::Key_Return);
+        f.window.close();
+        EXPECT_EQ(f.user.saveQuestions, 1);
+        EXPECT_EQ(f.window.isVisible(), !c.closes);
+        EXPECT_EQ(f.onDisk(QStringLiteral("STYLED.CD")).startsWith("x = 1\n"), c.saved);
+    }
+    // An unchanged text closes without a question.
+    WindowFixture f;
+    ASSERT_TRUE(f.window.openProjectFile(QStringLiteral("STYLED.CD")));
+    f.show();
+    f.window.close();
+    EXPECT_EQ(f.user.saveQuestions, 0);
+    EXPECT_FALSE(f.window.isVisible());
+}
+
+// Ctrl+P prints the text on the printer the dialog gives: here a PDF file.
+TEST(CodeWindow, PrintsToPdf)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.window.openProjectFile(QStringLiteral("STYLED.CD")));
+    const QString pdf = f.project.filePath(QStringLiteral("styled.pdf"));
+    f.window.choosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    f.show();
+    QTest::keyClick(f.window.editor(), Qt::Key_P, Qt::ControlModifier);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_GT(file.size(), 1000);
+}
+
+// A file the editor cannot take opens with a message and leaves the text as it was.
+TEST(CodeWindow, RefusesFilesItCannotTake)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"PICTURE.CD", QByteArray("GIF89a\0\0\1\0", 10), "is not a text file"},
+        {"HUGE.CD", QByteArray(static_cast<int>(kMaxScriptFileBytes) + 1, 'x'), "is larger than the editor takes"},
+        {"../OUTSIDE.CD", QByteArray("x = 1"), "is not a file of the application's project"},
+    };
+    for (const Case& c : cases) {
+        WindowFixture f;
+        ASSERT_TRUE(f.window.openProjectFile(QStringLiteral("STYLED.CD")));
+        QFile out(f.project.filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.content);
+        out.close();
+        const QString before = f.window.editor()->toPlainText();
+        EXPECT_FALSE(f.window.openProjectFile(QString::fromLatin1(c.name))) << c.name;
+        ASSERT_EQ(f.user.shown.size(), 1) << c.name;
+        EXPECT_TRUE(f.user.shown[0].contains(QString::fromLatin1(c.message))) << f.user.shown[0].toStdString();
+        EXPECT_EQ(f.window.editor()->toPlainText(), before) << c.name;
+        EXPECT_TRUE(f.window.filePath().endsWith(u"STYLED.CD"));
+    }
+}
+
+// Ctrl+F finds downwards and wraps, says when a text is not there; Ctrl+H replaces.
+TEST(CodeWindow, FindAndReplace)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.window.openProjectFile(QStringLiteral("STYLED.CD")));
+    f.show();
+    CodeEditor* editor = f.window.editor();
+    FindBar* bar = f.window.frame()->findBar();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar->isVisible());
+    bar->findField()->clear();
+    QTest::keyClicks(bar->findField(), QStringLiteral("end"));
+    QTest::keyClick(bar->findField(), Qt::Key_Return);
+    EXPECT_EQ(editor->caretLine(), 7);  // "endif"
+    QTest::keyClick(bar->findField(), Qt::Key_F3);
+    EXPECT_EQ(editor->caretLine(), 13);
+    bar->findField()->setText(QStringLiteral("nowhere"));
+    QTest::keyClick(bar->findField(), Qt::Key_Return);
+    EXPECT_EQ(bar->messageLabel()->text(), "Text nowhere not found");
+
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(bar->replaceField()->isVisible());
+    bar->findField()->setText(QStringLiteral("total"));
+    bar->replaceField()->setText(QStringLiteral("sum"));
+    // Without "Match case" the procedure's name is found first.
+    QTest::keyClick(bar->replaceField(), Qt::Key_Return);
+    EXPECT_EQ(editor->caretLine(), 2);
+    QTest::keyClick(bar->replaceField(), Qt::Key_Return);  // replaced, and on to the next
+    EXPECT_EQ(editor->caretLine(), 6);
+    QTest::keyClick(bar->replaceField(), Qt::Key_Return);
+    EXPECT_TRUE(editor->toPlainText().contains(u"proc sum(a)"));
+    EXPECT_TRUE(editor->toPlainText().contains(u"    sum = a * 2"));
+    EXPECT_FALSE(editor->toPlainText().contains(u"otal", Qt::CaseInsensitive));
+}
+
+// The clipboard button switches copying to rich text: Ctrl+C then puts the selection with
+// its colours as HTML beside the plain text; switched back, plain text alone.
+TEST(CodeWindow, CopiesAsRichTextWhenAsked)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.window.openProjectFile(QStringLiteral("STYLED.CD")));
+    f.show();
+    CodeEditor* editor = f.window.editor();
+    editor->setFocus();
+    editor->setCaretLine(2);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+    QAction* clip = f.window.frame()->action(QStringLiteral("html_clip"));
+    ASSERT_TRUE(clip->isVisible());
+    clip->trigger();
+    EXPECT_EQ(clip->text(), "RTF clipboard mode/Click to Change");
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(copied->text(), "proc Total(a)");
+    EXPECT_TRUE(copied->html().contains(u"<span style=\"color:#008000;font-weight:bold;\">proc</span> Total"))
+        << copied->html().toStdString();
+    clip->trigger();
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasHtml());
+    EXPECT_EQ(QApplication::clipboard()->text(), "proc Total(a)");
+}
+
+// "Run" runs the text in file mode and shows what it wrote on the right.
+TEST(CodeWindow, RunShowsTheOutput)
+{
+    WindowFixture f;
+    f.show();
+    f.window.editor()->setPlainText(QStringLiteral("x = 6 * 7\ncall message(x)\ncall message(\"done\")"));
+    QAction* run = f.window.frame()->action(QStringLiteral("run"));
+    ASSERT_TRUE(run->isVisible());
+    run->trigger();
+    EXPECT_TRUE(f.window.frame()->rightPanelShown());
+    EXPECT_EQ(f.window.frame()->info()->toPlainText(), "42\ndone");
+    EXPECT_FALSE(f.window.frame()->action(QStringLiteral("stepOver"))->isVisible());
+}
+
+}  // namespace
+}  // namespace zentra

@@ -1,0 +1,152 @@
+// The developers' tools in the running demo: the Developer menu's "Control Panel" opens
+// the panel over the demo's database and resource folder, whose folders fill when opened
+// (the demo's forms, agent prototype and tables among them); a script of the project
+// opens from it, coloured and folded, and is changed and saved; "Code Editor" opens the
+// window on a new text. Screenshots of the panel and the windows.
+
+#include "core/menu_item.h"
+#include "core/zserver.h"
+#include "devtools/code_editor.h"
+#include "devtools/code_window.h"
+#include "devtools/control_panel.h"
+#include "platform/base/path_resolver.h"
+#include "tests/support/demo_client.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+template <class W>
+W* openedWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<W*>(w); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+QStringList children(QTreeWidgetItem* item)
+{
+    QStringList out;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        out << item->child(i)->text(0);
+    return out;
+}
+
+TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Developer-Tools-Pw")));
+    auto messages = std::make_shared<test::MessageKeeper>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        TMenuItem* developer = window && window->Menu() ? window->Menu()->Items()->Find("Developer") : nullptr;
+        if (!developer) {
+            ADD_FAILURE() << "no Developer menu";
+            return 0;
+        }
+        TMenuItem* panelItem = developer->Find("Control Panel");
+        TMenuItem* editorItem = developer->Find("Code Editor");
+        if (!panelItem || !editorItem) {
+            ADD_FAILURE() << "the Developer menu lacks the tools";
+            return 0;
+        }
+        // A script of the project, as a developer would have put it there.
+        const QString resources = ResolvePath(appl.MainContext->Application->ResourceFolder);
+        const QString script = QDir(resources).filePath(QStringLiteral("DEMO_TOOLS.CD"));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(DEVTOOLS_FIXTURES "/styled.cd"), script));
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
+        panelItem->Click();
+        QCoreApplication::processEvents();
+        ControlPanel* panel = openedWindow<ControlPanel>();
+        if (!panel) {
+            ADD_FAILURE() << "no control panel: " << messages->shown.join(" | ").toStdString();
+            return 0;
+        }
+        // A demo application has no installer nodes.
+        EXPECT_EQ(panel->findNode("Packages"), nullptr);
+        EXPECT_EQ(panel->findNode("Deploy Server (InstallServer)"), nullptr);
+        for (const char* folder : {"Forms", "Scripts", "Agent Prototypes", "Tables"}) {
+            QTreeWidgetItem* node = panel->findNode(QString::fromLatin1(folder));
+            if (!node) {
+                ADD_FAILURE() << "no folder " << folder;
+                continue;
+            }
+            EXPECT_EQ(children(node), QStringList{"xxx"}) << folder;
+            panel->tree()->setCurrentItem(node);
+            QTest::keyClick(panel->tree(), Qt::Key_Plus);
+            EXPECT_FALSE(children(node).contains("xxx")) << folder;
+        }
+        EXPECT_TRUE(children(panel->findNode("Forms")).contains("CUSTOMER_B.FM"));
+        EXPECT_EQ(children(panel->findNode("Scripts")), QStringList{"DEMO_TOOLS.CD"});
+        EXPECT_TRUE(children(panel->findNode("Agent Prototypes")).contains("DEMO_REMINDER"));
+        const QStringList tables = children(panel->findNode("Tables"));
+        EXPECT_TRUE(tables.contains("CUSTOMER", Qt::CaseInsensitive)
+                    || tables.contains("CUSTOMERS", Qt::CaseInsensitive))
+            << tables.join(", ").toStdString();
+        EXPECT_TRUE(tables.contains("OV_DOC")) << tables.join(", ").toStdString();
+        panel->resize(820, 560);
+        EXPECT_TRUE(panel->grab().save(test::outputFolder() + "/devtools_control_panel.png"));
+
+        // A double click on the script opens it in the script file window, coloured and
+        // folded by blocks; a changed line is saved with Ctrl+S.
+        if (!panel->selectNode("Scripts", "DEMO_TOOLS.CD")) {
+            ADD_FAILURE() << "the script is not in the panel";
+            return 0;
+        }
+        const QRect at = panel->tree()->visualItemRect(panel->tree()->currentItem());
+        QTest::mouseClick(panel->tree()->viewport(), Qt::LeftButton, {}, at.center());
+        QTest::mouseDClick(panel->tree()->viewport(), Qt::LeftButton, {}, at.center());
+        CodeWindow* file = openedWindow<CodeWindow>();
+        if (!file) {
+            ADD_FAILURE() << "the script did not open: " << messages->shown.join(" | ").toStdString();
+            return 0;
+        }
+        EXPECT_EQ(file->filePath(), QDir::cleanPath(script));
+        file->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(file));
+        EXPECT_TRUE(file->editor()->toggleFold(2));
+        file->editor()->setFocus();
+        file->editor()->setCaretLine(14);
+        QTest::keyClick(file->editor(), Qt::Key_End);
+        QTest::keyClicks(file->editor(), QStringLiteral(" // checked"));
+        EXPECT_TRUE(file->grab().save(test::outputFolder() + "/devtools_script_file.png"));
+        QTest::keyClick(file->editor(), Qt::Key_S, Qt::ControlModifier);
+        QFile saved(script);
+        EXPECT_TRUE(saved.open(QIODevice::ReadOnly) && saved.readAll().contains("\"Not folded\" // checked"));
+        file->close();
+        QCoreApplication::processEvents();
+
+        editorItem->Click();
+        QCoreApplication::processEvents();
+        CodeWindow* editor = openedWindow<CodeWindow>();
+        if (!editor) {
+            ADD_FAILURE() << "no code editor: " << messages->shown.join(" | ").toStdString();
+            return 0;
+        }
+        EXPECT_TRUE(editor->filePath().isEmpty());
+        editor->editor()->setFocus();
+        QTest::keyClicks(editor->editor(), QStringLiteral("proc Hello()"));
+        QTest::keyClick(editor->editor(), Qt::Key_Return);
+        QTest::keyClicks(editor->editor(), QStringLiteral("  call message(\"Hello from \" + _UserName)"));
+        QTest::keyClick(editor->editor(), Qt::Key_Return);
+        QTest::keyClicks(editor->editor(), QStringLiteral("end"));
+        EXPECT_TRUE(editor->grab().save(test::outputFolder() + "/devtools_code_editor.png"));
+        editor->editor()->document()->setModified(false);
+        editor->close();
+        panel->close();
+        return 0;
+    });
+    EXPECT_FALSE(messages->shown.join(" ").contains("rror")) << messages->shown.join(" | ").toStdString();
+}
+
+}  // namespace
+}  // namespace zentra
