@@ -105,7 +105,8 @@ TEST_F(FormOpen, TheStepsOfOpeningAndClosingRunInTheirOrder)
 TEST_F(FormOpen, TheNextButtonShowsOnlyOnAFormServingAnOpenStep)
 {
     FormSpec spec = customerForm(TTask::ptEdit, {});
-    spec.Buttons.push_back({QStringLiteral("Next"), QStringLiteral("call Note(\"next\")"), QStringLiteral("next"), 10, 10});
+    spec.Buttons.push_back(
+        {QStringLiteral("Next"), QStringLiteral("call Note(\"next\")"), QStringLiteral("next"), 10, 10});
     writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
     InMemoryAgent step;
     TProcedure procedure(*engine);
