@@ -331,6 +331,9 @@ void RegisterScriptServices(TDAppl& appl, ScriptEngine& engine)
         if (TApplScriptHost* host = ApplScriptHost(engine))
             host->Queries().FreeAll();
     };
+    // So does the lookup-table cache: made with the engine, it goes with it.
+    s.CreateLookupCache = [](TDAppl&) {};
+    s.FreeLookupCache = [](TDAppl&) {};
 }
 
 }  // namespace zentra

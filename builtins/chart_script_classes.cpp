@@ -26,6 +26,43 @@ const TClassInfo* TScriptChart::StaticClassInfo()
 
 TScriptChart::TScriptChart(TComponent* owner) : TChart1(owner, TChartKind::Bar) {}
 
+TChartLook TScriptChart::Look() const
+{
+    TChartLook look;
+    const auto take = [&look](TComponent* part) {
+        const auto* setting = dynamic_cast<const TChartSetting*>(part);
+        if (!setting)
+            return;
+        if (dynamic_cast<const TChartTitle*>(setting)) {
+            if (setting->Visible()) {
+                look.Title = setting->Text();
+                look.TitleColor = setting->Color();
+            }
+        } else if (dynamic_cast<const TChartLegend*>(setting)) {
+            look.Legend = setting->Visible();
+        } else if (dynamic_cast<const TChartWall*>(setting)) {
+            if (setting->Visible())
+                look.Wall = setting->Color();
+        } else if (dynamic_cast<const TChartAxis*>(setting)) {
+            if (setting->RangeSet())
+                look.Range = std::make_pair(setting->Minimum(), setting->Maximum());
+        } else if (dynamic_cast<const TChartPen*>(setting)) {
+            if (setting->Visible())
+                look.Pen = setting->Color();
+        } else if (dynamic_cast<const TSeriesMarks*>(setting)) {
+            look.Marks = setting->Visible();
+        }
+    };
+    // The chart's own parts, then those of its series (their pens and marks).
+    for (int i = 0; i < ComponentCount(); ++i) {
+        take(Components(i));
+        if (auto* series = dynamic_cast<TChartSeries*>(Components(i)))
+            for (int j = 0; j < series->ComponentCount(); ++j)
+                take(series->Components(j));
+    }
+    return look;
+}
+
 const TClassInfo* TChartSeries::StaticClassInfo()
 {
     static const TClassInfo* info = DefineClass<TChartSeries, TComponent>(

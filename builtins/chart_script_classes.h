@@ -13,11 +13,13 @@
 namespace zentra {
 
 // A chart a script makes: it shows the points of the series it owns, drawn as the first
-// series added asks (bars, pie slices or Gantt bars; a line series shows as bars).
+// series added asks (bars, pie slices or Gantt bars; a line series shows as bars), with
+// the title, legend, wall, value axis, pen and marks the script made for it or its series.
 class TScriptChart : public TChart1 {
     ZENTRA_CLASS
 public:
     explicit TScriptChart(TComponent* owner);
+    TChartLook Look() const override;
 };
 
 // A series: its points go to the chart that owns it. The index of a point is its place
@@ -63,8 +65,8 @@ public:
     explicit TGanttSeries(TComponent* owner) : TChartSeries(owner, TChartKind::Gantt) {}
 };
 
-// A part of a chart (wall, axis, title, legend) or a setting object: published values a
-// script reads and writes; the chart's drawing does not follow them yet.
+// A part of a chart (wall, axis, title, legend, pen, marks) or a setting object: published
+// values a script reads and writes; the chart that owns a part draws what it says.
 class TChartSetting : public TComponent {
     ZENTRA_CLASS
 public:
@@ -77,11 +79,22 @@ public:
     TColor Color() const { return m_color; }
     void SetColor(TColor color) { m_color = color; }
     double Minimum() const { return m_minimum; }
-    void SetMinimum(double value) { m_minimum = value; }
+    void SetMinimum(double value)
+    {
+        m_minimum = value;
+        m_rangeSet = true;
+    }
     double Maximum() const { return m_maximum; }
-    void SetMaximum(double value) { m_maximum = value; }
+    void SetMaximum(double value)
+    {
+        m_maximum = value;
+        m_rangeSet = true;
+    }
+    // A range the script gave; an axis without one fits its points.
+    bool RangeSet() const { return m_rangeSet; }
 
 private:
+    bool m_rangeSet = false;
     bool m_visible = true;
     QString m_text;
     TColor m_color = clBlack;
@@ -95,7 +108,6 @@ private:
     public:                                                        \
         explicit Name(TComponent* owner) : TChartSetting(owner) {} \
     };
-ZENTRA_CHART_SETTING(TChartWall)
 ZENTRA_CHART_SETTING(TChartAxis)
 ZENTRA_CHART_SETTING(TChartDepthAxis)
 ZENTRA_CHART_SETTING(TChartTitle)
@@ -112,6 +124,13 @@ ZENTRA_CHART_SETTING(TDataSource)
 ZENTRA_CHART_SETTING(TExcelApplication)
 ZENTRA_CHART_SETTING(TField)
 #undef ZENTRA_CHART_SETTING
+
+// The wall behind the plot starts white, as the chart's own background.
+class TChartWall : public TChartSetting {
+    ZENTRA_CLASS
+public:
+    explicit TChartWall(TComponent* owner) : TChartSetting(owner) { SetColor(clWhite); }
+};
 
 // The gauges: the shown value is the instrument's text read as a number.
 class TScriptGauge : public TInstrument1 {

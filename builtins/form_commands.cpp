@@ -294,8 +294,19 @@ void RegisterFormCommands(ScriptEngine& engine)
             nullptr, call.session);
     });
     c.add(QStringLiteral("ShowSelectedForm"), Takes(), [](CommandCall&) { showSelectedForm(); });
-    // The main window keeps no tool-bar item in its menus: nothing to toggle.
-    c.add(QStringLiteral("ToggleToolbars"), Takes(), [](CommandCall&) {});
+    // The main window's tool-bar item (named TOOLBARS) changes its check, and the tool bar
+    // the window publishes as "Toolbar" shows or hides with it. A window without the item
+    // (a server, a batch run, an application's own menu without it) has nothing to toggle.
+    c.add(QStringLiteral("ToggleToolbars"), Takes(), [](CommandCall&) {
+        TCustomForm* window = Application() ? Application()->MainForm() : nullptr;
+        auto* item =
+            window && window->Menu() ? dynamic_cast<TMenuItem*>(window->Menu()->FindComponent(u"TOOLBARS")) : nullptr;
+        if (!item)
+            return;
+        item->SetChecked(!item->Checked());
+        if (auto* toolBar = dynamic_cast<TControl*>(window->FindComponent(u"Toolbar")))
+            toolBar->SetVisible(item->Checked());
+    });
     // The run-time forms that are windows of their own, cascaded from the top left.
     c.add(QStringLiteral("Cascade"), Takes(), [](CommandCall&) {
         int step = 0;

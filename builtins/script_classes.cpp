@@ -596,10 +596,13 @@ void RegisterScriptClasses(ScriptEngine& engine, TDAppl& appl, TScriptClasses& c
     for (const char* name : {"TBarSeries", "TLineSeries"})
         part(name, 1, 0);
     for (const char* name : {"TPieSeries", "TGanttSeries", "TChartWall", "TChartAxis", "TChartDepthAxis", "TChartTitle",
-                             "TChartLegend", "TSeriesMarks", "TChartValueList", "TDataSource"})
+                             "TChartLegend", "TSeriesMarks", "TChartValueList", "TDataSource", "TField"})
         part(name, 0, -1);
+    // A pen draws the outline of the chart or series a first handle names; without one it
+    // belongs to nobody.
+    part("TChartPen", 0, -1);
     for (const char* name :
-         {"TChartPen", "TArrowSettings", "TMinMax", "TScaleSettings", "TSectorSettings", "TSignalSettings"})
+         {"TArrowSettings", "TMinMax", "TScaleSettings", "TSectorSettings", "TSignalSettings", "TExcelApplication"})
         part(name, -1, -1);
     // A query on the main session's connection, owned by the handle map.
     registry.RegisterFactory(QStringLiteral("TZQuery"), [&appl](const QStringList&) {

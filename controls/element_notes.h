@@ -5,6 +5,7 @@
 // every table of the application; every text goes into SQL as a bound parameter.
 
 #include "controls/element_contract.h"
+#include "forms/tool_panel.h"
 #include "platform/ui/ext_controls.h"
 
 namespace zentra {
@@ -26,7 +27,7 @@ void AddRecordNote(TZThread& session, const QString& table, const QString& recor
 // The HTML block the frame shows for a note; the author and the text are escaped.
 QString RecordNoteHtml(const TRecordNote& note, const QString& byWord);
 
-class TNoteFrame : public TPanel, public TDesignable {
+class TNoteFrame : public TPanel, public TDesignable, public TRecordPanelContent {
     ZENTRA_CLASS
 public:
     explicit TNoteFrame(TComponent* owner);
@@ -42,6 +43,8 @@ public:
 
     // Shows the notes of a record in the grid; its only row is hidden when there are none.
     void LoadNotes(const QString& table, const QString& record);
+    // In a record form's "Notes" panel: that record's notes.
+    void ShowRecordOf(const QString& table, const QString& key) override { LoadNotes(table, key); }
     // Loads the notes of the current record of the form's first data group.
     void LoadCurrentNotes();
     // The post button: stores the memo's text as a note of the current record of the form's

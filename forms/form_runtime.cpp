@@ -25,6 +25,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/peer.h"
 #include "script/engine.h"
+#include "script/host.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
 #include "storage/schema_model.h"
@@ -326,6 +327,15 @@ TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
     return alive.get();
 }
 
+namespace {
+
+ScriptAgent* stepAgentOf(void* procedure)
+{
+    return procedure ? static_cast<TProcedure*>(procedure)->stepAgent() : nullptr;
+}
+
+}  // namespace
+
 void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask task)
 {
     const QStringList& s = request.Arguments;
@@ -362,6 +372,15 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     } catch (const std::exception& e) {
         LogError(e);
     }
+    // "next" hands a workflow step on: only a form serving a step still open keeps it. Its
+    // step's agent is the one of the procedure that opened it, or of the procedure that
+    // opened the browse it was opened from; the step is open until "FINISHED" reads 1.
+    ScriptAgent* stepAgent = stepAgentOf(request.CallerProcedure);
+    if (const TDForm* caller = form.m_callerForm.get(); !stepAgent && caller && caller->m_task == TTask::ptBrowse)
+        stepAgent = stepAgentOf(caller->m_callerProcedure);
+    QString finished;
+    if (!stepAgent || (stepAgent->GetVar(QStringLiteral("FINISHED"), finished, 0) && finished.trimmed() == u"1"))
+        QueueOpenOption(QStringLiteral("HideControl;next"));
     form.BuildTabs(false);
     form.MarkStarted();
     if (!m_appl.HelpMode) {
@@ -552,8 +571,18 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     dispatch(form_event::Closed, *form);
     if (save && alive)
         form->FireFormEvent(QStringLiteral("Form_End"), 1, keyArgument);
-    if (stay && alive)
+    if (stay && alive) {
         form->FireFormEvent(QStringLiteral("Form_AfterStay"), 0, Arguments{});
+        // The form stays for the next record: the user types it from the first field.
+        if (TDPanel* first = alive ? form->GroupPanel(0) : nullptr) {
+            bool handled = false;
+            try {
+                form->FocusFirstField(*first, handled);
+            } catch (const std::exception& e) {
+                LogError(e);
+            }
+        }
+    }
     if (!alive)
         return true;
     form->BeforeCloseHook();

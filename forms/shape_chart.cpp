@@ -1,16 +1,19 @@
 #include "forms/shape_chart.h"
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/graphics.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QHorizontalStackedBarSeries>
 #include <QPainter>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QThread>
 #include <QValueAxis>
 
@@ -28,7 +31,7 @@ bool chartsCanDraw()
 
 // A category axis of the points' labels and a value axis, attached to the series.
 void addAxes(QChart& chart, QAbstractSeries* series, const QStringList& labels, Qt::Alignment categories,
-             Qt::Alignment values)
+             Qt::Alignment values, const TChartLook& look)
 {
     auto* axis = new QBarCategoryAxis;
     axis->append(labels);
@@ -37,11 +40,24 @@ void addAxes(QChart& chart, QAbstractSeries* series, const QStringList& labels, 
     auto* valueAxis = new QValueAxis;
     chart.addAxis(valueAxis, values);
     series->attachAxis(valueAxis);
+    if (look.Range && look.Range->first < look.Range->second)
+        valueAxis->setRange(look.Range->first, look.Range->second);
+}
+
+// The pen and the marks a look asks of a set of bars.
+void styleBars(QBarSet& set, QAbstractBarSeries& series, const TChartLook& look)
+{
+    if (look.Pen)
+        set.setBorderColor(ToQColor(*look.Pen));
+    if (look.Marks) {
+        series.setLabelsVisible(*look.Marks);
+        set.setLabelColor(Qt::black);
+    }
 }
 
 // A Gantt chart as stacked horizontal bars, one row per task: an invisible bar up to the
 // start, the task's bar from start to end.
-void addGantt(QChart& chart, const std::vector<TChartPoint>& points)
+void addGantt(QChart& chart, const std::vector<TChartPoint>& points, const TChartLook& look)
 {
     auto* series = new QHorizontalStackedBarSeries;
     auto* before = new QBarSet(QString());
@@ -56,18 +72,22 @@ void addGantt(QChart& chart, const std::vector<TChartPoint>& points)
     }
     series->append(before);
     series->append(task);
+    styleBars(*task, *series, look);
     chart.addSeries(series);
-    addAxes(chart, series, labels, Qt::AlignLeft, Qt::AlignBottom);
+    addAxes(chart, series, labels, Qt::AlignLeft, Qt::AlignBottom, look);
 }
 
-void addSeries(QChart& chart, TChartKind kind, const std::vector<TChartPoint>& points)
+void addSeries(QChart& chart, TChartKind kind, const std::vector<TChartPoint>& points, const TChartLook& look)
 {
     switch (kind) {
     case TChartKind::Pie: {
         auto* series = new QPieSeries;
         for (const TChartPoint& point : points)
             series->append(point.label, point.value);
-        series->setLabelsVisible(true);
+        series->setLabelsVisible(look.Marks.value_or(true));
+        if (look.Pen)
+            for (QPieSlice* slice : series->slices())
+                slice->setBorderColor(ToQColor(*look.Pen));
         chart.addSeries(series);
         break;
     }
@@ -80,11 +100,12 @@ void addSeries(QChart& chart, TChartKind kind, const std::vector<TChartPoint>& p
             labels << point.label;
         }
         series->append(set);
+        styleBars(*set, *series, look);
         chart.addSeries(series);
-        addAxes(chart, series, labels, Qt::AlignBottom, Qt::AlignLeft);
+        addAxes(chart, series, labels, Qt::AlignBottom, Qt::AlignLeft, look);
         break;
     }
-    case TChartKind::Gantt: addGantt(chart, points); break;
+    case TChartKind::Gantt: addGantt(chart, points, look); break;
     }
 }
 
@@ -147,10 +168,23 @@ void TChart1::Paint(TCanvas& canvas)
     auto* chart = new QChart;
     scene.addItem(chart);
     chart->setGeometry(0, 0, Width(), Height());
-    chart->legend()->setVisible(m_kind == TChartKind::Pie);
+    const TChartLook look = Look();
+    chart->legend()->setVisible(look.Legend.value_or(m_kind == TChartKind::Pie));
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(2, 2, 2, 2));
-    addSeries(*chart, m_kind, ChartPointsOf(Text(), m_kind));
+    if (!look.Title.isEmpty()) {
+        chart->setTitle(look.Title);
+        chart->setTitleBrush(ToQColor(look.TitleColor));
+    }
+    if (look.Wall) {
+        chart->setPlotAreaBackgroundBrush(ToQColor(*look.Wall));
+        chart->setPlotAreaBackgroundVisible(true);
+    }
+    addSeries(*chart, m_kind, ChartPointsOf(Text(), m_kind), look);
+    // Axes, labels, the title and the legend are placed by the chart's layout, which would
+    // run from the event loop after this paint: it runs now.
+    if (QGraphicsLayout* layout = chart->layout())
+        layout->activate();
     scene.setSceneRect(0, 0, Width(), Height());
     QPainter& p = *canvas.Painter();
     p.save();

@@ -8,6 +8,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 #include <vector>
 
 namespace zentra {
@@ -21,6 +24,17 @@ struct TChartPoint {
 };
 
 std::vector<TChartPoint> ChartPointsOf(const QString& text, TChartKind kind);
+
+// What a chart draws around its points; a part left unset keeps the chart's own default.
+struct TChartLook {
+    QString Title;  // shown above the plot when not empty
+    TColor TitleColor = clBlack;
+    std::optional<bool> Legend;                      // shown by default for pies only
+    std::optional<TColor> Wall;                      // the plot area's background
+    std::optional<std::pair<double, double>> Range;  // the value axis, minimum to maximum
+    std::optional<TColor> Pen;                       // the outline of bars and slices
+    std::optional<bool> Marks;                       // each point's value written at it
+};
 
 class TChart1 : public TGraphicControl {
     ZENTRA_CLASS
@@ -41,6 +55,8 @@ public:
     // Qt Charts draws only where widgets may live (a QApplication, its thread); elsewhere
     // the chart shows its series' name in a frame.
     void Paint(TCanvas& canvas) override;
+    // The parts around the points; a shape's chart has none of its own.
+    virtual TChartLook Look() const { return {}; }
 
 private:
     TChartKind m_kind;

@@ -1,6 +1,7 @@
 #include "forms/tool_panel.h"
 
 #include "core/command_text.h"
+#include "core/user_interaction.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -60,6 +61,24 @@ bool OneOf(const QString& name, std::initializer_list<const char*> names)
         if (name == QLatin1String(n))
             return true;
     return false;
+}
+
+// The "Notes" panel holds the form's notes frame, or a new one.
+void addNotesPanel(TDForm& form, const TDataPanel& group)
+{
+    TToolPanel* panel = form.AddToolPanel(1, form.Translate(QStringLiteral("Notes")), 2);
+    // The form's own notes frame moves into the panel; without one a new frame does, made
+    // as a form file's notes element is (the layer of the form elements adds that kind).
+    auto* notes = dynamic_cast<TControl*>(form.FindComponent(u"_NOTES"));
+    if (!notes && form.Runtime())
+        if (const FormElementKinds::Entry* frame = form.Runtime()->Elements.Find(form_kind::Notes))
+            notes = frame->create(&form);
+    if (notes) {
+        notes->SetParent(panel);
+        notes->SetAlign(alClient);
+    }
+    if (auto* listed = dynamic_cast<TRecordPanelContent*>(form.FindComponent(u"_NOTES1")))
+        listed->ShowRecordOf(group.Table, group.LinkValue);
 }
 
 }  // namespace
@@ -220,7 +239,7 @@ void TDForm::AddRecordToolPanels()
     if (record && ClassName() == u"TDForm" && !OneOf(name, {"OV_SYS_DOC", "OV_ZEN_DOC", "OV_LOC_DOC"}))
         AddDocumentsPanel();
     if (edit && !name.isEmpty() && !group->LinkValue.isEmpty() && group->LinkValue != u"0" && !group->LinkValueIsText)
-        add("Notes", 2);
+        addNotesPanel(*this, *group);
     if (edit && OneOf(name, {"OV_EVENT", "OV_ACCOUNT", "OV_BUSINESS", "OV_SECUR", "OV_GOOD"}))
         add("Records", 3);
     if (edit && OneOf(name, {"OV_CONTACT", "OV_BUSINESS"}))
@@ -291,12 +310,28 @@ void TDForm::ToolPanelSlideOut(TToolPanel& panel)
             return;
         }
     const QString command = ToolPanelCommand(panel);
-    if (command.isEmpty() || !m_runtime)
+    if (command.isEmpty()) {
+        // A panel that holds its content points it at the record.
+        for (int i = 0; !m_dataGroups.empty() && i < panel.ControlCount(); ++i)
+            if (auto* content = dynamic_cast<TRecordPanelContent*>(panel.Controls(i))) {
+                content->ShowRecordOf(m_dataGroups.front()->Table, m_dataGroups.front()->LinkValue);
+                break;
+            }
+        return;
+    }
+    if (!m_runtime)
+        return;
+    // A panel whose window cannot open (the dashboard's metrics window, which comes with the
+    // reports' metrics) says why once, and is quiet on later slide-outs.
+    if (panel.SaidMissing)
         return;
     try {
         m_runtime->Engine().RunCommandText(command, this, Session());
     } catch (const std::exception& e) {
         LogError(e);
+        panel.SaidMissing = true;
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                   QStringLiteral("%1: %2").arg(panel.Caption(), QString::fromUtf8(e.what())));
     }
 }
 

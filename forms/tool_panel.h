@@ -29,6 +29,16 @@ public:
     int ImageIndex = -1;
     int OpenWidth = 350;
     QString LockHint, UnlockHint;
+    // The panel's slide-out has said once why the window it opens could not open.
+    bool SaidMissing = false;
+};
+
+// What a panel holds in place and points at the form's record when the panel slides out
+// (the notes frame lists that record's notes). Elements of higher layers implement it.
+class TRecordPanelContent {
+public:
+    virtual ~TRecordPanelContent() = default;
+    virtual void ShowRecordOf(const QString& table, const QString& key) = 0;
 };
 
 class TToolPanelTab : public TZPanel {

@@ -124,6 +124,12 @@ void HandleAppMessage(TDAppl& appl, TAppMessage& m, bool& handled)
     TCustomForm* window = form ? form->FormWindow() : nullptr;
     if (!window || window->Tag() != kOpenFormTag || window->WindowState() == wsMinimized)
         return;
+    // A box or dialog shown modally over the form keeps its own keys: Enter
+    // presses its default button, Tab steps between its buttons. The form beneath stays
+    // the top form while the box is up, and its current field would take them.
+    if (TCustomForm* owner = m.Target ? m.Target->GetParentForm() : nullptr;
+        owner && owner != window && owner->IsModal() && isKeyMessage(m))
+        return;
     if (form->DesignMode() && appl.Services.DesignKeyDown && appl.Services.DesignKeyDown(*form, m)) {
         handled = true;
         return;

@@ -10,6 +10,7 @@
 #include "core/zthread.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "platform/ui/ext_controls.h"
 #include "shell/main_form.h"
 #include "shell/main_pagers.h"
 #include "shell/menu_system.h"
@@ -32,6 +33,9 @@ SystemMenuSession sessionOf(TDAppl& appl, const TZThread& context)
     s.DepartmentHead = context.State<UserRights>().DepartmentHead;
     s.CeoDashboard = context.State<UserRights>().CeoDashboard;
     s.DemoApplication = appl.DemoApplication;
+    // A menu built again keeps the tool bar as the user left it.
+    if (const auto* window = dynamic_cast<const TZMainForm*>(appl.MainForm.get()); window && window->Toolbar)
+        s.ToolBarShown = window->Toolbar->Visible();
     return s;
 }
 

@@ -207,6 +207,9 @@ void AddSystemMenu(TMainMenu& menu, TComponent* owner, const SystemMenuSession& 
     TMenuItem1* windows = b.group(root, "Windows", -1, false);
     windows->SetTag(kSystemMenuTag);
     b.fixed(windows, QStringLiteral("-"), QString());
+    TMenuItem1* toolBar = b.fixed(windows, QStringLiteral("Tool Bar"), QStringLiteral("call ToggleToolbars()"));
+    toolBar->SetName(QString::fromLatin1(kToolBarItemName));
+    toolBar->SetChecked(s.ToolBarShown);
     b.fixed(windows, QStringLiteral("Change Password"),
             QStringLiteral("call OpenFormTop(\"ptAppend\";\"OV_CHANGEPASS.FM\";\"WORK.PARAMV\";1)"));
     if (!s.DemoApplication) {

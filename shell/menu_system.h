@@ -12,6 +12,9 @@ namespace zentra {
 
 class TMainMenu;
 
+// The name of the checked item that shows or hides the main window's tool bar.
+inline constexpr char kToolBarItemName[] = "TOOLBARS";
+
 // Who the session is, as far as the system menu cares.
 struct SystemMenuSession {
     bool Gui = true;          // without a user interface nothing is added
@@ -21,7 +24,8 @@ struct SystemMenuSession {
     bool DepartmentHead = false;
     bool CeoDashboard = false;
     bool DemoApplication = false;
-    bool UseErp = false;  // the application uses the ERP functions
+    bool UseErp = false;       // the application uses the ERP functions
+    bool ToolBarShown = true;  // the main window's tool bar, whose item is checked while it shows
 };
 
 // Adds the system entries to `menu`, items owned by `owner`, clicks going to `click`;

@@ -146,21 +146,21 @@ void RegisterAgentCalls(ScriptEngine& engine)
     // ("ag;name;id", which the scripts that start it write) names the receiver. An address
     // that names no live agent, or a caller that is no agent, does nothing.
     engine.commands().add(QStringLiteral("SendVarToCallerAgent"), Takes(Whole, Text), [](CommandCall& call) {
-        TZThread* session = &CallSession(call);
+        TZThread& session = CallSession(call);
         const qlonglong address = call.args.at(0).trimmed().toLongLong();
-        if (!session || address <= 0)
+        if (address <= 0)
             return;
-        const AgentLease agent = LeaseKnownAgent(*session, quintptr(address));
+        const AgentLease agent = LeaseKnownAgent(session, quintptr(address));
         if (!agent)
             return;
         const QStringList caller = agent->GetVar(QStringLiteral("__caller"), 0).split(u';');
         if (caller.size() < 3 || caller.at(0) != u"ag")
             return;
-        const AgentLease receiver = LeaseAgent(caller.at(1), caller.at(2), *session);
+        const AgentLease receiver = LeaseAgent(caller.at(1), caller.at(2), session);
         if (!receiver)
             return;
         const QString variable = call.args.at(1);
-        receiver->SetVar(variable, 0, session, agent->GetVar(variable, 0));
+        receiver->SetVar(variable, 0, &session, agent->GetVar(variable, 0));
     });
     engine.functions().add(
         QStringLiteral("agent_getvar"), Takes(Text, Text).Optional({Whole}).Returns(Text), [](FunctionCall& call) {

@@ -2,8 +2,10 @@
 // logged in, the item of the main window's new menu opens the customers with a navigator
 // bar, a label, a progress bar and memo, a toolbar, a splitter and the notes frame of
 // the current customer. The bar moves through the customers, its "Step" button runs the
-// form's script that moves the progress bar on, and a note posted in the frame is stored and shown. Pictures are kept in the
-// test output folder.
+// form's script that moves the progress bar on, and a note posted in the frame is stored and shown.
+// The customer's record form slides out its "Notes" panel with the notes frame of that
+// record, and its "Dashboard" panel says once that its window is still to come. Pictures
+// are kept in the test output folder.
 
 #include "controls/element_nav.h"
 #include "controls/element_notes.h"
@@ -11,15 +13,20 @@
 #include "core/appl.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
+#include "forms/tool_panel.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/peer.h"
 #include "platform/ui/strings.h"
 #include "tests/support/demo_client.h"
+#include "tests/support/demo_session.h"
 #include "tests/support/find_component.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +70,86 @@ TEST(DemoElements, TheNavigatorMovesThroughTheCustomersAndNotesAreKept)
         notes->LoadCurrentNotes();
         EXPECT_EQ(notes->Notes()->RowHeights(0), 0);
         appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+    });
+}
+
+QWidget* widgetOf(TControl* control)
+{
+    return control && control->Peer() ? control->Peer()->Widget() : nullptr;
+}
+
+// The side tab's slot of the panel with that caption clicked, as the user clicks it.
+bool clickToolPanel(TToolPanelTab& tab, const QString& caption)
+{
+    QWidget* strip = widgetOf(&tab);
+    for (int i = 0; strip && i < tab.PanelCount(); ++i)
+        if (tab.Panels(i)->Caption() == caption) {
+            const TRect slot = tab.SlotRect(i);
+            QTest::mouseClick(strip, Qt::LeftButton, {},
+                              QPoint((slot.Left + slot.Right) / 2, (slot.Top + slot.Bottom) / 2));
+            QCoreApplication::processEvents();
+            return true;
+        }
+    return false;
+}
+
+TEST(DemoElements, TheRecordFormsNotesPanelTakesANoteAndItsDashboardSaysItIsToCome)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Panels-Pw")));
+    const QString database = demo.root.filePath("demo/DEMO.sqlite");
+    auto messages = std::make_shared<test::MessageKeeper>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    const auto scenario = [&](TDAppl& appl) {
+        appl.Services.RunScript(
+            "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")",
+            *appl.MainContext, nullptr);
+        TDForm* form = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        TToolPanelTab* tab = form ? form->ToolPanelTab(1) : nullptr;
+        ASSERT_TRUE(tab && widgetOf(tab))
+            << "the customer's record form has no side tab: " << messages->shown.join('\n').toStdString();
+        QWidget* window = widgetOf(form)->window();
+        window->resize(1280, 800);
+        window->show();
+        QApplication::setActiveWindow(window);
+        QCoreApplication::processEvents();
+        messages->shown.clear();
+
+        // Notes: the panel opens with the notes frame of customer 3; a note typed and posted
+        // is stored for that customer and listed.
+        EXPECT_TRUE(clickToolPanel(*tab, QStringLiteral("Notes"))) << "no Notes panel";
+        TToolPanel* panel = tab->OpenPanel();
+        ASSERT_TRUE(panel && panel->Visible()) << "the Notes panel did not slide out";
+        TNoteFrame* notes = nullptr;
+        for (int i = 0; i < panel->ControlCount() && !notes; ++i)
+            notes = dynamic_cast<TNoteFrame*>(panel->Controls(i));
+        ASSERT_NE(notes, nullptr) << "the Notes panel is empty";
+        QWidget* memo = widgetOf(notes->EditMemo());
+        QWidget* post = widgetOf(notes->SubmitButton());
+        ASSERT_TRUE(memo && post && memo->isVisible());
+        QTest::mouseClick(memo, Qt::LeftButton);
+        QTest::keyClicks(memo, QStringLiteral("Call back on Monday"));
+        QTest::mouseClick(post, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(
+            test::DemoDatabaseValue(database, "SELECT NTABLE || '|' || NREC || '|' || NNOTE FROM OV_NOTE").trimmed(),
+            "CUSTOMER|3|Call back on Monday");
+        EXPECT_TRUE(notes->Notes()->Cells(0, 0).contains("Call back on Monday"));
+        EXPECT_TRUE(window->grab().save(test::outputFolder() + "/demo_customer_notes_panel.png"));
+
+        // Dashboard: one clear word, no script error, and nothing more on a second slide-out.
+        EXPECT_TRUE(clickToolPanel(*tab, QStringLiteral("Dashboard")));
+        ASSERT_EQ(messages->shown.size(), 1) << messages->shown.join('\n').toStdString();
+        EXPECT_TRUE(messages->shown.front().contains("Dashboard: ") && messages->shown.front().contains("OpenMetrics"))
+            << messages->shown.front().toStdString();
+        clickToolPanel(*tab, QStringLiteral("Dashboard"));
+        clickToolPanel(*tab, QStringLiteral("Dashboard"));
+        EXPECT_EQ(messages->shown.size(), 1) << messages->shown.join('\n').toStdString();
+    };
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
     });
 }
 

@@ -78,7 +78,11 @@ QPoint centre(const TRect& r)
 }
 
 // The demo's client in process with the widgets of the running program; `scenario` runs in
-// its message loop with the main window.
+// its message loop with the main window. The session is left to end with the client
+// object, not inside the run as test::RunInstalledDemoClient ends it: that end closes the
+// main window, which ends the process-wide application, and a later scenario in this
+// process (Print as HTML) then sees its question answered without being shown, so the
+// page is tried but its folder never opened.
 void RunDemoWindow(const char* password, const std::function<void(TDAppl&)>& prepare,
                    const std::function<void(TDAppl&, TZMainForm&, test::MessageKeeper&)>& scenario)
 {
@@ -258,6 +262,64 @@ TEST(DemoWindow, F10OpensTheFirstMenuAndEveryTitleHasItsOwnLetter)
             EXPECT_FALSE(letters.contains(letter)) << "two titles share Alt+" << letter.toLatin1();
             letters << letter;
         }
+    });
+}
+
+// The "Tool Bar" item of the Windows menu, clicked, hides the tool bar (the pages take its
+// room) and is then unchecked; a script's ToggleToolbars brings both back.
+TEST(DemoWindow, TheToolBarItemHidesTheToolBarAndAScriptBringsItBack)
+{
+    RunDemoWindow("Demo-Toolbar-Pw", nullptr, [](TDAppl& appl, TZMainForm& window, test::MessageKeeper& user) {
+        resizeWindow(window, 1200, 800);
+        QWidget* main = widgetOf(&window);
+        main->show();
+        main->activateWindow();
+        QCoreApplication::processEvents();
+        // The item as the menu bar shows it now (the bar is built again when items change).
+        const auto toolBarItem = [main](QAction** title) -> QAction* {
+            auto* bar = main->findChild<QMenuBar*>();
+            for (QAction* t : bar ? bar->actions() : QList<QAction*>{})
+                if (QString(t->text()).remove(u'&') == u"Windows" && t->menu())
+                    for (QAction* item : t->menu()->actions())
+                        if (item->text() == u"Tool Bar") {
+                            if (title)
+                                *title = t;
+                            return item;
+                        }
+            return nullptr;
+        };
+        QAction* title = nullptr;
+        QAction* item = toolBarItem(&title);
+        ASSERT_NE(item, nullptr) << "the Windows menu has no Tool Bar item";
+        EXPECT_TRUE(item->isCheckable() && item->isChecked());
+        QWidget* toolBar = widgetOf(window.Toolbar);
+        QWidget* pages = widgetOf(window.MPanel);
+        ASSERT_TRUE(toolBar && pages);
+        EXPECT_TRUE(toolBar->isVisible());
+        const int pagesTop = pages->y();
+
+        // Windows dropped from the menu bar, the item clicked.
+        auto* bar = main->findChild<QMenuBar*>();
+        bar->setActiveAction(title);
+        QCoreApplication::processEvents();
+        QMenu* windows = title->menu();
+        ASSERT_TRUE(windows->isVisible()) << "the Windows menu did not drop";
+        QTest::mouseClick(windows, Qt::LeftButton, {}, windows->actionGeometry(item).center());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(toolBar->isVisible()) << user.shown.join('\n').toStdString();
+        EXPECT_LT(pages->y(), pagesTop) << "the pages did not take the tool bar's room";
+        item = toolBarItem(nullptr);
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(item->isChecked());
+        EXPECT_TRUE(window.RenderImage().save(test::outputFolder() + "/demo_window_no_tool_bar.png"));
+
+        appl.Services.RunScript("call ToggleToolbars()", *appl.MainContext, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(toolBar->isVisible());
+        EXPECT_EQ(pages->y(), pagesTop);
+        item = toolBarItem(nullptr);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isChecked());
     });
 }
 

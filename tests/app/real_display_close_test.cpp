@@ -33,11 +33,10 @@ protected:
     }
 };
 
-// Disabled: it shows a fault still open. Under openbox the box raised by the window
-// manager's close does not get the keyboard, so Enter moves the form's focus to its next
-// field and the box stays up (screenshot "close_question_enter"). Run it with
-// --gtest_also_run_disabled_tests once the box takes the keyboard.
-TEST_F(RealDisplayCloseTest, DISABLED_TheWindowsCloseQuestionTakesEnterAndTabThenEnterSaves)
+// The form beneath the box stays the application's top form while the box is up: the box
+// is the active window and keeps its Enter and Tab (screenshot "close_question_enter":
+// the form with its edit and no box).
+TEST_F(RealDisplayCloseTest, TheWindowsCloseQuestionTakesEnterAndTabThenEnterSaves)
 {
     ScreenCamera camera(m_display.Display(), m_root.filePath("runtime"));
     QProcess* client = nullptr;
@@ -66,6 +65,7 @@ TEST_F(RealDisplayCloseTest, DISABLED_TheWindowsCloseQuestionTakesEnterAndTabThe
     QString question = m_display.WaitForWindow(kMessageBoxTitle, 10000);
     ASSERT_FALSE(question.isEmpty()) << "closing the window with an edit asked nothing";
     pause(500);
+    EXPECT_EQ(m_display.X("xdotool", {"getactivewindow"}).trimmed(), question) << "the box is not the active window";
     EXPECT_TRUE(camera.Save(shot("close_question_keys")));
     m_display.Keys({"Return"});
     EXPECT_TRUE(waitFor([&] { return m_display.FindWindow(kMessageBoxTitle).isEmpty(); }, 5000))

@@ -136,8 +136,8 @@ bad = t.Items.AddChild(987654, "x"))"));
     EXPECT_EQ(var("d"), "");
 }
 
-// Each chart, series, gauge and setting class a script names is made; the classes scripts
-// only reach (the Excel application, a data set's field) are not made by name.
+// Each chart, series, gauge and setting class a script names is made, and so are the Excel
+// application and a data set's field; a name outside the list makes nothing.
 TEST_F(ScriptClasses, ChartAndGaugeClassesAreCreatable)
 {
     const struct {
@@ -167,8 +167,9 @@ TEST_F(ScriptClasses, ChartAndGaugeClassesAreCreatable)
         {"CreateObject(\"TSectorSettings\")", true},
         {"CreateObject(\"TSignalSettings\")", true},
         {"CreateObject(\"TDataSource\", 0)", true},
-        {"CreateObject(\"TExcelApplication\")", false},
-        {"CreateObject(\"TField\")", false},
+        {"CreateObject(\"TExcelApplication\")", true},
+        {"CreateObject(\"TField\", 0)", true},
+        {"CreateObject(\"TWorkbook\")", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -9,6 +9,8 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "platform/ui/application.h"
+#include "script/host.h"
+#include "script/procedure.h"
 #include "storage/zquery_client.h"
 #include "tests/forms/form_fixture.h"
 
@@ -81,14 +83,70 @@ TEST_F(FormOpen, TheStepsOfOpeningAndClosingRunInTheirOrder)
         EXPECT_EQ(events, opening) << c.mode;
         EXPECT_TRUE(form->IsOpened());
         events.clear();
+        // The user has left the first field before saving.
+        TWinControl* firstField = form->ActiveControl();
+        form->SetActiveControl(nullptr);
         EXPECT_TRUE(runtime->CloseForm(form, c.close));
         EXPECT_EQ(events, c.closing) << c.mode;
         EXPECT_EQ(openForms(), c.staysOpen ? 1 : 0) << c.mode;
         if (c.staysOpen) {
             EXPECT_FALSE(form->IsSaved());  // it may save again
+            // The next record is typed from the first field.
+            ASSERT_NE(firstField, nullptr);
+            EXPECT_EQ(form->ActiveControl(), firstField);
             runtime->CloseForm(form, {});
         }
     }
+}
+
+// The "next" button hands a workflow step on: it shows on a form opened by a procedure of
+// a step still open, directly or through the browse that procedure opened, and is hidden
+// on any other form and once the step's agent says it is finished.
+TEST_F(FormOpen, TheNextButtonShowsOnlyOnAFormServingAnOpenStep)
+{
+    FormSpec spec = customerForm(TTask::ptEdit, {});
+    spec.Buttons.push_back(
+        {QStringLiteral("Next"), QStringLiteral("call Note(\"next\")"), QStringLiteral("next"), 10, 10});
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
+    InMemoryAgent step;
+    TProcedure procedure(*engine);
+    procedure.SetStepAgent(&step);
+    const auto nextShown = [](TDForm& form) {
+        auto* next = dynamic_cast<TControl*>(form.FindComponent(u"next"));
+        return next && next->Visible();
+    };
+    const auto openFrom = [&](TProcedure* caller, const char* mode = "ptEdit") {
+        FormOpenRequest request;
+        request.Arguments = args(mode);
+        request.CallerProcedure = caller;
+        return runtime->OpenForm(request);
+    };
+
+    TDForm* plain = openFrom(nullptr);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(nextShown(*plain)) << "a form outside any step offers next";
+    runtime->CloseForm(plain, {});
+
+    TDForm* stepForm = openFrom(&procedure);
+    ASSERT_TRUE(stepForm);
+    EXPECT_TRUE(nextShown(*stepForm));
+    runtime->CloseForm(stepForm, {});
+
+    // A record opened from the step's browse serves the step too.
+    TDForm* browse = openFrom(&procedure, "ptBrowse");
+    ASSERT_TRUE(browse);
+    TDForm* record = openFrom(nullptr);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Caller(), browse);
+    EXPECT_TRUE(nextShown(*record));
+    runtime->CloseForm(record, {});
+    runtime->CloseForm(browse, {});
+
+    step.SetVar(QStringLiteral("FINISHED"), QStringLiteral("1"), 0);
+    TDForm* finished = openFrom(&procedure);
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(nextShown(*finished)) << "a finished step still offers next";
+    runtime->CloseForm(finished, {});
 }
 
 TEST_F(FormOpen, EveryModeWordOpensHeadless)

@@ -2,13 +2,17 @@
 // events are fired at the widgets and pass the hook as real input does.
 
 #include "core/appl.h"
+#include "core/gui_mode.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/ui/application.h"
 #include "shell/appl_hook.h"
+#include "shell/shared_dialogs.h"
 #include "tests/core/hook_fixtures.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -280,6 +284,42 @@ TEST_F(ApplHookTest, NothingHappensBeforeTheFirstFormOrOnOtherForms)
     form->SetTag(-111);
     press(Qt::Key_Return);
     EXPECT_EQ(panel->asked, QList<int>{1});
+}
+
+// A box shown modally over the form keeps its keys, though the form stays the top form:
+// Tab steps from its default, Cancel, round to Save and Enter presses it; the form's
+// fields see neither key.
+TEST_F(ApplHookTest, AModalBoxOverTheFormKeepsItsTabAndEnter)
+{
+    SetGuiMode(true);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { SetGuiMode(false); });
+    form->FocusControl(fields[0]);
+    panel->asked.clear();
+    const auto key = [](int code) {
+        QWidget* box = QApplication::activeModalWidget();
+        QWidget* focused = box ? box->focusWidget() : nullptr;
+        ASSERT_NE(focused, nullptr) << "no box with a focused button";
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, code, Qt::NoModifier);
+            QApplication::sendEvent(focused, &e);
+        }
+    };
+    QTimer::singleShot(0, [&] {
+        key(Qt::Key_Tab);
+        key(Qt::Key_Return);
+        // A box the keys did not reach is put away, so the test ends.
+        QTimer::singleShot(500, [] {
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto* box = dynamic_cast<TYesNoForm*>(Screen()->Forms(i)); box && box->Visible()) {
+                    ADD_FAILURE() << "the box is still up after Enter";
+                    box->SetModalResult(mrCancel);
+                }
+        });
+    });
+    EXPECT_EQ(AskSaveChangesBox(QStringLiteral("Customer")), UnsavedChanges::Save);
+    EXPECT_TRUE(panel->asked.isEmpty());
+    EXPECT_TRUE(form->formKeys.isEmpty());
+    EXPECT_EQ(form->ActiveControl(), fields[0]);
 }
 
 TEST_F(ApplHookTest, TheRecorderGetsEveryKeyAndMouseMessage)
