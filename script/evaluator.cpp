@@ -459,9 +459,20 @@ bool TComp::RunWholeCode(const WholeCode& code, double& number, int& exprType)
         case WholeStep::Negate: stack[top - 1] = KnownWholeNumber(-stack[top - 1]); break;
         case WholeStep::Operator: {
             const double right = stack[--top];
-            if ((isComparison(s.op) && type != 1) || (s.op == tkPercent && right == 0))
+            const double left = stack[top - 1];
+            double exact = 0;
+            // The sums and products of loops without the call; the rest as the general way.
+            if (s.op == tkPlus)
+                exact = left + right;
+            else if (s.op == tkMinus)
+                exact = left - right;
+            else if (s.op == tkStar)
+                exact = left * right;
+            else if ((isComparison(s.op) && type != 1) || (s.op == tkPercent && right == 0))
                 return false;
-            const double result = KnownWholeNumber(arithmetic(s.op, stack[top - 1], right));
+            else
+                exact = arithmetic(s.op, left, right);
+            const double result = KnownWholeNumber(exact);
             if (std::isnan(result))
                 return false;
             stack[top - 1] = result;

@@ -396,6 +396,9 @@ private:
     // literals), into a stored element: the number is set without any text. False,
     // nothing changed, otherwise.
     bool AssignWholeNumber(TComp& lexer, const Instruction& instruction);
+    // An Assign through its plans, the general way. False, nothing changed, when a plan
+    // gives up.
+    bool AssignPlanned(TComp& lexer, const Instruction& instruction);
     // The false target and block end of the "if", "elseif" or "when" of ActiveLine.
     std::pair<int, int> BlockTargets(bool when) const;
     void EnterBlock(int target, int end);
