@@ -354,7 +354,17 @@ bool TProcedure::RunInstruction(TComp& lex)
     // An instruction that calls runs code that may compile this procedure again: the code
     // it belongs to (with the line's tokens and plans) is held until the statement ends.
     // Sealed code never changes, so the instruction is read in place.
-    const std::shared_ptr<const ProcedureCode> held = ins.calls ? m_code : nullptr;
+    if (!ins.calls)
+        return RunInstruction(ins, lex, before);
+    struct Hold {
+        TProcedure& p;
+        explicit Hold(TProcedure& procedure) : p(procedure) { ++p.m_codeHolds; }
+        ~Hold()
+        {
+            if (--p.m_codeHolds == 0)
+                p.m_retiredCode.clear();
+        }
+    } hold{*this};
     return RunInstruction(ins, lex, before);
 }
 

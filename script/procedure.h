@@ -484,6 +484,13 @@ private:
     static constexpr std::size_t kVarIndexFrom = 32;
     QHash<QString, qint32> m_varByName;
     std::shared_ptr<const ProcedureCode> m_code;
+    // Instructions that call run now (a call may compile this procedure again), and the
+    // code replaced while they ran: an instruction's plans and tokens belong to its code,
+    // which stays until the outermost of them ends. A frame runs on one thread at a time,
+    // so a count serves where holding a reference would cost two atomic steps a line.
+    qint32 m_codeHolds = 0;
+    std::vector<std::shared_ptr<const ProcedureCode>> m_retiredCode;
+    void replaceCode(std::shared_ptr<const ProcedureCode> code);
     std::shared_ptr<ProcedureCode> m_build;
     // A nested procedure of a public library, entered into the cache (never a run's frame).
     bool m_inCache = false;
