@@ -173,8 +173,9 @@ TEST(Instructions, KeptVariablePointersFollowAStoreThatGrowsOrIsCleared)
 // on as the walk goes on.
 TEST(Instructions, ACallThatRecompilesTheRunningProcedureFinishesItsLine)
 {
-    const QString text = QStringLiteral("n = 0\nfor i = 1 to 3\nif test_recompile() = 1 then\nn = n + test_recompile()\n"
-                                        "endif\nnext\ncall message(n, i)");
+    const QString text =
+        QStringLiteral("n = 0\nfor i = 1 to 3\nif test_recompile() = 1 then\nn = n + test_recompile()\n"
+                       "endif\nnext\ncall message(n, i)");
     const auto run = [&text](bool walk) {
         ScriptFixture f;
         f.engine.functions().add(QStringLiteral("test_recompile"), [&text](FunctionCall& call) {
