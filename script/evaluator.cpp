@@ -428,6 +428,18 @@ bool TComp::RunWholeCode(const WholeCode& code, double& number, int& exprType)
     // Step for step what wholeNumberOf does on the plan the code was made from: the
     // operands in the same order, the same type for the comparisons (the last operand's),
     // giving up at the same places. The executor synced the frame's cells before.
+    if (code.size() == 1 && code.front().kind == WholeStep::Variable) {
+        // A loop's counter or index alone: its first element, without the stack.
+        const TVar* stored = owner->PlainCell(code.front().var);
+        if (!stored || stored->Values.isEmpty())
+            return false;
+        const double value = stored->Values.number(0);
+        if (std::isnan(value))
+            return false;
+        number = value;
+        exprType = ExprTypeOfTypeCode(stored->TypeCode);
+        return true;
+    }
     double stack[kWholeStackDepth];
     int top = 0;
     int type = exprType;
