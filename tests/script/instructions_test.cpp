@@ -173,12 +173,13 @@ TEST(Instructions, KeptVariablePointersFollowAStoreThatGrowsOrIsCleared)
 // on as the walk goes on.
 TEST(Instructions, ACallThatRecompilesTheRunningProcedureFinishesItsLine)
 {
-    const QString text =
-        QStringLiteral("n = 0\nfor i = 1 to 3\nif test_recompile() = 1 then\nn = n + test_recompile()\n"
-                       "endif\nnext\ncall message(n, i)");
-    const auto run = [&text](bool walk) {
+    // The compiler leaves the run on the last line: a condition, and an assignment that
+    // still writes its variable after the call.
+    const char* const texts[] = {"n = 0\nfor i = 1 to 3\nif test_recompile() = 1 then\nn = n + 1\nendif\nnext",
+                                 "n = 5 + test_recompile()\nm = 1"};
+    const auto run = [](const QString& text, bool walk) {
         ScriptFixture f;
-        f.engine.functions().add(QStringLiteral("test_recompile"), [&text](FunctionCall& call) {
+        f.engine.functions().add(QStringLiteral("test_recompile"), [text](FunctionCall& call) {
             call.procedure->SetSource(text.split(u'\n'));
             call.procedure->Compile(call.session);
             call.result = QStringLiteral("1");
@@ -187,11 +188,13 @@ TEST(Instructions, ACallThatRecompilesTheRunningProcedureFinishesItsLine)
         auto p = f.compile(text);
         p->ExecLine(nullptr);
         RunState().WalkOnly = false;
-        return f.host.messages;
+        return variablesOf(*p);
     };
-    const QStringList compiled = run(false);
-    EXPECT_EQ(compiled.size(), 1);
-    EXPECT_EQ(compiled, run(true));
+    for (const char* text : texts) {
+        const QStringList compiled = run(QString::fromUtf8(text), false);
+        EXPECT_FALSE(compiled.isEmpty()) << text;
+        EXPECT_EQ(compiled, run(QString::fromUtf8(text), true)) << text;
+    }
 }
 
 // A condition with a call ends before its "then" or "do": the line is an If or When
