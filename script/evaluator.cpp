@@ -428,6 +428,18 @@ bool TComp::RunWholeCode(const WholeCode& code, double& number, int& exprType)
     // Step for step what wholeNumberOf does on the plan the code was made from: the
     // operands in the same order, the same type for the comparisons (the last operand's),
     // giving up at the same places. The executor synced the frame's cells before.
+    if (code.size() == 1 && code.front().kind == WholeStep::Variable) {
+        // A loop's counter or index alone: its first element, without the stack.
+        const TVar* stored = owner->PlainCell(code.front().var);
+        if (!stored || stored->Values.isEmpty())
+            return false;
+        const double value = stored->Values.number(0);
+        if (std::isnan(value))
+            return false;
+        number = value;
+        exprType = ExprTypeOfTypeCode(stored->TypeCode);
+        return true;
+    }
     double stack[kWholeStackDepth];
     int top = 0;
     int type = exprType;
@@ -459,9 +471,20 @@ bool TComp::RunWholeCode(const WholeCode& code, double& number, int& exprType)
         case WholeStep::Negate: stack[top - 1] = KnownWholeNumber(-stack[top - 1]); break;
         case WholeStep::Operator: {
             const double right = stack[--top];
-            if ((isComparison(s.op) && type != 1) || (s.op == tkPercent && right == 0))
+            const double left = stack[top - 1];
+            double exact = 0;
+            // The sums and products of loops without the call; the rest as the general way.
+            if (s.op == tkPlus)
+                exact = left + right;
+            else if (s.op == tkMinus)
+                exact = left - right;
+            else if (s.op == tkStar)
+                exact = left * right;
+            else if ((isComparison(s.op) && type != 1) || (s.op == tkPercent && right == 0))
                 return false;
-            const double result = KnownWholeNumber(arithmetic(s.op, stack[top - 1], right));
+            else
+                exact = arithmetic(s.op, left, right);
+            const double result = KnownWholeNumber(exact);
             if (std::isnan(result))
                 return false;
             stack[top - 1] = result;

@@ -281,8 +281,13 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
             return line;
         m_frame.ActiveLine = line;
         m_frame.LineJumped = false;
+        const Instruction& ins = code.Instructions[static_cast<std::size_t>(line)];
         try {
-            if (!RunInstruction(code.Instructions[static_cast<std::size_t>(line)], lex, &code))
+            // The two lines a loop runs most go their own ways without the general dispatch.
+            if (ins.op == Op::Next)
+                ExecNext();
+            else if (ins.op == Op::Assign ? !AssignWholeNumber(lex, ins) && !AssignPlanned(lex, ins)
+                                          : !RunInstruction(ins, lex, &code))
                 return line;  // given up before anything changed: the walk runs it
         } catch (const std::exception& e) {
             noteLineFailure(e, showErrors);
@@ -292,7 +297,8 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
         line = (m_frame.ActiveLine == line && !m_frame.LineJumped) ? line + 1 : m_frame.ActiveLine;
         if (line >= count)
             return line;
-        line = AfterBlockEnds(line);
+        if (m_frame.IfDepth > 0)
+            line = AfterBlockEnds(line);
     }
     return line;
 }
@@ -368,7 +374,17 @@ bool TProcedure::RunInstruction(TComp& lex)
     // An instruction that calls runs code that may compile this procedure again: the code
     // it belongs to (with the line's tokens and plans) is held until the statement ends.
     // Sealed code never changes, so the instruction is read in place.
-    const std::shared_ptr<const ProcedureCode> held = ins.calls ? m_code : nullptr;
+    if (!ins.calls)
+        return RunInstruction(ins, lex, before);
+    struct Hold {
+        TProcedure& p;
+        explicit Hold(TProcedure& procedure) : p(procedure) { ++p.m_codeHolds; }
+        ~Hold()
+        {
+            if (--p.m_codeHolds == 0)
+                p.m_retiredCode.clear();
+        }
+    } hold{*this};
     return RunInstruction(ins, lex, before);
 }
 
@@ -381,26 +397,7 @@ bool TProcedure::RunInstruction(const Instruction& ins, TComp& lex, const Proced
     case Op::End: m_frame.ActiveLine = static_cast<qint32>(LineCount()); return true;
     case Op::Next: ExecNext(); return true;
     case Op::Call: lex.RunCallStatement(*ins.value, m_control, ins.callKind); return true;
-    case Op::Assign: {
-        if (AssignWholeNumber(lex, ins))
-            return true;
-        int element = 0;
-        if (ins.index) {
-            ScriptValue index{QStringLiteral("1")};
-            int exprType = 0;
-            if (!lex.EvaluatePlanned(*ins.index, index, exprType))
-                return false;
-            if (!index.knowsNumber() || index.number() < 0 || index.number() > INT_MAX)
-                return false;
-            element = static_cast<int>(index.number());
-        }
-        ScriptValue value;
-        int exprType = 0;
-        if (!lex.EvaluatePlanned(*ins.value, value, exprType))
-            return false;
-        SetVarByIndex(ins.var, std::move(value), TComp::TypeCodeOfExprType(exprType), element);
-        return true;
-    }
+    case Op::Assign: return AssignWholeNumber(lex, ins) || AssignPlanned(lex, ins);
     case Op::If:
     case Op::When: {
         const bool when = ins.op == Op::When;
@@ -483,6 +480,26 @@ bool TProcedure::AssignWholeNumber(TComp& lex, const Instruction& ins)
         return false;
     target->Values.setWholeNumber(element, number);
     target->TypeCode = static_cast<std::uint8_t>(TComp::TypeCodeOfExprType(exprType));
+    return true;
+}
+
+bool TProcedure::AssignPlanned(TComp& lex, const Instruction& ins)
+{
+    int element = 0;
+    if (ins.index) {
+        ScriptValue index{QStringLiteral("1")};
+        int exprType = 0;
+        if (!lex.EvaluatePlanned(*ins.index, index, exprType))
+            return false;
+        if (!index.knowsNumber() || index.number() < 0 || index.number() > INT_MAX)
+            return false;
+        element = static_cast<int>(index.number());
+    }
+    ScriptValue value;
+    int exprType = 0;
+    if (!lex.EvaluatePlanned(*ins.value, value, exprType))
+        return false;
+    SetVarByIndex(ins.var, std::move(value), TComp::TypeCodeOfExprType(exprType), element);
     return true;
 }
 

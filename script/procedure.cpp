@@ -38,7 +38,14 @@ void TProcedure::setLines(QStringList lines, QStringList sourceLines, std::vecto
     replaced->LineTypes = std::move(types);
     replaced->ClearDecoded();
     replaced->Seal();
-    m_code = std::move(replaced);
+    replaceCode(std::move(replaced));
+}
+
+void TProcedure::replaceCode(std::shared_ptr<const ProcedureCode> code)
+{
+    if (m_codeHolds > 0 && m_code)
+        m_retiredCode.push_back(std::move(m_code));
+    m_code = std::move(code);
 }
 
 ProcedureCode& TProcedure::building()
@@ -53,7 +60,7 @@ void TProcedure::publishBuilt()
     if (!m_build)
         return;
     m_build->Seal();
-    m_code = std::move(m_build);
+    replaceCode(std::move(m_build));
     m_build.reset();
 }
 

@@ -396,6 +396,9 @@ private:
     // literals), into a stored element: the number is set without any text. False,
     // nothing changed, otherwise.
     bool AssignWholeNumber(TComp& lexer, const Instruction& instruction);
+    // An Assign through its plans, the general way. False, nothing changed, when a plan
+    // gives up.
+    bool AssignPlanned(TComp& lexer, const Instruction& instruction);
     // The false target and block end of the "if", "elseif" or "when" of ActiveLine.
     std::pair<int, int> BlockTargets(bool when) const;
     void EnterBlock(int target, int end);
@@ -481,6 +484,13 @@ private:
     static constexpr std::size_t kVarIndexFrom = 32;
     QHash<QString, qint32> m_varByName;
     std::shared_ptr<const ProcedureCode> m_code;
+    // Instructions that call run now (a call may compile this procedure again), and the
+    // code replaced while they ran: an instruction's plans and tokens belong to its code,
+    // which stays until the outermost of them ends. A frame runs on one thread at a time,
+    // so a count serves where holding a reference would cost two atomic steps a line.
+    qint32 m_codeHolds = 0;
+    std::vector<std::shared_ptr<const ProcedureCode>> m_retiredCode;
+    void replaceCode(std::shared_ptr<const ProcedureCode> code);
     std::shared_ptr<ProcedureCode> m_build;
     // A nested procedure of a public library, entered into the cache (never a run's frame).
     bool m_inCache = false;

@@ -167,6 +167,36 @@ TEST(Instructions, KeptVariablePointersFollowAStoreThatGrowsOrIsCleared)
         EXPECT_EQ(run(text, false), run(text, true)) << text;
 }
 
+// A call that compiles the running procedure again replaces the code whose instruction
+// is running (and starts the run's state afresh): the instruction finishes on the code it
+// came from (freed only after it ends, which the sanitizer builds see), and the run goes
+// on as the walk goes on.
+TEST(Instructions, ACallThatRecompilesTheRunningProcedureFinishesItsLine)
+{
+    // The compiler leaves the run on the last line: a condition, and an assignment that
+    // still writes its variable after the call.
+    const char* const texts[] = {"n = 0\nfor i = 1 to 3\nif test_recompile() = 1 then\nn = n + 1\nendif\nnext",
+                                 "n = 5 + test_recompile()\nm = 1"};
+    const auto run = [](const QString& text, bool walk) {
+        ScriptFixture f;
+        f.engine.functions().add(QStringLiteral("test_recompile"), [text](FunctionCall& call) {
+            call.procedure->SetSource(text.split(u'\n'));
+            call.procedure->Compile(call.session);
+            call.result = QStringLiteral("1");
+        });
+        RunState().WalkOnly = walk;
+        auto p = f.compile(text);
+        p->ExecLine(nullptr);
+        RunState().WalkOnly = false;
+        return variablesOf(*p);
+    };
+    for (const char* text : texts) {
+        const QStringList compiled = run(QString::fromUtf8(text), false);
+        EXPECT_FALSE(compiled.isEmpty()) << text;
+        EXPECT_EQ(compiled, run(QString::fromUtf8(text), true)) << text;
+    }
+}
+
 // A condition with a call ends before its "then" or "do": the line is an If or When
 // instruction, decided as the walk decides it (a call is the last element of its
 // expression: "length(...) = 2" is decided by the call's value).
