@@ -44,7 +44,7 @@ public:
     // Shows the notes of a record in the grid; its only row is hidden when there are none.
     void LoadNotes(const QString& table, const QString& record);
     // In a record form's "Notes" panel: that record's notes.
-    void ShowRecordOf(const QString& table, const QString& key) override { LoadNotes(table, key); }
+    void ShowRecord(const QString&, const QString& table, const QString& key) override { LoadNotes(table, key); }
     // Loads the notes of the current record of the form's first data group.
     void LoadCurrentNotes();
     // The post button: stores the memo's text as a note of the current record of the form's

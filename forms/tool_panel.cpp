@@ -78,7 +78,7 @@ void addNotesPanel(TDForm& form, const TDataPanel& group)
         notes->SetAlign(alClient);
     }
     if (auto* listed = dynamic_cast<TRecordPanelContent*>(form.FindComponent(u"_NOTES1")))
-        listed->ShowRecordOf(group.Table, group.LinkValue);
+        listed->ShowRecord(QString(), group.Table, group.LinkValue);
 }
 
 }  // namespace
@@ -301,24 +301,18 @@ void TDForm::ToolPanelSlideOut(TToolPanel& panel)
     Arguments arguments;
     arguments[0] = panel.Caption();
     FireFormEvent(QStringLiteral("Form_OnToolPanel"), 1, arguments);
-    // A panel that shows the record in place is handed the record as it is now.
-    if (panel.ControlCount() > 0 && !m_dataGroups.empty())
-        if (auto* content = dynamic_cast<TRecordPanelContent*>(panel.Controls(0))) {
+    // A panel that shows the record in place (documents, notes) is handed the record as it
+    // is now.
+    for (int i = 0; !m_dataGroups.empty() && i < panel.ControlCount(); ++i)
+        if (auto* content = dynamic_cast<TRecordPanelContent*>(panel.Controls(i))) {
             const TDataPanel* group = m_dataGroups.front();
             content->ShowRecord(m_task == TTask::ptAppend ? QStringLiteral("__ONAPPEND") : QString(), group->Table,
                                 group->LinkValue);
             return;
         }
     const QString command = ToolPanelCommand(panel);
-    if (command.isEmpty()) {
-        // A panel that holds its content points it at the record.
-        for (int i = 0; !m_dataGroups.empty() && i < panel.ControlCount(); ++i)
-            if (auto* content = dynamic_cast<TRecordPanelContent*>(panel.Controls(i))) {
-                content->ShowRecordOf(m_dataGroups.front()->Table, m_dataGroups.front()->LinkValue);
-                break;
-            }
+    if (command.isEmpty())
         return;
-    }
     if (!m_runtime)
         return;
     // A panel whose window cannot open (the dashboard's metrics window, which comes with the

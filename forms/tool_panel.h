@@ -13,9 +13,10 @@
 
 namespace zentra {
 
-// What a panel shows of the form's record in place (the documents frame): the form hands
-// it the record whenever the panel slides out. `mode` is "__ONAPPEND" while the record is
-// being appended, else empty.
+// What a panel holds in place and shows of the form's record (the documents frame, the
+// notes frame): the form hands it the record whenever the panel slides out. `mode` is
+// "__ONAPPEND" while the record is being appended, else empty. Elements of higher layers
+// implement it.
 class TRecordPanelContent {
 public:
     virtual ~TRecordPanelContent() = default;
@@ -31,14 +32,6 @@ public:
     QString LockHint, UnlockHint;
     // The panel's slide-out has said once why the window it opens could not open.
     bool SaidMissing = false;
-};
-
-// What a panel holds in place and points at the form's record when the panel slides out
-// (the notes frame lists that record's notes). Elements of higher layers implement it.
-class TRecordPanelContent {
-public:
-    virtual ~TRecordPanelContent() = default;
-    virtual void ShowRecordOf(const QString& table, const QString& key) = 0;
 };
 
 class TToolPanelTab : public TZPanel {
