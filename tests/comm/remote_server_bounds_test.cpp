@@ -244,12 +244,10 @@ TEST_F(RemoteServerBoundsTest, IdleAndTricklingConnectionsDoNotDelayGoodRequests
     std::this_thread::sleep_for(300ms);  // the server has seen most of them
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(goodRequest()) << "request " << i;
-    // Served while the tricklers still held their places: a server whose threads they kept
-    // would have answered only once its request time (20 s) cut them.
-    int stillHeld = 0;
-    for (const int s : trickling)
-        stillHeld += test::closedByPeer(s, 0) ? 0 : 1;
-    EXPECT_GT(stillHeld, 0) << "the good requests waited for the tricklers to be cut";
+    // Served while every trickler the server took in still held its place: a server whose
+    // threads they kept would have answered only once its request time (20 s) cut one.
+    EXPECT_EQ(int(trickling.size()) - closedOf(trickling), TROServerOptions().maxConnectionsPerAddress)
+        << "the good requests waited for a trickler to be cut";
     stop = true;
     trickle.join();
     int dropped = 0;

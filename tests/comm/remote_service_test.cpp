@@ -408,6 +408,9 @@ TEST_F(RemoteServiceTest, SlowServerEndsTheCallAfterFetchTimeout)
     EXPECT_TRUE(failure.contains(QStringLiteral("no answer within 1 s"))) << failure.toStdString();
     EXPECT_GE(elapsed, 900ms) << "not before its time";
     EXPECT_FALSE(answeredFirst) << "the call ended while the server still worked, not when it answered";
+    // The HTTP library's own read time is 5 s: a client that did not pass its own would take
+    // that long. Three seconds past the one asked for are ample on a loaded machine.
+    EXPECT_LT(elapsed, 4s);
     EXPECT_EQ(pool.BusyCount(), 0) << "the client went back to the pool";
 }
 
@@ -435,8 +438,8 @@ TEST(RemoteClientTest, PeersThatFailGiveClearErrors)
         const auto started = std::chrono::steady_clock::now();
         const QString failure = failureOf(neverAnswers.port());
         EXPECT_TRUE(failure.contains(QStringLiteral("no answer within 1 s"))) << failure.toStdString();
-        // Ample for a loaded machine; a client that waited for the peer would wait for ever.
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+        // Short of the HTTP library's own read time (5 s), ample past the one second asked for.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
     }
     {
         test::SilentPeer closesAtOnce(true);
