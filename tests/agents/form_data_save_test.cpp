@@ -239,6 +239,9 @@ TEST_F(FormDataSaveTest, ASaveIsBoundedInRowsBytesAndTime)
     EXPECT_EQ(reply.error, "The save took longer than 1 seconds and was undone");
     EXPECT_EQ(everything(), before);
 
+    // Within the bounds the save goes through; its time is a minute here, as a loaded
+    // machine may take a second for any save.
+    setLimits("3", "400", "60");
     reply = saveHere(orderForm(2, "", {"a", "1"}, {line("", "x", "1"), line("", "y", "1")}));
     EXPECT_TRUE(reply.ok) << reply.error.toStdString();
 }

@@ -214,7 +214,7 @@ TEST(OsUtilities, RunFileStartsAProgramInItsFolderWithSplitParameters)
     program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
     RunFile(dir.path(), QStringLiteral("report.sh"), QStringLiteral("one \"two words\" ;rm"));
     QFile written(dir.filePath(QStringLiteral("args.txt")));
-    for (int i = 0; i < 100 && !written.exists(); ++i)
+    for (int i = 0; i < 600 && !written.exists(); ++i)  // the program runs on its own
         QThread::msleep(50);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), "one\ntwo words\n;rm\n");

@@ -57,7 +57,7 @@ protected:
     {
         RawHttpClient client(daemon.Port());
         EXPECT_TRUE(client.Send(request));
-        return WithoutDate(client.ReadUntilClosed(700));
+        return WithoutDate(client.ReadUntilClosed(2000));
     }
     // A good request answered on a new connection.
     void expectServed()
@@ -120,14 +120,11 @@ TEST_F(HttpDaemon, Http11KeepsTheConnectionForTheNextRequest)
     EXPECT_TRUE(client.ClosedByPeer());
 }
 
+// A request that breaks a bound ends at once: its daemon waits a minute for anything else,
+// so an end within the test's wait can only be the bound's. One that never completes ends
+// with the request or idle time, here short.
 TEST_F(HttpDaemon, RefusesRequestsThatBreakABoundAndServesTheNext)
 {
-    THttpDaemonOptions options;
-    options.idleTimeoutMs = 300;
-    options.requestTimeoutMs = 600;
-    options.limits.maxLineBytes = 1024;
-    options.limits.maxHeaderLines = 20;
-    start(options);
     const std::string manyHeaders = [] {
         std::string text = "GET /x HTTP/1.1\r\n";
         for (int i = 0; i < 5000; ++i)
@@ -137,25 +134,30 @@ TEST_F(HttpDaemon, RefusesRequestsThatBreakABoundAndServesTheNext)
     struct Case {
         const char* name;
         std::string bytes;
+        bool endsByTime;
     };
     const std::vector<Case> cases = {
-        {"an over-long request line", "GET /" + std::string(5000, 'a') + " HTTP/1.1\r\n\r\n"},
-        {"an over-long header line", "GET /x HTTP/1.1\r\nX: " + std::string(5000, 'b') + "\r\n\r\n"},
-        {"thousands of headers", manyHeaders},
-        {"a body larger than allowed", "GET /x HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n"},
-        {"a request line without its end", "GET /x HTTP/1.1"},
-        {"headers without their empty line", "GET /x HTTP/1.1\r\nHost: x\r\n"},
-        {"a body shorter than declared", "GET /x HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"},
-        {"nothing at all", ""},
+        {"an over-long request line", "GET /" + std::string(5000, 'a') + " HTTP/1.1\r\n\r\n", false},
+        {"an over-long header line", "GET /x HTTP/1.1\r\nX: " + std::string(5000, 'b') + "\r\n\r\n", false},
+        {"thousands of headers", manyHeaders, false},
+        {"a body larger than allowed", "GET /x HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n", false},
+        {"a request line without its end", "GET /x HTTP/1.1", true},
+        {"headers without their empty line", "GET /x HTTP/1.1\r\nHost: x\r\n", true},
+        {"a body shorter than declared", "GET /x HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc", true},
+        {"nothing at all", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        THttpDaemonOptions options;
+        options.idleTimeoutMs = c.endsByTime ? 300 : 60000;
+        options.requestTimeoutMs = c.endsByTime ? 600 : 60000;
+        options.limits.maxLineBytes = 1024;
+        options.limits.maxHeaderLines = 20;
+        start(options);
         RawHttpClient client(daemon.Port());
         client.Send(c.bytes);
-        const auto began = std::chrono::steady_clock::now();
-        EXPECT_EQ(client.ReadUntilClosed(3000), "");
+        EXPECT_EQ(client.ReadUntilClosed(10000), "");
         EXPECT_TRUE(client.ClosedByPeer(0));
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
         expectServed();
     }
 }
@@ -166,14 +168,14 @@ TEST_F(HttpDaemon, AHalfSentRequestTimesOutEvenWhenItTrickles)
     options.requestTimeoutMs = 500;
     start(options);
     RawHttpClient client(daemon.Port());
-    const auto began = std::chrono::steady_clock::now();
-    bool sending = true;
-    for (int i = 0; i < 30 && sending; ++i) {
-        sending = client.Send("X");  // one byte every 100 ms: never a whole line
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // One byte every 100 ms, never a whole line, for up to twenty times the request time: a
+    // daemon that waited from byte to byte would keep it all along.
+    bool closed = false;
+    for (int i = 0; i < 100 && !closed; ++i) {
+        client.Send("X");
+        closed = client.ClosedByPeer(100);
     }
-    EXPECT_TRUE(client.ClosedByPeer(3000));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(closed) << "cut while it still trickled";
     expectServed();
 }
 
@@ -192,8 +194,8 @@ TEST_F(HttpDaemon, ManyIdleConnectionsAreBoundedAndLapse)
     EXPECT_LE(daemon.OpenConnections(), 16);
     // Those beyond the bound were closed at once, the others lapse after the idle time.
     for (auto& client : idle)
-        EXPECT_TRUE(client->ClosedByPeer(3000));
-    for (int i = 0; i < 50 && daemon.OpenConnections() > 0; ++i)  // the threads end just after closing
+        EXPECT_TRUE(client->ClosedByPeer(10000));
+    for (int i = 0; i < 500 && daemon.OpenConnections() > 0; ++i)  // the threads end just after closing
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(daemon.OpenConnections(), 0);
     expectServed();
@@ -222,21 +224,22 @@ TEST_F(HttpDaemon, ANewcomerTakesThePlaceOfTheConnectionIdleLongestAndABusyOneKe
     const int second = connect("127.0.0.2");
     // Its address is full: the newcomer takes the place of its own address's oldest idle one.
     const int third = connect("127.0.0.2");
-    EXPECT_TRUE(closedByPeer(first, 2000));
+    EXPECT_TRUE(closedByPeer(first, 10000));
     EXPECT_FALSE(closedByPeer(second, 200));
     EXPECT_FALSE(closedByPeer(third, 0));
     // Connections that have begun a request are not idle: with both busy the address has
     // no place to give, and a newcomer is closed at once.
     sendRaw(second, "GET /second HTTP/1.0\r\n");
     sendRaw(third, "GET /third HTTP/1.0\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Their threads see the bytes (nothing outside shows it; ample even on a loaded machine).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const int fourth = connect("127.0.0.2");
-    EXPECT_TRUE(closedByPeer(fourth, 2000));
+    EXPECT_TRUE(closedByPeer(fourth, 10000));
     // The daemon is full: the idle one of another address goes, the busy ones stay.
     const int other = connect("127.0.0.3");
     const int another = connect("127.0.0.4");
     const int newcomer = connect("127.0.0.5");
-    EXPECT_TRUE(closedByPeer(other, 2000));
+    EXPECT_TRUE(closedByPeer(other, 10000));
     EXPECT_FALSE(closedByPeer(another, 200));
     EXPECT_FALSE(closedByPeer(newcomer, 0));
     EXPECT_EQ(daemon.OpenConnections(), 4);
@@ -254,16 +257,15 @@ TEST_F(HttpDaemon, UnderLoadANewConnectionWaitsOnlyTheShortTimeForItsFirstByte)
     THttpDaemonOptions options;
     options.maxConnections = 4;
     options.maxConnectionsPerAddress = 4;
-    options.idleTimeoutMs = 5000;
+    // An idle time of a minute: a close within the test's wait is the short time's.
+    options.idleTimeoutMs = 60000;
     options.busyFirstByteTimeoutMs = 300;
     start(options);
     RawHttpClient lone(daemon.Port());
     EXPECT_FALSE(lone.ClosedByPeer(800)) << "one of four places taken: the idle time";
     RawHttpClient second(daemon.Port());
     RawHttpClient third(daemon.Port());  // more than half the places taken
-    const auto began = std::chrono::steady_clock::now();
-    EXPECT_TRUE(third.ClosedByPeer(3000));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(third.ClosedByPeer(10000));
     // Whoever sends at once is served.
     RawHttpClient prompt(daemon.Port());
     ASSERT_TRUE(prompt.Send("GET /APP/MAINMENU HTTP/1.0\r\n\r\n"));

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -99,15 +100,21 @@ int connectFrom(const char* source, int port)
 
 bool closedByPeer(int socket, int waitMs)
 {
+    // Looks at least once, so that a wait of 0 asks "closed by now?"; an answer written just
+    // before the close is read on the way to the end that follows it.
     char buffer[4096];
-    for (int waited = 0; waited < waitMs; waited += 20) {
+    for (int waited = 0;; waited += 20) {
         pollfd ready{socket, POLLIN, 0};
-        if (::poll(&ready, 1, 20) <= 0)
-            continue;
-        if (::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
-            return true;
+        if (::poll(&ready, 1, waitMs > 0 ? 20 : 0) > 0) {
+            ssize_t n = 0;
+            while ((n = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                return true;
+        }
+        if (waited + 20 >= waitMs)
+            return false;
     }
-    return false;
 }
 
 bool writeLoopbackCertificate(const QString& certificateFile, const QString& keyFile)

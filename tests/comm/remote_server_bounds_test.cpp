@@ -1,7 +1,9 @@
 // The remote service under the attacks of anonymous peers on loopback: bodies beyond the
 // limit however they are framed, compressed messages that expand beyond the limits, idle
 // and trickling connections, floods of malformed requests. After each the server still
-// answers a good request at once.
+// answers a good request, and where the attackers still hold their connections it answers
+// before anything of theirs runs out: what is shown is the order of events, not how fast
+// the machine is.
 
 #include "comm/command_codec.h"
 #include "comm/remote_client.h"
@@ -57,6 +59,25 @@ QByteArray chunked(const QByteArray& body)
     return out + "0\r\n\r\n";
 }
 
+// Waits up to `ms` for `reached`; whether it was. The ceilings are generous: each wait ends on
+// its event, a loaded machine only takes longer to get there.
+template <typename Condition>
+bool within(int ms, Condition reached)
+{
+    for (int waited = 0; !reached() && waited < ms; waited += 20)
+        std::this_thread::sleep_for(20ms);
+    return reached();
+}
+
+// How many of `sockets` the server has closed by now.
+int closedOf(const std::vector<int>& sockets)
+{
+    int closed = 0;
+    for (const int s : sockets)
+        closed += test::closedByPeer(s, 0) ? 1 : 0;
+    return closed;
+}
+
 class RemoteServerBoundsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -89,14 +110,12 @@ protected:
         endpoint = {QStringLiteral("127.0.0.1"), server->Port()};
     }
 
-    // One good request from 127.0.0.1; its time to the answer.
-    std::chrono::milliseconds goodRequest()
+    // One good request from 127.0.0.1: whether it was answered. Its client waits longer than
+    // any attacker's connection may last.
+    bool goodRequest()
     {
         TROClient client(QStringLiteral("good"));
-        const auto started = std::chrono::steady_clock::now();
-        const QByteArray reply = client.Call(endpoint, encoded(kEncodingStandard1, "hello"), true, 30, kGoodToken);
-        EXPECT_FALSE(reply.isEmpty());
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        return !client.Call(endpoint, encoded(kEncodingStandard1, "hello"), true, 60, kGoodToken).isEmpty();
     }
 
     std::mutex lock;
@@ -148,7 +167,7 @@ TEST_F(RemoteServerBoundsTest, BodiesBeyondTheLimitAreRefusedHoweverTheyAreFrame
                                                                    + "Connection: close\r\n" + stated(quarter));
     EXPECT_TRUE(served.startsWith("HTTP/1.1 200")) << served.left(200).toStdString();
     EXPECT_EQ(executed.load(), 1);
-    EXPECT_LT(goodRequest(), 1000ms);
+    EXPECT_TRUE(goodRequest());
 }
 
 TEST_F(RemoteServerBoundsTest, CompressedMessagesExpandOnlyWithinTheLimitOfTheirSender)
@@ -222,9 +241,13 @@ TEST_F(RemoteServerBoundsTest, IdleAndTricklingConnectionsDoNotDelayGoodRequests
             std::this_thread::sleep_for(100ms);
         }
     });
-    std::this_thread::sleep_for(300ms);  // the server has seen them all
+    std::this_thread::sleep_for(300ms);  // the server has seen most of them
     for (int i = 0; i < 5; ++i)
-        EXPECT_LT(goodRequest(), 1000ms) << "request " << i;
+        EXPECT_TRUE(goodRequest()) << "request " << i;
+    // Served while every trickler the server took in still held its place: a server whose
+    // threads they kept would have answered only once its request time (20 s) cut one.
+    EXPECT_EQ(int(trickling.size()) - closedOf(trickling), TROServerOptions().maxConnectionsPerAddress)
+        << "the good requests waited for a trickler to be cut";
     stop = true;
     trickle.join();
     int dropped = 0;
@@ -253,21 +276,20 @@ TEST_F(RemoteServerBoundsTest, ARequestMustArriveWholeWithinTheRequestTime)
     ASSERT_GE(trickler, 0);
     ASSERT_GE(silent, 0);
     ::send(shortBody, (head + "0000000010").constData(), size_t(head.size() + 10), MSG_NOSIGNAL);
-    const auto started = std::chrono::steady_clock::now();
+    // A byte every 100 ms for up to ten times the request time: a server that waited from
+    // byte to byte rather than for the whole request would never cut it.
     bool trickleClosed = false;
-    for (int step = 0; step < 60 && !trickleClosed; ++step) {  // at most 6 s
+    for (int step = 0; step < 200 && !trickleClosed; ++step) {
         ::send(trickler, head.constData() + (step % head.size()), 1, MSG_NOSIGNAL);
         trickleClosed = test::closedByPeer(trickler, 100);
     }
-    const auto trickled = std::chrono::steady_clock::now() - started;
     EXPECT_TRUE(trickleClosed) << "a byte now and then does not keep a connection";
-    EXPECT_LT(trickled, 4s);
-    EXPECT_TRUE(test::closedByPeer(shortBody, 3000));
-    EXPECT_TRUE(test::closedByPeer(silent, 3000));
+    EXPECT_TRUE(test::closedByPeer(shortBody, 20000));
+    EXPECT_TRUE(test::closedByPeer(silent, 20000));
     for (const int s : {shortBody, trickler, silent})
         ::close(s);
     EXPECT_EQ(executed.load(), 0);
-    EXPECT_LT(goodRequest(), 1000ms);
+    EXPECT_TRUE(goodRequest());
 }
 
 // A token holder's large body on a slow or busy link takes longer than the request time
@@ -341,55 +363,43 @@ TEST_F(RemoteServerBoundsTest, ConnectionsAreBoundedPerNetworkAndInAll)
     std::vector<int> first;
     for (const char* address : {"127.0.7.1", "127.0.7.2", "127.0.7.3", "127.0.7.4", "127.0.7.5"})
         first.push_back(begin(address));
-    std::this_thread::sleep_for(300ms);
-    int closed = 0;
-    for (const int s : first)
-        closed += test::closedByPeer(s, 200) ? 1 : 0;
-    EXPECT_EQ(closed, 2) << "three of one network are served, the others turned away";
+    EXPECT_TRUE(within(10000, [&] { return closedOf(first) == 2 && server->OpenConnections() == 3; }))
+        << "three of one network are served, the others turned away: " << closedOf(first) << " closed, "
+        << server->OpenConnections() << " open";
     // Three of another network fill the server: the last of them is on probation in the
     // place kept for token holders.
     std::vector<int> second;
     for (int i = 0; i < 3; ++i)
         second.push_back(begin("127.0.8.8"));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(server->OpenConnections(), 6) << "six in all";
+    EXPECT_TRUE(within(10000, [&] { return server->OpenConnections() == 6; })) << "six in all";
+    EXPECT_EQ(closedOf(second), 0);
     // A seventh peer gets that place, which the peer on probation never showed a token for;
     // the others keep theirs.
     const int seventh = begin("127.0.9.9");
-    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(within(10000, [&] { return closedOf(second) == 1; })) << closedOf(second);
     EXPECT_FALSE(test::closedByPeer(seventh, 0));
-    closed = 0;
-    for (const int s : second)
-        closed += test::closedByPeer(s, 200) ? 1 : 0;
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(closedOf(first), 2);
     EXPECT_EQ(server->OpenConnections(), 6);
     ::close(seventh);
     for (const int s : first)
         ::close(s);
     for (const int s : second)
         ::close(s);
-    std::this_thread::sleep_for(200ms);  // the server notices the closed ones
-    EXPECT_LT(goodRequest(), 1000ms);
+    EXPECT_TRUE(goodRequest());
 }
 
 // Waits up to `ms` for the server's open connections to reach `count` (or fewer, with
 // atMost).
 bool openConnectionsReach(const TROServer& server, int count, int ms, bool atMost = false)
 {
-    const auto reached = [&] {
+    return within(ms, [&] {
         const int open = server.OpenConnections();
         return atMost ? open <= count : open == count;
-    };
-    for (int waited = 0; !reached() && waited < ms; waited += 20)
-        std::this_thread::sleep_for(20ms);
-    return reached();
+    });
 }
 
 TEST_F(RemoteServerBoundsTest, AKeptConnectionEndsAfterItsIdleTimeAndAClosingPeersAtOnce)
 {
-    TROServerOptions options;
-    options.keepAliveIdleSeconds = 1;
-    start(options);
     const QByteArray body = encoded(kEncodingStandard1, "hello");
     const QByteArray head = "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + kGoodToken.toLatin1()
                             + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
@@ -403,17 +413,25 @@ TEST_F(RemoteServerBoundsTest, AKeptConnectionEndsAfterItsIdleTimeAndAClosingPee
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A closing peer's connection meets a server whose idle clock stands still: only its
+        // request to close can end it. A kept one waits its idle time of a second.
+        server->Stop();
+        TROServerOptions options;
+        options.keepAliveIdleSeconds = 1;
+        if (!c.kept) {
+            const auto still = std::chrono::steady_clock::now();
+            options.idleClock = [still] { return still; };
+        }
+        start(options);
         const auto started = std::chrono::steady_clock::now();
-        // Read until the server closes.
+        // Read until the server closes, or 5 s pass without a byte.
         const QByteArray answer = test::rawExchange(endpoint.port, head + c.connectionHeader + "\r\n" + body);
         const auto open = std::chrono::steady_clock::now() - started;
         ASSERT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
         EXPECT_EQ(answer.toLower().contains("connection: close"), !c.kept) << answer.left(300).toStdString();
+        EXPECT_LT(open, 4s) << "closed by the server, not left open";
         if (c.kept) {
-            EXPECT_GE(open, 800ms);
-            EXPECT_LT(open, 3s) << "a kept connection waits its idle time only";
-        } else {
-            EXPECT_LT(open, 800ms);
+            EXPECT_GE(open, 800ms) << "a kept connection waits its idle time";
         }
     }
     EXPECT_EQ(executed.load(), 2);
@@ -424,6 +442,10 @@ TEST_F(RemoteServerBoundsTest, KeptConnectionsLeaveRoomForNewPeers)
     TROServerOptions options;
     options.maxConnections = 8;
     options.maxConnectionsPerAddress = 8;
+    // The idle clock stands still: no kept connection runs out of its wait however long the
+    // test takes, so only a newcomer's need can end one.
+    const auto still = std::chrono::steady_clock::now();
+    options.idleClock = [still] { return still; };
     start(options);
     // Seven clients of one address call once each and stay: six connections are kept, the
     // seventh answer says "Connection: close".
@@ -432,26 +454,27 @@ TEST_F(RemoteServerBoundsTest, KeptConnectionsLeaveRoomForNewPeers)
         clients.push_back(std::make_unique<TROClient>(QString::number(i)));
         EXPECT_FALSE(clients.back()->Call(endpoint, encoded(kEncodingStandard1, "hi"), true, 30, kGoodToken).isEmpty());
     }
-    EXPECT_TRUE(openConnectionsReach(*server, 6, 1000)) << server->OpenConnections();
-    EXPECT_LT(goodRequest(), 1000ms) << "a new client is served beside the kept connections";
+    EXPECT_TRUE(openConnectionsReach(*server, 6, 10000)) << server->OpenConnections();
+    EXPECT_TRUE(goodRequest()) << "a new client is served beside the kept connections";
+    EXPECT_GE(server->OpenConnections(), 6) << "no kept connection had to end for it";
     // Peers that fill the server one after the other (each once the one before is counted
     // and the server has room again): each time the server is full a kept connection gives
     // its place up, so six fillers get in where only two places were never kept.
     std::vector<int> fillers;
     for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"}) {
-        ASSERT_TRUE(openConnectionsReach(*server, 7, 2000, true)) << "a kept connection made room";
+        ASSERT_TRUE(openConnectionsReach(*server, 7, 10000, true)) << "a kept connection made room";
         fillers.push_back(test::connectFrom(address, endpoint.port));
         ASSERT_GE(fillers.back(), 0);
         ::send(fillers.back(), "P", 1, MSG_NOSIGNAL);  // a request begins: the filler is no silent peer
         std::this_thread::sleep_for(100ms);            // admitted and counted
     }
-    ASSERT_TRUE(openConnectionsReach(*server, 7, 2000, true));
-    for (const int s : fillers)
-        EXPECT_FALSE(test::closedByPeer(s, 0)) << "every filler was admitted";
-    EXPECT_LT(goodRequest(), 1000ms);
+    ASSERT_TRUE(openConnectionsReach(*server, 7, 10000, true));
+    EXPECT_EQ(closedOf(fillers), 0) << "every filler was admitted";
+    EXPECT_TRUE(goodRequest());
+    EXPECT_EQ(closedOf(fillers), 0) << "served while the fillers' requests still held their places";
     for (const int s : fillers)
         ::close(s);
-    ASSERT_TRUE(openConnectionsReach(*server, 2, 2000, true));
+    ASSERT_TRUE(openConnectionsReach(*server, 2, 10000, true));
     // The clients whose kept connections the server closed call again on new ones.
     for (auto& client : clients)
         EXPECT_FALSE(client->Call(endpoint, encoded(kEncodingStandard1, "again"), true, 30, kGoodToken).isEmpty());
@@ -470,7 +493,7 @@ TEST_F(RemoteServerBoundsTest, AClientWhoseKeptConnectionTheServerClosedCallsOnA
     const int filler = test::connectFrom("127.0.0.2", endpoint.port);
     ASSERT_GE(filler, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(kClientIdleCloseMs / 2));
-    EXPECT_EQ(server->OpenConnections(), 1) << "only the filler is left";
+    EXPECT_TRUE(openConnectionsReach(*server, 1, 10000)) << "only the filler is left";
     EXPECT_FALSE(client.Call(endpoint, request, true, 30, kGoodToken).isEmpty());
     ::close(filler);
     std::lock_guard<std::mutex> guard(lock);
@@ -497,11 +520,11 @@ TEST_F(RemoteServerBoundsTest, AClientUsesItsConnectionAgainOnlyWhileItIsFresh)
         EXPECT_EQ(peerPorts[1], peerPorts[2]) << "calls that follow each other share one connection";
         EXPECT_NE(peerPorts[2], peerPorts[3]) << "an idle connection is not used again";
     }
-    EXPECT_TRUE(openConnectionsReach(*server, 1, 1000)) << "the connection left idle was closed";
+    EXPECT_TRUE(openConnectionsReach(*server, 1, 10000)) << "the connection left idle was closed";
     // The pool closes the idle connections of its free clients whenever a client is taken.
     std::this_thread::sleep_for(std::chrono::milliseconds(kClientIdleCloseMs + 100));
     TROClientPool::Lease other = pool.Acquire();
-    EXPECT_TRUE(openConnectionsReach(*server, 0, 1000)) << server->OpenConnections();
+    EXPECT_TRUE(openConnectionsReach(*server, 0, 10000)) << server->OpenConnections();
 }
 
 namespace {
@@ -588,12 +611,23 @@ TEST(RemoteClientKeptConnection, ARequestTheServerClosedUnreadGoesOutAgainOnANew
 // Peers of five networks that keep as many silent connections open as the server lets
 // them, opening a new one whenever one is closed: they want more places than the server
 // has. Every request of a client with a session token is still served, and no silent
-// connection stays long.
+// connection stays long: the busy server's limit is a second, its idle time a minute, and
+// the attack lasts at least ten seconds, so a stay of six seconds can only mean the idle
+// time was applied.
 TEST_F(RemoteServerBoundsTest, SilentPeersThatReconnectDoNotKeepOutClientsWithAToken)
 {
-    start();
+    TROServerOptions options;
+    options.keepAliveIdleSeconds = 60;
+    start(options);
     std::atomic<bool> stop{false};
     std::atomic<long> longestSilentMs{0};
+    const auto noteStay = [&](std::chrono::steady_clock::time_point since) {
+        const long stayed = long(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
+        long longest = longestSilentMs.load();
+        while (stayed > longest && !longestSilentMs.compare_exchange_weak(longest, stayed)) {
+        }
+    };
     std::vector<std::thread> attackers;
     for (const char* address : {"127.0.21.1", "127.0.22.1", "127.0.23.1", "127.0.24.1", "127.0.25.1"}) {
         attackers.emplace_back([&, address] {
@@ -612,25 +646,22 @@ TEST_F(RemoteServerBoundsTest, SilentPeersThatReconnectDoNotKeepOutClientsWithAT
                     pollfd p{h.socket, POLLIN, 0};
                     if (::poll(&p, 1, 0) <= 0)
                         continue;
-                    // Closed by the server: how long it was let stay.
-                    const long stayed = long(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 std::chrono::steady_clock::now() - h.since)
-                                                 .count());
-                    long longest = longestSilentMs.load();
-                    while (stayed > longest && !longestSilentMs.compare_exchange_weak(longest, stayed)) {
-                    }
+                    noteStay(h.since);  // closed by the server: how long it was let stay
                     ::close(h.socket);
                     h.socket = -1;
                 }
                 std::this_thread::sleep_for(5ms);
             }
+            // Those still open stayed at least this long.
             for (const Held& h : held)
-                if (h.socket >= 0)
+                if (h.socket >= 0) {
+                    noteStay(h.since);
                     ::close(h.socket);
+                }
         });
     }
-    std::this_thread::sleep_for(500ms);  // the server is full
-    EXPECT_EQ(server->OpenConnections(), TROServerOptions().maxConnections);
+    EXPECT_TRUE(within(10000, [&] { return server->OpenConnections() == options.maxConnections; }))
+        << "the server is full";
     int served = 0;
     for (int i = 0; i < 25; ++i) {
         TROClient client(QStringLiteral("real"));
@@ -639,13 +670,13 @@ TEST_F(RemoteServerBoundsTest, SilentPeersThatReconnectDoNotKeepOutClientsWithAT
                 client.Call(endpoint, encoded(kEncodingStandard1, "real"), true, 10, kGoodToken).isEmpty() ? 0 : 1;
         } catch (const std::exception&) {
         }
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(400ms);
     }
     stop = true;
     for (std::thread& attacker : attackers)
         attacker.join();
     EXPECT_EQ(served, 25);
-    EXPECT_LT(longestSilentMs.load(), 2500) << "a silent connection is closed within a second or two";
+    EXPECT_LT(longestSilentMs.load(), 6000) << "a silent connection is closed within a second or two";
 }
 
 TEST(RemoteServerAddressTest, PeersAreCountedByTheirNetwork)

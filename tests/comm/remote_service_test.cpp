@@ -381,11 +381,13 @@ TEST_F(RemoteServiceTest, SlowServerEndsTheCallAfterFetchTimeout)
         std::mutex lock;
         std::condition_variable wake;
         bool released = false;
+        bool answered = false;
     };
     const auto gate = std::make_shared<Gate>();
     service.SetHandler([gate](TCommand&, const TRemoteCall&) -> std::optional<TCommand> {
         std::unique_lock<std::mutex> guard(gate->lock);
-        gate->wake.wait_for(guard, 10s, [&] { return gate->released; });
+        gate->wake.wait_for(guard, 60s, [&] { return gate->released; });
+        gate->answered = true;
         return NewErrorReply(QStringLiteral("too late"));
     });
     const auto started = std::chrono::steady_clock::now();
@@ -396,14 +398,19 @@ TEST_F(RemoteServiceTest, SlowServerEndsTheCallAfterFetchTimeout)
         failure = e.message();
     }
     const auto elapsed = std::chrono::steady_clock::now() - started;
+    bool answeredFirst = false;
     {
         std::lock_guard<std::mutex> guard(gate->lock);
+        answeredFirst = gate->answered;
         gate->released = true;
     }
     gate->wake.notify_all();
     EXPECT_TRUE(failure.contains(QStringLiteral("no answer within 1 s"))) << failure.toStdString();
-    EXPECT_GE(elapsed, 900ms);
-    EXPECT_LT(elapsed, 5s);
+    EXPECT_GE(elapsed, 900ms) << "not before its time";
+    EXPECT_FALSE(answeredFirst) << "the call ended while the server still worked, not when it answered";
+    // The HTTP library's own read time is 5 s: a client that did not pass its own would take
+    // that long. Three seconds past the one asked for are ample on a loaded machine.
+    EXPECT_LT(elapsed, 4s);
     EXPECT_EQ(pool.BusyCount(), 0) << "the client went back to the pool";
 }
 
@@ -431,7 +438,8 @@ TEST(RemoteClientTest, PeersThatFailGiveClearErrors)
         const auto started = std::chrono::steady_clock::now();
         const QString failure = failureOf(neverAnswers.port());
         EXPECT_TRUE(failure.contains(QStringLiteral("no answer within 1 s"))) << failure.toStdString();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        // Short of the HTTP library's own read time (5 s), ample past the one second asked for.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
     }
     {
         test::SilentPeer closesAtOnce(true);

@@ -86,13 +86,15 @@ TEST_F(TwoProcessTest, AHostThatDiesMidCallGivesAClearErrorWellBeforeTheTimeOut)
     const auto started = std::chrono::steady_clock::now();
     QString failure;
     try {
-        pool.Acquire(target.endpoint)->Call(target.endpoint, request, true, 10);
+        pool.Acquire(target.endpoint)->Call(target.endpoint, request, true, 60);
     } catch (const ERemoteServiceError& e) {
         failure = e.message();
     }
     killer.join();
     EXPECT_TRUE(failure.contains(QStringLiteral("closed before the answer"))) << failure.toStdString();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    // Half the call's time: a client that waited for its time-out instead of noticing the
+    // closed connection would take all of it; a loaded machine needs a fraction of a second.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
     peer.waitForFinished(5000);
 }
 

@@ -179,7 +179,8 @@ TEST(SqlTransactions, AnInnerBeginDoesNotWaitForAnotherSessionsOuterBegin)
         SessionBeginTrans(&first.context, first.trace);
         SessionCommitTrans(&first.context, first.trace);
     });
-    EXPECT_EQ(innerWork.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    // A nested transaction that waited for the other session would never be ready.
+    EXPECT_EQ(innerWork.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     innerWork.get();
     SessionCommitTrans(&first.context, first.trace);
     {

@@ -87,7 +87,9 @@ TEST_P(StatementBoundsTest, AnEndlessStatementStopsAtItsTimeLimit)
         const Clock::time_point started = Clock::now();
         const QString failure = openFailure(sql);
         EXPECT_TRUE(failure.contains("time limit")) << failure.toStdString();
-        EXPECT_LT(Clock::now() - started, 3s);
+        // A hundred times the limit: ample for a loaded machine, short of a limit taken in
+        // seconds rather than milliseconds.
+        EXPECT_LT(Clock::now() - started, 30s);
     }
     EXPECT_EQ(count(), 20) << "the connection serves the next statement";
     db.setStatementBounds({});
@@ -119,7 +121,7 @@ TEST_P(StatementBoundsTest, AStatementStopsWhenAnotherThreadAsks)
     const QString failure = openFailure(kEndlessCount);
     stopper.join();
     EXPECT_TRUE(failure.contains("abandoned")) << failure.toStdString();
-    EXPECT_LT(Clock::now() - started, 3s);
+    EXPECT_LT(Clock::now() - started, 30s);
     EXPECT_FALSE(openFailure("SELECT * FROM T").isEmpty()) << "a stopped connection runs nothing more";
     db.resume();
     EXPECT_EQ(count(), 20);

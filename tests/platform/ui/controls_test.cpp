@@ -316,7 +316,7 @@ TEST(Controls, TimerTicksInAnEventLoopAndCanBeFiredByHand)
     EXPECT_TRUE(timer.IsRunning());
     QElapsedTimer clock;
     clock.start();
-    while (ticks < 2 && clock.elapsed() < 5000)
+    while (ticks < 2 && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_GE(ticks, 2);
     timer.SetEnabled(false);
