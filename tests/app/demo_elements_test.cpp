@@ -4,7 +4,7 @@
 // the current customer. The bar moves through the customers, its "Step" button runs the
 // form's script that moves the progress bar on, and a note posted in the frame is stored and shown.
 // The customer's record form slides out its "Notes" panel with the notes frame of that
-// record, and its "Dashboard" panel says once that its window is still to come. Pictures
+// record, and its "Dashboard" panel opens the window of the metrics. Pictures
 // are kept in the test output folder.
 
 #include "controls/element_nav.h"
@@ -29,6 +29,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zentra {
 namespace {
@@ -93,7 +95,7 @@ bool clickToolPanel(TToolPanelTab& tab, const QString& caption)
     return false;
 }
 
-TEST(DemoElements, TheRecordFormsNotesPanelTakesANoteAndItsDashboardSaysItIsToCome)
+TEST(DemoElements, TheRecordFormsNotesPanelTakesANoteAndItsDashboardOpensTheMetrics)
 {
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Panels-Pw")));
@@ -138,14 +140,14 @@ TEST(DemoElements, TheRecordFormsNotesPanelTakesANoteAndItsDashboardSaysItIsToCo
         EXPECT_TRUE(notes->Notes()->Cells(0, 0).contains("Call back on Monday"));
         EXPECT_TRUE(window->grab().save(test::outputFolder() + "/demo_customer_notes_panel.png"));
 
-        // Dashboard: one clear word, no script error, and nothing more on a second slide-out.
+        // Dashboard: the metrics window opens, with no message and no script error.
         EXPECT_TRUE(clickToolPanel(*tab, QStringLiteral("Dashboard")));
-        ASSERT_EQ(messages->shown.size(), 1) << messages->shown.join('\n').toStdString();
-        EXPECT_TRUE(messages->shown.front().contains("Dashboard: ") && messages->shown.front().contains("OpenMetrics"))
-            << messages->shown.front().toStdString();
-        clickToolPanel(*tab, QStringLiteral("Dashboard"));
-        clickToolPanel(*tab, QStringLiteral("Dashboard"));
-        EXPECT_EQ(messages->shown.size(), 1) << messages->shown.join('\n').toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join('\n').toStdString();
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+            return w->isVisible() && w->windowTitle() == QLatin1String("Metrics");
+        })) << "the Dashboard panel opened no Metrics window";
     };
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         scenario(appl);

@@ -127,13 +127,13 @@ TEST(DemoFormCommands, ScriptsDriveTheCustomerForms)
             {"call SetEdit(\"CUSTOMER\", \"CUSTOMER\", \"NAME\", \"Nordwind AG\", \"Str/Text\")",
              [&] { return recordField(fields, "NAME")->EditorText() == u"Nordwind AG"; }},
             {"call SetControl(\"" + panelAt + "\", \"V=1;EN=0\")", [&] { return !fields.Enabled(); }},
-            // Drawn where the record's panel shows no control.
-            {"call Ellipse(\"" + panelAt + "\", 660, 100, 720, 160)\ncall Line(\"" + panelAt
-                 + "\", 560, 120, 2000, 120)",
+            // Drawn where the record's panel shows no control (below the Attach file button).
+            {"call Ellipse(\"" + panelAt + "\", 660, 125, 720, 185)\ncall Line(\"" + panelAt
+                 + "\", 560, 145, 2000, 145)",
              [&] {
                  const QImage shot = fields.RenderImage();
-                 return QColor(shot.pixel(690, 100)) == QColor(Qt::black)
-                        && QColor(shot.pixel(700, 120)) == QColor(Qt::black);
+                 return QColor(shot.pixel(690, 125)) == QColor(Qt::black)
+                        && QColor(shot.pixel(700, 145)) == QColor(Qt::black);
              }},
             {"call SetThrVal(\"mode\", FormTaskStr(TopForm()))",
              [&] { return GetThrVal(appl.MainContext, "mode") == u"ptEdit"; }},

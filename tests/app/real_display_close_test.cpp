@@ -46,14 +46,14 @@ TEST_F(RealDisplayCloseTest, TheWindowsCloseQuestionTakesEnterAndTabThenEnterSav
     ASSERT_FALSE(file.isEmpty()) << "the demo's database is not where it was installed";
     const QString before = DemoDatabaseValue(file, "SELECT CODE || '|' || NAME FROM CUSTOMER WHERE CUSTOMER = 1");
 
-    // A customer opened on its pages from the "New" button's drop-down (its fourteenth
-    // item) and its first field edited.
+    // A customer opened on its pages from the "New" button's drop-down (its seventeenth
+    // item: the fixed new actions include the ERP's three) and its first field edited.
     m_display.Activate(window);
     pause(1500);
     m_display.X("xdotool", {"mousemove", "--window", window, "60", "40", "click", "1"});
     pause(500);
     QStringList down;
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < 17; ++i)
         down << "Down";
     m_display.Keys(down + QStringList{"Return"});
     pause(2500);

@@ -81,10 +81,10 @@ TEST_F(RealDisplayDesktopTest, ARefusedPasswordIsTypedAgainAndUnsavedEditsKeepTh
     const int menuBar = 19;
     clickAt(window, 60, menuBar + 21);
     pause(500);
-    // "Customer on pages" is the fourteenth item, under the user's station and the
-    // processes to start.
+    // "Customer on pages" is the seventeenth item, under the user's station, the
+    // processes to start and the fixed new actions (with the ERP's three).
     QStringList down;
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < 17; ++i)
         down << "Down";
     m_display.Keys(down + QStringList{"Return"});
     pause(2500);
