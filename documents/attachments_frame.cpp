@@ -1,5 +1,6 @@
 #include "documents/attachments_frame.h"
 
+#include "core/command_text.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
@@ -24,11 +25,6 @@ bool isKey(const QString& text)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     return digits.match(text).hasMatch();
-}
-
-QString scriptText(const QString& text)
-{
-    return u'"' + QString(text).replace(u'"', u'#') + u'"';
 }
 
 }  // namespace
@@ -187,8 +183,8 @@ void TAttFrame::OpenDocument(int row)
         query.Close();
         const QString command =
             isLink == u"1"
-                ? QStringLiteral("call Browse(%1)").arg(scriptText(m_grid->Cells(0, row)))
-                : QStringLiteral("call DocView(%1,\"\",%2)").arg(scriptText(document), scriptText(openCommand));
+                ? QStringLiteral("call Browse(%1)").arg(ScriptLiteral(m_grid->Cells(0, row)))
+                : QStringLiteral("call DocView(%1,\"\",%2)").arg(ScriptLiteral(document), ScriptLiteral(openCommand));
         f->Runtime()->Engine().RunCommandText(command, f, s);
     } catch (const std::exception& e) {
         // The server's refusal (no right to read it) or a file that cannot be fetched.
@@ -204,7 +200,8 @@ void TAttFrame::UnrelateCurrent()
     if (!isKey(relation) || !f || !s || !f->Runtime())
         return;
     try {
-        f->Runtime()->Engine().RunCommandText(QStringLiteral("call DocUnRelate(%1)").arg(scriptText(relation)), f, s);
+        f->Runtime()->Engine().RunCommandText(QStringLiteral("call DocUnRelate(%1)").arg(ScriptLiteral(relation)), f,
+                                              s);
     } catch (const std::exception& e) {
         UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
         return;

@@ -1,6 +1,7 @@
 #include "documents/document_browser.h"
 
 #include "core/appl.h"
+#include "core/command_text.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "documents/attachments_frame.h"
@@ -14,15 +15,6 @@
 #include "script/engine.h"
 
 namespace zentra {
-
-namespace {
-
-QString scriptText(const QString& text)
-{
-    return u'"' + QString(text).replace(u'"', u'#') + u'"';
-}
-
-}  // namespace
 
 const TClassInfo* TDocBrowseFrm::StaticClassInfo()
 {
@@ -123,8 +115,8 @@ bool TDocBrowseFrm::OpenLine(const QString& line)
     const DocumentHit& hit = m_found[n - 1];
     try {
         Runtime()->Engine().RunCommandText(
-            QStringLiteral("call DocView(%1,\"\",%2)").arg(scriptText(hit.Key), scriptText(hit.OpenCommand)), this,
-            session);
+            QStringLiteral("call DocView(%1,\"\",%2)").arg(ScriptLiteral(hit.Key), ScriptLiteral(hit.OpenCommand)),
+            this, session);
     } catch (const std::exception& e) {
         UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
     }

@@ -18,7 +18,7 @@ AnswerVariable answerOf(const QHash<QString, QString>& values)
     };
 }
 
-const Translate kSame = [](const QString& text) { return text; };
+const Translate kAsWritten = [](const QString& text) { return text; };
 
 TEST(BoxLayout, BoxesFillAsManyColumnsAsTheWindowHolds)
 {
@@ -69,7 +69,7 @@ TEST(BoxLayout, TheAnswerGivesTheGeometryAndCountsAreHeld)
                                                 {"button_width", "60"},
                                                 {"button_onclick2", "call Open(__params[1])"},
                                                 {"letter_row_flag", "1"}}),
-                                      kSame);
+                                      kAsWritten);
     EXPECT_EQ(l.caption, "Sales");
     EXPECT_EQ(l.count, 7);
     EXPECT_EQ(l.width, 240);
@@ -83,7 +83,7 @@ TEST(BoxLayout, TheAnswerGivesTheGeometryAndCountsAreHeld)
     EXPECT_EQ(ImagePlace(l, 2), QRect(124, 0, 24, 0));
     EXPECT_EQ(ButtonPlace(l, 4), QRect(188, 90, 60, 0));
 
-    const BoxLayout many = ReadBoxLayout(answerOf({{"box_count", "1000000"}}), kSame);
+    const BoxLayout many = ReadBoxLayout(answerOf({{"box_count", "1000000"}}), kAsWritten);
     EXPECT_EQ(many.count, kMaxBoxes);
     EXPECT_FALSE(many.refusal.isEmpty());
 }
