@@ -141,7 +141,12 @@ PlanFigures DecodePlan(const PlanInput& input, std::u16string_view order, std::v
     if (rows)
         rows->reserve(rows->size() + static_cast<size_t>(2 * n * stations));
     const RowWriter writer{input, rows};
-    std::vector<std::pair<double, double>> changes;
+    // Scratch kept per thread: the members of a generation decode side by side, and an
+    // allocation per decoding would have them queue at the allocator.
+    thread_local std::vector<std::pair<double, double>> changes;
+    thread_local std::vector<double> finish;
+    thread_local std::vector<int> product;
+    changes.clear();
     if (countPersons)
         changes.reserve(static_cast<size_t>(4 * n * stations));
     const auto work = [&](bool setup, int product, int station, double from, double to) {
@@ -156,8 +161,8 @@ PlanFigures DecodePlan(const PlanInput& input, std::u16string_view order, std::v
         figures.lastEnd = to;
     };
     // finish[i]: when the product in place i left the station before; rewritten in place.
-    std::vector<double> finish(static_cast<size_t>(n));
-    std::vector<int> product(static_cast<size_t>(n));
+    finish.assign(static_cast<size_t>(n), 0.0);
+    product.assign(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
         product[static_cast<size_t>(i)] = static_cast<int>(order[static_cast<size_t>(i)]) - 1;
         Q_ASSERT(product[static_cast<size_t>(i)] >= 0 && product[static_cast<size_t>(i)] < input.products);
