@@ -59,8 +59,10 @@ inline const QString kModeSched = QStringLiteral("ACTIV_SCHED");
 inline const QString kModeExec = QStringLiteral("ACTIV_EXEC");
 inline const QString kModeExecPos = QStringLiteral("ACTIV_EXEC_POS");
 
-// Fixed limits: the groups a screen holds, the breaks of a break list.
+// Fixed limits: the groups a screen holds, the shifts of a position, the breaks of a break
+// list.
 inline constexpr int kMaxGroups = 1000;
+inline constexpr int kMaxShifts = 5;
 inline constexpr int kMaxBreaks = 5;
 
 struct LoadRequest {
