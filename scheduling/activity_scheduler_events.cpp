@@ -129,7 +129,8 @@ private:
         return found;
     }
 
-    double hoursSince(const Interval& open) const { return ((m_date + m_time) - (open.date + open.time)) * 24; }
+    // Differences first, so the day numbers do not eat the times' last digits.
+    double hoursSince(const Interval& open) const { return ((m_date - open.date) + (m_time - open.time)) * 24; }
 
     void close(const QString& table, const QString& where, const QStringList& values, const Interval& from)
     {

@@ -35,19 +35,22 @@ QString BreakListText(const std::vector<Break>& breaks)
 
 void StretchOverBreak(ItemTimes& item, const std::vector<Break>& breaks)
 {
-    const double net = (item.date2 + item.time2) - (item.date1 + item.time1) - item.breakTime;
-    item.time2 = item.date1 + item.time1 + net - item.date2;
+    // Dates and times are summed as differences first: a day number carries five digits
+    // before the point that a time of day would otherwise lose at its end.
+    const double days = item.date2 - item.date1;
+    const double net = days + (item.time2 - item.time1) - item.breakTime;
+    item.time2 = item.time1 + net - days;
     item.breakTime = 0;
     item.hasBreak = false;
     for (const Break& b : breaks) {
         if (item.time1 <= b.start && b.start <= item.time2) {
             item.hasBreak = true;
             item.breakTime = b.end - b.start;
-            item.time2 = item.date1 + item.time1 + net - item.date2 + item.breakTime;
+            item.time2 = item.time1 + net - days + item.breakTime;
             break;
         }
     }
-    item.span = (item.date2 + item.time2) - (item.date1 + item.time1);
+    item.span = days + (item.time2 - item.time1);
 }
 
 ItemTimes PlaceItem(double start, double length, double breakTime, const std::vector<Break>& breaks)
@@ -55,9 +58,9 @@ ItemTimes PlaceItem(double start, double length, double breakTime, const std::ve
     ItemTimes item;
     item.date1 = std::floor(start);
     item.time1 = start - item.date1;
-    item.date2 = std::floor(item.date1 + item.time1 + length);
-    item.time2 = item.date1 + item.time1 + length - item.date2;
-    item.span = (item.date2 + item.time2) - (item.date1 + item.time1);
+    item.date2 = item.date1 + std::floor(item.time1 + length);
+    item.time2 = item.time1 + length - (item.date2 - item.date1);
+    item.span = length;
     item.breakTime = breakTime;
     StretchOverBreak(item, breaks);
     return item;

@@ -10,7 +10,10 @@ namespace zentra::sched::test {
 void SchedulingFixture::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
-    world = std::make_unique<zentra::test::WorkflowWorld>(dir.path(), true);
+    // A folder per set-up, so a test may start over.
+    const QString folder = QDir(dir.path()).filePath(QString::number(++setUps));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    world = std::make_unique<zentra::test::WorkflowWorld>(folder, true);
     EnsureSchedulingTables(
         {[&] {
              QStringList names;

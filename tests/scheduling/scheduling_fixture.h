@@ -44,6 +44,7 @@ protected:
     QString refusal(const QStringList& arguments);
 
     QTemporaryDir dir;
+    int setUps = 0;
     std::unique_ptr<zentra::test::WorkflowWorld> world;
 };
 
