@@ -10,6 +10,15 @@
 
 namespace zentra::sched {
 
+namespace {
+
+constexpr double kMillisecondsPerDay = 24.0 * 60 * 60 * 1000;
+// Times less than a millisecond apart are one time: texts and sums of day numbers leave
+// smaller differences.
+constexpr double kSameInstant = 1 / kMillisecondsPerDay;
+
+}  // namespace
+
 std::vector<Break> ParseBreakList(const QString& text)
 {
     const QStringList fields = text.split(u';');
@@ -43,7 +52,7 @@ void StretchOverBreak(ItemTimes& item, const std::vector<Break>& breaks)
     item.breakTime = 0;
     item.hasBreak = false;
     for (const Break& b : breaks) {
-        if (item.time1 <= b.start && b.start <= item.time2) {
+        if (item.time1 - kSameInstant <= b.start && b.start <= item.time2 + kSameInstant) {
             item.hasBreak = true;
             item.breakTime = b.end - b.start;
             item.time2 = item.time1 + net - days + item.breakTime;
@@ -57,7 +66,9 @@ ItemTimes PlaceItem(double start, double length, double breakTime, const std::ve
 {
     ItemTimes item;
     item.date1 = std::floor(start);
-    item.time1 = start - item.date1;
+    // To the millisecond: a start sent as one number (day and time) would otherwise miss a
+    // break that starts at the very same time by the digits the day number takes.
+    item.time1 = std::round((start - item.date1) * kMillisecondsPerDay) / kMillisecondsPerDay;
     item.date2 = item.date1 + std::floor(item.time1 + length);
     item.time2 = item.time1 + length - (item.date2 - item.date1);
     item.span = length;
