@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 using namespace zentra;
 
 namespace {
@@ -95,22 +97,27 @@ Setting& setting()
     return instance;
 }
 
-void LoadThroughServer(benchmark::State& state)
+QStringList load()
 {
     test::WorkflowWorld& world = *setting().world;
-    const QStringList arguments = sched::LoadSchedulerArguments(
-        world.session->SessionKey, "admin",
-        {sched::kModeSched, daynum::fromDate(kFirstDay), kDays, "Plant", {}, 0, {}, {}, {}});
+    return world.serverAction(sched::kLoadSchedulerEvent,
+                              sched::LoadSchedulerArguments(
+                                  world.session->SessionKey, "admin",
+                                  {sched::kModeSched, daynum::fromDate(kFirstDay), kDays, "Plant", {}, 0, {}, {}, {}}));
+}
+
+void LoadThroughServer(benchmark::State& state)
+{
     qsizetype items = 0;
     for (auto _ : state) {
-        const QStringList reply = world.serverAction(sched::kLoadSchedulerEvent, arguments);
-        items = reply.size();
+        items = load().size();
         benchmark::DoNotOptimize(items);
     }
     state.counters["reply_items"] = double(items);
 }
 
-void BareSelect(benchmark::State& state)
+// The item rows as one SELECT gives them, each column read as the reply sends it.
+int bareSelect()
 {
     TZThread* session = setting().world->session;
     const double first = daynum::fromDate(kFirstDay);
@@ -120,18 +127,23 @@ void BareSelect(benchmark::State& state)
                                        "S.OV_RESOURCE_GROUP FROM OV_STEP P INNER JOIN OV_STEP_SCHED S ON P.OV_STEP = "
                                        "S.OV_STEP WHERE (S.SDATE1 >= %1) AND (S.SDATE1 <= %2)")
                             .arg(dateSql(first), dateSql(first + kDays - 1));
+    TZQuery query(session);
+    query.SQL = QStringList{sql};
+    query.Activate(true);
     int rows = 0;
-    for (auto _ : state) {
-        TZQuery query(session);
-        query.SQL = QStringList{sql};
-        query.Activate(true);
-        rows = 0;
-        for (query.First(); !query.Eof(); query.Next()) {
-            for (int i = 0; i < query.FieldCount(); ++i)
-                benchmark::DoNotOptimize(query.Field(i).asString());
-            ++rows;
-        }
+    for (query.First(); !query.Eof(); query.Next()) {
+        for (int i = 0; i < query.FieldCount(); ++i)
+            benchmark::DoNotOptimize(query.Field(i).asString());
+        ++rows;
     }
+    return rows;
+}
+
+void BareSelect(benchmark::State& state)
+{
+    int rows = 0;
+    for (auto _ : state)
+        rows = bareSelect();
     state.counters["rows"] = rows;
 }
 
@@ -142,8 +154,13 @@ BENCHMARK(BareSelect)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setting();
+    // Both sides must see the same items: every item row of the reply carries its state.
+    const qsizetype sent = load().count(QStringLiteral("NONSTARTED"));
+    const int selected = bareSelect();
+    const bool same = sent == selected && selected == 20 * kDays * kResources;
+    std::printf("items: %lld in the reply, %d selected bare\n", static_cast<long long>(sent), selected);
     return bench::RunAndPrintRatio(argc, argv, "LoadThroughServer", "BareSelect",
                                    "time of loading 20 groups x 31 days x 10 items through the server / one bare "
-                                   "SELECT of the same rows");
+                                   "SELECT of the same rows",
+                                   same);
 }
