@@ -42,8 +42,7 @@ QString ScheduleSql::time(double fraction) const
     return QStringLiteral("CDATE('%1')").arg(sql::SqlTimeLiteral(m_session.SqlFlavour, fraction));
 }
 
-void ScheduleSql::forEach(const QString& sql, const QStringList& values,
-                          const std::function<void(TZQuery&)>& row) const
+void ScheduleSql::forEach(const QString& sql, const QStringList& values, const std::function<void(TZQuery&)>& row) const
 {
     TZQuery query(&m_session);
     query.SQL = QStringList{sql};

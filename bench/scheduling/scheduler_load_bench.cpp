@@ -64,8 +64,8 @@ struct Setting {
         const double first = daynum::fromDate(kFirstDay);
         int group = 0;
         for (int p = 0; p < kPositions; ++p) {
-            world->execute(QStringLiteral("INSERT INTO OV_POS (OV_POS, POS_D, PARENT_POS) VALUES (%1, 'Hall %1', 1)")
-                               .arg(p + 2));
+            world->execute(
+                QStringLiteral("INSERT INTO OV_POS (OV_POS, POS_D, PARENT_POS) VALUES (%1, 'Hall %1', 1)").arg(p + 2));
             for (int g = 0; g < kGroupsPerPosition; ++g) {
                 ++group;
                 world->execute(QStringLiteral("INSERT INTO OV_RESOURCE_GROUP (OV_RESOURCE_GROUP, GTITLE) VALUES (%1, "
@@ -121,12 +121,13 @@ int bareSelect()
 {
     TZThread* session = setting().world->session;
     const double first = daynum::fromDate(kFirstDay);
-    const QString sql = QStringLiteral("SELECT S.STITLE, S.SDATE1, P.COMM AS COMM1, S.OV_STEP_SCHED, S.OV_STEP, S.SDATE2, "
-                                       "S.STIME1, S.STIME2, S.RDATE1, S.RDATE2, S.RTIME1, S.RTIME2, S.QUANT0, S.QUANT1, "
-                                       "S.USE_SETUP, S.USE_CLEANUP, S.USE_BATCH, S.STAT, S.STIME, S.BREAK_TIME, "
-                                       "S.OV_RESOURCE_GROUP FROM OV_STEP P INNER JOIN OV_STEP_SCHED S ON P.OV_STEP = "
-                                       "S.OV_STEP WHERE (S.SDATE1 >= %1) AND (S.SDATE1 <= %2)")
-                            .arg(dateSql(first), dateSql(first + kDays - 1));
+    const QString sql =
+        QStringLiteral("SELECT S.STITLE, S.SDATE1, P.COMM AS COMM1, S.OV_STEP_SCHED, S.OV_STEP, S.SDATE2, "
+                       "S.STIME1, S.STIME2, S.RDATE1, S.RDATE2, S.RTIME1, S.RTIME2, S.QUANT0, S.QUANT1, "
+                       "S.USE_SETUP, S.USE_CLEANUP, S.USE_BATCH, S.STAT, S.STIME, S.BREAK_TIME, "
+                       "S.OV_RESOURCE_GROUP FROM OV_STEP P INNER JOIN OV_STEP_SCHED S ON P.OV_STEP = "
+                       "S.OV_STEP WHERE (S.SDATE1 >= %1) AND (S.SDATE1 <= %2)")
+            .arg(dateSql(first), dateSql(first + kDays - 1));
     TZQuery query(session);
     query.SQL = QStringList{sql};
     query.Activate(true);

@@ -57,7 +57,8 @@ void SchedulingFixture::SetUp()
              "INSERT INTO OV_PROCESS (OV_PROCESS, AGENT_NAME) VALUES (50, 'Production order')",
              "INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, RNAME, STEP_DESCR, COMM, OV_STEP_STAND, QUANT0, QUANT_SCHED, "
              "SCHED_PC) VALUES (60, 50, 'Machining', 'Cutting', 'Cut brackets', 70, 200, 0, 0)",
-             "INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, RNAME, STEP_DESCR, COMM, OV_STEP_STAND, QUANT0) VALUES (61, 50, "
+             "INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, RNAME, STEP_DESCR, COMM, OV_STEP_STAND, QUANT0) VALUES (61, "
+             "50, "
              "'Plant', 'Cutting', 'Cut plates', 0, 100)",
          })
         run(QString::fromLatin1(sql));

@@ -57,8 +57,8 @@ TEST_F(SchedulingProcesses, APlannerSchedulesAStepAndTheShopFloorFinishesItOnThe
         SendSchedulerEvent(context, LoadSchedulerArguments(key, "admin", {kModeSched, tuesday, 7, "Production"}));
     ASSERT_GE(plan.size(), 13) << plan.join('|').toStdString();
     EXPECT_EQ(plan.mid(0, 2), (QStringList{"2", "901"}));
-    EXPECT_EQ(plan[4], "1");                      // the morning's fixed break
-    EXPECT_EQ(MarkedTextToFloat(plan[6]), 30);    // of 30 minutes
+    EXPECT_EQ(plan[4], "1");                    // the morning's fixed break
+    EXPECT_EQ(MarkedTextToFloat(plan[6]), 30);  // of 30 minutes
     EXPECT_EQ(plan.mid(13, 3), (QStringList{"1", "901", "3"}));
     EXPECT_EQ(plan.mid(16, 6), (QStringList{"0", "Press P-1", "901", "901", "0", "0"}));
 
@@ -89,10 +89,20 @@ TEST_F(SchedulingProcesses, APlannerSchedulesAStepAndTheShopFloorFinishesItOnThe
     EXPECT_EQ(exec[exec.size() - 7], "NONSTARTED");
     const auto event = [&](const QString& category, const QString& name, double hour, const QString& state,
                            double quantity = 0) {
-        return SendSchedulerEvent(context,
-                                  ActivityEventArguments(key, "admin",
-                                                         {category, name, tuesday, hour / 24, shiftDay, state,
-                                                          {item, "", "", "901"}, {}, quantity, "901", "", "", "1"}));
+        return SendSchedulerEvent(context, ActivityEventArguments(key, "admin",
+                                                                  {category,
+                                                                   name,
+                                                                   tuesday,
+                                                                   hour / 24,
+                                                                   shiftDay,
+                                                                   state,
+                                                                   {item, "", "", "901"},
+                                                                   {},
+                                                                   quantity,
+                                                                   "901",
+                                                                   "",
+                                                                   "",
+                                                                   "1"}));
     };
     EXPECT_EQ(event(kShiftEvent, "start_shift_work", 6, "NONSTARTED"), QStringList{"WORKING"});
     EXPECT_EQ(event(kStepEvent, "start_step", 9, "WORKING"), (QStringList{"ok", "WORKING"}));
