@@ -123,7 +123,7 @@ private:
                          i.overtime = Text(q, QStringLiteral("OVERTIME_FLAG"));
                          i.job = Text(q, QStringLiteral("SPEC_JOB"));
                          i.date = Days(q, QStringLiteral("DATE1"));
-                         i.time = Days(q, QStringLiteral("TIME1"));
+                         i.time = TimeOfDay(q, QStringLiteral("TIME1"));
                          found.push_back(i);
                      });
         return found;
@@ -462,7 +462,7 @@ private:
                                    kOnInterruptStartup, kOnInterrupt, kOnInterruptCleanup};
         const FormatSettings& format = AppFormatSettings();
         const auto point = [&](TZQuery& q, const char* column) {
-            const double value = Days(q, QString::fromLatin1(column));
+            const double value = TimeOfDay(q, QString::fromLatin1(column));
             return Point{true, value, FormatDateTime(format.longTimeFormat, value, format)};
         };
         m_db.forEach(QStringLiteral("SELECT STAT, TIME1, TIME2, FTIME FROM OV_STEP_LOG WHERE (OV_STEP_SCHED = :I) "

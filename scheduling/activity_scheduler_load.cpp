@@ -4,9 +4,11 @@
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
+#include "platform/db/field.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
 #include "platform/format/marked_number.h"
+#include "platform/format/number_text.h"
 #include "scheduling/activity_states.h"
 #include "scheduling/schedule_sql.h"
 #include "scheduling/scheduler_protocol.h"
@@ -63,6 +65,8 @@ Range readRange(const QStringList& p, int startIndex, int daysIndex)
 
 using RowsByKey = QHash<QString, QList<QStringList>>;
 
+constexpr int kItemRowSize = 20;
+
 // The item rows of the groups over the range, by group key (a special group's items
 // carry its key in OV_RESOURCE_GROUP).
 RowsByKey itemsOfGroups(const ScheduleSql& db, const QStringList& groups, const Range& r)
@@ -78,15 +82,15 @@ RowsByKey itemsOfGroups(const ScheduleSql& db, const QStringList& groups, const 
                        "(S.SDATE1 >= %2) AND (S.SDATE1 <= %3) ORDER BY S.OV_STEP_SCHED")
             .arg(KeyList(groups), db.date(r.start), db.date(r.end)),
         {}, [&](TZQuery& q) {
+            // The columns are selected in the reply's order, the group last: read by place.
             QStringList row;
-            for (const char* column : {"STITLE", "SDATE1", "COMM1", "OV_STEP_SCHED", "OV_STEP", "SDATE2", "STIME1",
-                                       "STIME2", "RDATE1", "RDATE2", "RTIME1", "RTIME2"})
-                row << Text(q, QString::fromLatin1(column));
-            row << n(Number(q, QStringLiteral("QUANT0"))) << n(Number(q, QStringLiteral("QUANT1")));
-            for (const char* column : {"USE_SETUP", "USE_CLEANUP", "USE_BATCH", "STAT"})
-                row << Text(q, QString::fromLatin1(column));
-            row << n(Number(q, QStringLiteral("STIME"))) << n(Number(q, QStringLiteral("BREAK_TIME")));
-            items[Text(q, QStringLiteral("OV_RESOURCE_GROUP"))].append(row);
+            row.reserve(kItemRowSize);
+            for (int i = 0; i < kItemRowSize; ++i) {
+                const QString text = q.Field(i).asString();
+                const bool number = i == 12 || i == 13 || i == 18 || i == 19;
+                row << (number ? n(StrToFloatApp(text, 0)) : text);
+            }
+            items[q.Field(kItemRowSize).asString()].append(row);
         });
     return items;
 }

@@ -111,6 +111,12 @@ double Days(TZQuery& query, const QString& column)
     return TimeTextToValue(text, AppFormatSettings());
 }
 
+double TimeOfDay(TZQuery& query, const QString& column)
+{
+    const double moment = Days(query, column);
+    return moment - std::floor(moment);
+}
+
 QString Key(const QString& text, const QString& what)
 {
     const QString trimmed = text.trimmed();

@@ -3,6 +3,7 @@
 // first break it meets, the span of an item placed for a length, captions, and the
 // argument vectors the screens send.
 
+#include "comm/send_command.h"
 #include "platform/format/marked_number.h"
 #include "scheduling/activity_states.h"
 #include "scheduling/schedule_activities.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace zentra::sched {
 namespace {
@@ -223,6 +225,26 @@ TEST(SchedulerArguments, PutEveryValueWhereTheServerReadsIt)
     EXPECT_EQ(ScheduleArguments("key", "admin", ChangeScheduledPosition{"9", 1, 2, "5", 0, "0"}).size(), 11);
     EXPECT_EQ(ScheduleArguments("key", "admin", ScheduledDelete{"9", "4", 10, 100, "1"}).mid(4),
               (QStringList{"OnScheduledDelete", "9", "4", MarkedNumberText(10), MarkedNumberText(100), "1"}));
+}
+
+// A schedule's load waits long on its own call; every other call of the thread, and every
+// call of another thread, keeps the application's time-out.
+TEST(CallTimeout, TheLoadsLongTimeOutHoldsOnlyForItsOwnCall)
+{
+    EXPECT_EQ(CallTimeoutScope::Current(30), 30);
+    {
+        CallTimeoutScope load(kLoadSchedulerTimeoutSeconds);
+        EXPECT_EQ(CallTimeoutScope::Current(30), 100000);
+        int other = 0;
+        std::thread([&] { other = CallTimeoutScope::Current(30); }).join();
+        EXPECT_EQ(other, 30);
+        {
+            CallTimeoutScope quick(5);
+            EXPECT_EQ(CallTimeoutScope::Current(30), 5);
+        }
+        EXPECT_EQ(CallTimeoutScope::Current(30), 100000);
+    }
+    EXPECT_EQ(CallTimeoutScope::Current(30), 30);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ protected:
     QStringList pressRow() { return row(press, "61", "Cut plates", "16/12/2026", k0600, "30/12/1899 06:30:00", 30); }
     QStringList shiftBlock()
     {
-        return {"2", "30", k0600, k1400, "1", k1000, marked(30), "31", k1400, k2200, "0", "", marked(0)};
+        return {"2", "30", k0600, k1400, "1", k1000, marked(22.5), "31", k1400, k2200, "0", "", marked(0)};
     }
 
     QString lathe, press, later;
@@ -171,12 +171,12 @@ TEST_F(SchedulerLoad, ExecutorModeAddsStaffingWaitingItemsResourcesAndTheTrailer
                             << "41"
                             << ""
                             << "Plant"
-                            // The trailer: INTMIN as the column's own text.
+                            // The trailer: INTMIN as the column's own text, not marked.
                             << "7"
                             << "30"
                             << "1"
                             << "15/12/2026"
-                            << "WORKING" << k0600 << k1400 << "1" << k1000 << "30";
+                            << "WORKING" << k0600 << k1400 << "1" << k1000 << "22.5";
     };
     for (const int staffing : {1, 0}) {
         QStringList reply = load(kModeExec, 3, "Morning", staffing);
