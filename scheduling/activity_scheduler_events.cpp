@@ -34,6 +34,7 @@ double ratio(double numerator, double denominator)
 // One open log interval as read before it is closed.
 struct Interval {
     QString key, state, group, special, resource, item, overtime, job;
+    bool inSpecialGroup = false;  // a staffing row's SPEC_FLAG
     double date = 0, time = 0;
 };
 
@@ -203,11 +204,11 @@ private:
                                  i.resource = Text(q, QStringLiteral("OV_RESOURCE"));
                                  i.overtime = Text(q, QStringLiteral("OVERTIME_FLAG"));
                                  i.job = Text(q, QStringLiteral("SPEC_JOB"));
-                                 i.state = Text(q, QStringLiteral("SPEC_FLAG"));  // read below
+                                 i.inSpecialGroup = Text(q, QStringLiteral("SPEC_FLAG")) == u"1";
                                  staff.push_back(i);
                              });
                 for (Interval& i : staff) {
-                    joinGroupWork(i, i.state == u"1");
+                    joinGroupWork(i, i.inSpecialGroup);
                     openResource(i);
                 }
                 return;

@@ -143,6 +143,23 @@ TEST_F(ActivityEvents, AnItemSetUpProducedPausedAndFinishedLeavesItsLogsAndPerfo
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RESOURCE_LOG WHERE OPEN_TIME = '1'"), "0");
 }
 
+TEST_F(ActivityEvents, AShiftsStartPutsEveryStaffedResourceOnTheWorkOfItsGroupToday)
+{
+    const QString other = addItem("60", "20", 0, 6, 60);
+    run("INSERT INTO OV_RESOURCE_POS (OV_POS_SHIFT_DAY, OV_POS_RGROUP_SPEC, OV_RESOURCE, PERCENT, SPEC_FLAG, "
+        "OVERTIME_FLAG, SPEC_JOB) VALUES (7, 20, 40, 50, '1', '0', 'Setting up')");
+    // Work already open today (an earlier shift of the day): a setup on the Lathe, a
+    // clean-up in the Setters' group, and yesterday's open work that no longer counts.
+    run("INSERT INTO OV_STEP_LOG (OV_STEP_SCHED, OV_RESOURCE_GROUP, OPEN_TIME, STAT, DATE1, TIME1) VALUES (" + item
+        + ", 11, '1', 'WORKING_STARTUP', CDATE('15/12/2026'), CDATE(0.2))");
+    run("INSERT INTO OV_STEP_LOG (OV_STEP_SCHED, OV_POS_RGROUP_SPEC, OPEN_TIME, STAT, DATE1, TIME1) VALUES (" + other
+        + ", 20, '1', 'WORKING_CLEANUP', CDATE('15/12/2026'), CDATE(0.2))");
+    EXPECT_EQ(event(kShiftEvent, "start_shift_work", 6, "NONSTARTED"), QStringList{"WORKING"});
+    EXPECT_EQ(resourceLog("40"), "WORKING_STARTUP 1  " + item + ", WORKING_CLEANUP 1  " + other);
+    EXPECT_EQ(resourceLog("41"), "WORKING_STARTUP 1  " + item);
+    EXPECT_EQ(value("SELECT SPEC_JOB FROM OV_RESOURCE_LOG WHERE OV_POS_RGROUP_SPEC = 20"), "Setting up");
+}
+
 TEST_F(ActivityEvents, AnIntervalOverDaysLastsTheirHours)
 {
     EXPECT_EQ(event(kShiftEvent, "start_shift_work", 10, "NONSTARTED"), QStringList{"WORKING"});
