@@ -150,6 +150,8 @@ TEST_F(ActivityEvents, AShiftsStartPutsEveryStaffedResourceOnTheWorkOfItsGroupTo
         "OVERTIME_FLAG, SPEC_JOB) VALUES (7, 20, 40, 50, '1', '0', 'Setting up')");
     // Work already open today (an earlier shift of the day): a setup on the Lathe, a
     // clean-up in the Setters' group, and yesterday's open work that no longer counts.
+    run("INSERT INTO OV_STEP_LOG (OV_STEP_SCHED, OV_RESOURCE_GROUP, OPEN_TIME, STAT, DATE1, TIME1) VALUES (" + other
+        + ", 11, '1', 'ON_BREAK', CDATE('14/12/2026'), CDATE(0.9))");
     run("INSERT INTO OV_STEP_LOG (OV_STEP_SCHED, OV_RESOURCE_GROUP, OPEN_TIME, STAT, DATE1, TIME1) VALUES (" + item
         + ", 11, '1', 'WORKING_STARTUP', CDATE('15/12/2026'), CDATE(0.2))");
     run("INSERT INTO OV_STEP_LOG (OV_STEP_SCHED, OV_POS_RGROUP_SPEC, OPEN_TIME, STAT, DATE1, TIME1) VALUES (" + other
