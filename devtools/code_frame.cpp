@@ -19,6 +19,8 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zentra {
 
 namespace {
@@ -37,21 +39,28 @@ const ToolAction kActions[] = {
     {"undo", "Undo", {}},
     {"redo", "Redo", {}},
     {"save", "Save to file", {}},
+    {"load", "Load from file", {}},
     {"find", "Find", {}},
     {"replace", "Find and replace", {}},
     {"agentInfo", "Agent info", {}},
+    {"runActivity", "Run Activity", {}},
     {"run", "Run", {}},
+    {"publishAgent", "Publish Agent", {}},
     {"html_clip", "Text clipboard mode/Click to Change", {}},
+    {"openWorkflow", "Open Workflow", {}},
+    {"publishResource", "Publish Resource File", {}},
 };
 
 bool shownIn(const QString& name, CodeFrame::Mode mode)
 {
     static const QStringList debug = {"stepOver", "stepInto", "runOn"};
-    static const QStringList file = {"undo", "redo", "save", "find", "replace", "run", "html_clip"};
+    static const QStringList file = {"undo", "redo", "save", "load", "find", "replace", "run", "html_clip"};
+    static const QStringList agent = {"undo",       "redo", "save",         "load",     "find",           "replace",
+                                      "agentInfo",  "run",  "runActivity",  "publishAgent", "html_clip", "openWorkflow"};
     switch (mode) {
     case CodeFrame::Mode::Debug: return debug.contains(name);
-    case CodeFrame::Mode::File: return file.contains(name);
-    case CodeFrame::Mode::Agent: return !debug.contains(name) && name != u"run";
+    case CodeFrame::Mode::File: return file.contains(name) || name == u"publishResource";
+    case CodeFrame::Mode::Agent: return agent.contains(name);
     }
     return false;
 }
@@ -75,6 +84,7 @@ CodeFrame::CodeFrame(ScriptEngine& engine, QWidget* parent) : QWidget(parent), m
     m_info->setObjectName(QStringLiteral("Info"));
     m_step = new CodeEditor(m_jobs, false);
     m_step->setObjectName(QStringLiteral("Step"));
+    m_activeEditor = m_memo;
     jobsColumn->addWidget(m_info);
     jobsColumn->addWidget(m_step);
     m_split->addWidget(m_memo);
@@ -129,7 +139,30 @@ void CodeFrame::buildToolBar()
     connect(action(QStringLiteral("find")), &QAction::triggered, this, [this] { m_findBar->openOn(m_memo, false); });
     connect(action(QStringLiteral("replace")), &QAction::triggered, this, [this] { m_findBar->openOn(m_memo, true); });
     connect(action(QStringLiteral("agentInfo")), &QAction::triggered, this, &CodeFrame::showAgentInfo);
-    connect(action(QStringLiteral("run")), &QAction::triggered, this, &CodeFrame::runText);
+    // F9 runs from anywhere in the frame, the editors included.
+    QAction* run = action(QStringLiteral("run"));
+    run->setShortcut(Qt::Key_F9);
+    run->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(run);
+    connect(run, &QAction::triggered, this, [this] {
+        if (m_mode == Mode::Agent) {
+            if (onRunAgent)
+                onRunAgent();
+        } else {
+            runText();
+        }
+    });
+    connect(action(QStringLiteral("runActivity")), &QAction::triggered, this, &CodeFrame::runActivityAtCaret);
+    const auto forward = [this](const char* name, std::function<void()> CodeFrame::*handler) {
+        connect(action(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] {
+            if (this->*handler)
+                (this->*handler)();
+        });
+    };
+    forward("load", &CodeFrame::onLoadFromFile);
+    forward("publishAgent", &CodeFrame::onPublishAgent);
+    forward("publishResource", &CodeFrame::onPublishResource);
+    forward("openWorkflow", &CodeFrame::onOpenWorkflow);
     // The main editor and the section's copy alike: plain text, or rich text as well.
     connect(action(QStringLiteral("html_clip")), &QAction::triggered, this, [this] {
         const bool rich = !m_memo->richCopy();
@@ -256,6 +289,60 @@ QString CodeFrame::storeAgentCode()
 {
     m_parts.actionText = m_memo->toPlainText();
     return m_parts.Join();
+}
+
+bool CodeFrame::runActivityAtCaret()
+{
+    if (m_mode != Mode::Agent || m_section < 0 || !m_step->isVisibleTo(this))
+        return false;
+    // The block between the subactivity's start and end lines around the caret; only
+    // the section's first thousand lines are looked at.
+    const QStringList lines = TextLines(m_step->toPlainText()).mid(0, 1001);
+    const int caret = std::min(m_step->caretLine(), static_cast<int>(lines.size()) - 1);
+    int first = 0;
+    for (int i = caret; i >= 0; --i)
+        if (lines[i].contains(u"start_bpm_subactivity")) {
+            first = i + 1;
+            break;
+        }
+    int last = -1;
+    for (int i = caret + 1; i < lines.size(); ++i)
+        if (lines[i].contains(u"end_bpm_subactivity")) {
+            last = i - 1;
+            break;
+        }
+    if (last < first)
+        return false;
+    // What it writes goes where a script's messages go: the block runs as the activity
+    // would, not as the editor's output.
+    TProcedure procedure(m_engine);
+    procedure.SetSource(lines.mid(first, last - first + 1));
+    try {
+        procedure.Compile(m_session);
+        procedure.SetActiveLine(0);
+        procedure.ExecLine(m_session);
+    } catch (const std::exception& e) {
+        m_engine.host().ShowMessage(QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+void CodeFrame::showDebugSection(const QStringList& lines)
+{
+    m_step->setPlainText(lines.join(u'\n'));
+    m_step->setReadOnly(true);
+    m_info->hide();
+    m_step->show();
+    m_jobs->show();
+    m_activeEditor = m_step;
+    m_step->setFocus();
+}
+
+void CodeFrame::endDebugSection()
+{
+    hideRightPanel();
+    m_activeEditor = m_memo;
+    m_memo->setFocus();
 }
 
 void CodeFrame::showAgentInfo()
