@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -248,7 +249,8 @@ void CodeFrame::runText()
         return;
     QStringList output;
     TProcedure procedure(m_engine);
-    procedure.SetName(m_fileName);
+    // The debugger titles its window with the name: the file's, not its whole path.
+    procedure.SetName(QFileInfo(m_fileName).fileName());
     procedure.SetOutput(nullptr, &output);
     procedure.SetSource(m_memo->toPlainText().split(u'\n'));
     const int errorsBefore = RunState().ErrorCount;

@@ -105,14 +105,12 @@ void DeveloperDebugger::Uninstall()
 
 bool DeveloperDebugger::Watches(const TProcedure& p)
 {
-    if (!mayDebug || !mayDebug(p.session()))
-        return false;
-    if (m_stepInto || agentRun(p))
-        return true;
+    // Asked at the start of every run and call of the thread: what the code says first,
+    // the session's rights only when the run could stop.
     const ProcedureCode& code = p.code();
-    if (!code.BreakLines.empty() || code.DebugProc || code.DebugFun || !outerOf(p).code().BreakLines.empty())
-        return true;
-    return std::find(code.LineTypes.begin(), code.LineTypes.end(), ltDEBUG) != code.LineTypes.end();
+    const bool mayStop = m_stepInto || agentRun(p) || code.HasDebugLine || !code.BreakLines.empty() || code.DebugProc
+                         || code.DebugFun || (p.owner() && !outerOf(p).code().BreakLines.empty());
+    return mayStop && mayDebug && mayDebug(p.session());
 }
 
 bool DeveloperDebugger::stopsAt(const TProcedure& p, int line) const

@@ -1,10 +1,9 @@
 // The run loop with the developer's debugger attached to the thread but nowhere told to
 // stop, against the same runs with no debugger: a script of calls, arithmetic and string
 // building run for a session with the developer right (so every run and call asks the
-// debugger whether it watches). Prints the ratio of the least CPU times (aim: close to 1,
-// at most 1.05) when both sides wrote the same results.
+// debugger whether it watches). The two take turns run by run; prints the ratio of their
+// least CPU times (aim: close to 1, at most 1.05) when both sides computed the same.
 
-#include "bench/support/ratio_reporter.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"
 #include "devtools/debugger.h"
@@ -13,6 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -67,41 +69,47 @@ Bench& bench()
     return b;
 }
 
+// The CPU time of this thread: on a busy machine the wall clock counts the time other
+// processes took from it.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Per side (0 no debugger, 1 attached): the least CPU time of one run, and its result.
+double g_least[2] = {1e9, 1e9};
 QString g_results[2];
 
-void runs(benchmark::State& state, bool attached)
+// The two sides take turns, run by run, so that a change of the machine's load or clock
+// falls on both; each side's least time is kept.
+void BM_HookOnAndOffInTurn(benchmark::State& state)
 {
     DeveloperDebugger debugger(bench().engine);
-    if (attached)
-        debugger.Install();
-    for (auto _ : state)
-        g_results[attached ? 1 : 0] = bench().run();
-    debugger.Uninstall();
+    for (auto _ : state) {
+        for (const int attached : {0, 1}) {
+            if (attached)
+                debugger.Install();
+            const double start = threadSeconds();
+            g_results[attached] = bench().run();
+            const double spent = threadSeconds() - start;
+            debugger.Uninstall();
+            g_least[attached] = std::min(g_least[attached], spent);
+        }
+    }
 }
 
-void BM_HookAttached(benchmark::State& state)
-{
-    runs(state, true);
-}
-void BM_NoHook(benchmark::State& state)
-{
-    runs(state, false);
-}
-
-BENCHMARK(BM_NoHook)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_HookAttached)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_HookOnAndOffInTurn)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    zentra::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double attached = reporter.leastCpuTimes["BM_HookAttached"];
-    const double bare = reporter.leastCpuTimes["BM_NoHook"];
-    if (!g_results[0].isEmpty() && g_results[0] == g_results[1] && bare > 0)
-        std::printf("debugger attached, not stopping vs no debugger, CPU time: %.3f\n", attached / bare);
+    benchmark::RunSpecifiedBenchmarks();
+    if (!g_results[0].isEmpty() && g_results[0] == g_results[1])
+        std::printf("debugger attached, not stopping vs no debugger, least CPU time: %.3f\n", g_least[1] / g_least[0]);
     benchmark::Shutdown();
     return 0;
 }

@@ -115,6 +115,7 @@ TEST_F(DevtoolsOnRealDisplay, OpenRunStepSetAndSeeTheResult)
             keys({"F8"});
         },
         [&](CodeWindow&) { keys({"F8"}); },  // the message
+        [&](CodeWindow&) { keys({"F8"}); },  // the file's last line, empty
     };
     std::size_t next = 0;
     QStringList lines;
@@ -133,7 +134,7 @@ TEST_F(DevtoolsOnRealDisplay, OpenRunStepSetAndSeeTheResult)
     keys({"F9"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return next == stops.size() && debugger.depth() == 0; }, 60000))
         << "stops: " << lines.join(u' ').toStdString();
-    EXPECT_EQ(lines.join(u' ').toStdString(), "1 2 3 5");
+    EXPECT_EQ(lines.join(u' ').toStdString(), "1 2 3 5 6");
     EXPECT_EQ(window.frame()->info()->toPlainText(), "15");
     EXPECT_TRUE(shot("code_window_result"));
     debugger.Uninstall();
