@@ -56,8 +56,8 @@ bool shownIn(const QString& name, CodeFrame::Mode mode)
 {
     static const QStringList debug = {"stepOver", "stepInto", "runOn"};
     static const QStringList file = {"undo", "redo", "save", "load", "find", "replace", "run", "html_clip"};
-    static const QStringList agent = {"undo",       "redo", "save",         "load",     "find",           "replace",
-                                      "agentInfo",  "run",  "runActivity",  "publishAgent", "html_clip", "openWorkflow"};
+    static const QStringList agent = {"undo",      "redo", "save",        "load",         "find",      "replace",
+                                      "agentInfo", "run",  "runActivity", "publishAgent", "html_clip", "openWorkflow"};
     switch (mode) {
     case CodeFrame::Mode::Debug: return debug.contains(name);
     case CodeFrame::Mode::File: return file.contains(name) || name == u"publishResource";

@@ -343,7 +343,8 @@ void ControlPanel::importItem()
         notApplied();
         return;
     }
-    openTool(QStringLiteral("OpenPackageBuilder"), QStringLiteral("call OpenPackageBuilder(\"%1\",1,0)").arg(item->text(0)),
+    openTool(QStringLiteral("OpenPackageBuilder"),
+             QStringLiteral("call OpenPackageBuilder(\"%1\",1,0)").arg(item->text(0)),
              tr("the administration tools' packages and updates"));
 }
 

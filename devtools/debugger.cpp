@@ -138,8 +138,8 @@ DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* sessio
 {
     // A section the agent's run reached is shown beside the agent's action code.
     if (agentRun(p) && p.owner()) {
-        const auto owner = std::find_if(m_held.begin(), m_held.end(),
-                                        [&p](const auto& h) { return h->procedure == p.owner(); });
+        const auto owner =
+            std::find_if(m_held.begin(), m_held.end(), [&p](const auto& h) { return h->procedure == p.owner(); });
         if (owner != m_held.end()) {
             const std::shared_ptr<CodeWindow> window = (*owner)->window;
             m_held.push_back(std::make_unique<Held>(Held{&p, session, window, true}));

@@ -8,8 +8,8 @@
 #include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
-#include "devtools/code_editor.h"
 #include "devtools/agent_debug_run.h"
+#include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
 #include "devtools/debugger.h"
@@ -245,8 +245,8 @@ void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& nam
             UserAtScreen().ShowMessage(kMessage, QStringLiteral("An agent is being debugged already, or this screen "
                                                                 "has no debugger"));
     };
-    window->frame()->onLoadFromFile = [&engine, window, session, processForm = agent->GetVar(QStringLiteral("PR_FNAME"), 0), table,
-                                       key] {
+    window->frame()->onLoadFromFile = [&engine, window, session,
+                                       processForm = agent->GetVar(QStringLiteral("PR_FNAME"), 0), table, key] {
         FileQuestion question;
         question.Title = QStringLiteral("Load from file");
         question.Filter = QStringLiteral("OrvoScript (*.cd)|*.cd|All files (*.*)|*.*");
@@ -386,6 +386,12 @@ void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl)
                                                                 "with \"Generators and wizards\""));
         });
     }
+    commands.add(QStringLiteral("OpenLibraryUtilities"), [](CommandCall& call) {
+        if (!allowed(call))
+            return;
+        UserAtScreen().ShowMessage(kMessage, QStringLiteral("The library utilities window comes with the developer "
+                                                            "tools' wizards and generators"));
+    });
     // The debugger holds the runs of the screen's thread for the developers among its
     // sessions; only where someone sees the screen, since a held run waits for a key.
     if (ui::IsInteractive()) {

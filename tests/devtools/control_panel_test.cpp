@@ -194,7 +194,9 @@ TEST(ControlPanel, ToolsOfOtherPartsAndImportResFiles)
         QStringList commands;
         int imports = 0;
         ControlPanelPort port;
-        port.list = [](int kind) -> QStringList { return kind == panel::Menus ? QStringList{"MAIN.MN"} : QStringList{}; };
+        port.list = [](int kind) -> QStringList {
+            return kind == panel::Menus ? QStringList{"MAIN.MN"} : QStringList{};
+        };
         port.runCommand = [&](const QString& command) { commands << command; };
         port.hasCommand = [present](const QString&) { return present; };
         port.importResFiles = [&] {

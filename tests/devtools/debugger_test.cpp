@@ -299,9 +299,10 @@ AgentCodeParts orderAgent()
 {
     AgentCodeParts parts;
     parts.infoLines = {"start_agent_info", "   AgentName = \"Orders\"", "end_agent_info"};
-    parts.sections.push_back({"Check", {"start_bpm_activity \"Check\"", "start_bpm_subactivity \"Look\"",
-                                        "    rec = __params[1]", "    call message(strcat(\"checked \", rec))",
-                                        "end_bpm_subactivity", "end_bpm_activity"}});
+    parts.sections.push_back(
+        {"Check",
+         {"start_bpm_activity \"Check\"", "start_bpm_subactivity \"Look\"", "    rec = __params[1]",
+          "    call message(strcat(\"checked \", rec))", "end_bpm_subactivity", "end_bpm_activity"}});
     parts.actionText = "start_action\n     n = 41\n     n = n + 1\n"
                        "     callwait bpm_assign_job(\"Check\", \"ADMIN\", \"\", 0, n)\n"
                        "     call message(strcat(\"done \", n))\nend_action";
@@ -322,7 +323,9 @@ TEST(Debugger, AgentRunStepsTheActionCodeAndItsSections)
     CodeFrame& frame = *editorWindow.frame();
     frame.loadAgent(orderAgent());
     const QString code = frame.storeAgentCode();
-    frame.onRunAgent = [&] { EXPECT_TRUE(RunAgentUnderDebugger(f.engine, agent, frame.storeAgentCode(), f.session())); };
+    frame.onRunAgent = [&] {
+        EXPECT_TRUE(RunAgentUnderDebugger(f.engine, agent, frame.storeAgentCode(), f.session()));
+    };
     editorWindow.show();
     QPointer<CodeWindow> debugWindow;
     f.script = {
@@ -344,16 +347,18 @@ TEST(Debugger, AgentRunStepsTheActionCodeAndItsSections)
             EXPECT_TRUE(w.frame()->step()->isVisible());
             EXPECT_EQ(w.frame()->step()->caretLine(), 0);
             EXPECT_EQ(valueOf(w, "__params[1]"), "\"42\"");  // a text, as the call passes it
-            click(w, "Save and Close");  // not inside a section
+            click(w, "Save and Close");                      // not inside a section
             press(w, Qt::Key_F8);
         },
-        key(Qt::Key_F8), key(Qt::Key_F8),
+        key(Qt::Key_F8),
+        key(Qt::Key_F8),
         [&](CodeWindow& w) {
             EXPECT_EQ(w.frame()->step()->caretLine(), 3);
             EXPECT_EQ(valueOf(w, "rec"), "\"42\"");
             press(w, Qt::Key_F8);
         },
-        key(Qt::Key_F8), key(Qt::Key_F8),  // the end lines of the section
+        key(Qt::Key_F8),
+        key(Qt::Key_F8),  // the end lines of the section
         [&](CodeWindow& w) {
             EXPECT_EQ(w.frame()->activeEditor(), w.frame()->memo());
             EXPECT_FALSE(w.frame()->step()->isVisible());
