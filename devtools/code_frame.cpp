@@ -2,10 +2,13 @@
 
 #include "devtools/code_editor.h"
 #include "devtools/find_bar.h"
+#include "platform/base/path_resolver.h"
 #include "script/engine.h"
+#include "script/html_template.h"
 #include "script/procedure.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -164,6 +167,15 @@ void CodeFrame::buildToolBar()
     forward("publishAgent", &CodeFrame::onPublishAgent);
     forward("publishResource", &CodeFrame::onPublishResource);
     forward("openWorkflow", &CodeFrame::onOpenWorkflow);
+    m_select = new QComboBox(m_toolBar);
+    m_select->setObjectName(QStringLiteral("SelectCombo"));
+    m_select->setMinimumContentsLength(18);
+    m_selectAction = m_toolBar->addWidget(m_select);
+    m_selectAction->setVisible(false);
+    connect(m_select, &QComboBox::textActivated, this, [this](const QString& name) {
+        if (onSelectPrototype)
+            onSelectPrototype(name);
+    });
     // The main editor and the section's copy alike: plain text, or rich text as well.
     connect(action(QStringLiteral("html_clip")), &QAction::triggered, this, [this] {
         const bool rich = !m_memo->richCopy();
@@ -224,11 +236,21 @@ QPushButton* CodeFrame::debugButton(const QString& name) const
     return m_vars->findChild<QPushButton*>(name);
 }
 
+void CodeFrame::setPrototypes(const QStringList& names)
+{
+    m_select->clear();
+    m_select->addItems(names);
+    m_selectAction->setVisible(m_mode == Mode::Agent);
+}
+
 void CodeFrame::setMode(Mode mode)
 {
     m_mode = mode;
     for (QAction* a : m_toolBar->actions())
-        a->setVisible(shownIn(a->objectName(), mode));
+        if (a != m_selectAction)
+            a->setVisible(shownIn(a->objectName(), mode));
+    if (mode != Mode::Agent)
+        m_selectAction->setVisible(false);
     m_vars->setVisible(mode == Mode::Debug);
     m_memo->setReadOnly(false);
 }
@@ -254,10 +276,21 @@ void CodeFrame::runText()
     procedure.SetOutput(nullptr, &output);
     procedure.SetSource(m_memo->toPlainText().split(u'\n'));
     const int errorsBefore = RunState().ErrorCount;
+    const QString name = QFileInfo(m_fileName).fileName();
     try {
-        procedure.Compile(m_session);
-        procedure.SetActiveLine(0);
-        procedure.ExecLine(m_session);
+        if (m_fileName.contains(u".HTM")) {
+            // A page of the web pages: its template runs over the text as it stands, and
+            // the page it makes opens in the desktop's browser.
+            RunHtmlTemplate(m_engine, nullptr, name, TextLines(m_memo->toPlainText()), {}, m_session, nullptr, nullptr);
+            const QString page = ResolvePath(
+                JoinPath(JoinPath(m_engine.host().ResourcesFolder(m_session), QStringLiteral("HTML")), u'_' + name));
+            output.append(page);
+            QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        } else {
+            procedure.Compile(m_session);
+            procedure.SetActiveLine(0);
+            procedure.ExecLine(m_session);
+        }
     } catch (const std::exception& e) {
         output.append(QString::fromUtf8(e.what()));
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The one OrvoScript editor of the system, in its three modes:
 // - file mode: one project file as plain text in the main editor; Run runs the text and
-//   shows what "message" wrote in the panel on the right;
+//   shows what "message" wrote in the panel on the right (a page, ".HTM", runs as the web
+//   pages' template and the page it makes opens in the browser);
 // - agent mode: an agent's code split into the info block (right panel, "Agent info"),
 //   one section per activity (right panel, shown by a double click on the call that names
 //   it; a call naming no section inserts a new section from a template) and the action
@@ -20,6 +21,7 @@
 #include <functional>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -85,6 +87,11 @@ public:
     std::function<void()> onPublishAgent;
     std::function<void()> onPublishResource;
     std::function<void()> onOpenWorkflow;
+    // The prototype picker: the agent prototypes to choose from (the first one shown),
+    // and the host's answer to a choice (it asks before the agent's code is replaced).
+    void setPrototypes(const QStringList& names);
+    QComboBox* prototypePicker() const { return m_select; }
+    std::function<void(const QString& prototype)> onSelectPrototype;
 
     // ---- Debug mode ----
     QLineEdit* expressionField() const { return m_expression; }
@@ -128,6 +135,8 @@ private:
     QWidget* m_jobs;
     QSplitter* m_split;
     FindBar* m_findBar;
+    QComboBox* m_select;
+    QAction* m_selectAction;
     QWidget* m_vars = nullptr;
     QLineEdit* m_expression = nullptr;
     QLineEdit* m_value = nullptr;

@@ -233,6 +233,28 @@ void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& nam
     window->frame()->loadAgent(
         SplitAgentCode([agent](const QString& var, int element) { return varReader(*agent, var, element); }),
         agent->GetVar(QStringLiteral("PR_FNAME"), 0), table, key);
+    QStringList prototypes;
+    try {
+        prototypes = listOf(session, panel::AgentPrototypes);
+    } catch (const std::exception&) {
+        // Without the list the picker stays empty; the agent's own code is still there.
+    }
+    window->frame()->setPrototypes(prototypes);
+    // Another prototype's code in place of this agent's, which keeps its name and
+    // description; a Save then stores it.
+    window->frame()->onSelectPrototype = [window, agent, session, table, key](const QString& prototype) {
+        if (!UserAtScreen().Confirm(QStringLiteral("Are you sure?\nThe Agent will be overridden!")))
+            return;
+        const QString ownName = agent->Name;
+        const QString description = agent->GetVar(QStringLiteral("AgentDescr"), 0);
+        FetchAllVars(*agent, prototype);
+        agent->Name = ownName;
+        agent->SetVar(QStringLiteral("AgentDescr"), 0, session, description);
+        window->frame()->loadAgent(
+            SplitAgentCode([agent](const QString& var, int element) { return varReader(*agent, var, element); }),
+            agent->GetVar(QStringLiteral("PR_FNAME"), 0), table, key);
+        window->editor()->document()->setModified(true);
+    };
     window->setWindowTitle(QStringLiteral("%1 - %2").arg(name, QStringLiteral("OrvoScript")));
     window->frame()->onSave = [window, agent, session] {
         agent->SetVar(QStringLiteral("__code"), 0, session, window->frame()->storeAgentCode());

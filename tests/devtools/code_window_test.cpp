@@ -5,6 +5,7 @@
 #include "devtools_fixture.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +260,42 @@ TEST(CodeWindow, RunShowsTheOutput)
     EXPECT_TRUE(f.window.frame()->rightPanelShown());
     EXPECT_EQ(f.window.frame()->info()->toPlainText(), "42\ndone");
     EXPECT_FALSE(f.window.frame()->action(QStringLiteral("stepOver"))->isVisible());
+}
+
+// A page of the web pages runs as their template over the text in the editor (F9): the
+// page it makes is written beside the others and opened in the browser.
+TEST(CodeWindow, RunningAPageMakesItAndOpensIt)
+{
+    struct PageHost : test::TestHost {
+        QString folder;
+        QString ResourcesFolder(TZThread*) const override { return folder; }
+    };
+    struct Opened : QObject {
+        QList<QUrl> urls;
+        void open(const QUrl& url) { urls << url; }
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("HTML")));
+    PageHost host;
+    host.folder = dir.path();
+    ScriptEngine engine(&host);
+    test::ScriptedUser user;
+    CodeWindow window(engine, user);
+    Opened opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    window.frame()->setFileName(QStringLiteral("TOTALS.HTM"));
+    window.editor()->setPlainText(QStringLiteral("<?zcode\ntotal = 6 * 7\n?>\n<b>$total</b>"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.editor()->setFocus();
+    QTest::keyClick(window.editor(), Qt::Key_F9);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const QString page = QDir(dir.path()).filePath(QStringLiteral("HTML/_TOTALS.HTM"));
+    ASSERT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(page)});
+    QFile made(page);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(made.readAll(), QByteArray("<b>42</b>\r\n"));
 }
 
 }  // namespace
