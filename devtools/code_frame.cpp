@@ -113,6 +113,7 @@ CodeFrame::CodeFrame(ScriptEngine& engine, QWidget* parent) : QWidget(parent), m
     });
     hideRightPanel();
     setMode(Mode::File);
+    openPage = [](const QUrl& page) { QDesktopServices::openUrl(page); };
 }
 
 void CodeFrame::buildToolBar()
@@ -285,7 +286,8 @@ void CodeFrame::runText()
             const QString page = ResolvePath(
                 JoinPath(JoinPath(m_engine.host().ResourcesFolder(m_session), QStringLiteral("HTML")), u'_' + name));
             output.append(page);
-            QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+            if (openPage)
+                openPage(QUrl::fromLocalFile(page));
         } else {
             procedure.Compile(m_session);
             procedure.SetActiveLine(0);

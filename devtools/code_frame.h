@@ -27,6 +27,7 @@ class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QToolBar;
+class QUrl;
 
 namespace zentra {
 
@@ -60,6 +61,8 @@ public:
     // the right.
     void runText();
     void setSession(TZThread* session) { m_session = session; }
+    // Where a page the run made is opened: the desktop's browser by default.
+    std::function<void(const QUrl& page)> openPage;
     // The host saves (Save button and Ctrl+S of the window).
     std::function<void()> onSave;
 

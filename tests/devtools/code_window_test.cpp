@@ -5,7 +5,6 @@
 #include "devtools_fixture.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -270,10 +269,6 @@ TEST(CodeWindow, RunningAPageMakesItAndOpensIt)
         QString folder;
         QString ResourcesFolder(TZThread*) const override { return folder; }
     };
-    struct Opened : QObject {
-        QList<QUrl> urls;
-        void open(const QUrl& url) { urls << url; }
-    };
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("HTML")));
     PageHost host;
@@ -281,8 +276,8 @@ TEST(CodeWindow, RunningAPageMakesItAndOpensIt)
     ScriptEngine engine(&host);
     test::ScriptedUser user;
     CodeWindow window(engine, user);
-    Opened opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    QList<QUrl> opened;
+    window.frame()->openPage = [&opened](const QUrl& page) { opened << page; };
     window.frame()->setFileName(QStringLiteral("TOTALS.HTM"));
     window.editor()->setPlainText(QStringLiteral("<?zcode\ntotal = 6 * 7\n?>\n<b>$total</b>"));
     window.show();
@@ -290,9 +285,8 @@ TEST(CodeWindow, RunningAPageMakesItAndOpensIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.editor()->setFocus();
     QTest::keyClick(window.editor(), Qt::Key_F9);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     const QString page = QDir(dir.path()).filePath(QStringLiteral("HTML/_TOTALS.HTM"));
-    ASSERT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(page)});
+    ASSERT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(page)});
     QFile made(page);
     ASSERT_TRUE(made.open(QIODevice::ReadOnly));
     EXPECT_EQ(made.readAll(), QByteArray("<b>42</b>\r\n"));

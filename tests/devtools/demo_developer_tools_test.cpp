@@ -5,11 +5,13 @@
 // is stepped to its end from its editor's Run; "Code Editor" opens the window on a new
 // text. Screenshots of the panel and the windows.
 
+#include "agents/agent_lookup.h"
 #include "core/menu_item.h"
 #include "core/zserver.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
+#include "devtools/debugger.h"
 #include "platform/base/path_resolver.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/test_support.h"
@@ -144,6 +146,15 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
             return 0;
         }
         const QString agentCode = agentEditor->frame()->storeAgentCode();
+        // Offscreen, the program attaches no debugger of its own (nobody would see a
+        // held run): the test attaches one, as the program does on a screen.
+        ScriptEngine* engine = AgentEngine();
+        if (!engine) {
+            ADD_FAILURE() << "no script engine";
+            return 0;
+        }
+        DeveloperDebugger debugger(*engine);
+        debugger.Install();
         int stops = 0;
         QTimer stepper;
         QObject::connect(&stepper, &QTimer::timeout, [&] {
@@ -162,7 +173,8 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
         QAction* run = agentEditor->frame()->action(QStringLiteral("run"));
         QTest::mouseClick(agentEditor->frame()->toolBar()->widgetForAction(run), Qt::LeftButton);
         stepper.stop();
-        EXPECT_GT(stops, 2);
+        debugger.Uninstall();
+        EXPECT_GT(stops, 2) << messages->shown.join(" | ").toStdString();
         EXPECT_LT(stops, 400);
         EXPECT_EQ(agentEditor->frame()->storeAgentCode(), agentCode);
         agentEditor->editor()->document()->setModified(false);
