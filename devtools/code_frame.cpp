@@ -2,11 +2,15 @@
 
 #include "devtools/code_editor.h"
 #include "devtools/find_bar.h"
+#include "platform/base/path_resolver.h"
 #include "script/engine.h"
+#include "script/html_template.h"
 #include "script/procedure.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +22,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zentra {
 
@@ -37,21 +43,28 @@ const ToolAction kActions[] = {
     {"undo", "Undo", {}},
     {"redo", "Redo", {}},
     {"save", "Save to file", {}},
+    {"load", "Load from file", {}},
     {"find", "Find", {}},
     {"replace", "Find and replace", {}},
     {"agentInfo", "Agent info", {}},
+    {"runActivity", "Run Activity", {}},
     {"run", "Run", {}},
+    {"publishAgent", "Publish Agent", {}},
     {"html_clip", "Text clipboard mode/Click to Change", {}},
+    {"openWorkflow", "Open Workflow", {}},
+    {"publishResource", "Publish Resource File", {}},
 };
 
 bool shownIn(const QString& name, CodeFrame::Mode mode)
 {
     static const QStringList debug = {"stepOver", "stepInto", "runOn"};
-    static const QStringList file = {"undo", "redo", "save", "find", "replace", "run", "html_clip"};
+    static const QStringList file = {"undo", "redo", "save", "load", "find", "replace", "run", "html_clip"};
+    static const QStringList agent = {"undo",      "redo", "save",        "load",         "find",      "replace",
+                                      "agentInfo", "run",  "runActivity", "publishAgent", "html_clip", "openWorkflow"};
     switch (mode) {
     case CodeFrame::Mode::Debug: return debug.contains(name);
-    case CodeFrame::Mode::File: return file.contains(name);
-    case CodeFrame::Mode::Agent: return !debug.contains(name) && name != u"run";
+    case CodeFrame::Mode::File: return file.contains(name) || name == u"publishResource";
+    case CodeFrame::Mode::Agent: return agent.contains(name);
     }
     return false;
 }
@@ -75,6 +88,7 @@ CodeFrame::CodeFrame(ScriptEngine& engine, QWidget* parent) : QWidget(parent), m
     m_info->setObjectName(QStringLiteral("Info"));
     m_step = new CodeEditor(m_jobs, false);
     m_step->setObjectName(QStringLiteral("Step"));
+    m_activeEditor = m_memo;
     jobsColumn->addWidget(m_info);
     jobsColumn->addWidget(m_step);
     m_split->addWidget(m_memo);
@@ -99,6 +113,7 @@ CodeFrame::CodeFrame(ScriptEngine& engine, QWidget* parent) : QWidget(parent), m
     });
     hideRightPanel();
     setMode(Mode::File);
+    openPage = [](const QUrl& page) { QDesktopServices::openUrl(page); };
 }
 
 void CodeFrame::buildToolBar()
@@ -129,7 +144,39 @@ void CodeFrame::buildToolBar()
     connect(action(QStringLiteral("find")), &QAction::triggered, this, [this] { m_findBar->openOn(m_memo, false); });
     connect(action(QStringLiteral("replace")), &QAction::triggered, this, [this] { m_findBar->openOn(m_memo, true); });
     connect(action(QStringLiteral("agentInfo")), &QAction::triggered, this, &CodeFrame::showAgentInfo);
-    connect(action(QStringLiteral("run")), &QAction::triggered, this, &CodeFrame::runText);
+    // F9 runs from anywhere in the frame, the editors included.
+    QAction* run = action(QStringLiteral("run"));
+    run->setShortcut(Qt::Key_F9);
+    run->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(run);
+    connect(run, &QAction::triggered, this, [this] {
+        if (m_mode == Mode::Agent) {
+            if (onRunAgent)
+                onRunAgent();
+        } else {
+            runText();
+        }
+    });
+    connect(action(QStringLiteral("runActivity")), &QAction::triggered, this, &CodeFrame::runActivityAtCaret);
+    const auto forward = [this](const char* name, std::function<void()> CodeFrame::*handler) {
+        connect(action(QString::fromLatin1(name)), &QAction::triggered, this, [this, handler] {
+            if (this->*handler)
+                (this->*handler)();
+        });
+    };
+    forward("load", &CodeFrame::onLoadFromFile);
+    forward("publishAgent", &CodeFrame::onPublishAgent);
+    forward("publishResource", &CodeFrame::onPublishResource);
+    forward("openWorkflow", &CodeFrame::onOpenWorkflow);
+    m_select = new QComboBox(m_toolBar);
+    m_select->setObjectName(QStringLiteral("SelectCombo"));
+    m_select->setMinimumContentsLength(18);
+    m_selectAction = m_toolBar->addWidget(m_select);
+    m_selectAction->setVisible(false);
+    connect(m_select, &QComboBox::textActivated, this, [this](const QString& name) {
+        if (onSelectPrototype)
+            onSelectPrototype(name);
+    });
     // The main editor and the section's copy alike: plain text, or rich text as well.
     connect(action(QStringLiteral("html_clip")), &QAction::triggered, this, [this] {
         const bool rich = !m_memo->richCopy();
@@ -190,11 +237,21 @@ QPushButton* CodeFrame::debugButton(const QString& name) const
     return m_vars->findChild<QPushButton*>(name);
 }
 
+void CodeFrame::setPrototypes(const QStringList& names)
+{
+    m_select->clear();
+    m_select->addItems(names);
+    m_selectAction->setVisible(m_mode == Mode::Agent);
+}
+
 void CodeFrame::setMode(Mode mode)
 {
     m_mode = mode;
     for (QAction* a : m_toolBar->actions())
-        a->setVisible(shownIn(a->objectName(), mode));
+        if (a != m_selectAction)
+            a->setVisible(shownIn(a->objectName(), mode));
+    if (mode != Mode::Agent)
+        m_selectAction->setVisible(false);
     m_vars->setVisible(mode == Mode::Debug);
     m_memo->setReadOnly(false);
 }
@@ -215,14 +272,27 @@ void CodeFrame::runText()
         return;
     QStringList output;
     TProcedure procedure(m_engine);
-    procedure.SetName(m_fileName);
+    // The debugger titles its window with the name: the file's, not its whole path.
+    procedure.SetName(QFileInfo(m_fileName).fileName());
     procedure.SetOutput(nullptr, &output);
     procedure.SetSource(m_memo->toPlainText().split(u'\n'));
     const int errorsBefore = RunState().ErrorCount;
+    const QString name = QFileInfo(m_fileName).fileName();
     try {
-        procedure.Compile(m_session);
-        procedure.SetActiveLine(0);
-        procedure.ExecLine(m_session);
+        if (m_fileName.contains(u".HTM")) {
+            // A page of the web pages: its template runs over the text as it stands, and
+            // the page it makes opens in the desktop's browser.
+            RunHtmlTemplate(m_engine, nullptr, name, TextLines(m_memo->toPlainText()), {}, m_session, nullptr, nullptr);
+            const QString page = ResolvePath(
+                JoinPath(JoinPath(m_engine.host().ResourcesFolder(m_session), QStringLiteral("HTML")), u'_' + name));
+            output.append(page);
+            if (openPage)
+                openPage(QUrl::fromLocalFile(page));
+        } else {
+            procedure.Compile(m_session);
+            procedure.SetActiveLine(0);
+            procedure.ExecLine(m_session);
+        }
     } catch (const std::exception& e) {
         output.append(QString::fromUtf8(e.what()));
     }
@@ -256,6 +326,60 @@ QString CodeFrame::storeAgentCode()
 {
     m_parts.actionText = m_memo->toPlainText();
     return m_parts.Join();
+}
+
+bool CodeFrame::runActivityAtCaret()
+{
+    if (m_mode != Mode::Agent || m_section < 0 || !m_step->isVisibleTo(this))
+        return false;
+    // The block between the subactivity's start and end lines around the caret; only
+    // the section's first thousand lines are looked at.
+    const QStringList lines = TextLines(m_step->toPlainText()).mid(0, 1001);
+    const int caret = std::min(m_step->caretLine(), static_cast<int>(lines.size()) - 1);
+    int first = 0;
+    for (int i = caret; i >= 0; --i)
+        if (lines[i].contains(u"start_bpm_subactivity")) {
+            first = i + 1;
+            break;
+        }
+    int last = -1;
+    for (int i = caret + 1; i < lines.size(); ++i)
+        if (lines[i].contains(u"end_bpm_subactivity")) {
+            last = i - 1;
+            break;
+        }
+    if (last < first)
+        return false;
+    // What it writes goes where a script's messages go: the block runs as the activity
+    // would, not as the editor's output.
+    TProcedure procedure(m_engine);
+    procedure.SetSource(lines.mid(first, last - first + 1));
+    try {
+        procedure.Compile(m_session);
+        procedure.SetActiveLine(0);
+        procedure.ExecLine(m_session);
+    } catch (const std::exception& e) {
+        m_engine.host().ShowMessage(QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+void CodeFrame::showDebugSection(const QStringList& lines)
+{
+    m_step->setPlainText(lines.join(u'\n'));
+    m_step->setReadOnly(true);
+    m_info->hide();
+    m_step->show();
+    m_jobs->show();
+    m_activeEditor = m_step;
+    m_step->setFocus();
+}
+
+void CodeFrame::endDebugSection()
+{
+    hideRightPanel();
+    m_activeEditor = m_memo;
+    m_memo->setFocus();
 }
 
 void CodeFrame::showAgentInfo()

@@ -1,16 +1,18 @@
 #pragma once
 // The one OrvoScript editor of the system, in its three modes:
 // - file mode: one project file as plain text in the main editor; Run runs the text and
-//   shows what "message" wrote in the panel on the right;
+//   shows what "message" wrote in the panel on the right (a page, ".HTM", runs as the web
+//   pages' template and the page it makes opens in the browser);
 // - agent mode: an agent's code split into the info block (right panel, "Agent info"),
 //   one section per activity (right panel, shown by a double click on the call that names
 //   it; a call naming no section inserts a new section from a template) and the action
-//   block (main editor); Save joins them and hands the text to the host;
+//   block (main editor); Save joins them and hands the text to the host; Run runs the
+//   agent under the debugger, "Run Activity" runs the subactivity at the section's caret;
 // - debug mode: the source of a procedure stopped by the debugger, with the step keys
 //   (F8 next line, F7 into a call, F4 run on) and the panel to read and set variables and
 //   the next line (debugger.h drives it).
-// Ctrl+F, Ctrl+H and F3 search (find_bar.h); F10 opens the help site's page on the word at
-// the caret.
+// Ctrl+F, Ctrl+H and F3 search (find_bar.h); F9 is Run; F10 opens the help site's page on
+// the word at the caret.
 
 #include "devtools/agent_code.h"
 
@@ -19,11 +21,13 @@
 #include <functional>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QToolBar;
+class QUrl;
 
 namespace zentra {
 
@@ -57,6 +61,8 @@ public:
     // the right.
     void runText();
     void setSession(TZThread* session) { m_session = session; }
+    // Where a page the run made is opened: the desktop's browser by default.
+    std::function<void(const QUrl& page)> openPage;
     // The host saves (Save button and Ctrl+S of the window).
     std::function<void()> onSave;
 
@@ -73,6 +79,22 @@ public:
     // names, or inserts one.
     void showSectionAtCaret();
     void showAgentInfo();
+    // "Run Activity": the subactivity block around the caret of the section shown runs
+    // as a script of its own; false when there is none.
+    bool runActivityAtCaret();
+    // Run in agent mode: the host runs the agent under the debugger.
+    std::function<void()> onRunAgent;
+    // "Load from file", "Publish Agent", "Publish Resource File" and "Open Workflow":
+    // the host's, which knows the agent, the server and the files.
+    std::function<void()> onLoadFromFile;
+    std::function<void()> onPublishAgent;
+    std::function<void()> onPublishResource;
+    std::function<void()> onOpenWorkflow;
+    // The prototype picker: the agent prototypes to choose from (the first one shown),
+    // and the host's answer to a choice (it asks before the agent's code is replaced).
+    void setPrototypes(const QStringList& names);
+    QComboBox* prototypePicker() const { return m_select; }
+    std::function<void(const QString& prototype)> onSelectPrototype;
 
     // ---- Debug mode ----
     QLineEdit* expressionField() const { return m_expression; }
@@ -81,8 +103,13 @@ public:
     QLabel* errorLabel() const { return m_error; }
     QWidget* debugPanel() const { return m_vars; }
     QPushButton* debugButton(const QString& name) const;
-    // The editor the debugger shows the running procedure in (the main one here).
-    CodeEditor* activeEditor() const { return m_memo; }
+    // The editor the debugger shows the running procedure in: the main one, or the
+    // right-hand one while a section runs.
+    CodeEditor* activeEditor() const { return m_activeEditor; }
+    // An activity section an agent's run reached, stepped in the right-hand editor, and
+    // back to the action code past its end.
+    void showDebugSection(const QStringList& lines);
+    void endDebugSection();
     // The debugger's keys (F7, F8, F4) and buttons go to this.
     std::function<void(int key)> onDebugKey;
     std::function<void(const QString& button)> onDebugButton;
@@ -107,9 +134,12 @@ private:
     CodeEditor* m_memo;
     CodeEditor* m_info;
     CodeEditor* m_step;
+    CodeEditor* m_activeEditor;
     QWidget* m_jobs;
     QSplitter* m_split;
     FindBar* m_findBar;
+    QComboBox* m_select;
+    QAction* m_selectAction;
     QWidget* m_vars = nullptr;
     QLineEdit* m_expression = nullptr;
     QLineEdit* m_value = nullptr;

@@ -41,6 +41,8 @@ CodeWindow::CodeWindow(ScriptEngine& engine, UserInteraction& user, QWidget* par
     column->addLayout(statusRow);
     buildMenus();
     m_frame->onSave = [this] { save(); };
+    // The tool bar's "Load from file" of a file's text is File > Open.
+    m_frame->onLoadFromFile = [this] { openChosenFile(); };
     connect(editor(), &QPlainTextEdit::cursorPositionChanged, this, &CodeWindow::showCaretPosition);
     connect(editor()->document(), &QTextDocument::modificationChanged, this,
             [this](bool changed) { m_status[1]->setText(changed ? tr("Modified") : QString()); });
@@ -53,6 +55,18 @@ CodeWindow::CodeWindow(ScriptEngine& engine, UserInteraction& user, QWidget* par
     resize(900, 640);
 }
 
+void CodeWindow::openChosenFile()
+{
+    if (!askSaveChanges())
+        return;
+    FileQuestion q;
+    q.Title = tr("Open");
+    q.Filter = QStringLiteral("OrvoScript (*.cd)|*.cd|SQL files (*.qr)|*.qr");
+    q.InitialDir = m_projectFolder;
+    if (const std::optional<QString> path = m_user.ChooseFile(q))
+        loadFile(*path);
+}
+
 CodeEditor* CodeWindow::editor() const
 {
     return m_frame->memo();
@@ -62,16 +76,7 @@ void CodeWindow::buildMenus()
 {
     QMenu* file = m_menuBar->addMenu(tr("&File"));
     file->addAction(tr("New"), this, &CodeWindow::newText);
-    file->addAction(tr("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), this, [this] {
-        if (!askSaveChanges())
-            return;
-        FileQuestion q;
-        q.Title = tr("Open");
-        q.Filter = QStringLiteral("OrvoScript (*.cd)|*.cd|SQL files (*.qr)|*.qr");
-        q.InitialDir = m_projectFolder;
-        if (const std::optional<QString> path = m_user.ChooseFile(q))
-            loadFile(*path);
-    });
+    file->addAction(tr("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), this, &CodeWindow::openChosenFile);
     file->addAction(tr("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), this, &CodeWindow::save);
     file->addAction(tr("Save As..."), this, &CodeWindow::saveAs);
     file->addSeparator();

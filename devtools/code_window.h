@@ -45,6 +45,8 @@ public:
 
     // The menu commands.
     void newText();
+    // Asks for a file (after the question about unsaved changes) and opens it.
+    void openChosenFile();
     bool save();
     bool saveAs();
     void print();

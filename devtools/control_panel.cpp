@@ -2,6 +2,7 @@
 
 #include "core/user_interaction.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -72,6 +73,8 @@ ControlPanel::ControlPanel(ControlPanelPort port, ControlPanelFlags flags, UserI
     actions->addAction(tr("Create Item"), this, &ControlPanel::createItem);
     actions->addAction(tr("Delete Item"), this, &ControlPanel::deleteItem);
     actions->addAction(tr("Import Item"), this, &ControlPanel::importItem);
+    QMenu* other = menuBar->addMenu(QStringLiteral("Other"));
+    other->addAction(QStringLiteral("Import Res Files"), this, &ControlPanel::importResFiles);
     auto* split = new QSplitter(this);
     m_tree = new QTreeWidget(split);
     m_tree->setObjectName(QStringLiteral("ResTree"));
@@ -243,9 +246,50 @@ void ControlPanel::editItem()
     case panel::CreateEditingForm: run(QStringLiteral("call NewEditForm()")); return;
     case panel::CreateBrowsingForm: run(QStringLiteral("call NewBrowseForm()")); return;
     case panel::CreateReport: run(QStringLiteral("call NewReportForm()")); return;
-    case panel::Menu: run(QStringLiteral("call design_menu(\"%1\")").arg(item->text(0))); return;
-    case panel::CreateMenu: run(QStringLiteral("call design_menu()")); return;
-    case panel::QueryExecutor: run(QStringLiteral("call ExecuteQuery()")); return;
+    case panel::Menu:
+        openTool(QStringLiteral("design_menu"), QStringLiteral("call design_menu(\"%1\")").arg(item->text(0)),
+                 tr("the form and menu designer"));
+        return;
+    case panel::CreateMenu:
+        openTool(QStringLiteral("design_menu"), QStringLiteral("call design_menu()"), tr("the form and menu designer"));
+        return;
+    case panel::QueryExecutor:
+        openTool(QStringLiteral("OpenRemoteSqlExecutor"), QStringLiteral("call OpenRemoteSqlExecutor()"),
+                 tr("the developer tools' SQL executor"));
+        return;
+    case panel::DatabaseManager:
+        openTool(QStringLiteral("OpenDatabaseManager"), QStringLiteral("call OpenDatabaseManager(\"OPEN_DEVELOPER\")"),
+                 tr("the administration tools"));
+        return;
+    case panel::ReportGenerator:
+        openTool(QStringLiteral("ShowMISReportForm"), QStringLiteral("call ShowMISReportForm()"),
+                 tr("the reports' MIS designer"));
+        return;
+    case panel::Documentation:
+        openTool(QStringLiteral("OpenDocumentor"), QStringLiteral("call OpenDocumentor()"),
+                 tr("the administration tools' help-file generator"));
+        return;
+    case panel::DeployServer:
+    case panel::CreateDeveloper:
+        openTool(QStringLiteral("ExportProjectPackage"),
+                 QStringLiteral("call ExportProjectPackage(%1)").arg(m_flags.vendorInstallation ? 1 : 0),
+                 tr("the administration tools' installers"));
+        return;
+    case panel::CreateClient:
+    case panel::CreateDemoClient:
+        openTool(QStringLiteral("GenerateSetupScript"),
+                 QStringLiteral("call GenerateSetupScript(%1)").arg(kind == panel::CreateDemoClient ? 1 : 0),
+                 tr("the administration tools' installers"));
+        return;
+    case panel::UpdateBuilder:
+        openTool(QStringLiteral("OpenUpdateBuilder"), QStringLiteral("call OpenUpdateBuilder()"),
+                 tr("the administration tools' packages and updates"));
+        return;
+    case panel::Package:
+        openTool(QStringLiteral("OpenPackageBuilder"),
+                 QStringLiteral("call OpenPackageBuilder(\"%1\",0,0)").arg(item->text(0)),
+                 tr("the administration tools' packages and updates"));
+        return;
     default: break;
     }
     notApplied();
@@ -294,7 +338,39 @@ void ControlPanel::deleteItem()
 
 void ControlPanel::importItem()
 {
-    notApplied();
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (kindOf(item) != panel::Packages) {
+        notApplied();
+        return;
+    }
+    openTool(QStringLiteral("OpenPackageBuilder"),
+             QStringLiteral("call OpenPackageBuilder(\"%1\",1,0)").arg(item->text(0)),
+             tr("the administration tools' packages and updates"));
+}
+
+void ControlPanel::openTool(const QString& command, const QString& text, const QString& comesWith)
+{
+    if (m_port.hasCommand && m_port.hasCommand(command) && m_port.runCommand) {
+        m_port.runCommand(text);
+        return;
+    }
+    m_user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), tr("This tool comes with %1").arg(comesWith));
+}
+
+void ControlPanel::importResFiles()
+{
+    if (!m_port.importResFiles)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString said;
+    try {
+        said = m_port.importResFiles();
+    } catch (const std::exception& e) {
+        said = QString::fromUtf8(e.what());
+    }
+    QApplication::restoreOverrideCursor();
+    if (!said.isEmpty())
+        m_user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), said);
 }
 
 }  // namespace zentra

@@ -6,7 +6,12 @@
 // (forms, scripts, HTML pages, agent prototypes, packages, tables) show a placeholder
 // until they are opened, and read their contents again each time they are opened.
 // Which installer nodes appear depends on the application: none in a demo application,
-// the vendor's only in a vendor installation.
+// the vendor's only in a vendor installation. A tool another part of the program brings
+// (the database manager, the SQL executor, the menu designer, the installers, the
+// packages, the report and documentation generators) opens through its command when the
+// program has it, and otherwise the panel says which part brings it.
+// "Other > Import Res Files" registers every file of the project folder on the server
+// as the application's resource, which the server takes from developers only.
 
 #include <QWidget>
 
@@ -72,6 +77,10 @@ struct ControlPanelPort {
     std::function<void(const QString& agentName)> openAgent;
     // Deletes an agent prototype on the server; false when refused.
     std::function<bool(const QString& agentName)> deleteAgent;
+    // Whether the program has the command of that name (a tool's opener).
+    std::function<bool(const QString& command)> hasCommand;
+    // Sends every file of the project folder to the server; what to tell the developer.
+    std::function<QString()> importResFiles;
 };
 
 struct ControlPanelFlags {
@@ -97,12 +106,15 @@ public:
     void createItem();
     void deleteItem();
     void importItem();
+    void importResFiles();
 
 private:
     QTreeWidgetItem* add(QTreeWidgetItem* parent, const QString& text, int kind, bool lazy = false);
     void fill(QTreeWidgetItem* folder);
     void showInfo(QTreeWidgetItem* item);
     void notApplied();
+    // Runs the tool's command, or says which part of the program brings the tool.
+    void openTool(const QString& command, const QString& text, const QString& comesWith);
 
     ControlPanelPort m_port;
     ControlPanelFlags m_flags;

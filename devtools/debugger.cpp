@@ -7,6 +7,7 @@
 #include "devtools/code_window.h"
 #include "script/engine.h"
 #include "script/procedure.h"
+#include "script/script_debugger.h"
 
 #include <QEventLoop>
 #include <QLabel>
@@ -45,18 +46,23 @@ bool isBreakLine(const TProcedure& p, int line)
 // What the developer decided while the run was held.
 enum Decision { Step = 1, RunOn, End };
 
+// An agent's run under the debugger: every statement of its procedures is held.
+bool agentRun(const TProcedure& p)
+{
+    return AgentDebugRun() && p.agent();
+}
+
 }  // namespace
 
 // A run held in a window: the window stays up while the developer steps, and closes when
-// the run ends or goes on.
+// the run ends or goes on. An activity section of an agent's run is held in its agent's
+// window.
 struct DeveloperDebugger::Held {
     TProcedure* procedure;
     TZThread* session;
-    CodeWindow window;
+    std::shared_ptr<CodeWindow> window;
+    bool section = false;
     QEventLoop* waiting = nullptr;
-    Held(ScriptEngine& engine, UserInteraction& user, TProcedure& p, TZThread* s)
-        : procedure(&p), session(s), window(engine, user)
-    {}
     void decide(Decision d)
     {
         if (waiting)
@@ -99,18 +105,18 @@ void DeveloperDebugger::Uninstall()
 
 bool DeveloperDebugger::Watches(const TProcedure& p)
 {
-    if (!mayDebug || !mayDebug(p.session()))
-        return false;
-    if (m_stepInto)
-        return true;
+    // Asked at the start of every run and call of the thread: what the code says first,
+    // the session's rights only when the run could stop.
     const ProcedureCode& code = p.code();
-    if (!code.BreakLines.empty() || code.DebugProc || code.DebugFun || !outerOf(p).code().BreakLines.empty())
-        return true;
-    return std::find(code.LineTypes.begin(), code.LineTypes.end(), ltDEBUG) != code.LineTypes.end();
+    const bool mayStop = m_stepInto || agentRun(p) || code.HasDebugLine || !code.BreakLines.empty() || code.DebugProc
+                         || code.DebugFun || (p.owner() && !outerOf(p).code().BreakLines.empty());
+    return mayStop && mayDebug && mayDebug(p.session());
 }
 
 bool DeveloperDebugger::stopsAt(const TProcedure& p, int line) const
 {
+    if (agentRun(p))
+        return true;
     const ProcedureCode& code = p.code();
     if (line < 0 || line >= static_cast<int>(code.LineTypes.size()))
         return false;
@@ -120,44 +126,74 @@ bool DeveloperDebugger::stopsAt(const TProcedure& p, int line) const
     return (code.DebugProc || code.DebugFun) && (type == ltPROC || type == ltFUN);
 }
 
+DeveloperDebugger::Held* DeveloperDebugger::current(const CodeWindow* window) const
+{
+    for (auto it = m_held.rbegin(); it != m_held.rend(); ++it)
+        if ((*it)->window.get() == window)
+            return it->get();
+    return nullptr;
+}
+
 DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* session)
 {
-    m_held.push_back(std::make_unique<Held>(m_engine, user(), p, session));
+    // A section the agent's run reached is shown beside the agent's action code.
+    if (agentRun(p) && p.owner()) {
+        const auto owner =
+            std::find_if(m_held.begin(), m_held.end(), [&p](const auto& h) { return h->procedure == p.owner(); });
+        if (owner != m_held.end()) {
+            const std::shared_ptr<CodeWindow> window = (*owner)->window;
+            m_held.push_back(std::make_unique<Held>(Held{&p, session, window, true}));
+            window->frame()->showDebugSection(p.code().SourceLines);
+            return *m_held.back();
+        }
+    }
+    auto window = std::make_shared<CodeWindow>(m_engine, user());
+    m_held.push_back(std::make_unique<Held>(Held{&p, session, window}));
     Held& held = *m_held.back();
-    CodeWindow& window = held.window;
-    window.setObjectName(QStringLiteral("CodeDialog%1").arg(m_held.size() - 1));
-    window.setWindowTitle(p.name().isEmpty() ? QStringLiteral("OrvoScript") : p.name());
-    window.setWindowModality(Qt::ApplicationModal);
-    CodeFrame& frame = *window.frame();
+    CodeWindow* w = window.get();
+    w->setObjectName(QStringLiteral("CodeDialog%1").arg(m_held.size() - 1));
+    w->setWindowTitle(p.name().isEmpty() ? QStringLiteral("OrvoScript") : p.name());
+    w->setWindowModality(Qt::ApplicationModal);
+    CodeFrame& frame = *w->frame();
     frame.setMode(CodeFrame::Mode::Debug);
     CodeEditor& editor = *frame.memo();
     editor.setPlainText(outerOf(p).code().SourceLines.join(u'\n'));
     editor.setReadOnly(true);
     editor.document()->setModified(false);
-    const int offset = lineOffset(p);
-    const auto showActive = [&held, &frame, &editor, offset] {
-        editor.setCaretLine(offset + held.procedure->activeLine());
-        frame.activeLineField()->setText(QString::number(held.procedure->activeLine()));
-    };
     const auto valueText = [](const QString& value, int typeCode) {
         return typeCode == 1 ? u'"' + value + u'"' : value;
     };
-    frame.onDebugKey = [this, &held](int key) {
+    frame.onDebugKey = [this, w](int key) {
+        Held* h = current(w);
+        if (!h)
+            return;
+        // An agent's run is stepped to its end: it cannot be let go half-way.
+        if (key == Qt::Key_F4 && agentRun(*h->procedure))
+            return;
         if (key == Qt::Key_F7)
             m_stepInto = true;
-        held.decide(key == Qt::Key_F4 ? RunOn : Step);
+        w->frame()->errorLabel()->setText(QStringLiteral("..."));
+        h->decide(key == Qt::Key_F4 ? RunOn : Step);
     };
     // Closing the window any way but F4 ends the run.
-    QObject::connect(&window, &QDialog::finished, &window, [&held] { held.decide(End); });
-    frame.onDebugButton = [this, &held, &frame, &editor, showActive, valueText](const QString& button) {
-        TProcedure& p = *held.procedure;
+    QObject::connect(w, &QDialog::finished, w, [this, w] {
+        if (Held* h = current(w))
+            h->decide(End);
+    });
+    frame.onDebugButton = [this, w, valueText](const QString& button) {
+        Held* h = current(w);
+        if (!h)
+            return;
+        TProcedure& p = *h->procedure;
+        CodeFrame& frame = *w->frame();
+        CodeEditor& editor = *frame.activeEditor();
         if (button == u"Get Value!" || button == u"pick") {
             if (button == u"pick")
                 frame.expressionField()->setText(editor.wordAtCaret());
             QString result;
             int typeCode = 6;
             try {
-                m_engine.EvaluateExpression(&p, u'=' + frame.expressionField()->text(), false, result, held.session,
+                m_engine.EvaluateExpression(&p, u'=' + frame.expressionField()->text(), false, result, h->session,
                                             p.control(), typeCode);
                 frame.valueField()->setText(valueText(result, typeCode));
             } catch (const std::exception& e) {
@@ -169,9 +205,9 @@ DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* sessio
             TProcedure assign(m_engine);
             assign.SetSource({frame.expressionField()->text() + u'=' + frame.valueField()->text()});
             try {
-                assign.Compile(held.session);
+                assign.Compile(h->session);
                 assign.AssignVars(p);
-                assign.ExecLine(held.session);
+                assign.ExecLine(h->session);
                 p.AssignVars(assign);
             } catch (const std::exception& e) {
                 user().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
@@ -185,32 +221,35 @@ DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* sessio
                 line = p.activeLine() - 1;
             if (line >= 0 && line < static_cast<int>(p.code().Lines.size()))
                 p.SetActiveLine(line);
-            showActive();
+            editor.setCaretLine(lineOffset(p) + p.activeLine());
+            frame.activeLineField()->setText(QString::number(p.activeLine()));
         } else if (button == u"Save and Close") {
-            held.decide(End);
+            // A section returns to its action code by stepping past its end.
+            if (!h->section)
+                h->decide(End);
         }
         editor.setFocus();
     };
-    window.show();
+    w->show();
     return held;
 }
 
-bool DeveloperDebugger::BeforeStatement(TProcedure& p, TZThread* session)
+bool DeveloperDebugger::hold(Held& held, TProcedure& p)
 {
-    auto found = std::find_if(m_held.begin(), m_held.end(), [&p](const auto& h) { return h->procedure == &p; });
-    const bool stepped = m_stepInto || stopsAt(p, p.activeLine());
-    if (found == m_held.end() && !stepped)
-        return true;
-    m_stepInto = false;
-    Held& held = found != m_held.end() ? **found : open(p, session);
-    CodeFrame& frame = *held.window.frame();
-    frame.memo()->setCaretLine(lineOffset(p) + p.activeLine());
+    CodeFrame& frame = *held.window->frame();
+    CodeEditor& editor = *frame.activeEditor();
+    editor.setCaretLine((held.section ? 0 : lineOffset(p)) + p.activeLine());
     frame.activeLineField()->setText(QString::number(p.activeLine()));
-    frame.memo()->setFocus();
+    editor.setFocus();
     QEventLoop waiting;
     held.waiting = &waiting;
-    if (onWaiting)
-        QTimer::singleShot(0, &held.window, [this, &held] { onWaiting(held.window); });
+    if (onWaiting) {
+        const std::weak_ptr<CodeWindow> window = held.window;
+        QTimer::singleShot(0, held.window.get(), [this, window] {
+            if (const auto w = window.lock())
+                onWaiting(*w);
+        });
+    }
     const int decision = waiting.exec();
     held.waiting = nullptr;
     if (decision == Step)
@@ -221,6 +260,31 @@ bool DeveloperDebugger::BeforeStatement(TProcedure& p, TZThread* session)
     // The developer ended the run: it goes no further, from whatever line it was on.
     p.StopProcedure();
     return false;
+}
+
+bool DeveloperDebugger::BeforeStatement(TProcedure& p, TZThread* session)
+{
+    auto found = std::find_if(m_held.begin(), m_held.end(), [&p](const auto& h) { return h->procedure == &p; });
+    const bool stepped = m_stepInto || stopsAt(p, p.activeLine());
+    if (found == m_held.end() && !stepped)
+        return true;
+    m_stepInto = false;
+    return hold(found != m_held.end() ? **found : open(p, session), p);
+}
+
+bool DeveloperDebugger::StatementFailed(TProcedure& p, TZThread* session, const QString& message)
+{
+    const auto found = std::find_if(m_held.begin(), m_held.end(), [&p](const auto& h) { return h->procedure == &p; });
+    if (found != m_held.end()) {
+        // Stepping goes on; the message stays up until the next key.
+        (*found)->window->frame()->errorLabel()->setText(message);
+        return true;
+    }
+    if (RunState().DebugOnErrorFlag == 0 || !mayDebug || !mayDebug(session))
+        return true;
+    Held& held = open(p, session);
+    held.window->frame()->errorLabel()->setText(message);
+    return hold(held, p);
 }
 
 void DeveloperDebugger::RunEnded(TProcedure& p)
@@ -236,8 +300,13 @@ void DeveloperDebugger::close(TProcedure& p)
     // Taken out first: the window's closing must not decide for a run no longer held.
     std::unique_ptr<Held> held = std::move(*found);
     m_held.erase(found);
-    QObject::disconnect(&held->window, &QDialog::finished, nullptr, nullptr);
-    held->window.hide();
+    if (held->section) {
+        // Past a section's end the agent's action code is stepped again.
+        held->window->frame()->endDebugSection();
+        return;
+    }
+    QObject::disconnect(held->window.get(), &QDialog::finished, nullptr, nullptr);
+    held->window->hide();
 }
 
 }  // namespace zentra

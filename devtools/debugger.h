@@ -14,6 +14,13 @@
 //   its value;
 // - "Save and Close", Esc or closing the window end the run: the procedure goes no
 //   further, and the engine and the session are as after any run that ended.
+// A statement that fails while stepping shows its message under the fields and the
+// stepping goes on; while a script has asked to stop on errors (SetDebugOnErrorFlag), a
+// failing statement of any run holds it on that line with its variables.
+// An agent run under the debugger (agent_debug_run.h) is held from its first line; an
+// activity section it reaches shows in the window's right-hand editor and is stepped
+// there, and past the section's end the action code is stepped again. F4 does nothing
+// in such a run, nor "Save and Close" inside a section.
 // Only a session with the developer or administrator right is ever held.
 
 #include "script/script_debugger.h"
@@ -41,6 +48,7 @@ public:
     bool Watches(const TProcedure& procedure) override;
     bool BeforeStatement(TProcedure& procedure, TZThread* session) override;
     void RunEnded(TProcedure& procedure) override;
+    bool StatementFailed(TProcedure& procedure, TZThread* session, const QString& message) override;
 
     // Who may be held: by default a session with the developer or administrator right.
     std::function<bool(TZThread* session)> mayDebug;
@@ -53,6 +61,9 @@ private:
     struct Held;
     bool stopsAt(const TProcedure& procedure, int line) const;
     Held& open(TProcedure& procedure, TZThread* session);
+    // The run held last in that window (a section's, over its agent's).
+    Held* current(const CodeWindow* window) const;
+    bool hold(Held& held, TProcedure& procedure);
     UserInteraction& user() const;
     void close(TProcedure& procedure);
 

@@ -8,6 +8,7 @@
 #include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "devtools/agent_debug_run.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
@@ -18,12 +19,15 @@
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
+#include "storage/project_folders.h"
+#include "storage/project_resources.h"
 #include "storage/schema_model.h"
 #include "storage/zquery.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace zentra {
@@ -137,6 +141,41 @@ QString varReader(TAgent& agent, const QString& name, int element)
     return agent.GetVar(name, element);
 }
 
+// The panel open now, whose tree a published file changes.
+QPointer<ControlPanel> g_openPanel;
+
+// A file is sent to the server as the application's resource from the project's server
+// folder; the server takes it from developers and administrators only.
+void publishResourceFile(CodeWindow& window, TZThread* session)
+{
+    if (!session || !session->Application)
+        return;
+    const QFileInfo file(window.filePath());
+    if (window.filePath().isEmpty() || QDir(file.absolutePath()) != QDir(ResolvePath(ServerCopyFolderOf(*session)))) {
+        UserAtScreen().ShowMessage(kMessage, QStringLiteral("Only a saved file of the project's server folder (%1) is "
+                                                            "published")
+                                                 .arg(ResolvePath(ServerCopyFolderOf(*session))));
+        return;
+    }
+    if (!UserAtScreen().Confirm(QStringLiteral("It's ok to publish?")))
+        return;
+    SaveResourceToServer(file.fileName(), QString(), *session);
+    if (g_openPanel)
+        g_openPanel->buildTree();
+}
+
+// Every file of the project's server folder sent to the server as a resource.
+QString importResourceFiles(TZThread* session)
+{
+    if (!session || !session->Application)
+        return {};
+    const QDir folder(ResolvePath(ServerCopyFolderOf(*session)));
+    const QStringList files = folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& file : files)
+        SaveResourceToServer(file, QString(), *session);
+    return QStringLiteral("%1 resource files of %2 were sent to the server").arg(files.size()).arg(folder.path());
+}
+
 // The code window on a file of the project, or on a new text.
 void openCodeEditor(ScriptEngine& engine, TZThread* session, const QString& name)
 {
@@ -149,7 +188,20 @@ void openCodeEditor(ScriptEngine& engine, TZThread* session, const QString& name
         delete window;
         return;
     }
+    window->frame()->onPublishResource = [window, session] { publishResourceFile(*window, session); };
     window->show();
+}
+
+// The texts of agent code read from a file, as the editor shows them.
+AgentCodeParts agentPartsFromFile(ScriptEngine& engine, const QString& path, TZThread* session)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EScriptError(QStringLiteral("%1 cannot be read").arg(path));
+    TAgent parsed(engine);
+    parsed.SetVar(QStringLiteral("__code"), 0, session, cp1253::decode(file.readAll()));
+    parsed.ParseAgentInfo(session);
+    return SplitAgentCode([&parsed](const QString& var, int element) { return parsed.GetVar(var, element); });
 }
 
 // An agent prototype's code in agent mode; Save parses it and stores the changed
@@ -181,6 +233,28 @@ void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& nam
     window->frame()->loadAgent(
         SplitAgentCode([agent](const QString& var, int element) { return varReader(*agent, var, element); }),
         agent->GetVar(QStringLiteral("PR_FNAME"), 0), table, key);
+    QStringList prototypes;
+    try {
+        prototypes = listOf(session, panel::AgentPrototypes);
+    } catch (const std::exception&) {
+        // Without the list the picker stays empty; the agent's own code is still there.
+    }
+    window->frame()->setPrototypes(prototypes);
+    // Another prototype's code in place of this agent's, which keeps its name and
+    // description; a Save then stores it.
+    window->frame()->onSelectPrototype = [window, agent, session, table, key](const QString& prototype) {
+        if (!UserAtScreen().Confirm(QStringLiteral("Are you sure?\nThe Agent will be overridden!")))
+            return;
+        const QString ownName = agent->Name;
+        const QString description = agent->GetVar(QStringLiteral("AgentDescr"), 0);
+        FetchAllVars(*agent, prototype);
+        agent->Name = ownName;
+        agent->SetVar(QStringLiteral("AgentDescr"), 0, session, description);
+        window->frame()->loadAgent(
+            SplitAgentCode([agent](const QString& var, int element) { return varReader(*agent, var, element); }),
+            agent->GetVar(QStringLiteral("PR_FNAME"), 0), table, key);
+        window->editor()->document()->setModified(true);
+    };
     window->setWindowTitle(QStringLiteral("%1 - %2").arg(name, QStringLiteral("OrvoScript")));
     window->frame()->onSave = [window, agent, session] {
         agent->SetVar(QStringLiteral("__code"), 0, session, window->frame()->storeAgentCode());
@@ -188,18 +262,53 @@ void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& nam
         SendUpdateInfo(*agent, *session);
         window->editor()->document()->setModified(false);
     };
+    window->frame()->onRunAgent = [&engine, window, agent, session] {
+        if (!RunAgentUnderDebugger(engine, *agent, window->frame()->storeAgentCode(), session))
+            UserAtScreen().ShowMessage(kMessage, QStringLiteral("An agent is being debugged already, or this screen "
+                                                                "has no debugger"));
+    };
+    window->frame()->onLoadFromFile = [&engine, window, session,
+                                       processForm = agent->GetVar(QStringLiteral("PR_FNAME"), 0), table, key] {
+        FileQuestion question;
+        question.Title = QStringLiteral("Load from file");
+        question.Filter = QStringLiteral("OrvoScript (*.cd)|*.cd|All files (*.*)|*.*");
+        const std::optional<QString> path = UserAtScreen().ChooseFile(question);
+        if (!path)
+            return;
+        try {
+            window->frame()->loadAgent(agentPartsFromFile(engine, *path, session), processForm, table, key);
+            window->editor()->document()->setModified(true);
+        } catch (const std::exception& e) {
+            UserAtScreen().ShowMessage(kMessage, QString::fromUtf8(e.what()));
+        }
+    };
+    window->frame()->onPublishAgent = [] {
+        UserAtScreen().ShowMessage(kMessage, QStringLiteral("Publishing an agent comes with the action catalogue's "
+                                                            "tools"));
+    };
+    window->frame()->onOpenWorkflow = [] {
+        UserAtScreen().ShowMessage(kMessage, QStringLiteral("The workflow diagram comes with the workflow's windows"));
+    };
     window->show();
 }
 
 void openControlPanel(ScriptEngine& engine, TDAppl& appl, TZThread* session)
 {
     // One panel at a time, over the session that opened it last.
-    static QPointer<ControlPanel> open;
+    QPointer<ControlPanel>& open = g_openPanel;
     if (open)
         open->close();
     ControlPanelPort port;
     port.list = [session](int kind) { return listOf(session, kind); };
-    port.runCommand = [&engine, session](const QString& command) { engine.RunCommandText(command, nullptr, session); };
+    port.runCommand = [&engine, session](const QString& command) {
+        try {
+            engine.RunCommandText(command, nullptr, session);
+        } catch (const std::exception& e) {
+            UserAtScreen().ShowMessage(kMessage, QString::fromUtf8(e.what()));
+        }
+    };
+    port.hasCommand = [&engine](const QString& command) { return engine.commands().contains(command); };
+    port.importResFiles = [session] { return importResourceFiles(session); };
     port.openCodeEditor = [&engine, session](const QString& file) { openCodeEditor(engine, session, file); };
     port.openAgent = [&engine, session](const QString& agent) { openAgentEditor(engine, session, agent); };
     port.deleteAgent = [session](const QString& name) {
@@ -299,6 +408,12 @@ void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl)
                                                                 "with \"Generators and wizards\""));
         });
     }
+    commands.add(QStringLiteral("OpenLibraryUtilities"), [](CommandCall& call) {
+        if (!allowed(call))
+            return;
+        UserAtScreen().ShowMessage(kMessage, QStringLiteral("The library utilities window comes with the developer "
+                                                            "tools' wizards and generators"));
+    });
     // The debugger holds the runs of the screen's thread for the developers among its
     // sessions; only where someone sees the screen, since a held run waits for a key.
     if (ui::IsInteractive()) {

@@ -157,9 +157,9 @@ void TProcedure::ExecLine(TZThread* session)
     const bool showErrors = m_engine.host().ShowErrorHistory();
     // A run the debugger may stop in goes statement by statement through the loop below.
     ScriptDebugger* const threadDebugger = ThreadDebugger();
-    ScriptDebugger* const debugger = threadDebugger && threadDebugger->Watches(*this) ? threadDebugger : nullptr;
+    ScriptDebugger* debugger = threadDebugger && threadDebugger->Watches(*this) ? threadDebugger : nullptr;
     struct DebuggedRunEnd {
-        ScriptDebugger* debugger;
+        ScriptDebugger*& debugger;
         TProcedure& procedure;
         ~DebuggedRunEnd()
         {
@@ -167,8 +167,9 @@ void TProcedure::ExecLine(TZThread* session)
                 debugger->RunEnded(procedure);
         }
     } debuggedRunEnd{debugger, *this};
-    // A traced run shows every line it passes, skipped ones too: it walks.
-    const bool compiled = !rs.WalkOnly && !showCode && !debugger;
+    // A run that is to stop on a failing statement meets each statement in the loop
+    // below, where the failure is seen.
+    const bool compiled = !rs.WalkOnly && !showCode && !debugger && !(threadDebugger && rs.DebugOnErrorFlag != 0);
     // One lexer serves every statement of this run (each statement sets its line anew).
     struct KeptLexer {
         std::unique_ptr<TComp>& idle;
@@ -222,6 +223,12 @@ void TProcedure::ExecLine(TZThread* session)
                 ExecuteStatement(lex, session, compiled);
         } catch (const std::exception& e) {
             noteLineFailure(e, showErrors);
+            if (debugger || (threadDebugger && rs.DebugOnErrorFlag != 0)) [[unlikely]] {
+                // Held on the failing line; from then on the debugger watches the run.
+                if (!threadDebugger->StatementFailed(*this, session, ExceptionMessage(e)))
+                    return;
+                debugger = threadDebugger;
+            }
         }
         const TBranch& cur = m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)];
         if (cur.State == 4 || cur.State == 5 || cur.Cancelled) {

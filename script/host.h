@@ -6,6 +6,7 @@
 
 #include "script/format_bridge.h"
 #include "script/lexer.h"
+#include "script/script_debugger.h"
 
 #include <QDate>
 #include <QHash>
@@ -93,7 +94,8 @@ public:
     virtual void RequestTerminate() {}
     virtual bool IsGuiMode() const { return false; }
     // The application is debugging an agent: run states keep the procedure's own text.
-    virtual bool AgentDebugging() const { return false; }
+    // By default, while the calling thread runs an agent under the debugger.
+    virtual bool AgentDebugging() const { return AgentDebugRun(); }
 
     // Script files ("NAME.cd" in the application's resources folder), one string a line;
     // empty when there is no such file. HasSchema false means no application is open.

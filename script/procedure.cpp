@@ -25,6 +25,34 @@ int TProcedure::IndexOfSubProcedure(const QString& name) const
     return -1;
 }
 
+TProcedure& TProcedure::AddNestedProcedure(const QString& name, const QStringList& lines, TZThread* session)
+{
+    auto sub = std::make_unique<TProcedure>(m_engine);
+    sub->m_owner = this;
+    sub->m_outputMemo = m_outputMemo;
+    sub->m_agent = m_agent;
+    sub->m_name = name;
+    // A library being compiled may hold one more, unfinished: it goes.
+    m_subProcedures.resize(static_cast<std::size_t>(m_subCount));
+    m_subNames.resize(static_cast<std::size_t>(m_subCount));
+    m_subProcedures.push_back(std::move(sub));
+    m_subNames.push_back(name);
+    ++m_subCount;
+    TProcedure& added = *m_subProcedures.back();
+    added.SetSource(lines);
+    added.Compile(session);
+    added.m_name = name;
+    return added;
+}
+
+void TProcedure::SetLocalScope(bool local)
+{
+    auto changed = std::make_shared<ProcedureCode>(code());
+    changed->LocalScope = local;
+    changed->Seal();
+    replaceCode(std::move(changed));
+}
+
 void TProcedure::SetSource(const QStringList& lines)
 {
     setLines(lines, code().SourceLines, std::vector<TLineType>(static_cast<std::size_t>(lines.size()), ltUNDEFINED));

@@ -344,6 +344,12 @@ public:
     int SubCount() const { return m_subCount; }
     const std::vector<std::unique_ptr<TProcedure>>& subProcedures() const { return m_subProcedures; }
     const std::vector<QString>& subNames() const { return m_subNames; }
+    // Adds a nested procedure of that name compiled from its own lines (line 0 is its
+    // first line), as if the library had declared it: the debugger's run of an agent gives
+    // each activity section one. It shares this procedure's agent and output.
+    TProcedure& AddNestedProcedure(const QString& name, const QStringList& lines, TZThread* session);
+    // "locals": nested procedures keep variables of their own instead of sharing these.
+    void SetLocalScope(bool local);
     // The session of the run in progress (for the saves the run loop makes); an agent's
     // store is given the session its sections compile in.
     TZThread* session() const { return m_session; }

@@ -36,6 +36,7 @@ void ProcedureCode::Seal()
             slot = std::make_shared<const TokenLine>(DecodeTokenLine(Lines[static_cast<qsizetype>(i)]));
     }
     Instructions = BuildInstructions(*this);
+    HasDebugLine = std::find(LineTypes.begin(), LineTypes.end(), ltDEBUG) != LineTypes.end();
 }
 
 bool ProcedureCode::IsOneLineIf(int index) const

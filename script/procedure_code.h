@@ -34,6 +34,9 @@ struct ProcedureCode {
     bool LocalScope = false;
     bool DebugFun = false, DebugProc = false;
     std::vector<qint32> BreakLines;
+    // A "debug" line among the lines (made by Seal): the debugger asks this at every
+    // run's start instead of reading the lines.
+    bool HasDebugLine = false;
     // One instruction per line, made by Seal.
     std::vector<Instruction> Instructions;
 

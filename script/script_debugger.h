@@ -9,6 +9,8 @@
 // developer looks, and lets it run that one statement (or on, or stops it), so a stepped
 // run does exactly what an unstepped one does.
 
+#include <QString>
+
 namespace zentra {
 
 class TProcedure;
@@ -26,10 +28,27 @@ public:
     virtual bool BeforeStatement(TProcedure& procedure, TZThread* session) = 0;
     // A watched run of the procedure ended, whichever way.
     virtual void RunEnded(TProcedure& procedure) = 0;
+    // The statement of the procedure's active line failed: in a watched run, and in any
+    // run of the thread while its scripts asked to stop on errors (SetDebugOnErrorFlag).
+    // The debugger may hold the run on the failing line; false ends the run. A run held
+    // here is watched from then on.
+    virtual bool StatementFailed(TProcedure& procedure, TZThread* session, const QString& message)
+    {
+        (void)procedure;
+        (void)session;
+        (void)message;
+        return true;
+    }
 };
 
 // The debugger of the calling thread's runs; none by default.
 ScriptDebugger* ThreadDebugger();
 void SetThreadDebugger(ScriptDebugger* debugger);
+
+// An agent's code is being run under the debugger on the calling thread: its activity
+// calls run the agent's own section procedures instead of making steps, its branches run
+// in text order, and its run state keeps the agent's name. One such run at a time.
+bool AgentDebugRun();
+void SetAgentDebugRun(bool on);
 
 }  // namespace zentra

@@ -4,8 +4,10 @@
 #include "devtools/code_frame.h"
 #include "devtools_fixture.h"
 
+#include <QAction>
 #include <QFile>
 #include <QTextBlock>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -124,8 +126,8 @@ void doubleClickLine(CodeEditor* editor, int line)
 }
 
 // In agent mode a double click on a call shows its section, a call naming no section
-// inserts one, typing into the section changes the agent's code, and a line without a
-// call hides the panel.
+// inserts one, typing into the section changes the agent's code and "Run Activity" runs
+// it as typed, and a line without a call hides the panel.
 TEST(AgentCode, EditingASectionInTheFrame)
 {
     test::ScriptFixture f;
@@ -147,6 +149,11 @@ TEST(AgentCode, EditingASectionInTheFrame)
     frame.step()->setTextCursor(c);
     QTest::keyClick(frame.step(), Qt::Key_Return);
     QTest::keyClicks(frame.step(), QStringLiteral("    call message(\"signed\")"));
+    // "Run Activity" runs the subactivity around the caret, as it stands now.
+    QAction* runActivity = frame.action(QStringLiteral("runActivity"));
+    ASSERT_TRUE(runActivity && runActivity->isVisible());
+    QTest::mouseClick(frame.toolBar()->widgetForAction(runActivity), Qt::LeftButton);
+    EXPECT_EQ(f.host.messages, (QStringList{"ship", "signed"}));
     // A new call gets a section of its own.
     QTextCursor end(frame.memo()->document()->findBlockByNumber(3));
     end.movePosition(QTextCursor::EndOfBlock);

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,37 @@ TEST(CodeWindow, RunShowsTheOutput)
     EXPECT_TRUE(f.window.frame()->rightPanelShown());
     EXPECT_EQ(f.window.frame()->info()->toPlainText(), "42\ndone");
     EXPECT_FALSE(f.window.frame()->action(QStringLiteral("stepOver"))->isVisible());
+}
+
+// A page of the web pages runs as their template over the text in the editor (F9): the
+// page it makes is written beside the others and opened in the browser.
+TEST(CodeWindow, RunningAPageMakesItAndOpensIt)
+{
+    struct PageHost : test::TestHost {
+        QString folder;
+        QString ResourcesFolder(TZThread*) const override { return folder; }
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("HTML")));
+    PageHost host;
+    host.folder = dir.path();
+    ScriptEngine engine(&host);
+    test::ScriptedUser user;
+    CodeWindow window(engine, user);
+    QList<QUrl> opened;
+    window.frame()->openPage = [&opened](const QUrl& page) { opened << page; };
+    window.frame()->setFileName(QStringLiteral("TOTALS.HTM"));
+    window.editor()->setPlainText(QStringLiteral("<?zcode\ntotal = 6 * 7\n?>\n<b>$total</b>"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.editor()->setFocus();
+    QTest::keyClick(window.editor(), Qt::Key_F9);
+    const QString page = QDir(dir.path()).filePath(QStringLiteral("HTML/_TOTALS.HTM"));
+    ASSERT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(page)});
+    QFile made(page);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(made.readAll(), QByteArray("<b>42</b>\r\n"));
 }
 
 }  // namespace

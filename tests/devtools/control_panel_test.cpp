@@ -3,6 +3,8 @@
 #include "devtools_fixture.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -167,6 +169,66 @@ TEST(ControlPanel, ActionsByKind)
     panel.selectNode("Agent Prototypes", "Orders");
     panel.deleteItem();
     EXPECT_TRUE(children(panel.findNode("Agent Prototypes")).isEmpty());
+}
+
+// A tool another part of the program brings opens through its command once the program
+// has it; until then the panel says which part brings it. "Other > Import Res Files"
+// hands the project's files to the server and says what it did.
+TEST(ControlPanel, ToolsOfOtherPartsAndImportResFiles)
+{
+    struct Case {
+        const char* node;
+        const char* command;  // what runs when the program has the tool
+        const char* comesWith;
+    };
+    const Case cases[] = {
+        {"Database Manager", "call OpenDatabaseManager(\"OPEN_DEVELOPER\")", "the administration tools"},
+        {"Query Executor", "call OpenRemoteSqlExecutor()", "SQL executor"},
+        {"MAIN.MN", "call design_menu(\"MAIN.MN\")", "menu designer"},
+        {"Create Menu", "call design_menu()", "menu designer"},
+        {"Deploy Server (InstallServer)", "call ExportProjectPackage(0)", "installers"},
+        {"Packages", "", "Not applied!"},
+    };
+    for (const bool present : {false, true}) {
+        test::ScriptedUser user;
+        QStringList commands;
+        int imports = 0;
+        ControlPanelPort port;
+        port.list = [](int kind) -> QStringList {
+            return kind == panel::Menus ? QStringList{"MAIN.MN"} : QStringList{};
+        };
+        port.runCommand = [&](const QString& command) { commands << command; };
+        port.hasCommand = [present](const QString&) { return present; };
+        port.importResFiles = [&] {
+            ++imports;
+            return QStringLiteral("3 resource files were sent");
+        };
+        ControlPanel panel(port, {"SHOP", false, false}, user);
+        panel.show();
+        for (const Case& c : cases) {
+            commands.clear();
+            user.shown.clear();
+            panel.tree()->setCurrentItem(panel.findNode(QString::fromLatin1(c.node)));
+            panel.editItem();
+            const bool opens = present && *c.command;
+            EXPECT_EQ(commands, opens ? QStringList{QString::fromLatin1(c.command)} : QStringList{}) << c.node;
+            if (!opens) {
+                ASSERT_EQ(user.shown.size(), 1) << c.node;
+                EXPECT_TRUE(user.shown.first().contains(QString::fromLatin1(c.comesWith))) << c.node;
+            }
+        }
+        user.shown.clear();
+        QMenuBar* bar = panel.findChild<QMenuBar*>();
+        QAction* import = nullptr;
+        for (QAction* menu : bar->actions())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == u"Import Res Files")
+                    import = a;
+        ASSERT_NE(import, nullptr);
+        import->trigger();
+        EXPECT_EQ(imports, 1);
+        EXPECT_EQ(user.shown, QStringList{"A_USERS_MESSAGE:3 resource files were sent"});
+    }
 }
 
 }  // namespace

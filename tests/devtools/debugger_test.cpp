@@ -1,15 +1,20 @@
 #include "devtools/debugger.h"
 
+#include "agents/agent.h"
+#include "devtools/agent_debug_run.h"
+
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools_fixture.h"
 #include "script/engine.h"
 #include "tests/support/test_support.h"
+#include "workflow/workflow_commands.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +236,181 @@ TEST(Debugger, OnlyDevelopersAreHeld)
     p->ExecLine(f.session());
     EXPECT_EQ(f.shown.join(u' ').toStdString(), "0 1");  // the debug line, then the breakpoint after F4
     EXPECT_EQ(f.host.messages, (QStringList{"done", "done", "done"}));
+}
+
+// While a script asks to stop on errors, a failing statement holds a developer's run on
+// that line with its message and its variables; F8 then steps on from the next line.
+// Without the request, or for anyone else, the run goes on as ever; and a statement
+// that fails while stepping only shows its message.
+TEST(Debugger, BreaksOnErrorWhenAsked)
+{
+    // The request comes from an earlier run (a start-up script, say).
+    const auto askToStop = [](DebugFixture& f, int on) {
+        f.compile(QStringLiteral("call SetDebugOnErrorFlag(%1)").arg(on))->ExecLine(f.session());
+    };
+    const QString text = QStringLiteral("x = 7\ncall raise_exception(\"boom\")\ny = x + 1\ncall message(y)");
+    {
+        DebugFixture f;
+        askToStop(f, 1);
+        auto p = f.compile(text);
+        f.script = {
+            [](CodeWindow& w) {
+                EXPECT_EQ(w.frame()->memo()->caretLine(), 1);
+                EXPECT_EQ(w.frame()->errorLabel()->text(), "boom");
+                EXPECT_EQ(valueOf(w, "x"), "7");
+                press(w, Qt::Key_F8);
+            },
+            key(Qt::Key_F8),  // y = x + 1
+            [](CodeWindow& w) {
+                EXPECT_EQ(w.frame()->activeLineField()->text(), "3");
+                EXPECT_EQ(valueOf(w, "y"), "8");
+                EXPECT_EQ(w.frame()->errorLabel()->text(), "...");
+                press(w, Qt::Key_F8);
+            },
+        };
+        p->ExecLine(f.session());
+        EXPECT_EQ(f.shown.join(u' ').toStdString(), "1 2 3");
+        EXPECT_EQ(f.host.messages, QStringList{"8"});
+        EXPECT_EQ(f.debugger.depth(), 0);
+    }
+    for (const bool developer : {true, false}) {
+        DebugFixture f;
+        test::DeveloperSession session(developer);
+        askToStop(f, developer ? 0 : 1);
+        auto p = f.compile(text);
+        p->ExecLine(&session.session);
+        EXPECT_TRUE(f.shown.isEmpty()) << developer;
+        EXPECT_EQ(f.host.messages, QStringList{"8"}) << developer;
+    }
+    DebugFixture f;
+    auto p = f.compile(QStringLiteral("debug\ncall raise_exception(\"bad line\")\ncall message(\"on\")"));
+    f.script = {key(Qt::Key_F8), key(Qt::Key_F8), [](CodeWindow& w) {
+                    EXPECT_EQ(w.frame()->errorLabel()->text(), "bad line");
+                    press(w, Qt::Key_F8);
+                }};
+    p->ExecLine(f.session());
+    EXPECT_EQ(f.shown.join(u' ').toStdString(), "0 1 2");
+    EXPECT_EQ(f.host.messages, QStringList{"on"});
+}
+
+// The agent's code as the editor holds it: one activity whose subactivity writes what it
+// was given, and an action block that assigns it.
+AgentCodeParts orderAgent()
+{
+    AgentCodeParts parts;
+    parts.infoLines = {"start_agent_info", "   AgentName = \"Orders\"", "end_agent_info"};
+    parts.sections.push_back(
+        {"Check",
+         {"start_bpm_activity \"Check\"", "start_bpm_subactivity \"Look\"", "    rec = __params[1]",
+          "    call message(strcat(\"checked \", rec))", "end_bpm_subactivity", "end_bpm_activity"}});
+    parts.actionText = "start_action\n     n = 41\n     n = n + 1\n"
+                       "     callwait bpm_assign_job(\"Check\", \"ADMIN\", \"\", 0, n)\n"
+                       "     call message(strcat(\"done \", n))\nend_action";
+    return parts;
+}
+
+// Run in the agent editor steps the agent's own code from its first line: F4 cannot let
+// it go, the activity call shows its section beside the action code with the call's
+// parameters, "Save and Close" waits there, and past the section's end the action code
+// goes on. The agent the editor holds keeps its code.
+TEST(Debugger, AgentRunStepsTheActionCodeAndItsSections)
+{
+    DebugFixture f;
+    RegisterWorkflowCommands(f.engine);
+    TAgent agent(f.engine);
+    agent.Name = QStringLiteral("Orders");
+    CodeWindow editorWindow(f.engine, f.user);
+    CodeFrame& frame = *editorWindow.frame();
+    frame.loadAgent(orderAgent());
+    const QString code = frame.storeAgentCode();
+    frame.onRunAgent = [&] {
+        EXPECT_TRUE(RunAgentUnderDebugger(f.engine, agent, frame.storeAgentCode(), f.session()));
+    };
+    editorWindow.show();
+    QPointer<CodeWindow> debugWindow;
+    f.script = {
+        [&](CodeWindow& w) {
+            debugWindow = &w;
+            EXPECT_EQ(w.frame()->mode(), CodeFrame::Mode::Debug);
+            EXPECT_EQ(w.frame()->activeLineField()->text(), "0");
+            press(w, Qt::Key_F4);  // no effect in an agent's run
+            QTest::qWait(0);
+            EXPECT_TRUE(w.isVisible());
+            press(w, Qt::Key_F8);
+        },
+        key(Qt::Key_F8),  // n = 41
+        key(Qt::Key_F8),  // n = n + 1
+        key(Qt::Key_F8),  // the activity call
+        [&](CodeWindow& w) {
+            EXPECT_EQ(&w, debugWindow.data());
+            EXPECT_EQ(w.frame()->activeEditor(), w.frame()->step());
+            EXPECT_TRUE(w.frame()->step()->isVisible());
+            EXPECT_EQ(w.frame()->step()->caretLine(), 0);
+            EXPECT_EQ(valueOf(w, "__params[1]"), "\"42\"");  // a text, as the call passes it
+            click(w, "Save and Close");                      // not inside a section
+            press(w, Qt::Key_F8);
+        },
+        key(Qt::Key_F8),
+        key(Qt::Key_F8),
+        [&](CodeWindow& w) {
+            EXPECT_EQ(w.frame()->step()->caretLine(), 3);
+            EXPECT_EQ(valueOf(w, "rec"), "\"42\"");
+            press(w, Qt::Key_F8);
+        },
+        key(Qt::Key_F8),
+        key(Qt::Key_F8),  // the end lines of the section
+        [&](CodeWindow& w) {
+            EXPECT_EQ(w.frame()->activeEditor(), w.frame()->memo());
+            EXPECT_FALSE(w.frame()->step()->isVisible());
+            EXPECT_EQ(w.frame()->activeLineField()->text(), "4");
+            press(w, Qt::Key_F8);
+        },
+        key(Qt::Key_F8),  // end_action
+    };
+    QAction* run = frame.action(QStringLiteral("run"));
+    ASSERT_TRUE(run && run->isVisible());
+    QTest::mouseClick(frame.toolBar()->widgetForAction(run), Qt::LeftButton);
+    EXPECT_EQ(f.next, f.script.size());
+    EXPECT_EQ(f.host.messages, (QStringList{"checked 42", "done 42"}));
+    EXPECT_EQ(f.debugger.depth(), 0);
+    EXPECT_FALSE(AgentDebugRun());
+    EXPECT_EQ(frame.storeAgentCode(), code);
+    EXPECT_TRUE(agent.GetVar(QStringLiteral("__code"), 0).isEmpty());
+}
+
+// The lines a section runs as keep their places: block lines become comments or empty
+// lines, and an instructions block, text for the user, runs as nothing.
+TEST(Debugger, SectionRunLines)
+{
+    const QStringList section = {"start_bpm_activity \"Check\"",
+                                 "start_bpm_beforeassign",
+                                 "  a = 1",
+                                 "end_bpm_beforeassign",
+                                 "  start_bpm_subactivity \"Look\"",
+                                 "  b = 2",
+                                 "  end_bpm_subactivity",
+                                 "start_bpm_validation",
+                                 "  result = 1",
+                                 "end_bpm_validation",
+                                 "start_bpm_instructions",
+                                 "  HERE PLACE YOUR INSTRUCTIONS",
+                                 "end_bpm_instructions",
+                                 "end_bpm_activity"};
+    const QStringList expected = {"{.................start of user activity}",
+                                  "{........before assign code (server side!)}",
+                                  "  a = 1",
+                                  "",
+                                  "{........subactivity}",
+                                  "  b = 2",
+                                  "",
+                                  "{........validation code}",
+                                  "  result = 1",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  ""};
+    EXPECT_EQ(SectionRunLines(section), expected);
 }
 
 }  // namespace

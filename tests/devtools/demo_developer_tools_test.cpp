@@ -1,14 +1,17 @@
 // The developers' tools in the running demo: the Developer menu's "Control Panel" opens
 // the panel over the demo's database and resource folder, whose folders fill when opened
 // (the demo's forms, agent prototype and tables among them); a script of the project
-// opens from it, coloured and folded, and is changed and saved; "Code Editor" opens the
-// window on a new text. Screenshots of the panel and the windows.
+// opens from it, coloured and folded, and is changed and saved; the demo's agent prototype
+// is stepped to its end from its editor's Run; "Code Editor" opens the window on a new
+// text. Screenshots of the panel and the windows.
 
+#include "agents/agent_lookup.h"
 #include "core/menu_item.h"
 #include "core/zserver.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
+#include "devtools/debugger.h"
 #include "platform/base/path_resolver.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/test_support.h"
@@ -17,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -123,6 +128,57 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
         QFile saved(script);
         EXPECT_TRUE(saved.open(QIODevice::ReadOnly) && saved.readAll().contains("\"Not folded\" // checked"));
         file->close();
+        QCoreApplication::processEvents();
+
+        // The demo's agent prototype opens in agent mode; Run steps its code in the
+        // debugger (F8 at every stop, as a developer would) to its end, and the agent's
+        // editor is as before.
+        if (!panel->selectNode("Agent Prototypes", "DEMO_REMINDER")) {
+            ADD_FAILURE() << "the agent prototype is not in the panel";
+            return 0;
+        }
+        const QRect agentAt = panel->tree()->visualItemRect(panel->tree()->currentItem());
+        QTest::mouseClick(panel->tree()->viewport(), Qt::LeftButton, {}, agentAt.center());
+        QTest::mouseDClick(panel->tree()->viewport(), Qt::LeftButton, {}, agentAt.center());
+        CodeWindow* agentEditor = openedWindow<CodeWindow>();
+        if (!agentEditor || agentEditor->frame()->mode() != CodeFrame::Mode::Agent) {
+            ADD_FAILURE() << "the agent editor did not open: " << messages->shown.join(" | ").toStdString();
+            return 0;
+        }
+        const QString agentCode = agentEditor->frame()->storeAgentCode();
+        // Offscreen, the program attaches no debugger of its own (nobody would see a
+        // held run): the test attaches one, as the program does on a screen.
+        ScriptEngine* engine = AgentEngine();
+        if (!engine) {
+            ADD_FAILURE() << "no script engine";
+            return 0;
+        }
+        DeveloperDebugger debugger(*engine);
+        debugger.Install();
+        int stops = 0;
+        QTimer stepper;
+        QObject::connect(&stepper, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* debug = dynamic_cast<CodeWindow*>(w);
+                if (!debug || !debug->isVisible() || debug->frame()->mode() != CodeFrame::Mode::Debug)
+                    continue;
+                if (++stops > 400)
+                    debug->close();  // a run that never ends: the test fails below
+                else
+                    QTest::keyClick(debug->frame()->activeEditor(), Qt::Key_F8);
+                return;
+            }
+        });
+        stepper.start(5);
+        QAction* run = agentEditor->frame()->action(QStringLiteral("run"));
+        QTest::mouseClick(agentEditor->frame()->toolBar()->widgetForAction(run), Qt::LeftButton);
+        stepper.stop();
+        debugger.Uninstall();
+        EXPECT_GT(stops, 2) << messages->shown.join(" | ").toStdString();
+        EXPECT_LT(stops, 400);
+        EXPECT_EQ(agentEditor->frame()->storeAgentCode(), agentCode);
+        agentEditor->editor()->document()->setModified(false);
+        agentEditor->close();
         QCoreApplication::processEvents();
 
         editorItem->Click();

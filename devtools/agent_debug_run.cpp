@@ -1,0 +1,114 @@
+#include "devtools/agent_debug_run.h"
+
+#include "agents/agent.h"
+#include "devtools/agent_code.h"
+#include "script/engine.h"
+#include "script/procedure.h"
+#include "script/script_debugger.h"
+
+namespace zentra {
+
+namespace {
+
+// The copy the run works on: reaching "end_action" ends no process of the real agent.
+class DebuggedAgent : public TAgent {
+public:
+    using TAgent::TAgent;
+    void SuccessfullEnd() override {}
+};
+
+// While set, the thread's activity calls run sections instead of making steps.
+class AgentDebugRunScope {
+public:
+    AgentDebugRunScope() { SetAgentDebugRun(true); }
+    ~AgentDebugRunScope() { SetAgentDebugRun(false); }
+    AgentDebugRunScope(const AgentDebugRunScope&) = delete;
+    AgentDebugRunScope& operator=(const AgentDebugRunScope&) = delete;
+};
+
+struct BlockComment {
+    const char* keyword;
+    const char* comment;
+};
+
+// A block's start line becomes a comment that names the block, its end an empty line.
+const BlockComment kBlockComments[] = {
+    {"start_bpm_beforeassign", "{........before assign code (server side!)}"},
+    {"end_bpm_beforeassign", ""},
+    {"start_bpm_activity", "{.................start of user activity}"},
+    {"end_bpm_activity", ""},
+    {"start_bpm_subactivity", "{........subactivity}"},
+    {"end_bpm_subactivity", ""},
+    {"start_bpm_validation", "{........validation code}"},
+    {"end_bpm_validation", ""},
+};
+
+}  // namespace
+
+QStringList SectionRunLines(const QStringList& sectionLines)
+{
+    QStringList lines;
+    bool instructions = false;
+    for (const QString& line : sectionLines) {
+        const QString word = line.trimmed().section(u' ', 0, 0);
+        if (word == u"start_bpm_instructions")
+            instructions = true;
+        if (instructions) {
+            lines << QString();
+            if (word == u"end_bpm_instructions")
+                instructions = false;
+            continue;
+        }
+        QString run = line;
+        for (const BlockComment& block : kBlockComments)
+            if (word == QLatin1String(block.keyword)) {
+                run = QString::fromLatin1(block.comment);
+                break;
+            }
+        lines << run;
+    }
+    return lines;
+}
+
+bool RunAgentUnderDebugger(ScriptEngine& engine, const TAgent& agent, const QString& code, TZThread* session)
+{
+    if (AgentDebugRun() || !ThreadDebugger())
+        return false;
+    AgentDebugRunScope debugging;
+    DebuggedAgent copy(engine);
+    copy.Name = agent.Name;
+    copy.Id = agent.Id;
+    copy.RestoreVars(agent.SnapshotVars());
+    const auto set = [&copy, session](const char* name, const QString& value) {
+        copy.SetVar(QString::fromLatin1(name), 0, session, value);
+    };
+    set("__code", code);
+    set("__caller_branch", QStringLiteral("-1"));
+    set("__in_sleep", QStringLiteral("0"));
+    set("__step_count", QStringLiteral("0"));
+
+    TProcedure run(engine);
+    run.SetName(agent.Name);
+    run.SetAgent(&copy);
+    // The whole code first: it declares the activities and leaves the action code.
+    run.SetSource(TextLines(code));
+    run.Compile(session);
+    run.SetSource(TextLines(copy.GetVar(QStringLiteral("__action_code"), 0)));
+    run.Compile(session);
+    run.SetVar(QStringLiteral("__ag_name"), copy.Name, 1, 0);
+    run.SetVar(QStringLiteral("__ag_id"), copy.Id, 1, 0);
+    for (const char* name : {"__ov_process", "__activation_user", "__caller_name", "__caller_id", "__activation_agent"})
+        run.SetVar(QString::fromLatin1(name), copy.GetVar(QString::fromLatin1(name), 0), 1, 0);
+    // Each section keeps its own variables, as it does when it runs as a step.
+    run.SetLocalScope(true);
+    const AgentCodeParts parts =
+        SplitAgentCode([&copy](const QString& name, int element) { return copy.GetVar(name, element); });
+    for (const AgentSection& section : parts.sections)
+        run.AddNestedProcedure(section.name, SectionRunLines(section.lines), session);
+    run.ClearBranches();
+    run.SetActiveLine(0);
+    run.ExecLine(session);
+    return true;
+}
+
+}  // namespace zentra
