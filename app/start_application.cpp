@@ -6,6 +6,7 @@
 #include "agents/server_commands.h"
 #include "app/agent_services.h"
 #include "app/telephony_wiring.h"
+#include "app/waiting_commands_wiring.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/browse_builtins.h"
@@ -262,6 +263,9 @@ void AgentServicesDeleter::operator()(AgentServices* services) const
 AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std::unique_ptr<FormsScriptHost> host)
 {
     AgentServicesPtr agents(new AgentServices(appl, std::move(host)));
+    // Before every part's built-ins: the planning, device and tool-window commands say what
+    // they wait for until their part takes them over.
+    RegisterWaitingCommands(agents->engine);
     RegisterLibraryBuiltins(agents->engine);
     RegisterErpHelpers(agents->engine);
     RegisterAgentCommands(agents->engine, appl);
