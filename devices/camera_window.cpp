@@ -101,6 +101,7 @@ void CameraWindow::build()
 
     auto* statusGrid = new QGridLayout;
     statusGrid->setSpacing(2);
+    statusGrid->setAlignment(Qt::AlignLeft);
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 9; ++c) {
             auto* button = new QPushButton;
@@ -280,7 +281,10 @@ void CameraWindow::loadDeviceSettings()
     m_inputs->setCurrentIndex(WholeOr(value("CAMERA3"), 0));
     m_tuner->setValue(WholeOr(value("CAMERA4"), 0));
     emit m_tuner->valueChanged(m_tuner->value());
-    m_zoom->setValue(std::max(WholeOr(value("CAMERA5"), 0), 1));
+    // A stored zoom of 0 is the track bar's least; a device never saved shows its picture
+    // at full size rather than at that least, a speck.
+    const QString zoom = value("CAMERA5");
+    m_zoom->setValue(zoom.isEmpty() ? 100 : std::max(WholeOr(zoom, 0), 1));
     m_scale->setText(value("CAMERA6"));
 }
 

@@ -11,6 +11,7 @@
 #include "documents/document_client.h"
 #include "platform/base/ini_file.h"
 #include "tests/documents/documents_fixture.h"
+#include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,6 +102,7 @@ TEST_F(Camera, ASeriesOfThreeWithASkipAndABackEndsWithOne)
         click(w.StatusButton(1, 2));  // a row-1 click starts the code anew
         EXPECT_EQ(w.StatusCode()->text(), QStringLiteral("B"));
         EXPECT_EQ(w.StatusButton(2, 2)->text(), QStringLiteral("y"));
+        EXPECT_TRUE(w.grab().save(test::outputFolder() + "/camera_window_status_code.png"));
         click(w.StatusButton(2, 2));
         captions << w.ItemCaption()->text();
         click(w.Skip());
@@ -110,6 +112,7 @@ TEST_F(Camera, ASeriesOfThreeWithASkipAndABackEndsWithOne)
         click(w.Skip());
         click(w.TakeButton());
         captions << w.ItemCaption()->text();
+        EXPECT_TRUE(w.grab().save(test::outputFolder() + "/camera_window_third_item.png"));
         click(w.TakeButton());
     };
     EXPECT_EQ(open({"allembryos", "17", "7", "JPG", "3", "Series 7"}), QStringLiteral("1"));
@@ -196,8 +199,8 @@ TEST_F(Camera, DeviceSettingsAreSavedPerDeviceAndReadAtTheNextOpening)
     EXPECT_EQ(open({"oneembryo", "17", "41", "JPG", "One item", "2"}), QStringLiteral("1"));
     const QString ini = CameraWindow::DeviceIni(dir.filePath("client"), "Simulated camera");
     EXPECT_EQ(ReadIniValue(ini, "OPTIONS", "CAMERA6"), "50");
-    // Without a settings file the zoom starts at the track bar's least, 1 percent.
-    EXPECT_EQ(ReadIniValue(ini, "OPTIONS", "CAMERA5"), "1");
+    // Without a settings file the picture shows at full size.
+    EXPECT_EQ(ReadIniValue(ini, "OPTIONS", "CAMERA5"), "100");
     EXPECT_EQ(QImageReader(dir.filePath("client/TEMP/pic41_3_11.jpg")).size(), QSize(320, 240));
 
     steps = [this](CameraWindow& w) { EXPECT_EQ(w.findChild<QLineEdit*>("Edit2")->text(), "50"); };
