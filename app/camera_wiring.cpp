@@ -6,6 +6,9 @@
 #include "core/zthread.h"
 #include "devices/camera_builtins.h"
 #include "devices/simulated_camera.h"
+#ifdef ZENTRA_QT_CAMERA
+#include "devices/qt_camera.h"
+#endif
 #include "documents/document_client.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -18,9 +21,16 @@ namespace zentra {
 void RegisterCamera(TDAppl& appl, ScriptEngine& engine)
 {
     devices::CameraWiring wiring;
-    // One camera for the process: the pictures it numbers go on across windows.
-    auto camera = std::make_shared<devices::SimulatedCamera>();
-    wiring.provider = [camera] { return camera; };
+    // The machine's cameras when Qt Multimedia sees one, asked at each opening (a camera
+    // plugged in later is found); else one simulated camera for the process.
+    auto simulated = std::make_shared<devices::SimulatedCamera>();
+    wiring.provider = [simulated]() -> std::shared_ptr<devices::CameraProvider> {
+#ifdef ZENTRA_QT_CAMERA
+        if (devices::HasQtCamera())
+            return std::make_shared<devices::QtCameraProvider>();
+#endif
+        return simulated;
+    };
     wiring.host = [&appl](TZThread* session) {
         TZThread* main = appl.MainContext ? appl.MainContext : session;
         devices::CameraWindowHost host;

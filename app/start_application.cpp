@@ -297,7 +297,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterMetricWindows(agents->forms);
     // Telephone lines for scripts, on the simulated provider.
     RegisterTelephony(appl, agents->engine, agents->forms);
-    // The camera window, on the simulated camera.
+    // The camera window, on the machine's cameras or the simulated one.
     RegisterCamera(appl, agents->engine);
     // The dashboards' charts, boxes and data element wizard take over their commands.
     RegisterDashboards(agents->engine);
