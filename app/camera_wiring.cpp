@@ -2,7 +2,6 @@
 
 #include "builtins/form_access.h"
 #include "core/appl.h"
-#include "core/zserver.h"
 #include "core/zthread.h"
 #include "devices/camera_builtins.h"
 #include "devices/simulated_camera.h"
@@ -12,9 +11,11 @@
 #include "documents/document_client.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
+#include "platform/base/path_resolver.h"
 #include "platform/db/dataset.h"
 #include "script/engine.h"
 #include "script/lexer.h"
+#include "storage/project_folders.h"
 
 namespace zentra {
 
@@ -35,8 +36,9 @@ void RegisterCamera(TDAppl& appl, ScriptEngine& engine)
         TZThread* main = appl.MainContext ? appl.MainContext : session;
         devices::CameraWindowHost host;
         host.series.session = main;
-        if (main && main->Application)
-            host.series.resourcesFolder = main->Application->ResourceFolder;
+        // The folder the document store takes the pictures from.
+        if (main)
+            host.series.resourcesFolder = ResolvePath(ResourceFolderOf(*main));
         // The day is the record number of the calling form's current row; the item, the
         // column the script names, less one.
         host.series.callingRecord = [](const QString& address, const QString& column) {
