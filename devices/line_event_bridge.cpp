@@ -110,6 +110,25 @@ void TZHBTAPI::BindLineEvents(int line)
                          {LineHandle(line), QString::number(requestId), QString::number(replyCode)});
         });
     };
+    // Three more of the standard log line, with their own arguments to the script.
+    const auto stateLike = [this, line](const QString& event, const QStringList& values) {
+        Deliver([this, line, event, values] {
+            WriteLog(
+                line,
+                {QStringLiteral("line.%1 %2 (%3)").arg(event, LineNumbers[line]).arg(Lines[size_t(line)]->Device())});
+            runProcedure(event, QStringList{LineHandle(line)} + values + QStringList{QString::number(line)});
+        });
+    };
+    events.callInfo = [this, stateLike](TelephonyCall& call, quint32 info) {
+        stateLike(QStringLiteral("OnCallInfo"), {callArgument(&call), QString::number(info)});
+    };
+    events.addressState = [stateLike](quint32 address, quint32 state) {
+        stateLike(QStringLiteral("OnAddressState"), {QString::number(address), QString::number(state)});
+    };
+    events.deviceState = [stateLike](quint32 state, quint32 detail1, quint32 detail2) {
+        stateLike(QStringLiteral("OnDeviceState"),
+                  {QString::number(state), QString::number(detail1), QString::number(detail2)});
+    };
     if (attendant()) {
         WavePlayer& player = *WaveOuts[size_t(line)];
         player.Done = [this, line] { Deliver([this, line] { PromptDone(line); }); };

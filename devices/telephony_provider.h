@@ -91,6 +91,9 @@ struct LineEvents {
     std::function<void(const QString& event, TelephonyCall* call)> event;
     // The outcome of an asynchronous request: its id and the reply code, 0 for success.
     std::function<void(quint32 requestId, quint32 replyCode)> reply;
+    std::function<void(TelephonyCall& call, quint32 infoState)> callInfo;
+    std::function<void(quint32 address, quint32 addressState)> addressState;
+    std::function<void(quint32 state, quint32 detail1, quint32 detail2)> deviceState;
 };
 
 class TelephonyLine {

@@ -289,16 +289,21 @@ TEST_F(Attendant, TheBridgesTextsForUserLinesAndTimers)
     line.Events.event(QStringLiteral("OnCallerID"), call);
     line.Events.event(QStringLiteral("OnDeviceClose"), nullptr);
     line.Events.reply(7, kInvalidMediaModeError);
+    line.Events.callInfo(*call, 0x100);
+    line.Events.deviceState(0x800, 1, 2);
     const QString L = slot->engine->LineHandle(0), C = slot->engine->CallHandle(*call);
     // Offered but not answered: the user answers on the telephone.
     EXPECT_FALSE(simulated->Actions.last().startsWith(QStringLiteral("answer")));
     EXPECT_EQ(scriptLines,
               (QStringList{"call OnCallState(" + L + u';' + C + ";2;0)", "call OnOffering(" + L + u';' + C + ";0)",
-                           "call OnCallerID(" + L + u';' + C + ";0)", "call OnTapiReply(" + L + ";7;2147483695)"}));
+                           "call OnCallerID(" + L + u';' + C + ";0)", "call OnTapiReply(" + L + ";7;2147483695)",
+                           "call OnCallInfo(" + L + u';' + C + ";256;0)", "call OnDeviceState(" + L + ";2048;1;2;0)"}));
     EXPECT_EQ(log(QStringLiteral("TEL_REC0.log")), QStringLiteral("14/12/2026 10:00:00 line.OnCallState CallState = 2\n"
                                                                   "14/12/2026 10:00:00 line.OnOffering 103 (3)\n"
                                                                   "14/12/2026 10:00:00 line.OnTone 103 (3)\n"
-                                                                  "14/12/2026 10:00:00 line.OnCallerID 103 (3)\n"));
+                                                                  "14/12/2026 10:00:00 line.OnCallerID 103 (3)\n"
+                                                                  "14/12/2026 10:00:00 line.OnCallInfo 103 (3)\n"
+                                                                  "14/12/2026 10:00:00 line.OnDeviceState 103 (3)\n"));
 }
 
 TEST_F(Attendant, TimersReportTheNodeAndTheCallOnce)
