@@ -5,7 +5,9 @@
 #include "agents/agent_status_rows.h"
 #include "agents/server_commands.h"
 #include "app/agent_services.h"
+#include "app/camera_wiring.h"
 #include "app/telephony_wiring.h"
+#include "app/waiting_commands_wiring.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/browse_builtins.h"
@@ -262,6 +264,9 @@ void AgentServicesDeleter::operator()(AgentServices* services) const
 AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std::unique_ptr<FormsScriptHost> host)
 {
     AgentServicesPtr agents(new AgentServices(appl, std::move(host)));
+    // Before every part's built-ins: the planning, device and tool-window commands say what
+    // they wait for until their part takes them over.
+    RegisterWaitingCommands(agents->engine);
     RegisterLibraryBuiltins(agents->engine);
     RegisterErpHelpers(agents->engine);
     RegisterAgentCommands(agents->engine, appl);
@@ -292,6 +297,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterMetricWindows(agents->forms);
     // Telephone lines for scripts, on the simulated provider.
     RegisterTelephony(appl, agents->engine, agents->forms);
+    // The camera window, on the machine's cameras or the simulated one.
+    RegisterCamera(appl, agents->engine);
     // The dashboards' charts, boxes and data element wizard take over their commands.
     RegisterDashboards(agents->engine);
     // The developers' tools and the debugger of the screen's thread.

@@ -65,6 +65,7 @@ void RegisterTelephony(TDAppl& appl, ScriptEngine& engine, FormRuntime& forms)
             host.logFolder = QDir(host.resourcesFolder).filePath(QStringLiteral("LOG"));
         }
         host.userName = main ? main->UserName : QString();
+        host.session = main;
         host.users = [main] { return ReadTelephoneUsers(main); };
         host.runScriptLine = [&engine, main](const QString& line) { engine.RunCommandText(line, nullptr, main); };
         host.showUserMessage = [&appl](const QString& key, const QString& argument) {

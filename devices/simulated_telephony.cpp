@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zentra::devices {
 
@@ -28,12 +29,8 @@ public:
                 Done();
         });
     }
-    void Play() override
-    {
-        if (PlayList.isEmpty())
-            return;
-        m_timer.start(m_perFile * int(PlayList.size()));
-    }
+    // An empty list completes at once, so a node without prompts still waits for its key.
+    void Play() override { m_timer.start(m_perFile * int(PlayList.size())); }
     void Stop() override
     {
         m_timer.stop();
@@ -97,7 +94,7 @@ public:
             throw TelephonyError(0x80000048, QStringLiteral("The line is not open"));
         TelephonyCall& call = add(false, {});
         m_owner.Actions << QStringLiteral("make %1 %2").arg(m_device).arg(number);
-        m_owner.SetState(call, kCallDialing);
+        m_owner.reply(call, kCallDialing);
         return call;
     }
 
@@ -183,10 +180,29 @@ void SimulatedTelephony::SetState(TelephonyCall& call, quint32 state)
         call.line->Events.callState(call, state);
 }
 
+void SimulatedTelephony::reply(TelephonyCall& call, quint32 state)
+{
+    call.state = state;
+    if (state & (kCallDisconnected | kCallIdle))
+        call.endTime = Now();
+    QTimer::singleShot(0, &m_replies, [this, call = &call, state] {
+        if (call->line && call->line->Events.callState)
+            call->line->Events.callState(*call, state);
+    });
+}
+
 void SimulatedTelephony::PressKey(TelephonyCall& call, QChar digit)
 {
-    if (call.line && call.line->Events.digit)
+    if (call.digitsMonitored && call.line && call.line->Events.digit)
         call.line->Events.digit(call, digit);
+}
+
+void SimulatedTelephony::Answer(TelephonyCall& call)
+{
+    if (call.handle == 0)
+        throw TelephonyError(0x80000012, QStringLiteral("The call has no handle"));
+    Actions << QStringLiteral("answer %1").arg(call.handle);
+    reply(call, kCallConnected);
 }
 
 void SimulatedTelephony::Drop(TelephonyCall& call)
@@ -194,7 +210,7 @@ void SimulatedTelephony::Drop(TelephonyCall& call)
     if (call.handle == 0)
         throw TelephonyError(0x80000012, QStringLiteral("The call has no handle"));
     Actions << QStringLiteral("drop %1").arg(call.handle);
-    SetState(call, kCallIdle);
+    reply(call, kCallIdle);
 }
 
 void SimulatedTelephony::BlindTransfer(TelephonyCall& call, const QString& destination, int countryCode)
@@ -202,12 +218,13 @@ void SimulatedTelephony::BlindTransfer(TelephonyCall& call, const QString& desti
     if (call.handle == 0)
         throw TelephonyError(0x80000012, QStringLiteral("The call has no handle"));
     Actions << QStringLiteral("transfer %1 %2").arg(call.handle).arg(destination);
-    SetState(call, kCallIdle);
+    reply(call, kCallIdle);
 }
 
-bool WriteSilentWave(const QString& path, int milliseconds)
+bool WriteToneWave(const QString& path, int milliseconds, int hertz)
 {
-    const quint32 samples = quint32(std::max(milliseconds, 0)) * 8;
+    constexpr quint32 kRate = 8000;
+    const quint32 samples = quint32(std::max(milliseconds, 0)) * kRate / 1000;
     const quint32 dataBytes = samples * 2;
     QByteArray bytes;
     const auto add32 = [&](quint32 v) {
@@ -224,17 +241,23 @@ bool WriteSilentWave(const QString& path, int milliseconds)
     add32(36 + dataBytes);
     bytes.append("WAVEfmt ");
     add32(16);
-    add16(1);     // PCM
-    add16(1);     // mono
-    add32(8000);  // samples per second
-    add32(16000);
+    add16(1);  // PCM
+    add16(1);  // mono
+    add32(kRate);
+    add32(kRate * 2);
     add16(2);
     add16(16);
     bytes.append("data");
     add32(dataBytes);
-    bytes.append(QByteArray(int(dataBytes), '\0'));
+    for (quint32 i = 0; i < samples; ++i)
+        add16(quint16(qint16(hertz > 0 ? 8000 * std::sin(2 * M_PI * hertz * double(i) / kRate) : 0)));
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool WriteSilentWave(const QString& path, int milliseconds)
+{
+    return WriteToneWave(path, milliseconds, 0);
 }
 
 QString CallStateText(quint32 state)

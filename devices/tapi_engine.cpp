@@ -30,6 +30,7 @@ const ScriptClass* ClassNamed(ObjectRegistry& objects, const QString& name)
 const QString kLineClass = QStringLiteral("TTapiLine");
 const QString kCallClass = QStringLiteral("TTapiCall");
 const QString kRecorderClass = QStringLiteral("TWaveIn");
+const QString kPlayerClass = QStringLiteral("TWaveOut");
 
 // A whole number of 32 bits, or nothing.
 std::optional<qint64> Whole(const QString& text)
@@ -63,14 +64,13 @@ TZHBTAPI::TZHBTAPI(TelephonyProvider& provider, ObjectRegistry& objects, Telepho
 // whose registry may be gone already.
 TZHBTAPI::~TZHBTAPI() = default;
 
-std::unique_ptr<QTimer> TZHBTAPI::oneShot(int line, std::function<void(int)>* handler)
+std::unique_ptr<QTimer> TZHBTAPI::oneShot(int line, void (TZHBTAPI::*handler)(int))
 {
     auto timer = std::make_unique<QTimer>();
     timer->setSingleShot(true);
     QObject::connect(timer.get(), &QTimer::timeout, [this, line, handler, t = timer.get()] {
         t->stop();
-        if (*handler)
-            (*handler)(line);
+        Deliver([this, line, handler] { (this->*handler)(line); });
     });
     return timer;
 }
@@ -114,9 +114,9 @@ void TZHBTAPI::LoadLines(const QString& mode)
         StepRecords << QString();
         WaveOuts.push_back(m_provider.NewPlayer());
         WaveIns.push_back(nullptr);
-        ResponseTimers.push_back(oneShot(line, &OnResponseTimeout));
-        ScriptTimers.push_back(oneShot(line, &OnScriptTimer));
-        MakeCallTimers.push_back(oneShot(line, &OnMakeCallTimeout));
+        ResponseTimers.push_back(oneShot(line, &TZHBTAPI::ResponseTimeout));
+        ScriptTimers.push_back(oneShot(line, &TZHBTAPI::ScriptTimerTick));
+        MakeCallTimers.push_back(oneShot(line, &TZHBTAPI::MakeCallTimeout));
     }
 }
 
@@ -127,6 +127,7 @@ void TZHBTAPI::StartLines()
         line.AutoFreeIdleCalls = 1000;
         line.AutoDropDiscCalls = 1000;
         m_objects.Register(&line, ClassNamed(m_objects, kLineClass));
+        BindLineEvents(i);
         OpenLine(i);
     }
 }
@@ -359,6 +360,11 @@ QString TZHBTAPI::LineHandle(int index)
     return QString::number(m_objects.Register(Lines.at(size_t(index)).get(), ClassNamed(m_objects, kLineClass)));
 }
 
+QString TZHBTAPI::PlayerHandle(int index)
+{
+    return QString::number(m_objects.Register(WaveOuts.at(size_t(index)).get(), ClassNamed(m_objects, kPlayerClass)));
+}
+
 QString TZHBTAPI::CallHandle(TelephonyCall& call)
 {
     return QString::number(m_objects.Register(&call, ClassNamed(m_objects, kCallClass)));
@@ -418,10 +424,8 @@ QString TZHBTAPI::startWaveIn(const QStringList& args)
         m_objects.Unregister(slot.get());
     slot = m_provider.NewRecorder(call);
     slot->FileName = QDir(m_host.resourcesFolder).filePath(Arg(args, 3));
-    slot->Done = [this, index = int(line)] {
-        if (OnRecordingDone)
-            OnRecordingDone(index);
-    };
+    // Tag 0: such a recording belongs to no step row of the attendant.
+    slot->Done = [this] { Deliver([this] { RecordingDone(0); }); };
     slot->Start();
     return QString::number(m_objects.Register(slot.get(), ClassNamed(m_objects, kRecorderClass)));
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,6 +21,7 @@
 namespace zentra {
 class ObjectRegistry;
 class TStrings;
+class TZThread;
 }  // namespace zentra
 
 namespace zentra::devices {
@@ -47,6 +49,10 @@ struct TelephonyHost {
     std::function<TStrings*()> currentFormMemo;
     // The date and time a log line starts with.
     std::function<QString()> now;
+    // The session the call attendant's tables are read and written on (the main one).
+    TZThread* session = nullptr;
+    // Now as a day number, for the attendant's call rows; the clock when unset.
+    std::function<double()> clock;
 };
 
 class TZHBTAPI {
@@ -70,9 +76,6 @@ public:
     std::vector<std::unique_ptr<WavePlayer>> WaveOuts;
     std::vector<std::unique_ptr<WaveRecorder>> WaveIns;
     std::vector<std::unique_ptr<QTimer>> ResponseTimers, ScriptTimers, MakeCallTimers;
-    // What the timers and the recorders' completion run; the line event bridge and the call
-    // attendant set them.
-    std::function<void(int line)> OnResponseTimeout, OnScriptTimer, OnMakeCallTimeout, OnRecordingDone;
 
     void LoadLines(const QString& mode);
     void StartLines();
@@ -83,6 +86,28 @@ public:
     // The log file of a line.
     QString LogFile(int index) const;
 
+    // --- The line event bridge (line_event_bridge.cpp) ---
+    // Binds the line's events to their handlers; StartLines does so before it opens a line.
+    void BindLineEvents(int line);
+    // Runs an event's handler in the main thread once the handler running there has
+    // ended, so that a script that drops a call hears of it after its own event. A
+    // handler's error ends it and goes to the program's log.
+    void Deliver(std::function<void()> handler);
+    void ScriptTimerTick(int line);
+    void MakeCallTimeout(int line);
+
+    // --- The call attendant (call_attendant.cpp); each does nothing outside its mode ---
+    void AttendantConnected(int line, TelephonyCall& call);
+    void AttendantDigit(int line, TelephonyCall& call, QChar key);
+    void AttendantCallState(int line, TelephonyCall& call, quint32 state);
+    // Enters CurrentNodes[line]: its prompts, then `before`, a script procedure or empty.
+    void EnterNode(int line, TelephonyCall* call, const QString& before);
+    void PromptDone(int line);
+    void PromptError(int line, quint32 code, const QString& text);
+    void ResponseTimeout(int line);
+    // A recorder ended; `tag` is the step row it records for (0: a script's recorder).
+    void RecordingDone(qint64 tag);
+
     // --- The script's commands and queries; `args` start after the name ---
     void Command(const QString& name, const QStringList& args);
     QString Function(const QString& name, const QStringList& args);
@@ -90,6 +115,7 @@ public:
     // Handles as scripts see them.
     QString LineHandle(int index);
     QString CallHandle(TelephonyCall& call);
+    QString PlayerHandle(int index);
     // The line of a line handle text; raises on one that names no line of this engine.
     int LineOfHandle(const QString& handle) const;
     TelephonyCall& CallOfHandle(const QString& handle) const;
@@ -105,11 +131,23 @@ private:
     QString startWaveIn(const QStringList& args);
     QString getInfo(const QStringList& args);
     void stopLine(int line);
-    std::unique_ptr<QTimer> oneShot(int line, std::function<void(int)>* handler);
+    std::unique_ptr<QTimer> oneShot(int line, void (TZHBTAPI::*handler)(int));
+    // "call <procedure>(<arguments joined by ;>)" in the main session; errors come back.
+    void runProcedure(const QString& procedure, const QStringList& arguments);
+    void standardEvent(const QString& event, int line, TelephonyCall* call);
+    void callStateEvent(int line, TelephonyCall& call, quint32 state);
+    QString callArgument(TelephonyCall* call);
+    TelephonyCall* firstCall(int line) const;
+    // L; C; [node]; i; rec — the arguments most of the attendant's procedures take.
+    QStringList nodeArguments(int line, TelephonyCall* call);
+    qint64 appendStep(int line, const QString& key);
+    TZThread& session() const;
 
     TelephonyProvider& m_provider;
     ObjectRegistry& m_objects;
     TelephonyHost m_host;
+    std::deque<std::function<void()>> m_pending;
+    bool m_delivering = false;
 };
 
 }  // namespace zentra::devices

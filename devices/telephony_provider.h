@@ -69,6 +69,9 @@ struct TelephonyCall {
     bool incoming = false;
     quint32 state = kCallIdle;
     double beginTime = 0, endTime = 0;  // day numbers
+    // Whether the call's keys are reported (the attendant switches it on as it enters a
+    // node); a provider reports no key of a call without it.
+    bool digitsMonitored = false;
 
     // Has a handle and is neither idle nor held.
     bool IsActive() const
@@ -77,11 +80,20 @@ struct TelephonyCall {
     }
 };
 
-// What a line reports, in the order it happens; the engine's bridge turns each into a
-// log line and a script call.
+// What a line reports, in the order it happens; the engine's line event bridge turns each
+// into a log line and a script call. A provider raises them from any thread: the bridge
+// takes them to the main thread, one at a time. The named state events ("OnOffering",
+// "OnConnected", …) the bridge derives from `callState`; `event` carries the others a
+// provider knows ("OnCallerID", "OnNewCall", "OnTone", …), with the call they concern.
 struct LineEvents {
     std::function<void(TelephonyCall& call, quint32 state)> callState;
     std::function<void(TelephonyCall& call, QChar digit)> digit;
+    std::function<void(const QString& event, TelephonyCall* call)> event;
+    // The outcome of an asynchronous request: its id and the reply code, 0 for success.
+    std::function<void(quint32 requestId, quint32 replyCode)> reply;
+    std::function<void(TelephonyCall& call, quint32 infoState)> callInfo;
+    std::function<void(quint32 address, quint32 addressState)> addressState;
+    std::function<void(quint32 state, quint32 detail1, quint32 detail2)> deviceState;
 };
 
 class TelephonyLine {
@@ -119,6 +131,7 @@ public:
     virtual void Stop() = 0;
     virtual bool Playing() const = 0;
     std::function<void()> Done;  // the list played to its end
+    std::function<void(quint32 code, const QString& text)> Failed;
 };
 
 // Records a call's sound into a file.
@@ -130,6 +143,8 @@ public:
     virtual void Stop() = 0;
     virtual bool Recording() const = 0;
     std::function<void()> Done;  // the recording ended and its file is written
+    // The attendant's step row the recording belongs to; 0 for one a script started.
+    qint64 Tag = 0;
 };
 
 class TelephonyProvider {
@@ -140,7 +155,8 @@ public:
     virtual std::unique_ptr<WavePlayer> NewPlayer() = 0;
     // A recorder on the wave-in device that serves the call.
     virtual std::unique_ptr<WaveRecorder> NewRecorder(TelephonyCall& call) = 0;
-    // Both raise TelephonyError.
+    // All three raise TelephonyError.
+    virtual void Answer(TelephonyCall& call) = 0;
     virtual void Drop(TelephonyCall& call) = 0;
     virtual void BlindTransfer(TelephonyCall& call, const QString& destination, int countryCode) = 0;
 };

@@ -3,88 +3,10 @@
 // calls, the attendant's state commands, timers that a zero never starts, recordings, the
 // line log, and the errors a script meets.
 
-#include "devices/simulated_telephony.h"
-#include "devices/telephony_builtins.h"
-#include "platform/ui/strings.h"
-#include "script/engine.h"
-#include "tests/builtins/builtins_fixture.h"
-
-#include <QDir>
-#include <QFile>
-
-#include <gtest/gtest.h>
+#include "tests/devices/telephony_fixture.h"
 
 namespace zentra::devices {
 namespace {
-
-class Telephony : public test::BuiltinsFixture {
-protected:
-    void SetUp() override
-    {
-        BuiltinsFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        resources = dir.filePath(QStringLiteral("RESOURCES"));
-        QDir().mkpath(resources);
-        simulated = std::make_shared<SimulatedTelephony>(SimulatedTelephony::DefaultDevices(6));
-        slot = RegisterTelephonyBuiltins(*engine,
-                                         {[this] { return simulated; },
-                                          [this](TZThread*) {
-                                              TelephonyHost host;
-                                              host.resourcesFolder = resources;
-                                              host.logFolder = dir.filePath(QStringLiteral("LOG/TEL"));
-                                              host.userName = QStringLiteral("anna");
-                                              host.users = [this] { return users; };
-                                              host.runScriptLine = [this](const QString& line) { scriptLines << line; };
-                                              host.showUserMessage = [this](const QString& k, const QString& a) {
-                                                  messages << k + u':' + a;
-                                              };
-                                              host.showBox = [this](const QString& text, bool) { boxes << text; };
-                                              host.currentFormMemo = [this] { return hasMemo ? &memo : nullptr; };
-                                              host.now = [] { return QStringLiteral("14/12/2026 10:00:00"); };
-                                              return host;
-                                          }});
-    }
-
-    void writeSetup(const QString& text)
-    {
-        QFile file(QDir(resources).filePath(QStringLiteral("LINES_TREE_SETUP.INI")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-    }
-    // Runs script lines and says the last error they met, empty when none.
-    QString script(const QString& text)
-    {
-        RunState().LastError.clear();
-        RunState().ErrorCount = 0;
-        run(text);
-        if (!RunState().ErrorCount)
-            return {};
-        // "line 3 of <procedure>: <message>": the message alone.
-        const QString& error = RunState().LastError;
-        return error.mid(error.indexOf(QStringLiteral(": ")) + 2);
-    }
-    QString log(const QString& name)
-    {
-        QFile file(dir.filePath(QStringLiteral("LOG/TEL/") + name));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    void startAttendant()
-    {
-        ASSERT_NO_FATAL_FAILURE(writeSetup(QStringLiteral("[VALUES]\nLINE1=2\nCODE1=ROOT\nNUMBER1=210\n"
-                                                          "LINE2=3\nCODE2=SALES\n"
-                                                          "LINE3=4\nCODE3=HELP\nNUMBER3=230\n")));
-        ASSERT_EQ(script(QStringLiteral("call hbtapi_proc(\"Initialize\", \"AutoAttendant\")")), QString());
-    }
-
-    QString resources;
-    std::shared_ptr<SimulatedTelephony> simulated;
-    std::shared_ptr<TelephonyEngineSlot> slot;
-    std::vector<TelephoneUser> users;
-    QStringList scriptLines, boxes;
-    TStringList memo;
-    bool hasMemo = true;
-};
 
 TEST_F(Telephony, TheSetUpFileGivesALineForEachEntryThatQualifies)
 {
@@ -160,7 +82,7 @@ TEST_F(Telephony, GetInfoTellsOfCallsAndLinesAndHandlesNameOnlyLiveObjects)
     ASSERT_NO_FATAL_FAILURE(startAttendant());
     TelephonyCall* call = simulated->Offer(2, QStringLiteral("2101234567"));
     ASSERT_TRUE(call);
-    simulated->SetState(*call, kCallConnected);
+    EXPECT_EQ(call->state, quint32(kCallConnected));  // the attendant answers
     EXPECT_EQ(script(QStringLiteral("l = hbtapi_func(\"GetLine\", \"0\")\n"
                                     "count = hbtapi_func(\"GetInfo\", l, \"Calls\", \"Count\")\n"
                                     "c = hbtapi_func(\"GetInfo\", l, \"Calls\", \"Item\", \"0\")\n"
@@ -243,14 +165,11 @@ TEST_F(Telephony, ARecordingOfTheCallIsAWaveFileWhenItStops)
     ASSERT_NO_FATAL_FAILURE(startAttendant());
     TelephonyCall* call = simulated->Offer(4, QStringLiteral("699"));
     ASSERT_TRUE(call);
-    int done = -1;
-    slot->engine->OnRecordingDone = [&](int line) { done = line; };
     EXPECT_EQ(script(QStringLiteral("l = hbtapi_func(\"GetLine\", \"1\")\n"
                                     "c = hbtapi_func(\"GetInfo\", l, \"Calls\", \"Item\", \"0\")\n"
                                     "r = hbtapi_func(\"StartWaveIn\", \"1\", c, \"R17.WAV\")\n"
                                     "call hbtapi_proc(\"DropIVRCall\", c)")),
               QString());
-    EXPECT_EQ(done, 1);
     QFile wave(QDir(resources).filePath(QStringLiteral("R17.WAV")));
     ASSERT_TRUE(wave.open(QIODevice::ReadOnly));
     const QByteArray head = wave.read(12);

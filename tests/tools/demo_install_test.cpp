@@ -185,7 +185,8 @@ TEST_F(DemoInstall, DatabaseHoldsTheTablesAndRows)
     EXPECT_EQ(column(*db, "SELECT COUNT(*) FROM ORDER_LINE WHERE ORDERS = 1").value(0), "2");
     // Every table is described by one row of its table list.
     EXPECT_EQ(column(*db, "SELECT FILENAME FROM OV_LOC21 ORDER BY OV_LOC21"),
-              (QStringList{"COUNTRY", "CUSTOMER", "PRODUCT", "ORDERS", "ORDER_LINE", "CATEGORY"}));
+              (QStringList{"COUNTRY", "CUSTOMER", "PRODUCT", "ORDERS", "ORDER_LINE", "CATEGORY", "ORVO_OPER_TREE",
+                           "WAV", "AUTOATT_REC", "AUTOATT_REC_STEP", "e_TRY_YPER", "e_TRY_EMBR_STATUS"}));
     EXPECT_EQ(column(*db, "SELECT RTABLE FROM OV_LOC22 WHERE ([TABLE] = 'ORDERS') AND (FLDNAME = 'CUSTOMER')"),
               QStringList{"CUSTOMER"});
 }

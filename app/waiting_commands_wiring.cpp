@@ -1,0 +1,60 @@
+#include "app/waiting_commands_wiring.h"
+
+#include "script/engine.h"
+#include "script/script_error.h"
+
+namespace zentra {
+
+const std::vector<WaitingCommand>& WaitingCommands()
+{
+    const QString jobs = QStringLiteral("the scheduling job windows");
+    const QString diagrams = QStringLiteral("the scheduling diagrams");
+    const QString planner = QStringLiteral("the planner control");
+    static const std::vector<WaitingCommand> commands = {
+        {QStringLiteral("OpenJobExecutor"), QStringLiteral("the job executor window"), jobs},
+        {QStringLiteral("OpenJobExecutorPos"), QStringLiteral("the job executor window of a position"), jobs},
+        {QStringLiteral("OpenJobScheduler"), QStringLiteral("the task scheduling grid"), jobs},
+        {QStringLiteral("OpenAPScheduler"), QStringLiteral("the project scheduler browser"), jobs},
+        {QStringLiteral("LoadActivitiesExecutor"), QStringLiteral("a reload of the job scheduler window"), jobs},
+        {QStringLiteral("OpenJobTrackingForm"), QStringLiteral("the job time-tracking form"), jobs},
+        {QStringLiteral("OpenJobTracking"), QStringLiteral("a working time record of a step"), jobs},
+        {QStringLiteral("CloseJobTracking"), QStringLiteral("the close of a working time record"), jobs},
+        {QStringLiteral("AssignTasksFromScheduler"), QStringLiteral("the scheduler agent's run for a date"), jobs},
+        {QStringLiteral("LoadMSProjects"), QStringLiteral("the import of project-plan files"), jobs},
+        {QStringLiteral("OpenProjectDraw"), QStringLiteral("the project diagram"), diagrams},
+        {QStringLiteral("ReloadProject"), QStringLiteral("a reload of the project diagram"), diagrams},
+        {QStringLiteral("OpenTopoDraw"), QStringLiteral("the topology diagram"), diagrams},
+        {QStringLiteral("ReloadTopo"), QStringLiteral("a reload of the topology diagram"), diagrams},
+        {QStringLiteral("OpenCategoryDraw"), QStringLiteral("the category diagram"), diagrams},
+        {QStringLiteral("OpenCoordDraw"), QStringLiteral("the agent coordination diagram"), diagrams},
+        {QStringLiteral("OpenOrganogramme"), QStringLiteral("the organisation chart"), diagrams},
+        {QStringLiteral("SetScheduler"), QStringLiteral("the settings of a planner control"), planner},
+        {QStringLiteral("SchedShowRelatedItems"), QStringLiteral("the items of a step in a planner control"), planner},
+        {QStringLiteral("SchedShowAllItems"), QStringLiteral("all items of a planner control"), planner},
+        {QStringLiteral("sched_calculate"), QStringLiteral("the production-plan optimiser"),
+         QStringLiteral("the planning windows")},
+        {QStringLiteral("PictureViewer"), QStringLiteral("the picture viewer"), QStringLiteral("the document windows")},
+        {QStringLiteral("OpenDatabaseManager"), QStringLiteral("the database manager"),
+         QStringLiteral("the administration tools")},
+        {QStringLiteral("OpenFileTransfer"), QStringLiteral("the \"File Transfer\" window"),
+         QStringLiteral("the file-transfer client")},
+        {QStringLiteral("ExecuteQuery"), QStringLiteral("the remote SQL executor"),
+         QStringLiteral("the developers' tools")},
+    };
+    return commands;
+}
+
+QString WaitingMessage(const WaitingCommand& command)
+{
+    return QStringLiteral("%1 opens %2; it waits for %3, which this version of the program does not have yet")
+        .arg(command.name, command.window, command.waitsFor);
+}
+
+void RegisterWaitingCommands(ScriptEngine& engine)
+{
+    for (const WaitingCommand& command : WaitingCommands())
+        engine.commands().add(command.name,
+                              [message = WaitingMessage(command)](CommandCall&) { throw EScriptError(message); });
+}
+
+}  // namespace zentra

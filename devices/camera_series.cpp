@@ -1,0 +1,173 @@
+#include "devices/camera_series.h"
+
+#include "agents/service_queries.h"
+#include "platform/base/exception.h"
+#include "platform/format/number_text.h"
+#include "script/script_error.h"
+
+#include <QDir>
+
+#include <limits>
+
+namespace zentra::devices {
+
+const QString kPictureDocumentType = QStringLiteral("ΕΙΚΟΝΕΣ ΕΜΒΡΥΩΝ");
+
+namespace {
+
+const QString kOne = QStringLiteral("oneembryo");
+const QString kAll = QStringLiteral("allembryos");
+
+qint64 WholeOr(const QString& text, qint64 otherwise)
+{
+    qint64 value = 0;
+    return TryStrToInt64(text.trimmed(), value) ? value : otherwise;
+}
+
+}  // namespace
+
+void CameraSeries::Prepare(const QString& mode, const QStringList& values)
+{
+    if (mode != kOne && mode != kAll)
+        throw Exception(QStringLiteral("The camera takes pictures in the modes \"%1\" and \"%2\", not \"%3\"")
+                            .arg(kOne, kAll, mode));
+    if (!m_host.session)
+        throw Exception(QStringLiteral("The camera has no database session"));
+    m_mode = mode;
+    m_format = values.value(2);
+    m_prefix = QStringLiteral("pic") + values.value(1);
+    const CameraSeriesHost::CallingRecord calling =
+        m_host.callingRecord ? m_host.callingRecord(values.value(0), mode == kOne ? values.value(4) : QString())
+                             : CameraSeriesHost::CallingRecord{};
+    m_day = calling.day;
+    if (mode == kOne) {
+        m_key = values.value(1);
+        m_caption = values.value(3);
+        m_count = 1;
+        moveTo(calling.column - 1);
+    } else {
+        m_series = values.value(1);
+        qint64 count = 0;
+        if (!TryStrToInt64(values.value(3).trimmed(), count) || count < 1 || count > 999)
+            throw EConvertError(QStringLiteral("'%1' is not a valid item count").arg(values.value(3)));
+        m_count = int(count);
+        m_caption = values.value(4);
+        m_key = QueryValue(m_host.session,
+                           QStringLiteral("SELECT TRY_YPER FROM e_TRY_YPER WHERE (EDAY = :DAY) AND (TRY = :TRY)"),
+                           {m_day, m_series});
+        moveTo(1);
+    }
+    for (auto& row : m_status)
+        row.fill(QString());
+    m_lastStatusRow = 0;
+    const QList<ServiceRow> status =
+        QueryRows(m_host.session, QStringLiteral("SELECT * FROM e_TRY_EMBR_STATUS WHERE (EDAY = :DAY)"), {m_day});
+    if (status.size() == 1) {
+        ServiceRow row;
+        for (auto it = status.front().begin(); it != status.front().end(); ++it)
+            row.insert(it.key().toUpper(), it.value());
+        for (int r = 1; r <= 3; ++r) {
+            const QString line = row.value(QStringLiteral("LINE%1").arg(r));
+            if (line.isEmpty())
+                continue;
+            const QStringList items = line.split(u',');
+            for (int c = 0; c < 9 && c < items.size(); ++c)
+                m_status[size_t(r - 1)][size_t(c)] = items[c].trimmed();
+            m_lastStatusRow = r;
+        }
+    }
+}
+
+QString CameraSeries::ItemCaption() const
+{
+    return QStringLiteral("Ημερα %1, Εμβρυο %2").arg(m_day).arg(m_item);
+}
+
+QString CameraSeries::PictureName() const
+{
+    const bool bitmap = m_format.compare(QLatin1String("BMP"), Qt::CaseInsensitive) == 0;
+    return QStringLiteral("%1_%2_%3%4").arg(m_prefix, m_day).arg(m_item).arg(bitmap ? "1.bmp" : "1.jpg");
+}
+
+void CameraSeries::moveTo(int item)
+{
+    m_index = item;
+    m_item = item;
+    Code.clear();
+}
+
+bool CameraSeries::PressStatus(int row, int column)
+{
+    if (row == 1)
+        Code.clear();
+    Code += StatusCaption(row, column);
+    return row == m_lastStatusRow;
+}
+
+QString CameraSeries::Take(const QImage& frame, bool skip, const QString& scale)
+{
+    if (m_finished)
+        return {};
+    QString stored;
+    if (!skip) {
+        const qint64 percent = WholeOr(scale, 80);
+        if (percent < std::numeric_limits<qint32>::min() || percent > std::numeric_limits<qint32>::max())
+            throw ERangeError(QStringLiteral("The scale %1 is out of range").arg(scale));
+        const QSize size(int(qint64(frame.width()) * percent / 100), int(qint64(frame.height()) * percent / 100));
+        // A scale that leaves no picture keeps the frame as it is.
+        const QImage scaled =
+            size.isEmpty() ? frame : frame.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QDir temp(QDir(m_host.resourcesFolder).filePath(QStringLiteral("TEMP")));
+        QDir().mkpath(temp.path());
+        const QString name = PictureName();
+        if (!scaled.save(temp.filePath(name), name.endsWith(QLatin1String(".bmp")) ? "BMP" : "JPG"))
+            throw EInOutError(QStringLiteral("The picture %1 cannot be saved").arg(temp.filePath(name)));
+        if (!m_host.storeDocument)
+            throw Exception(QStringLiteral("The camera has no document store"));
+        const QString reference = m_host.storeDocument(QStringLiteral("e_TRY_YPER"), m_key, temp.filePath(name),
+                                                       ItemCaption(), kPictureDocumentType);
+        update(&reference);
+        stored = temp.filePath(name);
+    } else {
+        update(nullptr);
+    }
+    if (m_mode == kOne || m_index + 1 == m_count + 1)
+        m_finished = true;
+    else
+        moveTo(m_index + 1);
+    return stored;
+}
+
+void CameraSeries::Back()
+{
+    if (m_mode == kAll && m_index > 1)
+        moveTo(m_index - 1);
+}
+
+void CameraSeries::SelectThumbnail(int index, bool skip)
+{
+    const QString none;
+    update(skip ? nullptr : &none);
+    if (m_mode == kOne || index + 1 == m_count + 1)
+        m_finished = true;
+    else
+        moveTo(index + 1);
+}
+
+// The item's columns are named by its number, which the series counts itself; the key
+// and the values are bound.
+void CameraSeries::update(const QString* picture)
+{
+    const QString item = QString::number(m_item);
+    QString set = QStringLiteral("NUM%1 = :NUM").arg(item);
+    QStringList values = {Code};
+    if (picture) {
+        set = QStringLiteral("D%1 = :D, ").arg(item) + set;
+        values.prepend(*picture);
+    }
+    values << m_key;
+    ExecuteStatement(m_host.session, QStringLiteral("UPDATE e_TRY_YPER SET %1 WHERE (TRY_YPER = :KEY)").arg(set),
+                     values);
+}
+
+}  // namespace zentra::devices

@@ -1,0 +1,19 @@
+#pragma once
+// The machine's cameras through Qt Multimedia: the devices it lists, their formats, and
+// the last frame the camera delivered as the grab. Inputs, tuner and signal are not
+// Qt Multimedia's: such a device shows one source and "No Signal".
+
+#include "devices/camera_provider.h"
+
+namespace zentra::devices {
+
+class QtCameraProvider final : public CameraProvider {
+public:
+    QStringList Devices() const override;
+    std::unique_ptr<CameraSource> Open(int device, int instance) override;
+};
+
+// Whether Qt Multimedia sees a camera on this machine.
+bool HasQtCamera();
+
+}  // namespace zentra::devices
