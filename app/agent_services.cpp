@@ -18,6 +18,7 @@
 #include "workflow/activity_publishing.h"
 #include "workflow/agent_activation.h"
 #include "workflow/agent_calls.h"
+#include "workflow/process_records.h"
 
 namespace zentra {
 
@@ -41,6 +42,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterDocumentStore();
     RegisterMetricEvents();
     erp::RegisterCurrencyServerEvents();
+    RegisterProcessRecordActions();
 }
 
 void UnregisterAgentServiceFamilies()
@@ -63,6 +65,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterDocumentStore();
     UnregisterMetricEvents();
     erp::UnregisterCurrencyServerEvents();
+    UnregisterProcessRecordActions();
 }
 
 }  // namespace zentra
