@@ -64,15 +64,23 @@ bool ownsProcess(TZThread& session, const QString& process, const Requester& req
         requester.user);
 }
 
-// The step is assigned to the user by name, or to a position the user holds.
 bool isAssignee(TZThread& session, const QString& step, const Requester& requester)
+{
+    return IsStepAssignee(session, step, requester.user);
+}
+
+}  // namespace
+
+bool IsStepAssignee(TZThread& session, const QString& step, const QString& user)
 {
     const QList<ServiceRow> rows =
         QueryRows(&session, QStringLiteral("SELECT UNAME, RNAME FROM OV_STEP WHERE (OV_STEP = :S)"), {step});
     if (rows.isEmpty())
         return false;
-    if (sameUser(rows.first().value(QStringLiteral("UNAME")), requester.user))
-        return true;
+    // A step taken by one holder of its position is no longer the others'.
+    const QString holder = rows.first().value(QStringLiteral("UNAME")).trimmed();
+    if (!holder.isEmpty())
+        return sameUser(holder, user);
     const QString position = rows.first().value(QStringLiteral("RNAME")).trimmed();
     if (position.isEmpty())
         return false;
@@ -80,10 +88,12 @@ bool isAssignee(TZThread& session, const QString& step, const Requester& request
                       QStringLiteral("SELECT COUNT(*) FROM (OV_POS INNER JOIN OV_ORGAN ON OV_POS.OV_POS = "
                                      "OV_ORGAN.OV_POS) INNER JOIN OV_USER ON OV_ORGAN.KUSER = OV_USER.OV_USER "
                                      "WHERE (OV_POS.POS_D = :R) AND (OV_USER.UNAME = :U)"),
-                      {position, requester.user})
+                      {position, user})
                .toInt()
            > 0;
 }
+
+namespace {
 
 // The process agent, when it runs here, learns the comment at once; one not running
 // reads it from the rows when it next wakes.

@@ -14,6 +14,9 @@ namespace zentra {
 class ScriptAgent;
 class TZThread;
 
+// Whether the step is assigned to the user by name, or to a position the user holds.
+bool IsStepAssignee(TZThread& session, const QString& step, const QString& user);
+
 // The client's side (bpm_clientchangescomments): sends "client_changes_process_comments"
 // with the step and process the activity agent serves. Nothing without both.
 void SendProcessComment(ScriptAgent& agent, const QString& comment, TZThread& session);

@@ -152,6 +152,29 @@ TEST_F(ProcessRecords, AStepIsWithdrawnOnlyByItsProcessOwnerOrAnAdministratorAnd
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "3");
 }
 
+TEST_F(ProcessRecords, AStepIsFinishedByItsAssigneeUnderHerOwnNameAndByNobodyElse)
+{
+    world->definePrototype("FLOW", "start_bpm_activity \"Approve\"\nstart_bpm_activity \"Ship\"\nstart_action\n"
+                                   "callwait bpm_assign_job(\"Approve\", \"\", \"Sales\", \"0\", \"x\")\n"
+                                   "callwait bpm_assign_job(\"Ship\", \"admin\", \"\", \"0\", \"y\")\nend_action");
+    world->serverAction("start_agent", {"FLOW", "admin", "", "", "NOWAIT"});
+    const QString instance = world->value("SELECT AGENTNAME FROM OV_AGENT WHERE AG_ID <> ''");
+    const QString approve = world->value("SELECT OV_STEP FROM OV_STEP WHERE STEP_CODE = 'Approve'");
+    const QString process = world->value("SELECT OV_PROCESS FROM OV_STEP WHERE STEP_CODE = 'Approve'");
+    ASSERT_FALSE(approve.isEmpty());
+    const auto finish = [&](const TSessionIdentity& who) {
+        RequestIdentityScope scope(&who);
+        return world->agentAction(instance, "agent_rerun", {"userstependded", approve, "1", process, "admin"});
+    };
+    // eva holds no position of the step and owns nothing of the process.
+    EXPECT_EQ(finish(eva).value(0), "error");
+    EXPECT_EQ(step(approve.toInt(), "FINISHED"), "0");
+    // nikos holds Sales: the step is finished in his name, not the one he gave.
+    EXPECT_EQ(finish(nikos), QStringList{"ok"});
+    EXPECT_EQ(step(approve.toInt(), "FINISHED") + "/" + step(approve.toInt(), "UNAME"), "1/nikos");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'Ship'"), "1");
+}
+
 TEST_F(ProcessRecords, LookupsFindTheStepNumberAndTheJobsRecord)
 {
     world->execute("INSERT INTO OV_STATUS (ANAME, AVO, VVAL) VALUES "
