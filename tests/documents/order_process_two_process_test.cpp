@@ -180,5 +180,33 @@ TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinish
               anna + "/" + approve);
 }
 
+// Deleting a record others point at is refused with the reference, and nothing of the
+// save happens; an order goes with its lines, which only link to it as their parent.
+TEST_F(OrderProcessTest, ARecordOthersPointAtStaysAndAnOrderGoesWithItsLines)
+{
+    const QString customer = hostValue("SELECT CUSTOMER FROM ORDERS WHERE ORDER_NO = 'ORD-0001'");
+    asClient("admin", kPassword, [&](TZThread& admin) {
+        FormSaveRequest customerForm;
+        customerForm.mode = 3;
+        customerForm.masterKey = customer;
+        customerForm.formFile = "CUSTOMER_E.FM";
+        customerForm.tables << FormSaveTable{"CUSTOMER", "", {"CUSTOMER"}, {{customer}}};
+        const FormSaveReply refused = SendFormData(admin, customerForm);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.error, "Record Deletion : Is Related to table ORDERS On Field CUSTOMER");
+
+        const QString order = hostValue("SELECT ORDERS FROM ORDERS WHERE ORDER_NO = 'ORD-0001'");
+        FormSaveRequest orderForm;
+        orderForm.mode = 3;
+        orderForm.masterKey = order;
+        orderForm.formFile = "ORDER_E.FM";
+        orderForm.tables << FormSaveTable{"ORDERS", "", {"ORDERS"}, {{order}}};
+        const FormSaveReply deleted = SendFormData(admin, orderForm);
+        EXPECT_TRUE(deleted.ok) << deleted.error.toStdString();
+    });
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM CUSTOMER WHERE CUSTOMER = " + customer), "1");
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM ORDERS WHERE ORDER_NO = 'ORD-0001'"), "0");
+}
+
 }  // namespace
 }  // namespace zentra
