@@ -1,6 +1,6 @@
 // The demo's order process between two processes on 127.0.0.1: a hosting instance of the
 // program with the demo, and this test as the clients of admin and anna, both holders of
-// the position Sales. An order saved with its customer starts "Approve order"; the job
+// the position "Sales desk". An order saved with its customer starts "Approve order"; the job
 // shows for both; anna takes it, comments and finishes it; the process goes on to "Ship
 // order" for admin; the history says who did what. Who acted is always the request's own
 // user, whatever name the request carries.
@@ -55,6 +55,12 @@ protected:
         QProcess* host = startZentra(env);
         ASSERT_NE(host->state(), QProcess::NotRunning);
         ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        // The planner's reminder job for admin comes with the scheduler's first tick: the
+        // counts below are taken once it is there.
+        QElapsedTimer waited;
+        waited.start();
+        while (adminsReminders() == 0 && waited.elapsed() < kWaitMs)
+            QThread::msleep(100);
     }
 
     // Runs `work` in this process as a client of the host logged in as `login`.
@@ -126,7 +132,7 @@ TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinish
     const QString approve =
         hostValue("SELECT OV_STEP FROM OV_STEP WHERE STEP_CODE = 'Approve order' AND OV_PROCESS = " + process);
     ASSERT_FALSE(approve.isEmpty());
-    EXPECT_EQ(hostValue("SELECT RNAME FROM OV_STEP WHERE OV_STEP = " + approve), "Sales");
+    EXPECT_EQ(hostValue("SELECT RNAME FROM OV_STEP WHERE OV_STEP = " + approve), "Sales desk");
     // An edit of the order later starts nothing more.
     asClient("admin", kPassword, [&](TZThread& admin) {
         EXPECT_EQ(openJobs(admin), 1 + adminsReminders());
@@ -141,7 +147,7 @@ TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinish
 
     asClient("anna", kAnnaPassword, [&](TZThread& anna) {
         EXPECT_EQ(openJobs(anna), 1);
-        EXPECT_EQ(send(anna, "SERVER_AG", "TakeIt", {"", "", "", approve, "admin", "Sales"}).value(2), "ok");
+        EXPECT_EQ(send(anna, "SERVER_AG", "TakeIt", {"", "", "", approve, "admin", "Sales desk"}).value(2), "ok");
         // The activity window's agent of the step, as the client holds it.
         InMemoryAgent activity;
         activity.SetVar("OV_STEP", approve, 0);
@@ -159,7 +165,7 @@ TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinish
     });
     asClient("admin", kPassword, [&](TZThread& admin) {
         // Taken by anna: gone from admin's list, and nobody takes it twice.
-        EXPECT_EQ(send(admin, "SERVER_AG", "TakeIt", {"", "", "", approve, "admin", "Sales"}).value(2),
+        EXPECT_EQ(send(admin, "SERVER_AG", "TakeIt", {"", "", "", approve, "admin", "Sales desk"}).value(2),
                   "Activity has just been taken by anna");
         EXPECT_EQ(openJobs(admin), 1 + adminsReminders());  // "Ship order" is his
     });
