@@ -235,7 +235,7 @@ int main(int argc, char** argv)
     if (sameWork && bare > 0 && through > 0)
         std::printf("bare transfer / through the store, 1,000 documents of 100 KB (aim >= 0.5): %.2f\n",
                     bare / through);
-    else
+    else if (bare > 0 || through > 0)
         std::printf("the two sides did not fetch the same files: no ratio\n");
     const double inserts = reporter.times["BareFlattenedInserts"];
     const double rebuild = reporter.times["PermissionRebuild"];
