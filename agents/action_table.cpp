@@ -127,7 +127,8 @@ const Row kTerminalRows[] = {
 
 const Row kAssistantRows[] = {
     {"GetAllVars", 8, "GetAllVars", A::Reply, R::AgentUserOrAdministrator},
-    {"agent_rerun", 9, "ContinueExecution", A::Reply, R::AgentUserOrAdministrator},
+    // Its handler checks who may wake the agent: a finished step's assignee may too.
+    {"agent_rerun", 9, "ContinueExecution", A::Reply},
     {"agent_step_back", 10, "StepBack", A::None},
     {"branch_cancel", 11, "CancelBranch", A::None},
     {"agent_cancel", 12, "CancelProcedure", A::None},

@@ -19,6 +19,7 @@
 #include "workflow/activity_publishing.h"
 #include "workflow/agent_activation.h"
 #include "workflow/agent_calls.h"
+#include "workflow/process_records.h"
 
 namespace zentra {
 
@@ -43,6 +44,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterMetricEvents();
     erp::RegisterCurrencyServerEvents();
     sched::RegisterSchedulingEvents();
+    RegisterProcessRecordActions();
 }
 
 void UnregisterAgentServiceFamilies()
@@ -66,6 +68,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterMetricEvents();
     erp::UnregisterCurrencyServerEvents();
     sched::UnregisterSchedulingEvents();
+    UnregisterProcessRecordActions();
 }
 
 }  // namespace zentra

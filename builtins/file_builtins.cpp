@@ -184,6 +184,18 @@ void RegisterFileFunctions(ScriptEngine& engine)
     });
     f.add(QStringLiteral("GetFileText"), Takes(Text).Returns(Text),
           [](FunctionCall& call) { call.result = FileText(Path(call, 0)); });
+    // A page of the application's HTML folder as a new text list of its lines; only the
+    // name's file part counts, so the page stays in that folder.
+    f.add(QStringLiteral("html_gettext"), Takes(Text).Returns(Handle), [](FunctionCall& call) {
+        const QString resources = call.engine.host().ResourcesFolder(call.session);
+        const QString name = QFileInfo(QString(call.args.at(0)).replace(u'\\', u'/')).fileName();
+        const QString path = JoinPath(JoinPath(resources, QStringLiteral("HTML")), name);
+        if (resources.isEmpty() || name.isEmpty() || name == u".." || !QFileInfo(path).isFile())
+            throw EScriptError(QStringLiteral("html_gettext: there is no page \"%1\"").arg(call.args.at(0)));
+        QStringList lines = FileText(path).split(QStringLiteral("\r\n"));
+        lines.removeLast();  // the text ends with a line break
+        call.result = storage_handles::Put(std::make_shared<QStringList>(lines));
+    });
     f.add(QStringLiteral("GetResourceDir"), Takes().Returns(Text),
           [](FunctionCall& call) { call.result = call.engine.host().ResourcesFolder(call.session); });
     // The folder of documents taken out for editing: the resources' "My Edits".

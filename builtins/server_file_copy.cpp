@@ -59,11 +59,24 @@ bool CopyFileFromServer(const QString& serverKind, const QString& localKind, con
     const std::shared_ptr<ResourceFileTransfer> transfer = ProjectResourceServicesOf(session).Transfer;
     if (!transfer)
         throw EScriptError(QStringLiteral("CopyFileFromServer: this process has no file transfer to a server"));
-    const QByteArray bytes = transfer->Fetch(session, serverKind, serverName, value1, value2);
-    if (bytes.isEmpty())
-        return false;
-    QSaveFile file(target);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    // A fetch whose bytes cannot be written is asked again, a bounded number of times: a
+    // local file that can never be written still ends the call.
+    for (int attempt = 0; attempt < kCopyFromServerAttempts; ++attempt) {
+        QByteArray bytes;
+        try {
+            bytes = transfer->Fetch(session, serverKind, serverName, value1, value2);
+        } catch (const std::exception& e) {
+            LogTrace(QStringLiteral("CopyFileFromServer: %1").arg(QString::fromUtf8(e.what())));
+            continue;
+        }
+        // Nothing to write, or the server's refusal (read as text up to a zero byte).
+        if (bytes.isEmpty() || QByteArray(bytes.constData(), qstrnlen(bytes.constData(), bytes.size())) == "error")
+            return false;
+        QSaveFile file(target);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+            return true;
+    }
+    return false;
 }
 
 void RegisterServerFileCopy(ScriptEngine& engine)

@@ -17,7 +17,11 @@ class TZThread;
 
 // Where the fetched file goes; raises a script error naming the kind or the path.
 QString LocalCopyPath(const QString& localKind, const QString& localName, const TZThread& session);
-// Fetches and writes; false when the server sent nothing or the file cannot be written.
+// How many times a fetch is asked again while its bytes cannot be written locally.
+inline constexpr int kCopyFromServerAttempts = 3;
+
+// Fetches and writes; false when the server sent nothing, sent its refusal "error" (as the
+// file's text up to a zero byte), or the file cannot be written in any attempt.
 bool CopyFileFromServer(const QString& serverKind, const QString& localKind, const QString& serverName,
                         const QString& localName, const QString& value1, const QString& value2, TZThread& session);
 

@@ -60,8 +60,22 @@ QStringList SplitRowValues(const QString& rowText, int count)
     return items.mid(0, count);
 }
 
+QString FormSaveValueRefusal(const FormSaveRequest& request)
+{
+    for (const FormSaveTable& table : request.tables)
+        for (const QStringList& row : table.rows)
+            for (qsizetype i = 0; i < row.size(); ++i)
+                if (row[i].contains(kRowValueSeparator))
+                    return QStringLiteral("The value of %1.%2 holds \"%3\", which a save cannot carry; nothing was "
+                                          "saved")
+                        .arg(table.name, table.fields.value(i), kRowValueSeparator);
+    return {};
+}
+
 QStringList EncodeFormSaveRequest(const FormSaveRequest& request)
 {
+    if (const QString refusal = FormSaveValueRefusal(request); !refusal.isEmpty())
+        throw Exception(refusal);
     QStringList p{request.caller,
                   QStringLiteral("SaveFormData"),
                   QStringLiteral("synch"),

@@ -55,7 +55,12 @@ struct FormSaveRequest {
     QList<FormSaveTable> tables;  // the master table first
 };
 
-// The action's parameters (as many as the form needs, up to 1001); raises when the form does not fit in the 1001 positions.
+// Why the form cannot travel as it is: a value holding the separator "&@$" would be read
+// back as two values, so the whole save is refused rather than stored split. Empty when it
+// can.
+QString FormSaveValueRefusal(const FormSaveRequest& request);
+// The action's parameters (as many as the form needs, up to 1001); raises when the form
+// does not fit in the 1001 positions or a value holds the separator.
 QStringList EncodeFormSaveRequest(const FormSaveRequest& request);
 // Reads the parameters back; an item beyond position 1000 or a count that is no number
 // raises.

@@ -80,8 +80,8 @@ void fetchThroughServer(TZThread& session, const std::vector<std::pair<TZQuery*,
     for (const auto& [query, rows] : work) {
         request << QString::number(query->SQL.size()) << query->SQL << QString::number(query->ParamValues.size())
                 << query->ParamValues;
-        // Every row in one page: the page size, the first row, and a number of our own.
-        request << QStringLiteral("1000000") << QStringLiteral("1") << QStringLiteral("0");
+        // One page from the first row: the server sends at most that many rows a query.
+        request << QString::number(kFormFetchPageRows) << QStringLiteral("1") << QStringLiteral("0");
     }
     if (request.size() > kClientRequestLastIndex + 1)
         throw Exception(QStringLiteral("Range check error: the form's queries need more than %1 request texts")
@@ -284,6 +284,8 @@ QStringList BuildSaveFormDataRequest(const TSaveFormDataRequest& request, TZThre
             rows.setRecNo(remembered);
         form.tables << std::move(table);
     }
+    if (const QString refusal = FormSaveValueRefusal(form); !refusal.isEmpty())
+        throw Exception(refusal);
     QStringList args;
     try {
         args = EncodeFormSaveRequest(form);

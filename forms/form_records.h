@@ -42,6 +42,9 @@ std::vector<TEditableTable> EditableTables(TDataGroupHost& host);
 // backups of a save and the CopyTrans and PasteTrans built-ins (form_trans) read this one.
 TTransDocument FormTransDocument(TDataGroupHost& host);
 
+// The most rows a query of a form loads through the server.
+inline constexpr int kFormFetchPageRows = 10000;
+
 // Fills the offline copies: a new marked row for ptAppend, else the groups' SELECTs run
 // (through the server in one "ExecuteArrayOfQueries" exchange when the application is
 // served remotely). A failing fetch is logged; the form opens with what was fetched.

@@ -15,6 +15,7 @@
 #include "remote/query_services_rules.h"
 #include "remote/system_tables.h"
 #include "services/document_permissions.h"
+#include "services/record_references.h"
 #include "storage/schema_model.h"
 #include "storage/schema_table_rows.h"
 #include "storage/session_transaction.h"
@@ -263,14 +264,19 @@ void FormDataSave::saveMaster(WorkingCopy& table, const FormSaveTable& block)
             rows::Post(t);
             m_masterKey = data.LastKeyText;
             break;
-        case 3:
+        case 3: {
             seekOrFail(table, m_masterKey,
                        QStringLiteral("Unique field %1=%2 not found in table %3").arg(keyName, m_masterKey, t.name));
+            // A record others still point at stays, and with it everything of this save.
+            QString references;
+            if (!CheckRecordReferences(t.name, m_masterKey, references, *m_session))
+                throw Exception(QStringLiteral("Record Deletion : ") + references);
             data.LastKeyText = m_masterKey;
             data.OperationMarker = QStringLiteral("delete");
             rows::DeleteRecord(t);
             m_masterKey.clear();
             break;
+        }
         default:  // a browse-edit form saves its lists only
             break;
         }

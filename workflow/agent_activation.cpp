@@ -18,6 +18,7 @@
 #include "script/procedure.h"
 #include "storage/session_transaction.h"
 #include "workflow/agent_instances.h"
+#include "workflow/process_records.h"
 #include "workflow/step_completion.h"
 
 #include <optional>
@@ -425,6 +426,26 @@ CommandReply startAgent(TActionCall& call, bool child)
     return nullptr;
 }
 
+// A request from the network wakes an agent for its owner, a holder of its position or an
+// administrator; a finished step also for the step's assignee, who is who finished it
+// whatever name the request gives.
+QString rerunRefusal(TActionCall& call)
+{
+    if (!call.identity)
+        return {};
+    TZThread& session = sessionOf(call);
+    if (call.parameters[0] == u"userstependded") {
+        call.parameters[4] = call.identity->userName;
+        const QString step = QString::number(WholeNumberOf(call.parameters[1]));
+        const QString process =
+            QueryValue(&session, QStringLiteral("SELECT OV_PROCESS FROM OV_STEP WHERE (OV_STEP = :S)"), {step});
+        if (!process.isEmpty() && WholeNumberOf(process) == WholeNumberOf(call.agent.GetVar("__ov_process", 0))
+            && IsStepAssignee(session, step, call.identity->userName))
+            return {};
+    }
+    return AgentUseRefusal(call.identity, call.agent, &session, call.action);
+}
+
 const ServerAgentHandlerRow kServerRows[] = {
     {"start_agent", [](TActionCall& call) { return startAgent(call, false); }},
     {"start_childagent", [](TActionCall& call) { return startAgent(call, true); }},
@@ -435,7 +456,9 @@ const ServerAgentHandlerRow kServerRows[] = {
 void RegisterAgentActivation()
 {
     RegisterServerAgentHandlers(kServerRows);
-    RegisterAssistantHandler(QStringLiteral("agent_rerun"), [](TActionCall& call) {
+    RegisterAssistantHandler(QStringLiteral("agent_rerun"), [](TActionCall& call) -> CommandReply {
+        if (const QString refusal = rerunRefusal(call); !refusal.isEmpty())
+            return ActionErrorReply(refusal);
         return ContinueExecution(call.agent, call.caller, call.parameters, sessionOf(call));
     });
     RegisterAssistantHandler(QStringLiteral("GetAllVars"),

@@ -15,6 +15,7 @@
 #include "workflow/agent_calls.h"
 #include "workflow/agent_instances.h"
 #include "workflow/process_backup.h"
+#include "workflow/process_lookups.h"
 #include "workflow/step_completion.h"
 #include "workflow/workflow_steps.h"
 
@@ -411,6 +412,7 @@ void RegisterWorkflowCommands(ScriptEngine& engine)
     registerProcessCommands(engine.commands());
     registerStepCommands(engine.commands());
     registerFunctions(engine.functions());
+    RegisterProcessRecordCommands(engine);
     RegisterAgentCalls(engine);
 }
 

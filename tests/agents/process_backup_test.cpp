@@ -20,7 +20,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         world = std::make_unique<WorkflowWorld>(dir.path(), true);
         world->appl->Clock = [] { return QDateTime(QDate(2026, 3, 31), QTime(9, 0)); };
-        world->execute("CREATE TABLE OV_STATUS2 (ID INTEGER, ANAME TEXT(100), AVO TEXT(255), VVAL MEMO)");
     }
 
     // A process of the stored agent "P.<id>" finished on `finished`, with one variable.

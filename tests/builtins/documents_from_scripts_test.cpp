@@ -3,6 +3,7 @@
 // (CopyFileFromServer), each called from scripts, with the names and files a script may
 // hand them that must be refused.
 
+#include "builtins/server_file_copy.h"
 #include "builtins/word_input_forms.h"
 #include "office/workbook.h"
 #include "office/xlsx_writer.h"
@@ -235,7 +236,9 @@ public:
                      const QString& value2) override
     {
         asked << kind + u':' + name + u':' + value1 + u':' + value2;
-        return name == u"price.txt" ? QByteArray("12.50\n") : QByteArray();
+        if (name == u"refused.txt")
+            return QByteArray("error\0trailing", 14);
+        return name == u"price.txt" || name == u"blocked" ? QByteArray("12.50\n") : QByteArray();
     }
     void Send(TZThread&, const QString&, const QString&, const QByteArray&, const QString&) override {}
 };
@@ -286,6 +289,16 @@ TEST_F(DocumentsFromScripts, ServerFilesLandInTheirLocalFolderOnly)
         << transfer->asked.join(u' ').toStdString();
     EXPECT_TRUE(transfer->asked.contains(QStringLiteral("Resource:price.txt::")))
         << transfer->asked.join(u' ').toStdString();
+
+    // A file holding the server's refusal is none; one that cannot be written locally (a
+    // folder holds its name) is asked again a few times, then given up.
+    transfer->asked.clear();
+    EXPECT_EQ(runError(QStringLiteral(R"(call CopyFileFromServer("Resource", "Resource", "refused.txt", "", ""))")),
+              "");
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("refused.txt"))));
+    QDir(dir.path()).mkpath(QStringLiteral("TEMP/blocked"));
+    EXPECT_EQ(runError(QStringLiteral(R"(call CopyFileFromServer("Resource", "Temp", "blocked", "", ""))")), "");
+    EXPECT_EQ(transfer->asked.size(), 1 + kCopyFromServerAttempts) << transfer->asked.join(u' ').toStdString();
 
     // Four arguments do nothing, not even ask.
     transfer->asked.clear();

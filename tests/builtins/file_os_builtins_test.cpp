@@ -102,6 +102,25 @@ names = GetFileNames("%1", "*.TXT"))")
     EXPECT_EQ(*names, QStringList({QStringLiteral("h.txt"), QStringLiteral("lines.txt")}));
 }
 
+TEST_F(FileBuiltins, APageOfTheHtmlFolderAsItsLines)
+{
+    const QString resources = dir.path() + QStringLiteral("/res");
+    server->ResourceFolder = resources;
+    Write(resources + QStringLiteral("/HTML/page.htm"), "<html>\r\n<p>αβ</p>\n</html>");
+    Write(dir.path() + QStringLiteral("/secret.htm"), "secret");
+    run(QStringLiteral(R"(lines = html_gettext("page.htm")
+same = html_gettext("..\..\HTML\page.htm"))"));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    for (const char* name : {"lines", "same"}) {
+        const auto lines = storage_handles::Find<QStringList>(var(QString::fromLatin1(name)));
+        ASSERT_TRUE(lines) << name;
+        EXPECT_EQ(*lines, QStringList({"<html>", "<p>αβ</p>", "</html>"}));
+    }
+    // Only the HTML folder's pages: a name leading elsewhere finds nothing there.
+    run(QStringLiteral(R"(x = html_gettext("..\secret.htm"))"));
+    EXPECT_EQ(RunState().ErrorCount, 1);
+}
+
 TEST_F(FileBuiltins, FileNamesIntoADataset)
 {
     Write(dir.path() + QStringLiteral("/p/one.jpg"), "1");

@@ -167,6 +167,21 @@ TEST_F(FormRecords, AppendFormSendsOneNewRowAndGridRowsWithoutKeys)
     EXPECT_EQ(text, "job");
 }
 
+TEST_F(FormRecords, AValueHoldingTheRowSeparatorRefusesTheWholeSave)
+{
+    open(TTask::ptEdit);
+    TZFlatTable& record = *orders->OfflineRows();
+    record.first();
+    record.edit();
+    record.fieldByName(QStringLiteral("NOTE")).setAsString(QStringLiteral("red&@$blue"));
+    record.post();
+    QString key, text;
+    EXPECT_FALSE(save(key, text));
+    EXPECT_TRUE(sent.isEmpty());  // nothing left the form, not even the other rows
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains("ORDERS.NOTE")) << host.messages[0].toStdString();
+}
+
 TEST_F(FormRecords, DeleteFormWithoutGridsSendsItsRecordMarked)
 {
     open(TTask::ptDelete, false);
@@ -275,8 +290,25 @@ TEST_F(FormRecords, RemoteApplicationFetchesEveryQueryInOneExchange)
     open(TTask::ptEdit);
     ASSERT_EQ(sent, QStringList{"ExecuteArrayOfQueries"});
     const QStringList& args = requests[0];
+    ASSERT_EQ(args.size(), 1001);
+    EXPECT_EQ(args.mid(1, 3), (QStringList{"ExecuteArrayOfQueries", "synch", ctx->UserName}));
     EXPECT_EQ(args[5], "2");
-    EXPECT_EQ(args.mid(7, orders->SqlQuery()->SQL.size()), orders->SqlQuery()->SQL);
+    // Per query: its line count and lines, its value count and values, then the page of
+    // 10000 rows from the first and a closing "0".
+    qsizetype at = 6;
+    for (TDataPanel* group : {orders, lines}) {
+        const QStringList& sql = group->SqlQuery()->SQL;
+        const QStringList& values = group->SqlQuery()->ParamValues;
+        EXPECT_EQ(args[at], QString::number(sql.size()));
+        EXPECT_EQ(args.mid(at + 1, sql.size()), sql);
+        at += 1 + sql.size();
+        EXPECT_EQ(args[at], QString::number(values.size()));
+        EXPECT_EQ(args.mid(at + 1, values.size()), values);
+        at += 1 + values.size();
+        EXPECT_EQ(args.mid(at, 3), (QStringList{"10000", "1", "0"}));
+        at += 3;
+    }
+    EXPECT_EQ(args[at], "");
     EXPECT_EQ(rowsOf(*orders->OfflineRows(), {"ORDER_ID", "NOTE", "F_CUSTOMER_ID_NAME", "_order"}),
               QStringList{"5|remote|Acme|1"});
     EXPECT_EQ(rowsOf(*lines->OfflineRows(), {"LINE_ID", "_order"}), (QStringList{"1|1", "2|2"}));

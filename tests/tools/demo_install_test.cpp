@@ -282,9 +282,9 @@ TEST_F(DemoInstall, InstallsTheProcessTablesAndThePlannerThatGivesTheUserAJob)
     install();
     db = connect();
     EXPECT_TRUE(db->tableNames().contains("OV_METRIC", Qt::CaseInsensitive));
-    // The planner and the dashboard's expert, each once.
+    // The planner, the dashboard's expert and the order process, each once.
     EXPECT_EQ(column(*db, "SELECT AGENTNAME FROM OV_AGENT ORDER BY AGENTNAME"),
-              (QStringList{"DEMO_DASHBOARD", "DEMO_REMINDER"}));
+              (QStringList{"APPROVE_ORDER", "DEMO_DASHBOARD", "DEMO_REMINDER"}));
 }
 
 TEST_F(DemoInstall, WritesTheApplicationFileWithTheStartValues)

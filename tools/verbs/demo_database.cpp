@@ -103,13 +103,29 @@ void writeDictionaryRows(db::Connection& connection, const DemoDescription& demo
             connection, prefix + QStringLiteral("21"),
             {"FILENAME", "DESCR", "UFIELD", "PUB", "READ_ONLY_DATA_FLAG", "READ_ONLY_SCHEMA_FLAG", "PROCESS_FLAG"},
             {table.name, table.caption, table.key, flag(false), flag(false), flag(false), flag(false)});
+        const TableDescription* layer = demo.Table(prefix + QStringLiteral("22"));
+        const bool marksParents = layer && layer->Field(QStringLiteral("PARENT_REC"));
         for (const FieldDescription& field : table.fields) {
-            insertRow(connection, prefix + QStringLiteral("22"),
-                      {"TABLE", "TABLE_ORCL", "DESCR", "FLDNAME", "LEN", "DTYPE", "PUB", "WEB", "REQ", "RTABLE0",
-                       "RTABLE", "RTABLE2", "OV_DATAITEM"},
-                      {table.name, table.name, field.caption, field.name, qlonglong(field.length),
-                       qlonglong(field.dtype), flag(field.published), flag(false), flag(field.required), QString(),
-                       field.related, QString(), qlonglong(0)});
+            QStringList columns{"TABLE", "TABLE_ORCL", "DESCR",   "FLDNAME", "LEN",     "DTYPE",      "PUB",
+                                "WEB",   "REQ",        "RTABLE0", "RTABLE",  "RTABLE2", "OV_DATAITEM"};
+            QVariantList values{table.name,
+                                table.name,
+                                field.caption,
+                                field.name,
+                                qlonglong(field.length),
+                                qlonglong(field.dtype),
+                                flag(field.published),
+                                flag(false),
+                                flag(field.required),
+                                QString(),
+                                field.related,
+                                QString(),
+                                qlonglong(0)};
+            if (marksParents) {
+                columns << QStringLiteral("PARENT_REC");
+                values << flag(field.parentLink);
+            }
+            insertRow(connection, prefix + QStringLiteral("22"), columns, values);
         }
         for (const IndexDescription& index : table.indexes) {
             insertRow(

@@ -56,6 +56,7 @@ FieldDescription readField(const QJsonValue& value, const QString& table)
     const QStringList flags = items.at(4).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     field.required = flags.contains(QStringLiteral("req"));
     field.published = flags.contains(QStringLiteral("pub"));
+    field.parentLink = flags.contains(QStringLiteral("parent"));
     return field;
 }
 

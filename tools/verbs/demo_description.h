@@ -18,6 +18,7 @@ struct FieldDescription {
     QString related;  // the table a foreign key points to
     bool required = false;
     bool published = false;
+    bool parentLink = false;  // a child row's link to its parent: it does not keep the parent from deletion
 };
 
 struct IndexDescription {

@@ -179,7 +179,12 @@ QStringList InstallDemoExperts(const QString& connectionText, const QString& des
     connection.setConnectionString(connectionText);
     connection.open();
     QStringList done;
-    for (const QJsonValue& entry : document.object().value(QStringLiteral("experts")).toArray()) {
+    // Process agents are prototypes like the experts; their instances start with the records
+    // they serve.
+    QJsonArray agents = document.object().value(QStringLiteral("experts")).toArray();
+    for (const QJsonValue& process : document.object().value(QStringLiteral("processes")).toArray())
+        agents.append(process);
+    for (const QJsonValue& entry : agents) {
         const QString name = entry.toObject().value(QStringLiteral("name")).toString();
         QStringList code;
         for (const QJsonValue& line : entry.toObject().value(QStringLiteral("code")).toArray())

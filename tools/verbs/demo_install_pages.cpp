@@ -7,14 +7,15 @@
 
 namespace zentra::demo {
 
-QStringList WriteDemoPages(const QString& descriptionFolder, const QString& resourceFolder, bool rewrite)
+namespace {
+
+// Copies the files of `source` matching `patterns` into `target`: those missing, or all
+// with `rewrite`. Returns the names copied.
+QStringList copyFiles(const QDir& source, const QStringList& patterns, const QString& target, bool rewrite)
 {
-    const QDir pages(QDir(descriptionFolder).filePath(QStringLiteral("html")));
-    const QStringList names =
-        pages.entryList({QStringLiteral("*.htm"), QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    const QStringList names = source.entryList(patterns, QDir::Files, QDir::Name);
     if (names.isEmpty())
         return {};
-    const QString target = QDir(resourceFolder).filePath(QStringLiteral("HTML"));
     if (!QDir().mkpath(target))
         throw Exception(QStringLiteral("demo-install: cannot create the folder \"%1\"").arg(target));
     QStringList copied;
@@ -25,13 +26,28 @@ QStringList WriteDemoPages(const QString& descriptionFolder, const QString& reso
                 continue;
             QFile::remove(path);
         }
-        if (!QFile::copy(pages.filePath(name), path))
-            throw Exception(QStringLiteral("demo-install: cannot write the page \"%1\"").arg(path));
+        if (!QFile::copy(source.filePath(name), path))
+            throw Exception(QStringLiteral("demo-install: cannot write \"%1\"").arg(path));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                         | QFileDevice::ReadOther);
         copied << name;
     }
     return copied;
+}
+
+}  // namespace
+
+QStringList WriteDemoPages(const QString& descriptionFolder, const QString& resourceFolder, bool rewrite)
+{
+    return copyFiles(QDir(descriptionFolder).filePath(QStringLiteral("html")),
+                     {QStringLiteral("*.htm"), QStringLiteral("*.html")},
+                     QDir(resourceFolder).filePath(QStringLiteral("HTML")), rewrite);
+}
+
+QStringList WriteDemoScripts(const QString& descriptionFolder, const QString& resourceFolder, bool rewrite)
+{
+    return copyFiles(QDir(descriptionFolder).filePath(QStringLiteral("scripts")), {QStringLiteral("*.CD")},
+                     resourceFolder, rewrite);
 }
 
 }  // namespace zentra::demo

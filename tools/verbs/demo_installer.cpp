@@ -245,6 +245,10 @@ private:
         if (!pages.isEmpty())
             m_result.lines.append(
                 QStringLiteral("pages %1 in \"%2/HTML\"").arg(pages.join(QStringLiteral(", ")), resources));
+        const QStringList scripts = WriteDemoScripts(m_options.descriptionFolder, resources, rewrite);
+        if (!scripts.isEmpty())
+            m_result.lines.append(
+                QStringLiteral("table scripts %1 in \"%2\"").arg(scripts.join(QStringLiteral(", ")), resources));
         const QStringList pictures = WriteDemoPictures(resources, rewrite);
         if (!pictures.isEmpty())
             m_result.lines.append(

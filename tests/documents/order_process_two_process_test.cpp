@@ -1,0 +1,218 @@
+// The demo's order process between two processes on 127.0.0.1: a hosting instance of the
+// program with the demo, and this test as the clients of admin and anna, both holders of
+// the position "Sales desk". An order saved with its customer starts "Approve order"; the job
+// shows for both; anna takes it, comments and finishes it; the process goes on to "Ship
+// order" for admin; the history says who did what. Who acted is always the request's own
+// user, whatever name the request carries.
+
+#include "agents/agent_messages.h"
+#include "app/start_application.h"
+#include "comm/command.h"
+#include "comm/form_data_request.h"
+#include "core/appl.h"
+#include "core/password_hash.h"
+#include "core/session_pool.h"
+#include "core/zthread.h"
+#include "script/host.h"
+#include "services/form_data_save.h"
+#include "tests/support/demo_host_fixture.h"
+#include "tests/support/remote_demo_client.h"
+#include "workflow/process_records.h"
+
+#include <functional>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Texts as gtest shows them in a failure.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace zentra {
+namespace {
+
+const QString kPassword = QStringLiteral("Order-Process-Admin-Pw");
+const QString kAnnaPassword = QStringLiteral("Order-Process-Anna-Pw-5");
+
+class OrderProcessTest : public test::DemoHostFixture {
+protected:
+    OrderProcessTest() : DemoHostFixture(kPassword, Ending::Terminate) {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
+        {
+            // The demo leaves anna's password to an administrator.
+            db::Connection connection;
+            connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
+                                           + root.filePath("host/DEMO.sqlite"));
+            connection.open();
+            connection.execute("UPDATE OV_USER SET UPASSWORD = '" + HashPassword(kAnnaPassword, 1000)
+                               + "' WHERE UNAME = 'anna'");
+        }
+        QProcess* host = startZentra(env);
+        ASSERT_NE(host->state(), QProcess::NotRunning);
+        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        // The planner's reminder job for admin comes with the scheduler's first tick: the
+        // counts below are taken once it is there.
+        QElapsedTimer waited;
+        waited.start();
+        while (adminsReminders() == 0 && waited.elapsed() < kWaitMs)
+            QThread::msleep(100);
+    }
+
+    // Runs `work` in this process as a client of the host logged in as `login`.
+    void asClient(const QString& login, const QString& password, const std::function<void(TZThread&)>& work)
+    {
+        TDAppl appl;
+        TSessionPool sessions(appl);
+        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
+        RegisterStartUpSession(appl, sessions);
+        appl.Services.ShowUserMessage = [](const QString&, const QString&) {};
+        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client-" + login), login);
+        context.Password = password;
+        appl.LoginUser(true, context);
+        ASSERT_EQ(appl.Login.Result, 1) << login.toStdString();
+        work(context);
+        appl.EndSession();
+    }
+
+    static QStringList send(TZThread& context, const QString& agent, const QString& action,
+                            const QStringList& parameters)
+    {
+        const CommandReply reply =
+            SendAgentMessage(agent, action, parameters, QString(), context.SessionKey, true, false, context);
+        QStringList texts;  // after the message number
+        for (int i = 2; reply && i <= reply->count; ++i)
+            texts << GetCommandString(*reply, i);
+        return texts;
+    }
+
+    // The user's open activities as the main window's counter shows them.
+    static int openJobs(TZThread& context)
+    {
+        return send(context, "SERVER_AG", "check_for_unread_items", {context.UserName}).value(0).toInt();
+    }
+
+    // The demo's planner gives admin a reminder job of its own on the scheduler's ticks.
+    int adminsReminders() const
+    {
+        return hostValue("SELECT COUNT(*) FROM OV_STEP WHERE (UNAME = 'admin') AND (FINISHED = 0) AND "
+                         "(STEP_CODE = 'Review the orders')")
+            .toInt();
+    }
+};
+
+TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinishes)
+{
+    const QString customer = hostValue("SELECT MIN(CUSTOMER) FROM CUSTOMER");
+    asClient("admin", kPassword, [&](TZThread& admin) {
+        // The customer form saved with a new line in its orders.
+        FormSaveRequest form;
+        form.mode = 1;
+        form.masterKey = customer;
+        form.formFile = "CUSTOMER_E.FM";
+        form.tables << FormSaveTable{"CUSTOMER", "", {"CREDIT"}, {{"5000"}}};
+        form.tables << FormSaveTable{"ORDERS",
+                                     "CUSTOMER",
+                                     {"ORDERS", "ORDER_NO", "TOTAL", "_delkey", "xxEdited", "_order"},
+                                     {{"", "AO-1", "120", "0", "1", "1"}}};
+        const FormSaveReply saved = SendFormData(admin, form);
+        ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    });
+    const QString order = hostValue("SELECT ORDERS FROM ORDERS WHERE ORDER_NO = 'AO-1'");
+    ASSERT_FALSE(order.isEmpty());
+    const QString process = hostValue("SELECT OV_PROCESS FROM OV_PROCESS WHERE COMM = 'Order " + order + "'");
+    ASSERT_FALSE(process.isEmpty()) << "no process for order " << order.toStdString();
+    EXPECT_EQ(hostValue("SELECT AGENT_NAME || '/' || USER_OWNER FROM OV_PROCESS WHERE OV_PROCESS = " + process),
+              "APPROVE_ORDER/admin");
+    const QString agent = "APPROVE_ORDER." + hostValue("SELECT AGENT_ID FROM OV_PROCESS WHERE OV_PROCESS = " + process);
+    const QString approve =
+        hostValue("SELECT OV_STEP FROM OV_STEP WHERE STEP_CODE = 'Approve order' AND OV_PROCESS = " + process);
+    ASSERT_FALSE(approve.isEmpty());
+    EXPECT_EQ(hostValue("SELECT RNAME FROM OV_STEP WHERE OV_STEP = " + approve), "Sales desk");
+    // An edit of the order later starts nothing more.
+    asClient("admin", kPassword, [&](TZThread& admin) {
+        EXPECT_EQ(openJobs(admin), 1 + adminsReminders());
+        FormSaveRequest form;
+        form.mode = 1;
+        form.masterKey = order;
+        form.formFile = "ORDER_E.FM";
+        form.tables << FormSaveTable{"ORDERS", "", {"TOTAL"}, {{"125"}}};
+        ASSERT_TRUE(SendFormData(admin, form).ok);
+    });
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_PROCESS WHERE AGENT_NAME = 'APPROVE_ORDER'"), "1");
+
+    asClient("anna", kAnnaPassword, [&](TZThread& anna) {
+        EXPECT_EQ(openJobs(anna), 1);
+        EXPECT_EQ(send(anna, "SERVER_AG", "TakeIt", {"", "", "", approve, "admin", "Sales desk"}).value(2), "ok");
+        // The activity window's agent of the step, as the client holds it.
+        InMemoryAgent activity;
+        activity.SetVar("OV_STEP", approve, 0);
+        activity.SetVar("OV_PROCESS", process, 0);
+        NotifyActivityViewed(activity, 0, anna);
+        SendProcessComment(activity, "In stock, approved", anna);
+        // She names admin as who finished it: the server takes her own name.
+        EXPECT_EQ(send(anna, agent, "agent_rerun", {"userstependded", approve, "1", process, "admin"}).value(0), "ok");
+        // Withdrawing the next step is for the process's owner.
+        const QString ship = hostValue("SELECT OV_STEP FROM OV_STEP WHERE STEP_CODE = 'Ship order'");
+        ASSERT_FALSE(ship.isEmpty());
+        anna.LastError.clear();
+        SendDeleteStep("0", ship, anna);
+        EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_STEP WHERE DELETED_FLAG = '1'"), "0");
+    });
+    asClient("admin", kPassword, [&](TZThread& admin) {
+        // Taken by anna: gone from admin's list, and nobody takes it twice.
+        EXPECT_EQ(send(admin, "SERVER_AG", "TakeIt", {"", "", "", approve, "admin", "Sales desk"}).value(2),
+                  "Activity has just been taken by anna");
+        EXPECT_EQ(openJobs(admin), 1 + adminsReminders());  // "Ship order" is his
+    });
+
+    EXPECT_EQ(hostValue("SELECT FINISHED || '/' || UNAME || '/' || COMM FROM OV_STEP WHERE OV_STEP = " + approve),
+              "1/anna/In stock, approved");
+    EXPECT_FALSE(hostValue("SELECT FIRST_VIEWED_AT_DATE FROM OV_STEP WHERE OV_STEP = " + approve).isEmpty());
+    EXPECT_EQ(hostValue("SELECT COMM FROM OV_PROCESS WHERE OV_PROCESS = " + process), "In stock, approved");
+    EXPECT_EQ(hostValue("SELECT UNAME || '/' || FINISHED FROM OV_STEP WHERE STEP_CODE = 'Ship order'"), "admin/0");
+    // The history: admin started the process, anna moved it on.
+    const QString admin = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'admin'");
+    const QString anna = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'anna'");
+    EXPECT_EQ(hostValue("SELECT OV_USER FROM OV_DATAUPDATE_LOG WHERE UMODE = 'start process' AND OV_PROCESS = '"
+                        + process + "'"),
+              admin);
+    EXPECT_EQ(hostValue("SELECT OV_USER || '/' || REC_ID FROM OV_DATAUPDATE_LOG WHERE UMODE = 'forward' AND "
+                        "REC_NAME = 'OV_STEP'"),
+              anna + "/" + approve);
+}
+
+// Deleting a record others point at is refused with the reference, and nothing of the
+// save happens; an order goes with its lines, which only link to it as their parent.
+TEST_F(OrderProcessTest, ARecordOthersPointAtStaysAndAnOrderGoesWithItsLines)
+{
+    const QString customer = hostValue("SELECT CUSTOMER FROM ORDERS WHERE ORDER_NO = 'ORD-0001'");
+    asClient("admin", kPassword, [&](TZThread& admin) {
+        FormSaveRequest customerForm;
+        customerForm.mode = 3;
+        customerForm.masterKey = customer;
+        customerForm.formFile = "CUSTOMER_E.FM";
+        customerForm.tables << FormSaveTable{"CUSTOMER", "", {"CUSTOMER"}, {{customer}}};
+        const FormSaveReply refused = SendFormData(admin, customerForm);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.error, "Record Deletion : Is Related to table ORDERS On Field CUSTOMER");
+
+        const QString order = hostValue("SELECT ORDERS FROM ORDERS WHERE ORDER_NO = 'ORD-0001'");
+        FormSaveRequest orderForm;
+        orderForm.mode = 3;
+        orderForm.masterKey = order;
+        orderForm.formFile = "ORDER_E.FM";
+        orderForm.tables << FormSaveTable{"ORDERS", "", {"ORDERS"}, {{order}}};
+        const FormSaveReply deleted = SendFormData(admin, orderForm);
+        EXPECT_TRUE(deleted.ok) << deleted.error.toStdString();
+    });
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM CUSTOMER WHERE CUSTOMER = " + customer), "1");
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM ORDERS WHERE ORDER_NO = 'ORD-0001'"), "0");
+}
+
+}  // namespace
+}  // namespace zentra
