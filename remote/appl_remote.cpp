@@ -13,6 +13,7 @@
 #include "remote/request_identity.h"
 #include "remote/request_statement_bounds.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace zentra {
@@ -20,8 +21,25 @@ namespace zentra {
 namespace {
 
 std::atomic<TApplRemote*> g_current{nullptr};
+thread_local int t_callTimeoutFactor = 1;
 
 }  // namespace
+
+LongCallScope::LongCallScope(int factor) : m_previous(t_callTimeoutFactor)
+{
+    t_callTimeoutFactor = m_previous * std::max(factor, 1);
+}
+
+LongCallScope::~LongCallScope()
+{
+    t_callTimeoutFactor = m_previous;
+}
+
+int TApplRemote::CallTimeoutSeconds() const
+{
+    const int base = FetchTimeoutSeconds > 0 ? FetchTimeoutSeconds : kDefaultFetchTimeoutSeconds;
+    return base * t_callTimeoutFactor;
+}
 
 bool IsLoginRequest(const TCommand& command)
 {
@@ -154,7 +172,7 @@ CommandReply TApplRemote::Send(const QString& host, const QString& userName, TCo
     target.endpoint = TRemoteEndpoint(host, application->ServerPort.trimmed().toInt(), ClientTls, CaCertificateFile);
     target.applicationName = application->Name;
     target.sessionToken = ClientToken(application->Name);
-    target.timeoutSeconds = FetchTimeoutSeconds;
+    target.timeoutSeconds = CallTimeoutSeconds();
     if (application->HostedHere) {
         target.executeLocally = [this, &session](const QByteArray& encoded, bool) {
             return ExecuteEncodedCommand(m_appl, encoded, session);

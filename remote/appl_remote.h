@@ -31,6 +31,20 @@ class TZThread;
 // Runs one received command by its kind; the reply or none. May raise.
 using ReceivedCommandExecutor = std::function<CommandReply(TCommand& command, bool replyWanted, TZThread& context)>;
 
+// Lengthens the wait for the replies of the calls this thread sends while it lives (a
+// server job known to run long, such as a schema upgrade) by `factor`; every other call,
+// of this process and of other threads, keeps the fetch time-out. Scopes nest.
+class LongCallScope {
+public:
+    explicit LongCallScope(int factor);
+    ~LongCallScope();
+    LongCallScope(const LongCallScope&) = delete;
+    LongCallScope& operator=(const LongCallScope&) = delete;
+
+private:
+    int m_previous;
+};
+
 class TApplRemote {
 public:
     TApplRemote(TDAppl& appl, ReceivedCommandExecutor executor, TCommLog log = {});
@@ -52,6 +66,9 @@ public:
     QString CaCertificateFile;
     // FetchTimeout of remote calls, in seconds.
     int FetchTimeoutSeconds = kDefaultFetchTimeoutSeconds;
+    // The time-out of a call this thread sends now: FetchTimeoutSeconds, times the factor
+    // of the LongCallScope it runs in.
+    int CallTimeoutSeconds() const;
     // What each statement of a received request may cost; set by Start from the registry.
     db::StatementBounds RequestStatements = kDefaultRequestStatementBounds;
 
