@@ -1,13 +1,14 @@
 #include "app/admin_wiring.h"
 
+#include "admin/admin_commands.h"
 #include "admin/schema_requests.h"
 
 namespace zentra {
 
-void RegisterAdministration(TDAppl& appl)
+void RegisterAdministration(ScriptEngine& engine)
 {
-    Q_UNUSED(appl);
     RegisterSchemaRequests();
+    RegisterAdminCommands(engine);
 }
 
 }  // namespace zentra

@@ -246,6 +246,7 @@ void ControlPanel::editItem()
     case panel::Menu: run(QStringLiteral("call design_menu(\"%1\")").arg(item->text(0))); return;
     case panel::CreateMenu: run(QStringLiteral("call design_menu()")); return;
     case panel::QueryExecutor: run(QStringLiteral("call ExecuteQuery()")); return;
+    case panel::DatabaseManager: run(QStringLiteral("call OpenDatabaseManager(\"OPEN_DEVELOPER\")")); return;
     default: break;
     }
     notApplied();
