@@ -11,17 +11,28 @@
 //   "ONLY_READ_SCHEMA" + table          upgrade of the window; the schema read now
 // Any other option ("OPEN_DEVELOPER") runs nothing. The database's connection string is
 // shown with its secrets masked.
+// In transfer mode (the Actions menu's switch) another database is chosen by its
+// data-link file (admin/data_link_file.h) and shown as a second tree; the tables selected
+// in one tree are moved to the other database (admin/table_transfer.h), each replacing the
+// target's rows in one transaction. Only tables of the application's dictionary move.
 
 #include "admin/database_upgrade.h"
 
 #include <QDialog>
 #include <QStringList>
 
+#include <memory>
+
 class QMenu;
 class QPlainTextEdit;
 class QTreeWidget;
+class QWidget;
 
 namespace zentra {
+
+namespace db {
+class Connection;
+}
 
 class TZThread;
 
@@ -34,6 +45,8 @@ public:
     QAction* Action(const QString& caption) const;
     const ManagerLog& Log() const { return m_log; }
     QString TableName() const { return m_tableName; }
+    bool TransferMode() const { return m_transferMode; }
+    ~DatabaseManagerWindow() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -44,6 +57,11 @@ private:
     // Runs one menu entry's work; a failure is logged and said, and the window stays.
     void run(const std::function<void(DatabaseUpgrade&)>& work);
     void runStartOption();
+    void switchTransferMode();
+    void selectOtherDatabase();
+    void fillOtherTree();
+    // The selected tables of one tree moved to the other database.
+    void transfer(bool toOther);
 
     TZThread& m_session;
     UpgradeServices m_services;
@@ -55,6 +73,12 @@ private:
     QTreeWidget* m_tables = nullptr;
     QMenu* m_actions = nullptr;
     QMenu* m_upgrade = nullptr;
+    QAction* m_transferSwitch = nullptr;
+    QWidget* m_transferButtons = nullptr;
+    QTreeWidget* m_other = nullptr;
+    bool m_transferMode = false;
+    std::unique_ptr<db::Connection> m_otherConnection;
+    QString m_otherDialect;
 };
 
 // Opens the window modally over the session, unless one is open already (then nothing
