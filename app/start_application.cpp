@@ -366,7 +366,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     };
     // The server agent's other services and the terminal agent's client side.
     RegisterAgentServiceFamilies(appl);
-    RegisterAdministration(agents->engine);
+    RegisterAdministration(appl, agents->engine);
     // The user actions of the server agent and the password change that calls them.
     RegisterUserActions(appl);
     RegisterRelatedRecords();
