@@ -267,13 +267,18 @@ void DatabaseManagerWindow::transfer(bool toOther)
 }
 
 void OpenDatabaseManager(TZThread& session, UpgradeServices services, const QString& option,
-                         const QStringList& arguments)
+                         const QStringList& arguments, bool waitUntilClosed)
 {
     if (g_open)
         return;
-    DatabaseManagerWindow window(session, std::move(services), option, arguments);
-    g_open = &window;
-    window.exec();
+    auto* window = new DatabaseManagerWindow(session, std::move(services), option, arguments);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setModal(true);
+    g_open = window;
+    if (waitUntilClosed)
+        window->exec();
+    else
+        window->show();
 }
 
 }  // namespace zentra

@@ -82,8 +82,10 @@ private:
 };
 
 // Opens the window modally over the session, unless one is open already (then nothing
-// happens). Returns when it is closed.
+// happens); its start option has run when this returns. With `waitUntilClosed` (an
+// installation that goes on only afterwards) it returns when the window is closed; a
+// menu or a script gets back at once, the window staying modal.
 void OpenDatabaseManager(TZThread& session, UpgradeServices services, const QString& option,
-                         const QStringList& arguments = {});
+                         const QStringList& arguments = {}, bool waitUntilClosed = false);
 
 }  // namespace zentra

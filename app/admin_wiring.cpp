@@ -14,7 +14,7 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
     RegisterAdminCommands(engine);
     appl.Services.RunInstallationWizard = [&engine](TDAppl& installing, const QString& role) {
         RunInstallation(installing, role, [&engine](TZThread& session, const QString& option) {
-            OpenDatabaseManager(session, SessionUpgradeServices(session, engine), option);
+            OpenDatabaseManager(session, SessionUpgradeServices(session, engine), option, {}, true);
         });
     };
 }
