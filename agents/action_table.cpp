@@ -55,7 +55,7 @@ const Row kServerRows[] = {
     {"refresh_all_users_windows", 49, "ServerRefreshAllUsersWindows", A::None},
     {"delete_step", 50, "ServerDeleteStep", A::None},
     {"calendar_entry", 51, "ServerCalendarEntry", A::None},
-    {"read_database_schema", 52, "ServerReadDatabaseSchema", A::Reply},
+    {"read_database_schema", 52, "ServerReadDatabaseSchema", A::Reply, R::Administrator},
     {"upgrade_database", 53, "ServerUpgradeDatabase", A::Reply, R::Administrator},
     {"organogram_save", 54, "ServerOrganogramSave", A::Reply, R::Administrator},
     {"project_save", 55, "ServerProjectSave", A::Reply},
@@ -168,8 +168,9 @@ const struct {
     {"the production costing",
      {"calcUNCOST", "GetIsotNearest", "abc_schedcalculation", "abc_stepcalculation", "create_prod_plan_activities",
       "delete_prod_plan_activities", "GetMetricGraph", "GetMetricData"}},
-    {"the designer", {"read_database_schema", "upgrade_database", "organogram_save", "project_save"}},
-    {"the administration tools", {"terminate_users", "get_servers_statuses"}},
+    {"the designer", {"organogram_save", "project_save"}},
+    {"the administration tools",
+     {"terminate_users", "get_servers_statuses", "read_database_schema", "upgrade_database"}},
 };
 
 QString pendingLayerOf(const char* action, const char* agentLayer)

@@ -7,6 +7,7 @@
 #include "comm/command.h"
 #include "comm/remote_service.h"
 #include "core/appl.h"
+#include "core/upgrade_running.h"
 #include "core/zserver.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
@@ -219,7 +220,7 @@ bool HasServerAgentHandler(const QString& action)
 void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>& acquire,
                         const std::function<void(TZThread*)>& release)
 {
-    if (appl.Terminated() || appl.Maintenance.load())
+    if (appl.Terminated() || appl.Maintenance.load() || UpgradeRunning())
         return;
     const std::shared_ptr<const ActionHandler> run = schedulerRun();
     if (!run)

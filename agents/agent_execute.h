@@ -75,7 +75,7 @@ bool HasServerAgentHandler(const QString& action);
 CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& action, QStringList parameters,
                           TCommand* received, TZThread* session);
 
-// SchedulerTimerTick: unless the application object is closing or in maintenance, the
+// SchedulerTimerTick: unless the application object is closing, in maintenance or upgrading, the
 // scheduler run for every installed application in order, on a pooled session context
 // (`acquire`, given back by `release` even when the run fails) where the application is
 // hosted here, else on its main session context. A failing run ends the tick. Each run

@@ -4,6 +4,7 @@
 #include "agents/agent_messages.h"
 #include "agents/agent_status_rows.h"
 #include "agents/server_commands.h"
+#include "app/admin_wiring.h"
 #include "app/agent_services.h"
 #include "app/camera_wiring.h"
 #include "app/telephony_wiring.h"
@@ -372,6 +373,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     };
     // The server agent's other services and the terminal agent's client side.
     RegisterAgentServiceFamilies(appl);
+    RegisterAdministration(appl, agents->engine);
     // The user actions of the server agent and the password change that calls them.
     RegisterUserActions(appl);
     RegisterRelatedRecords();

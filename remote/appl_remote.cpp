@@ -13,6 +13,7 @@
 #include "remote/request_identity.h"
 #include "remote/request_statement_bounds.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace zentra {

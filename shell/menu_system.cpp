@@ -164,6 +164,8 @@ void fillDeveloper(Builder& b, TMenuItem* developer)
     b.fixed(developer, QStringLiteral("-"), QString());
     b.fixed(developer, QStringLiteral("Control Panel"), QStringLiteral("call show_developer()"));
     b.fixed(developer, QStringLiteral("Code Editor"), QStringLiteral("call OpenCodeEditor(\"\")"));
+    b.fixed(developer, QStringLiteral("Database Manager"),
+            QStringLiteral("call OpenDatabaseManager(\"OPEN_DEVELOPER\")"));
     static const struct {
         const char* caption;
         const char* part;
@@ -172,7 +174,6 @@ void fillDeveloper(Builder& b, TMenuItem* developer)
         {"Menu Designer", "the designer"},
         {"Application Parameters", "the developers' tools"},
         {"SQL Executor", "the developers' tools"},
-        {"Database Manager", "the administration"},
     };
     for (const auto& tool : toCome) {
         const QString caption = QString::fromLatin1(tool.caption);

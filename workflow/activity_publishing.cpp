@@ -4,6 +4,7 @@
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
 #include "core/appl.h"
+#include "core/upgrade_running.h"
 
 #include <QRegularExpression>
 
@@ -164,7 +165,7 @@ QString PublishedActivityHelp(const TAgent& agent, int index)
 void PublishActivities(TAgent& agent, TZThread& session)
 {
     TDAppl* appl = TDAppl::Instance();
-    if ((appl && appl->Maintenance.load()) || !agent.GetVar(QStringLiteral("Id"), 0).isEmpty())
+    if ((appl && appl->Maintenance.load()) || UpgradeRunning() || !agent.GetVar(QStringLiteral("Id"), 0).isEmpty())
         return;
     const QString name = agentNameOf(agent);
     const bool system = name.startsWith(QLatin1String("OV_"));

@@ -8,7 +8,7 @@
 // An activity is found again by its title and agent; one that left the code keeps its
 // rows. Agents whose "AgentName" begins with "OV_" are the system's: their rows carry
 // SYSTEM_FLAG and PUBLISH_FLAG "1" and codes "OV_<n>", and a help text edited by hand
-// survives. Nothing is published for an agent instance ("Id" set) or during maintenance.
+// survives. Nothing is published for an agent instance ("Id" set), during maintenance or an upgrade.
 //
 // It runs inside the caller's transaction ("update_info" on the hosting instance, which
 // rolls everything back when a statement fails); every value is bound.

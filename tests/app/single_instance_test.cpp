@@ -149,8 +149,10 @@ TEST_F(SingleInstanceTest, RolesOfTheCommandLine)
         // The client's application has no database: its login is refused and it ends
         // with an exit code that says so.
         {{"DEMO"}, 1, "Wrong User Name or Password !"},
-        {{"INSTALL_CLIENT", "DEMO"}, -1, ""},
-        {{"INSTALL_DEMO_CLIENT", "DEMO"}, -1, ""},
+        // An installation ends once done: the wizard's cannot be shown without a screen,
+        // the demo client's needs none.
+        {{"INSTALL_CLIENT", "DEMO"}, 0, "needs a screen to show its wizard"},
+        {{"INSTALL_DEMO_CLIENT", "DEMO"}, 0, ""},
         {{"__SERVER"}, -1, ""},
     };
     const QString program = installCopy("a");

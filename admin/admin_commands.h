@@ -1,0 +1,20 @@
+#pragma once
+// The administrators' tools in scripts and menus:
+//   "OpenDatabaseManager" (option, up to nine arguments): the database manager over the
+//   session, for developers and administrators (anyone else is told and refused).
+// SessionUpgradeServices is what the manager's work needs of the running program: the
+// server's schema read and upgrade, the agent prototypes' code through the developers'
+// commands, the upload of table files, and the user's OK before a set is overwritten.
+
+#include "admin/database_upgrade.h"
+
+namespace zentra {
+
+class ScriptEngine;
+class TZThread;
+
+UpgradeServices SessionUpgradeServices(TZThread& session, ScriptEngine& engine);
+
+void RegisterAdminCommands(ScriptEngine& engine);
+
+}  // namespace zentra

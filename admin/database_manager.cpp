@@ -1,0 +1,284 @@
+#include "admin/database_manager.h"
+
+#include "admin/connection_text.h"
+#include "admin/data_link_file.h"
+#include "admin/table_transfer.h"
+#include "core/user_interaction.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/path_resolver.h"
+#include "platform/db/connection.h"
+#include "storage/schema_model.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace zentra {
+
+namespace {
+
+QPointer<DatabaseManagerWindow> g_open;
+
+QString caption(const TZThread& session, const char* text)
+{
+    return TranslateText(&session, QString::fromLatin1(text));
+}
+
+}  // namespace
+
+DatabaseManagerWindow::DatabaseManagerWindow(TZThread& session, UpgradeServices services, QString option,
+                                             QStringList arguments, QWidget* parent)
+    : QDialog(parent), m_session(session), m_services(std::move(services)), m_option(std::move(option)),
+      m_arguments(std::move(arguments))
+{
+    setObjectName(QStringLiteral("DatabaseManagerForm"));
+    setWindowTitle(caption(session, "Database Manager and Migration Panel"));
+    auto* layout = new QVBoxLayout(this);
+    auto* menuBar = new QMenuBar(this);
+    layout->setMenuBar(menuBar);
+    m_tables = new QTreeWidget(this);
+    m_tables->setObjectName(QStringLiteral("mydata"));
+    m_tables->setHeaderHidden(true);
+    m_tables->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_other = new QTreeWidget(this);
+    m_other->setObjectName(QStringLiteral("otherdata"));
+    m_other->setHeaderHidden(true);
+    m_other->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_other->hide();
+    m_memo = new QPlainTextEdit(this);
+    m_memo->setObjectName(QStringLiteral("memo"));
+    m_memo->setReadOnly(true);
+    m_transferButtons = new QWidget(this);
+    auto* buttons = new QHBoxLayout(m_transferButtons);
+    const auto button = [&](const char* text, auto slot) {
+        auto* b = new QPushButton(caption(session, text), m_transferButtons);
+        connect(b, &QPushButton::clicked, this, slot);
+        buttons->addWidget(b);
+    };
+    button("Select Other Database", [this] { selectOtherDatabase(); });
+    button("Transfer Data >>", [this] { transfer(true); });
+    button("<< Transfer Data", [this] { transfer(false); });
+    m_transferButtons->hide();
+    auto* trees = new QHBoxLayout;
+    trees->addWidget(m_tables);
+    trees->addWidget(m_other);
+    layout->addWidget(m_transferButtons);
+    layout->addLayout(trees, 2);
+    layout->addWidget(m_memo, 1);
+    m_actions = menuBar->addMenu(caption(session, "Actions"));
+    m_upgrade = menuBar->addMenu(QStringLiteral("Upgrade"));
+    buildMenus();
+    m_log.Changed = [this] {
+        m_memo->setPlainText(m_log.Lines().join(u'\n'));
+        m_memo->moveCursor(QTextCursor::End);
+    };
+    m_log.Line(QString());
+    fillApplicationTree();
+    resize(720, 560);
+}
+
+DatabaseManagerWindow::~DatabaseManagerWindow() = default;
+
+QAction* DatabaseManagerWindow::Action(const QString& text) const
+{
+    for (QMenu* menu : {m_actions, m_upgrade})
+        for (QAction* action : menu->actions())
+            if (action->text().remove(u'&') == text)
+                return action;
+    return nullptr;
+}
+
+void DatabaseManagerWindow::buildMenus()
+{
+    const auto add = [this](QMenu* menu, const QString& text, std::function<void(DatabaseUpgrade&)> work) {
+        QAction* action = menu->addAction(text);
+        connect(action, &QAction::triggered, this, [this, work = std::move(work)] { run(work); });
+    };
+    const TZThread& s = m_session;
+    add(m_actions, QStringLiteral("1 - ") + caption(s, "Read Schema"), [](DatabaseUpgrade& u) { u.ReadSchema(); });
+    add(m_actions, QStringLiteral("2 - ") + caption(s, "Upgrade Database"),
+        [](DatabaseUpgrade& u) { u.UpgradeDatabase(); });
+    m_actions->addSeparator();
+    add(m_actions, caption(s, "Export System Tables and Agents"),
+        [](DatabaseUpgrade& u) { u.ExportSystemTablesAndAgents(); });
+    add(m_actions, caption(s, "Export Local Database Schema"), [](DatabaseUpgrade& u) { u.ExportApplicationSet(); });
+    add(m_actions, caption(s, "Import System Database Schema"), [](DatabaseUpgrade& u) { u.ImportSystemSet(); });
+    add(m_actions, caption(s, "Import Local Database Schema"), [](DatabaseUpgrade& u) { u.ImportApplicationSet(); });
+    m_actions->addSeparator();
+    add(m_actions, caption(s, "Read Sys Schema"), [](DatabaseUpgrade& u) { u.ReadSystemSchema(); });
+    add(m_actions, caption(s, "Upgrade System Database"), [](DatabaseUpgrade& u) { u.UpgradeSystemDatabase(); });
+    add(m_actions, caption(s, "Publish System Tables"), [](DatabaseUpgrade& u) { u.PublishSystemTables(); });
+    m_actions->addSeparator();
+    m_transferSwitch = m_actions->addAction(caption(s, "Transfer Data is Off"));
+    connect(m_transferSwitch, &QAction::triggered, this, [this] { switchTransferMode(); });
+    add(m_upgrade, QStringLiteral("System Upgrade"), [](DatabaseUpgrade& u) { u.RunSystemUpgrade(); });
+    add(m_upgrade, QStringLiteral("Local Upgrade"), [](DatabaseUpgrade& u) { u.RunLocalUpgrade(); });
+    add(m_upgrade, QStringLiteral("Import System Permission Catalog (ACTMAP)"),
+        [](DatabaseUpgrade& u) { u.ImportPermissionCatalog(); });
+    add(m_upgrade, QStringLiteral("Import System Messages (UMESSAGE)"),
+        [](DatabaseUpgrade& u) { u.ImportSystemMessages(); });
+}
+
+void DatabaseManagerWindow::fillApplicationTree()
+{
+    m_tables->clear();
+    const TZServer* application = m_session.Application;
+    auto* root = new QTreeWidgetItem(
+        m_tables, {QStringLiteral("zentravel Database (%1)")
+                       .arg(MaskedConnectionString(application ? application->DbConnection : QString()))});
+    // Each table goes first under the root: the tree shows the model's order reversed.
+    if (const TRdb* schema = application ? application->Schema.get() : nullptr)
+        for (int t = 0; t < schema->tablecount; ++t)
+            if (const TSTable* table = schema->Table(t))
+                root->insertChild(0, new QTreeWidgetItem({table->name}));
+    root->setExpanded(true);
+}
+
+void DatabaseManagerWindow::run(const std::function<void(DatabaseUpgrade&)>& work)
+{
+    try {
+        DatabaseUpgrade upgrade(m_session, m_services, m_log, m_tableName);
+        work(upgrade);
+    } catch (const std::exception& error) {
+        const QString message = ExceptionMessage(error);
+        m_log.Line(message);
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), message);
+    }
+    fillApplicationTree();  // a schema read or upgrade may have changed the tables
+}
+
+void DatabaseManagerWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_option.isEmpty())
+        runStartOption();
+}
+
+void DatabaseManagerWindow::runStartOption()
+{
+    const QString option = std::exchange(m_option, QString());
+    const QString first = m_arguments.value(0);
+    if (option == u"SERVER_UPGRADE" && first == u"SYS_UPGRADE") {
+        m_log.Line(QStringLiteral("System Upgrade is executed!"));
+        run([](DatabaseUpgrade& u) { u.RunSystemUpgrade(); });
+    } else if (option == u"SERVER_UPGRADE" && first == u"LOC_UPGRADE") {
+        run([](DatabaseUpgrade& u) { u.RunLocalUpgrade(); });
+    } else if (option == u"SETUP_SERVER") {
+        run([](DatabaseUpgrade& u) { u.RunSystemUpgrade(); });
+    } else if (option == u"ONLY_TABLE_UPGRADE") {
+        m_tableName = first;
+        run([](DatabaseUpgrade& u) { u.UpgradeDatabase(); });
+    } else if (option == u"ONLY_READ_SCHEMA") {
+        m_tableName = first;
+        run([](DatabaseUpgrade& u) { u.ReadSchema(); });
+    }
+}
+
+void DatabaseManagerWindow::switchTransferMode()
+{
+    m_transferMode = !m_transferMode;
+    m_transferSwitch->setText(caption(m_session, m_transferMode ? "Transfer Data is On" : "Transfer Data is Off"));
+    m_transferButtons->setVisible(m_transferMode);
+    m_other->setVisible(m_transferMode && m_otherConnection);
+}
+
+void DatabaseManagerWindow::selectOtherDatabase()
+{
+    FileQuestion question;
+    question.Title = caption(m_session, "Select the UDL File");
+    question.Filter = QStringLiteral("UDL Files (*.UDL)|*.UDL");
+    question.DefaultExt = QStringLiteral("UDL");
+    question.InitialDir = m_session.Application ? ResolvePath(m_session.Application->ResourceFolder) : QString();
+    const std::optional<QString> file = UserAtScreen().ChooseFile(question);
+    if (!file)
+        return;
+    m_log.Line(QStringLiteral("- Connect to Target Database..."));
+    m_log.Line(QString());
+    try {
+        const DataLink link = ReadDataLinkFile(*file);
+        auto connection = std::make_unique<db::Connection>();
+        connection->setConnectionString(link.connection);
+        connection->open();
+        m_otherConnection = std::move(connection);
+        m_otherDialect = link.dialect;
+        m_log.Line(QStringLiteral("- Target Database Connected... (%1)").arg(link.note));
+    } catch (const std::exception& error) {
+        m_log.Line(QStringLiteral("- Target Database Failed to Connect!") + ExceptionMessage(error));
+    }
+    if (!m_otherConnection)
+        return;
+    fillOtherTree();
+    m_other->setVisible(m_transferMode);
+}
+
+void DatabaseManagerWindow::fillOtherTree()
+{
+    m_other->clear();
+    auto* root = new QTreeWidgetItem(
+        m_other,
+        {QStringLiteral("External Database (%1)").arg(MaskedConnectionString(m_otherConnection->connectionString()))});
+    QStringList tables = m_otherConnection->tableNames();
+    tables.sort(Qt::CaseInsensitive);
+    for (const QString& table : tables)
+        root->addChild(new QTreeWidgetItem({table}));
+    root->setExpanded(true);
+}
+
+void DatabaseManagerWindow::transfer(bool toOther)
+{
+    QTreeWidget* from = toOther ? m_tables : m_other;
+    db::Connection* application = m_session.Connection.get();
+    const TRdb* schema = m_session.Application ? m_session.Application->Schema.get() : nullptr;
+    const BusyCursorScope busy;
+    m_log.Line(QString());
+    m_log.Line(QStringLiteral("- Transfer Data..."));
+    m_log.Line(QString());
+    for (QTreeWidgetItem* item : from->selectedItems()) {
+        if (!item->parent())
+            continue;
+        const QString name = item->text(0);
+        try {
+            // Only the dictionary's tables move: a name the other database gives is never
+            // put into a statement as it is.
+            const TSTable* table = schema ? schema->FindTable(name) : nullptr;
+            if (!table)
+                throw Exception(QStringLiteral("%1 is no table of the application's dictionary").arg(name));
+            if (!m_otherConnection || !application)
+                throw Exception(QStringLiteral("No other database is connected"));
+            const int rows = toOther ? TransferTable(*table, *application, *m_otherConnection, m_otherDialect)
+                                     : TransferTable(*table, *m_otherConnection, *application, m_session.SqlFlavour);
+            m_log.Line(QStringLiteral("%1 : %2 rows").arg(table->name).arg(rows));
+        } catch (const std::exception& error) {
+            m_log.Line(name + QStringLiteral(" : ") + ExceptionMessage(error));
+        }
+    }
+    m_log.Line(QString());
+    m_log.Line(QStringLiteral("- Data Transfer is finished"));
+    if (toOther && m_otherConnection)  // the tables made there show
+        fillOtherTree();
+}
+
+void OpenDatabaseManager(TZThread& session, UpgradeServices services, const QString& option,
+                         const QStringList& arguments, bool waitUntilClosed)
+{
+    if (g_open)
+        return;
+    auto* window = new DatabaseManagerWindow(session, std::move(services), option, arguments);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setModal(true);
+    g_open = window;
+    if (waitUntilClosed)
+        window->exec();
+    else
+        window->show();
+}
+
+}  // namespace zentra

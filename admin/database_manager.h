@@ -1,0 +1,91 @@
+#pragma once
+// The database manager: a modal window in which developers and administrators look at
+// the tables of an application's database, ask its server to re-read the schema or
+// upgrade the database, move the platform's table sets in and out as table files and run
+// System Upgrade and Local Upgrade (admin/database_upgrade.h), all written to its log.
+// One exists at a time. A start option given by the opener runs once, when the window is
+// first shown:
+//   "SERVER_UPGRADE" + "SYS_UPGRADE"   System Upgrade ("LOC_UPGRADE": Local Upgrade)
+//   "SETUP_SERVER"                      System Upgrade
+//   "ONLY_TABLE_UPGRADE" + table        that table alone, upgraded now and by every later
+//   "ONLY_READ_SCHEMA" + table          upgrade of the window; the schema read now
+// Any other option ("OPEN_DEVELOPER") runs nothing. The database's connection string is
+// shown with its secrets masked.
+// In transfer mode (the Actions menu's switch) another database is chosen by its
+// data-link file (admin/data_link_file.h) and shown as a second tree; the tables selected
+// in one tree are moved to the other database (admin/table_transfer.h), each replacing the
+// target's rows in one transaction. Only tables of the application's dictionary move.
+
+#include "admin/database_upgrade.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+
+class QMenu;
+class QPlainTextEdit;
+class QTreeWidget;
+class QWidget;
+
+namespace zentra {
+
+namespace db {
+class Connection;
+}
+
+class TZThread;
+
+class DatabaseManagerWindow : public QDialog {
+public:
+    DatabaseManagerWindow(TZThread& session, UpgradeServices services, QString option, QStringList arguments,
+                          QWidget* parent = nullptr);
+
+    // The menu entry with this caption (without "&"), for the tests and the shell.
+    QAction* Action(const QString& caption) const;
+    const ManagerLog& Log() const { return m_log; }
+    QString TableName() const { return m_tableName; }
+    bool TransferMode() const { return m_transferMode; }
+    ~DatabaseManagerWindow() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenus();
+    void fillApplicationTree();
+    // Runs one menu entry's work; a failure is logged and said, and the window stays.
+    void run(const std::function<void(DatabaseUpgrade&)>& work);
+    void runStartOption();
+    void switchTransferMode();
+    void selectOtherDatabase();
+    void fillOtherTree();
+    // The selected tables of one tree moved to the other database.
+    void transfer(bool toOther);
+
+    TZThread& m_session;
+    UpgradeServices m_services;
+    QString m_option;
+    QStringList m_arguments;
+    QString m_tableName;
+    ManagerLog m_log;
+    QPlainTextEdit* m_memo = nullptr;
+    QTreeWidget* m_tables = nullptr;
+    QMenu* m_actions = nullptr;
+    QMenu* m_upgrade = nullptr;
+    QAction* m_transferSwitch = nullptr;
+    QWidget* m_transferButtons = nullptr;
+    QTreeWidget* m_other = nullptr;
+    bool m_transferMode = false;
+    std::unique_ptr<db::Connection> m_otherConnection;
+    QString m_otherDialect;
+};
+
+// Opens the window modally over the session, unless one is open already (then nothing
+// happens); its start option has run when this returns. With `waitUntilClosed` (an
+// installation that goes on only afterwards) it returns when the window is closed; a
+// menu or a script gets back at once, the window staying modal.
+void OpenDatabaseManager(TZThread& session, UpgradeServices services, const QString& option,
+                         const QStringList& arguments = {}, bool waitUntilClosed = false);
+
+}  // namespace zentra

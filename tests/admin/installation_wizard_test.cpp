@@ -1,0 +1,165 @@
+// The installation wizard offscreen, filled by keys and saved with the mouse: a server's
+// values are refused while one fails its check (the wizard stays open with what was
+// typed), then written, the connection string with its password to the owner-only
+// secrets file alone, and an unprepared database goes on into the database manager; a
+// client's settings stay open after saving; the demo client is installed without a window.
+// The checks of both pages as a table.
+
+#include "admin/installation_wizard.h"
+#include "core/appl.h"
+#include "core/user_interaction.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "platform/base/registry.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+class Messages : public UserInteraction {
+public:
+    void ShowMessage(const QString&, const QString& text) override { shown << text; }
+    QStringList shown;
+};
+
+class InstallationWizardTest : public testing::Test {
+protected:
+    InstallationWizardTest()
+    {
+        qputenv("ZENTRA_REGISTRY_ROOT", registry.path().toUtf8());
+        appl = std::make_unique<TDAppl>();
+        appl->User = user;
+        application = appl->AddServer("SHOP");
+        application->RegistryKeyName = "SHOP";
+        application->MainContext = std::make_unique<TZThread>();
+        application->MainContext->Application = application;
+    }
+    ~InstallationWizardTest() override { qunsetenv("ZENTRA_REGISTRY_ROOT"); }
+
+    TZThread& session() { return *application->MainContext; }
+    QString stored(const QString& value) { return appl->ReadRegistryConfig("SHOP", value, true, &session()); }
+    static void type(InstallationWizard& wizard, const char* field, const QString& text)
+    {
+        auto* edit = wizard.findChild<QLineEdit*>(field);
+        ASSERT_NE(edit, nullptr) << field;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    static void pressContinue(InstallationWizard& wizard)
+    {
+        QTest::mouseClick(wizard.findChild<QPushButton*>("AdvGlowButton1"), Qt::LeftButton);
+    }
+
+    QTemporaryDir registry;
+    std::shared_ptr<Messages> user = std::make_shared<Messages>();
+    std::unique_ptr<TDAppl> appl;
+    TZServer* application = nullptr;
+};
+
+TEST(InstallationChecks, PortsMailsAndFoldersAreChecked)
+{
+    InstallationSettings good;
+    good.port = "8091";
+    good.installationMail = "owner@shop.example";
+    good.documentsFolder = "/srv/docs";
+    EXPECT_TRUE(ServerSettingsRefusal(good).isEmpty());
+    EXPECT_TRUE(ClientSettingsRefusal(good).isEmpty());
+    const QString badPort = "You must enter a valid \"Communication Port\"!";
+    for (const char* port : {"0", "", "abc", " "}) {
+        InstallationSettings s = good;
+        s.port = port;
+        EXPECT_EQ(ServerSettingsRefusal(s), badPort) << port;
+        EXPECT_EQ(ClientSettingsRefusal(s), badPort) << port;
+    }
+    InstallationSettings noMail = good;
+    noMail.installationMail = "owner.shop.example";
+    EXPECT_EQ(ServerSettingsRefusal(noMail), "You must enter a valid \"Installatio Mail\"!");
+    InstallationSettings noFolder = good;
+    noFolder.documentsFolder = "";
+    EXPECT_EQ(ServerSettingsRefusal(noFolder), "You must enter a valid directory in \"OrvoDocuments dir\"!");
+}
+
+TEST_F(InstallationWizardTest, AServerIsCheckedWrittenWithItsSecretApartAndItsDatabaseBuilt)
+{
+    InstallationWizard wizard(*appl, session(), "INSTALL_SERVER");
+    QStringList opened;
+    wizard.OpenDatabaseManager = [&](const QString& option) { opened << option; };
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    EXPECT_EQ(wizard.findChild<QLineEdit*>("edit22")->text(), "8091");  // the default port
+
+    type(wizard, "edit20", "owner.shop.example");
+    pressContinue(wizard);
+    type(wizard, "edit20", "owner@shop.example");
+    type(wizard, "edit22", "0");
+    pressContinue(wizard);
+    EXPECT_EQ(user->shown, (QStringList{"You must enter a valid \"Installatio Mail\"!",
+                                        "You must enter a valid \"Communication Port\"!"}));
+    EXPECT_TRUE(wizard.isVisible());
+    EXPECT_EQ(wizard.findChild<QLineEdit*>("edit20")->text(), "owner@shop.example");
+
+    const QString connection = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/shop.sqlite;"
+                               "Jet OLEDB:Database Password=Db-Secret-48";
+    type(wizard, "edit22", "8095");
+    type(wizard, "edit23", "/srv/docs");
+    type(wizard, "edit21", connection);
+    wizard.findChild<QComboBox*>("combo22")->setCurrentText("NO");
+    if (const QString folder = qEnvironmentVariable("ZENTRA_TEST_SCREENSHOTS"); !folder.isEmpty())
+        wizard.grab().save(folder + "/installation_wizard_server.png");
+    pressContinue(wizard);
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    EXPECT_EQ(opened, QStringList{"SETUP_SERVER"});
+    EXPECT_EQ(stored("DovaRuzirServerPort"), "8095");
+    EXPECT_EQ(stored("ACTIVE_DIRECTORY"), "NO");
+    EXPECT_EQ(stored("Installation_Mail"), "owner@shop.example");
+    EXPECT_EQ(stored("DBCONNECTION"), connection);
+    EXPECT_EQ(stored("DBPREPARED"), "NO");
+    // The password is in one file of the registry, readable by its owner alone.
+    QStringList holding;
+    QDirIterator files(registry.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (file.readAll().contains("Db-Secret-48")) {
+            holding << file.fileName();
+            EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions{});
+        }
+    }
+    EXPECT_EQ(holding.size(), 1) << holding.join(", ").toStdString();
+}
+
+TEST_F(InstallationWizardTest, AClientsSettingsStayOpenAfterSavingAndTheDemoClientNeedsNoWindow)
+{
+    InstallationWizard wizard(*appl, session(), "SETUP_CLIENT");
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    type(wizard, "edit11", "server.shop.example");
+    type(wizard, "edit12", "8099");
+    pressContinue(wizard);
+    EXPECT_TRUE(user->shown.isEmpty()) << user->shown.join(" | ").toStdString();
+    EXPECT_TRUE(wizard.isVisible());
+    EXPECT_EQ(stored("DovaRuzirServer"), "server.shop.example");
+    EXPECT_EQ(stored("DovaRuzirServerPort"), "8099");
+    EXPECT_TRUE(stored("DBCONNECTION").isEmpty());
+
+    InstallDemoClient(*appl, session());
+    EXPECT_EQ(stored("DovaRuzirServerPort"), "8093");
+    EXPECT_EQ(stored("LANGUAGE"), "ENGLISH");
+    EXPECT_EQ(stored("ACTIVE_DIRECTORY"), "NO");
+    EXPECT_EQ(stored("DovaRuzirServer"), kDemoServerAddress);
+    EXPECT_TRUE(appl->DemoApplication);
+}
+
+}  // namespace
+}  // namespace zentra
