@@ -590,6 +590,40 @@ void TDList::showKey(const QString& key, int offset)
     showRecordAt(rows->recNo(), offset);
 }
 
+void TDList::ShowSavedRecord(const QString& key, bool newestFirst)
+{
+    auto* query = dynamic_cast<TZQuery*>(Rows());
+    TDataPanel* group = Group();
+    if (!query || query->WrapsFlat() || !m_grid || !group || !query->IsOpen())
+        return;
+    if (!newestFirst) {
+        showKey(key, std::max(m_cursorRow - m_topDataRow, 0));
+        return;
+    }
+    const TSTable* main = group->TableAt(0);
+    db::Field* keyField = main && main->keyField ? query->findField(main->keyField->name) : nullptr;
+    if (!keyField)
+        return;
+    // The user's sort gives way to the key's: the titles say so.
+    m_sortOrder.clear();
+    for (int c = 0; c < ColCount(); ++c) {
+        TListColumn& column = Desc.Columns[size_t(c)];
+        column.SortState = column.DataField.compare(keyField->fieldName(), Qt::CaseInsensitive) == 0 ? 2 : 0;
+        if (column.SortState)
+            m_sortOrder.push_back(c);
+        m_grid->SetCells(c + 1, 0, ColumnTitle(c));
+    }
+    query->SplitSQL();
+    query->SetOrderBy(sql::Bracketed(keyField->fieldName()) + QStringLiteral(" DESC"));
+    query->Close();
+    query->Activate(true);
+    if (!query->IsOpen()) {
+        LogTrace(QStringLiteral("the list %1 could not order by its key: %2").arg(Name(), query->LastError));
+        return;
+    }
+    showKey(key, 0);
+}
+
 void TDList::rereadKeeping(const QString& key, int offset)
 {
     auto* query = dynamic_cast<TZQuery*>(Rows());

@@ -5,6 +5,8 @@
 // FormRuntime::Lists, how a list is made for a group whose form file holds none. The
 // runtime reaches a group's list only through this interface.
 
+#include <QString>
+
 #include <functional>
 
 namespace zentra {
@@ -24,6 +26,10 @@ public:
     // The group's rows changed under the list (a record saved by another form): the page
     // is read again from its first shown record, the current row kept.
     virtual void ReloadRows() = 0;
+    // A record form called from the list saved `key`: after a new record or a deletion
+    // (`newestFirst`) the rows are read again by the group's key, the highest first, from
+    // the top; after an edit the saved record becomes the current one.
+    virtual void ShowSavedRecord(const QString& key, bool newestFirst) = 0;
     // The form recomputes its computed fields: a list edited in place stores its computed
     // columns of the current row in that row's record.
     virtual void StoreEditedCells() {}

@@ -267,6 +267,12 @@ void TDataPanel::ToggleMark(const QString& key)
     m_markedKeys[size_t(m_markCount++)] = text;
 }
 
+void TDataPanel::ClearMarks()
+{
+    m_markedKeys.clear();
+    m_markCount = 0;
+}
+
 double TDataPanel::SumColumn(const QString& tableName, const QString& fieldName, const QString& format,
                              const QString& defaultFormat)
 {

@@ -201,6 +201,7 @@ public:
     void HandleLineKey(int key, bool& handled, int line);
     void ToggleMark(const QString& key);
     int MarkCount() const { return m_markCount; }
+    void ClearMarks();
     const std::vector<QString>& MarkedKeys() const { return m_markedKeys; }
     // DSum: the column's values summed, each first formatted and read back.
     double SumColumn(const QString& tableName, const QString& fieldName, const QString& format,

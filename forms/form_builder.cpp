@@ -23,6 +23,7 @@ void AddButton(TDForm& form, TWinControl* parent, const FormButtonSpec& b)
     button->ComStr = b.Command;
     button->SetDesignCaption(b.Caption);
     button->TabNumber = b.TabNumber;
+    button->ShortcutText = b.Shortcut;
     button->SetBounds(b.Left, b.Top, b.Width, b.Height);
 }
 

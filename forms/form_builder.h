@@ -36,6 +36,7 @@ struct FormButtonSpec {
     QString Name;
     int Left = 0, Top = 0, Width = 100, Height = 25;
     int TabNumber = 0;
+    QString Shortcut;  // a key text such as "Ctrl+G": the form's pop-up menu runs the command on it
 };
 
 struct FormGroupSpec {

@@ -38,6 +38,13 @@ constexpr int kMaxOpenArguments = 31;
 constexpr qint64 kOpenFormTag = -111;  // the message hook acts only on forms with it
 constexpr TColor kSkyBlue = TColor(0xF0CAA6);
 
+// The key field of the group's main table; empty before the group has its tables.
+QString mainKeyField(const TDataPanel& group)
+{
+    const TSTable* main = group.TableAt(0);
+    return main && main->keyField ? main->keyField->name : QString();
+}
+
 // A keyed item of an option text ("X.FM;CP=Title;EMP=1"): the text after the first
 // "KEY=" up to the next ";"; empty when the key is absent.
 QString OptionValue(const QString& options, const QString& key)
@@ -563,6 +570,9 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     if (save && request.Forward)
         form->FireFormEvent(QStringLiteral("Form_AfterForward"), 1, keyArgument);
     const bool stay = request.Stay && form->m_task == TTask::ptAppend;
+    // What the calling browse needs of the saved form once its groups have closed.
+    const TTask savedTask = form->m_task;
+    const QString savedKeyField = form->m_dataGroups.empty() ? QString() : mainKeyField(*form->m_dataGroups.front());
     if (!stay)
         for (auto it = form->m_dataGroups.rbegin(); it != form->m_dataGroups.rend(); ++it)
             (*it)->CloseData();
@@ -606,15 +616,21 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     // A form opened by a field's "..." button gives its saved record's key to that field.
     if (savedNow && caller)
         ReturnForeignKey(*caller, key);
-    // A browse that called the form shows what was saved.
+    // A browse of the same records that called the form shows what was saved: its marks
+    // cleared, a new or deleted record's neighbours newest first, an edited record current.
     if (savedNow && caller && caller->Visible() && IsPlainForm(caller) && caller->m_task == TTask::ptBrowse
-        && !caller->m_dataGroups.empty()) {
+        && !caller->m_dataGroups.empty()
+        && !savedKeyField.isEmpty()
+        && mainKeyField(*caller->m_dataGroups.front()).compare(savedKeyField, Qt::CaseInsensitive) == 0) {
         TDataPanel* group = caller->m_dataGroups.front();
         try {
+            group->ClearMarks();
             group->CloseData();
             group->OpenData(true, false, caller->m_openArgs.value(4), group->OpenArgumentList(), QString());
             group->ShowData(true, false);
             showFields(*group);
+            if (TDataListPort* list = caller->GroupPanel(0) ? FindGroupList(*caller->GroupPanel(0)) : nullptr)
+                list->ShowSavedRecord(key, savedTask == TTask::ptAppend || savedTask == TTask::ptDelete);
         } catch (const std::exception& e) {
             LogError(e);
         }

@@ -1,11 +1,13 @@
 #include "shell/menu_design.h"
 
 #include "builtins/menu_builtins.h"
+#include "controls/element_nav.h"
 #include "core/appl.h"
 #include "core/menu_click.h"
 #include "core/menu_item.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"
+#include "forms/command_button.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
@@ -14,6 +16,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/peer.h"
 #include "shell/main_form.h"
 #include "shell/menu_filters.h"
 
@@ -257,6 +260,46 @@ void AddDesignMainMenu(TDAppl& appl, TMainMenu& menu, TComponent* owner, const Q
             top->Add(item);
 }
 
+void AddShortcutItems(TDAppl& appl, TDForm& form)
+{
+    if (!ui::IsInteractive())
+        return;
+    TPopupMenu* menu = form.PopupMenu();
+    if (!menu) {
+        menu = new TPopupMenu1(&form);
+        form.SetPopupMenu(menu);
+    }
+    // Items owned by the form make it the calling form of the command they run.
+    const auto add = [&](const QString& command, const QString& caption, const QString& key) {
+        auto* item = new TMenuItem1(&form);
+        item->SetCaption(caption);
+        item->Command = command;
+        item->SetShortcutText(key);
+        item->OnClick = MenuClickEvent(appl);
+        menu->Items()->Add(item);
+    };
+    const QString line = QStringLiteral("-");
+    bool lineDrawn = false;
+    std::vector<TNav*> navigators;
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        if (auto* button = dynamic_cast<TCommandBtn*>(form.Components(i))) {
+            if (!lineDrawn)
+                add({}, line, {});
+            lineDrawn = true;
+            if (!button->ShortcutText.isEmpty())
+                add(button->ComStr, button->Caption(), button->ShortcutText);
+        } else if (auto* nav = dynamic_cast<TNav*>(form.Components(i))) {
+            navigators.push_back(nav);
+        }
+    }
+    for (TNav* nav : navigators) {
+        add({}, line, {});
+        for (const TNav::Slot& slot : nav->Slots)
+            if (slot.Visible && !slot.Key.isEmpty())
+                add(slot.Command, TranslateText(appl.MainContext, slot.Caption), slot.Key);
+    }
+}
+
 void RegisterFormMenus(TDAppl& appl, FormRuntime& runtime)
 {
     runtime.FormMenus = [&appl](TDForm& form) {
@@ -269,6 +312,8 @@ void RegisterFormMenus(TDAppl& appl, FormRuntime& runtime)
                 AddDesignMenu(appl, form, *codes);
             if (form.Mode() == TTask::ptBrowse)
                 AddFilterMenu(appl, form);
+            if (int(form.Mode()) <= int(TTask::ptDelete))
+                AddShortcutItems(appl, form);
         } catch (const std::exception& e) {
             LogError(e);  // a form without its menus still works
         }

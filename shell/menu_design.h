@@ -37,6 +37,13 @@ void AddDesignMenu(TDAppl& appl, TControl& control, const QList<int>& codes);
 void AddDesignMainMenu(TDAppl& appl, TMainMenu& menu, TComponent* owner, const QString& caption,
                        const QList<int>& codes);
 
+// Appends to the form's pop-up menu (made when it has none) the commands of its buttons and
+// of its navigators' visible buttons that carry a shortcut text, so that the key runs the
+// command anywhere on the form: command buttons first in component order after a line, then
+// a line and the keyed buttons of each navigator, their captions translated. Nothing without
+// a user interface.
+void AddShortcutItems(TDAppl& appl, TDForm& form);
+
 // At start-up: the menus every opened form gets (its design pop-up menu; a browse form's
 // saved filters too), and the main window's design menu ("Developer").
 void RegisterFormMenus(TDAppl& appl, FormRuntime& runtime);

@@ -441,6 +441,28 @@ TEST(DemoFieldEntry, KeysUndoEditAndStepThroughFieldsAndOrderLinesWithAVisibleFo
     });
 }
 
+// A button's shortcut works from any field of its form: Ctrl+G in the name field runs the
+// "Greet" button's command, and the field keeps the focus and its text.
+TEST(DemoFieldEntry, AButtonsShortcutRunsItsCommandFromAnyFieldOfTheForm)
+{
+    onCustomerRecord([](TDAppl&, TDForm& record, test::MessageKeeper& messages, const QString&) {
+        TEdit1* name = fieldOf(record, kCustomer, "NAME");
+        ASSERT_TRUE(name);
+        click(editorOf(name));
+        ASSERT_EQ(focusedField(record), name);
+        const QString text = name->EditorText();
+        key(Qt::Key_G, Qt::ControlModifier);
+        EXPECT_TRUE(messages.shown.join('\n').contains("Greetings from the customer form"))
+            << messages.shown.join('\n').toStdString();
+        EXPECT_EQ(focusedField(record), name);
+        EXPECT_EQ(name->EditorText(), text) << "the shortcut is not typed into the field";
+        // A key no button carries runs nothing.
+        const qsizetype shown = messages.shown.size();
+        key(Qt::Key_J, Qt::ControlModifier);
+        EXPECT_EQ(messages.shown.size(), shown);
+    });
+}
+
 TEST(DemoFieldEntry, BadInputIsRefusedWithAWordNamingTheFieldAndTotalsReadAsAmounts)
 {
     onCustomerRecord([](TDAppl& appl, TDForm& record, test::MessageKeeper& messages, const QString& database) {

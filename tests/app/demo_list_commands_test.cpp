@@ -95,12 +95,13 @@ void typeText(QWidget* w, const QString& text)
         sendKey(w, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : 0, Qt::NoModifier, QString(c));
 }
 
-void clickAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+void clickAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     ASSERT_NE(w, nullptr);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button,
-                      type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+                      type == QEvent::MouseButtonPress ? button : Qt::NoButton, modifiers);
         e.setTimestamp(nextTime());
         QApplication::sendEvent(w, &e);
     }
@@ -413,9 +414,11 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
         TListGrid& grid = *list->Grid();
         QWidget* w = widgetOf(&grid);
 
-        // Sorted by name, the third row current, Enter opens its record.
+        // Sorted by name, the first row marked, the third row current, Enter opens its record.
         clickAt(w, cellCentre(grid, 2, 0));
         ASSERT_EQ(list->Desc.Columns[1].SortState, 1);
+        clickAt(w, cellCentre(grid, 2, list->TopDataRow()), Qt::LeftButton, Qt::ControlModifier);
+        ASSERT_EQ(list->Group()->MarkCount(), 1);
         clickAt(w, cellCentre(grid, 2, list->TopDataRow() + 2));
         const QString key = list->KeyOfRow(list->CursorRow());
         const QString name = grid.Cells(2, list->CursorRow());
@@ -443,7 +446,8 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
         EXPECT_EQ(
             value(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE ORDER_NO = 'ORD-NEW' AND CUSTOMER = %1").arg(key)),
             "1");
-        // The list kept its sort and its current record.
+        // The list kept its sort and its current record; the marks are gone.
+        EXPECT_EQ(list->Group()->MarkCount(), 0);
         EXPECT_EQ(list->Desc.Columns[1].SortState, 1);
         EXPECT_EQ(list->KeyOfRow(list->CursorRow()), key);
         const QStringList names = shownColumn(*list, 2);
@@ -478,6 +482,12 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
         typeInto(*record, *fieldOf(*record, "NAME"), "Zeta Newcomer");
         saveByKeys(fieldOf(*record, "NAME"));
         EXPECT_EQ(value("SELECT NAME FROM CUSTOMER WHERE CODE = 'C99999'"), "Zeta Newcomer");
+        // The list shows the newest records first, the new one current at the top.
+        const QString newKey = value("SELECT CUSTOMER FROM CUSTOMER WHERE CODE = 'C99999'");
+        EXPECT_EQ(list->CursorRow(), list->TopDataRow());
+        EXPECT_EQ(list->KeyOfRow(list->CursorRow()), newKey);
+        EXPECT_EQ(grid.Cells(2, list->TopDataRow()), "Zeta Newcomer");
+        EXPECT_EQ(list->Desc.Columns[1].SortState, 0) << "the name sort no longer holds";
 
         // Found by its code and deleted by Delete, once confirmed; a "no" keeps it.
         auto* codeField = qobject_cast<QLineEdit*>(widgetOf(list->SearchField(0)));

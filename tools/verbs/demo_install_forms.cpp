@@ -86,6 +86,7 @@ FormButtonSpec buttonOf(const QJsonObject& b, const QString& owner)
     button.Width = b.value(QStringLiteral("width")).toInt(100);
     button.Height = b.value(QStringLiteral("height")).toInt(25);
     button.TabNumber = b.value(QStringLiteral("tab")).toInt();
+    button.Shortcut = b.value(QStringLiteral("shortcut")).toString();
     return button;
 }
 
@@ -251,6 +252,7 @@ void addElements(TDForm& form, FormRuntime& runtime, const QJsonArray& elements)
             s.Command = button.value(QStringLiteral("command")).toString(s.Command);
             s.Caption = button.value(QStringLiteral("caption")).toString(s.Caption);
             s.Hint = button.value(QStringLiteral("hint")).toString(s.Hint);
+            s.Key = button.value(QStringLiteral("key")).toString(s.Key);
             s.Visible = button.value(QStringLiteral("visible")).toInt(1);
         }
         if (nav)
