@@ -8,7 +8,9 @@ const WorkflowTable kTables[] = {
     {"OV_USER", "CREATE TABLE OV_USER (OV_USER COUNTER PRIMARY KEY, UNAME TEXT(40), NUNAME TEXT(40), HOST TEXT(40), "
                 "GET_NEW_ACTIV_NOT_FLAG TEXT(1))"},
     {"OV_POS", "CREATE TABLE OV_POS (OV_POS COUNTER PRIMARY KEY, POS_D TEXT(40))"},
-    {"OV_ORGAN", "CREATE TABLE OV_ORGAN (OV_ORGAN COUNTER PRIMARY KEY, OV_POS INTEGER, KUSER INTEGER)"},
+    // A position's holders are read for every grant and job of the position.
+    {"OV_ORGAN", "CREATE TABLE OV_ORGAN (OV_ORGAN COUNTER PRIMARY KEY, OV_POS INTEGER, KUSER INTEGER)",
+     "CREATE INDEX OV_ORGAN_POS ON OV_ORGAN (OV_POS)"},
     {"OV_AGENT",
      "CREATE TABLE OV_AGENT (OV_AGENT COUNTER PRIMARY KEY, AGENTNAME TEXT(60), FULLNAME TEXT(60), AG_NAME TEXT(40), "
      "AG_ID TEXT(20), AGENTHOST TEXT(40), AGENTTYPE TEXT(20), PLANNER TEXT(1), STARTED TEXT(1))"},
@@ -53,10 +55,12 @@ const WorkflowTable kTables[] = {
      "TEXT(1), CATALOG_ID INTEGER, VIRT_DISK TEXT(1), FIELDS MEMO)"},
     {"OV_DOC_PERM",
      "CREATE TABLE OV_DOC_PERM (OV_DOC_PERM COUNTER PRIMARY KEY, OV_DOC INTEGER, OV_USER INTEGER, OV_POS INTEGER, "
-     "ISOWNER TEXT(1), ISEDITOR TEXT(1), ISVIEWER TEXT(1))"},
+     "ISOWNER TEXT(1), ISEDITOR TEXT(1), ISVIEWER TEXT(1))",
+     "CREATE INDEX OV_DOC_PERM_DOC ON OV_DOC_PERM (OV_DOC)"},
     {"OV_DOC_PERM_USER",
      "CREATE TABLE OV_DOC_PERM_USER (OV_DOC_PERM_USER COUNTER PRIMARY KEY, OV_DOC INTEGER, OV_USER INTEGER, ISOWNER "
-     "TEXT(1), ISEDITOR TEXT(1), ISVIEWER TEXT(1))"},
+     "TEXT(1), ISEDITOR TEXT(1), ISVIEWER TEXT(1))",
+     "CREATE INDEX OV_DOC_PERM_USER_DOC ON OV_DOC_PERM_USER (OV_DOC)"},
     {"OV_DOC_REL",
      "CREATE TABLE OV_DOC_REL (OV_DOC_REL COUNTER PRIMARY KEY, OV_DOC INTEGER, REL_TABLE_NAME TEXT(30), REL_REC_ID "
      "INTEGER, RTYPE TEXT(30), RELDATE DATETIME)"},
@@ -179,6 +183,10 @@ QStringList EnsureTables(std::span<const WorkflowTable> tables, const WorkflowTa
         const QString name = QString::fromLatin1(table.name);
         if (!has(present, name)) {
             target.execute(QString::fromLatin1(table.definition));
+            // A document's rights are read and rewritten by its key: without the index each
+            // grant scans the whole table.
+            if (table.index)
+                target.execute(QString::fromLatin1(table.index));
             done << QStringLiteral("created %1").arg(name);
             continue;
         }

@@ -16,7 +16,8 @@ namespace zentra {
 
 struct WorkflowTable {
     const char* name;
-    const char* definition;  // CREATE TABLE ...
+    const char* definition;       // CREATE TABLE ...
+    const char* index = nullptr;  // CREATE INDEX ... run when the table is made, or none
 };
 
 std::span<const WorkflowTable> WorkflowTables();
@@ -32,7 +33,7 @@ struct WorkflowTableTarget {
     std::function<void(const QString& statement)> execute;
 };
 
-// Creates every process table the database lacks and adds to the existing ones the
+// Creates every process table the database lacks (with its index) and adds to the existing ones the
 // columns they lack (names compared without case); nothing present is changed. Returns
 // what was done, one line each.
 QStringList EnsureWorkflowTables(const WorkflowTableTarget& target);

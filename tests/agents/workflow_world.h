@@ -98,8 +98,11 @@ public:
         RegisterAgentServiceFamilies(*appl);
         if (create) {
             QDir(host.folder).mkpath(QStringLiteral("AGENTS"));
-            for (const WorkflowTable& table : WorkflowTables())
+            for (const WorkflowTable& table : WorkflowTables()) {
                 execute(QString::fromLatin1(table.definition));
+                if (table.index)
+                    execute(QString::fromLatin1(table.index));
+            }
             execute("CREATE TABLE ORDERS (ORDERS COUNTER PRIMARY KEY, ORDER_NO TEXT(20))");
             execute("INSERT INTO OV_USER (UNAME, NUNAME) VALUES ('admin', 'admin')");
             execute("INSERT INTO OV_USER (UNAME, NUNAME) VALUES ('maria', 'maria')");

@@ -32,8 +32,11 @@ protected:
         application->DocumentsFolder = dir.filePath("DOCS");
         QDir().mkpath(dir.filePath("RESOURCES"));
         QDir().mkpath(dir.filePath("DOCS"));
-        for (const WorkflowTable& table : WorkflowTables())
+        for (const WorkflowTable& table : WorkflowTables()) {
             serverExecute(QString::fromLatin1(table.definition).replace("COUNTER PRIMARY KEY", "INTEGER PRIMARY KEY"));
+            if (table.index)
+                serverExecute(QString::fromLatin1(table.index));
+        }
         for (const char* sql : {
                  "INSERT INTO OV_USER (OV_USER, UNAME, NUNAME) VALUES (1, 'Maria', 'maria')",
                  "INSERT INTO OV_USER (OV_USER, UNAME, NUNAME) VALUES (2, 'Nikos', 'nikos')",
