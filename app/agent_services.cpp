@@ -14,6 +14,7 @@
 #include "services/file_transfer.h"
 #include "services/form_data_save.h"
 #include "services/terminal_agent.h"
+#include "workflow/activity/activity_server.h"
 #include "workflow/activity_data.h"
 #include "workflow/activity_publishing.h"
 #include "workflow/agent_activation.h"
@@ -41,6 +42,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterDocumentStore();
     RegisterMetricEvents();
     erp::RegisterCurrencyServerEvents();
+    RegisterActivityServer();
 }
 
 void UnregisterAgentServiceFamilies()
@@ -63,6 +65,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterDocumentStore();
     UnregisterMetricEvents();
     erp::UnregisterCurrencyServerEvents();
+    UnregisterActivityServer();
 }
 
 }  // namespace zentra
