@@ -56,7 +56,8 @@ std::unique_ptr<TAgent> LoadActivityAgent(const QString& step, const QString& mo
     for (const char* column : {"OV_STEP", "STEP_ID", "FIRST_VIEWED_AT_DATE", "OV_PROCESS", "FINISHED", "ISTEP",
                                "UNAME", "RNAME", "EXPRET_ACTV_FLAG", "AGENT_NAME", "AGENT_ID", "USER_OWNER"})
         set(QString::fromLatin1(column), row.value(QString::fromLatin1(column)).trimmed());
-    set(QStringLiteral("DESCR"), row.value("STEP_DESCR") + QStringLiteral(", ") + row.value("COMM"));
+    const QString comment = row.value("COMM").trimmed();
+    set(QStringLiteral("DESCR"), comment.isEmpty() ? row.value("STEP_DESCR") : row.value("STEP_DESCR") + QStringLiteral(", ") + comment);
     set(QStringLiteral("_MODE"), mode);
     return agent;
 }

@@ -153,14 +153,7 @@ TButton* TActivityWindow::addButton(TPanel* panel, const QString& name, const QS
     button->SetCaption(caption);
     button->SetHint(hint);
     button->SetShowHint(true);
-    // The user view's row of buttons, in the order the table of the window lists them.
-    int slot = 0;
-    for (const char* known : kUserButtons) {
-        if (name == QLatin1String(known))
-            break;
-        ++slot;
-    }
-    button->SetBounds(8 + slot * 118, 80, 112, 26);
+    button->SetBounds(8, 80, 100, 26);
     if (action)
         button->OnClick = [this, action](TObject*) { (this->*action)(); };
     return button;
@@ -211,6 +204,7 @@ void TActivityWindow::SetupView(const QString& view, const QStringList& pages)
         FetchAllVars(*m_agent, var("FullName"));
     }
     makePages(pages);
+    layoutButtons();
 }
 
 void TActivityWindow::setUserView()
@@ -322,12 +316,25 @@ void TActivityWindow::ShowTakeIt()
 {
     Button(QStringLiteral("TakeitBtn"))->SetVisible(true);
     Button(QStringLiteral("LeaveitBtn"))->SetVisible(false);
+    layoutButtons();
 }
 
 void TActivityWindow::ShowLeaveIt()
 {
     Button(QStringLiteral("TakeitBtn"))->SetVisible(false);
     Button(QStringLiteral("LeaveitBtn"))->SetVisible(true);
+    layoutButtons();
+}
+
+// The shown buttons side by side in their order, without the gaps of the hidden ones.
+void TActivityWindow::layoutButtons()
+{
+    int left = 8;
+    for (const char* name : kUserButtons)
+        if (TButton* button = Button(QString::fromLatin1(name)); button->Visible()) {
+            button->SetLeft(left);
+            left += button->Width() + 4;
+        }
 }
 
 bool TActivityWindow::CheckDependentForms()
@@ -502,6 +509,7 @@ TActivityWindow* OpenActivityWindow(TDAppl& appl, TZThread& session, std::unique
     // A step without an activity form of its own is forwarded by its form, not here.
     if (view == u"UserView" && !window->HasActivityForm())
         window->Button(QStringLiteral("ForwardBtn"))->SetVisible(false);
+    window->layoutButtons();
     window->Show();
     window->AfterShow();
     return window;

@@ -93,6 +93,8 @@ public:
     bool ForwardButtonShown() const;
     void ShowTakeIt();
     void ShowLeaveIt();
+    // The shown buttons of the user view side by side, after one is shown or hidden.
+    void layoutButtons();
     void SetHasActivityForm(bool on) { m_hasActivityForm = on; }
     bool HasActivityForm() const { return m_hasActivityForm; }
     void ShowUserMessage(const QString& text) const;
