@@ -9,11 +9,11 @@
 #include "bench/support/ratio_reporter.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/grids.h"
+#include "services/query_services.h"
+#include "storage/zquery_client.h"
 #include "workflow/activity/activity_agent.h"
 #include "workflow/activity/activity_guide.h"
 #include "workflow/activity/activity_window.h"
-#include "services/query_services.h"
-#include "storage/zquery_client.h"
 #include "workflow/workflow_tables.h"
 
 #include <benchmark/benchmark.h>

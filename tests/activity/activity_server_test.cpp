@@ -105,7 +105,8 @@ TEST_F(ActivityServer, ARunStateVariableStoredBackIsWhatTheNextActivationUses)
     EXPECT_EQ(world->agentAction(instance, "agent_rerun", {"userstependded", approve, "1", process, "maria"}),
               QStringList{"ok"});
     EXPECT_TRUE(world->value("SELECT PARAMS FROM OV_STEP WHERE STEP_CODE = 'Ship'").startsWith("rush#$%"))
-        << world->value("SELECT PARAMS FROM OV_STEP WHERE STEP_CODE = 'Ship'").toStdString() << world->host.traceText().right(1500).toStdString();
+        << world->value("SELECT PARAMS FROM OV_STEP WHERE STEP_CODE = 'Ship'").toStdString()
+        << world->host.traceText().right(1500).toStdString();
     // A name that is no running instance, or no variable, changes nothing.
     EXPECT_NE(asUser(nullptr, "store_run_state_var", {"FLOW.999", "note", "0", "x"}), "ok");
     EXPECT_NE(asUser(nullptr, "store_run_state_var", {instance, "", "0", "x"}), "ok");
@@ -114,8 +115,8 @@ TEST_F(ActivityServer, ARunStateVariableStoredBackIsWhatTheNextActivationUses)
 // The guide's data of a step: its jobs, its parameters, and whether notes were written.
 TEST_F(ActivityServer, TheGuidesDataSaysWhetherTheProcessHasNotes)
 {
-    const QStringList arguments{"admin;127.0.0.1", "GetUserActivityData", "synch", approve, "1", "FLOW",
-                                instance.section('.', 1), "", "maria"};
+    const QStringList arguments{
+        "admin;127.0.0.1", "GetUserActivityData", "synch", approve, "1", "FLOW", instance.section('.', 1), "", "maria"};
     const auto notesFlag = [&] {
         const QStringList reply = world->serverAction("GetUserActivityData", arguments);
         const qsizetype at = reply.indexOf("notes_flag");

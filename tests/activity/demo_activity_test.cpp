@@ -9,7 +9,8 @@
 //   whose guide lists the job and runs it at once (the order opens); Take it, a field of
 //   the order changed and saved, Forward: maria gets "Ship order";
 // - Back returns "Approve order"; Reassign it gives it to maria; Cancel ends the branch;
-//   Successful End ends a second process.
+//   the order form of a job forwards its activity (FormForward); Successful End ends a
+//   process.
 // Pictures of the window are kept in the test output folder.
 
 #include "agents/agent.h"
@@ -161,10 +162,10 @@ void keepPicture(TActivityWindow& window, const QString& name)
 }
 
 // A check inside the client's run, which goes on to end the session when it fails.
-#define REQUIRE_OR_END(condition, message)           \
-    if (!(condition)) {                              \
+#define REQUIRE_OR_END(condition, message)              \
+    if (!(condition)) {                                 \
         ADD_FAILURE() << #condition << ": " << message; \
-        return 0;                                    \
+        return 0;                                       \
     }
 
 class DemoActivity : public ::testing::Test {
@@ -197,15 +198,18 @@ protected:
             prototype->SetVar(QStringLiteral("__code"), 0, &session, flowCode());
             started = true;
         }
-        SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("start_agent"),
-                         {QStringLiteral("DEMO_FLOW"), session.UserName, QString(), QString(), QStringLiteral("NOWAIT")},
-                         {}, session.SessionKey, true, false, session);
-        return value("SELECT AGENTNAME FROM OV_AGENT WHERE AG_NAME = 'DEMO_FLOW' AND AG_ID <> '' ORDER BY OV_AGENT DESC");
+        SendAgentMessage(
+            QStringLiteral("SERVER_AG"), QStringLiteral("start_agent"),
+            {QStringLiteral("DEMO_FLOW"), session.UserName, QString(), QString(), QStringLiteral("NOWAIT")}, {},
+            session.SessionKey, true, false, session);
+        return value(
+            "SELECT AGENTNAME FROM OV_AGENT WHERE AG_NAME = 'DEMO_FLOW' AND AG_ID <> '' ORDER BY OV_AGENT DESC");
     }
 
     QString openStep(const QString& code) const
     {
-        return value("SELECT OV_STEP FROM OV_STEP WHERE STEP_CODE = '" + code + "' AND FINISHED = 0 ORDER BY OV_STEP DESC");
+        return value("SELECT OV_STEP FROM OV_STEP WHERE STEP_CODE = '" + code
+                     + "' AND FINISHED = 0 ORDER BY OV_STEP DESC");
     }
 
     test::DemoFolder demo;
@@ -291,7 +295,7 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
         for (rows->Rows()->first(); !rows->Rows()->eof(); rows->Rows()->next())
             listed << rows->Rows()->field(0).fieldName() + u'=' + rows->Rows()->field(0).asString();
         REQUIRE_OR_END(approveRow >= 0, "the job list does not list step " << approve.toStdString() << ": "
-                                                                            << listed.join(u',').toStdString());
+                                                                           << listed.join(u',').toStdString());
         rows->Rows()->first();
         QCoreApplication::processEvents();
         TListGrid& grid = *rows->Grid();
@@ -383,7 +387,20 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
         QCoreApplication::processEvents();
         EXPECT_EQ(value("SELECT COUNT(*) FROM OV_STEP WHERE OV_STEP = " + approve + " AND FINISHED = 0"), "0");
 
-        // Successful End of a second process.
+        // A form opened from the activity forwards it: saved, closed, and the job goes on.
+        startProcess(appl);
+        const QString third = openStep("Approve order");
+        appl.Services.RunScript("call OpenBPMStep(" + third + ", \"assignee\")", session, nullptr);
+        window = TActivityWindow::Current();
+        TDForm* jobForm = appl.Services.FindFormByResName("ORDER_E.FM");
+        REQUIRE_OR_END(window && jobForm, "the job did not open its order");
+        appl.Services.RunScript("call FormForward()", session, jobForm);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(value("SELECT FINISHED FROM OV_STEP WHERE OV_STEP = " + third), "1");
+        EXPECT_EQ(appl.Services.FindFormByResName("ORDER_E.FM"), nullptr);
+        EXPECT_EQ(TActivityWindow::Current(), nullptr);
+
+        // Successful End of another process.
         const QString second = startProcess(appl);
         const QString secondStep = openStep("Approve order");
         REQUIRE_OR_END(secondStep != "<none>", "the second process made no job");

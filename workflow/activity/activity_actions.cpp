@@ -96,11 +96,11 @@ void ActivityActions::EndProcess()
 
 ActivityAnswer ActivityActions::Reassign(const QString& user)
 {
-    return answerOf(SendAgentMessage(kServerAgent, QStringLiteral("reassign_step"),
-                                     {caller(), QStringLiteral("reassign_step"), QStringLiteral("synch"),
-                                      var("OV_STEP"), user},
-                                     {}, caller(), true, false, m_session),
-                    4);
+    return answerOf(
+        SendAgentMessage(kServerAgent, QStringLiteral("reassign_step"),
+                         {caller(), QStringLiteral("reassign_step"), QStringLiteral("synch"), var("OV_STEP"), user}, {},
+                         caller(), true, false, m_session),
+        4);
 }
 
 ActivityAnswer ActivityActions::StoreRunStateVar(const QString& name, int element, const QString& value)

@@ -30,14 +30,14 @@ std::unique_ptr<TAgent> LoadActivityAgent(const QString& step, const QString& mo
     const qlonglong key = step.trimmed().toLongLong(&number);
     if (!number)
         throw Exception(QStringLiteral("\"%1\" is not a step").arg(step));
-    const QList<ServiceRow> rows = ClientRows(
-        session,
-        QStringLiteral("SELECT OV_PROCESS.AGENT_NAME, OV_PROCESS.AGENT_ID, OV_STEP.FINISHED, OV_STEP.COMM, "
-                       "OV_STEP.OV_STEP, OV_STEP.STEP_ID, OV_STEP.STEP_DESCR, OV_STEP.FIRST_VIEWED_AT_DATE, "
-                       "OV_STEP.OV_PROCESS, OV_PROCESS.EXPRET_ACTV_FLAG, OV_STEP.ISTEP, OV_STEP.UNAME, "
-                       "OV_STEP.RNAME, OV_PROCESS.USER_OWNER FROM OV_PROCESS INNER JOIN OV_STEP ON "
-                       "OV_PROCESS.OV_PROCESS = OV_STEP.OV_PROCESS WHERE (OV_STEP.OV_STEP = :S)"),
-        {QString::number(key)});
+    const QList<ServiceRow> rows =
+        ClientRows(session,
+                   QStringLiteral("SELECT OV_PROCESS.AGENT_NAME, OV_PROCESS.AGENT_ID, OV_STEP.FINISHED, OV_STEP.COMM, "
+                                  "OV_STEP.OV_STEP, OV_STEP.STEP_ID, OV_STEP.STEP_DESCR, OV_STEP.FIRST_VIEWED_AT_DATE, "
+                                  "OV_STEP.OV_PROCESS, OV_PROCESS.EXPRET_ACTV_FLAG, OV_STEP.ISTEP, OV_STEP.UNAME, "
+                                  "OV_STEP.RNAME, OV_PROCESS.USER_OWNER FROM OV_PROCESS INNER JOIN OV_STEP ON "
+                                  "OV_PROCESS.OV_PROCESS = OV_STEP.OV_PROCESS WHERE (OV_STEP.OV_STEP = :S)"),
+                   {QString::number(key)});
     // The step's chat ("OV_CHAT") joins these once the process tables carry it.
     if (rows.isEmpty())
         return nullptr;
@@ -53,11 +53,12 @@ std::unique_ptr<TAgent> LoadActivityAgent(const QString& step, const QString& mo
     set(QStringLiteral("FullName"), fullName);
     agent->Name = GetAgentNamePart(fullName);
     agent->Id = GetAgentIdPart(fullName);
-    for (const char* column : {"OV_STEP", "STEP_ID", "FIRST_VIEWED_AT_DATE", "OV_PROCESS", "FINISHED", "ISTEP",
-                               "UNAME", "RNAME", "EXPRET_ACTV_FLAG", "AGENT_NAME", "AGENT_ID", "USER_OWNER"})
+    for (const char* column : {"OV_STEP", "STEP_ID", "FIRST_VIEWED_AT_DATE", "OV_PROCESS", "FINISHED", "ISTEP", "UNAME",
+                               "RNAME", "EXPRET_ACTV_FLAG", "AGENT_NAME", "AGENT_ID", "USER_OWNER"})
         set(QString::fromLatin1(column), row.value(QString::fromLatin1(column)).trimmed());
     const QString comment = row.value("COMM").trimmed();
-    set(QStringLiteral("DESCR"), comment.isEmpty() ? row.value("STEP_DESCR") : row.value("STEP_DESCR") + QStringLiteral(", ") + comment);
+    set(QStringLiteral("DESCR"),
+        comment.isEmpty() ? row.value("STEP_DESCR") : row.value("STEP_DESCR") + QStringLiteral(", ") + comment);
     set(QStringLiteral("_MODE"), mode);
     return agent;
 }

@@ -56,13 +56,12 @@ void openStep(TDAppl& appl, CommandCall& call)
                 ClientRows(session, QStringLiteral("SELECT PARAMS FROM OV_STEP WHERE (OV_STEP = :S)"), {step});
             const QString record = rows.value(0).value("PARAMS").section(QStringLiteral("#$%"), 0, 0).trimmed();
             const QString table = target ? QStringLiteral("OV_METRIC_TARGET") : QStringLiteral("OV_METRIC_VAL");
-            call.engine.RunCommandText(
-                QStringLiteral("call OpenFormTop(\"ptEdit\",%1,%2,1,%3,\"ACTIVITY_MODE\",%4)")
-                    .arg(ScriptLiteral(target ? QStringLiteral("OV_METRIC_TARGET_E.FM")
-                                              : QStringLiteral("OV_METRIC_VAL_E.FM")),
-                         ScriptLiteral(QStringLiteral("WORK.") + table), ScriptLiteral(record + u'=' + table),
-                         ScriptLiteral(step)),
-                call.form, &session);
+            call.engine.RunCommandText(QStringLiteral("call OpenFormTop(\"ptEdit\",%1,%2,1,%3,\"ACTIVITY_MODE\",%4)")
+                                           .arg(ScriptLiteral(target ? QStringLiteral("OV_METRIC_TARGET_E.FM")
+                                                                     : QStringLiteral("OV_METRIC_VAL_E.FM")),
+                                                ScriptLiteral(QStringLiteral("WORK.") + table),
+                                                ScriptLiteral(record + u'=' + table), ScriptLiteral(step)),
+                                       call.form, &session);
             return;
         }
         const UserRights& rights = session.State<UserRights>();

@@ -127,12 +127,12 @@ void TActivityGuide::LoadActivity(TAgent& agent, TZThread& session)
     m_session = &session;
     const QString position = var(QStringLiteral("RNAME"));
     const QString user = var(QStringLiteral("UNAME"));
-    const CommandReply reply = SendAgentMessage(
-        QStringLiteral("SERVER_AG"), QStringLiteral("GetUserActivityData"),
-        {session.SessionKey, QStringLiteral("GetUserActivityData"), QStringLiteral("synch"), var(QStringLiteral("OV_STEP")),
-         var(QStringLiteral("STEP_ID")), var(QStringLiteral("AGENT_NAME")), var(QStringLiteral("AGENT_ID")), position,
-         user},
-        {}, session.SessionKey, true, false, session);
+    const CommandReply reply =
+        SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("GetUserActivityData"),
+                         {session.SessionKey, QStringLiteral("GetUserActivityData"), QStringLiteral("synch"),
+                          var(QStringLiteral("OV_STEP")), var(QStringLiteral("STEP_ID")),
+                          var(QStringLiteral("AGENT_NAME")), var(QStringLiteral("AGENT_ID")), position, user},
+                         {}, session.SessionKey, true, false, session);
     if (reply)
         agent.LoadVarsFromCommand(*reply, 6, &session);
     agent.BuFlag = var(QStringLiteral("BU_FLAG")) == u"1" ? QStringLiteral("1") : QStringLiteral("0");
@@ -159,10 +159,10 @@ void TActivityGuide::LoadActivity(TAgent& agent, TZThread& session)
     m_step = whole(var(QStringLiteral("STEP_ID")));
     m_window.SetHasActivityForm(var(QStringLiteral("__step_agform"), m_step) != u"no");
     if (var(QStringLiteral("FIRST_VIEWED_AT_DATE")).isEmpty() && var(QStringLiteral("_MODE")) == u"assignee")
-        SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("user_viewed_activity"),
-                         {session.SessionKey, QStringLiteral("user_viewed_activity"), QString(),
-                          var(QStringLiteral("OV_STEP"))},
-                         {}, session.SessionKey, false, false, session);
+        SendAgentMessage(
+            QStringLiteral("SERVER_AG"), QStringLiteral("user_viewed_activity"),
+            {session.SessionKey, QStringLiteral("user_viewed_activity"), QString(), var(QStringLiteral("OV_STEP"))}, {},
+            session.SessionKey, false, false, session);
 
     m_lines.clear();
     const int jobs = std::min(whole(var(QStringLiteral("__job_count"), m_step)), kMaxLines);

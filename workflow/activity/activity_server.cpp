@@ -50,19 +50,20 @@ CommandReply ServerReassignStep(TActionCall& call)
     TZThread& session = ActionSession(call);
     const QString step = wholeNumber(call.parameters[3], QStringLiteral("a step"));
     const QString user = call.parameters[4].trimmed();
-    const ServiceRow row = QueryRows(&session,
-                                     QStringLiteral("SELECT OV_STEP.UNAME, OV_STEP.FINISHED, OV_PROCESS.USER_OWNER FROM "
-                                                    "OV_STEP INNER JOIN OV_PROCESS ON OV_STEP.OV_PROCESS = "
-                                                    "OV_PROCESS.OV_PROCESS WHERE (OV_STEP.OV_STEP = :S)"),
-                                     {step})
-                               .value(0);
+    const ServiceRow row =
+        QueryRows(&session,
+                  QStringLiteral("SELECT OV_STEP.UNAME, OV_STEP.FINISHED, OV_PROCESS.USER_OWNER FROM "
+                                 "OV_STEP INNER JOIN OV_PROCESS ON OV_STEP.OV_PROCESS = "
+                                 "OV_PROCESS.OV_PROCESS WHERE (OV_STEP.OV_STEP = :S)"),
+                  {step})
+            .value(0);
     if (row.isEmpty())
         return answer(call, QStringLiteral("There is no activity %1").arg(step));
     if (row.value("FINISHED").trimmed() == u"1")
         return answer(call, QStringLiteral("The activity is finished already"));
-    if (const TSessionIdentity* who = call.identity;
-        who && !who->isAdmin && !sameUser(row.value("UNAME").trimmed(), who->userName)
-        && !sameUser(row.value("USER_OWNER").trimmed(), who->userName))
+    if (const TSessionIdentity* who = call.identity; who && !who->isAdmin
+                                                     && !sameUser(row.value("UNAME").trimmed(), who->userName)
+                                                     && !sameUser(row.value("USER_OWNER").trimmed(), who->userName))
         return answer(call, QStringLiteral("Only the holder of the activity, the owner of its process or an "
                                            "administrator may reassign it"));
     const QString known = QueryValue(&session, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (UNAME = :U)"), {user});
@@ -93,8 +94,9 @@ CommandReply ServerStoreRunStateVar(TActionCall& call)
             &session, QStringLiteral("SELECT USER_OWNER FROM OV_PROCESS WHERE (AGENT_NAME = :N) AND (AGENT_ID = :I)"),
             {agent->Name, agent->Id});
         if (!sameUser(owner.trimmed(), who->userName))
-            return answer(call, QStringLiteral("Only developers, administrators and the owner of the process may change "
-                                               "its agent"));
+            return answer(call,
+                          QStringLiteral("Only developers, administrators and the owner of the process may change "
+                                         "its agent"));
     }
     // The activation lock: the state is read and written whole between activations.
     std::lock_guard<std::recursive_mutex> guard(agent->Lock(TAgent::kActivationLock));

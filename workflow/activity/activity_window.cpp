@@ -27,8 +27,8 @@ namespace {
 TActivityWindow* g_current = nullptr;  // the open user view; the screen's thread alone opens one
 std::vector<TActivityWindow*> g_open;  // every open window, the latest last
 
-const char* const kUserButtons[] = {"LeaveitBtn", "TakeitBtn", "BackBtn", "ForwardBtn", "ReassignBtn", "CancelBtn",
-                                    "EndBtn"};
+const char* const kUserButtons[] = {"LeaveitBtn",  "TakeitBtn", "BackBtn", "ForwardBtn",
+                                    "ReassignBtn", "CancelBtn", "EndBtn"};
 
 }  // namespace
 
@@ -91,8 +91,8 @@ TActivityWindow::TActivityWindow(TDAppl& appl, TZThread& session, std::unique_pt
               &TActivityWindow::EndProcess);
     addButton(m_userView, QStringLiteral("ReassignBtn"), QStringLiteral("Reassign it"), closed,
               &TActivityWindow::Reassign);
-    TButton* forward = addButton(m_userView, QStringLiteral("ForwardBtn"), QStringLiteral("Forward it"), closed,
-                                 nullptr);
+    TButton* forward =
+        addButton(m_userView, QStringLiteral("ForwardBtn"), QStringLiteral("Forward it"), closed, nullptr);
     forward->OnClick = [this](TObject*) { Forward(true); };
 
     m_ownerView = new TPanel(this);
@@ -481,8 +481,8 @@ bool TActivityWindow::CloseFromPage()
     return true;
 }
 
-TActivityWindow* OpenActivityWindow(TDAppl& appl, TZThread& session, std::unique_ptr<TAgent> agent,
-                                    const QString& view, const QStringList& pages)
+TActivityWindow* OpenActivityWindow(TDAppl& appl, TZThread& session, std::unique_ptr<TAgent> agent, const QString& view,
+                                    const QStringList& pages)
 {
     if (!agent)
         return nullptr;
@@ -494,9 +494,9 @@ TActivityWindow* OpenActivityWindow(TDAppl& appl, TZThread& session, std::unique
     auto* window = new TActivityWindow(appl, session, std::move(agent));
     if (appl.MainForm)
         if (FormDock* dock = appl.MainForm->Dock()) {
-            const bool right = appl.Services.GetAppParam
-                               && appl.Services.GetAppParam(session, QStringLiteral("OV_RIGHTALIGNEDACTIVITYFORM"))
-                                      == u"TRUE";
+            const bool right =
+                appl.Services.GetAppParam
+                && appl.Services.GetAppParam(session, QStringLiteral("OV_RIGHTALIGNEDACTIVITYFORM")) == u"TRUE";
             dock->ChooseDockSide(right && view == u"UserView" ? DockSide::Right : DockSide::Main);
             dock->DockForm(window, [&appl](TObject* sender) {
                 if (appl.MainForm)

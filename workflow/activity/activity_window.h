@@ -136,7 +136,7 @@ private:
 // Opens the agent's window in `view` with the pages asked for, docked in the main window
 // (the right-hand pager when the application places activity forms there). A second user
 // view is refused with a message while one is open. None when nothing opened.
-TActivityWindow* OpenActivityWindow(TDAppl& appl, TZThread& session, std::unique_ptr<TAgent> agent,
-                                    const QString& view, const QStringList& pages);
+TActivityWindow* OpenActivityWindow(TDAppl& appl, TZThread& session, std::unique_ptr<TAgent> agent, const QString& view,
+                                    const QStringList& pages);
 
 }  // namespace zentra

@@ -136,9 +136,10 @@ TAgentTrailFrame::TAgentTrailFrame(TComponent* owner) : TPanel(owner)
     top->SetAlign(alTop);
     top->SetHeight(96);
     top->SetCaption(QString());
-    const QStringList captions{QStringLiteral("User Owner"),  QStringLiteral("Role Owner"), QStringLiteral("Comment"),
-                               QStringLiteral("Finished (1)"), QStringLiteral("Agent Name"), QStringLiteral("Started at"),
-                               QStringLiteral("Finished at"),  QStringLiteral("Agent ID")};
+    const QStringList captions{QStringLiteral("User Owner"),  QStringLiteral("Role Owner"),
+                               QStringLiteral("Comment"),     QStringLiteral("Finished (1)"),
+                               QStringLiteral("Agent Name"),  QStringLiteral("Started at"),
+                               QStringLiteral("Finished at"), QStringLiteral("Agent ID")};
     for (int i = 0; i < captions.size(); ++i) {
         const int left = 8 + (i % 4) * 230, topAt = 6 + (i / 4) * 44;
         auto* label = new TLabel(this);
@@ -174,11 +175,11 @@ void TAgentTrailFrame::ShowProcess(TAgent& agent, TZThread& session)
     QString process = agent.GetVar(QStringLiteral("__ov_process"), 0).trimmed();
     if (process.isEmpty())
         process = agent.GetVar(QStringLiteral("OV_PROCESS"), 0).trimmed();
-    const Table record = readTable(session, QStringLiteral("SELECT * FROM OV_PROCESS WHERE (OV_PROCESS.OV_PROCESS = :P)"),
-                                   {process}, 1);
-    const std::pair<const char*, const char*> columns[] = {
-        {"User Owner", "USER_OWNER"}, {"Role Owner", "ROLE_OWNER"}, {"Comment", "COMM"},
-        {"Finished (1)", "FINISHED"}, {"Agent Name", "AGENT_NAME"}, {"Agent ID", "AGENT_ID"}};
+    const Table record =
+        readTable(session, QStringLiteral("SELECT * FROM OV_PROCESS WHERE (OV_PROCESS.OV_PROCESS = :P)"), {process}, 1);
+    const std::pair<const char*, const char*> columns[] = {{"User Owner", "USER_OWNER"}, {"Role Owner", "ROLE_OWNER"},
+                                                           {"Comment", "COMM"},          {"Finished (1)", "FINISHED"},
+                                                           {"Agent Name", "AGENT_NAME"}, {"Agent ID", "AGENT_ID"}};
     for (const auto& [caption, column] : columns) {
         const int at = columnOf(record.fields, QString::fromLatin1(column));
         if (TEdit* edit = Field(QString::fromLatin1(caption)))
@@ -213,8 +214,8 @@ void TAgentTrailFrame::ChooseStep(int row)
 void TAgentTrailFrame::fillJobs(const QString& step)
 {
     m_jobs->SetRowCount(2);
-    const Table jobs = readTable(*m_session, QStringLiteral("SELECT * FROM OV_JOB WHERE (OV_JOB.OV_STEP = :S)"), {step},
-                                 kMaxSteps);
+    const Table jobs =
+        readTable(*m_session, QStringLiteral("SELECT * FROM OV_JOB WHERE (OV_JOB.OV_STEP = :S)"), {step}, kMaxSteps);
     m_jobs->SetVisible(!jobs.rows.isEmpty());
     if (!jobs.rows.isEmpty())
         fillGrid(*m_jobs, jobs, 150);
