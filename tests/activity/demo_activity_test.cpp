@@ -5,7 +5,7 @@
 // action goes to the demo's hosting instance, whose rows are checked:
 // - the monitor of the sleeping instance changes a variable of its run state, and the
 //   next activation carries it into the second job;
-// - "My Activities" lists the open job; a double click opens it in the activity window,
+// - "My jobs" of the main window's new menu lists the open job; a double click opens it in the activity window,
 //   whose guide lists the job and runs it at once (the order opens); Take it, a field of
 //   the order changed and saved, Forward: maria gets "Ship order";
 // - Back returns "Approve order"; Reassign it gives it to maria; Cancel ends the branch;
@@ -267,17 +267,10 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
         QCoreApplication::processEvents();
 
         // The job list: a double click on the open job opens the activity window.
-        auto* main = dynamic_cast<TZMainForm*>(appl.MainForm.get());
-        TMenuItem* jobs = main && main->Menu() ? menuItem(main->Menu()->Items(), "My Activities") : nullptr;
-        if (!jobs) {
-            ADD_FAILURE() << "the main menu has no \"My Activities\"";
+        if (!test::ClickMainWindowItem(appl, QStringLiteral("My jobs"))) {
+            ADD_FAILURE() << "the main window has no \"My jobs\"";
             return 0;
         }
-        // The list the start page opened holds the jobs of the login: it opens afresh.
-        if (TDForm* early = appl.Services.FindFormByResName("OV_MYJOBS_B.FM"))
-            appl.Services.RunScript("call CloseForm(\"0\")", session, early);
-        QCoreApplication::processEvents();
-        jobs->Click();
         TDForm* list = appl.Services.FindFormByResName("OV_MYJOBS_B.FM");
         TDList* rows = list ? FirstDataList(*list) : nullptr;
         if (!rows || !rows->Grid()) {
