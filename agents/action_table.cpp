@@ -111,6 +111,8 @@ const Row kServerRows[] = {
     {"get_client_messages", 121, "ServerGetClientMessages", A::Reply},
     {"update_records", 122, "ServerUpdateRecords", A::None},
     {"search_documents", 123, "ServerSearchDocuments", A::Reply},
+    {"reassign_step", 124, "ServerReassignStep", A::Reply},
+    {"store_run_state_var", 125, "ServerStoreRunStateVar", A::Reply},
 };
 
 const Row kTerminalRows[] = {
@@ -145,7 +147,8 @@ const struct {
     {"the workflow",
      {"user_viewed_activity", "GetUserActivityData", "AskExpert", "ExecuteExpert", "TakeIt", "LeaveIt",
       "check_for_unread_items", "delete_step", "client_changes_process_comments", "followup_setup", "followup_results",
-      "refresh_role_jobs", "refresh_user_jobs", "untilmessage", "user_viewed_msg", "get_client_messages"}},
+      "refresh_role_jobs", "refresh_user_jobs", "untilmessage", "user_viewed_msg", "get_client_messages",
+      "reassign_step", "store_run_state_var"}},
     {"the scheduler and planner agents",
      {"GetAgentVar", "RunScheduler", "LoadActivityScheduler", "ScheduleActivities_Event", "ActivitySchedulerEvent",
       "calendar_entry", "calendar_confirm_entry", "start_stop_scheduler", "start_agent", "create_agent",

@@ -15,6 +15,7 @@
 #include "services/file_transfer.h"
 #include "services/form_data_save.h"
 #include "services/terminal_agent.h"
+#include "workflow/activity/activity_server.h"
 #include "workflow/activity_data.h"
 #include "workflow/activity_publishing.h"
 #include "workflow/agent_activation.h"
@@ -45,6 +46,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     erp::RegisterCurrencyServerEvents();
     sched::RegisterSchedulingEvents();
     RegisterProcessRecordActions();
+    RegisterActivityServer();
 }
 
 void UnregisterAgentServiceFamilies()
@@ -69,6 +71,7 @@ void UnregisterAgentServiceFamilies()
     erp::UnregisterCurrencyServerEvents();
     sched::UnregisterSchedulingEvents();
     UnregisterProcessRecordActions();
+    UnregisterActivityServer();
 }
 
 }  // namespace zentra

@@ -5,6 +5,7 @@
 #include "agents/agent_status_rows.h"
 #include "agents/server_commands.h"
 #include "app/admin_wiring.h"
+#include "app/activity_wiring.h"
 #include "app/agent_services.h"
 #include "app/camera_wiring.h"
 #include "app/telephony_wiring.h"
@@ -304,6 +305,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterDashboards(agents->engine);
     // The developers' tools and the debugger of the screen's thread.
     RegisterDeveloperTools(agents->engine, appl);
+    // The activity window behind the job list, the guide's lines and the forms of a job.
+    RegisterActivityWiring(appl, agents->engine, agents->forms);
     agents->host->SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = agents->host.get()](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);

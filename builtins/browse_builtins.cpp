@@ -25,8 +25,7 @@ void showActivityHelp(FormRuntime& runtime, CommandCall& call)
 {
     const QString activity = call.args.at(0).trimmed();
     if (activity.isEmpty() || activity == u"0") {
-        LogTrace(QStringLiteral("ShowActivityHelp: no activity given, and the activity window that would name one "
-                                "is not available until the agents' windows exist"));
+        LogTrace(QStringLiteral("ShowActivityHelp: no activity given, and no open activity window names one"));
         return;
     }
     bool number = false;

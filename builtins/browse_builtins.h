@@ -9,8 +9,8 @@
 //                               a page captioned "Help" (translated), then every document
 //                               related to that help fetched from the server's document
 //                               store into the edits folder and shown in a page of its own.
-//                               An empty or "0" activity names the activity window's, which
-//                               does not exist yet: nothing happens.
+//                               An empty or "0" activity names the open activity window's
+//                               (the activity layer fills it in); without one nothing happens.
 
 namespace zentra {
 

@@ -104,9 +104,9 @@ void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
             runtime.CloseForm(form, request);
         });
     // The metric-value form hands its record on in the workflow: saved, "Form_AfterForward"
-    // fired, closed. A form serving an agent's step does the same through the agent's
-    // activity window, which the agents' windows will attach to the form: until then no
-    // form has one, and any other form is left as it is.
+    // fired, closed. A form opened from an activity window is forwarded by that window (the
+    // activity layer puts its own handling in front of this one); any other form is left
+    // as it is.
     runtime.Engine().commands().add(QStringLiteral("FormForward"), Takes(), [&runtime](CommandCall& call) {
         TDForm* form = LiveForm(call.form);
         if (!form)
@@ -114,9 +114,7 @@ void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
         if (!form)
             return;
         if (form->ResourceName().compare(QLatin1String("OV_METRIC_VAL_E.FM"), Qt::CaseInsensitive) != 0) {
-            LogTrace(QStringLiteral("FormForward: %1 has no agent's activity window to forward (those windows are "
-                                    "not available until the agents' windows exist)")
-                         .arg(form->ResourceName()));
+            LogTrace(QStringLiteral("FormForward: %1 belongs to no activity window").arg(form->ResourceName()));
             return;
         }
         FormCloseRequest request;

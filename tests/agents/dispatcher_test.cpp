@@ -104,6 +104,8 @@ const std::pair<const char*, int> kServerActions[] = {
     {"get_client_messages", 121},
     {"update_records", 122},
     {"search_documents", 123},
+    {"reassign_step", 124},
+    {"store_run_state_var", 125},
 };
 
 class DispatcherTest : public AgentsFixture {

@@ -1,0 +1,14 @@
+#pragma once
+// The activity window in the running program: its script built-ins on the agents' engine,
+// over the form runtime whose forms a job opens (the server's actions of the window are a
+// service family of agent_services).
+
+namespace zentra {
+
+class FormRuntime;
+class ScriptEngine;
+class TDAppl;
+
+void RegisterActivityWiring(TDAppl& appl, ScriptEngine& engine, FormRuntime& forms);
+
+}  // namespace zentra
