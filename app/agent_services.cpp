@@ -8,6 +8,7 @@
 #include "messaging/user_messaging.h"
 #include "reports/metrics/metric_events.h"
 #include "scheduling/scheduler_run.h"
+#include "scheduling/scheduling_events.h"
 #include "services/agent_admin.h"
 #include "services/claim_services.h"
 #include "services/expert_services.h"
@@ -41,6 +42,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterDocumentStore();
     RegisterMetricEvents();
     erp::RegisterCurrencyServerEvents();
+    sched::RegisterSchedulingEvents();
 }
 
 void UnregisterAgentServiceFamilies()
@@ -63,6 +65,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterDocumentStore();
     UnregisterMetricEvents();
     erp::UnregisterCurrencyServerEvents();
+    sched::UnregisterSchedulingEvents();
 }
 
 }  // namespace zentra

@@ -161,12 +161,17 @@ QStringList WorkflowTableColumns(const WorkflowTable& table)
 
 QStringList EnsureWorkflowTables(const WorkflowTableTarget& target)
 {
+    return EnsureTables(kTables, target);
+}
+
+QStringList EnsureTables(std::span<const WorkflowTable> tables, const WorkflowTableTarget& target)
+{
     QStringList done;
     const QStringList present = target.tables();
     const auto has = [](const QStringList& names, const QString& name) {
         return names.contains(name, Qt::CaseInsensitive);
     };
-    for (const WorkflowTable& table : kTables) {
+    for (const WorkflowTable& table : tables) {
         const QString name = QString::fromLatin1(table.name);
         if (!has(present, name)) {
             target.execute(QString::fromLatin1(table.definition));

@@ -36,5 +36,7 @@ struct WorkflowTableTarget {
 // columns they lack (names compared without case); nothing present is changed. Returns
 // what was done, one line each.
 QStringList EnsureWorkflowTables(const WorkflowTableTarget& target);
+// The same for another family of tables (a higher layer's own).
+QStringList EnsureTables(std::span<const WorkflowTable> tables, const WorkflowTableTarget& target);
 
 }  // namespace zentra

@@ -6,6 +6,7 @@
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
 #include "storage/schema_model.h"
+#include "scheduling/scheduling_tables.h"
 #include "workflow/workflow_tables.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <vector>
 
 namespace zentra::demo {
 
@@ -98,7 +101,9 @@ FieldDescription fieldOf(const QString& column)
 
 void AddWorkflowTables(DemoDescription& demo)
 {
-    for (const WorkflowTable& workflow : WorkflowTables()) {
+    std::vector<WorkflowTable> families(WorkflowTables().begin(), WorkflowTables().end());
+    families.insert(families.end(), sched::SchedulingTables().begin(), sched::SchedulingTables().end());
+    for (const WorkflowTable& workflow : families) {
         const QString name = QString::fromLatin1(workflow.name);
         TableDescription* described = nullptr;
         for (TableDescription& table : demo.tables)
@@ -127,9 +132,11 @@ QStringList InstallDemoAgents(const QString& connectionText, const QString& logi
     db::Connection connection;
     connection.setConnectionString(connectionText);
     connection.open();
-    QStringList done = EnsureWorkflowTables({[&] { return connection.tableNames(); },
-                                             [&](const QString& table) { return columnsOf(connection, table); },
-                                             [&](const QString& statement) { connection.execute(statement); }});
+    const WorkflowTableTarget target{[&] { return connection.tableNames(); },
+                                     [&](const QString& table) { return columnsOf(connection, table); },
+                                     [&](const QString& statement) { connection.execute(statement); }};
+    QStringList done = EnsureWorkflowTables(target);
+    done << sched::EnsureSchedulingTables(target);
     if (!done.isEmpty())
         done = {QStringLiteral("process tables: ") + done.join(QStringLiteral(", "))};
 
