@@ -5,6 +5,7 @@
 #include "agents/agent_status_rows.h"
 #include "agents/server_commands.h"
 #include "app/agent_services.h"
+#include "app/scheduler_view_wiring.h"
 #include "app/telephony_wiring.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
@@ -292,6 +293,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterMetricWindows(agents->forms);
     // Telephone lines for scripts, on the simulated provider.
     RegisterTelephony(appl, agents->engine, agents->forms);
+    RegisterSchedulerViewWiring(agents->forms);
     // The dashboards' charts, boxes and data element wizard take over their commands.
     RegisterDashboards(agents->engine);
     // The developers' tools and the debugger of the screen's thread.

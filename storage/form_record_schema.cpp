@@ -533,6 +533,15 @@ const RecordSchema& Notes()
     return schema;
 }
 
+const RecordSchema& Scheduler()
+{
+    static const RecordSchema schema = Schema(form_kind::Scheduler, "scheduler")
+                                           .geometry(1, true)
+                                           .row(5, "align", B, "Position", InspectorKind::Choice)
+                                           .done();
+    return schema;
+}
+
 const RecordSchema& ToolBar()
 {
     static const RecordSchema schema = Schema(form_kind::ToolBar, "toolbar")
@@ -596,7 +605,8 @@ const std::vector<const RecordSchema*>& All()
     static const std::vector<const RecordSchema*> all{
         &Form(),         &DataGroup(),  &Panel(),      &OldGroup(),   &CommandButton(), &EditField(),   &Shape(),
         &DataList(),     &ReportPage(), &ReportBand(), &ReportCell(), &Navigator(),     &Label(),       &ProgressBar(),
-        &ProgressMemo(), &Notes(),      &ToolBar(),    &Splitter(),   &Component(),     &MediaPlayer(), &Browser()};
+        &ProgressMemo(), &Notes(),      &ToolBar(),    &Splitter(),   &Component(),     &MediaPlayer(), &Browser(),
+        &Scheduler()};
     return all;
 }
 

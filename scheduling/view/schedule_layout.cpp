@@ -101,7 +101,7 @@ void readGroup(ReplyCursor& in, ScheduleLayout& layout, const ReadContext& conte
         item.groupKey = group.groupKey;
         item.position = (number - 1) * context.dayCount
                         + int(std::floor(item.sdate1 + 1e-9) - std::floor(context.pickedDate + 1e-9));
-        if (context.mode == kModeSchedule)
+        if (context.mode == kModeSched)
             item.caption = QString::number(item.quant0, 'f', 0) + QStringLiteral(" / ") + item.ShownText();
         else
             item.caption = item.ShownText();
@@ -162,12 +162,11 @@ ScheduleLayout ReadSchedule(const QStringList& reply, int first, const ReadConte
         layout.groupCaptionList.append(QString::number(i));
     ReplyCursor in(reply, first);
 
-    if (context.mode == kModeSchedule) {
+    if (context.mode == kModeSched) {
         const int count = in.Count("shift count");
         if (count > kMaxShifts)
-            throw Exception(QStringLiteral("A position has at most %1 shifts, the schedule lists %2")
-                                .arg(kMaxShifts)
-                                .arg(count));
+            throw Exception(
+                QStringLiteral("A position has at most %1 shifts, the schedule lists %2").arg(kMaxShifts).arg(count));
         for (int i = 0; i < count; ++i) {
             ShiftEntry shift;
             shift.key = in.Text();
@@ -184,14 +183,14 @@ ScheduleLayout ReadSchedule(const QStringList& reply, int first, const ReadConte
     PlaceBreaks(layout.shifts, layout.axis, context.slotsPerHour);
 
     layout.positionCaptions.append(QString());
-    if (context.mode == kModeSchedule) {
+    if (context.mode == kModeSched) {
         for (;;) {
             const int level = in.Count("level count");
             if (level == 0)
                 break;
             if (level > kMaxPositionsPerLevel)
-                throw Exception(QStringLiteral("A level of the schedule holds at most %1 positions")
-                                    .arg(kMaxPositionsPerLevel));
+                throw Exception(
+                    QStringLiteral("A level of the schedule holds at most %1 positions").arg(kMaxPositionsPerLevel));
             for (int p = 0; p < level; ++p)
                 in.Text();  // the positions' keys: the groups carry their own
             for (int p = 0; p < level; ++p) {
@@ -241,16 +240,11 @@ QColor ColourOfBgr(unsigned value)
 std::optional<QColor> StateColour(const QString& state)
 {
     static const std::vector<std::pair<QString, unsigned>> colours = {
-        {QStringLiteral("NONSTARTED"), 0x00FFFF},
-        {QStringLiteral("WORKING"), 155},
-        {QStringLiteral("WORKING_STARTUP"), 0x800000},
-        {QStringLiteral("WORKING_CLEANUP"), 0x800080},
-        {QStringLiteral("ON_INTERRUPT"), 255},
-        {QStringLiteral("ON_INTERRUPT_STARTUP"), 255},
-        {QStringLiteral("ON_INTERRUPT_CLEANUP"), 255},
-        {QStringLiteral("ON_BREAK"), 0xC0DCC0},
-        {QStringLiteral("ON_BREAK_STARTUP"), 0xC0DCC0},
-        {QStringLiteral("ON_BREAK_CLEANUP"), 0xC0DCC0},
+        {QStringLiteral("NONSTARTED"), 0x00FFFF},       {QStringLiteral("WORKING"), 155},
+        {QStringLiteral("WORKING_STARTUP"), 0x800000},  {QStringLiteral("WORKING_CLEANUP"), 0x800080},
+        {QStringLiteral("ON_INTERRUPT"), 255},          {QStringLiteral("ON_INTERRUPT_STARTUP"), 255},
+        {QStringLiteral("ON_INTERRUPT_CLEANUP"), 255},  {QStringLiteral("ON_BREAK"), 0xC0DCC0},
+        {QStringLiteral("ON_BREAK_STARTUP"), 0xC0DCC0}, {QStringLiteral("ON_BREAK_CLEANUP"), 0xC0DCC0},
         {QStringLiteral("FINISHED"), 0x008080},
     };
     for (const auto& [name, value] : colours)
@@ -262,16 +256,6 @@ std::optional<QColor> StateColour(const QString& state)
 QColor BreakColour()
 {
     return ColourOfBgr(0xC0DCC0);
-}
-
-QColor RelatedColour()
-{
-    return ColourOfBgr(0x00FFFF);
-}
-
-QColor UnrelatedColour()
-{
-    return ColourOfBgr(0xFFFFFF);
 }
 
 QColor NewItemColour()

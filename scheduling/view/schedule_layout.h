@@ -4,6 +4,8 @@
 // the display unit's zoom steps; the item colours by activity state. The control and its
 // tests share these functions, so the widget only draws what they computed.
 
+#include "scheduling/scheduler_protocol.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -13,10 +15,8 @@
 
 namespace zentra::sched {
 
-inline constexpr auto kModeUser = "ACTIV_USER";    // one user's calendar, time-based items
-inline constexpr auto kModeSchedule = "ACTIV_SCHED";  // a position's groups over its shifts
-inline constexpr int kMaxShifts = 5;
-inline constexpr int kMaxGroups = 1000;
+// The control shows kModeUser (one user's calendar, time-based items) and kModeSched (a
+// position's groups over its shifts); the limits on shifts and groups are the protocol's.
 inline constexpr int kMaxPositionsPerLevel = 1000;
 inline constexpr int kFirstDisplayUnit = 10;  // minutes per slot when the control is built
 
@@ -76,11 +76,11 @@ struct ScheduleLayout {
     std::vector<ShiftEntry> shifts;
     bool hasShifts = false;  // the reply held a shift block (schedule mode)
     TimeAxis axis;
-    std::vector<ResGroup> groups;             // in reply order, from index 0 = group 1
-    std::vector<QString> headerGroups;        // the header groups left after equal captions go
-    QStringList positionCaptions;             // "" for the corner, then "ddd d/m" per position
-    QStringList groupCaptionList;             // the ten rotated-title slots ("1" .. "10" at first)
-    int positionCount = 0;                    // rows of the planner
+    std::vector<ResGroup> groups;       // in reply order, from index 0 = group 1
+    std::vector<QString> headerGroups;  // the header groups left after equal captions go
+    QStringList positionCaptions;       // "" for the corner, then "ddd d/m" per position
+    QStringList groupCaptionList;       // the ten rotated-title slots ("1" .. "10" at first)
+    int positionCount = 0;              // rows of the planner
     std::vector<StepSched> items;
 };
 
@@ -107,10 +107,8 @@ QString RotatedHeaderTitle(const ScheduleLayout& layout, int cell, int dayCount)
 // The colour of an activity state ($BBGGRR table of the planner); none leaves the item's
 // colour as it is.
 std::optional<QColor> StateColour(const QString& state);
-QColor BreakColour();     // fixed breaks
-QColor RelatedColour();   // items of the highlighted step
-QColor UnrelatedColour();
-QColor NewItemColour();   // an item before its state is known
+QColor BreakColour();    // fixed breaks
+QColor NewItemColour();  // an item before its state is known
 // A $BBGGRR colour value as Qt's colour.
 QColor ColourOfBgr(unsigned value);
 

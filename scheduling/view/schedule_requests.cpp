@@ -10,23 +10,9 @@ namespace zentra::sched {
 
 namespace {
 
-QStringList command(const RequestHeader& header, const QString& action, const QStringList& own)
-{
-    QStringList arguments{header.caller, action, QStringLiteral("synch"), header.userName};
-    arguments.append(own);
-    while (arguments.size() < kArgumentCount)
-        arguments.append(QString());
-    return arguments;
-}
-
 QString n(double value)
 {
     return MarkedNumberText(value);
-}
-
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 double wholeDays(double value)
@@ -41,13 +27,20 @@ int modulo(int value, int by)
 
 }  // namespace
 
-QStringList LoadSchedulerArguments(const RequestHeader& header, const QString& mode, const QString& pickedDateText,
-                                   int dayCount, const QString& title, const QString& userGroupId,
-                                   const QString& specialGroupId, const QString& userResourceId)
+QStringList LoadArguments(const RequestHeader& header, const QString& mode, const QString& pickedDateText, int dayCount,
+                          const QString& title, const QString& userGroupId, const QString& specialGroupId,
+                          const QString& userResourceId)
 {
-    return command(header, QStringLiteral("LoadActivityScheduler"),
-                   {mode, DateTextToMarked(pickedDateText), QString::number(dayCount), title, QString(),
-                    QStringLiteral("1"), userGroupId, specialGroupId, userResourceId});
+    LoadRequest request;
+    request.mode = mode;
+    request.startDate = MarkedTextToFloat(DateTextToMarked(pickedDateText));
+    request.days = dayCount;
+    request.position = title;
+    request.staffingMark = 1;
+    request.group = userGroupId;
+    request.specialGroup = specialGroupId;
+    request.resource = userResourceId;
+    return LoadSchedulerArguments(header.caller, header.userName, request);
 }
 
 QString BreakListText(const std::vector<ShiftEntry>& shifts)
@@ -66,38 +59,74 @@ QString QuantityMode(const QString& mode)
 QStringList ScheduleJobArguments(const RequestHeader& header, const StepFigures& step, const NewItemRequest& item,
                                  const QString& quantityMode, const QString& breakList)
 {
-    return command(header, QStringLiteral("ScheduleActivities_Event"),
-                   {QStringLiteral("OnScheduleJob"), step.stepKey, n(item.plannedQuantity), n(step.quantSched),
-                    n(step.setupMin), n(step.cleanupMin), n(step.rateHr), n(item.start), item.groupKey,
-                    flag(item.useSetup), flag(item.useCleanup), n(item.minutes), n(item.quantityTyped),
-                    n(step.quant0), item.caption, quantityMode, breakList});
+    ScheduleJob job;
+    job.step = step.stepKey;
+    job.quantity = item.plannedQuantity;
+    job.stepScheduled = step.quantSched;
+    job.setupMinutes = step.setupMin;
+    job.cleanupMinutes = step.cleanupMin;
+    job.ratePerHour = step.rateHr;
+    job.start = item.start;
+    job.group = item.groupKey;
+    job.useSetup = item.useSetup;
+    job.useCleanup = item.useCleanup;
+    job.minutes = item.minutes;
+    job.stepQuantity = step.quant0;
+    job.caption = item.caption;
+    job.quantityMode = quantityMode;
+    job.breaks = breakList;
+    QStringList arguments = ScheduleArguments(header.caller, header.userName, job);
+    arguments[16] = n(item.quantityTyped);  // what was typed, -1 for nothing
+    return arguments;
 }
 
 QStringList ChangeTimeArguments(const RequestHeader& header, const StepSched& record, const StepFigures& step,
-                                double startTime, double endTime, const QString& quantityMode,
-                                const QString& breakList)
+                                double startTime, double endTime, const QString& quantityMode, const QString& breakList)
 {
-    return command(header, QStringLiteral("ScheduleActivities_Event"),
-                   {QStringLiteral("OnChangeScheduledTime"), record.itemKey, step.stepKey, n(record.quant0),
-                    n(step.quant0), n(step.quantSched), n(step.setupMin), n(step.cleanupMin), n(step.rateHr),
-                    n(startTime), n(endTime), n(record.sdate1), n(record.breakTime), flag(record.useSetup),
-                    flag(record.useCleanup), step.comm, quantityMode, breakList});
+    ChangeScheduledTime change;
+    change.item = record.itemKey;
+    change.step = step.stepKey;
+    change.itemQuantity = record.quant0;
+    change.stepQuantity = step.quant0;
+    change.stepScheduled = step.quantSched;
+    change.setupMinutes = step.setupMin;
+    change.cleanupMinutes = step.cleanupMin;
+    change.ratePerHour = step.rateHr;
+    change.newStartTime = startTime;
+    change.newEndTime = endTime;
+    change.itemDate = record.sdate1;
+    change.breakTime = record.breakTime;
+    change.useSetup = record.useSetup;
+    change.useCleanup = record.useCleanup;
+    change.caption = step.comm;
+    change.quantityMode = quantityMode;
+    change.breaks = breakList;
+    return ScheduleArguments(header.caller, header.userName, change);
 }
 
 QStringList ChangePositionArguments(const RequestHeader& header, const StepSched& record, double start, double end,
                                     const QString& groupKey, const QString& breakList)
 {
-    return command(header, QStringLiteral("ScheduleActivities_Event"),
-                   {QStringLiteral("OnChangeScheduledPosition"), record.itemKey, n(start), n(end), groupKey,
-                    n(record.breakTime), breakList});
+    ChangeScheduledPosition move;
+    move.item = record.itemKey;
+    move.newStart = start;
+    move.newEnd = end;
+    move.group = groupKey;
+    move.breakTime = record.breakTime;
+    move.breaks = breakList;
+    return ScheduleArguments(header.caller, header.userName, move);
 }
 
 QStringList DeleteArguments(const RequestHeader& header, const StepSched& record, const StepFigures& step,
                             const QString& quantityMode)
 {
-    return command(header, QStringLiteral("ScheduleActivities_Event"),
-                   {QStringLiteral("OnScheduledDelete"), record.itemKey, record.stepKey, n(record.quant0),
-                    n(step.quant0), quantityMode});
+    ScheduledDelete removal;
+    removal.item = record.itemKey;
+    removal.step = record.stepKey;
+    removal.itemQuantity = record.quant0;
+    removal.stepQuantity = step.quant0;
+    removal.quantityMode = quantityMode;
+    return ScheduleArguments(header.caller, header.userName, removal);
 }
 
 QString StepEventName(int tag)
@@ -114,17 +143,29 @@ QString StepEventName(int tag)
     }
 }
 
-QStringList StepEventArguments(const RequestHeader& header, const StepEventRequest& event)
+QStringList StepEventArguments(const RequestHeader& header, const StepEventRequest& request)
 {
-    const bool finish = event.eventName == u"finish_step";
-    return command(header, QStringLiteral("ActivitySchedulerEvent"),
-                   {QStringLiteral("StepEvent"), event.eventName, DateTextToMarked(event.eventDateText),
-                    TimeTextToMarked(event.eventTimeText), event.shiftDayId, event.dayState,
-                    event.itemKey + QStringLiteral(";;;") + event.groupKey + QStringLiteral(";;")
-                        + event.specialGroupKey + QStringLiteral(";;"),
-                    event.groupKey + QStringLiteral(";;;;;"), finish ? n(event.finishedQuantity) : QString(),
-                    finish ? event.stepKey : QString(), QString(), event.shownText, event.itemKey,
-                    QStringLiteral("0")});
+    const bool finish = request.eventName == u"finish_step";
+    ActivityEvent event;
+    event.category = kStepEvent;
+    event.event = request.eventName;
+    event.date = MarkedTextToFloat(DateTextToMarked(request.eventDateText));
+    event.time = MarkedTextToFloat(TimeTextToMarked(request.eventTimeText));
+    event.shiftDay = request.shiftDayId;
+    event.dayState = request.dayState;
+    event.listA = {request.itemKey,         QString(), QString(), request.groupKey, QString(),
+                   request.specialGroupKey, QString(), QString()};
+    event.listB = {request.groupKey, QString(), QString(), QString(), QString(), QString()};
+    event.number = request.finishedQuantity;
+    event.stepOrBreaks = finish ? request.stepKey : QString();
+    event.comment = request.shownText;
+    event.object = request.itemKey;
+    event.timeBased = QStringLiteral("0");
+    QStringList arguments = ActivityEventArguments(header.caller, header.userName, event);
+    // Only a finish carries a quantity.
+    if (!finish)
+        arguments[kArgNumber] = QString();
+    return arguments;
 }
 
 Placement PlaceSelection(double pickedDate, int dayCount, int position, double start, double end)

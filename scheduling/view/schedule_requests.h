@@ -1,8 +1,7 @@
 #pragma once
-// The server commands the planner control sends, as argument vectors of 1001 texts (the
-// common header, the action's own arguments, the rest empty), and the expressions of the
-// form's before-hooks. Numbers, points in time (days) and times of day travel as marked
-// number texts, so that sender and server may differ in their decimal separator.
+// What the planner control sends: its own values put into the server events' argument
+// vectors (scheduling/scheduler_protocol.h builds them), and the expressions of the form's
+// before-hooks.
 
 #include "scheduling/view/schedule_layout.h"
 
@@ -10,8 +9,6 @@
 #include <QStringList>
 
 namespace zentra::sched {
-
-inline constexpr int kArgumentCount = 1001;
 
 // Arguments 0 to 3 of every command: the session's caller text, the action, "synch" and the
 // session's user name.
@@ -28,9 +25,9 @@ struct StepFigures {
 
 // "LoadActivityScheduler" for the control's settings; `pickedDateText` is the start date in
 // the short date format.
-QStringList LoadSchedulerArguments(const RequestHeader& header, const QString& mode, const QString& pickedDateText,
-                                   int dayCount, const QString& title, const QString& userGroupId,
-                                   const QString& specialGroupId, const QString& userResourceId);
+QStringList LoadArguments(const RequestHeader& header, const QString& mode, const QString& pickedDateText, int dayCount,
+                          const QString& title, const QString& userGroupId, const QString& specialGroupId,
+                          const QString& userResourceId);
 
 // The shift count, then each shift's break start and end as marked times of day: how the
 // server learns the breaks an item stretches over ("0" with no shift block).

@@ -34,7 +34,8 @@ void ApplySchedulerOptions(SchedulerSettings& settings, const QString& options, 
         settings.mode = mode;
     if (const QString user = value("USERID"); !user.isEmpty()) {
         settings.userId = user;
-        settings.userName = lookupByKey(lookup, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER=:OV_USER)"), user);
+        settings.userName =
+            lookupByKey(lookup, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER=:OV_USER)"), user);
         settings.userGroupId = lookupByKey(
             lookup,
             QStringLiteral(

@@ -15,7 +15,7 @@ struct SchedulerSettings {
     QString mode;
     QString userId, userName, userGroupId, userResourceId;
     QString title, positionId;
-    QString specialGroupId;  // never set by the control: it travels empty
+    QString specialGroupId;                  // never set by the control: it travels empty
     QString daysText = QStringLiteral("7");  // what the day-count box shows
     int dayCount = 7;
     bool viewOnly = false;

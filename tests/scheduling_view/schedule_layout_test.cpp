@@ -22,19 +22,35 @@ QStringList itemRow(const QString& key, const QString& date, const QString& from
                     const QString& title = QString(), const QString& comm = QStringLiteral("Cut sheets"),
                     double quant0 = 150)
 {
-    return {title, date, comm, key, QStringLiteral("7"), date, from, to, QString(), QString(), QString(), QString(),
-            MarkedNumberText(quant0), MarkedNumberText(0), QStringLiteral("1"), QStringLiteral("0"),
-            QStringLiteral("0"), QStringLiteral("WORKING"), MarkedNumberText(0.1), MarkedNumberText(0)};
+    return {title,
+            date,
+            comm,
+            key,
+            QStringLiteral("7"),
+            date,
+            from,
+            to,
+            QString(),
+            QString(),
+            QString(),
+            QString(),
+            MarkedNumberText(quant0),
+            MarkedNumberText(0),
+            QStringLiteral("1"),
+            QStringLiteral("0"),
+            QStringLiteral("0"),
+            QStringLiteral("WORKING"),
+            MarkedNumberText(0.1),
+            MarkedNumberText(0)};
 }
 
 // Two shifts, 06-14 with a fixed 30-minute break at 10:00 and 14-22 without one.
 QStringList twoShifts()
 {
-    return {QStringLiteral("2"),
-            QStringLiteral("1"), QStringLiteral("06:00"), QStringLiteral("14:00"), QStringLiteral("1"),
-            QStringLiteral("10:00"), MarkedNumberText(30),
-            QStringLiteral("2"), QStringLiteral("14:00"), QStringLiteral("22:00"), QStringLiteral("0"),
-            QString(), MarkedNumberText(0)};
+    return {QStringLiteral("2"),     QStringLiteral("1"),     QStringLiteral("06:00"), QStringLiteral("14:00"),
+            QStringLiteral("1"),     QStringLiteral("10:00"), MarkedNumberText(30),    QStringLiteral("2"),
+            QStringLiteral("14:00"), QStringLiteral("22:00"), QStringLiteral("0"),     QString(),
+            MarkedNumberText(0)};
 }
 
 // A schedule reply (item 1 first): the shift block, then one level of one position with the
@@ -61,7 +77,7 @@ QStringList scheduleReply(const std::vector<GroupRows>& groups)
 ReadContext scheduleContext(int days = 7)
 {
     ReadContext c;
-    c.mode = kModeSchedule;
+    c.mode = kModeSched;
     c.pickedDate = kMonday;
     c.dayCount = days;
     c.slotsPerHour = 6;
@@ -179,8 +195,8 @@ TEST(ScheduleLayout, BadRepliesAreRefusedWithAMessage)
     QStringList manyGroups{QStringLiteral("ok"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("4"),
                            QStringLiteral("1001")};
     for (int i = 0; i < 1001; ++i)
-        manyGroups += {QStringLiteral("0"), QStringLiteral("G"), QString::number(i), QStringLiteral("4"),
-                       QStringLiteral("0"), QStringLiteral("0")};
+        manyGroups += {QStringLiteral("0"), QStringLiteral("G"), QString::number(i),
+                       QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("0")};
     const Case cases[] = {
         {"a failed command (no items)", {QStringLiteral("ok")}, "is not a count"},
         {"more than five shifts", sixShifts, "at most 5 shifts"},
@@ -211,8 +227,8 @@ TEST(ScheduleLayout, ZoomStepsByFiveBetweenFiveAndThirtyMinutes)
 TEST(ScheduleLayout, StatesHaveTheirColours)
 {
     const std::pair<const char*, QColor> cases[] = {
-        {"NONSTARTED", QColor(255, 255, 0)},  {"WORKING", QColor(155, 0, 0)},
-        {"WORKING_STARTUP", QColor(0, 0, 128)}, {"WORKING_CLEANUP", QColor(128, 0, 128)},
+        {"NONSTARTED", QColor(255, 255, 0)},         {"WORKING", QColor(155, 0, 0)},
+        {"WORKING_STARTUP", QColor(0, 0, 128)},      {"WORKING_CLEANUP", QColor(128, 0, 128)},
         {"ON_INTERRUPT_CLEANUP", QColor(255, 0, 0)}, {"ON_BREAK", QColor(192, 220, 192)},
         {"FINISHED", QColor(128, 128, 0)},
     };

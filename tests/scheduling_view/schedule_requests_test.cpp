@@ -61,11 +61,11 @@ QStringList own(const QStringList& arguments)
 
 }  // namespace
 
-TEST(ScheduleRequests, EveryCommandHasTheHeaderAndAThousandAndOneTexts)
+TEST(ScheduleRequests, EveryCommandHasTheHeader)
 {
     const StepSched item = pressItem();
     const QStringList all[] = {
-        LoadSchedulerArguments(kHeader, kModeSchedule, "14/12/2026", 7, "Workshop", "", "", ""),
+        LoadArguments(kHeader, kModeSched, "14/12/2026", 7, "Workshop", "", "", ""),
         ScheduleJobArguments(kHeader, pressStep(), {}, "1", "0"),
         ChangeTimeArguments(kHeader, item, pressStep(), 0.3, 0.4, "1", "0"),
         ChangePositionArguments(kHeader, item, 1, 2, "11", "0"),
@@ -75,14 +75,13 @@ TEST(ScheduleRequests, EveryCommandHasTheHeaderAndAThousandAndOneTexts)
     const char* actions[] = {"LoadActivityScheduler",    "ScheduleActivities_Event", "ScheduleActivities_Event",
                              "ScheduleActivities_Event", "ScheduleActivities_Event", "ActivitySchedulerEvent"};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(all[i].size(), 1001);
         EXPECT_EQ(all[i].mid(0, 4), QStringList({"caller;host", actions[i], "synch", "planner"}));
     }
 }
 
 TEST(ScheduleRequests, LoadAsksForTheModeDateDaysAndGroups)
 {
-    EXPECT_EQ(own(LoadSchedulerArguments(kHeader, kModeUser, "14/12/2026", 5, "", "8", "", "9")),
+    EXPECT_EQ(own(LoadArguments(kHeader, kModeUser, "14/12/2026", 5, "", "8", "", "9")),
               QStringList({"ACTIV_USER", n(kMonday), "5", "", "", "1", "8", "", "9"}));
 }
 
@@ -102,19 +101,18 @@ TEST(ScheduleRequests, SubEventsCarryTheirTables)
     EXPECT_EQ(own(ChangeTimeArguments(kHeader, item, step, 0.25, 0.5, "1", "0")),
               QStringList({"OnChangeScheduledTime", "31", "7", n(60), n(100), n(40), n(15), n(5), n(50), n(0.25),
                            n(0.5), n(kMonday + 1), n(1.0 / 48), "1", "0", "Press panels", "1", "0"}));
-    EXPECT_EQ(own(ChangePositionArguments(kHeader, item, kMonday + 2.25, kMonday + 2.5, "13", "0")),
-              QStringList({"OnChangeScheduledPosition", "31", n(kMonday + 2.25), n(kMonday + 2.5), "13",
-                           n(1.0 / 48), "0"}));
+    EXPECT_EQ(
+        own(ChangePositionArguments(kHeader, item, kMonday + 2.25, kMonday + 2.5, "13", "0")),
+        QStringList({"OnChangeScheduledPosition", "31", n(kMonday + 2.25), n(kMonday + 2.5), "13", n(1.0 / 48), "0"}));
     EXPECT_EQ(own(DeleteArguments(kHeader, item, step, "0")),
               QStringList({"OnScheduledDelete", "31", "7", n(60), n(100), "0"}));
 }
 
 TEST(ScheduleRequests, StepEventsNameTheirTagAndSendTheQuantityOnlyWhenFinishing)
 {
-    const std::pair<int, const char*> names[] = {{18, "start_step"},  {19, "start_step_startup"},
-                                                 {20, "start_step_cleanup"}, {21, "start_step_break"},
-                                                 {22, "finish_step"}, {23, "interrupt_step"},
-                                                 {24, "restart_step"}, {25, ""}};
+    const std::pair<int, const char*> names[] = {
+        {18, "start_step"},  {19, "start_step_startup"}, {20, "start_step_cleanup"}, {21, "start_step_break"},
+        {22, "finish_step"}, {23, "interrupt_step"},     {24, "restart_step"},       {25, ""}};
     for (const auto& [tag, name] : names)
         EXPECT_EQ(StepEventName(tag), QString::fromLatin1(name)) << tag;
 
@@ -132,9 +130,9 @@ TEST(ScheduleRequests, StepEventsNameTheirTagAndSendTheQuantityOnlyWhenFinishing
         event.eventName = QString::fromLatin1(name);
         const bool finish = event.eventName == u"finish_step";
         const QStringList a = StepEventArguments(kHeader, event);
-        EXPECT_EQ(a.mid(4, 14), QStringList({"StepEvent", name, n(kMonday + 1), n(8.5 / 24), "44", "WORKING",
-                                             "31;;;5;;;;", "5;;;;;", finish ? n(12) : "", finish ? "7" : "", "",
-                                             "Press panels", "31", "0"}));
+        EXPECT_EQ(a.mid(4, 14),
+                  QStringList({"StepEvent", name, n(kMonday + 1), n(8.5 / 24), "44", "WORKING", "31;;;5;;;;", "5;;;;;",
+                               finish ? n(12) : "", finish ? "7" : "", "", "Press panels", "31", "0"}));
     }
 }
 

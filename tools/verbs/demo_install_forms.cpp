@@ -205,6 +205,7 @@ void addElements(TDForm& form, FormRuntime& runtime, const QJsonArray& elements)
         {QStringLiteral("toolbar"), form_kind::ToolBar},
         {QStringLiteral("mediaPlayer"), form_kind::MediaPlayer},
         {QStringLiteral("browser"), form_kind::Browser},
+        {QStringLiteral("scheduler"), form_kind::Scheduler},
     };
     for (const QJsonValue& value : elements) {
         const QJsonObject e = value.toObject();
