@@ -5,6 +5,25 @@
 
 namespace zentra {
 
+namespace {
+thread_local int t_callTimeout = 0;
+}  // namespace
+
+CallTimeoutScope::CallTimeoutScope(int seconds) : m_previous(t_callTimeout)
+{
+    t_callTimeout = seconds;
+}
+
+CallTimeoutScope::~CallTimeoutScope()
+{
+    t_callTimeout = m_previous;
+}
+
+int CallTimeoutScope::Current(int otherwise)
+{
+    return t_callTimeout > 0 ? t_callTimeout : otherwise;
+}
+
 bool SendCommand(TROClientPool& pool, const TSendTarget& target, TCommand& command, bool replyWanted,
                  const TCommLog& log)
 {

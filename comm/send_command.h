@@ -31,6 +31,22 @@ struct TSendTarget {
     std::function<QByteArray(const QByteArray& encoded, bool replyWanted)> executeLocally;
 };
 
+// A time-out of its own for the calls this thread sends while the scope lives (a call
+// known to take long, such as loading a whole schedule), without raising the application's
+// time-out for every other request. Scopes nest; the innermost wins.
+class CallTimeoutScope {
+public:
+    explicit CallTimeoutScope(int seconds);
+    ~CallTimeoutScope();
+    CallTimeoutScope(const CallTimeoutScope&) = delete;
+    CallTimeoutScope& operator=(const CallTimeoutScope&) = delete;
+    // The time-out of the innermost scope of this thread, or `otherwise` outside any.
+    static int Current(int otherwise);
+
+private:
+    int m_previous;
+};
+
 // The direct path. Returns true when `command` has been overwritten with the reply; false
 // when no reply was wanted, none came, or the send failed. Never raises: a failure
 // (connection refused, time-out, malformed reply) is written to the exception log.

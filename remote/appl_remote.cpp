@@ -154,7 +154,7 @@ CommandReply TApplRemote::Send(const QString& host, const QString& userName, TCo
     target.endpoint = TRemoteEndpoint(host, application->ServerPort.trimmed().toInt(), ClientTls, CaCertificateFile);
     target.applicationName = application->Name;
     target.sessionToken = ClientToken(application->Name);
-    target.timeoutSeconds = FetchTimeoutSeconds;
+    target.timeoutSeconds = CallTimeoutScope::Current(FetchTimeoutSeconds);
     if (application->HostedHere) {
         target.executeLocally = [this, &session](const QByteArray& encoded, bool) {
             return ExecuteEncodedCommand(m_appl, encoded, session);

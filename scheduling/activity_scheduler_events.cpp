@@ -34,6 +34,7 @@ double ratio(double numerator, double denominator)
 // One open log interval as read before it is closed.
 struct Interval {
     QString key, state, group, special, resource, item, overtime, job;
+    bool inSpecialGroup = false;  // a staffing row's SPEC_FLAG
     double date = 0, time = 0;
 };
 
@@ -123,7 +124,7 @@ private:
                          i.overtime = Text(q, QStringLiteral("OVERTIME_FLAG"));
                          i.job = Text(q, QStringLiteral("SPEC_JOB"));
                          i.date = Days(q, QStringLiteral("DATE1"));
-                         i.time = Days(q, QStringLiteral("TIME1"));
+                         i.time = TimeOfDay(q, QStringLiteral("TIME1"));
                          found.push_back(i);
                      });
         return found;
@@ -142,11 +143,12 @@ private:
 
     void openResource(const Interval& i)
     {
-        m_db.execute(QStringLiteral("INSERT INTO OV_RESOURCE_LOG (OV_AE_EVENT1, OV_POS_SHIFT_DAY, OV_RESOURCE_GROUP, "
-                                    "OV_POS_RGROUP_SPEC, OV_RESOURCE, OV_STEP_SCHED, OVERTIME_FLAG, SPEC_JOB, OPEN_TIME, "
-                                    "STAT, DATE1, TIME1) VALUES (:E, :D, :G, :S, :R, :I, :O, :J, '1', :STAT, %1, %2)")
-                         .arg(m_db.date(m_date), m_db.time(m_time)),
-                     {m_eventKey, m_day, i.group, i.special, i.resource, i.item, i.overtime, i.job, i.state});
+        m_db.execute(
+            QStringLiteral("INSERT INTO OV_RESOURCE_LOG (OV_AE_EVENT1, OV_POS_SHIFT_DAY, OV_RESOURCE_GROUP, "
+                           "OV_POS_RGROUP_SPEC, OV_RESOURCE, OV_STEP_SCHED, OVERTIME_FLAG, SPEC_JOB, OPEN_TIME, "
+                           "STAT, DATE1, TIME1) VALUES (:E, :D, :G, :S, :R, :I, :O, :J, '1', :STAT, %1, %2)")
+                .arg(m_db.date(m_date), m_db.time(m_time)),
+            {m_eventKey, m_day, i.group, i.special, i.resource, i.item, i.overtime, i.job, i.state});
     }
 
     // The item and state a resource joins in a group: those of the group's open step
@@ -202,11 +204,11 @@ private:
                                  i.resource = Text(q, QStringLiteral("OV_RESOURCE"));
                                  i.overtime = Text(q, QStringLiteral("OVERTIME_FLAG"));
                                  i.job = Text(q, QStringLiteral("SPEC_JOB"));
-                                 i.state = Text(q, QStringLiteral("SPEC_FLAG"));  // read below
+                                 i.inSpecialGroup = Text(q, QStringLiteral("SPEC_FLAG")) == u"1";
                                  staff.push_back(i);
                              });
                 for (Interval& i : staff) {
-                    joinGroupWork(i, i.state == u"1");
+                    joinGroupWork(i, i.inSpecialGroup);
                     openResource(i);
                 }
                 return;
@@ -316,12 +318,12 @@ private:
                 sum(QStringLiteral("SELECT SUM(FTIME) FROM OV_RESOURCE_LOG WHERE (OV_STEP_SCHED = :I)"), {item});
             const double real = machine / 24;
             const double produced = m_p.value(kArgTimeBased) == u"0" ? real * 24 * 60 : m_number;
-            m_db.execute(QStringLiteral("UPDATE OV_STEP_SCHED SET FINISHED = 1, RDATE2 = %1, RTIME2 = %2, UNAME = :U, "
-                                        "QUANT1 = :Q, RTIME = :RT, RMHOURS = :M, RHHOURS = :H, OFINISHED = '1', STAT = "
-                                        ":S WHERE (OV_STEP_SCHED = :I)")
-                             .arg(m_db.date(m_date), m_db.time(m_time)),
-                         {m_p.value(3), number(produced), number(real), number(machine), number(human), kFinished,
-                          item});
+            m_db.execute(
+                QStringLiteral("UPDATE OV_STEP_SCHED SET FINISHED = 1, RDATE2 = %1, RTIME2 = %2, UNAME = :U, "
+                               "QUANT1 = :Q, RTIME = :RT, RMHOURS = :M, RHHOURS = :H, OFINISHED = '1', STAT = "
+                               ":S WHERE (OV_STEP_SCHED = :I)")
+                    .arg(m_db.date(m_date), m_db.time(m_time)),
+                {m_p.value(3), number(produced), number(real), number(machine), number(human), kFinished, item});
             updateStepFinished(step);
             add(QStringLiteral("ok"));
             add(kFinished);
@@ -329,18 +331,18 @@ private:
         }
         const QString next = NextStepState(m_event, state);
         const bool startsNow = m_event == u"start_step" || (m_event == u"start_step_startup" && realStart.isEmpty());
-        m_db.execute(QStringLiteral("UPDATE OV_STEP_SCHED SET STAT = :S%1 WHERE (OV_STEP_SCHED = :I)")
-                         .arg(startsNow ? QStringLiteral(", RDATE1 = %1, RTIME1 = %2")
-                                              .arg(m_db.date(m_date), m_db.time(m_time))
-                                        : QString()),
-                     {next, item});
+        m_db.execute(
+            QStringLiteral("UPDATE OV_STEP_SCHED SET STAT = :S%1 WHERE (OV_STEP_SCHED = :I)")
+                .arg(startsNow ? QStringLiteral(", RDATE1 = %1, RTIME1 = %2").arg(m_db.date(m_date), m_db.time(m_time))
+                               : QString()),
+            {next, item});
         if (m_event == u"finish_start_step") {
             // A part of the item is done: its quantity counts as finished, the item goes on.
-            m_db.execute(QStringLiteral("UPDATE OV_STEP_SCHED SET QUANT1 = :Q WHERE (OV_STEP_SCHED = :I)"),
-                         {number(sum(QStringLiteral("SELECT QUANT1 FROM OV_STEP_SCHED WHERE (OV_STEP_SCHED = :I)"),
-                                     {item})
-                                 + m_number),
-                          item});
+            m_db.execute(
+                QStringLiteral("UPDATE OV_STEP_SCHED SET QUANT1 = :Q WHERE (OV_STEP_SCHED = :I)"),
+                {number(sum(QStringLiteral("SELECT QUANT1 FROM OV_STEP_SCHED WHERE (OV_STEP_SCHED = :I)"), {item})
+                        + m_number),
+                 item});
             updateStepFinished(step);
         }
         add(QStringLiteral("ok"));
@@ -433,16 +435,18 @@ private:
         }
         const QString percent = number(MarkedTextToFloat(b(3)));
         if (!bKey(2).isEmpty()) {
-            m_db.execute(QStringLiteral("UPDATE OV_RESOURCE_POS SET OV_POS_RGROUP_SPEC = :S, OV_RESOURCE_GROUP = :G, "
-                                        "PERCENT = :P, SPEC_FLAG = :F, OVERTIME_FLAG = :O WHERE (OV_RESOURCE_POS = :K)"),
-                         {bKey(5), bKey(1), percent, b(6), b(8), bKey(2)});
+            m_db.execute(
+                QStringLiteral("UPDATE OV_RESOURCE_POS SET OV_POS_RGROUP_SPEC = :S, OV_RESOURCE_GROUP = :G, "
+                               "PERCENT = :P, SPEC_FLAG = :F, OVERTIME_FLAG = :O WHERE (OV_RESOURCE_POS = :K)"),
+                {bKey(5), bKey(1), percent, b(6), b(8), bKey(2)});
             add(bKey(2));
             return;
         }
-        m_db.execute(QStringLiteral("INSERT INTO OV_RESOURCE_POS (OV_POS_SHIFT_DAY, OV_POS_RGROUP_SPEC, "
-                                    "OV_RESOURCE_GROUP, OV_RESOURCE, PERCENT, SPEC_FLAG, SPEC_JOB, OVERTIME_FLAG) VALUES "
-                                    "(:D, :S, :G, :R, :P, :F, :J, :O)"),
-                     {m_day, bKey(5), bKey(1), bKey(4), percent, b(6), b(7), b(8)});
+        m_db.execute(
+            QStringLiteral("INSERT INTO OV_RESOURCE_POS (OV_POS_SHIFT_DAY, OV_POS_RGROUP_SPEC, "
+                           "OV_RESOURCE_GROUP, OV_RESOURCE, PERCENT, SPEC_FLAG, SPEC_JOB, OVERTIME_FLAG) VALUES "
+                           "(:D, :S, :G, :R, :P, :F, :J, :O)"),
+            {m_day, bKey(5), bKey(1), bKey(4), percent, b(6), b(7), b(8)});
         add(m_db.lastKey(QStringLiteral("OV_RESOURCE_POS")));
     }
 
@@ -455,11 +459,11 @@ private:
         };
         Point setup1, setup2, prod1, prod2;
         double breaks[6] = {};
-        const QString states[6] = {kOnBreakStartup, kOnBreak, kOnBreakCleanup,
+        const QString states[6] = {kOnBreakStartup,     kOnBreak,     kOnBreakCleanup,
                                    kOnInterruptStartup, kOnInterrupt, kOnInterruptCleanup};
         const FormatSettings& format = AppFormatSettings();
         const auto point = [&](TZQuery& q, const char* column) {
-            const double value = Days(q, QString::fromLatin1(column));
+            const double value = TimeOfDay(q, QString::fromLatin1(column));
             return Point{true, value, FormatDateTime(format.longTimeFormat, value, format)};
         };
         m_db.forEach(QStringLiteral("SELECT STAT, TIME1, TIME2, FTIME FROM OV_STEP_LOG WHERE (OV_STEP_SCHED = :I) "
@@ -506,17 +510,33 @@ private:
         const double setupStandard = setupMin / 60;
         const double prodStandard = ratio(produced, rate) + extraMin / 60;
         const double expected = rate * prodHours;
-        m_db.execute(
-            QStringLiteral("INSERT INTO OV_STEP_SCHED_PERF (OV_STEP_SCHED, OV_POS, SETUP_TIME1, SETUP_TIME2, PROD_TIME1, "
-                           "PROD_TIME2, QUANT1, SETUP_MHOURS, PROD_MHOURS, SETUP_MHOURS0, PROD_MHOURS0, PROD_HHOURS0, "
-                           "PROT_QUANT, LOST_HRS, REAL_RATE, ON_BREAK_SETUP, ON_BREAK, ON_BREAK_CLEANUP, ON_INTER_SETUP, "
-                           "ON_INTER, ON_INTER_CLEANUP) VALUES (:I, :P, :S1, :S2, :P1, :P2, :Q, :SM, :PM, :SM0, :PM0, "
-                           ":HH0, :PQ, :LH, :RR, :B1, :B2, :B3, :I1, :I2, :I3)"),
-            {item, position, setup1.text, setup2.text, prod1.text, prod2.text, number(produced), number(setupHours),
-             number(prodHours), number(setupStandard), number(prodStandard),
-             number((setupStandard + prodStandard) * persons), number(expected),
-             number(ratio(expected - produced, rate)), number(produced / prodHours), number(breaks[0]),
-             number(breaks[1]), number(breaks[2]), number(breaks[3]), number(breaks[4]), number(breaks[5])});
+        m_db.execute(QStringLiteral(
+                         "INSERT INTO OV_STEP_SCHED_PERF (OV_STEP_SCHED, OV_POS, SETUP_TIME1, SETUP_TIME2, PROD_TIME1, "
+                         "PROD_TIME2, QUANT1, SETUP_MHOURS, PROD_MHOURS, SETUP_MHOURS0, PROD_MHOURS0, PROD_HHOURS0, "
+                         "PROT_QUANT, LOST_HRS, REAL_RATE, ON_BREAK_SETUP, ON_BREAK, ON_BREAK_CLEANUP, ON_INTER_SETUP, "
+                         "ON_INTER, ON_INTER_CLEANUP) VALUES (:I, :P, :S1, :S2, :P1, :P2, :Q, :SM, :PM, :SM0, :PM0, "
+                         ":HH0, :PQ, :LH, :RR, :B1, :B2, :B3, :I1, :I2, :I3)"),
+                     {item,
+                      position,
+                      setup1.text,
+                      setup2.text,
+                      prod1.text,
+                      prod2.text,
+                      number(produced),
+                      number(setupHours),
+                      number(prodHours),
+                      number(setupStandard),
+                      number(prodStandard),
+                      number((setupStandard + prodStandard) * persons),
+                      number(expected),
+                      number(ratio(expected - produced, rate)),
+                      number(produced / prodHours),
+                      number(breaks[0]),
+                      number(breaks[1]),
+                      number(breaks[2]),
+                      number(breaks[3]),
+                      number(breaks[4]),
+                      number(breaks[5])});
     }
 
     ScheduleSql m_db;

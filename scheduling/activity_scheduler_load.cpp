@@ -4,9 +4,11 @@
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
+#include "platform/db/field.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
 #include "platform/format/marked_number.h"
+#include "platform/format/number_text.h"
 #include "scheduling/activity_states.h"
 #include "scheduling/schedule_sql.h"
 #include "scheduling/scheduler_protocol.h"
@@ -56,13 +58,14 @@ Range readRange(const QStringList& p, int startIndex, int daysIndex)
     r.start = std::floor(MarkedTextToFloat(p.value(startIndex)));
     r.days = Integer(p.value(daysIndex), QStringLiteral("the number of days"));
     if (r.days < 0 || r.days > kMaxLoadDays)
-        throw Exception(
-            QStringLiteral("A schedule covers from 0 to %1 days, not %2").arg(kMaxLoadDays).arg(r.days));
+        throw Exception(QStringLiteral("A schedule covers from 0 to %1 days, not %2").arg(kMaxLoadDays).arg(r.days));
     r.end = r.start + r.days - 1;
     return r;
 }
 
 using RowsByKey = QHash<QString, QList<QStringList>>;
+
+constexpr int kItemRowSize = 20;
 
 // The item rows of the groups over the range, by group key (a special group's items
 // carry its key in OV_RESOURCE_GROUP).
@@ -79,15 +82,15 @@ RowsByKey itemsOfGroups(const ScheduleSql& db, const QStringList& groups, const 
                        "(S.SDATE1 >= %2) AND (S.SDATE1 <= %3) ORDER BY S.OV_STEP_SCHED")
             .arg(KeyList(groups), db.date(r.start), db.date(r.end)),
         {}, [&](TZQuery& q) {
+            // The columns are selected in the reply's order, the group last: read by place.
             QStringList row;
-            for (const char* column : {"STITLE", "SDATE1", "COMM1", "OV_STEP_SCHED", "OV_STEP", "SDATE2", "STIME1",
-                                       "STIME2", "RDATE1", "RDATE2", "RTIME1", "RTIME2"})
-                row << Text(q, QString::fromLatin1(column));
-            row << n(Number(q, QStringLiteral("QUANT0"))) << n(Number(q, QStringLiteral("QUANT1")));
-            for (const char* column : {"USE_SETUP", "USE_CLEANUP", "USE_BATCH", "STAT"})
-                row << Text(q, QString::fromLatin1(column));
-            row << n(Number(q, QStringLiteral("STIME"))) << n(Number(q, QStringLiteral("BREAK_TIME")));
-            items[Text(q, QStringLiteral("OV_RESOURCE_GROUP"))].append(row);
+            row.reserve(kItemRowSize);
+            for (int i = 0; i < kItemRowSize; ++i) {
+                const QString text = q.Field(i).asString();
+                const bool number = i == 12 || i == 13 || i == 18 || i == 19;
+                row << (number ? n(StrToFloatApp(text, 0)) : text);
+            }
+            items[q.Field(kItemRowSize).asString()].append(row);
         });
     return items;
 }
@@ -219,9 +222,8 @@ private:
                                            Text(q, QStringLiteral("INTMIN"))};
                      });
         if (shifts.size() > kMaxShifts)
-            throw Exception(QStringLiteral("A position has at most %1 shifts; this one has %2")
-                                .arg(kMaxShifts)
-                                .arg(shifts.size()));
+            throw Exception(
+                QStringLiteral("A position has at most %1 shifts; this one has %2").arg(kMaxShifts).arg(shifts.size()));
         m_reply.rows(shifts);
     }
 
@@ -280,16 +282,16 @@ private:
         QHash<QString, QList<Group>> groups;
         const bool onePair = mode == kModeExecPos;
         const QString plainKey = onePair ? Key(m_p.value(10), QStringLiteral("a resource group")) : QString();
-        m_db.forEach(QStringLiteral("SELECT R.OV_POS, R.OV_RESOURCE_GROUP AS GID, G.GTITLE FROM OV_POS_RGROUP R LEFT "
-                                    "JOIN OV_RESOURCE_GROUP G ON R.OV_RESOURCE_GROUP = G.OV_RESOURCE_GROUP WHERE "
-                                    "(R.OV_POS IN (%1))%2 ORDER BY R.OV_POS_RGROUP")
-                         .arg(KeyList(positions),
-                              onePair ? QStringLiteral(" AND (R.OV_RESOURCE_GROUP = :G)") : QString()),
-                     onePair ? QStringList{plainKey} : QStringList{}, [&](TZQuery& q) {
-                         groups[Text(q, QStringLiteral("OV_POS"))].append(
-                             {QStringLiteral("0"), Text(q, QStringLiteral("GTITLE")), Text(q, QStringLiteral("GID")),
-                              Text(q, QStringLiteral("OV_POS")), QStringLiteral("0")});
-                     });
+        m_db.forEach(
+            QStringLiteral("SELECT R.OV_POS, R.OV_RESOURCE_GROUP AS GID, G.GTITLE FROM OV_POS_RGROUP R LEFT "
+                           "JOIN OV_RESOURCE_GROUP G ON R.OV_RESOURCE_GROUP = G.OV_RESOURCE_GROUP WHERE "
+                           "(R.OV_POS IN (%1))%2 ORDER BY R.OV_POS_RGROUP")
+                .arg(KeyList(positions), onePair ? QStringLiteral(" AND (R.OV_RESOURCE_GROUP = :G)") : QString()),
+            onePair ? QStringList{plainKey} : QStringList{}, [&](TZQuery& q) {
+                groups[Text(q, QStringLiteral("OV_POS"))].append(
+                    {QStringLiteral("0"), Text(q, QStringLiteral("GTITLE")), Text(q, QStringLiteral("GID")),
+                     Text(q, QStringLiteral("OV_POS")), QStringLiteral("0")});
+            });
         QList<Group> special;
         if (mode == kModeExec || onePair) {
             const QString filter = onePair ? QStringLiteral("(OV_POS_RGROUP_SPEC = :S)")
@@ -324,22 +326,22 @@ private:
         const RowsByKey items = itemsOfGroups(m_db, groupKeys, m_range);
         RowsByKey plainStaff, specialStaff;
         if (m_exec && m_range.days > 0)
-            m_db.forEach(QStringLiteral("SELECT D.SDATE1, R.RTITLE, P.OV_RESOURCE_POS, P.PERCENT, P.OV_RESOURCE, "
-                                        "P.OVERTIME_FLAG, P.OV_RESOURCE_GROUP, P.OV_POS_RGROUP_SPEC FROM (OV_RESOURCE_POS "
-                                        "P INNER JOIN OV_RESOURCE R ON P.OV_RESOURCE = R.OV_RESOURCE) INNER JOIN "
-                                        "OV_POS_SHIFT_DAY D ON P.OV_POS_SHIFT_DAY = D.OV_POS_SHIFT_DAY WHERE "
-                                        "(P.OV_POS_SHIFT_DAY = :D) AND (D.SDATE1 >= %1) AND (D.SDATE1 <= %2) ORDER BY "
-                                        "P.OV_RESOURCE_POS")
-                             .arg(m_db.date(m_range.start), m_db.date(m_range.end)),
-                         {m_day.key}, [&](TZQuery& q) {
-                             const QStringList row{Text(q, QStringLiteral("SDATE1")), Text(q, QStringLiteral("RTITLE")),
-                                                   Text(q, QStringLiteral("OV_RESOURCE_POS")),
-                                                   n(Number(q, QStringLiteral("PERCENT"))),
-                                                   Text(q, QStringLiteral("OV_RESOURCE")),
-                                                   Text(q, QStringLiteral("OVERTIME_FLAG"))};
-                             plainStaff[Text(q, QStringLiteral("OV_RESOURCE_GROUP"))].append(row);
-                             specialStaff[Text(q, QStringLiteral("OV_POS_RGROUP_SPEC"))].append(row);
-                         });
+            m_db.forEach(
+                QStringLiteral("SELECT D.SDATE1, R.RTITLE, P.OV_RESOURCE_POS, P.PERCENT, P.OV_RESOURCE, "
+                               "P.OVERTIME_FLAG, P.OV_RESOURCE_GROUP, P.OV_POS_RGROUP_SPEC FROM (OV_RESOURCE_POS "
+                               "P INNER JOIN OV_RESOURCE R ON P.OV_RESOURCE = R.OV_RESOURCE) INNER JOIN "
+                               "OV_POS_SHIFT_DAY D ON P.OV_POS_SHIFT_DAY = D.OV_POS_SHIFT_DAY WHERE "
+                               "(P.OV_POS_SHIFT_DAY = :D) AND (D.SDATE1 >= %1) AND (D.SDATE1 <= %2) ORDER BY "
+                               "P.OV_RESOURCE_POS")
+                    .arg(m_db.date(m_range.start), m_db.date(m_range.end)),
+                {m_day.key}, [&](TZQuery& q) {
+                    const QStringList row{
+                        Text(q, QStringLiteral("SDATE1")),          Text(q, QStringLiteral("RTITLE")),
+                        Text(q, QStringLiteral("OV_RESOURCE_POS")), n(Number(q, QStringLiteral("PERCENT"))),
+                        Text(q, QStringLiteral("OV_RESOURCE")),     Text(q, QStringLiteral("OVERTIME_FLAG"))};
+                    plainStaff[Text(q, QStringLiteral("OV_RESOURCE_GROUP"))].append(row);
+                    specialStaff[Text(q, QStringLiteral("OV_POS_RGROUP_SPEC"))].append(row);
+                });
         walk(
             [&](const QString& position) {
                 const QList<Group>& list = groups[position];
@@ -358,23 +360,23 @@ private:
     void walkWaiting()
     {
         RowsByKey waiting;
-        m_db.forEach(QStringLiteral("SELECT S.SDATE1, P.COMM AS COMM1, S.QUANT0, S.OV_STEP_SCHED, S.OV_STEP, O.OV_POS "
-                                    "AS SPOS, O.PARENT_POS AS PPOS FROM ((OV_STEP_SCHED S INNER JOIN OV_STEP P ON "
-                                    "S.OV_STEP = P.OV_STEP) INNER JOIN OV_POS O ON P.RNAME = O.POS_D) INNER JOIN OV_POS "
-                                    "UP ON O.PARENT_POS = UP.OV_POS WHERE (S.FINISHED = 0) AND (S.SDATE1 > %1) ORDER BY "
-                                    "S.SDATE1, S.OV_STEP_SCHED")
-                         .arg(m_db.date(m_range.start)),
-                     {}, [&](TZQuery& q) {
-                         const QStringList row{Text(q, QStringLiteral("SDATE1")), Text(q, QStringLiteral("COMM1")),
-                                               n(Number(q, QStringLiteral("QUANT0"))),
-                                               Text(q, QStringLiteral("OV_STEP_SCHED")),
-                                               Text(q, QStringLiteral("OV_STEP"))};
-                         const QString own = Text(q, QStringLiteral("SPOS"));
-                         const QString parent = Text(q, QStringLiteral("PPOS"));
-                         waiting[own].append(row);
-                         if (parent != own)
-                             waiting[parent].append(row);
-                     });
+        m_db.forEach(
+            QStringLiteral("SELECT S.SDATE1, P.COMM AS COMM1, S.QUANT0, S.OV_STEP_SCHED, S.OV_STEP, O.OV_POS "
+                           "AS SPOS, O.PARENT_POS AS PPOS FROM ((OV_STEP_SCHED S INNER JOIN OV_STEP P ON "
+                           "S.OV_STEP = P.OV_STEP) INNER JOIN OV_POS O ON P.RNAME = O.POS_D) INNER JOIN OV_POS "
+                           "UP ON O.PARENT_POS = UP.OV_POS WHERE (S.FINISHED = 0) AND (S.SDATE1 > %1) ORDER BY "
+                           "S.SDATE1, S.OV_STEP_SCHED")
+                .arg(m_db.date(m_range.start)),
+            {}, [&](TZQuery& q) {
+                const QStringList row{Text(q, QStringLiteral("SDATE1")), Text(q, QStringLiteral("COMM1")),
+                                      n(Number(q, QStringLiteral("QUANT0"))), Text(q, QStringLiteral("OV_STEP_SCHED")),
+                                      Text(q, QStringLiteral("OV_STEP"))};
+                const QString own = Text(q, QStringLiteral("SPOS"));
+                const QString parent = Text(q, QStringLiteral("PPOS"));
+                waiting[own].append(row);
+                if (parent != own)
+                    waiting[parent].append(row);
+            });
         walk([&](const QString& position) { m_reply.rows(waiting.value(position)); },
              [&](const QString& position) { return waiting.value(position).isEmpty(); });
     }

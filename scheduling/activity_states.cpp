@@ -5,7 +5,7 @@ namespace zentra::sched {
 namespace {
 
 const QString kStates[kActivityStateCount] = {
-    kNonStarted, kWorking,     kWorkingStartup,     kWorkingCleanup,     kOnBreak, kOnBreakStartup,
+    kNonStarted,     kWorking,     kWorkingStartup,     kWorkingCleanup,     kOnBreak, kOnBreakStartup,
     kOnBreakCleanup, kOnInterrupt, kOnInterruptStartup, kOnInterruptCleanup, kFinished};
 
 }  // namespace

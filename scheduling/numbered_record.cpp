@@ -45,18 +45,19 @@ QString InsertNumberedRecord(const NumberedTree& tree, const QString& parentKey,
     QString parentCode;
     if (!parentId.isEmpty()) {
         bool first = true;
-        db.forEach(QStringLiteral("SELECT %1 AS PLEVEL, %2 AS PCODE FROM [%3] WHERE (%4 = :P)")
-                       .arg(level, code, table, key),
-                   {parentId}, [&](TZQuery& q) {
-                       if (!first)
-                           return;
-                       first = false;
-                       parentLevel = Text(q, QStringLiteral("PLEVEL")).trimmed().toLongLong();
-                       parentCode = Text(q, QStringLiteral("PCODE")).trimmed();
-                   });
+        db.forEach(
+            QStringLiteral("SELECT %1 AS PLEVEL, %2 AS PCODE FROM [%3] WHERE (%4 = :P)").arg(level, code, table, key),
+            {parentId}, [&](TZQuery& q) {
+                if (!first)
+                    return;
+                first = false;
+                parentLevel = Text(q, QStringLiteral("PLEVEL")).trimmed().toLongLong();
+                parentCode = Text(q, QStringLiteral("PCODE")).trimmed();
+            });
     }
-    db.execute(QStringLiteral("INSERT INTO [%1] (%2, %3, %4) VALUES (:L, :T, :P)").arg(table, level, titleField, parent),
-               {QString::number(parentLevel + 1), title, parentId});
+    db.execute(
+        QStringLiteral("INSERT INTO [%1] (%2, %3, %4) VALUES (:L, :T, :P)").arg(table, level, titleField, parent),
+        {QString::number(parentLevel + 1), title, parentId});
     const QString newKey = db.value(QStringLiteral("SELECT MAX(%1) FROM [%2]").arg(key, table));
     db.execute(QStringLiteral("UPDATE [%1] SET %2 = :C WHERE (%3 = :K)").arg(table, code, key),
                {parentCode.isEmpty() ? newKey : parentCode + u'-' + newKey, newKey});
@@ -66,13 +67,16 @@ QString InsertNumberedRecord(const NumberedTree& tree, const QString& parentKey,
 NumberedTree TopologyTree()
 {
     return {QStringLiteral("OV_TOPO"), QStringLiteral("OV_TOPO"), QStringLiteral("OV_TOPO_PARENT"),
-            QStringLiteral("TITLE"), QStringLiteral("TLEVEL"), QStringLiteral("TCODE")};
+            QStringLiteral("TITLE"),   QStringLiteral("TLEVEL"),  QStringLiteral("TCODE")};
 }
 
 NumberedTree CategoryTree()
 {
-    return {QStringLiteral("OV_CATEGORY_ITEM"), QStringLiteral("OV_CATEGORY_ITEM"),
-            QStringLiteral("OV_CATEGORY_ITEM_PARENT"), QStringLiteral("TITLE"), QStringLiteral("CLEVEL"),
+    return {QStringLiteral("OV_CATEGORY_ITEM"),
+            QStringLiteral("OV_CATEGORY_ITEM"),
+            QStringLiteral("OV_CATEGORY_ITEM_PARENT"),
+            QStringLiteral("TITLE"),
+            QStringLiteral("CLEVEL"),
             QStringLiteral("CCODE")};
 }
 

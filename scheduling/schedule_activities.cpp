@@ -63,10 +63,8 @@ private:
     // step's quantity is its scheduled minutes.
     std::pair<double, double> updateStep(const QString& step, double total, const QString& mode)
     {
-        const double scheduled =
-            StrToFloatApp(m_db.value(QStringLiteral("SELECT SUM(QUANT0) FROM OV_STEP_SCHED WHERE (OV_STEP = :S)"),
-                                     {step}),
-                          0);
+        const double scheduled = StrToFloatApp(
+            m_db.value(QStringLiteral("SELECT SUM(QUANT0) FROM OV_STEP_SCHED WHERE (OV_STEP = :S)"), {step}), 0);
         const double percent = mode == u"1" ? (total == 0 ? 0 : scheduled / total * 100) : timeBased(mode) ? 100 : 0;
         m_db.execute(QStringLiteral("UPDATE OV_STEP SET QUANT_SCHED = :Q, SCHED_PC = :P%1 WHERE (OV_STEP = :S)")
                          .arg(timeBased(mode) ? QStringLiteral(", QUANT0 = :Q0") : QString()),
@@ -113,10 +111,11 @@ private:
                                   {process, description});
         const QString caption = ItemCaption(mode, quantity, m_p.value(18));
         m_db.execute(
-            QStringLiteral("INSERT INTO OV_STEP_SCHED (OV_STEP, OV_PROCESS, OV_STEP_STAND, OV_RESOURCE_GROUP, QUANT0, "
-                           "SDATE1, STIME1, SDATE2, STIME2, BREAK_TIME, HAS_BREAK, STIME, SSHOURS0, SSHOURS2, USE_SETUP, "
-                           "USE_CLEANUP, FINISHED, STAT, STITLE) VALUES (:S, :P, :ST, :G, :Q, %1, %2, %3, %4, :B, :H, "
-                           ":T, :S0, :S2, :U1, :U2, 0, :STAT, :C)")
+            QStringLiteral(
+                "INSERT INTO OV_STEP_SCHED (OV_STEP, OV_PROCESS, OV_STEP_STAND, OV_RESOURCE_GROUP, QUANT0, "
+                "SDATE1, STIME1, SDATE2, STIME2, BREAK_TIME, HAS_BREAK, STIME, SSHOURS0, SSHOURS2, USE_SETUP, "
+                "USE_CLEANUP, FINISHED, STAT, STITLE) VALUES (:S, :P, :ST, :G, :Q, %1, %2, %3, %4, :B, :H, "
+                ":T, :S0, :S2, :U1, :U2, 0, :STAT, :C)")
                 .arg(m_db.date(times.date1), m_db.time(times.time1), m_db.date(times.date2), m_db.time(times.time2)),
             {step, process, standard, key(12, QStringLiteral("a resource group")), number(quantity),
              number(times.breakTime), times.hasBreak ? QStringLiteral("1") : QStringLiteral("0"), number(times.span),

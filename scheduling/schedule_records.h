@@ -30,16 +30,16 @@ struct TResGroup {
 
 // A step offered for scheduling.
 struct TStep {
-    QString key;         // OV_STEP
-    QString groupKey;    // OV_RESOURCE_GROUP
-    QString description; // STEP_DESCR
-    double quantity = 0;       // QUANT0 of the step
-    double scheduled = 0;      // QUANT_SCHED
-    double scheduledPc = 0;    // SCHED_PC
-    double setupMinutes = 0;   // of its standard
+    QString key;              // OV_STEP
+    QString groupKey;         // OV_RESOURCE_GROUP
+    QString description;      // STEP_DESCR
+    double quantity = 0;      // QUANT0 of the step
+    double scheduled = 0;     // QUANT_SCHED
+    double scheduledPc = 0;   // SCHED_PC
+    double setupMinutes = 0;  // of its standard
     double cleanupMinutes = 0;
     double ratePerHour = 0;
-    QString quantityMode;      // "1" quantity-based, "" or "0" time-based
+    QString quantityMode;  // "1" quantity-based, "" or "0" time-based
 };
 
 // A scheduled item (a row of OV_STEP_SCHED).
@@ -67,8 +67,8 @@ struct TResourcePos {
     QString key;          // OV_RESOURCE_POS
     QString resourceKey;  // OV_RESOURCE
     double percent = 0;
-    QString caption;      // RTITLE, " : " and the percentage
-    QString overtime;     // OVERTIME_FLAG
+    QString caption;   // RTITLE, " : " and the percentage
+    QString overtime;  // OVERTIME_FLAG
     const TResGroup* group = nullptr;
     const void* view = nullptr;
 };

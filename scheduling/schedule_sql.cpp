@@ -3,6 +3,10 @@
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/db/field.h"
+#include "platform/db/field_type.h"
+#include "platform/db/iso_date.h"
+#include "platform/format/format_settings.h"
+#include "platform/format/marked_number.h"
 #include "platform/format/number_text.h"
 #include "storage/sql_dialect.h"
 #include "storage/sql_literal.h"
@@ -38,8 +42,7 @@ QString ScheduleSql::time(double fraction) const
     return QStringLiteral("CDATE('%1')").arg(sql::SqlTimeLiteral(m_session.SqlFlavour, fraction));
 }
 
-void ScheduleSql::forEach(const QString& sql, const QStringList& values,
-                          const std::function<void(TZQuery&)>& row) const
+void ScheduleSql::forEach(const QString& sql, const QStringList& values, const std::function<void(TZQuery&)>& row) const
 {
     TZQuery query(&m_session);
     query.SQL = QStringList{sql};
@@ -97,7 +100,21 @@ double Number(TZQuery& query, const QString& column)
 double Days(TZQuery& query, const QString& column)
 {
     const db::Field* field = query.FindField(column);
-    return field && !field->isNull() ? field->asFloat() : 0;
+    if (!field || field->isNull())
+        return 0;
+    if (!db::isTextType(field->dataType()))
+        return field->asFloat();
+    // A database that keeps times in a text column: the stored moment, or a time of day.
+    const QString text = field->asString().trimmed();
+    if (const auto moment = db::readIsoDateParts(QStringView(text)))
+        return moment->dayNumber();
+    return TimeTextToValue(text, AppFormatSettings());
+}
+
+double TimeOfDay(TZQuery& query, const QString& column)
+{
+    const double moment = Days(query, column);
+    return moment - std::floor(moment);
 }
 
 QString Key(const QString& text, const QString& what)

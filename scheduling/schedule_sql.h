@@ -46,6 +46,9 @@ private:
 QString Text(TZQuery& query, const QString& column);
 double Number(TZQuery& query, const QString& column);
 double Days(TZQuery& query, const QString& column);
+// A time of day (a fraction): dialects that store a time on a day of their own (1900-01-01)
+// give the same fraction.
+double TimeOfDay(TZQuery& query, const QString& column);
 
 // A key of a request: empty, or an integer written back in plain digits. Anything else
 // raises naming `what`.

@@ -88,7 +88,7 @@ enum ActivityArg {
     kArgDayState = 9,
     kArgListA = 10,
     kArgListB = 11,
-    kArgNumber = 12,      // produced quantity (finish_step), current BREAK_TIME (MoveStep)
+    kArgNumber = 12,        // produced quantity (finish_step), current BREAK_TIME (MoveStep)
     kArgStepOrBreaks = 13,  // step key (finish_step), break list (MoveStep)
     kArgComment = 15,
     kArgObject = 16,
@@ -133,8 +133,8 @@ struct ScheduleJob {  // OnScheduleJob
 };
 struct ChangeScheduledTime {  // OnChangeScheduledTime
     QString item, step;
-    double itemQuantity = 0, stepQuantity = 0, stepScheduled = 0, setupMinutes = 0, cleanupMinutes = 0,
-           ratePerHour = 0, newStartTime = 0, newEndTime = 0, itemDate = 0, breakTime = 0;
+    double itemQuantity = 0, stepQuantity = 0, stepScheduled = 0, setupMinutes = 0, cleanupMinutes = 0, ratePerHour = 0,
+           newStartTime = 0, newEndTime = 0, itemDate = 0, breakTime = 0;
     int useSetup = 0, useCleanup = 0;
     QString caption, quantityMode, breaks;
 };

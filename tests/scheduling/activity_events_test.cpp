@@ -59,7 +59,8 @@ protected:
     {
         QStringList lines;
         for (const auto& row : world->rows("SELECT STAT, OPEN_TIME, FTIME, OV_STEP_SCHED FROM OV_RESOURCE_LOG WHERE "
-                                           "OV_RESOURCE = " + resource + " ORDER BY OV_RESOURCE_LOG"))
+                                           "OV_RESOURCE = "
+                                           + resource + " ORDER BY OV_RESOURCE_LOG"))
             lines << row.value("STAT") + ' ' + row.value("OPEN_TIME") + ' ' + figure(row.value("FTIME")) + ' '
                          + row.value("OV_STEP_SCHED");
         return lines.join(", ");
@@ -87,8 +88,8 @@ TEST_F(ActivityEvents, AnItemSetUpProducedPausedAndFinishedLeavesItsLogsAndPerfo
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_AE_EVENT WHERE OV_POS_SHIFT_DAY = 7"), "6");
     EXPECT_EQ(stepLog(), "WORKING_STARTUP 0 0.5, WORKING 0 1.5, ON_BREAK 0 0.25, WORKING 0 2");
     // Both staff follow the item from its setup, and return to WORKING without it.
-    const QString staff = "WORKING 0 1 , WORKING_STARTUP 0 0.5 " + item + ", WORKING 0 1.5 " + item +
-                          ", ON_BREAK 0 0.25 " + item + ", WORKING 0 2 " + item + ", WORKING 1  ";
+    const QString staff = "WORKING 0 1 , WORKING_STARTUP 0 0.5 " + item + ", WORKING 0 1.5 " + item
+                          + ", ON_BREAK 0 0.25 " + item + ", WORKING 0 2 " + item + ", WORKING 1  ";
     EXPECT_EQ(resourceLog("40"), staff);
     EXPECT_EQ(resourceLog("41"), staff);
 
@@ -112,11 +113,21 @@ TEST_F(ActivityEvents, AnItemSetUpProducedPausedAndFinishedLeavesItsLogsAndPerfo
         const char* field;
         double value;
     } numbers[] = {
-        {"QUANT1", 90},         {"SETUP_MHOURS", 0.5},   {"PROD_MHOURS", 3.5},
-        {"SETUP_MHOURS0", 0.5}, {"PROD_MHOURS0", 1.8 + 10.0 / 60}, {"PROD_HHOURS0", (0.5 + 1.8 + 10.0 / 60) * 2},
-        {"PROT_QUANT", 175},    {"LOST_HRS", 1.7},       {"REAL_RATE", 90 / 3.5},
-        {"ON_BREAK_SETUP", 0},  {"ON_BREAK", 0.25},      {"ON_BREAK_CLEANUP", 0},
-        {"ON_INTER_SETUP", 0},  {"ON_INTER", 0},         {"ON_INTER_CLEANUP", 0},
+        {"QUANT1", 90},
+        {"SETUP_MHOURS", 0.5},
+        {"PROD_MHOURS", 3.5},
+        {"SETUP_MHOURS0", 0.5},
+        {"PROD_MHOURS0", 1.8 + 10.0 / 60},
+        {"PROD_HHOURS0", (0.5 + 1.8 + 10.0 / 60) * 2},
+        {"PROT_QUANT", 175},
+        {"LOST_HRS", 1.7},
+        {"REAL_RATE", 90 / 3.5},
+        {"ON_BREAK_SETUP", 0},
+        {"ON_BREAK", 0.25},
+        {"ON_BREAK_CLEANUP", 0},
+        {"ON_INTER_SETUP", 0},
+        {"ON_INTER", 0},
+        {"ON_INTER_CLEANUP", 0},
     };
     for (const auto& n : numbers)
         EXPECT_NEAR(sheet.value(n.field).toDouble(), n.value, 1e-9) << n.field;
@@ -132,11 +143,27 @@ TEST_F(ActivityEvents, AnItemSetUpProducedPausedAndFinishedLeavesItsLogsAndPerfo
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RESOURCE_LOG WHERE OPEN_TIME = '1'"), "0");
 }
 
+TEST_F(ActivityEvents, AShiftsStartPutsEveryStaffedResourceOnTheWorkOfItsGroupToday)
+{
+    const QString other = addItem("60", "20", 0, 6, 60);
+    run("INSERT INTO OV_RESOURCE_POS (OV_POS_SHIFT_DAY, OV_POS_RGROUP_SPEC, OV_RESOURCE, PERCENT, SPEC_FLAG, "
+        "OVERTIME_FLAG, SPEC_JOB) VALUES (7, 20, 40, 50, '1', '0', 'Setting up')");
+    // Work already open today (an earlier shift of the day): a setup on the Lathe, a
+    // clean-up in the Setters' group, and yesterday's open work that no longer counts.
+    run("INSERT INTO OV_STEP_LOG (OV_STEP_SCHED, OV_RESOURCE_GROUP, OPEN_TIME, STAT, DATE1, TIME1) VALUES (" + item
+        + ", 11, '1', 'WORKING_STARTUP', CDATE('15/12/2026'), CDATE(0.2))");
+    run("INSERT INTO OV_STEP_LOG (OV_STEP_SCHED, OV_POS_RGROUP_SPEC, OPEN_TIME, STAT, DATE1, TIME1) VALUES (" + other
+        + ", 20, '1', 'WORKING_CLEANUP', CDATE('15/12/2026'), CDATE(0.2))");
+    EXPECT_EQ(event(kShiftEvent, "start_shift_work", 6, "NONSTARTED"), QStringList{"WORKING"});
+    EXPECT_EQ(resourceLog("40"), "WORKING_STARTUP 1  " + item + ", WORKING_CLEANUP 1  " + other);
+    EXPECT_EQ(resourceLog("41"), "WORKING_STARTUP 1  " + item);
+    EXPECT_EQ(value("SELECT SPEC_JOB FROM OV_RESOURCE_LOG WHERE OV_POS_RGROUP_SPEC = 20"), "Setting up");
+}
+
 TEST_F(ActivityEvents, AnIntervalOverDaysLastsTheirHours)
 {
     EXPECT_EQ(event(kShiftEvent, "start_shift_work", 10, "NONSTARTED"), QStringList{"WORKING"});
-    EXPECT_EQ(event(kShiftEvent, "start_shift_overtime", 10, "WORKING", {}, {}, 0, {}, "1", 2),
-              QStringList{"WORKING"});
+    EXPECT_EQ(event(kShiftEvent, "start_shift_overtime", 10, "WORKING", {}, {}, 0, {}, "1", 2), QStringList{"WORKING"});
     EXPECT_EQ(resourceLog("40"), "WORKING 0 48 , WORKING 1  ");
     EXPECT_EQ(value("SELECT OVERTIME_FLAG FROM OV_RESOURCE_LOG WHERE OPEN_TIME = '1' AND OV_RESOURCE = 40"), "1");
 }
@@ -159,8 +186,19 @@ TEST_F(ActivityEvents, AFinishThatCannotBeMeasuredIsRefusedAndTheItemStaysUnfini
         run(c.setup);
         startProduction(c.from);
         EXPECT_EQ(refusal(ActivityEventArguments(world->session->SessionKey, "admin",
-                                                 {kStepEvent, "finish_step", day(), c.to / 24, "7", "WORKING",
-                                                  {item, "", "", "11"}, {}, 10, "60", "", "", "1"})),
+                                                 {kStepEvent,
+                                                  "finish_step",
+                                                  day(),
+                                                  c.to / 24,
+                                                  "7",
+                                                  "WORKING",
+                                                  {item, "", "", "11"},
+                                                  {},
+                                                  10,
+                                                  "60",
+                                                  "",
+                                                  "",
+                                                  "1"})),
                   c.message)
             << c.what;
         EXPECT_EQ(value("SELECT STAT FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + item), "WORKING") << c.what;
@@ -223,12 +261,34 @@ TEST_F(ActivityEvents, AStepMoveStretchesOverTheFirstBreakAndRefusesStartedOrDou
     EXPECT_EQ(move("rightstep_to_leftstep", 8, "0", 2), QStringList{"error"});
 
     EXPECT_TRUE(refusal(ActivityEventArguments(world->session->SessionKey, "admin",
-                                               {kMoveStep, "leftstep_to_leftstep", day(1), 0.3, "7", "NONSTARTED",
-                                                {}, {item, ""}, 0, "6;0;0;0;0;0;0;0;0;0;0;0;0", "", "", "1"}))
+                                               {kMoveStep,
+                                                "leftstep_to_leftstep",
+                                                day(1),
+                                                0.3,
+                                                "7",
+                                                "NONSTARTED",
+                                                {},
+                                                {item, ""},
+                                                0,
+                                                "6;0;0;0;0;0;0;0;0;0;0;0;0",
+                                                "",
+                                                "",
+                                                "1"}))
                     .contains("at most 5 breaks"));
     EXPECT_TRUE(refusal(ActivityEventArguments(world->session->SessionKey, "admin",
-                                               {kMoveStep, "leftstep_to_leftstep", day(1), 0.3, "7", "NONSTARTED",
-                                                {}, {item, ""}, 0, "", "", "", "1"}))
+                                               {kMoveStep,
+                                                "leftstep_to_leftstep",
+                                                day(1),
+                                                0.3,
+                                                "7",
+                                                "NONSTARTED",
+                                                {},
+                                                {item, ""},
+                                                0,
+                                                "",
+                                                "",
+                                                "",
+                                                "1"}))
                     .contains("break list"));
 
     step("start_step", 8, "NONSTARTED");
@@ -244,8 +304,8 @@ TEST_F(ActivityEvents, ResourceMovesKeepThePlacementsAndTheLogInStep)
     // A second placement in the same group is refused on a day not started.
     const QStringList anna{"11", "", "100", "40", "", "0", "", "0"};
     EXPECT_EQ(place("resource_to_left", "NONSTARTED", {"", "40"}, anna), QStringList{"error"});
-    const QStringList placed = place("resource_to_left", "NONSTARTED", {"", "40"},
-                                     {"12", "", "50", "40", "", "0", "", "0"});
+    const QStringList placed =
+        place("resource_to_left", "NONSTARTED", {"", "40"}, {"12", "", "50", "40", "", "0", "", "0"});
     ASSERT_EQ(placed.value(0), "ok");
     EXPECT_EQ(value("SELECT PERCENT FROM OV_RESOURCE_POS WHERE OV_RESOURCE_POS = " + placed.value(1)), "50");
 
@@ -259,16 +319,16 @@ TEST_F(ActivityEvents, ResourceMovesKeepThePlacementsAndTheLogInStep)
 
     // A move into a group the resource is already in is refused, and logs nothing.
     const QString openBefore = value("SELECT COUNT(*) FROM OV_RESOURCE_LOG WHERE OPEN_TIME = '1'");
-    EXPECT_EQ(place("leftres_to_leftres", "WORKING", {"", "41", "", "11", "11"},
-                    {"11", "", "100", "41", "", "0", "", "0"}),
-              QStringList{"error"});
+    EXPECT_EQ(
+        place("leftres_to_leftres", "WORKING", {"", "41", "", "11", "11"}, {"11", "", "100", "41", "", "0", "", "0"}),
+        QStringList{"error"});
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RESOURCE_LOG WHERE OPEN_TIME = '1'"), openBefore);
 
     // Moving out of a group without an open interval there closes nothing and opens the target.
     const QString key = value("SELECT OV_RESOURCE_POS FROM OV_RESOURCE_POS WHERE OV_RESOURCE = 41");
-    EXPECT_EQ(place("leftres_to_leftres", "WORKING", {"", "41", "", "10", "12"},
-                    {"12", key, "80", "41", "", "0", "", "1"}),
-              (QStringList{"ok", key}));
+    EXPECT_EQ(
+        place("leftres_to_leftres", "WORKING", {"", "41", "", "10", "12"}, {"12", key, "80", "41", "", "0", "", "1"}),
+        (QStringList{"ok", key}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RESOURCE_LOG WHERE OPEN_TIME = '1' AND OV_RESOURCE = 41"), "2");
     EXPECT_EQ(value("SELECT OVERTIME_FLAG FROM OV_RESOURCE_POS WHERE OV_RESOURCE_POS = " + key), "1");
 

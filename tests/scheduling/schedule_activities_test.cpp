@@ -50,10 +50,20 @@ TEST_F(ScheduleActivities, ANewItemTakesItsSpanFromTheQuantityOrTheMinutes)
         int endDay;
     } cases[] = {
         {"100 units at 50 an hour", job(6, 100, -1), 120, 0, 100, "100 / Cut", 0},
-        {"30 minutes at 60 an hour", [&] { auto j = job(6, 0, 30); j.ratePerHour = 60; return j; }(), 30, 0, 30,
-         "30 / Cut", 0},
+        {"30 minutes at 60 an hour",
+         [&] {
+             auto j = job(6, 0, 30);
+             j.ratePerHour = 60;
+             return j;
+         }(),
+         30, 0, 30, "30 / Cut", 0},
         {"90 minutes of a time-based step with setup",
-         [&] { auto j = job(6, 0, 90, "0"); j.useSetup = 1; return j; }(), 120, 0, 90, "Cut", 0},
+         [&] {
+             auto j = job(6, 0, 90, "0");
+             j.useSetup = 1;
+             return j;
+         }(),
+         120, 0, 90, "Cut", 0},
         {"starting where the break starts", job(10, 50, -1), 60, 30, 50, "50 / Cut", 0},
         {"late in the day", job(23, 100, -1), 120, 0, 100, "100 / Cut", 1},
     };
@@ -86,8 +96,8 @@ TEST_F(ScheduleActivities, StepFiguresFollowTheItemsToTheLastDeletion)
     EXPECT_EQ(value("SELECT QUANT_SCHED FROM OV_STEP WHERE OV_STEP = 60"), "150");
 
     // Stretched to 08:00-10:00 on its day without setup: 100 units at 50 an hour.
-    ChangeScheduledTime change{first[4 + 1], "60", 100, 200, 150, 30, 15, 50, 8.0 / 24, 10.0 / 24, day(), 0, 0, 0,
-                               "Cut", "1", "0"};
+    ChangeScheduledTime change{first[4 + 1], "60",  100, 200, 150, 30,    15,  50, 8.0 / 24,
+                               10.0 / 24,    day(), 0,   0,   0,   "Cut", "1", "0"};
     const QStringList stretched = send(ScheduleArguments(world->session->SessionKey, "admin", change));
     ASSERT_EQ(stretched.size(), 7) << stretched.join('|').toStdString();
     EXPECT_NEAR(n(stretched[1]), 2.0 / 24, 1e-9);
@@ -95,10 +105,10 @@ TEST_F(ScheduleActivities, StepFiguresFollowTheItemsToTheLastDeletion)
     EXPECT_NEAR(n(stretched[5]), 100, 1e-9);
     EXPECT_EQ(stretched[6], "100 / Cut");
 
-    const QStringList moved = send(ScheduleArguments(world->session->SessionKey, "admin",
-                                                     ChangeScheduledPosition{first[5], day(1) + 9.0 / 24,
-                                                                             day(1) + 11.0 / 24, "12", 0,
-                                                                             BreakListText({{10.0 / 24, 10.5 / 24}})}));
+    const QStringList moved =
+        send(ScheduleArguments(world->session->SessionKey, "admin",
+                               ChangeScheduledPosition{first[5], day(1) + 9.0 / 24, day(1) + 11.0 / 24, "12", 0,
+                                                       BreakListText({{10.0 / 24, 10.5 / 24}})}));
     ASSERT_EQ(moved.size(), 3);
     EXPECT_NEAR(n(moved[1]), 2.5 / 24, 1e-9);
     EXPECT_NEAR(n(moved[2]), 0.5 / 24, 1e-9);
@@ -106,9 +116,9 @@ TEST_F(ScheduleActivities, StepFiguresFollowTheItemsToTheLastDeletion)
     EXPECT_EQ(value("SELECT SDATE1 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + first[5]), "16/12/2026");
 
     for (const QStringList& item : {first, second})
-        EXPECT_EQ(send(ScheduleArguments(world->session->SessionKey, "admin",
-                                         ScheduledDelete{item[5], "60", 100, 200, "1"})),
-                  (QStringList{"ok", marked(item == first ? 50 : 0), marked(item == first ? 25 : 0)}));
+        EXPECT_EQ(
+            send(ScheduleArguments(world->session->SessionKey, "admin", ScheduledDelete{item[5], "60", 100, 200, "1"})),
+            (QStringList{"ok", marked(item == first ? 50 : 0), marked(item == first ? 25 : 0)}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_STEP_SCHED WHERE OV_STEP = 60"), "0");
 }
 
@@ -127,14 +137,30 @@ TEST_F(ScheduleActivities, BadInputIsRefusedWithAMessageAndZeroTotalsGiveZero)
         QStringList arguments;
         const char* message;
     } cases[] = {
-        {ScheduleArguments(key, "admin", [&] { auto j = job(6, 100, -1); j.ratePerHour = 0; return j; }()),
+        {ScheduleArguments(key, "admin",
+                           [&] {
+                               auto j = job(6, 100, -1);
+                               j.ratePerHour = 0;
+                               return j;
+                           }()),
          "produces nothing per hour"},
-        {[&] { auto a = ScheduleArguments(key, "admin", job(6, 100, -1)); a[13] = "yes"; return a; }(),
+        {[&] {
+             auto a = ScheduleArguments(key, "admin", job(6, 100, -1));
+             a[13] = "yes";
+             return a;
+         }(),
          "is not a whole number"},
-        {[&] { auto a = ScheduleArguments(key, "admin", job(6, 100, -1)); a[20] = "7;0;0"; return a; }(),
+        {[&] {
+             auto a = ScheduleArguments(key, "admin", job(6, 100, -1));
+             a[20] = "7;0;0";
+             return a;
+         }(),
          "at most 5 breaks"},
-        {[&] { auto a = ScheduleArguments(key, "admin", job(6, 100, -1)); a[12] = "11); DROP TABLE OV_STEP; --";
-               return a; }(),
+        {[&] {
+             auto a = ScheduleArguments(key, "admin", job(6, 100, -1));
+             a[12] = "11); DROP TABLE OV_STEP; --";
+             return a;
+         }(),
          "is not a key"},
     };
     for (const auto& c : cases)

@@ -3,6 +3,7 @@
 // first break it meets, the span of an item placed for a length, captions, and the
 // argument vectors the screens send.
 
+#include "comm/send_command.h"
 #include "platform/format/marked_number.h"
 #include "scheduling/activity_states.h"
 #include "scheduling/schedule_activities.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace zentra::sched {
 namespace {
@@ -20,8 +22,8 @@ constexpr double kMinute = 1.0 / (24 * 60);
 
 TEST(NextStepState, FollowsTheFullTableForEveryEventAndState)
 {
-    const QStringList events{"start_step",      "start_step_startup", "start_step_cleanup", "finish_step",
-                             "start_step_break", "interrupt_step",    "restart_step",       "start_shift_work",
+    const QStringList events{"start_step",        "start_step_startup", "start_step_cleanup", "finish_step",
+                             "start_step_break",  "interrupt_step",     "restart_step",       "start_shift_work",
                              "finish_start_step", "no_such_event"};
     // Row per state, column per event as listed.
     const struct {
@@ -107,8 +109,8 @@ TEST(BreakList, ReadsUpToFiveBreaksAndRefusesMoreOrNoCount)
 
     std::vector<Break> six = five;
     six.push_back({0.6, 0.61});
-    for (const QString& bad : {BreakListText(six), QString(), QStringLiteral("two;0_ds_1;0_ds_2"),
-                               QStringLiteral("-1")}) {
+    for (const QString& bad :
+         {BreakListText(six), QString(), QStringLiteral("two;0_ds_1;0_ds_2"), QStringLiteral("-1")}) {
         try {
             ParseBreakList(bad);
             ADD_FAILURE() << "accepted " << bad.toStdString();
@@ -177,13 +179,13 @@ TEST(SchedulerArguments, PutEveryValueWhereTheServerReadsIt)
     LoadRequest load{kModeExec, 46000, 7, "Production", "Morning", 1, "5", "6", "9"};
     const QStringList l = LoadSchedulerArguments("key", "admin", load);
     EXPECT_EQ(l.mid(0, 4), (QStringList{"key", "LoadActivityScheduler", "synch", "admin"}));
-    EXPECT_EQ(l.mid(4), (QStringList{"ACTIV_EXEC", MarkedNumberText(46000), "7", "Production", "Morning", "1", "5",
-                                     "6", "9"}));
+    EXPECT_EQ(l.mid(4),
+              (QStringList{"ACTIV_EXEC", MarkedNumberText(46000), "7", "Production", "Morning", "1", "5", "6", "9"}));
     EXPECT_EQ(LoadCalendarArguments("key", "admin", 46000, 3, "5").mid(4),
               (QStringList{MarkedNumberText(46000), "3", "5", "", "0"}));
 
-    ActivityEvent event{kMoveStep, "leftstep_to_leftstep", 46000, 0.25, "3", "WORKING", {"1", "", "", "5"},
-                        {"1", "6"}, 0.5, "1;0_ds_4;0_ds_5", "note", "7", "1"};
+    ActivityEvent event{kMoveStep, "leftstep_to_leftstep", 46000,  0.25, "3", "WORKING", {"1", "", "", "5"}, {"1", "6"},
+                        0.5,       "1;0_ds_4;0_ds_5",      "note", "7",  "1"};
     const QStringList e = ActivityEventArguments("key", "admin", event);
     ASSERT_EQ(e.size(), 18);
     EXPECT_EQ(e[kArgListA], "1;;;5");
@@ -223,6 +225,26 @@ TEST(SchedulerArguments, PutEveryValueWhereTheServerReadsIt)
     EXPECT_EQ(ScheduleArguments("key", "admin", ChangeScheduledPosition{"9", 1, 2, "5", 0, "0"}).size(), 11);
     EXPECT_EQ(ScheduleArguments("key", "admin", ScheduledDelete{"9", "4", 10, 100, "1"}).mid(4),
               (QStringList{"OnScheduledDelete", "9", "4", MarkedNumberText(10), MarkedNumberText(100), "1"}));
+}
+
+// A schedule's load waits long on its own call; every other call of the thread, and every
+// call of another thread, keeps the application's time-out.
+TEST(CallTimeout, TheLoadsLongTimeOutHoldsOnlyForItsOwnCall)
+{
+    EXPECT_EQ(CallTimeoutScope::Current(30), 30);
+    {
+        CallTimeoutScope load(kLoadSchedulerTimeoutSeconds);
+        EXPECT_EQ(CallTimeoutScope::Current(30), 100000);
+        int other = 0;
+        std::thread([&] { other = CallTimeoutScope::Current(30); }).join();
+        EXPECT_EQ(other, 30);
+        {
+            CallTimeoutScope quick(5);
+            EXPECT_EQ(CallTimeoutScope::Current(30), 5);
+        }
+        EXPECT_EQ(CallTimeoutScope::Current(30), 100000);
+    }
+    EXPECT_EQ(CallTimeoutScope::Current(30), 30);
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(SchedulingFixture::SetUp());
-        lathe = addItem("60", "11", 0, 8, 60);   // Machining's Lathe today
-        press = addItem("61", "10", 1, 6, 30);   // Plant's Press tomorrow
-        later = addItem("60", "12", 5, 6, 30);   // Cell A's Mill, past a 3-day range
+        lathe = addItem("60", "11", 0, 8, 60);  // Machining's Lathe today
+        press = addItem("61", "10", 1, 6, 30);  // Plant's Press tomorrow
+        later = addItem("60", "12", 5, 6, 30);  // Cell A's Mill, past a 3-day range
     }
 
     QStringList load(const QString& mode, int days, const QString& shift = {}, int staffing = 0,
@@ -33,15 +33,35 @@ protected:
     QStringList row(const QString& key, const QString& step, const QString& comm, const QString& date,
                     const QString& from, const QString& to, double minutes)
     {
-        return {"Item", date, comm, key, step, date, from, to, "", "", "", "", "10", "0", "0", "0", "", "NONSTARTED",
-                marked(minutes / (24 * 60)), "0"};
+        return {"Item",
+                date,
+                comm,
+                key,
+                step,
+                date,
+                from,
+                to,
+                "",
+                "",
+                "",
+                "",
+                "10",
+                "0",
+                "0",
+                "0",
+                "",
+                "NONSTARTED",
+                marked(minutes / (24 * 60)),
+                "0"};
     }
-    QStringList latheRow() { return row(lathe, "60", "Cut brackets", "15/12/2026", "30/12/1899 08:00:00",
-                                        "30/12/1899 09:00:00", 60); }
+    QStringList latheRow()
+    {
+        return row(lathe, "60", "Cut brackets", "15/12/2026", "30/12/1899 08:00:00", "30/12/1899 09:00:00", 60);
+    }
     QStringList pressRow() { return row(press, "61", "Cut plates", "16/12/2026", k0600, "30/12/1899 06:30:00", 30); }
     QStringList shiftBlock()
     {
-        return {"2", "30", k0600, k1400, "1", k1000, marked(30), "31", k1400, k2200, "0", "", marked(0)};
+        return {"2", "30", k0600, k1400, "1", k1000, marked(22.5), "31", k1400, k2200, "0", "", marked(0)};
     }
 
     QString lathe, press, later;
@@ -51,12 +71,39 @@ TEST_F(SchedulerLoad, PlanningModeSendsTheShiftsThenThePositionTreeLevelByLevel)
 {
     const QStringList expected = shiftBlock()
                                  // Level 1: the root with its Press and tomorrow's item.
-                                 << "1" << "1" << "1" << "0" << "Press" << "10" << "1" << "0" << "1" << pressRow()
+                                 << "1"
+                                 << "1"
+                                 << "1"
+                                 << "0"
+                                 << "Press"
+                                 << "10"
+                                 << "1"
+                                 << "0"
+                                 << "1"
+                                 << pressRow()
                                  // Level 2 in name order: Assembly without groups, Machining's Lathe.
-                                 << "2" << "3" << "2" << "0" << "1" << "0" << "Lathe" << "11" << "2" << "0" << "1"
+                                 << "2"
+                                 << "3"
+                                 << "2"
+                                 << "0"
+                                 << "1"
+                                 << "0"
+                                 << "Lathe"
+                                 << "11"
+                                 << "2"
+                                 << "0"
+                                 << "1"
                                  << latheRow()
                                  // Level 3: Cell A's Mill, whose item lies past the range.
-                                 << "1" << "4" << "1" << "0" << "Mill" << "12" << "4" << "0" << "0"
+                                 << "1"
+                                 << "4"
+                                 << "1"
+                                 << "0"
+                                 << "Mill"
+                                 << "12"
+                                 << "4"
+                                 << "0"
+                                 << "0"
                                  << "0";
     EXPECT_EQ(load(kModeSched, 3), expected);
 }
@@ -69,20 +116,67 @@ TEST_F(SchedulerLoad, ExecutorModeAddsStaffingWaitingItemsResourcesAndTheTrailer
         "OV_RESOURCE, PERCENT, SPEC_FLAG, OVERTIME_FLAG) VALUES (90, 7, NULL, 20, 40, 50, '1', '0')");
     const QStringList anna{"15/12/2026", "Anna", "90", marked(50), "40", "0"};
     const auto expected = [&](const QString& mark) {
-        return shiftBlock() << "1" << "1" << "1" << "0" << "Press" << "10" << "1" << "0" << "1" << pressRow() << "0"
-                            << "2" << "3" << "2" << "0" << "2" << "0" << "Lathe" << "11" << "2" << "0" << "1"
-                            << latheRow() << "0" << "1" << "Setters" << "20" << "2" << "1" << "0" << "1" << anna
-                            << "1" << "4" << "1" << "0" << "Mill" << "12" << "4" << "0" << "0" << "0" << "0"
+        return shiftBlock() << "1"
+                            << "1"
+                            << "1"
+                            << "0"
+                            << "Press"
+                            << "10"
+                            << "1"
+                            << "0"
+                            << "1" << pressRow() << "0"
+                            << "2"
+                            << "3"
+                            << "2"
+                            << "0"
+                            << "2"
+                            << "0"
+                            << "Lathe"
+                            << "11"
+                            << "2"
+                            << "0"
+                            << "1" << latheRow() << "0"
+                            << "1"
+                            << "Setters"
+                            << "20"
+                            << "2"
+                            << "1"
+                            << "0"
+                            << "1" << anna << "1"
+                            << "4"
+                            << "1"
+                            << "0"
+                            << "Mill"
+                            << "12"
+                            << "4"
+                            << "0"
+                            << "0"
+                            << "0"
+                            << "0"
                             // Waiting: the later item's step is Machining's, whose parent the
                             // root is; the root has one and so passes no children on.
-                            << "1" << "1" << "1" << "20/12/2026" << "Cut brackets" << marked(10) << later << "60"
+                            << "1"
+                            << "1"
+                            << "1"
+                            << "20/12/2026"
+                            << "Cut brackets" << marked(10) << later << "60"
                             << "0"
                             // Active resources by key, Anna staffed today.
-                            << "2" << mark << "Anna" << "40" << "" << "Plant" << "" << "Press P-1" << "41" << ""
+                            << "2" << mark << "Anna"
+                            << "40"
+                            << ""
                             << "Plant"
-                            // The trailer: INTMIN as the column's own text.
-                            << "7" << "30" << "1" << "15/12/2026" << "WORKING" << k0600 << k1400 << "1" << k1000
-                            << "30";
+                            << ""
+                            << "Press P-1"
+                            << "41"
+                            << ""
+                            << "Plant"
+                            // The trailer: INTMIN as the column's own text, not marked.
+                            << "7"
+                            << "30"
+                            << "1"
+                            << "15/12/2026"
+                            << "WORKING" << k0600 << k1400 << "1" << k1000 << "22.5";
     };
     for (const int staffing : {1, 0}) {
         QStringList reply = load(kModeExec, 3, "Morning", staffing);
@@ -109,9 +203,8 @@ TEST_F(SchedulerLoad, AShiftDayIsCreatedOnceNotStartedAndWithoutStaffing)
     EXPECT_EQ(first.mid(walk + 3, 7), setters);
     EXPECT_EQ(first.count("Setters"), 4);
     EXPECT_EQ(first.count("Lathe"), 1);
-    EXPECT_EQ(first.mid(first.size() - 11, 5),
-              (QStringList{value("SELECT OV_POS_SHIFT_DAY FROM OV_POS_SHIFT_DAY"), "31", "1", "15/12/2026",
-                           "NONSTARTED"}));
+    EXPECT_EQ(first.mid(first.size() - 11, 5), (QStringList{value("SELECT OV_POS_SHIFT_DAY FROM OV_POS_SHIFT_DAY"),
+                                                            "31", "1", "15/12/2026", "NONSTARTED"}));
 }
 
 TEST_F(SchedulerLoad, TheUsersCalendarCreatesItsDaysOnceAndKeepsTheirFirstStaffing)
@@ -155,8 +248,7 @@ TEST_F(SchedulerLoad, BadInputAndTheFixedLimitsAreRefusedWithAMessageAndChangeNo
         {args("Plant' OR '1'='1", "1", "0"), "There is no position"},
         {LoadSchedulerArguments(key, "admin", {kModeExec, day(), 1, "Plant", "Night", 0, {}, {}, {}}), "no shift"},
         {LoadSchedulerArguments(key, "admin", {"ACTIV_ALL", day(), 1, "Plant", {}, 0, {}, {}, {}}), "not a mode"},
-        {LoadSchedulerArguments(key, "admin", {kModeUser, day(), 1, {}, {}, 0, "11 OR 1=1", {}, "40"}),
-         "is not a key"},
+        {LoadSchedulerArguments(key, "admin", {kModeUser, day(), 1, {}, {}, 0, "11 OR 1=1", {}, "40"}), "is not a key"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(refusal(c.arguments).contains(c.message))

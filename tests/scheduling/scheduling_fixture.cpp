@@ -35,7 +35,7 @@ void SchedulingFixture::SetUp()
              "INSERT INTO OV_POS (OV_POS, POS_D, PARENT_POS) VALUES (4, 'Cell A', 2)",
              "INSERT INTO OV_POS_SHIFT (OV_POS_SHIFT, OV_POS, SDESCR, TIME1, TIME2, INTFIXED, INTTIME, INTMIN, "
              "SHIFT_ORDER) VALUES (30, 1, 'Morning', CDATE(0.25), CDATE(0.5833333333333334), '1', "
-             "CDATE(0.4166666666666667), 30, 1)",
+             "CDATE(0.4166666666666667), 22.5, 1)",
              "INSERT INTO OV_POS_SHIFT (OV_POS_SHIFT, OV_POS, SDESCR, TIME1, TIME2, INTFIXED, INTTIME, INTMIN, "
              "SHIFT_ORDER) VALUES (31, 1, 'Afternoon', CDATE(0.5833333333333334), CDATE(0.9166666666666666), '0', "
              "NULL, 0, 2)",
@@ -57,7 +57,8 @@ void SchedulingFixture::SetUp()
              "INSERT INTO OV_PROCESS (OV_PROCESS, AGENT_NAME) VALUES (50, 'Production order')",
              "INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, RNAME, STEP_DESCR, COMM, OV_STEP_STAND, QUANT0, QUANT_SCHED, "
              "SCHED_PC) VALUES (60, 50, 'Machining', 'Cutting', 'Cut brackets', 70, 200, 0, 0)",
-             "INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, RNAME, STEP_DESCR, COMM, OV_STEP_STAND, QUANT0) VALUES (61, 50, "
+             "INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, RNAME, STEP_DESCR, COMM, OV_STEP_STAND, QUANT0) VALUES (61, "
+             "50, "
              "'Plant', 'Cutting', 'Cut plates', 0, 100)",
          })
         run(QString::fromLatin1(sql));

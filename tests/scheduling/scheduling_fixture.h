@@ -1,7 +1,7 @@
 #pragma once
 // A SQLite application with the process and scheduling tables and a small plant:
 //
-//   Plant (1)            shifts Morning 06-14 with a 10:00 break of 30 min, Afternoon 14-22
+//   Plant (1)            shifts Morning 06-14 with a 10:00 break of 22.5 min, Afternoon 14-22
 //   ├─ Assembly (3)      no groups
 //   └─ Machining (2)     group Lathe (11), special group Setters (20, with job texts)
 //      └─ Cell A (4)     group Mill (12)

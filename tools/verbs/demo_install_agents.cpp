@@ -5,8 +5,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
-#include "storage/schema_model.h"
 #include "scheduling/scheduling_tables.h"
+#include "storage/schema_model.h"
 #include "workflow/workflow_tables.h"
 
 #include <QDir>

@@ -1,0 +1,30 @@
+#include "scheduling/scheduler_client.h"
+
+#include "agents/agent_messages.h"
+#include "comm/command.h"
+#include "comm/send_command.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "scheduling/scheduler_protocol.h"
+
+#include <optional>
+
+namespace zentra::sched {
+
+QStringList SendSchedulerEvent(TZThread& session, const QStringList& arguments)
+{
+    const QString action = arguments.value(1);
+    std::optional<CallTimeoutScope> longCall;
+    if (action == kLoadSchedulerEvent)
+        longCall.emplace(kLoadSchedulerTimeoutSeconds);
+    const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), action, arguments, QString(),
+                                                session.SessionKey, true, false, session);
+    if (!reply)
+        throw Exception(QStringLiteral("The server did not answer \"%1\"").arg(action));
+    QStringList items;
+    for (int i = 2; i <= reply->count; ++i)
+        items << GetCommandString(*reply, i);
+    return items;
+}
+
+}  // namespace zentra::sched
