@@ -38,12 +38,45 @@ private:
     int m_next;
 };
 
+// A time of day as the database renders its column: a time, or a date and time whose date
+// is the day the dialect keeps times on (30/12/1899 in the Access flavour).
+bool readTimeOfDay(const QString& text, double& value)
+{
+    if (TryStrToTime(text, value, AppFormatSettings()))
+        return true;
+    if (!TryStrToDateTime(text, value, AppFormatSettings()))
+        return false;
+    value -= std::floor(value);
+    return true;
+}
+
 double timeOfDay(const QString& text, const char* what)
 {
     double value = 0;
-    if (!TryStrToTime(text, value, AppFormatSettings()))
+    if (!readTimeOfDay(text, value))
         throw Exception(QStringLiteral("The shift's %1 \"%2\" is not a time").arg(QLatin1String(what), text));
     return value;
+}
+
+double itemTime(const QString& text)
+{
+    double value = 0;
+    return readTimeOfDay(text, value) ? value : 0;
+}
+
+// A date column's text, with or without the time its type carries; false for none.
+bool readDate(const QString& text, double& value)
+{
+    if (!TryStrToDateTime(text, value, AppFormatSettings()))
+        return false;
+    value = std::floor(value + 1e-9);
+    return true;
+}
+
+double itemDate(const QString& text)
+{
+    double value = 0;
+    return readDate(text, value) ? value : 0;
 }
 
 int wholeHour(double timeOfDay)
@@ -56,18 +89,18 @@ StepSched readItemRow(ReplyCursor& in)
     StepSched s;
     s.title = in.Text();
     const QString sdate1 = in.Text();
-    if (!TryStrToDate(sdate1, s.sdate1, AppFormatSettings()))
+    if (!readDate(sdate1, s.sdate1))
         throw Exception(QStringLiteral("The planned date \"%1\" of a scheduled item is not a date").arg(sdate1));
     s.comm1 = in.Text();
     s.itemKey = in.Text();
     s.stepKey = in.Text();
-    s.sdate2 = StrToDateApp(in.Text(), 0);
-    s.stime1 = StrToTimeApp(in.Text(), 0);
-    s.stime2 = StrToTimeApp(in.Text(), 0);
-    s.rdate1 = StrToDateApp(in.Text(), 0);
-    s.rdate2 = StrToDateApp(in.Text(), 0);
-    s.rtime1 = StrToTimeApp(in.Text(), 0);
-    s.rtime2 = StrToTimeApp(in.Text(), 0);
+    s.sdate2 = itemDate(in.Text());
+    s.stime1 = itemTime(in.Text());
+    s.stime2 = itemTime(in.Text());
+    s.rdate1 = itemDate(in.Text());
+    s.rdate2 = itemDate(in.Text());
+    s.rtime1 = itemTime(in.Text());
+    s.rtime2 = itemTime(in.Text());
     s.quant0 = MarkedTextToFloat(in.Text());
     s.quant1 = MarkedTextToFloat(in.Text());
     s.useSetup = in.Text() == u"1";

@@ -2,10 +2,9 @@
 #include "scheduling/view/scheduler_reply.h"
 
 #include "scheduling/activity_states.h"
+#include "scheduling/scheduler_client.h"
 
-#include "agents/agent_messages.h"
 #include "builtins/form_access.h"
-#include "comm/command.h"
 #include "core/appl_services.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
@@ -285,13 +284,14 @@ QStringList TSchedulerFrame::send(const QStringList& arguments)
     TZThread* s = session();
     if (!s)
         return {};
-    const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), arguments.value(1), arguments, QString(),
-                                                s->SessionKey, true, false, *s);
-    QStringList values;
-    if (reply)
-        for (qint32 i = 1; i <= reply->count; ++i)
-            values.append(GetCommandString(*reply, i));
-    return values;
+    try {
+        // The scheduler's client answers from item 2 on; a schedule's load gets its own
+        // long time-out there.
+        return QStringList{QString()} + SendSchedulerEvent(*s, arguments);
+    } catch (const std::exception& e) {
+        LogError(e);
+        return {};
+    }
 }
 
 void TSchedulerFrame::RefreshView()

@@ -127,6 +127,23 @@ TEST(ScheduleLayout, ItemsLandOnTheirGroupsDayAndCaptionTheirQuantity)
     EXPECT_EQ(layout.positionCaptions.value(3), "Wed 16/12");
 }
 
+// The database renders a time column with the day it keeps times on, and a date column may
+// carry its midnight: both read as the time of day and the day.
+TEST(ScheduleLayout, TimesRenderedWithTheirDayReadAsTimesOfDay)
+{
+    QStringList reply = scheduleReply(
+        {{"Press", "11", {itemRow("90", "16/12/2026 00:00:00", "30/12/1899 08:00:00", "30/12/1899 09:30:00")}}});
+    reply[3] = QStringLiteral("30/12/1899 06:00:00");  // the first shift's start
+    reply[6] = QStringLiteral("30/12/1899 10:00:00");  // its break
+    const ScheduleLayout layout = ReadSchedule(reply, 1, scheduleContext());
+    EXPECT_EQ(layout.axis.displayStart, 36);
+    EXPECT_EQ(layout.shifts[0].breakStartSlot, 24);
+    ASSERT_EQ(layout.items.size(), 1u);
+    EXPECT_EQ(layout.items[0].position, 2);
+    EXPECT_NEAR(layout.items[0].stime1, 8.0 / 24, 1e-9);
+    EXPECT_NEAR(layout.items[0].stime2, 9.5 / 24, 1e-9);
+}
+
 TEST(ScheduleLayout, EqualGroupTitlesShowOneHeaderGroupAndKeepTheItemsPositions)
 {
     std::vector<GroupRows> groups{{"Press", "11", {}}, {"Press", "12", {}}};

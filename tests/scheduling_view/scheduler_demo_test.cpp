@@ -9,6 +9,7 @@
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/peer.h"
 #include "scheduling/view/scheduler_frame.h"
 #include "scheduling/view/scheduler_widget.h"
 #include "shell/main_form.h"
@@ -40,6 +41,9 @@ TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMach
 {
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Plan-Pw")));
+    // Widgets for the controls, as on a screen: the planner is a widget of its own.
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
     auto messages = std::make_shared<test::MessageKeeper>();
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         TMenuItem* entry = erpEntry(appl, QStringLiteral("Production plan"));
@@ -53,7 +57,8 @@ TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMach
             form ? dynamic_cast<TSchedulerFrame*>(form->FindComponent(QStringLiteral("_SCHEDULER"))) : nullptr;
         auto* widget = frame && frame->Peer() ? dynamic_cast<SchedulerWidget*>(frame->Peer()->Widget()) : nullptr;
         if (!widget) {
-            ADD_FAILURE() << "the form shows no planner; " << messages->shown.join(u'\n').toStdString();
+            ADD_FAILURE() << "the form shows no planner (form " << bool(form) << ", control " << bool(frame) << "); "
+                          << messages->shown.join(u'\n').toStdString();
             return 0;
         }
         TZThread* session = appl.MainContext;
@@ -79,7 +84,10 @@ TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMach
 
         widget->DateEdit()->setDate(QDate(2026, 12, 14));
         QTest::mouseClick(widget->Button(0), Qt::LeftButton);
-        EXPECT_EQ(frame->Layout().groups.size(), 3u);
+        EXPECT_EQ(frame->Layout().groups.size(), 3u)
+            << "mode " << frame->Settings().mode.toStdString() << ", position "
+            << frame->Settings().positionId.toStdString() << " " << frame->Settings().title.toStdString() << ", built "
+            << frame->Built() << "; " << messages->shown.join(u'\n').toStdString();
         EXPECT_EQ(frame->Layout().positionCount, 21);
 
         // The list's first step (cutting, on the press) onto the press's Tuesday at 07:00.

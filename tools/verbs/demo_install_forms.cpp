@@ -1,5 +1,6 @@
 #include "tools/verbs/demo_install_forms.h"
 
+#include "app/scheduler_view_wiring.h"
 #include "controls/dlist.h"
 #include "controls/element_browser.h"
 #include "controls/element_nav.h"
@@ -275,6 +276,7 @@ QStringList WriteDemoForms(const QString& descriptionFolder, const QString& reso
     ScriptEngine engine(nullptr);
     FormRuntime runtime(appl, engine);
     RegisterFormControls(runtime);
+    RegisterSchedulerViewWiring(runtime);
     QStringList written;
     for (const QJsonValue& value : document.object().value(QStringLiteral("forms")).toArray()) {
         const QJsonObject f = value.toObject();
