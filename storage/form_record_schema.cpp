@@ -533,15 +533,6 @@ const RecordSchema& Notes()
     return schema;
 }
 
-const RecordSchema& Scheduler()
-{
-    static const RecordSchema schema = Schema(form_kind::Scheduler, "scheduler")
-                                           .geometry(1, true)
-                                           .row(5, "align", B, "Position", InspectorKind::Choice)
-                                           .done();
-    return schema;
-}
-
 const RecordSchema& ToolBar()
 {
     static const RecordSchema schema = Schema(form_kind::ToolBar, "toolbar")
@@ -582,6 +573,16 @@ const RecordSchema& MediaPlayer()
     static const RecordSchema schema = Schema(form_kind::MediaPlayer, "mediaplayer")
                                            .row(1, "name", S, "Name", InspectorKind::Text, U)
                                            .geometry(2, true, U)
+                                           .done();
+    return schema;
+}
+
+const RecordSchema& Scheduler()
+{
+    constexpr quint8 U = Unindexed;
+    static const RecordSchema schema = Schema(form_kind::Scheduler, "scheduler")
+                                           .geometry(1, true, U)
+                                           .row(5, "align", B, "Position", InspectorKind::Choice, U)
                                            .done();
     return schema;
 }

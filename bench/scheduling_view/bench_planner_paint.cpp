@@ -16,6 +16,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 #include <QImage>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -90,7 +91,8 @@ void render(QGraphicsView& view)
 {
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    view.render(&image);
+    QPainter painter(&image);
+    view.render(&painter);
     benchmark::DoNotOptimize(image.constBits());
 }
 
@@ -123,11 +125,14 @@ struct BareScene {
     explicit BareScene(int items)
     {
         view.resize(kWidth, kHeight);
-        for (int i = 0; i < items; ++i) {
+        // Rectangles, each with a caption while items are left: as many scene items in all.
+        for (int made = 0, i = 0; made < items; ++i) {
             auto* rect =
                 scene.addRect(102 + (i % 40) * 30, 30 + (i / 40) * 36, 28, 30, QPen(Qt::darkGray), QColor(155, 0, 0));
-            if (i % 2 == 0)
+            if (++made < items) {
                 (new QGraphicsSimpleTextItem(QStringLiteral("Step"), rect))->setPos(rect->rect().topLeft());
+                ++made;
+            }
         }
         view.show();
     }

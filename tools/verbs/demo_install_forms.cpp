@@ -1,6 +1,5 @@
 #include "tools/verbs/demo_install_forms.h"
 
-#include "app/scheduler_view_wiring.h"
 #include "controls/dlist.h"
 #include "controls/element_browser.h"
 #include "controls/element_nav.h"
@@ -19,6 +18,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "platform/ui/graphics.h"
+#include "scheduling/view/scheduler_frame.h"
 #include "script/engine.h"
 
 #include <QDir>
@@ -276,7 +276,7 @@ QStringList WriteDemoForms(const QString& descriptionFolder, const QString& reso
     ScriptEngine engine(nullptr);
     FormRuntime runtime(appl, engine);
     RegisterFormControls(runtime);
-    RegisterSchedulerViewWiring(runtime);
+    RegisterSchedulerView(runtime);
     QStringList written;
     for (const QJsonValue& value : document.object().value(QStringLiteral("forms")).toArray()) {
         const QJsonObject f = value.toObject();
