@@ -345,6 +345,21 @@ TEST_F(SchedulerFrameTest, ARefusedChangeStaysOnTheScreenAndTellsWhy)
     EXPECT_EQ(frame->Items()[0].record.position, 8);
 }
 
+TEST_F(SchedulerFrameTest, ViewOnlyRefusesItemChangesButOffersScheduling)
+{
+    ASSERT_NO_FATAL_FAILURE(openPlanForm({}));
+    frame->SetScheduler("VIEW=1");
+    showWeek();
+    drag(at(1, 6.5), at(8, 6.5));
+    QTest::mouseClick(viewport(), Qt::RightButton, {}, at(1, 6.5));
+    EXPECT_FALSE(frame->MenuShown());  // no item menu
+    EXPECT_EQ(server.count("OnChangeScheduledPosition"), 0);
+    EXPECT_EQ(frame->Items()[0].record.position, 1);
+    QTest::mouseClick(viewport(), Qt::RightButton, {}, at(3, 12));
+    EXPECT_TRUE(frame->MenuShown());
+    EXPECT_TRUE(frame->Menu()[sched_menu::Schedule].visible);
+}
+
 TEST_F(SchedulerFrameTest, ZoomButtonsStepTheUnitAndLoadAgain)
 {
     ASSERT_NO_FATAL_FAILURE(openPlanForm({}));
