@@ -8,6 +8,7 @@
 #include "app/activity_wiring.h"
 #include "app/agent_services.h"
 #include "app/camera_wiring.h"
+#include "app/scheduler_view_wiring.h"
 #include "app/telephony_wiring.h"
 #include "app/waiting_commands_wiring.h"
 #include "builtins/agent_commands.h"
@@ -301,6 +302,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterTelephony(appl, agents->engine, agents->forms);
     // The camera window, on the machine's cameras or the simulated one.
     RegisterCamera(appl, agents->engine);
+    RegisterSchedulerViewWiring(agents->forms);
     // The dashboards' charts, boxes and data element wizard take over their commands.
     RegisterDashboards(agents->engine);
     // The developers' tools and the debugger of the screen's thread.

@@ -577,6 +577,16 @@ const RecordSchema& MediaPlayer()
     return schema;
 }
 
+const RecordSchema& Scheduler()
+{
+    constexpr quint8 U = Unindexed;
+    static const RecordSchema schema = Schema(form_kind::Scheduler, "scheduler")
+                                           .geometry(1, true, U)
+                                           .row(5, "align", B, "Position", InspectorKind::Choice, U)
+                                           .done();
+    return schema;
+}
+
 const RecordSchema& Browser()
 {
     using K = InspectorKind;
@@ -596,7 +606,8 @@ const std::vector<const RecordSchema*>& All()
     static const std::vector<const RecordSchema*> all{
         &Form(),         &DataGroup(),  &Panel(),      &OldGroup(),   &CommandButton(), &EditField(),   &Shape(),
         &DataList(),     &ReportPage(), &ReportBand(), &ReportCell(), &Navigator(),     &Label(),       &ProgressBar(),
-        &ProgressMemo(), &Notes(),      &ToolBar(),    &Splitter(),   &Component(),     &MediaPlayer(), &Browser()};
+        &ProgressMemo(), &Notes(),      &ToolBar(),    &Splitter(),   &Component(),     &MediaPlayer(), &Browser(),
+        &Scheduler()};
     return all;
 }
 

@@ -71,6 +71,7 @@ constexpr quint16 ProgressBar = 10018;
 constexpr quint16 ProgressMemo = 10019;
 constexpr quint16 Component = 10020;
 constexpr quint16 Notes = 10021;
+constexpr quint16 Scheduler = 10024;
 constexpr quint16 DataGroup = 11001;
 constexpr quint16 Panel = 11002;
 constexpr quint16 Splitter = 11003;
@@ -98,6 +99,7 @@ const RecordSchema& Label();
 const RecordSchema& ProgressBar();
 const RecordSchema& ProgressMemo();
 const RecordSchema& Notes();
+const RecordSchema& Scheduler();
 const RecordSchema& ToolBar();
 const RecordSchema& Splitter();
 // Records the property index skips whole: all their fields are unindexed.

@@ -18,6 +18,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "platform/ui/graphics.h"
+#include "scheduling/view/scheduler_frame.h"
 #include "script/engine.h"
 
 #include <QDir>
@@ -206,6 +207,7 @@ void addElements(TDForm& form, FormRuntime& runtime, const QJsonArray& elements)
         {QStringLiteral("toolbar"), form_kind::ToolBar},
         {QStringLiteral("mediaPlayer"), form_kind::MediaPlayer},
         {QStringLiteral("browser"), form_kind::Browser},
+        {QStringLiteral("scheduler"), form_kind::Scheduler},
     };
     for (const QJsonValue& value : elements) {
         const QJsonObject e = value.toObject();
@@ -276,6 +278,7 @@ QStringList WriteDemoForms(const QString& descriptionFolder, const QString& reso
     ScriptEngine engine(nullptr);
     FormRuntime runtime(appl, engine);
     RegisterFormControls(runtime);
+    RegisterSchedulerView(runtime);
     QStringList written;
     for (const QJsonValue& value : document.object().value(QStringLiteral("forms")).toArray()) {
         const QJsonObject f = value.toObject();
