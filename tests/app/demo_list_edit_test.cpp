@@ -5,10 +5,13 @@
 // that collapses and expands; "Customers in memory" filters and sorts the customers it holds.
 // Pictures of each are kept in the test output folder.
 
+#include "app/start_application.h"
 #include "controls/dlist.h"
 #include "controls/list_filter_dialog.h"
 #include "controls/list_grid.h"
 #include "core/appl.h"
+#include "core/gui_mode.h"
+#include "core/session_pool.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "platform/db/dataset.h"
@@ -17,7 +20,8 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 #include "storage/flat_table.h"
-#include "tests/support/demo_client.h"
+#include "tests/support/demo_install.h"
+#include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
@@ -49,8 +53,19 @@ TEST(DemoListEditing, AUserEditsFiltersAndFoldsTheDemosLists)
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Lists-Pw")));
     const QString database = demo.root.filePath("demo/DEMO.sqlite");
+
+    SetGuiMode(true);
+    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
     auto messages = std::make_shared<test::MessageKeeper>();
-    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+    appl.User = messages;
+
+    bool ran = false;
+    appl.Services.RunMessageLoop = [&] {
+        ran = true;
+        QCoreApplication::processEvents();
         appl.Services.RunScript("call OpenFormTop(\"ptBrowse\",\"CUSTOMER_B.FM;CP=Customers\",\"WORK.CUSTOMER\")",
                                 *appl.MainContext, nullptr);
         TDForm* browse = appl.Services.FindFormByResName("CUSTOMER_B.FM");
@@ -174,7 +189,9 @@ TEST(DemoListEditing, AUserEditsFiltersAndFoldsTheDemosLists)
         EXPECT_TRUE(local->RenderImage().save(test::outputFolder() + "/demo_list_local.png"));
         EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join('\n').toStdString();
         return 0;
-    });
+    };
+    EXPECT_EQ(appl.Start({"DEMO"}), 0);
+    EXPECT_TRUE(ran);
 }
 
 }  // namespace
