@@ -51,8 +51,9 @@ struct TROServerOptions {
     // A whole request, from its first byte to its last, must arrive within this. A token
     // holder's body may take longer while it keeps coming: each byte that arrives adds its
     // share of a second at this rate, so a large upload over a slow or busy link is bounded
-    // by its progress (at most requestTimeoutSeconds + maxRequestBytes / this), and a body
-    // that trickles more slowly is cut as a whole request would be.
+    // by its progress (at most requestTimeoutSeconds + maxRequestBytes / this); a body
+    // that trickles more slowly is cut as a whole request would be, and so is one whose
+    // bytes stop for requestTimeoutSeconds, whatever time its earlier bytes earned.
     int requestTimeoutSeconds = 20;
     qint64 minBodyBytesPerSecond = 64 * 1024;
     // The clock the waits between requests are measured by (the steady clock when empty):

@@ -104,11 +104,13 @@ public:
 
     void setTls(SSL* ssl) { m_ssl = ssl; }
     // The rest of the request has `allowance` from now, and each byte read from here on adds
-    // 1 / `bytesPerSecond` of a second.
+    // 1 / `bytesPerSecond` of a second; but a body whose bytes stop for a whole `allowance`
+    // is cut, whatever time its earlier bytes earned.
     void paceFrom(Clock::duration allowance, qint64 bytesPerSecond)
     {
         m_deadline = std::max(m_deadline, Clock::now() + allowance);
         m_bytesPerSecond = bytesPerSecond;
+        m_stallAllowance = allowance;
     }
 
     // Whether a request starts within `idleMs`: bytes already read, or bytes arriving.
@@ -127,7 +129,7 @@ public:
     bool handshake() { return waiter().acceptTls(m_ssl, m_deadline); }
 
     // Bytes to read now, or arriving before the request's deadline.
-    bool is_readable() const override { return hasBuffered() || waitFor(POLLIN, m_deadline); }
+    bool is_readable() const override { return hasBuffered() || waitFor(POLLIN, readDeadline()); }
 
     bool is_writable() const override
     {
@@ -195,7 +197,7 @@ private:
                     const int error = SSL_get_error(m_ssl, rc);
                     if (error == SSL_ERROR_ZERO_RETURN)
                         return 0;
-                    if (!waitForTls(error, m_deadline))
+                    if (!waitForTls(error, readDeadline()))
                         return -1;
                     continue;
                 }
@@ -205,7 +207,7 @@ private:
                 if (n < 0) {
                     if (errno == EINTR)
                         continue;
-                    if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(POLLIN, m_deadline))
+                    if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(POLLIN, readDeadline()))
                         return -1;
                     continue;
                 }
@@ -221,6 +223,13 @@ private:
     }
 
     SocketWaiter waiter() const { return {m_fd, m_stopping, kSliceMs}; }
+
+    // Where a wait for the request's next bytes ends: its deadline, and for a paced body
+    // no later than its allowance from now.
+    Clock::time_point readDeadline() const
+    {
+        return m_bytesPerSecond > 0 ? std::min(m_deadline, Clock::now() + m_stallAllowance) : m_deadline;
+    }
 
     bool waitForTls(int error, Clock::time_point deadline) const
     {
@@ -242,6 +251,7 @@ private:
     const std::atomic<bool>& m_stopping;
     int m_writeTimeoutMs;
     Clock::time_point m_deadline = Clock::now();
+    Clock::duration m_stallAllowance{};
     qint64 m_budget = 0;
     qint64 m_bytesPerSecond = 0;  // 0: not paced
     char m_buffer[16 * 1024];

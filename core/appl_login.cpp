@@ -13,6 +13,7 @@
 #include "core/translations.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/format/number_text.h"
@@ -78,8 +79,14 @@ void TDAppl::LoginUser(bool clientRole, TZThread& context)
                 ++Login.RequestCount;
                 try {
                     reply = Services.SendLogin(context, arguments);
-                } catch (...) {  // the server can't be reached: counts as refused
-                    LogCurrentException();
+                } catch (...) {
+                    // The server can't be reached or gave no answer: counts as refused, and
+                    // is asked again. The reason is traced, as a retried login is otherwise
+                    // invisible (the arguments hold the password: never traced).
+                    WriteTrace(QStringLiteral("LoginUser: request %1 of %2 got no answer: %3")
+                                   .arg(attempt + 1)
+                                   .arg(kLoginTries)
+                                   .arg(CurrentExceptionMessage()));
                     reply.clear();
                 }
                 Login.Result = int(StrToInt64Safe(reply.value(QStringLiteral("login1_flag")), 0));

@@ -7,6 +7,7 @@
 
 #include "core/appl_commands.h"
 #include "core/appl_users.h"
+#include "core/application_start_up.h"
 #include "core/erp_switches.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
@@ -138,6 +139,10 @@ void TDAppl::StartUpSession(TZThread& context)
 void TDAppl::StartUpApplication(TZThread& context)
 {
     WriteTrace(QStringLiteral("StartUpApplication 1"));
+    TZServer& application = *context.Application;
+    std::atomic<bool>& starting = application.State<ApplicationStartUp>().running;
+    starting = true;
+    const std::shared_ptr<void> started(nullptr, [&starting](void*) { starting = false; });
     procGetConfiguration(context);
     StartRemoteService(*this, context);
     if (Terminated())
@@ -147,7 +152,6 @@ void TDAppl::StartUpApplication(TZThread& context)
     StartUpSMSSenderIds(context);
     StartUpServerAgents(context);
     FetchSchemaFile(context);
-    TZServer& application = *context.Application;
     if (HasService(Services.StartFixedAgent, "StartUpApplication", "the agents")) {
         Services.StartFixedAgent(application, {1, QStringLiteral("TERMINAL_AG"), context.UserName, false});
         Services.StartFixedAgent(application, {5, QStringLiteral("OV_SCHEDULER"), QString(), false});

@@ -4,6 +4,7 @@
 #include "comm/command_codec.h"
 #include "comm/send_command.h"
 #include "core/appl.h"
+#include "core/application_start_up.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -15,12 +16,31 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace zentra {
 
 namespace {
 
 std::atomic<TApplRemote*> g_current{nullptr};
+
+// How long a request waits for its application's start-up: well within a client's own
+// time-out, and long enough for a start beside a busy disk.
+constexpr auto kStartUpWait = std::chrono::seconds(15);
+
+// Whether `application` is up, waiting for its start-up to end first (a request cut
+// meanwhile by its sender stops waiting).
+bool awaitStartUp(const TZServer& application, const std::shared_ptr<TCallWatch>& watch)
+{
+    const auto until = std::chrono::steady_clock::now() + kStartUpWait;
+    while (application.State<ApplicationStartUp>().running.load()) {
+        if (std::chrono::steady_clock::now() >= until || (watch && watch->Abandoned()))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -182,6 +202,9 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
     }
     if (!application || !application->HostedHere)
         return NewErrorReply(QStringLiteral("The application \"%1\" is not served here").arg(call.applicationName));
+    if (!awaitStartUp(*application, call.watch))
+        return NewErrorReply(
+            QStringLiteral("The application \"%1\" is starting; try again shortly").arg(application->Name));
 
     TZThread* context = AcquireContext ? AcquireContext(*application) : application->MainContext.get();
     if (!context)

@@ -379,8 +379,11 @@ QHash<QString, QString> SendLoginRequest(TZThread& context, const QStringList& a
         return {};
     const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("UserLoggedIn"), arguments,
                                                 application->ServerAddress, arguments.value(0), true, false, context);
-    if (!reply || GetCommandString(*reply, 2) != u"return_info")
-        return {};
+    if (!reply)
+        throw Exception(QStringLiteral("No answer from the server at %1").arg(application->ServerAddress));
+    if (const QString kind = GetCommandString(*reply, 2); kind != u"return_info")
+        throw Exception(kind == u"error" ? GetCommandString(*reply, 3)
+                                         : QStringLiteral("An answer of kind \"%1\" to the login").arg(kind));
     // A temporary agent reads the variables as every variable block is read.
     TAgent holder(*engine);
     holder.Name = QStringLiteral("LOGIN_REPLY");

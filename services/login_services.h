@@ -43,7 +43,8 @@ bool PasswordlessLoginAllowed(const TZServer& application);
 
 // The client's login: sends "UserLoggedIn" through the server agent and answers the
 // reply's variables by name. A successful reply's session token is kept by the remote
-// wiring for every later request to that application.
+// wiring for every later request to that application. A call that brings no answer raises
+// with the reason it has (the server's error, or none reached), so a retry can say why.
 QHash<QString, QString> SendLoginRequest(TZThread& context, const QStringList& arguments);
 // The client forgets its session token for the context's application.
 void ForgetLoginToken(TZThread& context);

@@ -69,10 +69,11 @@ TEST_F(ClerkAgainstTheDemo, TheClerkWritesNoCodeRightsOrConfigurationButStoresDo
     const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
     RegisterStartUpSession(appl, sessions);
     TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "clerk");
+    const test::ClientTrace trace(appl);
     context.SqlFlavour = "MSACCESS";
     context.Password = kClerkPassword;
     appl.LoginUser(true, context);
-    ASSERT_EQ(appl.Login.Result, 1);
+    ASSERT_EQ(appl.Login.Result, 1) << trace.Text();
 
     // The host's scheduler keeps working meanwhile: what is watched is what the clerk aimed at.
     const QStringList aimedAt{"SELECT COUNT(*) FROM OV_AGENT WHERE AGENTNAME = 'PLANTED'",

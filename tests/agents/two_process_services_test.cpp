@@ -67,10 +67,11 @@ TEST_F(TwoProcessServicesTest, APopupReachesTheClientThroughItsIdlePollAndAFormI
     QStringList shown;
     appl.Services.ShowUserMessage = [&](const QString& key, const QString& text) { shown << key + ": " + text; };
     TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "admin");
+    const test::ClientTrace trace(appl);
     TZServer* application = context.Application;
     context.Password = kPassword;
     appl.LoginUser(true, context);
-    ASSERT_EQ(appl.Login.Result, 1);
+    ASSERT_EQ(appl.Login.Result, 1) << trace.Text();
     application->State<AgentDirectory>().TerminalAgent =
         CreateAgent(*application, {1, "TERMINAL_AG", context.UserName, false});
 
@@ -132,10 +133,11 @@ TEST_F(TwoProcessServicesTest, AClerkPlantsNoCodeInTheHostsAgentsAndAsksNoneThat
     const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
     RegisterStartUpSession(appl, sessions);
     TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "clerk");
+    const test::ClientTrace trace(appl);
     TZServer* application = context.Application;
     context.Password = clerkPassword;
     appl.LoginUser(true, context);
-    ASSERT_EQ(appl.Login.Result, 1);
+    ASSERT_EQ(appl.Login.Result, 1) << trace.Text();
 
     // The client's copy of the planner, its action code changed and sent as the designer would.
     std::unique_ptr<TAgent> planner(CreateAgent(*application, {0, "DEMO_REMINDER", "", false}));

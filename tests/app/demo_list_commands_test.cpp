@@ -23,8 +23,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
-#include "tests/support/demo_install.h"
-#include "tests/support/demo_session.h"
+#include "tests/support/demo_run.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -43,43 +42,7 @@
 namespace zentra {
 namespace {
 
-// The person at the screen: says yes to the questions named, and keeps what was asked.
-class Answers : public test::MessageKeeper {
-public:
-    QStringList yesTo, asked;
-    bool Ask(const QString&, const QString& body, const QStringList&, const QString&, const QString&) override
-    {
-        asked << body;
-        return yesTo.contains(body);
-    }
-    // The close question of a form with edits: Save when told yes to it, else Cancel.
-    UnsavedChanges AskSaveChanges(const QString&) override
-    {
-        asked << QStringLiteral("QUESTION_TO_SAVE_DATA");
-        return yesTo.contains(QStringLiteral("QUESTION_TO_SAVE_DATA")) ? UnsavedChanges::Save : UnsavedChanges::Cancel;
-    }
-};
-
-ulong nextTime()
-{
-    static ulong time = 100000;
-    return ++time;
-}
-
-QWidget* widgetOf(TControl* control)
-{
-    return control && control->Peer() ? control->Peer()->Widget() : nullptr;
-}
-
-void sendKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
-{
-    ASSERT_NE(w, nullptr);
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, key, modifiers, text);
-        e.setTimestamp(nextTime());
-        QApplication::sendEvent(w, &e);
-    }
-}
+using namespace test;
 
 // Ctrl+S in a field of the form: the save runs once the key is done with.
 void saveByKeys(TEdit1* field)
@@ -93,18 +56,6 @@ void typeText(QWidget* w, const QString& text)
 {
     for (QChar c : text)
         sendKey(w, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : 0, Qt::NoModifier, QString(c));
-}
-
-void clickAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton,
-             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    ASSERT_NE(w, nullptr);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button,
-                      type == QEvent::MouseButtonPress ? button : Qt::NoButton, modifiers);
-        e.setTimestamp(nextTime());
-        QApplication::sendEvent(w, &e);
-    }
 }
 
 QPoint cellCentre(TListGrid& grid, int col, int row)
@@ -160,41 +111,6 @@ QStringList shownColumn(TDList& list, int col)
     for (int row = list.TopDataRow(); row < list.TopDataRow() + list.FilledRows(); ++row)
         texts << list.Grid()->Cells(col, row);
     return texts;
-}
-
-struct DemoRun {
-    test::DemoFolder demo;
-    QString database;
-    std::shared_ptr<Answers> user = std::make_shared<Answers>();
-};
-
-// Starts the demo's client in process and runs `scenario` in its message loop.
-void RunDemo(const char* password, const std::function<void(TDAppl&, DemoRun&)>& scenario)
-{
-    DemoRun run;
-    ASSERT_NO_FATAL_FAILURE(run.demo.Install(QString::fromLatin1(password)));
-    run.database = run.demo.root.filePath("demo/DEMO.sqlite");
-    // Controls get their Qt widgets, as in the running program: the keys and clicks go
-    // to those.
-    SetGuiMode(true);
-    ui::SetInteractive(true);
-    const std::shared_ptr<void> restoreGui(nullptr, [](void*) {
-        ui::SetInteractive(false);
-        SetGuiMode(false);
-    });
-    TDAppl appl;
-    TSessionPool sessions(appl);
-    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-    appl.User = run.user;
-    bool ran = false;
-    appl.Services.RunMessageLoop = [&] {
-        ran = true;
-        QCoreApplication::processEvents();
-        scenario(appl, run);
-        return 0;
-    };
-    EXPECT_EQ(appl.Start({"DEMO"}), 0);
-    EXPECT_TRUE(ran);
 }
 
 TDList* openList(TDAppl& appl, const QString& file, const QString& caption, const QString& table)
@@ -333,7 +249,7 @@ TEST(DemoListCommands, TheCustomerBrowseFiltersShowsItAndShowsAllAgain)
         EXPECT_EQ(list->Rows()->recordCount(), total);
         EXPECT_FALSE(list->FilterOn());
 
-        EXPECT_TRUE(run.user->shown.isEmpty()) << run.user->shown.join('\n').toStdString();
+        EXPECT_TRUE(run.person->shown.isEmpty()) << run.person->shown.join('\n').toStdString();
     });
 }
 
@@ -465,9 +381,9 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
                 newOrder = field;
         ASSERT_NE(newOrder, nullptr);
         record->FocusField(*newOrder);
-        run.user->yesTo = QStringList{"QUESTION_TO_PROCEED_DELETION"};
+        run.person->yesTo = QStringList{"QUESTION_TO_PROCEED_DELETION"};
         sendKey(editorOf(newOrder), Qt::Key_Delete, Qt::ControlModifier);
-        EXPECT_TRUE(run.user->asked.contains("QUESTION_TO_PROCEED_DELETION"));
+        EXPECT_TRUE(run.person->asked.contains("QUESTION_TO_PROCEED_DELETION"));
         for (TEdit1* field : record->DataFields())
             EXPECT_NE(field->EditorText(), "ORD-NEW");
         saveByKeys(record->CurrentEdit());
@@ -496,10 +412,10 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
         sendKey(codeField, Qt::Key_Return);
         ASSERT_EQ(list->Rows()->recordCount(), 1);
         clickAt(w, cellCentre(grid, 1, list->TopDataRow()));
-        run.user->yesTo.clear();
+        run.person->yesTo.clear();
         sendKey(w, Qt::Key_Delete);
         EXPECT_EQ(value("SELECT COUNT(*) FROM CUSTOMER WHERE CODE = 'C99999'"), "1");
-        run.user->yesTo = QStringList{"QUESTION_TO_PROCEED_DELETION"};
+        run.person->yesTo = QStringList{"QUESTION_TO_PROCEED_DELETION"};
         sendKey(w, Qt::Key_Delete);
         EXPECT_EQ(value("SELECT COUNT(*) FROM CUSTOMER WHERE CODE = 'C99999'"), "0");
         EXPECT_EQ(list->Rows()->recordCount(), 0);
@@ -513,14 +429,14 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
         const QString opened = record->DataGroups()[0]->GetFieldText(QStringLiteral("CODE"));
         typeInto(*record, *fieldOf(*record, "PHONE"), "210 555 0000");
         record->FocusField(*fieldOf(*record, "NAME"));
-        run.user->yesTo = QStringList{"QUESTION_TO_SAVE_DATA"};
-        run.user->asked.clear();
+        run.person->yesTo = QStringList{"QUESTION_TO_SAVE_DATA"};
+        run.person->asked.clear();
         clickAt(widgetOf(dynamic_cast<TControl*>(record->FindComponent(u"CloseButton"))), {5, 5});
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(run.user->asked, QStringList{"QUESTION_TO_SAVE_DATA"});
+        EXPECT_EQ(run.person->asked, QStringList{"QUESTION_TO_SAVE_DATA"});
         EXPECT_EQ(value(QStringLiteral("SELECT PHONE FROM CUSTOMER WHERE CODE = '%1'").arg(opened)), "210 555 0000");
-        EXPECT_TRUE(run.user->shown.isEmpty()) << run.user->shown.join('\n').toStdString();
+        EXPECT_TRUE(run.person->shown.isEmpty()) << run.person->shown.join('\n').toStdString();
     });
 }
 

@@ -5,12 +5,9 @@
 // an access letter of its own; "Print as HTML" without a program for the page names the file and opens its
 // folder. Pictures of each go to the test output folder.
 
-#include "app/start_application.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
 #include "core/appl.h"
-#include "core/gui_mode.h"
-#include "core/session_pool.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -22,8 +19,7 @@
 #include "shell/desktop_open.h"
 #include "shell/main_form.h"
 #include "shell/shared_dialogs.h"
-#include "tests/support/demo_install.h"
-#include "tests/support/demo_session.h"
+#include "tests/support/demo_run.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -42,10 +38,8 @@
 namespace zentra {
 namespace {
 
-QWidget* widgetOf(TControl* control)
-{
-    return control && control->Peer() ? control->Peer()->Widget() : nullptr;
-}
+using test::clickAt;
+using test::widgetOf;
 
 TMenuItem* itemNamed(TMenuItem* parent, const QString& caption)
 {
@@ -66,53 +60,25 @@ void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt
     QApplication::sendEvent(w, &e);
 }
 
-void clickAt(QWidget* w, QPoint at)
-{
-    mouse(w, QEvent::MouseButtonPress, at);
-    mouse(w, QEvent::MouseButtonRelease, at);
-}
-
 QPoint centre(const TRect& r)
 {
     return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
 }
 
 // The demo's client in process with the widgets of the running program; `scenario` runs in
-// its message loop with the main window. The session is left to end with the client
-// object, not inside the run as test::RunInstalledDemoClient ends it: that end closes the
-// main window, which ends the process-wide application, and a later scenario in this
-// process (Print as HTML) then sees its question answered without being shown, so the
-// page is tried but its folder never opened.
+// its message loop with the main window.
 void RunDemoWindow(const char* password, const std::function<void(TDAppl&)>& prepare,
                    const std::function<void(TDAppl&, TZMainForm&, test::MessageKeeper&)>& scenario)
 {
-    test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QString::fromLatin1(password)));
-    SetGuiMode(true);
-    ui::SetInteractive(true);
-    const std::shared_ptr<void> restoreGui(nullptr, [](void*) {
-        ui::SetInteractive(false);
-        SetGuiMode(false);
-    });
-    auto user = std::make_shared<test::MessageKeeper>();
-    TDAppl appl;
-    TSessionPool sessions(appl);
-    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
-    appl.User = user;
-    if (prepare)
-        prepare(appl);
-    bool ran = false;
-    appl.Services.RunMessageLoop = [&] {
-        ran = true;
-        QCoreApplication::processEvents();
-        if (auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get()); window && widgetOf(window))
-            scenario(appl, *window, *user);
-        else
-            ADD_FAILURE() << "no main window with its widget";
-        return 0;
-    };
-    EXPECT_EQ(appl.Start({"DEMO"}), 0);
-    EXPECT_TRUE(ran);
+    test::RunDemo(
+        QString::fromLatin1(password),
+        [&](TDAppl& appl, test::DemoRun& run) {
+            if (auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get()); window && widgetOf(window))
+                scenario(appl, *window, *run.person);
+            else
+                ADD_FAILURE() << "no main window with its widget";
+        },
+        prepare);
 }
 
 // The main window's widget at a size, as the user leaves it after dragging its border.

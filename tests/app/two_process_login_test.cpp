@@ -2,8 +2,8 @@
 // client, one of them this test. The client logs in (the hosting instance refuses four
 // times for a wrong password, then the right one passes), its requests carry the session
 // token (one without it is refused), it runs a statement and pages through a query, it
-// logs out (the token ends with it), and while the hosting instance is in maintenance no
-// command is executed. A client that logs in without a password is refused, though the
+// logs out (the token ends with it); a login that arrives while the hosting instance still
+// starts waits for it, and while the instance is in maintenance no command is executed. A client that logs in without a password is refused, though the
 // host allows its own login without one, and after its failures the host backs off: the
 // next client's logins are refused unchecked until the wait is over.
 
@@ -11,6 +11,7 @@
 #include "app/start_application.h"
 #include "comm/command.h"
 #include "core/appl.h"
+#include "core/application_start_up.h"
 #include "core/local_ip.h"
 #include "core/session_pool.h"
 #include "core/translations.h"
@@ -38,6 +39,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -114,19 +116,21 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     RegisterStartUpSession(appl, sessions);
     TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "admin");
     TZServer* application = context.Application;
+    // A login asked again says why in the trace: a count of two shows its reason.
+    const test::ClientTrace trace(appl);
 
     // A wrong password: refused, and nobody at the screen types it again.
     context.Password = "wrong";
     appl.LoginUser(true, context);
     EXPECT_EQ(appl.Login.Result, 0);
-    EXPECT_EQ(appl.Login.RequestCount, 1);
+    EXPECT_EQ(appl.Login.RequestCount, 1) << trace.Text();
     EXPECT_TRUE(TApplRemote::Current()->ClientToken("DEMO").isEmpty());
 
     // The right one: one request, and the user's session.
     context.Password = kPassword;
     appl.LoginUser(true, context);
     EXPECT_EQ(appl.Login.Result, 1);
-    EXPECT_EQ(appl.Login.RequestCount, 1);
+    EXPECT_EQ(appl.Login.RequestCount, 1) << trace.Text();
     EXPECT_EQ(context.UserName, "admin");
     EXPECT_TRUE(context.State<UserRights>().Administrator);
     EXPECT_EQ(context.SqlFlavour, "MSACCESS");
@@ -184,7 +188,7 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     EXPECT_TRUE(host->waitForFinished(kWaitMs));
 }
 
-TEST_F(TwoProcessLoginTest, NothingRunsWhileTheHostIsInMaintenance)
+TEST_F(TwoProcessLoginTest, NothingRunsWhileTheHostStartsOrIsInMaintenance)
 {
     // This test is the hosting instance of the demo, with the demo's registry.
     const auto restoreRoot = test::UseRegistryRoot(hostRegistry());
@@ -211,9 +215,11 @@ TEST_F(TwoProcessLoginTest, NothingRunsWhileTheHostIsInMaintenance)
     // The host's back-off on a clock the test moves; the logins it refuses unchecked.
     QDateTime now = QDateTime::currentDateTimeUtc();
     remote->Tokens().Throttle().Clock = [&now] { return now; };
-    std::atomic<int> waited{0};
+    std::atomic<int> waited{0}, ranWhileStarting{0};
     RegisterServerAgentHandler("UserLoggedIn", [&](TActionCall& call) {
         ++executed;
+        if (appl.Server(0)->State<ApplicationStartUp>().running.load())
+            ++ranWhileStarting;
         CommandReply reply = UserLoggedIn_Ov(call, &remote->Tokens());
         for (int p = 6; reply && GetCommandString(*reply, p) == u"1"; p += 4)
             if (GetCommandString(*reply, p + 3).startsWith(QStringLiteral("Too many failed logins")))
@@ -270,6 +276,23 @@ TEST_F(TwoProcessLoginTest, NothingRunsWhileTheHostIsInMaintenance)
     QProcess* later = startZentra(clientEnv);
     ASSERT_TRUE(later->waitForFinished(kWaitMs));
     EXPECT_EQ(executed.load() - waited.load(), 1) << "the first is checked, fails, and the wait begins again";
+
+    arrived = 0;
+    executed = 0;
+    // A login that arrives while the application is still starting waits for the start
+    // (the port listens before the agents that answer are up), and is then answered.
+    appl.Server(0)->State<ApplicationStartUp>().running = true;
+    QProcess* early = startZentra(clientEnv);
+    QElapsedTimer timer;
+    timer.start();
+    while (arrived.load() == 0 && timer.elapsed() < kWaitMs)
+        QThread::msleep(20);
+    ASSERT_GE(arrived.load(), 1) << "no login arrived";
+    appl.Server(0)->State<ApplicationStartUp>().running = false;
+    ASSERT_TRUE(early->waitForFinished(kWaitMs));
+    EXPECT_TRUE(early->readAllStandardError().contains("Wrong User Name or Password !"));
+    EXPECT_EQ(ranWhileStarting.load(), 0);
+    EXPECT_EQ(executed.load(), arrived.load()) << "every login was answered";
 
     RegisterServerAgentHandler("UserLoggedIn", nullptr);
     remote->Host().Server().Stop();

@@ -298,7 +298,9 @@ TEST_F(RemoteServerBoundsTest, ARequestMustArriveWholeWithinTheRequestTime)
 TEST_F(RemoteServerBoundsTest, ATokenHoldersBodyHasTimeWhileItKeepsComing)
 {
     TROServerOptions options;
-    options.requestTimeoutSeconds = 1;
+    // Two seconds: the pauses between the pieces below stay well inside it however busy
+    // the machine, as a pause as long as the request time cuts the body.
+    options.requestTimeoutSeconds = 2;
     options.minBodyBytesPerSecond = 16 * 1024;  // each piece of 64 KiB below earns 4 s
     start(options);
     QByteArray noise(400 * 1024, Qt::Uninitialized);
@@ -317,7 +319,7 @@ TEST_F(RemoteServerBoundsTest, ATokenHoldersBodyHasTimeWhileItKeepsComing)
         const QByteArray piece = request.mid(at, 64 * 1024);
         ASSERT_EQ(::send(paced, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL), piece.size());
     }
-    EXPECT_GT(std::chrono::steady_clock::now() - started, 2s) << "longer than the request time";
+    EXPECT_GT(std::chrono::steady_clock::now() - started, 2500ms) << "longer than the request time";
     QByteArray answer;
     for (int waited = 0; waited < 30000 && !answer.contains("\r\n\r\n"); waited += 50) {
         pollfd ready{paced, POLLIN, 0};
@@ -345,6 +347,27 @@ TEST_F(RemoteServerBoundsTest, ATokenHoldersBodyHasTimeWhileItKeepsComing)
     EXPECT_TRUE(cut) << "a byte now and then keeps no token holder's connection";
     ::close(trickler);
     EXPECT_EQ(executed.load(), 1);
+}
+
+// The time a body's bytes earned is no licence to stop: a token holder's upload that
+// stalls is cut within about the request time, long before its earned time is over.
+TEST_F(RemoteServerBoundsTest, ATokenHoldersBodyThatStopsIsCutThoughItsBytesEarnedTime)
+{
+    TROServerOptions options;
+    options.requestTimeoutSeconds = 1;
+    options.minBodyBytesPerSecond = 1024;  // the first 64 KiB earn 64 s
+    start(options);
+    const QByteArray head = "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + kGoodToken.toLatin1()
+                            + "\r\nContent-Length: 400000\r\n\r\n";
+    const int stalled = test::connectFrom("127.0.0.9", endpoint.port);
+    ASSERT_GE(stalled, 0);
+    const QByteArray request = head + QByteArray(64 * 1024, 'x');
+    ASSERT_EQ(::send(stalled, request.constData(), size_t(request.size()), MSG_NOSIGNAL), request.size());
+    // The ceiling is generous for a busy machine, and still a third of the earned time.
+    EXPECT_TRUE(test::closedByPeer(stalled, 20000)) << "a stalled upload keeps its connection";
+    ::close(stalled);
+    EXPECT_EQ(executed.load(), 0);
+    EXPECT_TRUE(goodRequest());
 }
 
 TEST_F(RemoteServerBoundsTest, ConnectionsAreBoundedPerNetworkAndInAll)

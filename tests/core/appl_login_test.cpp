@@ -150,6 +150,30 @@ TEST_F(LoginTest, UpToFourRequestsWhileRefused)
     }
 }
 
+// A request that gets no answer is asked again, and the trace says why it was (the only
+// sign of a retried login); the password it carried is never traced.
+TEST_F(LoginTest, ARequestWithoutAnAnswerIsTracedWithItsReasonAndAskedAgain)
+{
+    QStringList traced;
+    appl->DebugLog = 1;
+    appl->SetTraceMemo([&traced](const QString& line) { traced << line; });
+    int calls = 0;
+    appl->Services.SendLogin = [&](TZThread&, const QStringList&) {
+        if (calls++ == 0)
+            throw Exception("Remote service refused the request: HTTP 503: The server is busy; try again shortly");
+        return accepted();
+    };
+    context().Password = "Pw-Never-Traced";
+    appl->LoginUser(true, context());
+    EXPECT_EQ(appl->Login.RequestCount, 2);
+    EXPECT_EQ(appl->Login.Result, 1);
+    const QString all = traced.join('\n');
+    EXPECT_TRUE(all.contains("request 1 of 4 got no answer: Remote service refused the request: HTTP 503"))
+        << all.toStdString();
+    EXPECT_FALSE(all.contains("Pw-Never-Traced"));
+    appl->SetTraceMemo(nullptr);
+}
+
 // The user at the login dialog: each time it comes back, the next typed password, or a
 // cancel when there is none left.
 class TypingUser : public UserInteraction {

@@ -244,7 +244,8 @@ protected:
         install.setProcessEnvironment(env);
         install.start(ZENTRA_DEV_EXECUTABLE,
                       {"demo-install", "--root", m_root.filePath("demo"), "--description", ZENTRA_DEMO_DESCRIPTION});
-        ASSERT_TRUE(install.waitForFinished(60000));
+        ASSERT_TRUE(install.waitForFinished(test::kDemoInstallCeilingMs))
+            << "demo-install still runs after " << test::kDemoInstallCeilingMs / 1000 << " s";
         ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
         // Ports of its own: the program hosts the demo and logs in to it, never to another

@@ -8,7 +8,11 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 
+#include <QStringList>
+
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace zentra::test {
 
@@ -31,5 +35,33 @@ inline TZThread& AddRemoteDemoApplication(TDAppl& appl, int port, const QString&
     context.SessionKey = login + ";" + appl.LocalIP;
     return context;
 }
+
+// The client's trace kept while this lives, the debug log on: a failed or retried login's
+// message then says why each try failed. Made after `appl`, so that it ends first.
+class ClientTrace {
+public:
+    explicit ClientTrace(TDAppl& appl) : m_appl(appl)
+    {
+        appl.DebugLog = 1;
+        appl.SetTraceMemo([this](const QString& line) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_lines << line;
+        });
+    }
+    ~ClientTrace() { m_appl.SetTraceMemo(nullptr); }
+    ClientTrace(const ClientTrace&) = delete;
+    ClientTrace& operator=(const ClientTrace&) = delete;
+
+    std::string Text() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_lines.join(u'\n').toStdString();
+    }
+
+private:
+    TDAppl& m_appl;
+    mutable std::mutex m_lock;
+    QStringList m_lines;
+};
 
 }  // namespace zentra::test

@@ -491,7 +491,9 @@ TEST_F(DemoInstall, VerbReportsRefusalAndUsageByExitCode)
             env.insert("ZENTRA_DEMO_PASSWORD", chosenPassword);
         process.setProcessEnvironment(env);
         process.start(ZENTRA_DEV_PATH, QStringList{"demo-install"} + args);
-        process.waitForFinished(60000);
+        // A second on an idle machine, a minute and more beside a full build: the wait ends
+        // with the installer, and the ceiling only stops a hang.
+        EXPECT_TRUE(process.waitForFinished(180000)) << "demo-install still runs after 180 s";
         if (output)
             *output = process.readAllStandardOutput() + process.readAllStandardError();
         return process.exitCode();

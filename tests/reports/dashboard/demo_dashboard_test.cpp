@@ -20,7 +20,7 @@
 #include "reports/dashboard/expert_chart.h"
 #include "reports/dashboard/kpi_wizard.h"
 #include "script/engine.h"
-#include "tests/reports/windows/demo_run.h"
+#include "tests/support/demo_run.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
@@ -31,7 +31,7 @@
 namespace zentra {
 namespace {
 
-using namespace reports_test;
+using namespace test;
 
 template <class Form>
 Form* openForm()

@@ -86,10 +86,11 @@ TEST_F(MetricEventsProcesses, AClerkListsHisOwnMetricsAndDrawsAChartFromTheHost)
     const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
     RegisterStartUpSession(appl, sessions);
     TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "clerk");
+    const test::ClientTrace trace(appl);
     TZServer& application = *context.Application;
     context.Password = kClerkPassword;
     appl.LoginUser(true, context);
-    ASSERT_EQ(appl.Login.Result, 1);
+    ASSERT_EQ(appl.Login.Result, 1) << trace.Text();
 
     const auto send = [&](const QString& action, QStringList arguments) {
         arguments.prepend(QStringLiteral("synch"));

@@ -29,7 +29,7 @@
 #include "reports/windows/report_window.h"
 #include "reports/windows/text_preview.h"
 #include "shell/main_form.h"
-#include "tests/reports/windows/demo_run.h"
+#include "tests/support/demo_run.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -50,7 +50,7 @@
 namespace zentra {
 namespace {
 
-using namespace reports_test;
+using namespace test;
 
 // The texts of a page, in drawing order.
 QStringList pageTexts(reports::ReportDocument& document, int page)
@@ -267,6 +267,7 @@ TEST(DemoReports, PrintAsksForPagesAndTheTextPreviewShowsTheDraftOutput)
         // The print dialog chooses pages 2 to 3 into a PDF; the script's Print asks it.
         const QString pdf = QDir(run.demo.root.path()).filePath("pages.pdf");
         QStringList asked;
+        const std::shared_ptr<void> forgetDialog(nullptr, [](void*) { SetReportPrintDialog(nullptr); });
         SetReportPrintDialog([&](const QString& printer) -> std::optional<ReportPrintChoice> {
             asked << printer;
             ReportPrintChoice choice;
