@@ -90,8 +90,8 @@ QString askServer(TZThread& session, const QString& action, const QStringList& p
     {
         // The job's own call waits longer; every other call keeps the fetch time-out.
         const TApplRemote* remote = TApplRemote::Current();
-        const int fetch = remote && remote->FetchTimeoutSeconds > 0 ? remote->FetchTimeoutSeconds
-                                                                    : kDefaultFetchTimeoutSeconds;
+        const int fetch =
+            remote && remote->FetchTimeoutSeconds > 0 ? remote->FetchTimeoutSeconds : kDefaultFetchTimeoutSeconds;
         const CallTimeoutScope longer(CallTimeoutScope::Current(fetch) * std::max(waitFactor, 1));
         reply = SendAgentMessage(kServerAgent, action, parameters, QString(), session.SessionKey, true, false, session);
     }

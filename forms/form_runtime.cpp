@@ -619,8 +619,7 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     // A browse of the same records that called the form shows what was saved: its marks
     // cleared, a new or deleted record's neighbours newest first, an edited record current.
     if (savedNow && caller && caller->Visible() && IsPlainForm(caller) && caller->m_task == TTask::ptBrowse
-        && !caller->m_dataGroups.empty()
-        && !savedKeyField.isEmpty()
+        && !caller->m_dataGroups.empty() && !savedKeyField.isEmpty()
         && mainKeyField(*caller->m_dataGroups.front()).compare(savedKeyField, Qt::CaseInsensitive) == 0) {
         TDataPanel* group = caller->m_dataGroups.front();
         try {

@@ -604,10 +604,10 @@ const RecordSchema& Browser()
 const std::vector<const RecordSchema*>& All()
 {
     static const std::vector<const RecordSchema*> all{
-        &Form(),         &DataGroup(),  &Panel(),      &OldGroup(),   &CommandButton(), &EditField(),   &Shape(),
-        &DataList(),     &ReportPage(), &ReportBand(), &ReportCell(), &Navigator(),     &Label(),       &ProgressBar(),
-        &ProgressMemo(), &Notes(),      &ToolBar(),    &Splitter(),   &Component(),     &MediaPlayer(), &Browser(),
-        &Scheduler()};
+        &Form(),      &DataGroup(),   &Panel(),        &OldGroup(),   &CommandButton(), &EditField(),
+        &Shape(),     &DataList(),    &ReportPage(),   &ReportBand(), &ReportCell(),    &Navigator(),
+        &Label(),     &ProgressBar(), &ProgressMemo(), &Notes(),      &ToolBar(),       &Splitter(),
+        &Component(), &MediaPlayer(), &Browser(),      &Scheduler()};
     return all;
 }
 
