@@ -21,11 +21,6 @@ namespace zentra::sched {
 
 namespace {
 
-QString number(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
 double ratio(double numerator, double denominator)
 {
     return denominator == 0 ? 0 : numerator / denominator;
@@ -138,7 +133,7 @@ private:
         m_db.execute(QStringLiteral("UPDATE %1 SET OPEN_TIME = '0', OV_AE_EVENT2 = :E, DATE2 = %2, TIME2 = %3, FTIME "
                                     "= :F WHERE %4")
                          .arg(table, m_db.date(m_date), m_db.time(m_time), where),
-                     QStringList{m_eventKey, number(hoursSince(from))} + values);
+                     QStringList{m_eventKey, NumberText(hoursSince(from))} + values);
     }
 
     void openResource(const Interval& i)
@@ -292,7 +287,7 @@ private:
             sum(QStringLiteral("SELECT SUM(QUANT1) FROM OV_STEP_SCHED WHERE (OV_STEP = :S)"), {step});
         const double total = sum(QStringLiteral("SELECT QUANT0 FROM OV_STEP WHERE (OV_STEP = :S)"), {step});
         m_db.execute(QStringLiteral("UPDATE OV_STEP SET QUANT_FIN = :Q, FIN_PC = :P WHERE (OV_STEP = :S)"),
-                     {number(finished), number(ratio(finished, total) * 100), step});
+                     {NumberText(finished), NumberText(ratio(finished, total) * 100), step});
     }
 
     void stepEvent()
@@ -318,12 +313,12 @@ private:
                 sum(QStringLiteral("SELECT SUM(FTIME) FROM OV_RESOURCE_LOG WHERE (OV_STEP_SCHED = :I)"), {item});
             const double real = machine / 24;
             const double produced = m_p.value(kArgTimeBased) == u"0" ? real * 24 * 60 : m_number;
-            m_db.execute(
-                QStringLiteral("UPDATE OV_STEP_SCHED SET FINISHED = 1, RDATE2 = %1, RTIME2 = %2, UNAME = :U, "
-                               "QUANT1 = :Q, RTIME = :RT, RMHOURS = :M, RHHOURS = :H, OFINISHED = '1', STAT = "
-                               ":S WHERE (OV_STEP_SCHED = :I)")
-                    .arg(m_db.date(m_date), m_db.time(m_time)),
-                {m_p.value(3), number(produced), number(real), number(machine), number(human), kFinished, item});
+            m_db.execute(QStringLiteral("UPDATE OV_STEP_SCHED SET FINISHED = 1, RDATE2 = %1, RTIME2 = %2, UNAME = :U, "
+                                        "QUANT1 = :Q, RTIME = :RT, RMHOURS = :M, RHHOURS = :H, OFINISHED = '1', STAT = "
+                                        ":S WHERE (OV_STEP_SCHED = :I)")
+                             .arg(m_db.date(m_date), m_db.time(m_time)),
+                         {m_p.value(3), NumberText(produced), NumberText(real), NumberText(machine), NumberText(human),
+                          kFinished, item});
             updateStepFinished(step);
             add(QStringLiteral("ok"));
             add(kFinished);
@@ -340,8 +335,8 @@ private:
             // A part of the item is done: its quantity counts as finished, the item goes on.
             m_db.execute(
                 QStringLiteral("UPDATE OV_STEP_SCHED SET QUANT1 = :Q WHERE (OV_STEP_SCHED = :I)"),
-                {number(sum(QStringLiteral("SELECT QUANT1 FROM OV_STEP_SCHED WHERE (OV_STEP_SCHED = :I)"), {item})
-                        + m_number),
+                {NumberText(sum(QStringLiteral("SELECT QUANT1 FROM OV_STEP_SCHED WHERE (OV_STEP_SCHED = :I)"), {item})
+                            + m_number),
                  item});
             updateStepFinished(step);
         }
@@ -392,7 +387,7 @@ private:
         if (onPlanner) {
             sets << QStringLiteral("STIME1 = %1, STIME2 = %2, BREAK_TIME = :B, STIME = :ST, HAS_BREAK = :HB")
                         .arg(m_db.time(times.time1), m_db.time(times.time2));
-            values << number(times.breakTime) << number(times.span)
+            values << NumberText(times.breakTime) << NumberText(times.span)
                    << (times.breakTime > 0 ? QStringLiteral("1") : QStringLiteral("0"));
         } else if (m_event == u"leftstep_to_rightstep") {
             sets << QStringLiteral("POSTPONED = '1'");
@@ -433,7 +428,7 @@ private:
             m_db.execute(QStringLiteral("DELETE FROM OV_RESOURCE_POS WHERE (OV_RESOURCE_POS = :K)"), {bKey(2)});
             return;
         }
-        const QString percent = number(MarkedTextToFloat(b(3)));
+        const QString percent = NumberText(MarkedTextToFloat(b(3)));
         if (!bKey(2).isEmpty()) {
             m_db.execute(
                 QStringLiteral("UPDATE OV_RESOURCE_POS SET OV_POS_RGROUP_SPEC = :S, OV_RESOURCE_GROUP = :G, "
@@ -522,21 +517,21 @@ private:
                       setup2.text,
                       prod1.text,
                       prod2.text,
-                      number(produced),
-                      number(setupHours),
-                      number(prodHours),
-                      number(setupStandard),
-                      number(prodStandard),
-                      number((setupStandard + prodStandard) * persons),
-                      number(expected),
-                      number(ratio(expected - produced, rate)),
-                      number(produced / prodHours),
-                      number(breaks[0]),
-                      number(breaks[1]),
-                      number(breaks[2]),
-                      number(breaks[3]),
-                      number(breaks[4]),
-                      number(breaks[5])});
+                      NumberText(produced),
+                      NumberText(setupHours),
+                      NumberText(prodHours),
+                      NumberText(setupStandard),
+                      NumberText(prodStandard),
+                      NumberText((setupStandard + prodStandard) * persons),
+                      NumberText(expected),
+                      NumberText(ratio(expected - produced, rate)),
+                      NumberText(produced / prodHours),
+                      NumberText(breaks[0]),
+                      NumberText(breaks[1]),
+                      NumberText(breaks[2]),
+                      NumberText(breaks[3]),
+                      NumberText(breaks[4]),
+                      NumberText(breaks[5])});
     }
 
     ScheduleSql m_db;

@@ -15,11 +15,6 @@ namespace zentra::sched {
 
 namespace {
 
-QString number(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
 bool timeBased(const QString& mode)
 {
     return mode.isEmpty() || mode == u"0";
@@ -53,7 +48,8 @@ private:
 
     QString placeSets(const ItemTimes& t, QStringList& values) const
     {
-        values << number(t.breakTime) << (t.hasBreak ? QStringLiteral("1") : QStringLiteral("0")) << number(t.span);
+        values << NumberText(t.breakTime) << (t.hasBreak ? QStringLiteral("1") : QStringLiteral("0"))
+               << NumberText(t.span);
         return QStringLiteral("SDATE1 = %1, STIME1 = %2, SDATE2 = %3, STIME2 = %4, BREAK_TIME = :B, HAS_BREAK = :H, "
                               "STIME = :ST")
             .arg(m_db.date(t.date1), m_db.time(t.time1), m_db.date(t.date2), m_db.time(t.time2));
@@ -68,8 +64,9 @@ private:
         const double percent = mode == u"1" ? (total == 0 ? 0 : scheduled / total * 100) : timeBased(mode) ? 100 : 0;
         m_db.execute(QStringLiteral("UPDATE OV_STEP SET QUANT_SCHED = :Q, SCHED_PC = :P%1 WHERE (OV_STEP = :S)")
                          .arg(timeBased(mode) ? QStringLiteral(", QUANT0 = :Q0") : QString()),
-                     timeBased(mode) ? QStringList{number(scheduled), number(percent), number(scheduled), step}
-                                     : QStringList{number(scheduled), number(percent), step});
+                     timeBased(mode)
+                         ? QStringList{NumberText(scheduled), NumberText(percent), NumberText(scheduled), step}
+                         : QStringList{NumberText(scheduled), NumberText(percent), step});
         return {scheduled, percent};
     }
 
@@ -117,9 +114,10 @@ private:
                 "USE_CLEANUP, FINISHED, STAT, STITLE) VALUES (:S, :P, :ST, :G, :Q, %1, %2, %3, %4, :B, :H, "
                 ":T, :S0, :S2, :U1, :U2, 0, :STAT, :C)")
                 .arg(m_db.date(times.date1), m_db.time(times.time1), m_db.date(times.date2), m_db.time(times.time2)),
-            {step, process, standard, key(12, QStringLiteral("a resource group")), number(quantity),
-             number(times.breakTime), times.hasBreak ? QStringLiteral("1") : QStringLiteral("0"), number(times.span),
-             number(setup / 60), number(cleanup / 60), flagText(13), flagText(14), kNonStarted, caption});
+            {step, process, standard, key(12, QStringLiteral("a resource group")), NumberText(quantity),
+             NumberText(times.breakTime), times.hasBreak ? QStringLiteral("1") : QStringLiteral("0"),
+             NumberText(times.span), NumberText(setup / 60), NumberText(cleanup / 60), flagText(13), flagText(14),
+             kNonStarted, caption});
         const QString item = m_db.lastKey(QStringLiteral("OV_STEP_SCHED"));
         const auto [scheduled, percent] = updateStep(step, num(17), mode);
         add(QStringLiteral("ok"));
@@ -153,7 +151,7 @@ private:
             minutes += cleanup;
         const ItemTimes times =
             PlaceItem(num(15) + num(13), minutes / 60 / 24 + breakTime, breakTime, ParseBreakList(m_p.value(21)));
-        QStringList values{number(quantity)};
+        QStringList values{NumberText(quantity)};
         const QString sets = placeSets(times, values);
         m_db.execute(QStringLiteral("UPDATE OV_STEP_SCHED SET QUANT0 = :Q, %1, STITLE = :C WHERE (OV_STEP_SCHED = :I)")
                          .arg(sets),

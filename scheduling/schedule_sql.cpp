@@ -16,6 +16,11 @@
 
 namespace zentra::sched {
 
+QString NumberText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
 namespace {
 
 // The query has logged the database's reason with the statement; what is raised may

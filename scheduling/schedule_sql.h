@@ -17,6 +17,9 @@ class TZThread;
 
 namespace zentra::sched {
 
+// A figure as the events bind it and answer it: up to 15 significant digits, no trailing zeros.
+QString NumberText(double value);
+
 class ScheduleSql {
 public:
     explicit ScheduleSql(TZThread& session) : m_session(session) {}
