@@ -151,8 +151,11 @@ CommandReply ServerUserViewedActivity(TActionCall& call)
     const QString step = requestKey(call.parameters[0], "step key");
     const Requester requester = requesterOf(call);
     // Only the assignee's own view counts: it takes the step out of the unread counters.
-    if (!isAssignee(session, step, requester))
-        throw Exception(QStringLiteral("The step %1 is not assigned to %2").arg(step, requester.user));
+    // Anyone else's look stamps nothing and bothers nobody with a message.
+    if (!isAssignee(session, step, requester)) {
+        LogTrace(QStringLiteral("user_viewed_activity: the step %1 is not assigned to %2").arg(step, requester.user));
+        return nullptr;
+    }
     TSessionTransaction transaction(&session);
     RowWrite row;
     row.Literal(QStringLiteral("FIRST_VIEWED_AT_DATE"), DateLiteral(session, WorkflowToday()))

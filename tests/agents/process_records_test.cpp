@@ -106,8 +106,9 @@ TEST_F(ProcessRecords, TheRunningProcessAgentLearnsTheComment)
 
 TEST_F(ProcessRecords, TheFirstViewIsStampedOnceAndOnlyByTheAssignee)
 {
-    // eva names nikos, to whose position the step goes: the request is still hers.
-    EXPECT_TRUE(refused(eva, "user_viewed_activity", {"100", "nikos"}));
+    // eva names nikos, to whose position the step goes: the request is still hers, and her
+    // look stamps nothing (quietly: the activity window sends it for whoever opens a job).
+    EXPECT_FALSE(refused(eva, "user_viewed_activity", {"100", "nikos"}));
     EXPECT_EQ(step(100, "FIRST_VIEWED_AT_DATE"), "");
 
     EXPECT_FALSE(refused(nikos, "user_viewed_activity", {"100", "nikos"}));

@@ -1,4 +1,5 @@
 #include "workflow/activity/activity_guide.h"
+#include "workflow/process_records.h"
 
 #include "agents/agent.h"
 #include "agents/agent_messages.h"
@@ -158,11 +159,9 @@ void TActivityGuide::LoadActivity(TAgent& agent, TZThread& session)
     }
     m_step = whole(var(QStringLiteral("STEP_ID")));
     m_window.SetHasActivityForm(var(QStringLiteral("__step_agform"), m_step) != u"no");
-    if (var(QStringLiteral("FIRST_VIEWED_AT_DATE")).isEmpty() && var(QStringLiteral("_MODE")) == u"assignee")
-        SendAgentMessage(
-            QStringLiteral("SERVER_AG"), QStringLiteral("user_viewed_activity"),
-            {session.SessionKey, QStringLiteral("user_viewed_activity"), QString(), var(QStringLiteral("OV_STEP"))}, {},
-            session.SessionKey, false, false, session);
+    // The assignee's first look takes the step out of the unread counters.
+    if (var(QStringLiteral("_MODE")) == u"assignee")
+        NotifyActivityViewed(agent, 0, session);
 
     m_lines.clear();
     const int jobs = std::min(whole(var(QStringLiteral("__job_count"), m_step)), kMaxLines);
