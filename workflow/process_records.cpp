@@ -11,6 +11,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "remote/request_identity.h"
 #include "storage/session_transaction.h"
 #include "workflow/agent_calls.h"
