@@ -365,7 +365,9 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
             appl.Services.RunScript("call CloseForm(\"0\")", session, reopened);
         EXPECT_EQ(window->UserChooser()->Text(), "admin");
         click(window->UserChooser());
-        pressKey(window->UserChooser(), VK_DOWN);
+        // The demo's other users (anna of the order process) may stand before her.
+        for (int down = 0; down < 5 && window->UserChooser()->Text() != "maria"; ++down)
+            pressKey(window->UserChooser(), VK_DOWN);
         EXPECT_EQ(window->UserChooser()->Text(), "maria");
         click(window->Button("ReassignBtn"));
         EXPECT_EQ(value("SELECT UNAME FROM OV_STEP WHERE OV_STEP = " + approve), "maria");

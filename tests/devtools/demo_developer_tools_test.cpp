@@ -93,7 +93,8 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
         EXPECT_TRUE(children(panel->findNode("Forms")).contains("CUSTOMER_B.FM"));
         // The demo's own script and its order process's table scripts.
         const QStringList scripts = children(panel->findNode("Scripts"));
-        EXPECT_TRUE(scripts.contains("DEMO_TOOLS.CD") && scripts.contains("ORDERS_AFTERPOST.CD")) << scripts.join(", ").toStdString();
+        EXPECT_TRUE(scripts.contains("DEMO_TOOLS.CD") && scripts.contains("ORDERS_AFTERPOST.CD"))
+            << scripts.join(", ").toStdString();
         EXPECT_TRUE(children(panel->findNode("Agent Prototypes")).contains("DEMO_REMINDER"));
         const QStringList tables = children(panel->findNode("Tables"));
         EXPECT_TRUE(tables.contains("CUSTOMER", Qt::CaseInsensitive)
