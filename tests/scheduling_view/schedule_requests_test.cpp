@@ -16,7 +16,7 @@ using namespace zentra::sched;
 namespace {
 
 const RequestHeader kHeader{QStringLiteral("caller;host"), QStringLiteral("planner")};
-const double kMonday = daynum::fromDate(QDate(2026, 12, 14));
+const double kPickedMonday = daynum::fromDate(QDate(2026, 12, 14));
 
 QString n(double value)
 {
@@ -44,7 +44,7 @@ StepSched pressItem()
     r.itemKey = QStringLiteral("31");
     r.stepKey = QStringLiteral("7");
     r.quant0 = 60;
-    r.sdate1 = kMonday + 1;
+    r.sdate1 = kPickedMonday + 1;
     r.breakTime = 1.0 / 48;
     r.useSetup = true;
     return r;
@@ -82,7 +82,7 @@ TEST(ScheduleRequests, EveryCommandHasTheHeader)
 TEST(ScheduleRequests, LoadAsksForTheModeDateDaysAndGroups)
 {
     EXPECT_EQ(own(LoadArguments(kHeader, kModeUser, "14/12/2026", 5, "", "8", "", "9")),
-              QStringList({"ACTIV_USER", n(kMonday), "5", "", "", "1", "8", "", "9"}));
+              QStringList({"ACTIV_USER", n(kPickedMonday), "5", "", "", "1", "8", "", "9"}));
 }
 
 TEST(ScheduleRequests, SubEventsCarryTheirTables)
@@ -91,7 +91,7 @@ TEST(ScheduleRequests, SubEventsCarryTheirTables)
     const StepSched item = pressItem();
     NewItemRequest created;
     created.plannedQuantity = 60;
-    created.start = kMonday + 1 + 8.0 / 24;
+    created.start = kPickedMonday + 1 + 8.0 / 24;
     created.groupKey = QStringLiteral("12");
     created.useSetup = true;
     created.caption = QStringLiteral("Press panels");
@@ -100,10 +100,10 @@ TEST(ScheduleRequests, SubEventsCarryTheirTables)
                            n(-1), n(-1), n(100), "Press panels", "1", "1;0.4;0.5"}));
     EXPECT_EQ(own(ChangeTimeArguments(kHeader, item, step, 0.25, 0.5, "1", "0")),
               QStringList({"OnChangeScheduledTime", "31", "7", n(60), n(100), n(40), n(15), n(5), n(50), n(0.25),
-                           n(0.5), n(kMonday + 1), n(1.0 / 48), "1", "0", "Press panels", "1", "0"}));
+                           n(0.5), n(kPickedMonday + 1), n(1.0 / 48), "1", "0", "Press panels", "1", "0"}));
     EXPECT_EQ(
-        own(ChangePositionArguments(kHeader, item, kMonday + 2.25, kMonday + 2.5, "13", "0")),
-        QStringList({"OnChangeScheduledPosition", "31", n(kMonday + 2.25), n(kMonday + 2.5), "13", n(1.0 / 48), "0"}));
+        own(ChangePositionArguments(kHeader, item, kPickedMonday + 2.25, kPickedMonday + 2.5, "13", "0")),
+        QStringList({"OnChangeScheduledPosition", "31", n(kPickedMonday + 2.25), n(kPickedMonday + 2.5), "13", n(1.0 / 48), "0"}));
     EXPECT_EQ(own(DeleteArguments(kHeader, item, step, "0")),
               QStringList({"OnScheduledDelete", "31", "7", n(60), n(100), "0"}));
 }
@@ -131,7 +131,7 @@ TEST(ScheduleRequests, StepEventsNameTheirTagAndSendTheQuantityOnlyWhenFinishing
         const bool finish = event.eventName == u"finish_step";
         const QStringList a = StepEventArguments(kHeader, event);
         EXPECT_EQ(a.mid(4, 14),
-                  QStringList({"StepEvent", name, n(kMonday + 1), n(8.5 / 24), "44", "WORKING", "31;;;5;;;;", "5;;;;;",
+                  QStringList({"StepEvent", name, n(kPickedMonday + 1), n(8.5 / 24), "44", "WORKING", "31;;;5;;;;", "5;;;;;",
                                finish ? n(12) : "", finish ? "7" : "", "", "Press panels", "31", "0"}));
     }
 }
@@ -148,17 +148,17 @@ TEST(ScheduleRequests, BreakListTextGivesEachShiftsBreak)
 TEST(ScheduleRequests, SelectionsAndDropsLandOnTheirGroupAndDay)
 {
     // A drop on row 9 of a 7-day view: the third day (d = 2) of group 2.
-    const Placement drop = PlaceMove(kMonday, 7, 9, 0.25, 0.375);
+    const Placement drop = PlaceMove(kPickedMonday, 7, 9, 0.25, 0.375);
     EXPECT_EQ(drop.group, 2);
     EXPECT_EQ(drop.day, 2);
-    EXPECT_DOUBLE_EQ(drop.start, kMonday + 2.25);
-    EXPECT_DOUBLE_EQ(drop.end, kMonday + 2.375);
+    EXPECT_DOUBLE_EQ(drop.start, kPickedMonday + 2.25);
+    EXPECT_DOUBLE_EQ(drop.end, kPickedMonday + 2.375);
     // A selection whose cells carry a later week's date folds back into the view.
-    const Placement picked = PlaceSelection(kMonday, 7, 15, kMonday + 8 + 0.5, kMonday + 8 + 0.75);
+    const Placement picked = PlaceSelection(kPickedMonday, 7, 15, kPickedMonday + 8 + 0.5, kPickedMonday + 8 + 0.75);
     EXPECT_EQ(picked.group, 3);
     EXPECT_EQ(picked.day, 1);
-    EXPECT_DOUBLE_EQ(picked.start, kMonday + 1.5);
-    EXPECT_DOUBLE_EQ(picked.end, kMonday + 1.75);
+    EXPECT_DOUBLE_EQ(picked.start, kPickedMonday + 1.5);
+    EXPECT_DOUBLE_EQ(picked.end, kPickedMonday + 1.75);
 }
 
 TEST(ScheduleRequests, HooksCancelOnlyOnZero)
