@@ -1,4 +1,5 @@
 #include "scheduling/view/schedule_requests.h"
+#include "scheduling/view/scheduler_reply.h"
 
 #include "platform/format/format_settings.h"
 #include "platform/format/marked_number.h"
@@ -13,11 +14,6 @@ namespace {
 QString n(double value)
 {
     return MarkedNumberText(value);
-}
-
-double wholeDays(double value)
-{
-    return std::floor(value + 1e-9);
 }
 
 int modulo(int value, int by)
@@ -172,10 +168,10 @@ Placement PlaceSelection(double pickedDate, int dayCount, int position, double s
 {
     Placement p;
     p.group = dayCount > 0 ? position / dayCount + 1 : 1;
-    const double t = wholeDays(start);
-    p.day = modulo(int(t - wholeDays(pickedDate)), dayCount);
-    p.start = wholeDays(pickedDate) + p.day + (start - t);
-    p.end = wholeDays(pickedDate) + p.day + (end - t);
+    const double t = reply::wholeDays(start);
+    p.day = modulo(int(t - reply::wholeDays(pickedDate)), dayCount);
+    p.start = reply::wholeDays(pickedDate) + p.day + (start - t);
+    p.end = reply::wholeDays(pickedDate) + p.day + (end - t);
     return p;
 }
 
@@ -184,8 +180,8 @@ Placement PlaceMove(double pickedDate, int dayCount, int position, double startT
     Placement p;
     p.group = dayCount > 0 ? position / dayCount + 1 : 1;
     p.day = modulo(position, dayCount);
-    p.start = wholeDays(pickedDate) + p.day + startTime;
-    p.end = wholeDays(pickedDate) + p.day + endTime;
+    p.start = reply::wholeDays(pickedDate) + p.day + startTime;
+    p.end = reply::wholeDays(pickedDate) + p.day + endTime;
     return p;
 }
 

@@ -33,12 +33,12 @@ QT_END_NAMESPACE
 namespace zentra {
 namespace {
 
-const QString kPassword = QStringLiteral("Order-Process-Admin-Pw");
+const QString kAdminPassword = QStringLiteral("Order-Process-Admin-Pw");
 const QString kAnnaPassword = QStringLiteral("Order-Process-Anna-Pw-5");
 
 class OrderProcessTest : public test::DemoHostFixture {
 protected:
-    OrderProcessTest() : DemoHostFixture(kPassword, Ending::Terminate) {}
+    OrderProcessTest() : DemoHostFixture(kAdminPassword, Ending::Terminate) {}
 
     void SetUp() override
     {
@@ -108,7 +108,7 @@ protected:
 TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinishes)
 {
     const QString customer = hostValue("SELECT MIN(CUSTOMER) FROM CUSTOMER");
-    asClient("admin", kPassword, [&](TZThread& admin) {
+    asClient("admin", kAdminPassword, [&](TZThread& admin) {
         // The customer form saved with a new line in its orders.
         FormSaveRequest form;
         form.mode = 1;
@@ -134,7 +134,7 @@ TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinish
     ASSERT_FALSE(approve.isEmpty());
     EXPECT_EQ(hostValue("SELECT RNAME FROM OV_STEP WHERE OV_STEP = " + approve), "Sales desk");
     // An edit of the order later starts nothing more.
-    asClient("admin", kPassword, [&](TZThread& admin) {
+    asClient("admin", kAdminPassword, [&](TZThread& admin) {
         EXPECT_EQ(openJobs(admin), 1 + adminsReminders());
         FormSaveRequest form;
         form.mode = 1;
@@ -163,7 +163,7 @@ TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinish
         SendDeleteStep("0", ship, anna);
         EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_STEP WHERE DELETED_FLAG = '1'"), "0");
     });
-    asClient("admin", kPassword, [&](TZThread& admin) {
+    asClient("admin", kAdminPassword, [&](TZThread& admin) {
         // Taken by anna: gone from admin's list, and nobody takes it twice.
         EXPECT_EQ(send(admin, "SERVER_AG", "TakeIt", {"", "", "", approve, "admin", "Sales desk"}).value(2),
                   "Activity has just been taken by anna");
@@ -191,7 +191,7 @@ TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinish
 TEST_F(OrderProcessTest, ARecordOthersPointAtStaysAndAnOrderGoesWithItsLines)
 {
     const QString customer = hostValue("SELECT CUSTOMER FROM ORDERS WHERE ORDER_NO = 'ORD-0001'");
-    asClient("admin", kPassword, [&](TZThread& admin) {
+    asClient("admin", kAdminPassword, [&](TZThread& admin) {
         FormSaveRequest customerForm;
         customerForm.mode = 3;
         customerForm.masterKey = customer;

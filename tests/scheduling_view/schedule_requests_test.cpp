@@ -101,9 +101,9 @@ TEST(ScheduleRequests, SubEventsCarryTheirTables)
     EXPECT_EQ(own(ChangeTimeArguments(kHeader, item, step, 0.25, 0.5, "1", "0")),
               QStringList({"OnChangeScheduledTime", "31", "7", n(60), n(100), n(40), n(15), n(5), n(50), n(0.25),
                            n(0.5), n(kPickedMonday + 1), n(1.0 / 48), "1", "0", "Press panels", "1", "0"}));
-    EXPECT_EQ(
-        own(ChangePositionArguments(kHeader, item, kPickedMonday + 2.25, kPickedMonday + 2.5, "13", "0")),
-        QStringList({"OnChangeScheduledPosition", "31", n(kPickedMonday + 2.25), n(kPickedMonday + 2.5), "13", n(1.0 / 48), "0"}));
+    EXPECT_EQ(own(ChangePositionArguments(kHeader, item, kPickedMonday + 2.25, kPickedMonday + 2.5, "13", "0")),
+              QStringList({"OnChangeScheduledPosition", "31", n(kPickedMonday + 2.25), n(kPickedMonday + 2.5), "13",
+                           n(1.0 / 48), "0"}));
     EXPECT_EQ(own(DeleteArguments(kHeader, item, step, "0")),
               QStringList({"OnScheduledDelete", "31", "7", n(60), n(100), "0"}));
 }
@@ -131,8 +131,8 @@ TEST(ScheduleRequests, StepEventsNameTheirTagAndSendTheQuantityOnlyWhenFinishing
         const bool finish = event.eventName == u"finish_step";
         const QStringList a = StepEventArguments(kHeader, event);
         EXPECT_EQ(a.mid(4, 14),
-                  QStringList({"StepEvent", name, n(kPickedMonday + 1), n(8.5 / 24), "44", "WORKING", "31;;;5;;;;", "5;;;;;",
-                               finish ? n(12) : "", finish ? "7" : "", "", "Press panels", "31", "0"}));
+                  QStringList({"StepEvent", name, n(kPickedMonday + 1), n(8.5 / 24), "44", "WORKING", "31;;;5;;;;",
+                               "5;;;;;", finish ? n(12) : "", finish ? "7" : "", "", "Press panels", "31", "0"}));
     }
 }
 
