@@ -70,17 +70,22 @@ std::vector<TRecordNote> ReadRecordNotes(TZThread& session, const QString& table
     return notes;
 }
 
-void AddRecordNote(TZThread& session, const QString& table, const QString& record, const QString& text)
+void AddRecordNote(TZThread& session, const QString& table, const QString& record, const QString& text,
+                   std::optional<bool> telephone)
 {
     TZQuery query(&session);
     query.UseClientMode();
     const QDateTime now = QDateTime::currentDateTime();
     const QString dialect = dialectOf(query);
-    query.SQL = QStringList{QStringLiteral("INSERT INTO OV_NOTE (NNOTE, NTABLE, NREC, NDATE, NTIME, OV_USER)"),
-                            QStringLiteral("VALUES (:NNOTE, :NTABLE, :NREC, '%1', '%2', :OV_USER)")
+    query.SQL = QStringList{QStringLiteral("INSERT INTO OV_NOTE (NNOTE, NTABLE, NREC, NDATE, NTIME, OV_USER%1)")
+                                .arg(telephone ? QStringLiteral(", IS_TELEPHONE") : QString()),
+                            QStringLiteral("VALUES (:NNOTE, :NTABLE, :NREC, '%1', '%2', :OV_USER%3)")
                                 .arg(sql::SqlDateLiteral(dialect, daynum::fromDate(now.date())),
-                                     sql::SqlTimeLiteral(dialect, daynum::fromTime(now.time())))};
+                                     sql::SqlTimeLiteral(dialect, daynum::fromTime(now.time())),
+                                     telephone ? QStringLiteral(", :IS_TELEPHONE") : QString())};
     query.ParamValues = QStringList{text, table, record, session.UserKey};
+    if (telephone)
+        query.ParamValues << (*telephone ? QStringLiteral("1") : QStringLiteral("0"));
     query.Execute();
     query.Close();
 }

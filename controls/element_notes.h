@@ -8,6 +8,8 @@
 #include "forms/tool_panel.h"
 #include "platform/ui/ext_controls.h"
 
+#include <optional>
+
 namespace zentra {
 
 class TGlowButton;
@@ -22,8 +24,10 @@ struct TRecordNote {
 
 // The notes of one record, newest first (by key). Errors are logged; none gives no notes.
 std::vector<TRecordNote> ReadRecordNotes(TZThread& session, const QString& table, const QString& record);
-// Stores a note by the session's user, dated now. Raises on a failed statement.
-void AddRecordNote(TZThread& session, const QString& table, const QString& record, const QString& text);
+// Stores a note by the session's user, dated now; `telephone` given, the note says whether
+// it records a call (IS_TELEPHONE). Raises on a failed statement.
+void AddRecordNote(TZThread& session, const QString& table, const QString& record, const QString& text,
+                   std::optional<bool> telephone = std::nullopt);
 // The HTML block the frame shows for a note; the author and the text are escaped.
 QString RecordNoteHtml(const TRecordNote& note, const QString& byWord);
 

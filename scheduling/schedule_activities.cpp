@@ -107,11 +107,13 @@ private:
                                                  "ORDER BY S.OV_STEP_STAND"),
                                   {process, description});
         const QString caption = ItemCaption(mode, quantity, m_p.value(18));
+        // A new item has made nothing: QUANT1 is 0, not empty, so the rest a planner reads
+        // (the sum of QUANT0 - QUANT1) counts it.
         m_db.execute(
             QStringLiteral(
-                "INSERT INTO OV_STEP_SCHED (OV_STEP, OV_PROCESS, OV_STEP_STAND, OV_RESOURCE_GROUP, QUANT0, "
+                "INSERT INTO OV_STEP_SCHED (OV_STEP, OV_PROCESS, OV_STEP_STAND, OV_RESOURCE_GROUP, QUANT0, QUANT1, "
                 "SDATE1, STIME1, SDATE2, STIME2, BREAK_TIME, HAS_BREAK, STIME, SSHOURS0, SSHOURS2, USE_SETUP, "
-                "USE_CLEANUP, FINISHED, STAT, STITLE) VALUES (:S, :P, :ST, :G, :Q, %1, %2, %3, %4, :B, :H, "
+                "USE_CLEANUP, FINISHED, STAT, STITLE) VALUES (:S, :P, :ST, :G, :Q, 0, %1, %2, %3, %4, :B, :H, "
                 ":T, :S0, :S2, :U1, :U2, 0, :STAT, :C)")
                 .arg(m_db.date(times.date1), m_db.time(times.time1), m_db.date(times.date2), m_db.time(times.time2)),
             {step, process, standard, key(12, QStringLiteral("a resource group")), NumberText(quantity),

@@ -139,9 +139,15 @@ QString StepEventName(int tag)
     }
 }
 
+QString CloseEventName(bool quantityBased, double typed, double outstanding)
+{
+    return quantityBased && typed > 0 && typed < outstanding ? QStringLiteral("finish_start_step")
+                                                             : QStringLiteral("finish_step");
+}
+
 QStringList StepEventArguments(const RequestHeader& header, const StepEventRequest& request)
 {
-    const bool finish = request.eventName == u"finish_step";
+    const bool finish = request.eventName == u"finish_step" || request.eventName == u"finish_start_step";
     ActivityEvent event;
     event.category = kStepEvent;
     event.event = request.eventName;
@@ -156,7 +162,7 @@ QStringList StepEventArguments(const RequestHeader& header, const StepEventReque
     event.stepOrBreaks = finish ? request.stepKey : QString();
     event.comment = request.shownText;
     event.object = request.itemKey;
-    event.timeBased = QStringLiteral("0");
+    event.timeBased = request.quantityBased ? QStringLiteral("1") : QStringLiteral("0");
     QStringList arguments = ActivityEventArguments(header.caller, header.userName, event);
     // Only a finish carries a quantity.
     if (!finish)

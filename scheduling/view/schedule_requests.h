@@ -62,7 +62,14 @@ struct StepEventRequest {
     QString eventName, eventDateText, eventTimeText, shiftDayId, dayState;
     QString itemKey, groupKey, specialGroupKey, shownText, stepKey;
     double finishedQuantity = 0;
+    // A step planned by quantity: the server counts the quantity typed as made and writes
+    // the performance sheet; a time-based one counts the minutes worked.
+    bool quantityBased = false;
 };
+// What "Close" sends: on a step planned by quantity, a quantity typed below what the item
+// still has to make finishes that part only ("finish_start_step": the item goes on);
+// anything else finishes the item.
+QString CloseEventName(bool quantityBased, double typed, double outstanding);
 // "ActivitySchedulerEvent" / "StepEvent".
 QStringList StepEventArguments(const RequestHeader& header, const StepEventRequest& event);
 

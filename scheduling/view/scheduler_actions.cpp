@@ -73,6 +73,7 @@ void TSchedulerFrame::ItemSized(int index, double startTime, double endTime)
     updated.record.breakTime = MarkedTextToFloat(item(reply, 4));
     updated.record.quant0 = MarkedTextToFloat(item(reply, 7));
     updated.record.caption = item(reply, 8);
+    refreshStepRow(updated.record.stepKey);
     fireEvent(QStringLiteral("Sched_AfterSizeActivity"),
               {DateToStr(updated.record.sdate1, AppFormatSettings()), updated.record.stepKey, updated.record.itemKey,
                numberText(updated.record.quant0),
@@ -138,6 +139,7 @@ void TSchedulerFrame::DeleteItem(int index)
     const int at = ItemIndexOfKey(record.itemKey);
     if (at >= 0)
         m_items.erase(m_items.begin() + at);
+    refreshStepRow(record.stepKey);
     fireEvent(QStringLiteral("Sched_AfterDeleteActivity"), {record.itemKey});
     repaintView();
 }
@@ -369,6 +371,7 @@ void TSchedulerFrame::scheduleStep()
         planned.cleanupMark = record.useCleanup;
         m_items.push_back(planned);
         m_cellPosition = -1;
+        refreshStepRow(step.stepKey);
         fireEvent(QStringLiteral("Sched_AfterCreateActivity"),
                   {DateToStr(record.sdate1, AppFormatSettings()), step.stepKey, record.itemKey,
                    numberText(record.quant0), group.positionKey, group.groupKey});
@@ -418,7 +421,12 @@ void TSchedulerFrame::sendStepEvent(int tag)
         eventTime = TimeToStr(record.stime2, AppFormatSettings());
 
     StepEventRequest event;
+    // The step list knows how the item's step is planned: by quantity or by time.
+    StepFigures step;
+    event.quantityBased = currentStep(step) && step.stepKey == record.stepKey && !step.TimeBased();
     event.eventName = StepEventName(tag);
+    if (tag == sched_menu::Close && !m_closeAsScheduled)
+        event.eventName = CloseEventName(event.quantityBased, quantity, record.quant0 - record.quant1);
     if (!hookAllows(QStringLiteral("Sched_BeforeEventActivity"), {record.itemKey, event.eventName}))
         return;
     event.eventDateText = m_eventDate;
@@ -443,6 +451,13 @@ void TSchedulerFrame::sendStepEvent(int tag)
     if (const std::optional<QColor> colour = StateColour(state))
         planned.colour = *colour;
     repaintView();
+    if (event.eventName.startsWith(QLatin1String("finish")))
+        refreshStepRow(record.stepKey);
+    if (event.eventName == u"finish_start_step") {
+        // The part is made; the item goes on working for the rest.
+        planned.record.quant1 += quantity;
+        return;
+    }
     if (state == u"WORKING") {
         fireEvent(QStringLiteral("Sched_AfterStartActivity"), {record.itemKey});
     } else if (state.startsWith(QLatin1String("ON_INTERRUPT"))) {

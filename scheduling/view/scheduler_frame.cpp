@@ -1,5 +1,6 @@
 #include "scheduling/view/scheduler_frame.h"
 #include "scheduling/view/scheduler_reply.h"
+#include "scheduling/view/step_status.h"
 
 #include "scheduling/activity_states.h"
 #include "scheduling/scheduler_client.h"
@@ -206,16 +207,21 @@ void TSchedulerFrame::BuildControl()
         e.visible = false;
         e.checked = false;
     }
-    // The owner form's context menu gains the planner's entries once.
-    if (TDForm* form = ownerForm(); form && form->PopupMenu() && !m_built) {
-        TMenuItem* root = form->PopupMenu()->Items();
-        for (const char* caption : kContextEntries) {
-            auto* entry = new TMenuItem(form->PopupMenu());
-            entry->SetCaption(TranslateText(s, QString::fromLatin1(caption)));
-            const QString name = QString::fromLatin1(caption);
-            entry->OnClick = [this, name](TObject*) { ContextEntryClicked(name); };
-            root->Add(entry);
+    // The owner form's context menu gains the planner's entries. The form builds its own
+    // menu after its start has run (and empties it then), so the entries are added as the
+    // menu opens, whenever they are missing.
+    if (TDForm* form = ownerForm(); form && !m_built) {
+        TPopupMenu* menu = form->PopupMenu();
+        if (!menu) {
+            menu = new TPopupMenu(form);
+            form->SetPopupMenu(menu);
         }
+        menu->OnPopup = [this, menu, before = menu->OnPopup](TObject* sender) {
+            if (before)
+                before(sender);
+            addContextEntries(*menu);
+        };
+        addContextEntries(*menu);
     }
     m_settings.daysText = m_settings.daysText.isEmpty() ? QStringLiteral("7") : m_settings.daysText;
     m_unit = kFirstDisplayUnit;
@@ -226,6 +232,21 @@ void TSchedulerFrame::BuildControl()
     m_built = true;
     Show();
     repaintView();
+}
+
+void TSchedulerFrame::addContextEntries(TPopupMenu& menu)
+{
+    TZThread* s = session();
+    TMenuItem* root = menu.Items();
+    if (root->Find(TranslateText(s, QString::fromLatin1(kContextEntries[0]))))
+        return;
+    for (const char* caption : kContextEntries) {
+        auto* entry = new TMenuItem(&menu);
+        entry->SetCaption(TranslateText(s, QString::fromLatin1(caption)));
+        const QString name = QString::fromLatin1(caption);
+        entry->OnClick = [this, name](TObject*) { ContextEntryClicked(name); };
+        root->Add(entry);
+    }
 }
 
 void TSchedulerFrame::SetPickedDate(double date)
@@ -433,6 +454,24 @@ std::optional<StepFigures> TSchedulerFrame::locateStep(const StepSched& record)
     return step;
 }
 
+void TSchedulerFrame::refreshStepRow(const QString& stepKey)
+{
+    TDataPanel* group = stepGroup();
+    auto* query = group ? dynamic_cast<TZQuery*>(group->MainRows()) : nullptr;
+    if (!query || !query->IsOpen())
+        return;
+    query->Close();
+    query->Activate(true);
+    if (!query->IsOpen()) {
+        LogTrace(QStringLiteral("the step list could not be read again: %1").arg(query->LastError));
+        return;
+    }
+    query->locate(QStringLiteral("OV_STEP"), {stepKey});
+    if (auto* panel = dynamic_cast<TDPanel*>(group->View()))
+        if (TDataListPort* list = FindGroupList(*panel))
+            list->ShowSavedRecord(stepKey, false);
+}
+
 double TSchedulerFrame::restOf(const StepFigures& step) const
 {
     const QString text = lookupValue(
@@ -499,7 +538,12 @@ void TSchedulerFrame::ContextEntryClicked(const QString& caption)
 {
     StepFigures step;
     const bool hasStep = currentStep(step);
-    if (caption == u"View Related Activities") {
+    if (caption == u"Set Status") {
+        if (TZThread* s = session(); hasStep && s) {
+            OpenStepStatusForm(*s, step.stepKey);
+            refreshStepRow(step.stepKey);
+        }
+    } else if (caption == u"View Related Activities") {
         if (hasStep)
             ShowRelatedItems(step.stepKey);
         CloseMenu();

@@ -23,6 +23,7 @@ namespace zentra {
 
 class TDataPanel;
 class TDForm;
+class TPopupMenu;
 class TZThread;
 
 // One item on the planner: its record, where it shows and how.
@@ -164,6 +165,9 @@ private:
     TDataPanel* stepGroup() const;
     bool currentStep(sched::StepFigures& step) const;
     std::optional<sched::StepFigures> locateStep(const sched::StepSched& record);
+    // The server changed the step's planned or finished figures: the step list reads its
+    // rows again and stays on the step, so its columns show them at once.
+    void refreshStepRow(const QString& stepKey);
     sched::RequestHeader header() const;
     QStringList send(const QStringList& arguments);
     bool hookAllows(const QString& hook, const QStringList& arguments);
@@ -174,6 +178,7 @@ private:
     void sendStepEvent(int tag);
     void closeAsScheduled();
     void openSheet(int entry);
+    void addContextEntries(TPopupMenu& menu);
     void hideMenuEntries();
     void showMenuAt(QPoint at);
     void repaintView();

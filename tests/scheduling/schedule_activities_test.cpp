@@ -94,6 +94,8 @@ TEST_F(ScheduleActivities, StepFiguresFollowTheItemsToTheLastDeletion)
     EXPECT_NEAR(n(second[3]), 150, 1e-9);
     EXPECT_NEAR(n(second[4]), 75, 1e-9);
     EXPECT_EQ(value("SELECT QUANT_SCHED FROM OV_STEP WHERE OV_STEP = 60"), "150");
+    // What is still to make, as the planner asks for the rest: new items have made nothing.
+    EXPECT_EQ(value("SELECT SUM(QUANT0-QUANT1) FROM OV_STEP_SCHED WHERE OV_STEP = 60"), "150");
 
     // Stretched to 08:00-10:00 on its day without setup: 100 units at 50 an hour.
     ChangeScheduledTime change{first[4 + 1], "60",  100, 200, 150, 30,    15,  50, 8.0 / 24,

@@ -1,137 +1,202 @@
 // The demo's "Production plan" in the running program (offscreen, logged in without
 // dialogs), driven with the mouse on the planner's viewport against the program's own
-// server events: the first step of the list scheduled onto the press on Tuesday, stretched,
-// moved onto the lathe across the morning break (it stretches over it), and a second item
-// deleted with the Delete key; OV_STEP_SCHED holds each change. The form's picture is kept
-// in the test output folder.
+// server events: the first step of the list scheduled onto the press on Tuesday (the list's
+// "Planned" column shows it at once), stretched, moved onto the lathe across the morning
+// break (it stretches over it), and a second item deleted with the Delete key; OV_STEP_SCHED
+// holds each change. Then "Set Status" from the form's context menu, worked by mouse and
+// keys. The pictures are kept in the test output folder.
 
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
 #include "core/appl.h"
 #include "core/zthread.h"
-#include "forms/dform.h"
 #include "platform/ui/menus.h"
-#include "platform/ui/peer.h"
-#include "scheduling/view/scheduler_frame.h"
-#include "scheduling/view/scheduler_widget.h"
-#include "shell/main_form.h"
 #include "storage/table_builtins.h"
-#include "tests/support/demo_client.h"
-#include "tests/support/demo_install.h"
+#include "storage/zquery.h"
+#include "tests/scheduling_view/planner_mouse.h"
+#include "tests/support/demo_run.h"
+#include "tests/support/find_component.h"
 #include "tests/support/test_support.h"
 
-#include <QApplication>
-#include <QDateEdit>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDialog>
 #include <QDir>
-#include <QPushButton>
-#include <QTest>
-#include <QToolButton>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace zentra {
 namespace {
 
-TMenuItem* erpEntry(TDAppl& appl, const QString& caption)
+using test::PlannerMouse;
+
+TDForm* openFromErp(TDAppl& appl, const QString& caption, const QString& file)
 {
-    auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
-    TMenuItem* erp = window && window->Menu() ? window->Menu()->Items()->Find(QStringLiteral("ERP")) : nullptr;
-    return erp ? erp->Find(caption) : nullptr;
+    TMenuItem* entry = test::menuItem(appl, {QStringLiteral("ERP"), caption});
+    if (!entry)
+        return nullptr;
+    entry->Click();
+    return appl.Services.FindFormByResName(file);
 }
+
+// The text of column `col` of the step list's current row.
+QString currentCell(TDForm& form, int col)
+{
+    TDList* list = test::FindOwned<TDList>(form);
+    return list && list->Grid() ? list->Grid()->Cells(col, list->Grid()->Row()) : QString();
+}
+
+constexpr int kPlannedColumn = 3;
 
 TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMachines)
 {
-    test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Plan-Pw")));
-    // Widgets for the controls, as on a screen: the planner is a widget of its own.
-    ui::SetInteractive(true);
-    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
-    auto messages = std::make_shared<test::MessageKeeper>();
-    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
-        TMenuItem* entry = erpEntry(appl, QStringLiteral("Production plan"));
-        if (!entry) {
-            ADD_FAILURE() << "no Production plan in the ERP menu";
-            return 0;
-        }
-        entry->Click();
-        TDForm* form = appl.Services.FindFormByResName(QStringLiteral("PLAN.FM"));
-        auto* frame =
-            form ? dynamic_cast<TSchedulerFrame*>(form->FindComponent(QStringLiteral("_SCHEDULER"))) : nullptr;
-        auto* widget = frame && frame->Peer() ? dynamic_cast<SchedulerWidget*>(frame->Peer()->Widget()) : nullptr;
-        if (!widget) {
-            ADD_FAILURE() << "the form shows no planner (form " << bool(form) << ", control " << bool(frame) << "); "
-                          << messages->shown.join(u'\n').toStdString();
-            return 0;
-        }
-        TZThread* session = appl.MainContext;
-        auto value = [&](const QString& sql) { return SelectFrom(sql, session); };
-        QWidget* viewport = widget->Planner()->viewport();
-        auto at = [&](int row, double hours) { return widget->Planner()->PointOf(row, hours / 24); };
-        auto drag = [&](QPoint from, QPoint to) {
-            QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-            QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-            QApplication::sendEvent(viewport, &move);
-            QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
-        };
-        auto schedule = [&](int row, double from, double to) {
-            drag(at(row, from), at(row, to - 0.1));
-            QTest::mouseClick(viewport, Qt::RightButton, {}, at(row, from));
-            auto* button = widget->ItemMenu()->findChild<QPushButton*>(QStringLiteral("entry16"));
-            if (!button)
-                return false;
-            QTest::mouseClick(button, Qt::LeftButton);
-            QApplication::processEvents();
-            return true;
-        };
+    test::RunDemo(QStringLiteral("Demo-Plan-Pw"), [](TDAppl& appl, test::DemoRun& run) {
+        TDForm* form = openFromErp(appl, QStringLiteral("Production plan"), QStringLiteral("PLAN.FM"));
+        const PlannerMouse planner(form);
+        ASSERT_TRUE(planner.Shown()) << "the form shows no planner; " << run.person->shown.join(u'\n').toStdString();
+        TSchedulerFrame* frame = planner.frame;
+        auto value = [&](const QString& sql) { return SelectFrom(sql, appl.MainContext); };
 
-        widget->DateEdit()->setDate(QDate(2026, 12, 14));
-        QTest::mouseClick(widget->Button(0), Qt::LeftButton);
-        EXPECT_EQ(frame->Layout().groups.size(), 3u)
-            << "mode " << frame->Settings().mode.toStdString() << ", position "
-            << frame->Settings().positionId.toStdString() << " " << frame->Settings().title.toStdString() << ", built "
-            << frame->Built() << "; " << messages->shown.join(u'\n').toStdString();
-        EXPECT_EQ(frame->Layout().positionCount, 21);
+        planner.ShowFrom(QDate(2026, 12, 14));
+        // The press, the lathe, the assembly team and the user at the screen, a week each.
+        EXPECT_EQ(frame->Layout().groups.size(), 4u) << run.person->shown.join(u'\n').toStdString();
+        EXPECT_EQ(frame->Layout().positionCount, 28);
 
-        // The list's first step (cutting, on the press) onto the press's Tuesday at 07:00.
-        if (!schedule(1, 7, 8)) {
-            ADD_FAILURE() << "no scheduling menu";
-            return 0;
-        }
+        // The list's first step (cutting 200 at 50 an hour, on the press) onto Tuesday at 07:00.
+        EXPECT_EQ(currentCell(*form, kPlannedColumn), "0");
+        ASSERT_TRUE(planner.Schedule(1, 7, 8)) << "no scheduling menu";
         const QString item = value("SELECT MAX(OV_STEP_SCHED) FROM OV_STEP_SCHED");
         EXPECT_EQ(value("SELECT OV_RESOURCE_GROUP FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item), "901");
         EXPECT_EQ(value("SELECT OV_STEP FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item), "901");
+        // The list shows what the server planned, without a reload.
+        EXPECT_EQ(currentCell(*form, kPlannedColumn), "200");
         const int index = frame->ItemIndexOfKey(item);
-        if (index < 0) {
-            ADD_FAILURE() << "the new item is not on the planner; " << messages->shown.join(u'\n').toStdString();
-            return 0;
-        }
+        ASSERT_GE(index, 0) << "the new item is not on the planner; " << run.person->shown.join(u'\n').toStdString();
         const PlannerItem planned = frame->Items()[size_t(index)];
 
-        // Stretched by half an hour from its right edge.
+        // Stretched by half an hour from its right edge: 225 planned now.
         const QString before = value("SELECT STIME2 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item);
-        drag(at(1, planned.endTime * 24 - 0.05), at(1, planned.endTime * 24 + 0.45));
+        planner.Drag(planner.At(1, planned.endTime * 24 - 0.05), planner.At(1, planned.endTime * 24 + 0.45));
         EXPECT_NE(value("SELECT STIME2 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item), before);
+        EXPECT_EQ(currentCell(*form, kPlannedColumn), "225");
 
         // Moved onto the lathe's Wednesday (row 9) at 09:30: across the 10:00 break.
-        drag(at(1, 7.2), at(9, 9.7));
+        planner.Drag(planner.At(1, 7.2), planner.At(9, 9.7));
         EXPECT_EQ(value("SELECT OV_RESOURCE_GROUP FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item), "902");
         EXPECT_NE(value("SELECT BREAK_TIME FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item).toDouble(), 0.0);
 
-        // A second item on Friday's press, deleted with the Delete key.
-        if (!schedule(4, 12, 13)) {
-            ADD_FAILURE() << "no scheduling menu";
-            return 0;
-        }
+        // A second item on Friday's press: the rest of the step is its quantity. Deleted with
+        // the Delete key, and the list forgets it.
+        ASSERT_TRUE(planner.Schedule(4, 12, 13)) << "no scheduling menu";
         const QString second = value("SELECT MAX(OV_STEP_SCHED) FROM OV_STEP_SCHED");
         EXPECT_NE(second, item);
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, at(4, 12.1));
-        QTest::keyClick(viewport, Qt::Key_Delete);
+        EXPECT_EQ(value("SELECT QUANT0 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + second).toDouble(), 200.0);
+        QTest::mouseClick(planner.Viewport(), Qt::LeftButton, {}, planner.At(4, 12.1));
+        QTest::keyClick(planner.Viewport(), Qt::Key_Delete);
         EXPECT_EQ(value("SELECT COUNT(*) FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + second), "0");
         EXPECT_EQ(value("SELECT COUNT(*) FROM OV_STEP_SCHED"), "1");
+        EXPECT_EQ(currentCell(*form, kPlannedColumn), "225");
 
-        widget->resize(1060, 520);
+        planner.widget->resize(1060, 520);
         QTest::qWait(50);
-        EXPECT_TRUE(widget->grab().save(QDir(test::outputFolder()).filePath("demo_production_plan.png")));
-        EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join(u'\n').toStdString();
-        return 0;
+        EXPECT_TRUE(planner.widget->grab().save(QDir(test::outputFolder()).filePath("demo_production_plan.png")));
+        EXPECT_TRUE(run.person->shown.isEmpty()) << run.person->shown.join(u'\n').toStdString();
+    });
+}
+
+// Clicks "Set Status" in the pop-up menu about to open, then `work` works the window it opens.
+void setStatusWhenShown(bool& clicked, std::function<void(QDialog&)> work)
+{
+    QTimer::singleShot(0, [&clicked, work] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* entry = nullptr;
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+            if (action->text() == u"Set Status")
+                entry = action;
+        if (!entry) {
+            if (menu)
+                menu->close();
+            return;
+        }
+        clicked = true;
+        QTimer::singleShot(0, [work] {
+            if (auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                work(*window);
+        });
+        menu->setActiveAction(entry);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+}
+
+TEST(DemoProductionPlan, SetStatusNotesTheStepItsProcessAndItsOwners)
+{
+    test::RunDemo(QStringLiteral("Demo-Status-Pw"), [](TDAppl& appl, test::DemoRun& run) {
+        TDForm* form = openFromErp(appl, QStringLiteral("Production plan"), QStringLiteral("PLAN.FM"));
+        TDList* list = form ? test::FindOwned<TDList>(*form) : nullptr;
+        ASSERT_NE(list, nullptr);
+        auto value = [&](const QString& sql) { return SelectFrom(sql, appl.MainContext); };
+        // The second step belongs to a contact but to no business partner.
+        {
+            TZQuery update(appl.MainContext);
+            update.SQL =
+                QStringList{"UPDATE OV_STEP SET OV_PROCESS = 77, OV_CONTACT = 5, OV_BUSINESS = 0 WHERE OV_STEP = 902"};
+            update.Execute();
+        }
+        TListGrid* grid = list->Grid();
+        const TRect second = grid->CellRect(1, list->TopDataRow() + 1);
+        const QPoint onSecond((second.Left + second.Right) / 2, (second.Top + second.Bottom) / 2);
+        test::clickAt(list->Grid(), onSecond);
+
+        // A call noted: "Phone at Date/Time", the next call on 18/12 at 09:30, by telephone.
+        const QString note = "Called the buyer: the shafts may wait until Friday; call again to confirm the "
+                             "delivery date and the number of pallets";
+        QStringList shownOnOpen;
+        bool clicked = false;
+        setStatusWhenShown(clicked, [&](QDialog& window) {
+            shownOnOpen << window.windowTitle();
+            auto* outcomes = window.findChild<QListWidget*>("list");
+            auto* editor = window.findChild<QPlainTextEdit*>("edit_memo");
+            auto* date = window.findChild<QDateEdit*>("dat");
+            auto* time = window.findChild<QTimeEdit*>("tim");
+            auto* telephone = window.findChild<QCheckBox*>("is_tele");
+            auto* post = window.findChild<QPushButton*>("SubmitBtn");
+            if (!outcomes || !editor || !date || !time || !telephone || !post) {
+                window.reject();
+                return;
+            }
+            QTest::mouseClick(outcomes->viewport(), Qt::LeftButton, {},
+                              outcomes->visualItemRect(outcomes->item(3)).center());
+            QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+            QTest::keyClicks(editor, note);
+            date->setDate(QDate(2026, 12, 18));
+            time->setTime(QTime(9, 30));
+            QTest::mouseClick(telephone, Qt::LeftButton);
+            window.grab().save(QDir(test::outputFolder()).filePath("demo_set_status.png"));
+            QTest::mouseClick(post, Qt::LeftButton);
+        });
+        // The form's own menu: a right-click beside its groups.
+        test::clickAt(test::widgetOf(form), QPoint(form->ClientWidth() - 12, 400), Qt::RightButton);
+        ASSERT_TRUE(clicked) << "no Set Status in the form's menu";
+        EXPECT_EQ(shownOnOpen, QStringList{"Set Activity Status"});
+
+        // The step, its process and its contact get the note; no business partner.
+        EXPECT_EQ(value("SELECT COUNT(*) FROM OV_NOTE"), "3");
+        for (const char* table : {"OV_STEP", "OV_PROCESS", "OV_CONTACT"})
+            EXPECT_EQ(value(QStringLiteral("SELECT NREC || '/' || IS_TELEPHONE || '/' || OV_USER FROM OV_NOTE WHERE "
+                                           "NTABLE = '%1'")
+                                .arg(table)),
+                      QString(table == QLatin1String("OV_STEP")      ? "902/1/1"
+                              : table == QLatin1String("OV_PROCESS") ? "77/1/1"
+                                                                     : "5/1/1"))
+                << table;
+        EXPECT_EQ(value("SELECT NNOTE FROM OV_NOTE WHERE NTABLE = 'OV_STEP'"), note);
+        EXPECT_EQ(value("SELECT PRIORITY FROM OV_STEP WHERE OV_STEP = 902"), "3");
+        EXPECT_EQ(value("SELECT STEP_INFO FROM OV_STEP WHERE OV_STEP = 902"), ("18/12/2026 09:30:00 " + note).left(90));
+        EXPECT_TRUE(run.person->shown.isEmpty()) << run.person->shown.join(u'\n').toStdString();
     });
 }
 
