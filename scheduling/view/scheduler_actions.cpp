@@ -15,6 +15,7 @@
 #include "platform/format/date_text.h"
 #include "platform/format/marked_number.h"
 #include "script/engine.h"
+#include "storage/sql_literal.h"
 
 namespace zentra {
 
@@ -393,9 +394,13 @@ void TSchedulerFrame::sendStepEvent(int tag)
         return lookupValue(statement, values);
     };
     if (m_settings.mode == kModeUser) {
+        // The day as the server stored it: a date literal of the session's dialect (a
+        // number the program computed, not a text from outside).
+        const TZThread* s = session();
         m_shiftDayId = lookup(QStringLiteral("SELECT OV_POS_SHIFT_DAY FROM OV_POS_SHIFT_DAY WHERE (OV_POS=0) AND "
-                                             "(OV_POS_SHIFT=0) AND (SDATE1=:SDATE1)"),
-                              {DateToStr(record.sdate1, AppFormatSettings())});
+                                             "(OV_POS_SHIFT=0) AND (SDATE1=CDATE('%1'))")
+                                  .arg(sql::SqlDateLiteral(s ? s->SqlFlavour : QString(), wholeDays(record.sdate1))),
+                              {});
         m_dayState = QStringLiteral("WORKING");
     }
     const QString count =
@@ -438,7 +443,9 @@ void TSchedulerFrame::sendStepEvent(int tag)
     event.specialGroupKey = group.specialGroupKey;
     event.shownText = record.ShownText();
     event.stepKey = record.stepKey;
-    event.finishedQuantity = quantity;
+    // A finish counts what the item's parts made before it with what is typed now.
+    event.finishedQuantity =
+        event.eventName == u"finish_step" && event.quantityBased ? record.quant1 + quantity : quantity;
     const QStringList reply = send(StepEventArguments(header(), event));
     if (!replyOk(reply))
         return;  // the server reports its own error

@@ -391,12 +391,17 @@ TDataPanel* TSchedulerFrame::stepGroup() const
     if (!form || m_settings.dataGroup.isEmpty())
         return nullptr;
     TComponent* named = ComponentAt(m_settings.dataGroup);
-    if (auto* group = dynamic_cast<TDataPanel*>(named))
-        return group;
-    if (auto* panel = dynamic_cast<TDPanel*>(named))
-        return panel->Group;
+    TDataPanel* group = dynamic_cast<TDataPanel*>(named);
+    if (auto* panel = dynamic_cast<TDPanel*>(named); panel && !group)
+        group = panel->Group;
     // A script may also name the group as the form knows it.
-    return GroupNamed(*form, m_settings.dataGroup);
+    if (!group)
+        group = GroupNamed(*form, m_settings.dataGroup);
+    // Steps are rows of OV_STEP whatever query lists them: the list finds a step's row by
+    // that key, also where the query's table is none the dictionary knows.
+    if (group && group->UniqueField.isEmpty())
+        group->UniqueField = QStringLiteral("OV_STEP");
+    return group;
 }
 
 bool TSchedulerFrame::currentStep(StepFigures& step) const
@@ -445,9 +450,10 @@ std::optional<StepFigures> TSchedulerFrame::locateStep(const StepSched& record)
     }
     if (!found)
         return std::nullopt;
+    // The list shows the step's row as its current one.
     if (auto* panel = dynamic_cast<TDPanel*>(group->View()))
         if (TDataListPort* list = FindGroupList(*panel))
-            list->ReloadRows();
+            list->ShowSavedRecord(record.stepKey, false);
     StepFigures step;
     if (!currentStep(step))
         return std::nullopt;
