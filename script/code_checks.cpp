@@ -4,6 +4,8 @@
 #include "script/lexer.h"
 #include "script/procedure.h"
 
+#include <utility>
+
 namespace zentra {
 
 namespace {
@@ -53,6 +55,7 @@ struct CallSeen {
     QString name;
     bool function = false;
     int count = 0;
+    QString enclosing;  // the call in whose argument list it stands, if any
 };
 
 class CallReader {
@@ -128,14 +131,17 @@ private:
             empty = m_line[p].code == tkRParen;
         const QString& name = m_line[at].text;
         if (!name.contains(u'.'))
-            m_calls.push_back({name, function, empty ? 0 : static_cast<int>(ranges.size())});
+            m_calls.push_back({name, function, empty ? 0 : static_cast<int>(ranges.size()), m_enclosing});
+        const QString outer = std::exchange(m_enclosing, name);
         for (const auto& [s, e] : ranges)
             expression(s, e);
+        m_enclosing = outer;
     }
 
     const TokenLine& m_line;
     std::size_t m_end = 0;
     std::vector<CallSeen> m_calls;
+    QString m_enclosing;
 };
 
 bool namesProcedure(const TProcedure& procedure, ScriptEngine& engine, const QString& name, TZThread* session)
@@ -198,11 +204,18 @@ std::vector<CodeProblem> CheckCalls(const TProcedure& procedure, TZThread* sessi
     forEachStatement(procedure, [&](int index, const TokenLine& line) {
         for (const CallSeen& call : CallReader(line).Read()) {
             const auto checkCount = [&](const std::optional<Signature>& signature) {
-                if (signature && !signature->Accepts(call.count))
-                    found.push_back({index,
-                                     QStringLiteral("\"%1\" takes %2: %3 given")
-                                         .arg(call.name, signature->Describe(), argumentCount(call.count)),
-                                     call.name});
+                if (!signature || signature->Accepts(call.count))
+                    return;
+                QString message = QStringLiteral("\"%1\" takes %2: %3 given")
+                                      .arg(call.name, signature->Describe(), argumentCount(call.count));
+                // The usual cause: a call of several arguments written inside another call's
+                // list, where a separator ends the inner list and the rest goes outside.
+                if (!call.enclosing.isEmpty())
+                    message += QStringLiteral(" (inside the arguments of \"%1\" its list ends at the first separator "
+                                              "and the arguments after it go to \"%1\": give the call's value to a "
+                                              "variable first)")
+                                   .arg(call.enclosing);
+                found.push_back({index, message, call.name});
             };
             if (call.function ? engine.functions().contains(call.name) : engine.commands().contains(call.name)) {
                 checkCount(call.function ? engine.functions().signature(call.name)

@@ -7,7 +7,8 @@
 // last argument and lost there: "x = f(a) + 1" sets x to f(a).
 //
 // Calls: a name that nothing answers (the language lets such a call do nothing), and a
-// built-in called with an argument count its signature does not take.
+// built-in called with an argument count its signature does not take; for a call inside
+// another call's argument list the message says where its other arguments went.
 
 #include <QString>
 

@@ -57,9 +57,9 @@ TEST_F(SchedulingProcesses, APlannerSchedulesAStepAndTheShopFloorFinishesItOnThe
         SendSchedulerEvent(context, LoadSchedulerArguments(key, "admin", {kModeSched, tuesday, 7, "Production"}));
     ASSERT_GE(plan.size(), 13) << plan.join('|').toStdString();
     EXPECT_EQ(plan.mid(0, 2), (QStringList{"2", "901"}));
-    EXPECT_EQ(plan[4], "1");                    // the morning's fixed break
-    EXPECT_EQ(MarkedTextToFloat(plan[6]), 30);  // of 30 minutes
-    EXPECT_EQ(plan.mid(13, 3), (QStringList{"1", "901", "3"}));
+    EXPECT_EQ(plan[4], "1");                                     // the morning's fixed break
+    EXPECT_EQ(MarkedTextToFloat(plan[6]), 30);                   // of 30 minutes
+    EXPECT_EQ(plan.mid(13, 3), (QStringList{"1", "901", "4"}));  // press, lathe, team, admin
     EXPECT_EQ(plan.mid(16, 6), (QStringList{"0", "Press P-1", "901", "901", "0", "0"}));
 
     // 100 brackets at 50 an hour from 09:00 cross the 10:00 break: two and a half hours.

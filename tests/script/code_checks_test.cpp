@@ -36,8 +36,16 @@ TEST(CodeChecks, CallsOfUnknownNamesAndWrongCounts)
         {"call Pair()\ncall Pair", "1: \"Pair\" takes whole, text[, flag]: 0 arguments given|"
                                    "2: \"Pair\" takes whole, text[, flag]: 0 arguments given"},
         {"x = Cell(1)", "1: \"Cell\" takes whole, whole: 1 argument given"},
-        // Separators split an argument list at any depth: the inner call gets one argument.
-        {"call message(Cell(1, 2))", "1: \"Cell\" takes whole, whole: 1 argument given"},
+        // Separators split an argument list at any depth: the inner call gets one argument,
+        // the outer one the rest, and the message says so (a form's start that configured a
+        // control with such a line silently configured nothing).
+        {"call message(Cell(1, 2))",
+         "1: \"Cell\" takes whole, whole: 1 argument given (inside the arguments of \"message\" its list ends at "
+         "the first separator and the arguments after it go to \"message\": give the call's value to a variable "
+         "first)"},
+        {"call Pair(Cell(1, 2), \"a\")\nc = Cell(1, 2)\ncall Pair(c, \"a\")",
+         "1: \"Cell\" takes whole, whole: 1 argument given (inside the arguments of \"Pair\" its list ends at the "
+         "first separator and the arguments after it go to \"Pair\": give the call's value to a variable first)"},
         {"if Cell(1) then call Pair(1, 2)", "1: \"Cell\" takes whole, whole: 1 argument given"},
         {"x = 1\ncall mesage(x)\ny = Twise(2)", "2: unknown command \"mesage\"|3: unknown function \"Twise\""},
         // Commands and functions are separate tables.
