@@ -126,14 +126,32 @@ TEST(ScheduleRequests, StepEventsNameTheirTagAndSendTheQuantityOnlyWhenFinishing
     event.shownText = QStringLiteral("Press panels");
     event.stepKey = QStringLiteral("7");
     event.finishedQuantity = 12;
-    for (const char* name : {"start_step", "finish_step"}) {
+    for (const char* name : {"start_step", "finish_step", "finish_start_step"}) {
         event.eventName = QString::fromLatin1(name);
-        const bool finish = event.eventName == u"finish_step";
+        const bool finish = event.eventName.startsWith(u"finish");
         const QStringList a = StepEventArguments(kHeader, event);
         EXPECT_EQ(a.mid(4, 14),
                   QStringList({"StepEvent", name, n(kPickedMonday + 1), n(8.5 / 24), "44", "WORKING", "31;;;5;;;;",
                                "5;;;;;", finish ? n(12) : "", finish ? "7" : "", "", "Press panels", "31", "0"}));
     }
+    // A step planned by quantity: the server counts the quantity made and writes the sheet.
+    event.quantityBased = true;
+    EXPECT_EQ(StepEventArguments(kHeader, event).value(17), "1");
+}
+
+TEST(ScheduleRequests, CloseFinishesThePartTypedOnlyBelowTheRestOfAQuantityItem)
+{
+    struct Case {
+        bool quantityBased;
+        double typed, outstanding;
+        const char* expected;
+    } const cases[] = {
+        {true, 120, 200, "finish_start_step"}, {true, 200, 200, "finish_step"}, {true, 250, 200, "finish_step"},
+        {true, 0, 200, "finish_step"},         {false, 30, 200, "finish_step"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CloseEventName(c.quantityBased, c.typed, c.outstanding), c.expected)
+            << c.quantityBased << " " << c.typed << " of " << c.outstanding;
 }
 
 TEST(ScheduleRequests, BreakListTextGivesEachShiftsBreak)
