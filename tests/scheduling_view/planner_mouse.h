@@ -1,8 +1,13 @@
 #pragma once
 // The planner of a running demo form driven as a person does: points of its rows and
-// hours, drags, right-clicks and the entries of its item menu.
+// hours, drags, right-clicks and the entries of its item menu; the demo's forms opened from
+// the ERP menu and the step list's current row read.
 
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
+#include "core/appl.h"
 #include "forms/dform.h"
+#include "platform/ui/menus.h"
 #include "scheduling/view/scheduler_frame.h"
 #include "scheduling/view/scheduler_widget.h"
 
@@ -14,7 +19,27 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "tests/support/demo_run.h"
+#include "tests/support/find_component.h"
+
 namespace zentra::test {
+
+// The form of the ERP menu's entry `caption`, opened as a click on it opens it.
+inline TDForm* OpenFromErp(TDAppl& appl, const QString& caption, const QString& file)
+{
+    TMenuItem* entry = menuItem(appl, {QStringLiteral("ERP"), caption});
+    if (!entry)
+        return nullptr;
+    entry->Click();
+    return appl.Services.FindFormByResName(file);
+}
+
+// The text of column `col` of the form's step list in its current row.
+inline QString CurrentListCell(TDForm& form, int col)
+{
+    TDList* list = FindOwned<TDList>(form);
+    return list && list->Grid() ? list->Grid()->Cells(col, list->Grid()->Row()) : QString();
+}
 
 struct PlannerMouse {
     TSchedulerFrame* frame = nullptr;

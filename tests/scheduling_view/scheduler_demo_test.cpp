@@ -34,28 +34,12 @@ namespace {
 
 using test::PlannerMouse;
 
-TDForm* openFromErp(TDAppl& appl, const QString& caption, const QString& file)
-{
-    TMenuItem* entry = test::menuItem(appl, {QStringLiteral("ERP"), caption});
-    if (!entry)
-        return nullptr;
-    entry->Click();
-    return appl.Services.FindFormByResName(file);
-}
-
-// The text of column `col` of the step list's current row.
-QString currentCell(TDForm& form, int col)
-{
-    TDList* list = test::FindOwned<TDList>(form);
-    return list && list->Grid() ? list->Grid()->Cells(col, list->Grid()->Row()) : QString();
-}
-
 constexpr int kPlannedColumn = 3;
 
 TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMachines)
 {
     test::RunDemo(QStringLiteral("Demo-Plan-Pw"), [](TDAppl& appl, test::DemoRun& run) {
-        TDForm* form = openFromErp(appl, QStringLiteral("Production plan"), QStringLiteral("PLAN.FM"));
+        TDForm* form = test::OpenFromErp(appl, QStringLiteral("Production plan"), QStringLiteral("PLAN.FM"));
         const PlannerMouse planner(form);
         ASSERT_TRUE(planner.Shown()) << "the form shows no planner; " << run.person->shown.join(u'\n').toStdString();
         TSchedulerFrame* frame = planner.frame;
@@ -67,13 +51,13 @@ TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMach
         EXPECT_EQ(frame->Layout().positionCount, 28);
 
         // The list's first step (cutting 200 at 50 an hour, on the press) onto Tuesday at 07:00.
-        EXPECT_EQ(currentCell(*form, kPlannedColumn), "0");
+        EXPECT_EQ(test::CurrentListCell(*form, kPlannedColumn), "0");
         ASSERT_TRUE(planner.Schedule(1, 7, 8)) << "no scheduling menu";
         const QString item = value("SELECT MAX(OV_STEP_SCHED) FROM OV_STEP_SCHED");
         EXPECT_EQ(value("SELECT OV_RESOURCE_GROUP FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item), "901");
         EXPECT_EQ(value("SELECT OV_STEP FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item), "901");
         // The list shows what the server planned, without a reload.
-        EXPECT_EQ(currentCell(*form, kPlannedColumn), "200");
+        EXPECT_EQ(test::CurrentListCell(*form, kPlannedColumn), "200");
         const int index = frame->ItemIndexOfKey(item);
         ASSERT_GE(index, 0) << "the new item is not on the planner; " << run.person->shown.join(u'\n').toStdString();
         const PlannerItem planned = frame->Items()[size_t(index)];
@@ -82,7 +66,7 @@ TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMach
         const QString before = value("SELECT STIME2 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item);
         planner.Drag(planner.At(1, planned.endTime * 24 - 0.05), planner.At(1, planned.endTime * 24 + 0.45));
         EXPECT_NE(value("SELECT STIME2 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item), before);
-        EXPECT_EQ(currentCell(*form, kPlannedColumn), "225");
+        EXPECT_EQ(test::CurrentListCell(*form, kPlannedColumn), "225");
 
         // Moved onto the lathe's Wednesday (row 9) at 09:30: across the 10:00 break.
         planner.Drag(planner.At(1, 7.2), planner.At(9, 9.7));
@@ -99,7 +83,7 @@ TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMach
         QTest::keyClick(planner.Viewport(), Qt::Key_Delete);
         EXPECT_EQ(value("SELECT COUNT(*) FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + second), "0");
         EXPECT_EQ(value("SELECT COUNT(*) FROM OV_STEP_SCHED"), "1");
-        EXPECT_EQ(currentCell(*form, kPlannedColumn), "225");
+        EXPECT_EQ(test::CurrentListCell(*form, kPlannedColumn), "225");
 
         planner.widget->resize(1060, 520);
         QTest::qWait(50);
@@ -135,7 +119,7 @@ void setStatusWhenShown(bool& clicked, std::function<void(QDialog&)> work)
 TEST(DemoProductionPlan, SetStatusNotesTheStepItsProcessAndItsOwners)
 {
     test::RunDemo(QStringLiteral("Demo-Status-Pw"), [](TDAppl& appl, test::DemoRun& run) {
-        TDForm* form = openFromErp(appl, QStringLiteral("Production plan"), QStringLiteral("PLAN.FM"));
+        TDForm* form = test::OpenFromErp(appl, QStringLiteral("Production plan"), QStringLiteral("PLAN.FM"));
         TDList* list = form ? test::FindOwned<TDList>(*form) : nullptr;
         ASSERT_NE(list, nullptr);
         auto value = [&](const QString& sql) { return SelectFrom(sql, appl.MainContext); };

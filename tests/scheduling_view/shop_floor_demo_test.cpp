@@ -26,15 +26,6 @@ namespace {
 
 using test::PlannerMouse;
 
-TDForm* openFromErp(TDAppl& appl, const QString& caption, const QString& file)
-{
-    TMenuItem* entry = test::menuItem(appl, {QStringLiteral("ERP"), caption});
-    if (!entry)
-        return nullptr;
-    entry->Click();
-    return appl.Services.FindFormByResName(file);
-}
-
 // The list's first row clicked, then Down to row `row` (the list shows only its first rows).
 void chooseListRow(TDForm& form, int row)
 {
@@ -44,12 +35,6 @@ void chooseListRow(TDForm& form, int row)
     test::clickAt(list->Grid(), QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
     for (int i = 0; i < row; ++i)
         test::sendKey(test::widgetOf(list->Grid()), Qt::Key_Down);
-}
-
-QString currentCell(TDForm& form, int col)
-{
-    TDList* list = test::FindOwned<TDList>(form);
-    return list && list->Grid() ? list->Grid()->Cells(col, list->Grid()->Row()) : QString();
 }
 
 constexpr int kFinishedColumn = 4;
@@ -62,7 +47,7 @@ TEST(DemoShopFloor, TheUserStartsFinishesInPartsAndClosesAsScheduled)
 
         // The planner puts two steps on the user's own row (the fourth group): cutting 200
         // (4 hours at 50 an hour) on Tuesday and assembling 80 (4 hours at 20) on Wednesday.
-        TDForm* plan = openFromErp(appl, QStringLiteral("Production plan"), QStringLiteral("PLAN.FM"));
+        TDForm* plan = test::OpenFromErp(appl, QStringLiteral("Production plan"), QStringLiteral("PLAN.FM"));
         const PlannerMouse planner(plan);
         ASSERT_TRUE(planner.Shown()) << said();
         planner.ShowFrom(QDate(2026, 12, 14));
@@ -78,7 +63,7 @@ TEST(DemoShopFloor, TheUserStartsFinishesInPartsAndClosesAsScheduled)
                   "903/904/80.0");
 
         // The shop floor shows the user's week with the two items.
-        TDForm* shop = openFromErp(appl, QStringLiteral("Shop floor"), QStringLiteral("SHOPFLOOR.FM"));
+        TDForm* shop = test::OpenFromErp(appl, QStringLiteral("Shop floor"), QStringLiteral("SHOPFLOOR.FM"));
         const PlannerMouse floor(shop);
         ASSERT_TRUE(floor.Shown()) << said();
         floor.ShowFrom(QDate(2026, 12, 14));
@@ -108,7 +93,7 @@ TEST(DemoShopFloor, TheUserStartsFinishesInPartsAndClosesAsScheduled)
         EXPECT_EQ(item("STAT", cutting), "WORKING");
         EXPECT_EQ(item("QUANT1", cutting).toDouble(), 120.0);
         EXPECT_EQ(value("SELECT FIN_PC FROM OV_STEP WHERE OV_STEP = 901").toDouble(), 60.0);
-        EXPECT_EQ(currentCell(*shop, kFinishedColumn), "120");
+        EXPECT_EQ(test::CurrentListCell(*shop, kFinishedColumn), "120");
 
         // At 11:30 the other 80: the item is finished with all 200, and its performance
         // sheet opens.
@@ -122,7 +107,7 @@ TEST(DemoShopFloor, TheUserStartsFinishesInPartsAndClosesAsScheduled)
         EXPECT_EQ(value("SELECT COUNT(*) FROM OV_STEP_LOG WHERE OPEN_TIME = '1' AND OV_STEP_SCHED = " + cutting), "0");
         // Machine hours: 07:00 to 11:30 in the step log.
         EXPECT_NEAR(item("RMHOURS", cutting).toDouble(), 4.5, 1e-6);
-        EXPECT_EQ(currentCell(*shop, kFinishedColumn), "200");
+        EXPECT_EQ(test::CurrentListCell(*shop, kFinishedColumn), "200");
         EXPECT_EQ(value("SELECT QUANT1 FROM OV_STEP_SCHED_PERF WHERE OV_STEP_SCHED = " + cutting).toDouble(), 200.0);
         TDForm* sheet = appl.Services.FindFormByResName(QStringLiteral("OV_STEP_SCHED_PERF_E.FM"));
         ASSERT_NE(sheet, nullptr) << "no performance sheet opened; " << said();
