@@ -3,6 +3,7 @@
 #include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "devices/call_simulator.h"
 #include "devices/simulated_telephony.h"
 #include "devices/telephony_builtins.h"
 #include "forms/dform.h"
@@ -86,7 +87,8 @@ void RegisterTelephony(TDAppl& appl, ScriptEngine& engine, FormRuntime& forms)
         };
         return host;
     };
-    devices::RegisterTelephonyBuiltins(engine, std::move(wiring));
+    // Where the lines are simulated, a telephone on the screen calls the attendant.
+    devices::RegisterCallSimulator(engine, devices::RegisterTelephonyBuiltins(engine, std::move(wiring)));
 }
 
 }  // namespace zentra
