@@ -140,7 +140,7 @@ void CallSimulatorWindow::refresh()
     TZHBTAPI& engine = *m_slot->engine;
     TelephonyCall* active = call();
     const bool talking = active && (active->state & kCallConnected);
-    if (talking && !engine.CallRecords.front().isEmpty())
+    if (talking && active->digitsMonitored && !engine.CallRecords.front().isEmpty())
         m_record = engine.CallRecords.front();
     QString status;
     if (!active || (active->state & (kCallDisconnected | kCallIdle))) {
@@ -148,6 +148,9 @@ void CallSimulatorWindow::refresh()
                           : QStringLiteral("Line %1 waits for a call.").arg(engine.LineNumbers.front());
     } else if (!talking) {
         status = QStringLiteral("Ringing…");
+    } else if (!active->digitsMonitored) {
+        // Keys pressed before the attendant listens are lost, as on a real line.
+        status = QStringLiteral("Connected; the attendant is taking the call…");
     } else {
         status = QStringLiteral("The attendant is at %1").arg(engine.CurrentNodes.front());
         if (engine.WaveOuts.front()->Playing())
@@ -177,7 +180,10 @@ void CallSimulatorWindow::refresh()
     } catch (const Exception&) {
         return;  // the steps show again at the next look
     }
-    if (steps.size() != m_steps->count()) {
+    QStringList shown;
+    for (int i = 0; i < m_steps->count(); ++i)
+        shown << m_steps->item(i)->text();
+    if (steps != shown) {
         m_steps->clear();
         m_steps->addItems(steps);
     }
@@ -194,10 +200,14 @@ void RegisterCallSimulator(ScriptEngine& engine, std::shared_ptr<TelephonyEngine
                 StartTelephonyEngine(s, QStringLiteral("AutoAttendant"), call.engine, call.session);
             if (!std::dynamic_pointer_cast<SimulatedTelephony>(s.provider))
                 throw EScriptError(QStringLiteral("The telephone lines are real: call the attendant by telephone"));
-            if (s.engine->Mode != QLatin1String("AutoAttendant") || s.engine->LineCount() == 0)
-                throw EScriptError(QStringLiteral("The call attendant has no line: LINES_TREE_SETUP.INI in the "
-                                                  "RESOURCES folder names none, or the engine runs in the mode \"%1\"")
-                                       .arg(s.engine->Mode));
+            if (s.engine->Mode != QLatin1String("AutoAttendant"))
+                throw EScriptError(
+                    QStringLiteral("The telephone calls the call attendant, but the lines run in the mode \"%1\"")
+                        .arg(s.engine->Mode));
+            if (s.engine->LineCount() == 0)
+                throw EScriptError(
+                    QStringLiteral("The call attendant has no line: LINES_TREE_SETUP.INI in the RESOURCES folder "
+                                   "names none"));
             CallSimulatorWindow* window = CallSimulatorWindow::Find();
             if (!window) {
                 const TelephonyHost host = s.wiring.host(call.session);

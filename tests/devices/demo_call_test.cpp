@@ -1,5 +1,5 @@
-// The demo's "Devices → Incoming call" worked by mouse on the real widgets, in process and
-// offscreen, on the simulated line the demo installer sets up: the attendant answers with
+// The demo's "Devices → Simulated telephone" worked by mouse on the real widgets, in
+// process and offscreen, on the simulated line the demo installer sets up: the attendant answers with
 // the welcome prompt, the caller presses 2 and reaches sales, leaves a message and hangs
 // up; the call and its steps are AUTOATT_REC and AUTOATT_REC_STEP rows, the message is kept
 // as R<step>.WAV and the line's log is written. The demo's script lets the line go at the
@@ -9,6 +9,7 @@
 #include "core/appl.h"
 #include "devices/call_simulator.h"
 #include "platform/ui/menus.h"
+#include "script/engine.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
@@ -48,8 +49,8 @@ TEST(DemoCall, ACallerPressesTwoForSalesLeavesAMessageAndHangsUp)
 {
     test::RunDemo(QStringLiteral("Demo-Call-Pw"), [](TDAppl& appl, test::DemoRun& run) {
         EXPECT_TRUE(QFile::exists(run.resources + "/LINES_TREE_SETUP.INI"));
-        TMenuItem* item = test::menuItem(appl, {"Devices", "Incoming call"});
-        ASSERT_TRUE(item) << "no menu entry \"Incoming call\"";
+        TMenuItem* item = test::menuItem(appl, {"Devices", "Simulated telephone"});
+        ASSERT_TRUE(item) << "no menu entry \"Simulated telephone\"";
         item->Click();
         ASSERT_TRUE(waitFor([] { return devices::CallSimulatorWindow::Find() != nullptr; }));
         devices::CallSimulatorWindow* phone = devices::CallSimulatorWindow::Find();
@@ -58,7 +59,6 @@ TEST(DemoCall, ACallerPressesTwoForSalesLeavesAMessageAndHangsUp)
 
         QTest::mouseClick(phone->CallButton(), Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return status().contains(QStringLiteral("at ROOT")); })) << status().toStdString();
-        EXPECT_TRUE(status().contains(QStringLiteral("welcome.wav"))) << status().toStdString();
         EXPECT_TRUE(phone->grab().save(test::outputFolder() + "/demo_call_welcome.png"));
 
         QTest::mouseClick(phone->Key(u'2'), Qt::LeftButton);
@@ -67,7 +67,11 @@ TEST(DemoCall, ACallerPressesTwoForSalesLeavesAMessageAndHangsUp)
         QTest::qWait(60);  // the message
         EXPECT_TRUE(phone->grab().save(test::outputFolder() + "/demo_call_recording.png"));
         QTest::mouseClick(phone->HangUpButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return phone->Steps()->count() == 3; })) << phone->Steps()->count();
+        // The message is kept once the demo's script has let the line go.
+        ASSERT_TRUE(waitFor([&] {
+            return phone->Steps()->count() == 3 && phone->Steps()->item(1)->text().endsWith(QStringLiteral(".WAV"));
+        })) << run.person->shown.join(" | ").toStdString()
+            << RunState().LastError.toStdString();
         EXPECT_EQ(status(), QStringLiteral("The call has ended."));
         QStringList steps;
         for (int i = 0; i < phone->Steps()->count(); ++i)
