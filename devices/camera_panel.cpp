@@ -27,7 +27,7 @@ namespace {
 
 const QString kOptions = QStringLiteral("OPTIONS");
 
-int WholeOr(const QString& text, int otherwise)
+int IntOr(const QString& text, int otherwise)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -274,7 +274,7 @@ void CameraPanel::startDevices()
     m_devices->clear();
     m_devices->addItems(m_provider.Devices());
     const QString resources = m_host.series.resourcesFolder;
-    m_devices->setCurrentIndex(WholeOr(ReadIniValue(CamerasIni(resources), kOptions, QStringLiteral("CAMERAID")), 0));
+    m_devices->setCurrentIndex(IntOr(ReadIniValue(CamerasIni(resources), kOptions, QStringLiteral("CAMERAID")), 0));
     loadDeviceSettings();
     m_live->setChecked(true);
     switchLive();
@@ -298,14 +298,14 @@ void CameraPanel::loadDeviceSettings()
     const QString ini = DeviceIni(m_host.series.resourcesFolder, m_devices->currentText());
     const auto value = [&](const char* key) { return ReadIniValue(ini, kOptions, QString::fromLatin1(key)); };
     m_instance->setText(value("CAMERA1"));
-    m_formats->setCurrentRow(WholeOr(value("CAMERA2"), 0));
-    m_inputs->setCurrentIndex(WholeOr(value("CAMERA3"), 0));
-    m_tuner->setValue(WholeOr(value("CAMERA4"), 0));
+    m_formats->setCurrentRow(IntOr(value("CAMERA2"), 0));
+    m_inputs->setCurrentIndex(IntOr(value("CAMERA3"), 0));
+    m_tuner->setValue(IntOr(value("CAMERA4"), 0));
     emit m_tuner->valueChanged(m_tuner->value());
     // A stored zoom of 0 is the track bar's least; a device never saved shows its picture
     // at full size rather than at that least, a speck.
     const QString zoom = value("CAMERA5");
-    m_zoom->setValue(zoom.isEmpty() ? 100 : std::max(WholeOr(zoom, 0), 1));
+    m_zoom->setValue(zoom.isEmpty() ? 100 : std::max(IntOr(zoom, 0), 1));
     m_scale->setText(value("CAMERA6"));
 }
 
@@ -334,7 +334,7 @@ void CameraPanel::writeDeviceSettings()
 void CameraPanel::connectDevice()
 {
     if (!m_source)
-        m_source = m_provider.Open(std::max(m_devices->currentIndex(), 0), WholeOr(m_instance->text(), 0));
+        m_source = m_provider.Open(std::max(m_devices->currentIndex(), 0), IntOr(m_instance->text(), 0));
 }
 
 void CameraPanel::disconnectDevice()
