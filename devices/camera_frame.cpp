@@ -108,16 +108,18 @@ CameraPanel* TCameraFrame::MakePanel(QWidget* parent)
     return m_panel;
 }
 
-// Only a form opened to change its data takes pictures into it; a failed start is the
-// element's own affair and leaves the live picture.
+// Only a form opened to change its data starts the camera and takes pictures into it; a
+// failed series is the element's own affair and leaves the live picture.
 void TCameraFrame::prepare()
 {
     TDForm* form = ownerForm();
     if (!form || !m_panel)
         return;
     const TTask mode = form->Mode();
-    if (mode != TTask::ptEdit && mode != TTask::ptAppend && mode != TTask::ptDelete)
+    if (mode != TTask::ptEdit && mode != TTask::ptAppend && mode != TTask::ptDelete) {
+        m_panel->StartsDevices = false;
         return;
+    }
     const QStringList arguments = form->OpenArguments();
     QStringList values;
     for (int i = 6; i <= 30; ++i)

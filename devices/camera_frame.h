@@ -5,7 +5,7 @@
 // opens to edit, append or delete, it takes the capture mode from the form's open argument
 // 5 and the values from arguments 6 to 30, starts the device and prepares the series; a
 // start that fails leaves it showing the live picture without a series. After the
-// series' last item it closes its form with saving. Forms opened otherwise only show it.
+// series' last item it closes its form with saving. Forms opened otherwise show it idle.
 
 #include "controls/element_contract.h"
 #include "devices/camera_panel.h"

@@ -266,7 +266,8 @@ void CameraPanel::showItem()
 void CameraPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    startDevices();
+    if (StartsDevices)
+        startDevices();
 }
 
 void CameraPanel::startDevices()

@@ -55,6 +55,9 @@ public:
     bool Prepared() const { return !m_series.Mode().isEmpty(); }
     // Keeps the device chosen in cameras.ini and lets the device go.
     void Close();
+    // Whether showing starts the chosen device and its live picture (an element on a form
+    // that is not opened to change its data stays idle).
+    bool StartsDevices = true;
 
     // Pair i (1-10): the label names the column (the caption + the item number) the
     // list's text goes to with each item; the list offers `choices`. The pairs set up,

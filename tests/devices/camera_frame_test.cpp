@@ -2,7 +2,7 @@
 // skipped) and written back, its inspector rows; then placed on a form opened to edit a
 // picture series row it shows the simulated camera's picture, takes the item's picture by
 // mouse into the row and closes its form with saving. A form opened to browse shows the
-// camera without a series.
+// element idle: no device, no series.
 
 #include "builtins/form_command_families.h"
 #include "controls/register_controls.h"
@@ -202,13 +202,14 @@ TEST_F(CameraOnAForm, AFormOpenedToEditTakesTheItemsPictureAndClosesWithSaving)
     EXPECT_EQ(value("SELECT D1 || '|' || NUM1 FROM e_TRY_YPER WHERE TRY_YPER = 41"), "9;pic41_3_11.jpg|Poor");
 }
 
-TEST_F(CameraOnAForm, AFormOpenedToBrowseShowsTheCameraWithoutASeries)
+TEST_F(CameraOnAForm, AFormOpenedToBrowseShowsTheCameraIdle)
 {
     CameraPanel* panel = open({"ptBrowse", "CAM.FM", "WORK.e_TRY_YPER"});
     ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
     EXPECT_FALSE(panel->Prepared());
     EXPECT_FALSE(panel->StatusButton(1, 1)->isVisible());
-    EXPECT_FALSE(panel->View()->pixmap().isNull());
+    EXPECT_TRUE(panel->View()->pixmap().isNull());
 }
 
 }  // namespace
