@@ -4,6 +4,7 @@
 #include "core/appl.h"
 #include "core/zthread.h"
 #include "devices/camera_builtins.h"
+#include "devices/camera_frame.h"
 #include "devices/simulated_camera.h"
 #ifdef ZENTRA_QT_CAMERA
 #include "devices/qt_camera.h"
@@ -19,7 +20,7 @@
 
 namespace zentra {
 
-void RegisterCamera(TDAppl& appl, ScriptEngine& engine)
+void RegisterCamera(TDAppl& appl, ScriptEngine& engine, FormRuntime& forms)
 {
     devices::CameraWiring wiring;
     // The machine's cameras when Qt Multimedia sees one, asked at each opening (a camera
@@ -67,6 +68,8 @@ void RegisterCamera(TDAppl& appl, ScriptEngine& engine)
             form->FireFormEvent(QStringLiteral("Form_SetupCamera"), 1, arguments);
         }
     };
+    // The camera element of forms works on the same devices and files its pictures alike.
+    devices::RegisterCameraElement(forms, {wiring.provider, wiring.host});
     devices::RegisterCameraBuiltins(engine, std::move(wiring));
 }
 

@@ -301,7 +301,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     // Telephone lines for scripts, on the simulated provider.
     RegisterTelephony(appl, agents->engine, agents->forms);
     // The camera window, on the machine's cameras or the simulated one.
-    RegisterCamera(appl, agents->engine);
+    RegisterCamera(appl, agents->engine, agents->forms);
     RegisterSchedulerViewWiring(agents->forms);
     // The dashboards' charts, boxes and data element wizard take over their commands.
     RegisterDashboards(agents->engine);

@@ -3,14 +3,17 @@
 #include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "devices/call_simulator.h"
 #include "devices/simulated_telephony.h"
 #include "devices/telephony_builtins.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
 #include "platform/base/day_number.h"
+#include "platform/base/path_resolver.h"
 #include "platform/format/date_text.h"
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
+#include "storage/project_folders.h"
 #include "storage/zquery.h"
 
 #include <QDateTime>
@@ -61,7 +64,8 @@ void RegisterTelephony(TDAppl& appl, ScriptEngine& engine, FormRuntime& forms)
         TZThread* main = appl.MainContext ? appl.MainContext : session;
         devices::TelephonyHost host;
         if (main && main->Application) {
-            host.resourcesFolder = main->Application->ResourceFolder;
+            // The folder as this machine names it (the setting may be written for another).
+            host.resourcesFolder = ResolvePath(ResourceFolderOf(*main));
             host.logFolder = QDir(host.resourcesFolder).filePath(QStringLiteral("LOG"));
         }
         host.userName = main ? main->UserName : QString();
@@ -86,7 +90,8 @@ void RegisterTelephony(TDAppl& appl, ScriptEngine& engine, FormRuntime& forms)
         };
         return host;
     };
-    devices::RegisterTelephonyBuiltins(engine, std::move(wiring));
+    // Where the lines are simulated, a telephone on the screen calls the attendant.
+    devices::RegisterCallSimulator(engine, devices::RegisterTelephonyBuiltins(engine, std::move(wiring)));
 }
 
 }  // namespace zentra

@@ -410,10 +410,6 @@ void RegisterFormFunctions(ScriptEngine& engine)
           [](FunctionCall& call) { SetWholeResult(call, ScriptAppl().LastErrorFlag(), 6); });
     f.add(QStringLiteral("GetErrorMsg"), Takes().Returns(Text),
           [](FunctionCall& call) { setText(call, ScriptAppl().LastErrorText()); });
-    f.add(QStringLiteral("OpenCameraForm"), Takes().Rest(Text).Returns(Text), [](FunctionCall&) {
-        throw EScriptError(
-            QStringLiteral("The function OpenCameraForm opens the camera form, which comes with the devices"));
-    });
 }
 
 }  // namespace zentra

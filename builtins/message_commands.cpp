@@ -6,6 +6,7 @@
 
 #include "builtins/form_access.h"
 #include "builtins/input_form.h"
+#include "builtins/system_sound.h"
 #include "core/appl.h"
 #include "forms/dform.h"
 #include "platform/ui/application.h"
@@ -15,39 +16,8 @@
 #include "script/script_error.h"
 
 #include <QApplication>
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
 
 namespace zentra {
-
-namespace {
-
-// The system sounds by their alias, as files of the freedesktop sound theme.
-QString soundFile(const QString& alias)
-{
-    if (alias.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)
-        || alias.endsWith(QLatin1String(".oga"), Qt::CaseInsensitive))
-        return alias;
-    static const QHash<QString, QString> kThemeNames{
-        {QStringLiteral("systemasterisk"), QStringLiteral("dialog-information")},
-        {QStringLiteral("systemexclamation"), QStringLiteral("dialog-warning")},
-        {QStringLiteral("systemhand"), QStringLiteral("dialog-error")},
-        {QStringLiteral("systemquestion"), QStringLiteral("dialog-question")},
-        {QStringLiteral("systemdefault"), QStringLiteral("bell")},
-        {QStringLiteral(".default"), QStringLiteral("bell")},
-        {QStringLiteral("systemstart"), QStringLiteral("service-login")},
-        {QStringLiteral("systemexit"), QStringLiteral("service-logout")},
-        {QStringLiteral("mailbeep"), QStringLiteral("message-new-instant")},
-    };
-    const QString name = kThemeNames.value(alias.toLower(), alias.toLower());
-    return QStringLiteral("/usr/share/sounds/freedesktop/stereo/%1.oga").arg(name);
-}
-
-}  // namespace
 
 void RegisterMessageCommands(ScriptEngine& engine)
 {
@@ -81,24 +51,13 @@ void RegisterMessageCommands(ScriptEngine& engine)
         if (qobject_cast<QApplication*>(QCoreApplication::instance()))
             QApplication::beep();
     });
-    // The sound plays on while the script goes on; the player goes when it ends.
+    // The sound plays on while the script goes on.
     c.add(QStringLiteral("PlaySound"), Takes(Text), [](CommandCall& call) {
-        const QString file = soundFile(call.args.at(0));
-        if (QMediaDevices::audioOutputs().isEmpty())
-            throw EScriptError(
-                QStringLiteral("PlaySound: this computer has no audio output device to play %1").arg(call.args.at(0)));
-        if (!QFileInfo::exists(file))
-            throw EScriptError(QStringLiteral("PlaySound: there is no sound %1 (%2)").arg(call.args.at(0), file));
-        auto* player = new QMediaPlayer(QCoreApplication::instance());
-        auto* output = new QAudioOutput(player);
-        player->setAudioOutput(output);
-        QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus s) {
-            if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia)
-                player->deleteLater();
-        });
-        QObject::connect(player, &QMediaPlayer::errorOccurred, player, [player] { player->deleteLater(); });
-        player->setSource(QUrl::fromLocalFile(file));
-        player->play();
+        try {
+            PlaySystemSound(call.args.at(0));
+        } catch (const Exception& fault) {
+            throw EScriptError(QStringLiteral("PlaySound: ") + fault.message());
+        }
     });
 }
 

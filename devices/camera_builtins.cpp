@@ -1,10 +1,13 @@
 #include "devices/camera_builtins.h"
 
+#include "platform/format/number_text.h"
 #include "script/builtin_signature.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
 #include <QApplication>
+
+#include <algorithm>
 
 namespace zentra::devices {
 
@@ -22,6 +25,7 @@ QString OpenCameraForm(const CameraWiring& wiring, const QStringList& args, TZTh
     } catch (const Exception& fault) {
         throw EScriptError(fault.message());
     }
+    const CurrentCameraWindow current(window);
     if (wiring.setupCamera)
         wiring.setupCamera(values[0], session);
     window.setWindowState(window.windowState() | Qt::WindowMaximized);
@@ -42,6 +46,24 @@ void RegisterCameraBuiltins(ScriptEngine& engine, CameraWiring wiring)
     engine.commands().add(
         QStringLiteral("OpenCameraForm"), Signature{}.Rest(ArgKind::Text),
         [shared](CommandCall& call) { OpenCameraForm(*shared, call.args.texts(0, call.count), call.session); });
+    engine.commands().add(
+        QStringLiteral("SetCameraProp"), Signature{ArgKind::Whole, ArgKind::Text, ArgKind::Text},
+        [](CommandCall& call) {
+            CameraWindow* window = CameraWindow::Current();
+            if (!window)
+                throw EScriptError(
+                    QStringLiteral("SetCameraProp sets up the camera window OpenCameraForm shows; none is open"));
+            qint64 pair = 0;
+            TryStrToInt64(call.args.at(0), pair);
+            QStringList choices = call.args.at(2).split(u',', Qt::SkipEmptyParts);
+            for (QString& choice : choices)
+                choice = choice.trimmed();
+            try {
+                window->Panel().SetProp(int(std::clamp<qint64>(pair, -1, 1000)), call.args.at(1), choices);
+            } catch (const Exception& fault) {
+                throw EScriptError(fault.message());
+            }
+        });
 }
 
 }  // namespace zentra::devices

@@ -4,7 +4,9 @@
 // item count, 4 list column or caption). Shows the camera window modally, maximised,
 // after "Form_SetupCamera" has run on the calling form; the function's result is "1"
 // when the series was finished, "0" when the window was left by its exit button or the
-// camera went away.
+// camera went away. "SetCameraProp" (pair 1-10, caption, choices joined by commas), run
+// by "Form_SetupCamera", shows a label and list pair of the window: with each item the
+// list's text goes to the column named by the caption and the item number.
 
 #include "devices/camera_window.h"
 

@@ -6,6 +6,8 @@
 #include "script/script_error.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -108,6 +110,7 @@ QString CameraSeries::Take(const QImage& frame, bool skip, const QString& scale)
 {
     if (m_finished)
         return {};
+    checkProps();
     QString stored;
     if (!skip) {
         const qint64 percent = WholeOr(scale, 80);
@@ -128,6 +131,7 @@ QString CameraSeries::Take(const QImage& frame, bool skip, const QString& scale)
                                                        ItemCaption(), kPictureDocumentType);
         update(&reference);
         stored = temp.filePath(name);
+        keepLocalCopy(stored, reference);
     } else {
         update(nullptr);
     }
@@ -146,6 +150,7 @@ void CameraSeries::Back()
 
 void CameraSeries::SelectThumbnail(int index, bool skip)
 {
+    checkProps();
     const QString none;
     update(skip ? nullptr : &none);
     if (m_mode == kOne || index + 1 == m_count + 1)
@@ -154,8 +159,30 @@ void CameraSeries::SelectThumbnail(int index, bool skip)
         moveTo(index + 1);
 }
 
-// The item's columns are named by its number, which the series counts itself; the key
-// and the values are bound.
+// The copy is the user's own: nothing reads it, so a file that cannot be copied costs
+// only the copy.
+void CameraSeries::keepLocalCopy(const QString& file, const QString& reference) const
+{
+    const QDir edits(QDir(m_host.resourcesFolder).filePath(QStringLiteral("My Edits")));
+    const QString target = edits.filePath(reference.section(u';', 0, 0) + u'_' + reference.section(u';', 1));
+    if (QDir().mkpath(edits.path()) && !QFile::exists(target))
+        QFile::copy(file, target);
+}
+
+// Checked before anything is stored, so that a pair that cannot be written leaves no
+// picture behind either.
+void CameraSeries::checkProps() const
+{
+    static const QRegularExpression kPlainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    for (const auto& prop : Props) {
+        const QString column = prop.first + QString::number(m_item);
+        if (!kPlainName.match(column).hasMatch())
+            throw Exception(QStringLiteral("\"%1\" is no column name").arg(column));
+    }
+}
+
+// The item's columns are named by its number, which the series counts itself, and by the
+// captions of the script's pairs (checkProps); the key and the values are bound.
 void CameraSeries::update(const QString* picture)
 {
     const QString item = QString::number(m_item);
@@ -164,6 +191,10 @@ void CameraSeries::update(const QString* picture)
     if (picture) {
         set = QStringLiteral("D%1 = :D, ").arg(item) + set;
         values.prepend(*picture);
+    }
+    for (size_t i = 0; i < Props.size(); ++i) {
+        set += QStringLiteral(", %1%2 = :P%3").arg(Props[i].first, item).arg(i);
+        values << Props[i].second;
     }
     values << m_key;
     ExecuteStatement(m_host.session, QStringLiteral("UPDATE e_TRY_YPER SET %1 WHERE (TRY_YPER = :KEY)").arg(set),

@@ -13,6 +13,8 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace zentra {
 class TZThread;
@@ -63,12 +65,16 @@ public:
     QString StatusCaption(int row, int column) const { return m_status[size_t(row - 1)][size_t(column - 1)]; }
     int LastStatusRow() const { return m_lastStatusRow; }
     QString Code;  // the item's status code, as typed or built by the buttons
+    // Further columns written with the item: each name is a caption the script gave plus
+    // the item number, each value a text. Names must be plain column names.
+    std::vector<std::pair<QString, QString>> Props;
     // A status button pressed; true when its row is the last, which takes the picture.
     bool PressStatus(int row, int column);
 
     // The picture of the current item (a null frame with `skip`: only the status code is
     // written), scaled by `scale` percent (80 when it is no whole number); then the next
-    // item. Returns the stored picture's file, empty for a skip.
+    // item. Returns the stored picture's file, empty for a skip. A copy of each picture
+    // stays in RESOURCES/My Edits as <document>_<stored name>, an existing one kept.
     QString Take(const QImage& frame, bool skip, const QString& scale);
     void Back();
     // The thumbnail i (from 0) chosen: the current item's row gets an empty picture
@@ -78,6 +84,8 @@ public:
 private:
     void moveTo(int item);
     void update(const QString* picture);
+    void keepLocalCopy(const QString& file, const QString& reference) const;
+    void checkProps() const;
 
     CameraSeriesHost m_host;
     QString m_mode, m_format, m_caption, m_key, m_day, m_series, m_prefix;

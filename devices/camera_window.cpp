@@ -1,434 +1,51 @@
 #include "devices/camera_window.h"
 
-#include "platform/base/ini_file.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QSlider>
-#include <QSpinBox>
-#include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zentra::devices {
 
 namespace {
 
-const QString kOptions = QStringLiteral("OPTIONS");
-
-int WholeOr(const QString& text, int otherwise)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : otherwise;
-}
+CameraWindow* g_current = nullptr;
 
 }  // namespace
 
-QString CameraWindow::CamerasIni(const QString& resources)
-{
-    return QDir(resources).filePath(QStringLiteral("cameras.ini"));
-}
-
-QString CameraWindow::DeviceIni(const QString& resources, const QString& device)
-{
-    return QDir(resources).filePath(device + QStringLiteral(".ini"));
-}
-
 CameraWindow::CameraWindow(CameraProvider& provider, CameraWindowHost host, QWidget* parent)
-    : QDialog(parent), m_provider(provider), m_host(std::move(host)), m_series(m_host.series)
+    : QDialog(parent), m_panel(new CameraPanel(provider, std::move(host), CameraPanel::Kind::Window))
 {
     setObjectName(QStringLiteral("CameraTwainForm"));
     setWindowTitle(QStringLiteral("Ληψη"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    build();
-    m_frames = new QTimer(this);
-    m_frames->setInterval(100);
-    connect(m_frames, &QTimer::timeout, this, &CameraWindow::showFrame);
-}
-
-CameraWindow::~CameraWindow()
-{
-    disconnectDevice();
-}
-
-void CameraWindow::build()
-{
-    auto* pages = new QTabWidget;
-    auto* cameraPage = new QWidget;
-    auto* settingsPage = new QWidget;
-    pages->addTab(cameraPage, QStringLiteral("Camera"));
-    pages->addTab(settingsPage, QStringLiteral("Settings"));
-
-    m_thumbnails = new QListWidget;
-    m_thumbnails->setObjectName(QStringLiteral("ImageEnMView1"));
-    m_thumbnails->setViewMode(QListView::IconMode);
-    m_thumbnails->setFlow(QListView::TopToBottom);
-    m_thumbnails->setIconSize(QSize(112, 84));
-    m_thumbnails->setFixedWidth(137);
-    m_thumbnails->setStyleSheet(QStringLiteral("QListWidget::item:selected { border: 2px solid red; }"));
-    m_view = new QLabel;
-    m_view->setObjectName(QStringLiteral("ImageEnView1"));
-    m_view->setAlignment(Qt::AlignCenter);
-    m_view->setMinimumSize(320, 240);
-    m_view->setStyleSheet(QStringLiteral("background: black;"));
-
-    m_live = new QPushButton(QStringLiteral("Εμφανιση"));
-    m_live->setObjectName(QStringLiteral("SpeedButton1"));
-    m_live->setCheckable(true);
-    m_skip = new QCheckBox(QStringLiteral("Πραράλειψη"));
-    m_skip->setObjectName(QStringLiteral("paralleipsi"));
-    m_take = new QPushButton(QStringLiteral("Ληψη"));
-    m_take->setObjectName(QStringLiteral("Button1"));
-    m_back = new QPushButton(QStringLiteral("Πισω"));
-    m_back->setObjectName(QStringLiteral("Button5"));
-    m_exit = new QPushButton(QStringLiteral("Εξοδος"));
-    m_exit->setObjectName(QStringLiteral("Button2"));
-    m_itemCaption = new QLineEdit;
-    m_itemCaption->setObjectName(QStringLiteral("Edit1"));
-    m_itemCaption->setMinimumWidth(375);
-    m_itemCaption->setReadOnly(true);
-    m_code = new QLineEdit;
-    m_code->setObjectName(QStringLiteral("Edit6"));
-
-    auto* statusGrid = new QGridLayout;
-    statusGrid->setSpacing(2);
-    statusGrid->setAlignment(Qt::AlignLeft);
-    for (int r = 1; r <= 3; ++r)
-        for (int c = 1; c <= 9; ++c) {
-            auto* button = new QPushButton;
-            button->setObjectName(QStringLiteral("btn%1%2").arg(r).arg(c));
-            button->setFixedSize(40, 21);
-            button->hide();
-            connect(button, &QPushButton::clicked, this, [this, r, c] {
-                const bool takes = m_series.PressStatus(r, c);
-                m_code->setText(m_series.Code);
-                if (takes)
-                    takePicture();
-            });
-            statusGrid->addWidget(button, r - 1, c - 1);
-            m_status[size_t(r - 1)][size_t(c - 1)] = button;
-        }
-
-    auto* right = new QVBoxLayout;
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_take);
-    buttons->addWidget(m_back);
-    buttons->addWidget(m_exit);
-    right->addWidget(m_itemCaption);
-    right->addWidget(m_code);
-    right->addLayout(statusGrid);
-    right->addLayout(buttons);
-    right->addWidget(m_skip);
-    right->addStretch();
-    auto* centre = new QVBoxLayout;
-    centre->addWidget(m_view, 1);
-    centre->addWidget(m_live);
-    auto* cameraLayout = new QHBoxLayout(cameraPage);
-    cameraLayout->addWidget(m_thumbnails);
-    cameraLayout->addLayout(centre, 1);
-    cameraLayout->addLayout(right);
-
-    m_devices = new QComboBox;
-    m_devices->setObjectName(QStringLiteral("ComboBox1"));
-    m_instance = new QLineEdit(QStringLiteral("0"));
-    m_instance->setObjectName(QStringLiteral("Edit4"));
-    m_formats = new QListWidget;
-    m_formats->setObjectName(QStringLiteral("ListBox1"));
-    m_inputs = new QComboBox;
-    m_inputs->setObjectName(QStringLiteral("ComboBox2"));
-    m_tuner = new QSpinBox;
-    m_tuner->setObjectName(QStringLiteral("Edit3"));
-    m_tuner->setRange(0, 1000);
-    m_signal = new QLabel(QStringLiteral("-"));
-    m_signal->setObjectName(QStringLiteral("Label10"));
-    m_zoom = new QSlider(Qt::Horizontal);
-    m_zoom->setObjectName(QStringLiteral("TrackBar1"));
-    m_zoom->setRange(1, 3000);
-    m_zoom->setValue(100);
-    m_zoom->setTickInterval(100);
-    m_zoom->setTickPosition(QSlider::TicksBelow);
-    m_zoomLabel = new QLabel(QStringLiteral("Zoom (100%)"));
-    m_scale = new QLineEdit;
-    m_scale->setObjectName(QStringLiteral("Edit2"));
-    m_save = new QPushButton(QStringLiteral("Σωσιμο Διαμορφωσης"));
-    m_save->setObjectName(QStringLiteral("Button3"));
-    auto* settings = new QGridLayout(settingsPage);
-    int row = 0;
-    const auto add = [&](const QString& label, QWidget* control) {
-        settings->addWidget(new QLabel(label), row, 0);
-        settings->addWidget(control, row++, 1);
-    };
-    add(QStringLiteral("Video"), m_devices);
-    add(QStringLiteral("Instance"), m_instance);
-    add(QStringLiteral("Formats"), m_formats);
-    add(QStringLiteral("Video Source"), m_inputs);
-    add(QStringLiteral("Tuner channel"), m_tuner);
-    add(QString(), m_signal);
-    add(QStringLiteral("Zoom"), m_zoom);
-    add(QString(), m_zoomLabel);
-    add(QStringLiteral("Compression1"), m_scale);
-    settings->addWidget(m_save, row, 1);
-
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages);
-
-    connect(m_live, &QPushButton::toggled, this, &CameraWindow::switchLive);
-    connect(m_take, &QPushButton::clicked, this, &CameraWindow::takePicture);
-    connect(m_back, &QPushButton::clicked, this, [this] {
-        m_series.Back();
-        showItem();
-    });
-    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &CameraWindow::saveDeviceSettings);
-    connect(m_code, &QLineEdit::textEdited, this, [this](const QString& text) { m_series.Code = text; });
-    connect(m_devices, &QComboBox::activated, this, [this] {
-        disconnectDevice();
-        m_live->setChecked(false);
-        loadDeviceSettings();
-    });
-    connect(m_inputs, &QComboBox::activated, this, [this](int index) {
-        if (m_source)
-            m_source->SetInput(index);
-    });
-    connect(m_tuner, &QSpinBox::valueChanged, this, [this](int channel) {
-        const bool found = m_source && m_source->Tune(channel);
-        m_signal->setText(found ? QStringLiteral("Signal") : QStringLiteral("No Signal"));
-        m_signal->setStyleSheet(found ? QStringLiteral("color: green;") : QStringLiteral("color: red;"));
-    });
-    connect(m_zoom, &QSlider::valueChanged, this, [this](int percent) {
-        m_zoomLabel->setText(QStringLiteral("Zoom (%1%)").arg(percent));
-        showFrame();
-    });
-    connect(m_thumbnails, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int index = m_thumbnails->row(item);
-        m_view->setPixmap(item->data(Qt::UserRole).value<QPixmap>());
-        try {
-            m_series.SelectThumbnail(index, m_skip->isChecked());
-        } catch (const Exception& fault) {
-            if (m_host.showMessage)
-                m_host.showMessage(fault.message());
-            return;
-        }
-        afterStep();
-    });
+    layout->addWidget(m_panel);
+    connect(m_panel, &CameraPanel::Ended, this, [this](bool finished) { finished ? accept() : reject(); });
 }
 
 void CameraWindow::Prepare(const QString& mode, const QStringList& values)
 {
-    m_series.Prepare(mode, values);
-    setWindowTitle(m_series.Caption());
-    m_back->setVisible(m_series.Mode() == QLatin1String("allembryos"));
-    for (int r = 1; r <= 3; ++r)
-        for (int c = 1; c <= 9; ++c) {
-            QPushButton* button = StatusButton(r, c);
-            button->setText(m_series.StatusCaption(r, c));
-            button->setVisible(!button->text().isEmpty());
-        }
-    showItem();
-}
-
-void CameraWindow::showItem()
-{
-    m_itemCaption->setText(m_series.ItemCaption());
-    m_code->setText(m_series.Code);
-}
-
-void CameraWindow::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    startDevices();
-}
-
-void CameraWindow::startDevices()
-{
-    m_devices->clear();
-    m_devices->addItems(m_provider.Devices());
-    const QString resources = m_host.series.resourcesFolder;
-    m_devices->setCurrentIndex(WholeOr(ReadIniValue(CamerasIni(resources), kOptions, QStringLiteral("CAMERAID")), 0));
-    loadDeviceSettings();
-    m_live->setChecked(true);
-    switchLive();
-}
-
-void CameraWindow::loadDeviceSettings()
-{
-    m_formats->clear();
-    m_inputs->clear();
-    try {
-        connectDevice();
-        for (const VideoFormat& format : m_source->Formats())
-            m_formats->addItem(QStringLiteral("%1 %2x%3").arg(format.name).arg(format.width).arg(format.height));
-        m_formats->setCurrentRow(0);
-        m_inputs->addItems(m_source->Inputs());
-        m_inputs->setCurrentIndex(m_source->CurrentInput());
-    } catch (const CameraError&) {
-        // No device: the lists stay empty and the live picture shows nothing.
-    }
-    disconnectDevice();
-    const QString ini = DeviceIni(m_host.series.resourcesFolder, m_devices->currentText());
-    const auto value = [&](const char* key) { return ReadIniValue(ini, kOptions, QString::fromLatin1(key)); };
-    m_instance->setText(value("CAMERA1"));
-    m_formats->setCurrentRow(WholeOr(value("CAMERA2"), 0));
-    m_inputs->setCurrentIndex(WholeOr(value("CAMERA3"), 0));
-    m_tuner->setValue(WholeOr(value("CAMERA4"), 0));
-    emit m_tuner->valueChanged(m_tuner->value());
-    // A stored zoom of 0 is the track bar's least; a device never saved shows its picture
-    // at full size rather than at that least, a speck.
-    const QString zoom = value("CAMERA5");
-    m_zoom->setValue(zoom.isEmpty() ? 100 : std::max(WholeOr(zoom, 0), 1));
-    m_scale->setText(value("CAMERA6"));
-}
-
-void CameraWindow::saveDeviceSettings()
-{
-    try {
-        writeDeviceSettings();
-    } catch (const Exception& fault) {
-        if (m_host.showMessage)
-            m_host.showMessage(fault.message());
-    }
-}
-
-void CameraWindow::writeDeviceSettings()
-{
-    QDir().mkpath(m_host.series.resourcesFolder);
-    const QString ini = DeviceIni(m_host.series.resourcesFolder, m_devices->currentText());
-    WriteIniValue(ini, kOptions, QStringLiteral("CAMERA1"), m_instance->text());
-    WriteIniValue(ini, kOptions, QStringLiteral("CAMERA2"), QString::number(m_formats->currentRow()));
-    WriteIniValue(ini, kOptions, QStringLiteral("CAMERA3"), QString::number(m_inputs->currentIndex()));
-    WriteIniValue(ini, kOptions, QStringLiteral("CAMERA4"), QString::number(m_tuner->value()));
-    WriteIniValue(ini, kOptions, QStringLiteral("CAMERA5"), QString::number(m_zoom->value()));
-    WriteIniValue(ini, kOptions, QStringLiteral("CAMERA6"), m_scale->text());
-}
-
-void CameraWindow::connectDevice()
-{
-    if (!m_source)
-        m_source = m_provider.Open(std::max(m_devices->currentIndex(), 0), WholeOr(m_instance->text(), 0));
-}
-
-void CameraWindow::disconnectDevice()
-{
-    if (m_frames)
-        m_frames->stop();
-    if (m_source)
-        m_source->Stop();
-    m_source.reset();
-}
-
-void CameraWindow::switchLive()
-{
-    if (!m_live->isChecked()) {
-        disconnectDevice();
-        m_view->clear();
-        return;
-    }
-    try {
-        if (!m_source) {
-            connectDevice();
-            const std::vector<VideoFormat> formats = m_source->Formats();
-            const int chosen = m_formats->currentRow();
-            if (chosen >= 0 && chosen < int(formats.size()))
-                m_source->SetFormat(formats[size_t(chosen)].width, formats[size_t(chosen)].height);
-        }
-        m_source->Run();
-        m_frames->start();
-        showFrame();
-    } catch (const CameraError& fault) {
-        m_live->setChecked(false);
-        m_view->setText(fault.message());
-    }
-}
-
-void CameraWindow::showFrame()
-{
-    if (!m_source || !m_source->Running())
-        return;
-    try {
-        m_frame = m_source->Grab();
-    } catch (const CameraError&) {
-        m_frames->stop();
-        m_view->setText(QStringLiteral("No Signal"));
-        return;
-    }
-    const QSize zoomed = m_frame.size() * (m_zoom->value() / 100.0);
-    m_view->setPixmap(QPixmap::fromImage(m_frame.scaled(zoomed.boundedTo(m_view->size()), Qt::KeepAspectRatio)));
-}
-
-void CameraWindow::takePicture()
-{
-    const bool skip = m_skip->isChecked();
-    QImage frame;
-    if (!skip) {
-        try {
-            if (!m_source)
-                throw CameraError(QStringLiteral("No camera is showing a picture"));
-            frame = m_source->Grab();
-        } catch (const CameraError& fault) {
-            cameraGone(fault);
-            return;
-        }
-        m_view->setPixmap(QPixmap::fromImage(frame.scaled(m_view->size(), Qt::KeepAspectRatio)));
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(frame.scaled(112, 84, Qt::KeepAspectRatio))),
-                                         QString::number(m_thumbnails->count() + 1), m_thumbnails);
-        item->setData(Qt::UserRole, QPixmap::fromImage(frame));
-    }
-    // A picture the store or the database refused leaves the item as it was.
-    try {
-        m_series.Take(frame, skip, m_scale->text());
-    } catch (const Exception& fault) {
-        if (m_host.showMessage)
-            m_host.showMessage(fault.message());
-        return;
-    }
-    QApplication::beep();
-    afterStep();
-}
-
-void CameraWindow::afterStep()
-{
-    if (m_series.Finished()) {
-        accept();
-        return;
-    }
-    showItem();
-}
-
-void CameraWindow::cameraGone(const CameraError& fault)
-{
-    disconnectDevice();
-    m_live->setChecked(false);
-    const QString text = QStringLiteral("%1. The series ends; the %2 pictures taken are kept.")
-                             .arg(fault.message())
-                             .arg(m_thumbnails->count());
-    if (m_host.showMessage)
-        m_host.showMessage(text);
-    reject();
+    m_panel->Prepare(mode, values);
+    setWindowTitle(m_panel->Series().Caption());
 }
 
 void CameraWindow::done(int result)
 {
-    // The device chosen is the next window's first; a folder that cannot keep it costs
-    // the choice only.
-    try {
-        QDir().mkpath(m_host.series.resourcesFolder);
-        WriteIniValue(CamerasIni(m_host.series.resourcesFolder), kOptions, QStringLiteral("CAMERAID"),
-                      QString::number(std::max(m_devices->currentIndex(), 0)));
-    } catch (const Exception& fault) {
-        if (m_host.showMessage)
-            m_host.showMessage(fault.message());
-    }
-    disconnectDevice();
+    m_panel->Close();
     QDialog::done(result);
+}
+
+CameraWindow* CameraWindow::Current()
+{
+    return g_current;
+}
+
+CurrentCameraWindow::CurrentCameraWindow(CameraWindow& window) : m_previous(g_current)
+{
+    g_current = &window;
+}
+
+CurrentCameraWindow::~CurrentCameraWindow()
+{
+    g_current = m_previous;
 }
 
 }  // namespace zentra::devices

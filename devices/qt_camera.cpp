@@ -1,5 +1,7 @@
 #include "devices/qt_camera.h"
 
+#include "devices/v4l2_inputs.h"
+
 #include <QCamera>
 #include <QCameraDevice>
 #include <QCoreApplication>
@@ -8,6 +10,8 @@
 #include <QMediaDevices>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+#include <algorithm>
 
 namespace zentra::devices {
 
@@ -38,6 +42,14 @@ public:
                 return;
             }
     }
+    // A capture card's inputs, where the device is a V4L2 one (its id is its path).
+    QStringList Inputs() const override
+    {
+        const QStringList inputs = V4l2Inputs(QString::fromUtf8(m_device.id()));
+        return inputs.isEmpty() ? CameraSource::Inputs() : inputs;
+    }
+    int CurrentInput() const override { return std::max(V4l2CurrentInput(QString::fromUtf8(m_device.id())), 0); }
+    void SetInput(int input) override { V4l2SetInput(QString::fromUtf8(m_device.id()), input); }
     QSize NativeSize() const override { return m_camera.cameraFormat().resolution(); }
     void Run() override { m_camera.start(); }
     void Stop() override { m_camera.stop(); }

@@ -19,31 +19,36 @@ TZHBTAPI& Started(TZHBTAPI* engine)
 
 }  // namespace
 
+void StartTelephonyEngine(TelephonyEngineSlot& slot, const QString& mode, ScriptEngine& engine, TZThread* session)
+{
+    if (slot.engine)
+        return;
+    slot.provider = slot.wiring.provider();
+    TelephonyHost host = slot.wiring.host(session);
+    const auto runLine = host.runScriptLine;
+    // Kept from here on, even when opening its lines fails below.
+    slot.engine = std::make_unique<TZHBTAPI>(*slot.provider, engine.objects(), std::move(host));
+    slot.engine->LoadLines(mode);
+    slot.engine->StartLines();
+    if (runLine)
+        runLine(QStringLiteral("call OnInitialize()"));
+}
+
 std::shared_ptr<TelephonyEngineSlot> RegisterTelephonyBuiltins(ScriptEngine& engine, TelephonyWiring wiring)
 {
     auto state = std::make_shared<TelephonyEngineSlot>();
     state->wiring = std::move(wiring);
-    engine.commands().add(
-        QStringLiteral("hbtapi_proc"), Signature{ArgKind::Text}.Rest(ArgKind::Text), [state](CommandCall& call) {
-            const QString name = call.args.at(0);
-            const QStringList args = call.args.texts(1, std::max(call.count - 1, 0));
-            TelephonyEngineSlot& slot = *state;
-            if (name == QLatin1String("Initialize")) {
-                if (slot.engine)
-                    return;
-                slot.provider = slot.wiring.provider();
-                TelephonyHost host = slot.wiring.host(call.session);
-                const auto runLine = host.runScriptLine;
-                // Kept from here on, even when opening its lines fails below.
-                slot.engine = std::make_unique<TZHBTAPI>(*slot.provider, call.engine.objects(), std::move(host));
-                slot.engine->LoadLines(args.value(0));
-                slot.engine->StartLines();
-                if (runLine)
-                    runLine(QStringLiteral("call OnInitialize()"));
-                return;
-            }
-            Started(slot.engine.get()).Command(name, args);
-        });
+    engine.commands().add(QStringLiteral("hbtapi_proc"), Signature{ArgKind::Text}.Rest(ArgKind::Text),
+                          [state](CommandCall& call) {
+                              const QString name = call.args.at(0);
+                              const QStringList args = call.args.texts(1, std::max(call.count - 1, 0));
+                              TelephonyEngineSlot& slot = *state;
+                              if (name == QLatin1String("Initialize")) {
+                                  StartTelephonyEngine(slot, args.value(0), call.engine, call.session);
+                                  return;
+                              }
+                              Started(slot.engine.get()).Command(name, args);
+                          });
     engine.functions().add(QStringLiteral("hbtapi_func"),
                            Signature{ArgKind::Text}.Rest(ArgKind::Text).Returns(ArgKind::Text),
                            [state](FunctionCall& call) {

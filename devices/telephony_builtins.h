@@ -33,6 +33,10 @@ struct TelephonyEngineSlot {
     std::unique_ptr<TZHBTAPI> engine;
 };
 
+// What "Initialize" does: makes the engine in `mode` on the wiring's provider, opens its
+// lines and runs "OnInitialize"; nothing once the engine is made.
+void StartTelephonyEngine(TelephonyEngineSlot& slot, const QString& mode, ScriptEngine& engine, TZThread* session);
+
 // Registers the built-ins; the slot they keep, for the program's line event bridge and
 // for tests.
 std::shared_ptr<TelephonyEngineSlot> RegisterTelephonyBuiltins(ScriptEngine& engine, TelephonyWiring wiring);

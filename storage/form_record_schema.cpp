@@ -577,13 +577,24 @@ const RecordSchema& MediaPlayer()
     return schema;
 }
 
-const RecordSchema& Scheduler()
+namespace {
+// A control that stores its place only: top, left, width, height and its Align.
+RecordSchema PlaceOnly(quint16 kind, const char* word)
 {
     constexpr quint8 U = Unindexed;
-    static const RecordSchema schema = Schema(form_kind::Scheduler, "scheduler")
-                                           .geometry(1, true, U)
-                                           .row(5, "align", B, "Position", InspectorKind::Choice, U)
-                                           .done();
+    return Schema(kind, word).geometry(1, true, U).row(5, "align", B, "Position", InspectorKind::Choice, U).done();
+}
+}  // namespace
+
+const RecordSchema& Scheduler()
+{
+    static const RecordSchema schema = PlaceOnly(form_kind::Scheduler, "scheduler");
+    return schema;
+}
+
+const RecordSchema& Camera()
+{
+    static const RecordSchema schema = PlaceOnly(form_kind::Camera, "camera");
     return schema;
 }
 
@@ -607,7 +618,7 @@ const std::vector<const RecordSchema*>& All()
         &Form(),      &DataGroup(),   &Panel(),        &OldGroup(),   &CommandButton(), &EditField(),
         &Shape(),     &DataList(),    &ReportPage(),   &ReportBand(), &ReportCell(),    &Navigator(),
         &Label(),     &ProgressBar(), &ProgressMemo(), &Notes(),      &ToolBar(),       &Splitter(),
-        &Component(), &MediaPlayer(), &Browser(),      &Scheduler()};
+        &Component(), &MediaPlayer(), &Browser(),      &Scheduler(),  &Camera()};
     return all;
 }
 

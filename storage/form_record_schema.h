@@ -72,6 +72,7 @@ constexpr quint16 ProgressMemo = 10019;
 constexpr quint16 Component = 10020;
 constexpr quint16 Notes = 10021;
 constexpr quint16 Scheduler = 10024;
+constexpr quint16 Camera = 10025;
 constexpr quint16 DataGroup = 11001;
 constexpr quint16 Panel = 11002;
 constexpr quint16 Splitter = 11003;
@@ -100,6 +101,7 @@ const RecordSchema& ProgressBar();
 const RecordSchema& ProgressMemo();
 const RecordSchema& Notes();
 const RecordSchema& Scheduler();
+const RecordSchema& Camera();
 const RecordSchema& ToolBar();
 const RecordSchema& Splitter();
 // Records the property index skips whole: all their fields are unindexed.

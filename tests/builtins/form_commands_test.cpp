@@ -573,7 +573,7 @@ TEST_F(FormCommands, NoneSaysItIsNotAvailable)
         "PByName DPanels GetControlProp GetInfo GetApplication GetEditText GetEdit GetEditedText GetEditedStr "
         "GetEditedName GetEditedFieldName getfprevfield codevar TSelCount TSelUField TSelValue TSelRow TSelCol "
         "GetOmadLine GetPageDisplayer message_yes_no Input InputShow InputGet SetScreenCursor GetCursorPosX "
-        "GetCursorPosY LoadFromClipboard getprinter OpenCameraForm OpenOmrReader GetOmrItem GetResInfo "
+        "GetCursorPosY LoadFromClipboard getprinter OpenOmrReader GetOmrItem GetResInfo "
         "GetErrorFlag GetErrorMsg";
     const QString commands =
         "CollapseNavBar CollapseRightPage CreateNewVersion MaximizeForm OnOpenForm_DisableAllFields "

@@ -7,6 +7,7 @@
 // The settings files keep the device and its settings.
 
 #include "devices/camera_builtins.h"
+#include "devices/camera_window.h"
 #include "devices/simulated_camera.h"
 #include "documents/document_client.h"
 #include "platform/base/ini_file.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,7 +38,7 @@ protected:
         serverExecute("INSERT INTO OV_DOC_TYPE (OV_DOC_TYPE, TDESCR, CATALOG_DEF) VALUES (5, 'ΕΙΚΟΝΕΣ ΕΜΒΡΥΩΝ', "
                       "'[ORVODOCUMENTSDIR]\\Pictures')");
         serverExecute("CREATE TABLE e_TRY_YPER (TRY_YPER INTEGER PRIMARY KEY, EDAY INTEGER, TRY INTEGER, D1 TEXT, "
-                      "NUM1 TEXT, D2 TEXT, NUM2 TEXT, D3 TEXT, NUM3 TEXT)");
+                      "NUM1 TEXT, D2 TEXT, NUM2 TEXT, D3 TEXT, NUM3 TEXT, COLOR1 TEXT, COLOR2 TEXT, COLOR3 TEXT)");
         serverExecute("CREATE TABLE e_TRY_EMBR_STATUS (EDAY INTEGER, LINE1 TEXT, LINE2 TEXT, LINE3 TEXT)");
         serverExecute("INSERT INTO e_TRY_YPER (TRY_YPER, EDAY, TRY) VALUES (41, 3, 7)");
         serverExecute("INSERT INTO e_TRY_EMBR_STATUS (EDAY, LINE1, LINE2) VALUES (3, 'A,B,C', 'x,y')");
@@ -93,27 +95,27 @@ protected:
 TEST_F(Camera, ASeriesOfThreeWithASkipAndABackEndsWithOne)
 {
     steps = [this](CameraWindow& w) {
-        captions << w.ItemCaption()->text();
+        captions << w.Panel().ItemCaption()->text();
         // Row 1 shows A B C, row 2 x y: the last row's click takes the picture.
-        EXPECT_TRUE(w.StatusButton(1, 3)->isVisible());
-        EXPECT_FALSE(w.StatusButton(1, 4)->isVisible());
-        EXPECT_FALSE(w.StatusButton(3, 1)->isVisible());
-        click(w.StatusButton(1, 1));
-        click(w.StatusButton(1, 2));  // a row-1 click starts the code anew
-        EXPECT_EQ(w.StatusCode()->text(), QStringLiteral("B"));
-        EXPECT_EQ(w.StatusButton(2, 2)->text(), QStringLiteral("y"));
+        EXPECT_TRUE(w.Panel().StatusButton(1, 3)->isVisible());
+        EXPECT_FALSE(w.Panel().StatusButton(1, 4)->isVisible());
+        EXPECT_FALSE(w.Panel().StatusButton(3, 1)->isVisible());
+        click(w.Panel().StatusButton(1, 1));
+        click(w.Panel().StatusButton(1, 2));  // a row-1 click starts the code anew
+        EXPECT_EQ(w.Panel().StatusCode()->text(), QStringLiteral("B"));
+        EXPECT_EQ(w.Panel().StatusButton(2, 2)->text(), QStringLiteral("y"));
         EXPECT_TRUE(w.grab().save(test::outputFolder() + "/camera_window_status_code.png"));
-        click(w.StatusButton(2, 2));
-        captions << w.ItemCaption()->text();
-        click(w.Skip());
-        click(w.TakeButton());  // item 2 skipped: its code only
-        click(w.BackButton());
-        captions << w.ItemCaption()->text();
-        click(w.Skip());
-        click(w.TakeButton());
-        captions << w.ItemCaption()->text();
+        click(w.Panel().StatusButton(2, 2));
+        captions << w.Panel().ItemCaption()->text();
+        click(w.Panel().Skip());
+        click(w.Panel().TakeButton());  // item 2 skipped: its code only
+        click(w.Panel().BackButton());
+        captions << w.Panel().ItemCaption()->text();
+        click(w.Panel().Skip());
+        click(w.Panel().TakeButton());
+        captions << w.Panel().ItemCaption()->text();
         EXPECT_TRUE(w.grab().save(test::outputFolder() + "/camera_window_third_item.png"));
-        click(w.TakeButton());
+        click(w.Panel().TakeButton());
     };
     EXPECT_EQ(open({"allembryos", "17", "7", "JPG", "3", "Series 7"}), QStringLiteral("1"));
     EXPECT_EQ(shown, QStringList());
@@ -135,19 +137,72 @@ TEST_F(Camera, ASeriesOfThreeWithASkipAndABackEndsWithOne)
     EXPECT_EQ(picture.size(), QSize(512, 384));
 }
 
+// The script's pair goes with each item: what the person chose, then empty for the next
+// item; a skipped item keeps its choice without a picture. Each picture also stays in
+// "My Edits" under its document's number.
+TEST_F(Camera, APairSetUpByTheScriptWritesItsChoiceWithEachItem)
+{
+    wiring.setupCamera = [](const QString&, TZThread*) {
+        ASSERT_TRUE(CameraWindow::Current());
+        CameraWindow::Current()->Panel().SetProp(1, "COLOR", {"red", "green"});
+    };
+    const auto choose = [](QComboBox* list, const QString& text) {
+        ASSERT_TRUE(list->isVisible());
+        QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
+        QTest::keyClicks(list->lineEdit(), text);
+    };
+    steps = [&](CameraWindow& w) {
+        CameraPanel& p = w.Panel();
+        EXPECT_EQ(p.PropLabel(1)->text(), QStringLiteral("COLOR"));
+        EXPECT_FALSE(p.PropList(2)->isVisible());
+        choose(p.PropList(1), "red");
+        EXPECT_TRUE(w.grab().save(test::outputFolder() + "/camera_window_pair.png"));
+        click(p.TakeButton());
+        EXPECT_EQ(p.PropList(1)->currentText(), QString());  // the next item starts empty
+        choose(p.PropList(1), "green");
+        click(p.Skip());
+        click(p.TakeButton());
+        click(p.Skip());
+        click(p.TakeButton());
+    };
+    EXPECT_EQ(open({"allembryos", "17", "7", "JPG", "3", "Series 7"}), QStringLiteral("1"));
+    EXPECT_EQ(shown, QStringList());
+    EXPECT_EQ(rowsOf("SELECT COLOR1, COLOR2, COLOR3, D2 FROM e_TRY_YPER"), "red:green::");
+    const QStringList docs = rowsOf("SELECT OV_DOC FROM OV_DOC ORDER BY OV_DOC").split(' ');
+    ASSERT_EQ(docs.size(), 2);
+    EXPECT_EQ(QDir(dir.filePath("client/My Edits")).entryList(QDir::Files, QDir::Name),
+              (QStringList{docs[0] + "_pic7_3_11.jpg", docs[1] + "_pic7_3_31.jpg"}));
+    EXPECT_FALSE(CameraWindow::Current());
+}
+
+TEST_F(Camera, APairWhoseCaptionIsNoColumnNameLeavesTheItemAsItWas)
+{
+    wiring.setupCamera = [](const QString&, TZThread*) {
+        CameraWindow::Current()->Panel().SetProp(1, "COLOR; DROP", {"red"});
+    };
+    steps = [this](CameraWindow& w) {
+        click(w.Panel().TakeButton());
+        EXPECT_EQ(w.Panel().ItemCaption()->text(), QStringLiteral("Ημερα 3, Εμβρυο 1"));
+    };
+    EXPECT_EQ(open({"allembryos", "17", "7", "JPG", "3", "Series 7"}), QStringLiteral("0"));
+    EXPECT_EQ(shown, QStringList{"\"COLOR; DROP1\" is no column name"});
+    EXPECT_EQ(rowsOf("SELECT NUM1 FROM e_TRY_YPER"), "");
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_DOC"), "0");
+}
+
 TEST_F(Camera, TheExitButtonGivesZeroAndTheDeviceChoiceIsKept)
 {
     steps = [this](CameraWindow& w) {
-        EXPECT_FALSE(w.BackButton()->isVisible());  // one item: nothing to go back to
-        EXPECT_EQ(w.ItemCaption()->text(), QStringLiteral("Ημερα 3, Εμβρυο 1"));
-        click(w.ExitButton());
+        EXPECT_FALSE(w.Panel().BackButton()->isVisible());  // one item: nothing to go back to
+        EXPECT_EQ(w.Panel().ItemCaption()->text(), QStringLiteral("Ημερα 3, Εμβρυο 1"));
+        click(w.Panel().ExitButton());
     };
     EXPECT_EQ(open({"oneembryo", "17", "41", "JPG", "One item", "2"}), QStringLiteral("0"));
     EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_DOC"), "0");
-    EXPECT_EQ(ReadIniValue(CameraWindow::CamerasIni(dir.filePath("client")), "OPTIONS", "CAMERAID"), "0");
+    EXPECT_EQ(ReadIniValue(CameraPanel::CamerasIni(dir.filePath("client")), "OPTIONS", "CAMERAID"), "0");
 
     // One picture of a single item finishes it, under the record the script named.
-    steps = [this](CameraWindow& w) { click(w.TakeButton()); };
+    steps = [this](CameraWindow& w) { click(w.Panel().TakeButton()); };
     EXPECT_EQ(open({"oneembryo", "17", "41", "BMP", "One item", "2"}), QStringLiteral("1"));
     EXPECT_TRUE(QFile::exists(dir.filePath("client/TEMP/pic41_3_11.bmp")));
     EXPECT_EQ(rowsOf("SELECT NUM1 FROM e_TRY_YPER WHERE D1 LIKE '%;pic41_3_11.bmp'"), "");
@@ -156,9 +211,9 @@ TEST_F(Camera, TheExitButtonGivesZeroAndTheDeviceChoiceIsKept)
 TEST_F(Camera, ACameraThatGoesAwayEndsTheSeriesAndKeepsItsPictures)
 {
     steps = [this](CameraWindow& w) {
-        click(w.TakeButton());
+        click(w.Panel().TakeButton());
         camera->Present = false;
-        click(w.TakeButton());
+        click(w.Panel().TakeButton());
     };
     EXPECT_EQ(open({"allembryos", "17", "7", "JPG", "3", "Series 7"}), QStringLiteral("0"));
     ASSERT_EQ(shown.size(), 1);
@@ -193,11 +248,11 @@ TEST_F(Camera, DeviceSettingsAreSavedPerDeviceAndReadAtTheNextOpening)
         scale->setText("50");
         w.findChild<QPushButton*>("Button3")->click();
         // No tuner on this camera.
-        EXPECT_EQ(w.Signal()->text(), QStringLiteral("No Signal"));
-        click(w.TakeButton());
+        EXPECT_EQ(w.Panel().Signal()->text(), QStringLiteral("No Signal"));
+        click(w.Panel().TakeButton());
     };
     EXPECT_EQ(open({"oneembryo", "17", "41", "JPG", "One item", "2"}), QStringLiteral("1"));
-    const QString ini = CameraWindow::DeviceIni(dir.filePath("client"), "Simulated camera");
+    const QString ini = CameraPanel::DeviceIni(dir.filePath("client"), "Simulated camera");
     EXPECT_EQ(ReadIniValue(ini, "OPTIONS", "CAMERA6"), "50");
     // Without a settings file the picture shows at full size.
     EXPECT_EQ(ReadIniValue(ini, "OPTIONS", "CAMERA5"), "100");

@@ -78,18 +78,18 @@ TEST(DemoCamera, ThreePicturesOfAProductWithASkipAndABackBecomeItsSeriesDocument
                 return;
             }
             poll.stop();
-            captions << w->ItemCaption()->text();
-            click(w->StatusButton(1, 1));  // "OK"
-            click(w->StatusButton(2, 1));  // "Front", the last row: the picture
+            captions << w->Panel().ItemCaption()->text();
+            click(w->Panel().StatusButton(1, 1));  // "OK"
+            click(w->Panel().StatusButton(2, 1));  // "Front", the last row: the picture
             EXPECT_TRUE(w->grab().save(test::outputFolder() + "/demo_camera_first_picture.png"));
-            captions << w->ItemCaption()->text();
-            click(w->Skip());
-            click(w->TakeButton());
-            click(w->BackButton());
-            click(w->Skip());
-            captions << w->ItemCaption()->text();
-            click(w->TakeButton());
-            click(w->TakeButton());
+            captions << w->Panel().ItemCaption()->text();
+            click(w->Panel().Skip());
+            click(w->Panel().TakeButton());
+            click(w->Panel().BackButton());
+            click(w->Panel().Skip());
+            captions << w->Panel().ItemCaption()->text();
+            click(w->Panel().TakeButton());
+            click(w->Panel().TakeButton());
             worked = true;
             EXPECT_FALSE(w->isVisible()) << "the series did not finish";
             if (w->isVisible())

@@ -39,8 +39,8 @@ TEST(DeviceCommands, EachCommandReachesItsWindowOrSaysWhatItWaitsFor)
         "SetScheduler",        "SchedShowRelatedItems",  "SchedShowAllItems",
         "sched_calculate",     "LoadMSProjects",         "AssignTasksFromScheduler",
         "hbtapi_proc",         "TapiProgFileAdd",        "OpenCameraForm",
-        "PictureViewer",       "OpenDatabaseManager",    "OpenFileTransfer",
-        "ExecuteQuery",
+        "SetCameraProp",       "PictureViewer",          "OpenDatabaseManager",
+        "OpenFileTransfer",    "ExecuteQuery",
     };
     const std::vector<WaitingCommand>& waiting = WaitingCommands();
     for (const QString& name : group) {
@@ -62,6 +62,26 @@ TEST(DeviceCommands, EachCommandReachesItsWindowOrSaysWhatItWaitsFor)
             EXPECT_TRUE(entry != waiting.end() && said.contains(WaitingMessage(*entry))) << said.toStdString();
         }
     }
+}
+
+// The camera window's pairs are set up while it is open; a script that runs otherwise is
+// told so rather than setting nothing.
+TEST(DeviceCommands, SetCameraPropWithoutAnOpenCameraWindowSaysSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("ZENTRA_REGISTRY_ROOT", dir.filePath("registry").toUtf8());
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+    QString said;
+    try {
+        AgentEngine()->RunCommandText(QStringLiteral("call SetCameraProp(1, \"COLOR\", \"red,green\")"), nullptr,
+                                      nullptr);
+    } catch (const Exception& fault) {
+        said = fault.message();
+    }
+    EXPECT_EQ(said, QStringLiteral("SetCameraProp sets up the camera window OpenCameraForm shows; none is open"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tools/verbs/demo_install_menus.h"
 #include "tools/verbs/demo_install_pages.h"
 #include "tools/verbs/demo_install_reports.h"
+#include "tools/verbs/demo_lines.h"
 #include "tools/verbs/demo_pictures.h"
 
 #include "core/appl_settings.h"
@@ -249,6 +250,10 @@ private:
         if (!scripts.isEmpty())
             m_result.lines.append(
                 QStringLiteral("table scripts %1 in \"%2\"").arg(scripts.join(QStringLiteral(", ")), resources));
+        const QStringList lines = WriteDemoLines(m_demo, resources, rewrite);
+        if (!lines.isEmpty())
+            m_result.lines.append(
+                QStringLiteral("telephone line %1 in \"%2\"").arg(lines.join(QStringLiteral(", ")), resources));
         const QStringList pictures = WriteDemoPictures(resources, rewrite);
         if (!pictures.isEmpty())
             m_result.lines.append(
