@@ -1,6 +1,19 @@
 #include "planning/fork_join.h"
 
+#include <sched.h>
+
+#include <algorithm>
+
 namespace zentra::planning {
+
+int UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 ForkJoin::ForkJoin(int threads)
 {

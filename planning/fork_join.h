@@ -12,6 +12,9 @@
 
 namespace zentra::planning {
 
+// The cores this process may run on (its affinity, which a `taskset` narrows), at least 1.
+int UsableCores();
+
 class ForkJoin {
 public:
     // `threads` ≤ 1 runs every loop on the caller's thread.

@@ -79,7 +79,7 @@ void BareDecodes(benchmark::State& state, int products, int stations, long long 
 }
 
 constexpr long long kEvaluations = 112801;
-const int kCores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+const int kCores = UsableCores();  // what `taskset` leaves this run
 
 void BM_Optimiser50x10(benchmark::State& s)
 {
