@@ -313,6 +313,7 @@ void OptimiserWindow::showCharts(const std::vector<double>& fitness, const std::
 void OptimiserWindow::showPlan()
 {
     m_grid->setRowCount(static_cast<int>(m_plan.size()));
+    m_grid->setWordWrap(false);
     const auto cell = [this](int row, int column, const QString& text) {
         m_grid->setItem(row, column, new QTableWidgetItem(text));
     };
@@ -326,6 +327,7 @@ void OptimiserWindow::showPlan()
         cell(r, 5, QString::number(row.RowPersons));
         cell(r, 6, QString::number(row.RowQuantity));
     }
+    m_grid->resizeColumnsToContents();
 }
 
 void OptimiserWindow::send(const QStringList& arguments, const QString& done)
