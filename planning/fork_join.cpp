@@ -63,13 +63,9 @@ void ForkJoin::For(int count, const std::function<void(int)>& body)
 void ForkJoin::takeShare()
 {
     for (;;) {
-        int index;
-        {
-            std::lock_guard lock(mutex_);
-            if (next_ >= count_)
-                return;
-            index = next_++;
-        }
+        const int index = next_.fetch_add(1);
+        if (index >= count_)
+            return;
         try {
             (*body_)(index);
         } catch (...) {

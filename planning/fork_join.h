@@ -3,6 +3,7 @@
 // members of a generation are evaluated side by side, each into its own slot, so the
 // result does not depend on how many threads took part or in what order.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -37,7 +38,8 @@ private:
     std::condition_variable wake_, done_;
     const std::function<void(int)>* body_ = nullptr;
     int count_ = 0;
-    int next_ = 0;
+    // Taken without the lock: a thread descheduled while holding it would stall the rest.
+    std::atomic<int> next_{0};
     int busy_ = 0;
     std::uint64_t round_ = 0;
     bool stopping_ = false;
