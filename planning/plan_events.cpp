@@ -1,5 +1,6 @@
 #include "planning/plan_events.h"
 
+#include "agents/agent_rights.h"
 #include "core/zthread.h"
 #include "planning/plan_protocol.h"
 #include "platform/base/day_number.h"
@@ -131,6 +132,7 @@ CommandReply StorePlanInputEvent(TActionCall& call)
         rows << row;
     }
     ScheduleSql db(session);
+    const RequestRunRights rights(session);
     TSessionTransaction transaction(&session);
     db.execute(QStringLiteral("DELETE FROM OV_SCHEDULING WHERE (UNAME = :U)"), {session.UserName});
     for (const QStringList& row : rows)
@@ -146,6 +148,7 @@ CommandReply CreatePlanEvent(TActionCall& call)
     TZThread& session = ActionSession(call);
     const ParsedPlan plan = ParsePlanText(call.parameters.value(5));
     ScheduleSql db(session);
+    const RequestRunRights rights(session);
     TSessionTransaction transaction(&session);
     const QString process = ProcessKey(db, call.parameters.value(4));
     RemovePlan(db, process);
@@ -160,6 +163,7 @@ CommandReply DeletePlanEvent(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
     ScheduleSql db(session);
+    const RequestRunRights rights(session);
     TSessionTransaction transaction(&session);
     RemovePlan(db, ProcessKey(db, call.parameters.value(4)));
     transaction.Commit();
