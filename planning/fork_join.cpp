@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace zentra::planning {
 
@@ -34,6 +35,12 @@ ForkJoin::~ForkJoin()
 
 void ForkJoin::For(int count, const std::function<void(int)>& body)
 {
+    const auto started = std::chrono::steady_clock::now();
+    struct Clock {
+        double& total;
+        std::chrono::steady_clock::time_point started;
+        ~Clock() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); }
+    } clock{secondsInLoops_, started};
     if (workers_.empty() || count < 2) {
         for (int i = 0; i < count; ++i)
             body(i);

@@ -25,6 +25,9 @@ public:
     ForkJoin& operator=(const ForkJoin&) = delete;
 
     int threads() const { return static_cast<int>(workers_.size()) + 1; }
+    // Seconds spent in For so far: beside a run's whole time, the share that can spread
+    // over the threads (what the benchmark reports as the ceiling of a speed-up).
+    double SecondsInLoops() const { return secondsInLoops_; }
     // Calls `body(i)` once for every i; returns when all calls have returned. The first
     // exception a call raised is raised again here.
     void For(int count, const std::function<void(int)>& body);
@@ -44,6 +47,7 @@ private:
     std::uint64_t round_ = 0;
     bool stopping_ = false;
     std::exception_ptr failure_;
+    double secondsInLoops_ = 0;
 };
 
 }  // namespace zentra::planning

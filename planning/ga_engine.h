@@ -84,6 +84,9 @@ public:
     const std::vector<double>& RunDeviation() const { return runDeviation_; }
     // Fitness evaluations made so far.
     long long Evaluations() const { return evaluations_; }
+    // Seconds the run spent in the steps that spread over the threads (evaluating and
+    // breeding).
+    double SecondsOnThreads() const { return threads_.SecondsInLoops(); }
 
     // The steps of a run, public so that each can be checked on its own.
     virtual void InitPopulation() = 0;
