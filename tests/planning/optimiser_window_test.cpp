@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLineSeries>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -76,6 +77,49 @@ TEST(OptimiserWindow, RunCancelRunWriteAndUndoByMouse)
     QTest::mouseClick(button("UndoBtn"), Qt::LeftButton);
     EXPECT_EQ(items(), 0) << window.Status().toStdString();
     EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_STEP_SCHED"), 1) << "the item scheduled by hand stays";
+}
+
+TEST(OptimiserWindow, ARefusedPlanOpensTheWindowWithTheReasonAndNothingToRun)
+{
+    OptimiserSetup setup;
+    setup.refusal = QStringLiteral("A plan takes at most 300 products; this one has 301");
+    int sent = 0;
+    setup.server = [&sent](const QStringList&) {
+        ++sent;
+        return QStringList();
+    };
+    OptimiserWindow window(std::move(setup));
+    window.show();
+    EXPECT_EQ(window.Status(), QStringLiteral("A plan takes at most 300 products; this one has 301"));
+    for (const char* name :
+         {"Button1", "AdvGlowButton2", "AdvGlowButton3", "AdvGlowButton4", "CeateActivBtn", "UndoBtn"})
+        EXPECT_FALSE(window.findChild<QPushButton*>(QString::fromLatin1(name))->isEnabled()) << name;
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    EXPECT_FALSE(window.Running());
+    EXPECT_EQ(sent, 0);
+}
+
+TEST(OptimiserWindow, ClosedWhileARunGoesItStopsTheRunAndWritesNothing)
+{
+    int sent = 0;
+    OptimiserSetup setup;
+    setup.input = PlanWorld::Input(120, 10);
+    setup.process = QStringLiteral("50");
+    setup.server = [&sent](const QStringList&) {
+        ++sent;
+        return QStringList();
+    };
+    auto* window = new OptimiserWindow(std::move(setup));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("AdvGlowButton4")), Qt::LeftButton);
+    ASSERT_TRUE(window->Running());
+    const QPointer<OptimiserWindow> alive(window);
+    window->close();
+    // What the run posted to the window before it ended is dropped with the window.
+    QTest::qWait(100);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(sent, 0);
 }
 
 }  // namespace
