@@ -124,6 +124,18 @@ OptimiserWindow::OptimiserWindow(OptimiserSetup setup, QWidget* parent)
         optimiseRow->addWidget(button);
         m_objectives << button;
     }
+    auto* view = new QGroupBox(QStringLiteral("Step 2 : View Plan"), this);
+    auto* viewRow = new QHBoxLayout(view);
+    m_dashboard = Button(QStringLiteral("AdvGlowButton1"), QStringLiteral("Dashboard"), view);
+    connect(m_dashboard, &QPushButton::clicked, this, [this] {
+        try {
+            if (m_setup.dashboard)
+                m_setup.dashboard();
+        } catch (const std::exception& e) {
+            say(QString::fromLocal8Bit(e.what()));
+        }
+    });
+    viewRow->addWidget(m_dashboard);
     auto* accept = new QGroupBox(QStringLiteral("Step 3 : Accept Plan"), this);
     auto* acceptRow = new QHBoxLayout(accept);
     m_create = Button(QStringLiteral("CeateActivBtn"), QStringLiteral("Create Activities"), accept);
@@ -133,6 +145,7 @@ OptimiserWindow::OptimiserWindow(OptimiserSetup setup, QWidget* parent)
     acceptRow->addWidget(m_create);
     acceptRow->addWidget(m_undo);
     buttons->addWidget(optimise, 4);
+    buttons->addWidget(view, 1);
     buttons->addWidget(accept, 2);
     layout->addLayout(buttons);
 
@@ -204,6 +217,7 @@ void OptimiserWindow::setRunning(bool running)
     m_create->setEnabled(!running && !m_plan.empty());
     m_undo->setEnabled(!running && planned);
     m_cancel->setEnabled(running);
+    m_dashboard->setEnabled(static_cast<bool>(m_setup.dashboard));
 }
 
 void OptimiserWindow::start(PlanObjective objective)

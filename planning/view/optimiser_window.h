@@ -34,6 +34,8 @@ struct OptimiserSetup {
     QString process, yearKey, companyKey;
     QString sessionKey, user;  // the server events' header
     PlanServer server;
+    // "Dashboard": the process's metrics dashboard; none leaves the button disabled.
+    std::function<void()> dashboard;
     int threads = 0;  // the engine's; 0 every core the process may use
 };
 
@@ -65,7 +67,7 @@ private:
     std::unique_ptr<Run> m_run;
     std::vector<SchedRow> m_plan;
     QList<QPushButton*> m_objectives;
-    QPushButton *m_create = nullptr, *m_undo = nullptr, *m_cancel = nullptr;
+    QPushButton *m_create = nullptr, *m_undo = nullptr, *m_cancel = nullptr, *m_dashboard = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
     QPlainTextEdit* m_log = nullptr;

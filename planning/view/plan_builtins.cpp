@@ -4,6 +4,7 @@
 #include "comm/command.h"
 #include "comm/send_command.h"
 #include "core/appl.h"
+#include "core/command_text.h"
 #include "core/gui_mode.h"
 #include "core/zthread.h"
 #include "forms/form_runtime.h"
@@ -62,6 +63,12 @@ void RegisterPlanBuiltins(FormRuntime& runtime)
             setup.sessionKey = session.SessionKey;
             setup.user = session.UserName;
             setup.server = ServerAgentPlanServer(session, runtime.Appl().Settings.FetchTimeout);
+            // The process's metrics, as the application's scripts would open them.
+            setup.dashboard = [&engine = call.engine, &session, process = setup.process] {
+                engine.RunCommandText(
+                    CallCommandText(QStringLiteral("OpenMetrics"), {QStringLiteral("OV_PPC_EXPERT"), process}), nullptr,
+                    &session);
+            };
             if (setup.input) {
                 const QStringList reply =
                     setup.server(StorePlanInputArguments(setup.sessionKey, setup.user, *setup.input));

@@ -87,6 +87,10 @@ TEST(DemoOptimiser, PlansTheDemosGoodsOnItsMachinesWritesThePlanAndUndoesIt)
         QTest::qWait(50);
         EXPECT_TRUE(window->grab().save(QDir(test::outputFolder()).filePath("demo_optimiser_plan.png")));
 
+        // The process's metrics dashboard: a summary expert's is not drawn yet, and says so
+        // only in the trace.
+        QTest::mouseClick(button("AdvGlowButton1"), Qt::LeftButton);
+
         QTest::mouseClick(button("UndoBtn"), Qt::LeftButton);
         EXPECT_EQ(count("SELECT COUNT(*) FROM OV_STEP_SCHED WHERE OV_PROCESS = 901"), 0)
             << window->Status().toStdString();
