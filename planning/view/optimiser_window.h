@@ -2,9 +2,10 @@
 // The optimiser's window, "Optimizing Algorithm": four buttons run the engine for one
 // objective each on a thread of its own (the window stays live: a progress bar counts the
 // generations and Cancel stops the run after the one it is in); the run log, the fitness
-// and convergence charts and the plan's rows are shown on its pages; "Create Activities"
-// writes the plan of the last finished run for the process on the server and "Undo" takes
-// it back. A cancelled or failed run leaves the plan it would have replaced.
+// and convergence charts and the plan's rows are shown on its pages; "Dashboard" opens the
+// process's metrics, "Create Activities" writes the plan of the last finished run for the
+// process on the server and "Undo" takes it back. A cancelled or failed run leaves the plan
+// it would have replaced.
 
 #include "planning/production_plan.h"
 
