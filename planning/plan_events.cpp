@@ -24,8 +24,6 @@ using sched::Key;
 using sched::NumberText;
 using sched::ScheduleSql;
 
-const QString kSeparator = QStringLiteral("&@$");
-
 double Fraction(double moment)
 {
     return moment - std::floor(moment);
@@ -107,7 +105,7 @@ const ServerAgentHandlerRow kPlanEvents[] = {
 CommandReply StorePlanInputEvent(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
-    const QStringList items = call.parameters.value(4).split(kSeparator);
+    const QStringList items = call.parameters.value(4).split(kPlanSeparator);
     bool ok = false;
     const int count = items.value(0).toInt(&ok);
     if (!ok || count < 0 || count > kMaxPlanProducts * kMaxPlanStations || items.size() != 1 + 7 * count)

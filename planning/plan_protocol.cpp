@@ -9,8 +9,6 @@ namespace zentra::planning {
 
 namespace {
 
-const QString kSeparator = QStringLiteral("&@$");
-
 QStringList Header(const QString& session, const QString& action, const QString& user)
 {
     return {session, action, QStringLiteral("synch"), user};
@@ -28,7 +26,7 @@ QString DurationsText(const PlanInput& input)
                   << MarkedNumberText(c.dS) << MarkedNumberText(c.dP) << MarkedNumberText(c.hS)
                   << MarkedNumberText(c.hP);
         }
-    return items.join(kSeparator);
+    return items.join(kPlanSeparator);
 }
 
 QStringList StorePlanInputArguments(const QString& session, const QString& user, const PlanInput& input)
@@ -50,7 +48,7 @@ QStringList DeletePlanArguments(const QString& session, const QString& user, con
 
 ParsedPlan ParsePlanText(const QString& text)
 {
-    const QStringList items = text.split(kSeparator);
+    const QStringList items = text.split(kPlanSeparator);
     bool ok = false;
     const int count = items.value(0).trimmed().toInt(&ok);
     if (!ok || count < 0 || count > kMaxPlanRows)
