@@ -68,6 +68,8 @@ void WriteRow(ScheduleSql& db, const QString& process, const ParsedPlan& plan, c
     const bool production = row.kind == u"prod";
     const QString group = Key(row.station, QStringLiteral("a station"));
     const QString product = Key(row.product, QStringLiteral("a product"));
+    if (group.isEmpty() || product.isEmpty())
+        throw Exception(QStringLiteral("A row of the plan names no station or no product"));
     const QString title = row.comment.isEmpty() ? ProductTitle(db, product) : row.comment;
     const QString description = production ? kProductionStep : kSetupStep;
     const QString stepId = Key(plan.header.value(production ? 3 : 2), QStringLiteral("a plan step"));

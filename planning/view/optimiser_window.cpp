@@ -2,6 +2,7 @@
 
 #include "planning/plan_protocol.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
 
@@ -132,7 +133,7 @@ OptimiserWindow::OptimiserWindow(OptimiserSetup setup, QWidget* parent)
             if (m_setup.dashboard)
                 m_setup.dashboard();
         } catch (const std::exception& e) {
-            say(QString::fromLocal8Bit(e.what()));
+            say(ExceptionMessage(e));
         }
     });
     viewRow->addWidget(m_dashboard);
@@ -267,7 +268,7 @@ void OptimiserWindow::start(PlanObjective objective)
         try {
             current->generations = current->engine->Run();
         } catch (const std::exception& e) {
-            current->failure = QString::fromLocal8Bit(e.what());
+            current->failure = ExceptionMessage(e);
         }
         current->cancelled = current->engine->Cancelled();
         QMetaObject::invokeMethod(
@@ -352,8 +353,8 @@ void OptimiserWindow::send(const QStringList& arguments, const QString& done)
             say(QStringLiteral("The server refused: ") + reply.value(1));
         else
             say(done);
-    } catch (const Exception& e) {
-        say(e.message());
+    } catch (const std::exception& e) {
+        say(ExceptionMessage(e));
     }
 }
 

@@ -95,8 +95,9 @@ TEST(PlanEvents, ARefusedPlanLeavesTheTablesAsTheyWere)
     ASSERT_EQ(w.send(Create(QStringLiteral("50"), good)), QStringList());
     const int before = w.count("SELECT COUNT(*) FROM OV_STEP_SCHED");
 
-    std::vector<SchedRow> badStation = rows;
+    std::vector<SchedRow> badStation = rows, noProduct = rows;
     badStation.back().StationKey = QStringLiteral("901 OR 1=1");
+    noProduct.back().ProductKey.clear();
     QStringList items = good.split(QStringLiteral("&@$"));
     QStringList shortText = items.mid(0, items.size() - 1);
     QStringList badNumber = items;
@@ -110,6 +111,7 @@ TEST(PlanEvents, ARefusedPlanLeavesTheTablesAsTheyWere)
         {"an item missing", "50", shortText.join("&@$"), "items, not"},
         {"a start that is no number", "50", badNumber.join("&@$"), "no number"},
         {"a station that is no key, in the last row", "50", PlanText(input, badStation, {}, {}), "not a key"},
+        {"a row without its product", "50", PlanText(input, noProduct, {}, {}), "no product"},
         {"a process that is no key", "50; DELETE FROM OV_STEP", good, "not a key"},
         {"a process that does not exist", "51", good, "no process"},
     };
