@@ -113,6 +113,7 @@ const Row kServerRows[] = {
     {"search_documents", 123, "ServerSearchDocuments", A::Reply},
     {"reassign_step", 124, "ServerReassignStep", A::Reply},
     {"store_run_state_var", 125, "ServerStoreRunStateVar", A::Reply},
+    {"store_prod_plan_input", 126, "ServerStoreProdPlanInput", A::None},
 };
 
 const Row kTerminalRows[] = {

@@ -8,6 +8,7 @@
 #include "app/admin_wiring.h"
 #include "app/agent_services.h"
 #include "app/camera_wiring.h"
+#include "app/planning_wiring.h"
 #include "app/scheduler_view_wiring.h"
 #include "app/telephony_wiring.h"
 #include "app/waiting_commands_wiring.h"
@@ -303,6 +304,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     // The camera window, on the machine's cameras or the simulated one.
     RegisterCamera(appl, agents->engine, agents->forms);
     RegisterSchedulerViewWiring(agents->forms);
+    RegisterPlanningWiring(agents->forms);
     // The dashboards' charts, boxes and data element wizard take over their commands.
     RegisterDashboards(agents->engine);
     // The developers' tools and the debugger of the screen's thread.

@@ -1,6 +1,20 @@
 #include "planning/fork_join.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+
 namespace zentra::planning {
+
+int UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 ForkJoin::ForkJoin(int threads)
 {
@@ -21,6 +35,12 @@ ForkJoin::~ForkJoin()
 
 void ForkJoin::For(int count, const std::function<void(int)>& body)
 {
+    const auto started = std::chrono::steady_clock::now();
+    struct Clock {
+        double& total;
+        std::chrono::steady_clock::time_point started;
+        ~Clock() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); }
+    } clock{secondsInLoops_, started};
     if (workers_.empty() || count < 2) {
         for (int i = 0; i < count; ++i)
             body(i);
@@ -50,13 +70,9 @@ void ForkJoin::For(int count, const std::function<void(int)>& body)
 void ForkJoin::takeShare()
 {
     for (;;) {
-        int index;
-        {
-            std::lock_guard lock(mutex_);
-            if (next_ >= count_)
-                return;
-            index = next_++;
-        }
+        const int index = next_.fetch_add(1);
+        if (index >= count_)
+            return;
         try {
             (*body_)(index);
         } catch (...) {

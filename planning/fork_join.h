@@ -3,6 +3,7 @@
 // members of a generation are evaluated side by side, each into its own slot, so the
 // result does not depend on how many threads took part or in what order.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace zentra::planning {
+
+// The cores this process may run on (its affinity, which a `taskset` narrows), at least 1.
+int UsableCores();
 
 class ForkJoin {
 public:
@@ -21,6 +25,9 @@ public:
     ForkJoin& operator=(const ForkJoin&) = delete;
 
     int threads() const { return static_cast<int>(workers_.size()) + 1; }
+    // Seconds spent in For so far: beside a run's whole time, the share that can spread
+    // over the threads (what the benchmark reports as the ceiling of a speed-up).
+    double SecondsInLoops() const { return secondsInLoops_; }
     // Calls `body(i)` once for every i; returns when all calls have returned. The first
     // exception a call raised is raised again here.
     void For(int count, const std::function<void(int)>& body);
@@ -34,11 +41,13 @@ private:
     std::condition_variable wake_, done_;
     const std::function<void(int)>* body_ = nullptr;
     int count_ = 0;
-    int next_ = 0;
+    // Taken without the lock: a thread descheduled while holding it would stall the rest.
+    std::atomic<int> next_{0};
     int busy_ = 0;
     std::uint64_t round_ = 0;
     bool stopping_ = false;
     std::exception_ptr failure_;
+    double secondsInLoops_ = 0;
 };
 
 }  // namespace zentra::planning

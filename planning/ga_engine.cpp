@@ -76,7 +76,7 @@ QString TGA::CheckSettings(const GaSettings& s, bool sequence)
 
 TGA::TGA(GaSettings settings, GaRandom& random, GaProgress progress, int threads, bool sequence)
     : settings_(std::move(settings)), random_(random), progress_(std::move(progress)),
-      threads_(threads > 0 ? threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency())))
+      threads_(threads > 0 ? threads : UsableCores())
 {
     if (const QString fault = CheckSettings(settings_, sequence); !fault.isEmpty())
         throw Exception(fault);
@@ -172,29 +172,36 @@ void TGA::SelectParents(int& a, int& b)
     }
 }
 
+// The parents, the crossovers and a seed per pair are drawn first, in pair order, from the
+// run's generator; the pairs are then crossed and repaired side by side, each from its own
+// generator, so one thread and many breed the same children.
 void TGA::Breed()
 {
     offspring_[0] = population_[static_cast<size_t>(bestIndex_)];
     offspring_[1] = population_[static_cast<size_t>(secondIndex_)];
-    for (int i = 2; i < settings_.PopSize; i += 2) {
-        int a = 0, b = 0;
-        SelectParents(a, b);
-        TChromosome first = population_[static_cast<size_t>(a)];
-        TChromosome second = population_[static_cast<size_t>(b)];
-        if (R(10000) < settings_.CrossoverRate * 10000) {
-            int kind = settings_.CrossoverKind;
-            if (kind == kCrossRandomKind)
-                kind = R(3);
-            switch (kind) {
-            case kCrossOnePoint: CrossOnePoint(first, second); break;
-            case kCrossTwoPoint: CrossTwoPoint(first, second); break;
-            case kCrossUniform: CrossUniform(first, second); break;
-            default: break;
-            }
-        }
-        offspring_[static_cast<size_t>(i)] = std::move(first);
-        offspring_[static_cast<size_t>(i + 1)] = std::move(second);
+    pairs_.resize(static_cast<size_t>(settings_.PopSize / 2 - 1));
+    for (PairPlan& pair : pairs_) {
+        SelectParents(pair.a, pair.b);
+        pair.kind = -1;
+        if (R(10000) < settings_.CrossoverRate * 10000)
+            pair.kind = settings_.CrossoverKind == kCrossRandomKind ? R(3) : settings_.CrossoverKind;
+        // Two draws of 30 bits: R's range is an int.
+        pair.seed = static_cast<std::uint64_t>(R(1 << 30)) << 30 | static_cast<std::uint64_t>(R(1 << 30));
     }
+    threads_.For(static_cast<int>(pairs_.size()), [this](int k) {
+        const PairPlan& pair = pairs_[static_cast<size_t>(k)];
+        TChromosome& first = offspring_[static_cast<size_t>(2 * k + 2)];
+        TChromosome& second = offspring_[static_cast<size_t>(2 * k + 3)];
+        first = population_[static_cast<size_t>(pair.a)];
+        second = population_[static_cast<size_t>(pair.b)];
+        SeededRandom random(pair.seed);
+        switch (pair.kind) {
+        case kCrossOnePoint: CrossOnePoint(first, second, random); break;
+        case kCrossTwoPoint: CrossTwoPoint(first, second, random); break;
+        case kCrossUniform: CrossUniform(first, second, random); break;
+        default: break;
+        }
+    });
 }
 
 // The two best of the last ranking were bred into places 0 and 1 and are kept there as
@@ -202,7 +209,8 @@ void TGA::Breed()
 void TGA::MutatePopulation()
 {
     for (int i = 0; i < settings_.PopSize; ++i) {
-        population_[static_cast<size_t>(i)] = offspring_[static_cast<size_t>(i)];
+        // The offspring are bred anew from the population next time: a swap saves a copy.
+        std::swap(population_[static_cast<size_t>(i)], offspring_[static_cast<size_t>(i)]);
         if (i == 0 || i == 1)
             continue;
         if (i == worstIndex_ || i == secondWorstIndex_ || R(10000) < settings_.MutationRate * 10000)
@@ -326,41 +334,41 @@ void TGAString::Mutate(TChromosome& member)
 }
 
 // Positions below are counted from 1, as h, p and q are drawn.
-void TGAString::CrossOnePoint(TChromosome& a, TChromosome& b)
+void TGAString::CrossOnePoint(TChromosome& a, TChromosome& b, GaRandom& random)
 {
     const int length = settings_.ChromLength;
     if (length < 2)
         return;  // R(0) has no value: a single gene has no cut
-    const int h = R(length - 1) + 1;
+    const int h = random.Draw(length - 1) + 1;
     std::swap_ranges(a.Genes.begin() + h, a.Genes.end(), b.Genes.begin() + h);
 }
 
-void TGAString::CrossTwoPoint(TChromosome& a, TChromosome& b)
+void TGAString::CrossTwoPoint(TChromosome& a, TChromosome& b, GaRandom& random)
 {
     const int length = settings_.ChromLength;
     if (length < 3) {
-        CrossOnePoint(a, b);
+        TGAString::CrossOnePoint(a, b, random);
         return;
     }
-    const int p = R(length - 1) + 1;
+    const int p = random.Draw(length - 1) + 1;
     if (length - p - 1 < 1) {  // the first cut at the end leaves no room for a second
-        CrossOnePoint(a, b);
+        TGAString::CrossOnePoint(a, b, random);
         return;
     }
-    const int q = p + 1 + R(length - p - 1);
+    const int q = p + 1 + random.Draw(length - p - 1);
     if (q == p + 1) {
-        CrossOnePoint(a, b);
+        TGAString::CrossOnePoint(a, b, random);
         return;
     }
     std::swap_ranges(a.Genes.begin() + p, a.Genes.begin() + q, b.Genes.begin() + p);
 }
 
-void TGAString::CrossUniform(TChromosome& a, TChromosome& b)
+void TGAString::CrossUniform(TChromosome& a, TChromosome& b, GaRandom& random)
 {
     const int length = settings_.ChromLength;
     for (int n = 0; n < length; ++n)
-        if (R(100) > 50) {
-            const auto j = static_cast<size_t>(R(length));
+        if (random.Draw(100) > 50) {
+            const auto j = static_cast<size_t>(random.Draw(length));
             std::swap(a.Genes[j], b.Genes[j]);
         }
 }
@@ -427,7 +435,7 @@ void TGASequenceList::InitPopulation()
 // Walking left to right, the later copy of each symbol takes a missing symbol. `later[i]`
 // is where the symbol at i stands next; a place already given a missing symbol holds one
 // that stands nowhere else, so it is passed over.
-std::u16string TGASequenceList::Repair(std::u16string text)
+std::u16string TGASequenceList::Repair(std::u16string text, GaRandom& random) const
 {
     if (text.empty())
         return text;
@@ -456,7 +464,7 @@ std::u16string TGASequenceList::Repair(std::u16string text)
         if (replaced[j] || later[j] < 0)
             continue;
         const auto at = static_cast<size_t>(later[j]);
-        const auto m = static_cast<size_t>(R(static_cast<int>(missing.size())));
+        const auto m = static_cast<size_t>(random.Draw(static_cast<int>(missing.size())));
         text[at] = missing[m];
         replaced[at] = 1;
         missing.erase(m, 1);
@@ -464,25 +472,25 @@ std::u16string TGASequenceList::Repair(std::u16string text)
     return text;
 }
 
-void TGASequenceList::CrossOnePoint(TChromosome& a, TChromosome& b)
+void TGASequenceList::CrossOnePoint(TChromosome& a, TChromosome& b, GaRandom& random)
 {
-    TGAString::CrossOnePoint(a, b);
-    a.Genes = Repair(std::move(a.Genes));
-    b.Genes = Repair(std::move(b.Genes));
+    TGAString::CrossOnePoint(a, b, random);
+    a.Genes = Repair(std::move(a.Genes), random);
+    b.Genes = Repair(std::move(b.Genes), random);
 }
 
-void TGASequenceList::CrossTwoPoint(TChromosome& a, TChromosome& b)
+void TGASequenceList::CrossTwoPoint(TChromosome& a, TChromosome& b, GaRandom& random)
 {
-    TGAString::CrossTwoPoint(a, b);
-    a.Genes = Repair(std::move(a.Genes));
-    b.Genes = Repair(std::move(b.Genes));
+    TGAString::CrossTwoPoint(a, b, random);
+    a.Genes = Repair(std::move(a.Genes), random);
+    b.Genes = Repair(std::move(b.Genes), random);
 }
 
-void TGASequenceList::CrossUniform(TChromosome& a, TChromosome& b)
+void TGASequenceList::CrossUniform(TChromosome& a, TChromosome& b, GaRandom& random)
 {
-    TGAString::CrossUniform(a, b);
-    a.Genes = Repair(std::move(a.Genes));
-    b.Genes = Repair(std::move(b.Genes));
+    TGAString::CrossUniform(a, b, random);
+    a.Genes = Repair(std::move(a.Genes), random);
+    b.Genes = Repair(std::move(b.Genes), random);
 }
 
 }  // namespace zentra::planning

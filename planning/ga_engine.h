@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,6 +84,9 @@ public:
     const std::vector<double>& RunDeviation() const { return runDeviation_; }
     // Fitness evaluations made so far.
     long long Evaluations() const { return evaluations_; }
+    // Seconds the run spent in the steps that spread over the threads (evaluating and
+    // breeding).
+    double SecondsOnThreads() const { return threads_.SecondsInLoops(); }
 
     // The steps of a run, public so that each can be checked on its own.
     virtual void InitPopulation() = 0;
@@ -94,9 +98,13 @@ public:
     double AverageFitness() const;
     virtual double Deviation() const = 0;
     virtual void Mutate(TChromosome& member) = 0;
-    virtual void CrossOnePoint(TChromosome& a, TChromosome& b) = 0;
-    virtual void CrossTwoPoint(TChromosome& a, TChromosome& b) = 0;
-    virtual void CrossUniform(TChromosome& a, TChromosome& b) = 0;
+    // The crossovers draw from `random`: a pair bred on a thread has a generator of its own.
+    virtual void CrossOnePoint(TChromosome& a, TChromosome& b, GaRandom& random) = 0;
+    virtual void CrossTwoPoint(TChromosome& a, TChromosome& b, GaRandom& random) = 0;
+    virtual void CrossUniform(TChromosome& a, TChromosome& b, GaRandom& random) = 0;
+    void CrossOnePoint(TChromosome& a, TChromosome& b) { CrossOnePoint(a, b, random_); }
+    void CrossTwoPoint(TChromosome& a, TChromosome& b) { CrossTwoPoint(a, b, random_); }
+    void CrossUniform(TChromosome& a, TChromosome& b) { CrossUniform(a, b, random_); }
 
     // The settings outside the engine's limits, as a message naming the first; empty
     // when they are within.
@@ -104,7 +112,7 @@ public:
 
 protected:
     // Raises Exception (a message naming the setting) when the settings are outside the
-    // engine's limits. `threads` ≤ 0 takes every core.
+    // engine's limits. `threads` ≤ 0 takes every core the process may use.
     TGA(GaSettings settings, GaRandom& random, GaProgress progress, int threads, bool sequence);
 
     // The fitness of one member; called from several threads at once.
@@ -121,11 +129,20 @@ protected:
     bool initialised_ = false;
 
 private:
+    // What the main generator decided for one pair of children before the pairs are bred
+    // side by side: the parents, the crossover (−1 for none) and the seed of the pair's own
+    // generator, drawn in pair order so that the threads cannot change the run.
+    struct PairPlan {
+        int a = 0, b = 0, kind = -1;
+        std::uint64_t seed = 0;
+    };
+
     void generation();
     void say(const QString& line) const;
 
     GaProgress progress_;
     ForkJoin threads_;
+    std::vector<PairPlan> pairs_;
     int bestIndex_ = 0, secondIndex_ = 0, worstIndex_ = 0, secondWorstIndex_ = 0;
     std::u16string bestText_;
     std::vector<double> runFitness_, runDeviation_;
@@ -142,9 +159,12 @@ public:
     void InitPopulation() override;
     double Deviation() const override;
     void Mutate(TChromosome& member) override;
-    void CrossOnePoint(TChromosome& a, TChromosome& b) override;
-    void CrossTwoPoint(TChromosome& a, TChromosome& b) override;
-    void CrossUniform(TChromosome& a, TChromosome& b) override;
+    using TGA::CrossOnePoint;
+    using TGA::CrossTwoPoint;
+    using TGA::CrossUniform;
+    void CrossOnePoint(TChromosome& a, TChromosome& b, GaRandom& random) override;
+    void CrossTwoPoint(TChromosome& a, TChromosome& b, GaRandom& random) override;
+    void CrossUniform(TChromosome& a, TChromosome& b, GaRandom& random) override;
 
     // The text as a number: with no decimal places the characters read as base-2 digits
     // ("101" → 5); with d places the last d characters are the fraction.
@@ -174,12 +194,16 @@ public:
     {}
 
     void InitPopulation() override;
-    void CrossOnePoint(TChromosome& a, TChromosome& b) override;
-    void CrossTwoPoint(TChromosome& a, TChromosome& b) override;
-    void CrossUniform(TChromosome& a, TChromosome& b) override;
+    using TGAString::CrossOnePoint;
+    using TGAString::CrossTwoPoint;
+    using TGAString::CrossUniform;
+    void CrossOnePoint(TChromosome& a, TChromosome& b, GaRandom& random) override;
+    void CrossTwoPoint(TChromosome& a, TChromosome& b, GaRandom& random) override;
+    void CrossUniform(TChromosome& a, TChromosome& b, GaRandom& random) override;
     // Replaces every repeated symbol by one the text lacks, drawn at random, so the text
     // holds each symbol at most once.
-    std::u16string Repair(std::u16string text);
+    std::u16string Repair(std::u16string text, GaRandom& random) const;
+    std::u16string Repair(std::u16string text) { return Repair(std::move(text), random_); }
 };
 
 // Fixed notation the way the run log writes its figures: the value rounded to

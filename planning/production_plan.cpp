@@ -276,12 +276,11 @@ std::vector<SchedRow> TGAScheduling::BestPlan() const
 QString PlanText(const PlanInput& input, const std::vector<SchedRow>& rows, const QString& yearKey,
                  const QString& companyKey)
 {
-    static const QString separator = QStringLiteral("&@$");
     QStringList items;
     items.reserve(12 + 13 * static_cast<qsizetype>(rows.size()));
     const auto text = [&](const QString& value) {
         // A separator inside a value would shift every later item: refuse the whole text.
-        if (value.contains(separator))
+        if (value.contains(kPlanSeparator))
             throw Exception(QStringLiteral("The plan value \"%1\" holds the separator \"&@$\"").arg(value));
         items << value;
     };
@@ -306,7 +305,7 @@ QString PlanText(const PlanInput& input, const std::vector<SchedRow>& rows, cons
         text(row.RowExtra);
         number(row.RowQuantity);
     }
-    return items.join(separator);
+    return items.join(kPlanSeparator);
 }
 
 }  // namespace zentra::planning

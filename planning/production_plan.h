@@ -123,6 +123,9 @@ private:
     PlanObjective objective_;
 };
 
+// Between the items of a plan text (and of the input's durations the optimiser stores).
+inline const QString kPlanSeparator = QStringLiteral("&@$");
+
 // The text "create_prod_plan_activities" sends: the row count, eleven header items
 // (the pass-through texts, the accounting year and company between agent_id and
 // mass_order_id), then 13 items per row, joined by "&@$". Numbers are marked ("_ds_").

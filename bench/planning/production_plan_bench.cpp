@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -44,6 +45,7 @@ PlanInput MakeInput(int products, int stations)
 struct Figures {
     long long evaluations = 0;
     double fitness = 0;
+    double share = 0;  // of the run's time, what the threads may share
 };
 std::map<std::string, Figures> g_figures;
 
@@ -52,10 +54,13 @@ void RunOptimiser(benchmark::State& state, int products, int stations, int threa
     const PlanInput input = MakeInput(products, stations);
     for (auto _ : state) {
         SeededRandom random(1);
+        const auto started = std::chrono::steady_clock::now();
         TGAScheduling engine(input, PlanObjective::Makespan, random, {}, threads);
         engine.Run();
         benchmark::DoNotOptimize(engine.BestPlan());
-        g_figures[key] = {engine.Evaluations(), engine.Population()[static_cast<size_t>(engine.BestIndex())].Fitness};
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        g_figures[key] = {engine.Evaluations(), engine.Population()[static_cast<size_t>(engine.BestIndex())].Fitness,
+                          engine.SecondsOnThreads() / seconds};
     }
 }
 
@@ -79,7 +84,7 @@ void BareDecodes(benchmark::State& state, int products, int stations, long long 
 }
 
 constexpr long long kEvaluations = 112801;
-const int kCores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+const int kCores = UsableCores();  // what `taskset` leaves this run
 
 void BM_Optimiser50x10(benchmark::State& s)
 {
@@ -137,6 +142,12 @@ int main(int argc, char** argv)
         if (serial > 0 && parallel > 0)
             std::printf("  speed-up on %d cores: %.2f (%.2f per core)\n", kCores, serial / parallel,
                         serial / parallel / kCores);
+        // Amdahl: the part of a serial run outside the threads' loops bounds the speed-up
+        // whatever else the machine is running.
+        const double share = figures.share;
+        if (share > 0 && share < 1)
+            std::printf("  share of a serial run on the threads: %.3f, so at most %.2f on %d cores\n", share,
+                        1 / ((1 - share) + share / kCores), kCores);
         const std::string parallelKey = std::string("par") + (ga + 2);
         if (g_figures[parallelKey].fitness != figures.fitness)
             std::printf("  the parallel run found another plan than the serial one: a fault\n");

@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
+#include "planning/plan_tables.h"
 #include "scheduling/scheduling_tables.h"
 #include "storage/schema_model.h"
 #include "workflow/workflow_tables.h"
@@ -137,6 +138,7 @@ QStringList InstallDemoAgents(const QString& connectionText, const QString& logi
                                      [&](const QString& statement) { connection.execute(statement); }};
     QStringList done = EnsureWorkflowTables(target);
     done << sched::EnsureSchedulingTables(target);
+    done << planning::EnsurePlanningTables(target);
     if (!done.isEmpty())
         done = {QStringLiteral("process tables: ") + done.join(QStringLiteral(", "))};
 

@@ -1,0 +1,83 @@
+#include "planning/view/plan_builtins.h"
+
+#include "agents/agent_messages.h"
+#include "comm/command.h"
+#include "comm/send_command.h"
+#include "core/appl.h"
+#include "core/command_text.h"
+#include "core/gui_mode.h"
+#include "core/zthread.h"
+#include "forms/form_runtime.h"
+#include "planning/plan_protocol.h"
+#include "planning/view/optimiser_window.h"
+#include "platform/base/exception.h"
+#include "script/builtin_args.h"
+#include "script/call_session.h"
+#include "script/engine.h"
+#include "script/procedure.h"
+
+namespace zentra::planning {
+
+namespace {
+
+// The server agent of the session's application, with a hundredfold time-out: a plan of
+// thousands of rows is written in one call.
+PlanServer ServerAgentPlanServer(TZThread& session, int timeoutSeconds)
+{
+    return [&session, timeoutSeconds](const QStringList& arguments) {
+        CallTimeoutScope longCall(timeoutSeconds * 100);
+        const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), arguments.value(1), arguments,
+                                                    QString(), session.SessionKey, true, false, session);
+        if (!reply)
+            throw Exception(QStringLiteral("The server did not answer \"%1\"").arg(arguments.value(1)));
+        QStringList items;
+        for (int i = 2; i <= reply->count; ++i)
+            items << GetCommandString(*reply, i);
+        return items;
+    };
+}
+
+}  // namespace
+
+void RegisterPlanBuiltins(FormRuntime& runtime)
+{
+    using namespace builtin_kinds;
+    runtime.Engine().commands().add(
+        QStringLiteral("sched_calculate"), Takes(Text, Text), [&runtime](CommandCall& call) {
+            TZThread& session = CallSession(call);
+            TProcedure* caller = call.procedure;
+            // A plain variable is element 0 and an array's elements count from 1; the plan
+            // input asks for element 1 of both.
+            const PlanVariables variable = [caller](const QString& name, int element) {
+                QString value;
+                int type = 0;
+                if (caller && !caller->GetVar(name, value, type, element) && element == 1)
+                    caller->GetVar(name, value, type, 0);
+                return value;
+            };
+            OptimiserSetup setup;
+            setup.input = LoadPlanInput(variable, call.args.at(1), &setup.refusal);
+            setup.process = call.args.at(0);
+            setup.yearKey = runtime.Appl().Login.FiscalYearKey;
+            setup.companyKey = runtime.Appl().Login.CompanyKey;
+            setup.sessionKey = session.SessionKey;
+            setup.user = session.UserName;
+            setup.server = ServerAgentPlanServer(session, runtime.Appl().Settings.FetchTimeout);
+            // The process's metrics, as the application's scripts would open them.
+            setup.dashboard = [&engine = call.engine, &session, process = setup.process] {
+                engine.RunCommandText(
+                    CallCommandText(QStringLiteral("OpenMetrics"), {QStringLiteral("OV_PPC_EXPERT"), process}), nullptr,
+                    &session);
+            };
+            if (setup.input) {
+                const QStringList reply =
+                    setup.server(StorePlanInputArguments(setup.sessionKey, setup.user, *setup.input));
+                if (reply.value(0) == u"error")
+                    setup.refusal = QStringLiteral("The plan input was not stored: ") + reply.value(1);
+            }
+            if (IsGuiMode())
+                OpenOptimiserWindow(std::move(setup));
+        });
+}
+
+}  // namespace zentra::planning

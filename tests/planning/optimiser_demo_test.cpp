@@ -1,0 +1,105 @@
+// The demo's ERP › "Optimizing Algorithm" in the running program (offscreen, logged in
+// without dialogs): its form hands the demo's goods and machines to sched_calculate, whose
+// window is run by mouse for the makespan; "Create Activities" writes the plan for the
+// process "Production plan" through the program's own server events and "Undo" takes it
+// back. The window's plan page is kept in the test output folder.
+
+#include "core/appl.h"
+#include "core/zthread.h"
+#include "planning/view/optimiser_window.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/peer.h"
+#include "shell/main_form.h"
+#include "storage/table_builtins.h"
+#include "tests/support/demo_client.h"
+#include "tests/support/demo_install.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+TMenuItem* erpEntry(TDAppl& appl, const QString& caption)
+{
+    auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+    TMenuItem* erp = window && window->Menu() ? window->Menu()->Items()->Find(QStringLiteral("ERP")) : nullptr;
+    return erp ? erp->Find(caption) : nullptr;
+}
+
+planning::OptimiserWindow* optimiserWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = dynamic_cast<planning::OptimiserWindow*>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+TEST(DemoOptimiser, PlansTheDemosGoodsOnItsMachinesWritesThePlanAndUndoesIt)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Optimiser-Pw")));
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    auto messages = std::make_shared<test::MessageKeeper>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        TMenuItem* entry = erpEntry(appl, QStringLiteral("Optimizing Algorithm"));
+        if (!entry) {
+            ADD_FAILURE() << "no Optimizing Algorithm in the ERP menu";
+            return 0;
+        }
+        entry->Click();
+        planning::OptimiserWindow* window = optimiserWindow();
+        if (!window) {
+            ADD_FAILURE() << "no optimiser window; " << messages->shown.join(u'\n').toStdString();
+            return 0;
+        }
+        TZThread* session = appl.MainContext;
+        auto count = [&](const QString& sql) { return SelectFrom(sql, session).toInt(); };
+        EXPECT_EQ(count("SELECT COUNT(*) FROM OV_SCHEDULING WHERE UNAME = 'admin'"), 9)
+            << "three goods, three machines";
+        const auto button = [&](const char* name) {
+            return window->findChild<QPushButton*>(QString::fromLatin1(name));
+        };
+
+        QTest::mouseClick(button("Button1"), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return !window->Running(); }, 60000) || window->Plan().empty()) {
+            ADD_FAILURE() << "no plan: " << window->Status().toStdString();
+            return 0;
+        }
+        const int rows = static_cast<int>(window->Plan().size());
+        EXPECT_EQ(window->Plan().front().StartTime, 46370.0) << "the plan starts on Monday 14 December 2026";
+
+        QTest::mouseClick(button("CeateActivBtn"), Qt::LeftButton);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM OV_STEP_SCHED WHERE OV_PROCESS = 901 AND BUDGET_FLAG = '1'"), rows)
+            << window->Status().toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM OV_STEP_SCHED S INNER JOIN OV_STEP P ON S.OV_STEP = P.OV_STEP WHERE "
+                        "S.OV_PROCESS = 901 AND S.OV_RESOURCE_GROUP IN (901, 902, 903)"),
+                  rows);
+
+        window->findChild<QTabWidget*>(QStringLiteral("Page"))->setCurrentIndex(3);
+        QTest::qWait(50);
+        EXPECT_TRUE(window->grab().save(QDir(test::outputFolder()).filePath("demo_optimiser_plan.png")));
+
+        // The process's metrics dashboard: a summary expert's is not drawn yet, and says so
+        // only in the trace.
+        QTest::mouseClick(button("AdvGlowButton1"), Qt::LeftButton);
+
+        QTest::mouseClick(button("UndoBtn"), Qt::LeftButton);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM OV_STEP_SCHED WHERE OV_PROCESS = 901"), 0)
+            << window->Status().toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM OV_STEP WHERE OV_PROCESS = 901"), 0);
+        EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join(u'\n').toStdString();
+        window->close();
+        return 0;
+    });
+}
+
+}  // namespace
+}  // namespace zentra

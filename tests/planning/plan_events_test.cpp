@@ -1,0 +1,147 @@
+// The optimiser's server events through the server agent of a SQLite application: a plan
+// written as steps and items for its process, written again in place of the first, taken
+// back leaving the process's own step and hand-made item; refused plans leaving the tables
+// as they were; the plan input's durations stored for the request's user alone.
+
+#include "planning/plan_protocol.h"
+#include "tests/planning/plan_world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zentra::planning::test {
+namespace {
+
+const QString kSession = QStringLiteral("admin;127.0.0.1");
+const QString kUser = QStringLiteral("admin");
+
+QStringList Create(const QString& process, const QString& text)
+{
+    return CreatePlanArguments(kSession, kUser, process, text);
+}
+
+std::vector<SchedRow> Decoded(const PlanInput& input)
+{
+    std::u16string order;
+    for (int p = input.products; p >= 1; --p)
+        order.push_back(static_cast<char16_t>(p));
+    std::vector<SchedRow> rows;
+    DecodePlan(input, order, &rows);
+    return rows;
+}
+
+TEST(PlanEvents, APlanIsWrittenReplacedAndTakenBackLeavingTheProcesssOwnWork)
+{
+    PlanWorld w;
+    const PlanInput input = PlanWorld::Input(3, 2);
+    const std::vector<SchedRow> rows = Decoded(input);
+    const QString text = PlanText(input, rows, QStringLiteral("2026"), QStringLiteral("1"));
+    const int n = static_cast<int>(rows.size());
+
+    ASSERT_EQ(w.send(Create(QStringLiteral("50"), text)), QStringList());
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_STEP_SCHED WHERE OV_PROCESS = 50 AND BUDGET_FLAG = '1'"), n);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_STEP WHERE OV_PROCESS = 50 AND STEP_DESCR IN ('Production Order', "
+                      "'Setup Machine')"),
+              n);
+    // Every item names a step of the plan made for it, its kind the step's.
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_STEP_SCHED S INNER JOIN OV_STEP P ON S.OV_STEP = P.OV_STEP WHERE "
+                      "S.BUDGET_FLAG = '1' AND ((S.ACTIVITY = 'prod' AND P.STEP_DESCR = 'Production Order' AND "
+                      "P.STEP_ID = 12) OR (S.ACTIVITY = 'setup' AND P.STEP_DESCR = 'Setup Machine' AND P.STEP_ID = "
+                      "11))"),
+              n);
+    // The last row: the production of the first product of the order at the last station.
+    const SchedRow& last = rows.back();
+    const QString item = w.value("SELECT MAX(OV_STEP_SCHED) FROM OV_STEP_SCHED");
+    const auto column = [&](const QString& name) {
+        return w.value(QStringLiteral("SELECT %1 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = %2").arg(name, item));
+    };
+    const double span = last.EndTime - last.StartTime;
+    EXPECT_EQ(column("OV_RESOURCE_GROUP"), last.StationKey);
+    EXPECT_EQ(column("STITLE"), QStringLiteral("prod"));
+    EXPECT_EQ(column("COLOR_ID"), QString::number(last.RowColor));
+    EXPECT_NEAR(column("STIME").toDouble(), span, 1e-9);
+    EXPECT_NEAR(column("SMHOURS").toDouble(), span, 1e-9);
+    EXPECT_NEAR(column("SHHOURS").toDouble(), span * last.RowPersons, 1e-9);
+    EXPECT_NEAR(column("QUANT0").toDouble(), last.RowQuantity, 1e-9);
+    EXPECT_EQ(w.value("SELECT P.COMM FROM OV_STEP P INNER JOIN OV_STEP_SCHED S ON S.OV_STEP = P.OV_STEP WHERE "
+                      "S.OV_STEP_SCHED = "
+                      + item),
+              QStringLiteral("Bracket"))
+        << "the product's title";
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_STEP P WHERE P.COMM = 'Plate'"),
+              std::count_if(rows.begin(), rows.end(), [](const SchedRow& r) { return r.ProductKey == u"3"; }))
+        << "a product without a title is named";
+
+    // Written again: the first plan is replaced, not added to.
+    ASSERT_EQ(w.send(Create(QStringLiteral("50"), text)), QStringList());
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_STEP_SCHED WHERE OV_PROCESS = 50"), n + 1);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_STEP WHERE OV_PROCESS = 50"), n + 1);
+
+    // Taken back: exactly what the plan wrote.
+    EXPECT_EQ(w.send(DeletePlanArguments(kSession, kUser, QStringLiteral("50"), QStringLiteral("77"),
+                                         QStringLiteral("2026"), QStringLiteral("1"))),
+              QStringList());
+    EXPECT_EQ(w.value("SELECT OV_STEP_SCHED FROM OV_STEP_SCHED WHERE OV_PROCESS = 50"), QStringLiteral("80"));
+    EXPECT_EQ(w.value("SELECT OV_STEP FROM OV_STEP WHERE OV_PROCESS = 50"), QStringLiteral("70"));
+}
+
+TEST(PlanEvents, ARefusedPlanLeavesTheTablesAsTheyWere)
+{
+    PlanWorld w;
+    const PlanInput input = PlanWorld::Input(2, 2);
+    std::vector<SchedRow> rows = Decoded(input);
+    const QString good = PlanText(input, rows, {}, {});
+    ASSERT_EQ(w.send(Create(QStringLiteral("50"), good)), QStringList());
+    const int before = w.count("SELECT COUNT(*) FROM OV_STEP_SCHED");
+
+    std::vector<SchedRow> badStation = rows, noProduct = rows;
+    badStation.back().StationKey = QStringLiteral("901 OR 1=1");
+    noProduct.back().ProductKey.clear();
+    QStringList items = good.split(QStringLiteral("&@$"));
+    QStringList shortText = items.mid(0, items.size() - 1);
+    QStringList badNumber = items;
+    badNumber[12] = QStringLiteral("noon");
+    const struct {
+        const char* what;
+        QString process, text, reason;
+    } cases[] = {
+        {"a count that is no number", "50", "many&@$" + items.mid(1).join("&@$"), "row count"},
+        {"a count past the rows a plan may hold", "50", "6001", "row count"},
+        {"an item missing", "50", shortText.join("&@$"), "items, not"},
+        {"a start that is no number", "50", badNumber.join("&@$"), "no number"},
+        {"a station that is no key, in the last row", "50", PlanText(input, badStation, {}, {}), "not a key"},
+        {"a row without its product", "50", PlanText(input, noProduct, {}, {}), "no product"},
+        {"a process that is no key", "50; DELETE FROM OV_STEP", good, "not a key"},
+        {"a process that does not exist", "51", good, "no process"},
+    };
+    for (const auto& c : cases) {
+        const QStringList reply = w.send(Create(c.process, c.text));
+        EXPECT_EQ(reply.value(0), QStringLiteral("error")) << c.what;
+        EXPECT_TRUE(reply.value(1).contains(c.reason)) << c.what << ": " << reply.value(1).toStdString();
+        EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_STEP_SCHED"), before) << c.what;
+    }
+}
+
+TEST(PlanEvents, ThePlanInputsDurationsAreStoredForTheRequestsUserAlone)
+{
+    PlanWorld w;
+    w.world->execute("INSERT INTO OV_SCHEDULING (UNAME, PROD_ID, STATION_ID) VALUES ('admin', 9, 9)");
+    w.world->execute("INSERT INTO OV_SCHEDULING (UNAME, PROD_ID, STATION_ID) VALUES ('maria', 9, 9)");
+    const PlanInput input = PlanWorld::Input(3, 2);
+    EXPECT_EQ(w.send(StorePlanInputArguments(kSession, kUser, input)), QStringList());
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_SCHEDULING WHERE UNAME = 'admin'"), 6);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_SCHEDULING WHERE UNAME = 'maria'"), 1);
+    const PlanCell& c = input.cell(2, 1);
+    EXPECT_EQ(w.value("SELECT SETUP_ID FROM OV_SCHEDULING WHERE UNAME = 'admin' AND PROD_ID = 3 AND STATION_ID = 2"),
+              QString::number(c.setupGroup));
+    EXPECT_NEAR(w.value("SELECT HD_RATE FROM OV_SCHEDULING WHERE UNAME = 'admin' AND PROD_ID = 3 AND STATION_ID = 2")
+                    .toDouble(),
+                c.hP, 1e-12);
+    EXPECT_NEAR(w.value("SELECT D_SETUP FROM OV_SCHEDULING WHERE UNAME = 'admin' AND PROD_ID = 3 AND STATION_ID = 2")
+                    .toDouble(),
+                c.dS, 1e-12);
+}
+
+}  // namespace
+}  // namespace zentra::planning::test
