@@ -1,0 +1,195 @@
+// The demo's "Sales cube" as a user works it, in process and offscreen with the real
+// widgets: Reports › Sales cube opens the cube of the orders by country and month; the
+// month is dragged from the rows to the columns, a level folded and unfolded, the chart
+// page drawn, the table exported to a workbook that is read back; the layout saved as a
+// view, the window closed, the report opened again and the view picked, which brings the
+// same layout back; the view published to the action catalogue, whose command opens the
+// report in that view. Pictures of the table and the chart are kept in the test output
+// folder.
+
+#include "agents/agent_lookup.h"
+#include "core/appl.h"
+#include "office/xlsx_reader.h"
+#include "platform/ui/application.h"
+#include "platform/ui/menus.h"
+#include "reports/cube/cube_report_form.h"
+#include "reports/cube/cube_report_widget.h"
+#include "reports/cube/cube_view.h"
+#include "script/engine.h"
+#include "tests/support/demo_run.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+using namespace test;
+
+std::vector<TPivotCubeForm*> cubeForms()
+{
+    std::vector<TPivotCubeForm*> forms;
+    for (int i = 0; i < Application()->ComponentCount(); ++i)
+        if (auto* form = dynamic_cast<TPivotCubeForm*>(Application()->Components(i)); form && form->Visible())
+            forms.push_back(form);
+    return forms;
+}
+
+CubeReportWidget* reportOf(TPivotCubeForm* form)
+{
+    return form ? dynamic_cast<CubeReportWidget*>(widgetOf(form->Control())) : nullptr;
+}
+
+TPivotCubeForm* openSalesCube(TDAppl& appl)
+{
+    TMenuItem* item = menuItem(appl, {"Reports", "Sales cube"});
+    if (!item)
+        return nullptr;
+    item->Click();
+    QCoreApplication::processEvents();
+    const std::vector<TPivotCubeForm*> forms = cubeForms();
+    return forms.empty() ? nullptr : forms.back();
+}
+
+void drag(QListWidget* from, int index, QListWidget* to)
+{
+    const QPoint start = from->visualItemRect(from->item(index)).center();
+    const QPoint target(to->viewport()->width() - 5, to->viewport()->height() / 2);
+    const QPoint end = from->viewport()->mapFromGlobal(to->viewport()->mapToGlobal(target));
+    QTest::mousePress(from->viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(from->viewport(), start + QPoint(12, 0));
+    QTest::mouseMove(from->viewport(), end);
+    QTest::mouseRelease(from->viewport(), Qt::LeftButton, {}, end);
+}
+
+void click(QWidget* parent, const char* name)
+{
+    auto* button = parent->findChild<QPushButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+
+void saveShot(QWidget* widget, const QString& name)
+{
+    EXPECT_TRUE(widget->window()->grab().save(QDir(outputFolder()).filePath(name))) << name.toStdString();
+}
+
+TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
+{
+    RunDemo("Cube-Pw-1", [](TDAppl& appl, DemoRun& run) {
+        windowSized(appl);
+        TPivotCubeForm* form = openSalesCube(appl);
+        ASSERT_NE(form, nullptr) << run.person->shown.join('\n').toStdString();
+        EXPECT_EQ(form->Caption(), "Sales cube");
+        EXPECT_EQ(form->CubeName, "Sales cube");
+        EXPECT_EQ(form->FormName(), "SALES.MI");
+        CubeReportWidget* report = reportOf(form);
+        ASSERT_NE(report, nullptr);
+        ASSERT_NE(report->view(), nullptr) << run.person->shown.join('\n').toStdString();
+        cube::CubeView* view = report->view();
+        // The country and the month down the left, the value and the count of the orders.
+        const QString opened = view->grid().text();
+        EXPECT_TRUE(opened.startsWith(" |  | Order value | Orders\n")) << opened.toStdString();
+        EXPECT_TRUE(opened.contains("| January | 122")) << opened.toStdString();
+        EXPECT_TRUE(opened.endsWith("| 3")) << opened.toStdString();
+        saveShot(view, "demo_cube_opened.png");
+
+        // The month folded into each country's subtotal, then open again.
+        click(view, "fold");
+        EXPECT_EQ(view->grid().rowCount(), 1 + 2 + 1);  // the measures, two countries, the total
+        click(view, "unfold");
+        EXPECT_EQ(view->grid().rowCount(), 1 + 3 + 1);
+
+        // The month dragged to the columns: a country a row, the months across.
+        drag(view->area(cube::Placement::Rows), 1, view->area(cube::Placement::Columns));
+        EXPECT_EQ(form->Map().rows, std::vector<int>{0});
+        EXPECT_EQ(form->Map().columns, std::vector<int>{1});
+        const QString turned = view->grid().text();
+        EXPECT_EQ(view->grid().rowCount(), 2 + 2 + 1) << turned.toStdString();
+        EXPECT_TRUE(turned.startsWith(" | January | February | Total\n")) << turned.toStdString();
+        saveShot(view, "demo_cube_turned.png");
+
+        // The chart page: a series per month and measure over the two countries.
+        report->pages()->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        ASSERT_NE(report->chart()->chart(), nullptr);
+        EXPECT_EQ(report->chart()->chart()->series().size(), 1);  // bars: one series of sets
+        saveShot(report->chart(), "demo_cube_chart.png");
+        report->pages()->setCurrentIndex(0);
+
+        // A workbook of the table, read back.
+        run.person->pdfFile = run.demo.root.filePath("sales.xlsx");
+        click(report, "exportExcel");
+        const office::Workbook book = office::ReadXlsx(run.person->pdfFile);
+        ASSERT_EQ(book.sheets.size(), 1u);
+        EXPECT_EQ(book.sheets[0].At(1, 2).text, "January");
+
+        // The layout saved as the view "By month"; the window closed.
+        auto* views = report->findChild<QComboBox*>("views");
+        ASSERT_NE(views, nullptr);
+        views->lineEdit()->setFocus();
+        views->lineEdit()->selectAll();
+        QTest::keyClicks(views->lineEdit(), "By month");
+        click(report, "saveView");
+        EXPECT_EQ(form->ViewTitle, "By month");
+        EXPECT_EQ(DemoDatabaseValue(run.database,
+                                    "SELECT FSIZE FROM OV_FORM_BR_SQL WHERE FRMNAME = 'SALES.MI' AND FTITLE = 'By month'")
+                      .toInt()
+                      % 2,
+                  0);  // UTF-16 bytes
+        const QString saved = view->grid().text();
+        form->Close();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(cubeForms().empty());
+
+        // Opened again: the script's layout, until the view is picked.
+        form = openSalesCube(appl);
+        ASSERT_NE(form, nullptr);
+        report = reportOf(form);
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->view()->grid().text(), opened);
+        views = report->findChild<QComboBox*>("views");
+        ASSERT_EQ(views->count(), 1);
+        views->setFocus();
+        QTest::keyClick(views, Qt::Key_Down);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->Caption(), "By month");
+        EXPECT_EQ(report->view()->grid().text(), saved);
+        saveShot(report->view(), "demo_cube_view_reopened.png");
+
+        // Published: the catalogue's entry opens the report in that view.
+        click(report, "publishView");
+        EXPECT_TRUE(run.person->shown.contains("A_USERS_MESSAGE:View has added to Action Catalog!"));
+        const QString command = DemoDatabaseValue(
+            run.database, "SELECT ACOMMAND FROM OV_ACTMAP WHERE ADESCR = 'Sales cube : By month'");
+        EXPECT_EQ(command, R"(call OpenMISReport("SALES.MI","VIEW_MODE","By month"))");
+        form->Close();
+        QCoreApplication::processEvents();
+        ASSERT_NE(appl.MainContext, nullptr);
+        AgentEngine()->RunCommandText(command, nullptr, appl.MainContext);
+        QCoreApplication::processEvents();
+        const std::vector<TPivotCubeForm*> forms = cubeForms();
+        ASSERT_EQ(forms.size(), 1u);
+        EXPECT_EQ(forms[0]->Caption(), "By month");
+        EXPECT_EQ(forms[0]->CubeName, "Sales cube");
+        ASSERT_NE(reportOf(forms[0]), nullptr);
+        EXPECT_EQ(reportOf(forms[0])->view()->grid().text(), saved);
+        forms[0]->Close();
+        QCoreApplication::processEvents();
+    });
+}
+
+}  // namespace
+}  // namespace zentra
