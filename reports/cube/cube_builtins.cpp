@@ -13,8 +13,8 @@
 #include "script/engine.h"
 #include "storage/project_folders.h"
 #include "storage/table_builtins.h"
-#include "storage/ztable.h"
 #include "storage/zquery.h"
+#include "storage/ztable.h"
 
 #include <QDir>
 
@@ -71,9 +71,9 @@ void RegisterCubeReports(FormRuntime& runtime)
             form->ReportPath = QDir(ResolvePath(ResourceFolderOf(session))).filePath(call.args.at(0));
             form->LoadCubeScript();
             if (call.count > 2 && call.args.at(1) == cube::kViewMode && !form->LoadView(call.args.at(2)))
-                UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
-                                           QStringLiteral("The cube report \"%1\" has no view \"%2\"")
-                                               .arg(form->FormName(), call.args.at(2)));
+                UserAtScreen().ShowMessage(
+                    QStringLiteral("A_USERS_MESSAGE"),
+                    QStringLiteral("The cube report \"%1\" has no view \"%2\"").arg(form->FormName(), call.args.at(2)));
         } catch (...) {
             delete form;
             throw;
@@ -98,9 +98,8 @@ void RegisterCubeReports(FormRuntime& runtime)
     c.add(QStringLiteral("PivotCube_SetMeasure"), Takes(Handle, Text, Text), [](CommandCall& call) {
         feed(call, "SetMeasure", [&call](TPivotCubeForm& form) { form.SetMeasure(call.args.at(1), call.args.at(2)); });
     });
-    c.add(QStringLiteral("PivotCube_Activate"), Takes(Handle), [](CommandCall& call) {
-        feed(call, "Activate", [](TPivotCubeForm& form) { form.ActivateCube(); });
-    });
+    c.add(QStringLiteral("PivotCube_Activate"), Takes(Handle),
+          [](CommandCall& call) { feed(call, "Activate", [](TPivotCubeForm& form) { form.ActivateCube(); }); });
     c.add(QStringLiteral("set_pivot_config"), Takes(Handle, Handle), [](CommandCall& call) {
         const qint64 formAddress = StrictIntArg(call, 0);
         const qint64 datasetHandle = StrictIntArg(call, 1);

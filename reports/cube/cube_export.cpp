@@ -5,8 +5,8 @@
 #include "platform/base/exception.h"
 #include "web/web_page_builders.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
@@ -150,8 +150,8 @@ void ExportCubePdf(const CubeGrid& grid, const QString& path, const QString& tit
                     continue;
                 const int rows = std::min(cell.rowSpan, last - r);
                 const int right = lefts[std::size_t(std::min(grid.columnCount(), c + cell.columnSpan))];
-                const QRect box(lefts[std::size_t(c)], titleHeight + (r - first) * lineHeight, right - lefts[std::size_t(c)],
-                                rows * lineHeight);
+                const QRect box(lefts[std::size_t(c)], titleHeight + (r - first) * lineHeight,
+                                right - lefts[std::size_t(c)], rows * lineHeight);
                 const bool header = isHeader(cell.kind);
                 if (header)
                     painter.fillRect(box, QColor(232, 232, 232));

@@ -19,9 +19,9 @@ std::vector<int> opened(const std::vector<int>& dimensions, int levels)
 }
 
 // The items of a value cell: the row's and the column's, any item for the other dimensions.
-std::vector<int> itemsOf(std::size_t dimensionCount, const std::map<int, int>& filters,
-                         const std::vector<int>& rowDims, const std::vector<int>* row,
-                         const std::vector<int>& columnDims, const std::vector<int>* column)
+std::vector<int> itemsOf(std::size_t dimensionCount, const std::map<int, int>& filters, const std::vector<int>& rowDims,
+                         const std::vector<int>* row, const std::vector<int>& columnDims,
+                         const std::vector<int>* column)
 {
     std::vector<int> items(dimensionCount, Cube::kAll);
     for (const auto& [dimension, item] : filters)

@@ -10,7 +10,10 @@ namespace {
 
 struct ByteWriter : pugi::xml_writer {
     QByteArray bytes;
-    void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), qsizetype(size)); }
+    void write(const void* data, size_t size) override
+    {
+        bytes.append(static_cast<const char*>(data), qsizetype(size));
+    }
 };
 
 std::string utf8(const QString& text)
@@ -88,16 +91,16 @@ QByteArray WriteMapXml(const Cube& cube, const CubeMap& map)
 CubeMap ReadMapXml(const Cube& cube, const QByteArray& xml)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(xml.constData(), std::size_t(xml.size()),
-                                                               pugi::parse_default | pugi::parse_declaration,
-                                                               pugi::encoding_auto);
+    const pugi::xml_parse_result parsed = document.load_buffer(
+        xml.constData(), std::size_t(xml.size()), pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto);
     if (!parsed)
         throw Exception(QStringLiteral("The saved view's map cannot be read: %1 at byte %2")
                             .arg(QString::fromUtf8(parsed.description()))
                             .arg(parsed.offset));
     const pugi::xml_node root = document.document_element();
     if (std::string_view(root.name()) != kPivotMapRoot)
-        throw Exception(QStringLiteral("The saved view's map has no element \"%1\"").arg(QString::fromUtf8(kPivotMapRoot)));
+        throw Exception(
+            QStringLiteral("The saved view's map has no element \"%1\"").arg(QString::fromUtf8(kPivotMapRoot)));
     CubeMap map;
     std::vector<bool> placed(cube.Dimensions().size(), false);
     map.rows = readSide(root.child("Rows"), cube, placed);

@@ -29,9 +29,9 @@ void openView(TZQuery& query, const QString& formName, const QString& title)
 QStringList SavedViewTitles(TZThread& session, const QString& formName)
 {
     QStringList titles;
-    for (const ServiceRow& row :
-         QueryRows(&session, QStringLiteral("SELECT FTITLE FROM OV_FORM_BR_SQL WHERE FRMNAME = :FRMNAME ORDER BY FTITLE"),
-                   {formName}))
+    for (const ServiceRow& row : QueryRows(
+             &session, QStringLiteral("SELECT FTITLE FROM OV_FORM_BR_SQL WHERE FRMNAME = :FRMNAME ORDER BY FTITLE"),
+             {formName}))
         titles << row.value(QStringLiteral("FTITLE"));
     return titles;
 }
@@ -78,10 +78,11 @@ void PublishToActionMap(TZThread& session, const QString& description, const QSt
     const QString key =
         QueryValue(&session, QStringLiteral("SELECT OV_ACTMAP FROM OV_ACTMAP WHERE ADESCR = :ADESCR"), {description});
     if (key.isEmpty())
-        ExecuteStatement(&session,
-                         QStringLiteral("INSERT INTO OV_ACTMAP (ACODE, ADESCR, ACOMMAND, ACOMMAND1, AATTENTION, SYSTEM_FLAG) "
-                                        "VALUES ('', :ADESCR, :ACOMMAND, '', '0', '0')"),
-                         {description, command});
+        ExecuteStatement(
+            &session,
+            QStringLiteral("INSERT INTO OV_ACTMAP (ACODE, ADESCR, ACOMMAND, ACOMMAND1, AATTENTION, SYSTEM_FLAG) "
+                           "VALUES ('', :ADESCR, :ACOMMAND, '', '0', '0')"),
+            {description, command});
     else
         ExecuteStatement(&session, QStringLiteral("UPDATE OV_ACTMAP SET ACOMMAND = :ACOMMAND WHERE OV_ACTMAP = :KEY"),
                          {command, key});

@@ -27,16 +27,18 @@ QStringList CubeScriptLines(const CubeDesign& design)
           << indented(5, QStringLiteral("call TExecute(q)")) << QString();
     lines << indented(5, QStringLiteral("call PivotCube_SetFactsData ( f, q )"));
     for (const DesignDimension& d : design.dimensions)
-        lines << indented(5, QStringLiteral("call PivotCube_SetDimension ( f, %1, %2)")
-                                 .arg(ScriptLiteral(d.field),
-                                      ScriptLiteral(QStringLiteral("display=%1;type=%2;wrapto=%3")
-                                                        .arg(d.display, d.type, d.wrapTo))));
+        lines << indented(
+            5,
+            QStringLiteral("call PivotCube_SetDimension ( f, %1, %2)")
+                .arg(ScriptLiteral(d.field),
+                     ScriptLiteral(QStringLiteral("display=%1;type=%2;wrapto=%3").arg(d.display, d.type, d.wrapTo))));
     lines << QString();
     for (const DesignMeasure& m : design.measures)
-        lines << indented(5, QStringLiteral("call PivotCube_SetMeasure ( f, %1, %2)")
-                                 .arg(ScriptLiteral(m.field),
-                                      ScriptLiteral(QStringLiteral("display=%1;format=%2;calctype=%3")
-                                                        .arg(m.display, m.format, m.calcType))));
+        lines << indented(
+            5, QStringLiteral("call PivotCube_SetMeasure ( f, %1, %2)")
+                   .arg(ScriptLiteral(m.field),
+                        ScriptLiteral(
+                            QStringLiteral("display=%1;format=%2;calctype=%3").arg(m.display, m.format, m.calcType))));
     lines << QString() << indented(5, QStringLiteral("call PivotCube_Activate (f)")) << QStringLiteral("end");
     return lines;
 }

@@ -177,7 +177,8 @@ void CubeView::fillLists()
     std::vector<int> filtered;
     for (const auto& entry : m_map.filters)
         filtered.push_back(entry.first);
-    for (auto [list, dimensions] : {std::pair{m_rows, &m_map.rows}, {m_columns, &m_map.columns}, {m_filters, &filtered}}) {
+    for (auto [list, dimensions] :
+         {std::pair{m_rows, &m_map.rows}, {m_columns, &m_map.columns}, {m_filters, &filtered}}) {
         list->clear();
         for (int d : *dimensions) {
             auto* item = new QListWidgetItem(m_cube.Dimensions()[std::size_t(d)].display, list);

@@ -9,6 +9,7 @@
 
 #include "agents/agent_lookup.h"
 #include "core/appl.h"
+#include "office/workbook.h"
 #include "office/xlsx_reader.h"
 #include "platform/ui/application.h"
 #include "platform/ui/menus.h"
@@ -117,8 +118,11 @@ TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
         EXPECT_EQ(form->Map().rows, std::vector<int>{0});
         EXPECT_EQ(form->Map().columns, std::vector<int>{1});
         const QString turned = view->grid().text();
-        EXPECT_EQ(view->grid().rowCount(), 2 + 2 + 1) << turned.toStdString();
-        EXPECT_TRUE(turned.startsWith(" | January | February | Total\n")) << turned.toStdString();
+        EXPECT_EQ(turned.toStdString(), " | January |  | February |  | Total | \n"
+                                        " | Order value | Orders | Order value | Orders | Order value | Orders\n"
+                                        "Deutschland |  | 0 | 374.00 | 1 | 374.00 | 1\n"
+                                        "Ελλάδα | 122.99 | 1 | 42.00 | 1 | 164.99 | 2\n"
+                                        "Total | 122.99 | 1 | 416.00 | 2 | 538.99 | 3");
         saveShot(view, "demo_cube_turned.png");
 
         // The chart page: a series per month and measure over the two countries.
@@ -134,7 +138,9 @@ TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
         click(report, "exportExcel");
         const office::Workbook book = office::ReadXlsx(run.person->pdfFile);
         ASSERT_EQ(book.sheets.size(), 1u);
-        EXPECT_EQ(book.sheets[0].At(1, 2).text, "January");
+        const office::Cell* january = book.sheets[0].Find(1, 2);
+        ASSERT_NE(january, nullptr);
+        EXPECT_EQ(january->text, "January");
 
         // The layout saved as the view "By month"; the window closed.
         auto* views = report->findChild<QComboBox*>("views");
@@ -144,11 +150,12 @@ TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
         QTest::keyClicks(views->lineEdit(), "By month");
         click(report, "saveView");
         EXPECT_EQ(form->ViewTitle, "By month");
-        EXPECT_EQ(DemoDatabaseValue(run.database,
-                                    "SELECT FSIZE FROM OV_FORM_BR_SQL WHERE FRMNAME = 'SALES.MI' AND FTITLE = 'By month'")
-                      .toInt()
-                      % 2,
-                  0);  // UTF-16 bytes
+        EXPECT_EQ(
+            DemoDatabaseValue(run.database,
+                              "SELECT FSIZE FROM OV_FORM_BR_SQL WHERE FRMNAME = 'SALES.MI' AND FTITLE = 'By month'")
+                    .toInt()
+                % 2,
+            0);  // UTF-16 bytes
         const QString saved = view->grid().text();
         form->Close();
         QCoreApplication::processEvents();
@@ -172,8 +179,8 @@ TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
         // Published: the catalogue's entry opens the report in that view.
         click(report, "publishView");
         EXPECT_TRUE(run.person->shown.contains("A_USERS_MESSAGE:View has added to Action Catalog!"));
-        const QString command = DemoDatabaseValue(
-            run.database, "SELECT ACOMMAND FROM OV_ACTMAP WHERE ADESCR = 'Sales cube : By month'");
+        const QString command =
+            DemoDatabaseValue(run.database, "SELECT ACOMMAND FROM OV_ACTMAP WHERE ADESCR = 'Sales cube : By month'");
         EXPECT_EQ(command, R"(call OpenMISReport("SALES.MI","VIEW_MODE","By month"))");
         form->Close();
         QCoreApplication::processEvents();

@@ -78,7 +78,7 @@ TEST_F(CubeFiles, TheReportFileKeepsItsScriptAndSkipsRecordsItDoesNotKnow)
     QFile written(path("SALES.MI"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
-    EXPECT_EQ(quint8(bytes[0]), 1);                                 // version
+    EXPECT_EQ(quint8(bytes[0]), 1);                                // version
     EXPECT_EQ(quint8(bytes[1]) | (quint8(bytes[2]) << 8), 15000);  // script holder
     EXPECT_EQ(quint8(bytes[3]) | (quint8(bytes[4]) << 8), 1);      // the script's record
 
@@ -179,7 +179,8 @@ TEST(CubeScript, ADesignGeneratesTheScriptWithItsExactIndents)
 {
     CubeDesign design;
     design.title = QStringLiteral("Sales \"by\" country");
-    design.sql = {QStringLiteral("SELECT C.NAME AS COUNTRY, O.ODATE, O.TOTAL"), QStringLiteral("FROM ORDERS O, CUSTOMER C")};
+    design.sql = {QStringLiteral("SELECT C.NAME AS COUNTRY, O.ODATE, O.TOTAL"),
+                  QStringLiteral("FROM ORDERS O, CUSTOMER C")};
     design.dimensions = {{"COUNTRY", "Country", "row", ""}, {"ODATE", "Month", "column", "months"}};
     design.measures = {{"TOTAL", "Sum; of sales", "summa", "#,0.00"}};
     EXPECT_EQ(CubeScriptLines(design).join(u'\n') + u'\n', golden("cube_script.golden"));
@@ -198,7 +199,8 @@ TEST(CubeScript, APublishedViewOpensItsReportInViewMode)
     } cases[] = {
         {"SALES.MI", "By month", R"(call OpenMISReport("SALES.MI","VIEW_MODE","By month"))"},
         // A quote cannot end the literal, a line break cannot start a statement.
-        {"SALES.MI", "Q1 \"best\"\ncall Halt()", R"x(call OpenMISReport("SALES.MI","VIEW_MODE","Q1 ""best"" call Halt()"))x"},
+        {"SALES.MI", "Q1 \"best\"\ncall Halt()",
+         R"x(call OpenMISReport("SALES.MI","VIEW_MODE","Q1 ""best"" call Halt()"))x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OpenCubeViewCommand(QString::fromUtf8(c.file), QString::fromUtf8(c.title)).toStdString(), c.command);

@@ -53,19 +53,22 @@ struct Orders {
             const char *country, *kind;
             QDate date;
             double value;
-        } orders[] = {{"Italy", "Retail", {2025, 12, 30}, 100}, {"Greece", "Trade", {2026, 1, 5}, 30},
-                      {"Greece", "Retail", {2026, 4, 1}, 30},   {"Italy", "Trade", {2026, 7, 14}, 40}};
+        } orders[] = {{"Italy", "Retail", {2025, 12, 30}, 100},
+                      {"Greece", "Trade", {2026, 1, 5}, 30},
+                      {"Greece", "Retail", {2026, 4, 1}, 30},
+                      {"Italy", "Trade", {2026, 7, 14}, 40}};
         for (const auto& o : orders) {
             country.appendText(QString::fromLatin1(o.country));
             kind.appendText(QString::fromLatin1(o.kind));
             date.appendNumber(daynum::fromDate(o.date));
             value.appendNumber(o.value);
         }
-        cube = std::make_unique<Cube>(facts,
-                                      std::vector<DimensionSpec>{DimensionFromOptions("COUNTRY", "display=Country"),
-                                                                 DimensionFromOptions("KIND", "display=Kind"),
-                                                                 DimensionFromOptions("ODATE", "display=Year;wrapto=years")},
-                                      std::vector<MeasureSpec>{MeasureFromOptions("TOTAL", "display=Sum;format=#,0")});
+        cube = std::make_unique<Cube>(
+            facts,
+            std::vector<DimensionSpec>{DimensionFromOptions("COUNTRY", "display=Country"),
+                                       DimensionFromOptions("KIND", "display=Kind"),
+                                       DimensionFromOptions("ODATE", "display=Year;wrapto=years")},
+            std::vector<MeasureSpec>{MeasureFromOptions("TOTAL", "display=Sum;format=#,0")});
         cube->Build();
     }
     FactTable facts;
