@@ -1,5 +1,6 @@
 #include "reports/cube/cube_builtins.h"
 
+#include "builtins/table_object_handles.h"
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
@@ -12,9 +13,6 @@
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "storage/project_folders.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
-#include "storage/ztable.h"
 
 #include <QDir>
 
@@ -37,23 +35,6 @@ void feed(const Call& call, const char* word, F step)
         UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
                                    QString::fromLatin1(word) + u' ' + QString::fromUtf8(e.what()));
     }
-}
-
-db::Dataset* datasetOf(const QString& handle, std::shared_ptr<void>& keep)
-{
-    if (auto query = storage_handles::Find<TZQuery>(handle)) {
-        keep = query;
-        return query.get();
-    }
-    if (auto table = storage_handles::Find<TZTable>(handle)) {
-        keep = table;
-        return table.get();
-    }
-    if (auto dataset = storage_handles::Find<db::Dataset>(handle)) {
-        keep = dataset;
-        return dataset.get();
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -84,11 +65,8 @@ void RegisterCubeReports(FormRuntime& runtime)
         if (HandleArg(call.args.at(1)) == 0)
             return;
         feed(call, "SetFactsData", [&call](TPivotCubeForm& form) {
-            std::shared_ptr<void> keep;
-            db::Dataset* rows = datasetOf(QString::number(HandleArg(call.args.at(1))), keep);
-            if (!rows)
-                throw Exception(QStringLiteral("%1 is no query").arg(call.args.at(1)));
-            form.SetFactsData(*rows);
+            const TableObject query = RequireTableObject(call.args.at(1), QStringLiteral("SetFactsData"));
+            form.SetFactsData(*query.Rows());
         });
     });
     c.add(QStringLiteral("PivotCube_SetDimension"), Takes(Handle, Text, Text), [](CommandCall& call) {
@@ -102,15 +80,9 @@ void RegisterCubeReports(FormRuntime& runtime)
           [](CommandCall& call) { feed(call, "Activate", [](TPivotCubeForm& form) { form.ActivateCube(); }); });
     c.add(QStringLiteral("set_pivot_config"), Takes(Handle, Handle), [](CommandCall& call) {
         const qint64 formAddress = StrictIntArg(call, 0);
-        const qint64 datasetHandle = StrictIntArg(call, 1);
-        TPivotCubeForm* form = CubeFormAt(QString::number(formAddress));
-        if (!form)
-            return;
-        std::shared_ptr<void> keep;
-        db::Dataset* row = datasetOf(QString::number(datasetHandle), keep);
-        if (!row)
-            throw Exception(QStringLiteral("set_pivot_config: %1 is no dataset").arg(datasetHandle));
-        cube::StoreSavedView(*row, form->CurrentView());
+        const TableObject row = StrictTableObject(call.args.at(1), QLatin1StringView("set_pivot_config"));
+        if (TPivotCubeForm* form = CubeFormAt(QString::number(formAddress)))
+            cube::StoreSavedView(*row.Rows(), form->CurrentView());
     });
 }
 

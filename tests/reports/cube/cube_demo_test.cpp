@@ -4,8 +4,9 @@
 // page drawn, the table exported to a workbook that is read back; the layout saved as a
 // view, the window closed, the report opened again and the view picked, which brings the
 // same layout back; the view published to the action catalogue, whose command opens the
-// report in that view. Pictures of the table and the chart are kept in the test output
-// folder.
+// report in that view. A script stores the current layout into a view's row of its own
+// ("set_pivot_config"), and a failing cube command is told to the user while the script
+// goes on. Pictures of the table and the chart are kept in the test output folder.
 
 #include "agents/agent_lookup.h"
 #include "core/appl.h"
@@ -194,6 +195,55 @@ TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
         ASSERT_NE(reportOf(forms[0]), nullptr);
         EXPECT_EQ(reportOf(forms[0])->view()->grid().text(), saved);
         forms[0]->Close();
+        QCoreApplication::processEvents();
+    });
+}
+
+TEST(DemoSalesCube, AScriptStoresTheLayoutIntoItsRowAndGoesOnAfterAFailingCommand)
+{
+    RunDemo("Cube-Pw-2", [](TDAppl& appl, DemoRun& run) {
+        TPivotCubeForm* form = openSalesCube(appl);
+        ASSERT_NE(form, nullptr) << run.person->shown.join('\n').toStdString();
+        CubeReportWidget* report = reportOf(form);
+        ASSERT_NE(report, nullptr);
+        auto* views = report->findChild<QComboBox*>("views");
+        views->lineEdit()->setFocus();
+        QTest::keyClicks(views->lineEdit(), "Mine");
+        click(report, "saveView");
+        // Turned after saving: the script's store is what the row holds next.
+        click(report->view(), "swap");
+        const QString swapped = report->view()->grid().text();
+
+        form->CubeScript = QStringLiteral(R"(lib
+
+proc Form_Start()
+     f = FindComponent( _app, "PivotCubeForm")
+     start_sql "*" "ZENTRA"
+           SELECT * FROM OV_FORM_BR_SQL WHERE FRMNAME = 'SALES.MI' AND FTITLE = 'Mine'
+     end_sql
+     q = QueryByName()
+     call TExecute(q)
+     call set_pivot_config(f, q)
+     call PivotCube_SetDimension ( 0, "COUNTRY", "display=Nobody's")
+     call PivotCube_SetMeasure ( f, "NOPE", "display=Nope")
+     call PivotCube_Activate (f)
+     call SetCaption("Went on")
+end)");
+        form->RunCubeScript();
+        EXPECT_EQ(form->Caption(), "Went on");
+        EXPECT_FALSE(form->Active());
+        QStringList failures = run.person->shown.filter("A_USERS_MESSAGE:Activate ");
+        ASSERT_EQ(failures.size(), 1) << run.person->shown.join('\n').toStdString();
+        EXPECT_TRUE(failures[0].contains("NOPE")) << failures[0].toStdString();
+        EXPECT_TRUE(run.person->shown.filter("SetDimension").isEmpty());  // a form of 0 is no failure
+        form->Close();
+        QCoreApplication::processEvents();
+
+        form = openSalesCube(appl);
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form->LoadView("Mine"));
+        EXPECT_EQ(reportOf(form)->view()->grid().text(), swapped);
+        form->Close();
         QCoreApplication::processEvents();
     });
 }
