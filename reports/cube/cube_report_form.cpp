@@ -60,6 +60,16 @@ TPivotCubeForm::~TPivotCubeForm()
 {
     // The control's widget reads the cube: it goes first.
     DestroyPeerTree();
+    // The name goes back to the newest cube form left, so its script finds it again.
+    if (Name() == kCubeFormName && Owner()) {
+        SetName(QString());
+        for (int i = Owner()->ComponentCount() - 1; i >= 0; --i)
+            if (auto* other = dynamic_cast<TPivotCubeForm*>(Owner()->Components(i));
+                other && other != this && other->Name().isEmpty()) {
+                other->SetName(kCubeFormName);
+                break;
+            }
+    }
 }
 
 void TPivotCubeForm::SetFactsData(db::Dataset& rows)

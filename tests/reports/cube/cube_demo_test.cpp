@@ -6,7 +6,9 @@
 // same layout back; the view published to the action catalogue, whose command opens the
 // report in that view. A script stores the current layout into a view's row of its own
 // ("set_pivot_config"), and a failing cube command is told to the user while the script
-// goes on. Pictures of the table and the chart are kept in the test output folder.
+// goes on. A query design over two of the demo's tables is kept as a ".QD" file, tried
+// out as a cube report and published. Pictures of the table and the chart are kept in the
+// test output folder.
 
 #include "agents/agent_lookup.h"
 #include "core/appl.h"
@@ -14,6 +16,7 @@
 #include "office/xlsx_reader.h"
 #include "platform/ui/application.h"
 #include "platform/ui/menus.h"
+#include "reports/cube/cube_generation.h"
 #include "reports/cube/cube_report_form.h"
 #include "reports/cube/cube_report_widget.h"
 #include "reports/cube/cube_view.h"
@@ -245,6 +248,74 @@ end)");
         EXPECT_EQ(reportOf(form)->view()->grid().text(), swapped);
         form->Close();
         QCoreApplication::processEvents();
+    });
+}
+
+TEST(DemoSalesCube, ADesignIsKeptTriedOutAndPublishedAsACubeReport)
+{
+    RunDemo("Cube-Pw-3", [](TDAppl& appl, DemoRun& run) {
+        TPivotCubeForm* sales = openSalesCube(appl);
+        ASSERT_NE(sales, nullptr);
+        FormRuntime& runtime = *sales->Runtime();
+        sales->Close();
+        QCoreApplication::processEvents();
+        TZThread& session = *appl.MainContext;
+
+        cube::QueryDesign design;
+        design.title = QStringLiteral("Orders by customer");
+        design.sqlMode = true;
+        design.finalSql = QStringLiteral("SELECT CUSTOMER.NAME AS CUSTOMER_NAME, ORDERS.TOTAL AS TOTAL\n"
+                                         "FROM ORDERS, CUSTOMER\nWHERE CUSTOMER.CUSTOMER = ORDERS.CUSTOMER");
+        design.dimensions = {{"CUSTOMER_NAME", "Customer", "row", ""}};
+        design.measures = {{"TOTAL", "Value", "summa", "#,0.00"}};
+        EXPECT_FALSE(cube::CreatePivotCube(runtime, session, design));
+        EXPECT_TRUE(run.person->shown.contains("A_USERS_MESSAGE:Give a name to the cube report (*.mi)!"));
+
+        design.cubeName = QStringLiteral("CUSTORDERS.MI");
+        const QString designFile = QDir(run.resources).filePath("CUSTORDERS.QD");
+        cube::WriteQueryDesign(designFile, design);
+        cube::QueryDesign loaded;
+        cube::ReadQueryDesign(designFile, loaded);
+        ASSERT_TRUE(cube::CreatePivotCube(runtime, session, loaded));
+        QCoreApplication::processEvents();
+        const QString trial = QDir(run.resources).filePath("_CUSTORDERS.MI");
+        EXPECT_TRUE(QFile::exists(trial));
+        std::vector<TPivotCubeForm*> forms = cubeForms();
+        ASSERT_EQ(forms.size(), 1u) << run.person->shown.join('\n').toStdString();
+        EXPECT_EQ(forms[0]->Caption(), "Orders by customer");
+        ASSERT_NE(reportOf(forms[0])->view(), nullptr);
+        EXPECT_EQ(reportOf(forms[0])->view()->grid().rowCount(), 1 + 3 + 1);  // three customers ordered
+        forms[0]->Close();
+        QCoreApplication::processEvents();
+
+        ASSERT_TRUE(cube::PublishCubeReport(session, loaded));
+        EXPECT_TRUE(loaded.cubePublished);
+        EXPECT_FALSE(QFile::exists(trial));
+        EXPECT_TRUE(QFile::exists(QDir(run.resources).filePath("CUSTORDERS.MI")));
+        const QString command =
+            DemoDatabaseValue(run.database, "SELECT ACOMMAND FROM OV_ACTMAP WHERE ADESCR = 'Orders by customer'");
+        EXPECT_EQ(command, R"(call OpenMISReport("CUSTORDERS.MI"))");
+
+        // A published report with a saved view: publishing again asks, and a "no" keeps
+        // the trial and the report as they were.
+        AgentEngine()->RunCommandText(command, nullptr, appl.MainContext);
+        QCoreApplication::processEvents();
+        forms = cubeForms();
+        ASSERT_EQ(forms.size(), 1u);
+        forms[0]->SaveView(QStringLiteral("Everyone"));
+        forms[0]->Close();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(cube::CreatePivotCube(runtime, session, loaded));
+        QCoreApplication::processEvents();
+        for (TPivotCubeForm* tried : cubeForms())
+            tried->Close();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(cube::PublishCubeReport(session, loaded));
+        EXPECT_TRUE(run.person->asked.contains("Are you sure? The Report has Filters!"));
+        EXPECT_TRUE(QFile::exists(trial));
+        run.person->yesTo << "Are you sure? The Report has Filters!";
+        EXPECT_TRUE(cube::PublishCubeReport(session, loaded));
+        EXPECT_FALSE(QFile::exists(trial));
     });
 }
 

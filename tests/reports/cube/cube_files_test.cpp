@@ -2,10 +2,12 @@
 // report file (".MI") written and read back, the map of a saved view as UTF-16 XML, the
 // table's 30 settings as INI text with the defaults a missing key takes, the script a
 // design generates with its exact indents, the command that opens a published view, and
-// the table exported as an HTML page and as a PDF picture.
+// the table exported as an HTML page and as a PDF picture; and the query-design file of
+// the MIS designer, written and read back.
 
 #include "reports/cube/cube_export.h"
 #include "reports/cube/cube_map_xml.h"
+#include "reports/cube/cube_query_design.h"
 #include "reports/cube/cube_report_file.h"
 #include "reports/cube/cube_script.h"
 #include "reports/cube/cube_view_settings.h"
@@ -242,6 +244,71 @@ TEST_F(CubeFiles, TheHtmlPageEscapesEveryTextAndKeepsTheSpans)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
     EXPECT_THROW(ExportCubePdf(grid, path("no/such/folder/sales.pdf"), QStringLiteral("Sales")), Exception);
+}
+
+TEST_F(CubeFiles, AQueryDesignReadsBackWholeAndItsScriptComesFromItsFinalSql)
+{
+    QueryDesign design;
+    design.title = QStringLiteral("Πωλήσεις ανά χώρα");
+    design.designedSql = QStringLiteral("SELECT [Customers].[Name] FROM [Customers]");
+    design.finalSql = QStringLiteral("SELECT C.NAME, O.TOTAL\r\nFROM ORDERS O, CUSTOMER C");
+    design.graph = true;
+    design.fullSchema = true;
+    design.dimensions = {{"NAME", "Customer", "row", ""}, {"ODATE", "Month", "column", "months"}};
+    design.measures = {{"TOTAL", "Sum", "summa", "#,0.00"}};
+    design.layout = QStringLiteral("<layout/>");
+    design.browseName = QStringLiteral("B.FM");
+    design.reportName = QString(300, u'R');  // a short text keeps 255 characters
+    design.cubeName = QStringLiteral("SALES2.MI");
+    design.reportPublished = true;
+    WriteQueryDesign(path("SALES.QD"), design);
+
+    QueryDesign read;
+    read.report = false;
+    ReadQueryDesign(path("SALES.QD"), read);
+    EXPECT_EQ(read.title, design.title);
+    EXPECT_EQ(read.designedSql, design.designedSql);
+    EXPECT_EQ(read.finalSql, design.finalSql);
+    EXPECT_TRUE(read.graph && read.report && read.fullSchema && !read.sqlMode);
+    ASSERT_EQ(read.dimensions.size(), 2u);
+    EXPECT_EQ(read.dimensions[1].wrapTo, "months");
+    EXPECT_EQ(read.dimensions[1].type, "column");
+    ASSERT_EQ(read.measures.size(), 1u);
+    EXPECT_EQ(read.measures[0].calcType, "summa");
+    EXPECT_EQ(read.measures[0].format, "#,0.00");
+    EXPECT_EQ(read.layout, "<layout/>");
+    EXPECT_EQ(read.reportName, QString(255, u'R'));
+    EXPECT_EQ(read.cubeName, "SALES2.MI");
+    EXPECT_TRUE(read.reportPublished && !read.browsePublished && !read.cubePublished);
+    EXPECT_EQ(CubeDesignOf(read).sql, (QStringList{"SELECT C.NAME, O.TOTAL", "FROM ORDERS O, CUSTOMER C"}));
+
+    // In SQL mode the hand-written SQL is the final one and the designed SQL is not kept.
+    design.sqlMode = true;
+    WriteQueryDesign(path("HAND.QD"), design);
+    QueryDesign hand;
+    ReadQueryDesign(path("HAND.QD"), hand);
+    EXPECT_TRUE(hand.sqlMode);
+    EXPECT_TRUE(hand.designedSql.isEmpty());
+    EXPECT_EQ(hand.finalSql, design.finalSql);
+
+    // A file whose dimensions outnumber its count: what came before stays, then it stops.
+    TRes more;
+    more.WriteVersionByte(1);
+    more.WriteKindWord(kScriptHolderKind);
+    more.WriteString(1, QStringLiteral("More"));
+    more.WriteInt(10, 1);
+    for (const char* field : {"A", "B"})
+        for (quint16 tag = 11; tag <= 14; ++tag)
+            more.WriteString(tag, QString::fromLatin1(field));
+    more.WriteEndTag();
+    more.SaveToFile(path("MORE.QD"));
+    QueryDesign partial;
+    EXPECT_THROW(ReadQueryDesign(path("MORE.QD"), partial), Exception);
+    EXPECT_EQ(partial.title, "More");
+    ASSERT_EQ(partial.dimensions.size(), 1u);
+    EXPECT_EQ(partial.dimensions[0].field, "A");
+
+    EXPECT_THROW(ReadQueryDesign(path("NONE.QD"), partial), Exception);
 }
 
 }  // namespace
