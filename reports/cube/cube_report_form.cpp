@@ -12,6 +12,8 @@
 #include "reports/cube/cube_report_widget.h"
 #include "reports/cube/cube_script.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -151,8 +153,18 @@ void TPivotCubeForm::RunCubeScript()
 
 void TPivotCubeForm::SaveCubeScript()
 {
-    if (!ReportPath.isEmpty())
-        WriteCubeReportFile(ReportPath, CubeScript);
+    if (ReportPath.isEmpty())
+        return;
+    // The file it replaces is kept in the folder "BACKUP" beside it.
+    const QFileInfo report(ReportPath);
+    if (report.isFile()) {
+        const QDir backup(report.dir().filePath(QStringLiteral("BACKUP")));
+        const QString copy = backup.filePath(report.fileName());
+        if (!QDir().mkpath(backup.path()) || (QFile::exists(copy) && !QFile::remove(copy))
+            || !QFile::copy(ReportPath, copy))
+            throw Exception(QStringLiteral("The cube report \"%1\" cannot be backed up").arg(ReportPath));
+    }
+    WriteCubeReportFile(ReportPath, CubeScript);
 }
 
 void TPivotCubeForm::SetMap(CubeMap map)

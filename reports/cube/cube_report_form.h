@@ -50,7 +50,8 @@ public:
     void LoadCubeScript();
     // Compiles and runs the script's "Form_Start" as the form's event.
     void RunCubeScript();
-    // Writes the script to ReportPath (nothing without one).
+    // Writes the script to ReportPath (nothing without one), the file it replaces copied
+    // into the folder "BACKUP" beside it first.
     void SaveCubeScript();
 
     // --- Layout and views ---

@@ -4,6 +4,7 @@
 #include "platform/base/exception.h"
 #include "reports/cube/cube_chart.h"
 #include "reports/cube/cube_export.h"
+#include "reports/cube/cube_map_xml.h"
 #include "reports/cube/cube_report_form.h"
 #include "reports/cube/cube_view.h"
 
@@ -12,6 +13,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +27,9 @@ namespace zentra {
 using namespace cube;
 
 namespace {
+
+// A cube's map is a few kilobytes; a file far larger is no map.
+constexpr qint64 kMaxMapFileBytes = 4 << 20;
 
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent, QBoxLayout* layout)
 {
@@ -42,6 +47,8 @@ CubeReportWidget::CubeReportWidget(TPivotCubeForm& form, QWidget* parent) : QWid
     layout->setContentsMargins(4, 4, 4, 4);
     auto* commands = new QHBoxLayout;
     auto* saveReport = button(QStringLiteral("saveReport"), QStringLiteral("Save MI"), this, commands);
+    auto* saveMap = button(QStringLiteral("saveMap"), QStringLiteral("Save map"), this, commands);
+    auto* loadMap = button(QStringLiteral("loadMap"), QStringLiteral("Load map"), this, commands);
     auto* toExcel = button(QStringLiteral("exportExcel"), QStringLiteral("Excel"), this, commands);
     auto* toHtml = button(QStringLiteral("exportHtml"), QStringLiteral("HTML"), this, commands);
     auto* toPdf = button(QStringLiteral("exportPicture"), QStringLiteral("Picture (PDF)"), this, commands);
@@ -104,6 +111,8 @@ CubeReportWidget::CubeReportWidget(TPivotCubeForm& form, QWidget* parent) : QWid
 
     connect(saveReport, &QPushButton::clicked, this,
             [this] { guarded(QStringLiteral("Save MI"), [this] { m_form.SaveCubeScript(); }); });
+    connect(saveMap, &QPushButton::clicked, this, [this] { mapFile(true); });
+    connect(loadMap, &QPushButton::clicked, this, [this] { mapFile(false); });
     connect(toExcel, &QPushButton::clicked, this, [this] { exportTo(QStringLiteral("xlsx")); });
     connect(toHtml, &QPushButton::clicked, this, [this] { exportTo(QStringLiteral("html")); });
     connect(toPdf, &QPushButton::clicked, this, [this] { exportTo(QStringLiteral("pdf")); });
@@ -206,6 +215,37 @@ void CubeReportWidget::exportTo(const QString& kind)
             ExportCubeHtml(grid, *path, m_form.Caption(), m_chart->grab().toImage());
         } else
             ExportCubePdf(grid, *path, m_form.Caption());
+    });
+}
+
+void CubeReportWidget::mapFile(bool save)
+{
+    const cube::Cube* cube = m_form.Cube();
+    if (!cube)
+        return;
+    FileQuestion question;
+    question.Save = save;
+    question.Title = save ? QStringLiteral("Save map") : QStringLiteral("Load map");
+    question.DefaultExt = QStringLiteral("zcd");
+    question.Filter = save ? QStringLiteral("Pivotcube maps (*.zcd)") : QStringLiteral("Saved cube maps (*.zcd)");
+    const std::optional<QString> path = UserAtScreen().ChooseFile(question);
+    if (!path)
+        return;
+    guarded(question.Title, [&] {
+        QFile file(*path);
+        if (save) {
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || file.write(WriteMapXml(*cube, m_form.Map())) < 0)
+                throw Exception(QStringLiteral("\"%1\" cannot be written: %2").arg(*path, file.errorString()));
+            return;
+        }
+        // A map file is the user's own, but it may come from anywhere: it is read bounded.
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMapFileBytes)
+            throw Exception(QStringLiteral("\"%1\" cannot be read as a map").arg(*path));
+        CubeMap map = ReadMapXml(*cube, file.readAll());
+        map.totals = m_form.Map().totals;
+        m_form.SetMap(std::move(map));
+        Rebuild();
     });
 }
 

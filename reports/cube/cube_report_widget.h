@@ -1,6 +1,7 @@
 #pragma once
 // What a cube report form shows: a row of the report's commands (save the report file,
-// export to a workbook, a page or a PDF picture, totals, and the saved views: pick one to
+// save or load the map as a file, export to a workbook, a page or a PDF picture, totals,
+// and the saved views: pick one to
 // apply it, type a title and save, publish the view applied last), and two pages, the
 // pivot table (cube_view.h) and its chart (cube_chart.h) with the chart's settings and
 // "Refresh data".
@@ -39,6 +40,8 @@ public:
 private:
     void fillViews();
     void exportTo(const QString& kind);
+    // The map written to, or read from, a file the user names (".zcd").
+    void mapFile(bool save);
     void saveView();
     // Runs a command of the user's; its failure is told to the user, never raised.
     template <class F>

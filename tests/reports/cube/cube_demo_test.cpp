@@ -2,7 +2,8 @@
 // widgets: Reports › Sales cube opens the cube of the orders by country and month; the
 // month is dragged from the rows to the columns, a level folded and unfolded, the chart
 // page drawn, the table exported to a workbook that is read back; the layout saved as a
-// view, the window closed, the report opened again and the view picked, which brings the
+// view (the map also kept in a file and loaded back, the report file saved), the window
+// closed, the report opened again and the view picked, which brings the
 // same layout back; the view published to the action catalogue, whose command opens the
 // report in that view. A script stores the current layout into a view's row of its own
 // ("set_pivot_config"), and a failing cube command is told to the user while the script
@@ -17,6 +18,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/menus.h"
 #include "reports/cube/cube_generation.h"
+#include "reports/cube/cube_report_file.h"
 #include "reports/cube/cube_report_form.h"
 #include "reports/cube/cube_report_widget.h"
 #include "reports/cube/cube_view.h"
@@ -28,6 +30,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -145,6 +148,19 @@ TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
         const office::Cell* january = book.sheets[0].Find(1, 2);
         ASSERT_NE(january, nullptr);
         EXPECT_EQ(january->text, "January");
+
+        // The map kept in a file of the user's, the rows and columns swapped, the map
+        // loaded back; the report file saved, the one it replaces kept in BACKUP.
+        const QString turnedText = view->grid().text();
+        run.person->pdfFile = run.demo.root.filePath("sales.zcd");
+        click(report, "saveMap");
+        click(view, "swap");
+        EXPECT_NE(view->grid().text(), turnedText);
+        click(report, "loadMap");
+        EXPECT_EQ(view->grid().text(), turnedText);
+        click(report, "saveReport");
+        EXPECT_TRUE(QFile::exists(QDir(run.resources).filePath("BACKUP/SALES.MI")));
+        EXPECT_EQ(cube::ReadCubeReportFile(QDir(run.resources).filePath("SALES.MI")), form->CubeScript);
 
         // The layout saved as the view "By month"; the window closed.
         auto* views = report->findChild<QComboBox*>("views");
