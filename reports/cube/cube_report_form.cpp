@@ -2,6 +2,8 @@
 
 #include "builtins/form_access.h"
 #include "core/user_interaction.h"
+#include "core/user_rights.h"
+#include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
@@ -155,6 +157,12 @@ void TPivotCubeForm::SaveCubeScript()
 {
     if (ReportPath.isEmpty())
         return;
+    // The file is the report's code.
+    if (const TZThread* session = Session()) {
+        const UserRights& rights = session->State<UserRights>();
+        if (!rights.Developer && !rights.Administrator)
+            throw Exception(QStringLiteral("Only developers and administrators save cube reports"));
+    }
     // The file it replaces is kept in the folder "BACKUP" beside it.
     const QFileInfo report(ReportPath);
     if (report.isFile()) {

@@ -51,7 +51,8 @@ public:
     // Compiles and runs the script's "Form_Start" as the form's event.
     void RunCubeScript();
     // Writes the script to ReportPath (nothing without one), the file it replaces copied
-    // into the folder "BACKUP" beside it first.
+    // into the folder "BACKUP" beside it first. The script is code: a session without the
+    // developer or administrator right is refused (zentra::Exception).
     void SaveCubeScript();
 
     // --- Layout and views ---

@@ -7,12 +7,14 @@
 // same layout back; the view published to the action catalogue, whose command opens the
 // report in that view. A script stores the current layout into a view's row of its own
 // ("set_pivot_config"), and a failing cube command is told to the user while the script
-// goes on. A query design over two of the demo's tables is kept as a ".QD" file, tried
+// goes on; a user without the developer or administrator right cannot save the report file. A query design over two of the demo's tables is kept as a ".QD" file, tried
 // out as a cube report and published. Pictures of the table and the chart are kept in the
 // test output folder.
 
 #include "agents/agent_lookup.h"
 #include "core/appl.h"
+#include "core/user_rights.h"
+#include "core/zthread.h"
 #include "office/workbook.h"
 #include "office/xlsx_reader.h"
 #include "platform/ui/application.h"
@@ -29,8 +31,10 @@
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -262,6 +266,18 @@ end)");
         ASSERT_NE(form, nullptr);
         ASSERT_TRUE(form->LoadView("Mine"));
         EXPECT_EQ(reportOf(form)->view()->grid().text(), swapped);
+
+        // The report file is code: a user without the developer or administrator right
+        // cannot save it.
+        UserRights& rights = appl.MainContext->State<UserRights>();
+        const UserRights before = rights;
+        rights.Administrator = rights.Developer = false;
+        const QString reportFile = QDir(run.resources).filePath("SALES.MI");
+        const QDateTime written = QFileInfo(reportFile).lastModified();
+        click(reportOf(form), "saveReport");
+        rights = before;
+        EXPECT_EQ(run.person->shown.filter("Only developers and administrators save cube reports").size(), 1);
+        EXPECT_EQ(QFileInfo(reportFile).lastModified(), written);
         form->Close();
         QCoreApplication::processEvents();
     });
