@@ -9,6 +9,7 @@
 #include "platform/ui/application.h"
 #include "reports/cube/cube_report_form.h"
 #include "reports/cube/cube_script.h"
+#include "reports/cube/mis_designer.h"
 #include "script/builtin_args.h"
 #include "script/call_session.h"
 #include "script/engine.h"
@@ -60,6 +61,11 @@ void RegisterCubeReports(FormRuntime& runtime)
             throw;
         }
         form->Show();
+    });
+    c.add(QStringLiteral("OpenMISDesigner"), Takes(), [&runtime](CommandCall& call) {
+        TZThread& session = CallSession(call);
+        if (IsGuiMode())
+            OpenMisDesigner(runtime, session);
     });
     c.add(QStringLiteral("PivotCube_SetFactsData"), Takes(Handle, Handle), [](CommandCall& call) {
         if (HandleArg(call.args.at(1)) == 0)

@@ -8,7 +8,9 @@
 // report in that view. A script stores the current layout into a view's row of its own
 // ("set_pivot_config"), and a failing cube command is told to the user while the script
 // goes on; a user without the developer or administrator right cannot save the report file. A query design over two of the demo's tables is kept as a ".QD" file, tried
-// out as a cube report and published. Pictures of the table and the chart are kept in the
+// out as a cube report and published; the MIS designer, driven by keys and the mouse, runs
+// a query over two tables, picks a dimension and a measure, saves the design, tries it out
+// and publishes it. Pictures of the table and the chart are kept in the
 // test output folder.
 
 #include "agents/agent_lookup.h"
@@ -24,6 +26,7 @@
 #include "reports/cube/cube_report_form.h"
 #include "reports/cube/cube_report_widget.h"
 #include "reports/cube/cube_view.h"
+#include "reports/cube/mis_designer.h"
 #include "script/engine.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/test_support.h"
@@ -37,6 +40,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -348,6 +352,132 @@ TEST(DemoSalesCube, ADesignIsKeptTriedOutAndPublishedAsACubeReport)
         run.person->yesTo << "Are you sure? The Report has Filters!";
         EXPECT_TRUE(cube::PublishCubeReport(session, loaded));
         EXPECT_FALSE(QFile::exists(trial));
+    });
+}
+
+MisDesignerWindow* designerWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* designer = dynamic_cast<MisDesignerWindow*>(widget); designer && designer->isVisible())
+            return designer;
+    return nullptr;
+}
+
+void pick(QListWidget* list, const QString& text)
+{
+    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+}
+
+void choose(QComboBox* combo, const QString& text)
+{
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < combo->count() && combo->currentText() != text; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), text);
+}
+
+TEST(DemoSalesCube, TheMisDesignerMakesAndPublishesACubeReportFromTypedSql)
+{
+    RunDemo("Cube-Pw-4", [](TDAppl& appl, DemoRun& run) {
+        TMenuItem* item = menuItem(appl, {"Reports", "MIS designer"});
+        ASSERT_NE(item, nullptr);
+        item->Click();
+        QCoreApplication::processEvents();
+        MisDesignerWindow* designer = designerWindow();
+        ASSERT_NE(designer, nullptr) << run.person->shown.join('\n').toStdString();
+        EXPECT_EQ(designer->windowTitle(), "MIS Reporting");
+
+        auto* title = designer->findChild<QLineEdit*>("title");
+        title->setFocus();
+        QTest::keyClicks(title, "Lines by product");
+        auto* sql = designer->findChild<QPlainTextEdit*>("sql");
+        sql->setFocus();
+        QTest::keyClicks(sql, "SELECT PRODUCT.DESCR AS PRODUCT_NAME, ORDER_LINE.QTY AS QTY FROM ORDER_LINE, PRODUCT "
+                              "WHERE PRODUCT.PRODUCT = ORDER_LINE.PRODUCT");
+        click(designer, "run");
+        auto* available = designer->findChild<QListWidget*>("available");
+        ASSERT_EQ(available->count(), 2) << run.person->shown.join('\n').toStdString();
+
+        designer->findChild<QTabWidget*>("pages")->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        pick(available, "PRODUCT_NAME");
+        click(designer, "addDimension");
+        auto* dimensionDisplay = designer->findChild<QLineEdit*>("dimensionDisplay");
+        dimensionDisplay->setFocus();
+        dimensionDisplay->selectAll();
+        QTest::keyClicks(dimensionDisplay, "Product");
+        choose(designer->findChild<QComboBox*>("dimensionType"), "row");
+        pick(available, "QTY");
+        click(designer, "addMeasure");
+        auto* format = designer->findChild<QLineEdit*>("measureFormat");
+        format->setFocus();
+        QTest::keyClicks(format, "#,0");
+        choose(designer->findChild<QComboBox*>("calcType"), "summa");
+        auto* cubeName = designer->findChild<QLineEdit*>("cubeName");
+        cubeName->setFocus();
+        QTest::keyClicks(cubeName, "LINES.MI");
+
+        const cube::QueryDesign design = designer->Design();
+        ASSERT_EQ(design.dimensions.size(), 1u);
+        EXPECT_EQ(design.dimensions[0].field, "PRODUCT_NAME");
+        EXPECT_EQ(design.dimensions[0].display, "Product");
+        EXPECT_EQ(design.dimensions[0].type, "row");
+        ASSERT_EQ(design.measures.size(), 1u);
+        EXPECT_EQ(design.measures[0].calcType, "summa");
+        EXPECT_EQ(design.measures[0].format, "#,0");
+
+        // Saved as a design file, which a new designer opens to the same design.
+        run.person->pdfFile = QDir(run.resources).filePath("LINES.QD");
+        click(designer, "saveAs");
+        ASSERT_TRUE(QFile::exists(run.person->pdfFile));
+
+        // Tried out: the trial report opens with the product down the left.
+        click(designer, "createCube");
+        std::vector<TPivotCubeForm*> forms = cubeForms();
+        ASSERT_EQ(forms.size(), 1u) << run.person->shown.join('\n').toStdString();
+        EXPECT_EQ(forms[0]->Caption(), "Lines by product");
+        ASSERT_NE(reportOf(forms[0])->view(), nullptr);
+        EXPECT_EQ(reportOf(forms[0])->view()->grid().rowCount(), 1 + 5 + 1);  // five products were ordered
+        saveShot(reportOf(forms[0])->view(), "demo_mis_trial_cube.png");
+        forms[0]->Close();
+        QCoreApplication::processEvents();
+        saveShot(designer, "demo_mis_designer.png");
+
+        click(designer, "publish");
+        EXPECT_TRUE(QFile::exists(QDir(run.resources).filePath("LINES.MI")));
+        EXPECT_EQ(DemoDatabaseValue(run.database, "SELECT ACOMMAND FROM OV_ACTMAP WHERE ADESCR = 'Lines by product'"),
+                  R"(call OpenMISReport("LINES.MI"))");
+        designer->close();
+        QCoreApplication::processEvents();
+
+        item->Click();
+        QCoreApplication::processEvents();
+        designer = designerWindow();
+        ASSERT_NE(designer, nullptr);
+        click(designer, "open");
+        const cube::QueryDesign reopened = designer->Design();
+        EXPECT_EQ(reopened.title, "Lines by product");
+        EXPECT_EQ(reopened.finalSql, design.finalSql);
+        EXPECT_EQ(reopened.cubeName, "LINES.MI");
+        // A loaded list shows the display texts.
+        EXPECT_EQ(designer->findChild<QListWidget*>("dimensions")->item(0)->text(), "Product");
+        EXPECT_EQ(reopened.dimensions[0].field, "PRODUCT_NAME");
+        designer->close();
+        QCoreApplication::processEvents();
+
+        // Not for a user without the developer or administrator right.
+        UserRights& rights = appl.MainContext->State<UserRights>();
+        const UserRights before = rights;
+        rights.Administrator = rights.Developer = false;
+        item->Click();
+        QCoreApplication::processEvents();
+        rights = before;
+        EXPECT_EQ(designerWindow(), nullptr);
+        EXPECT_TRUE(
+            run.person->shown.contains("A_USERS_MESSAGE:Only developers and administrators design MIS reports"));
     });
 }
 
