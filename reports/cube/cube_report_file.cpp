@@ -4,6 +4,7 @@
 #include "storage/res_reader.h"
 #include "storage/res_stream.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -30,6 +31,17 @@ QString ReadCubeReportFile(const QString& path)
                         },
                         {}});
     return script;
+}
+
+void BackUpFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return;
+    const QDir backup(file.dir().filePath(QStringLiteral("BACKUP")));
+    const QString copy = backup.filePath(file.fileName());
+    if (!QDir().mkpath(backup.path()) || (QFile::exists(copy) && !QFile::remove(copy)) || !QFile::copy(path, copy))
+        throw Exception(QStringLiteral("\"%1\" cannot be backed up").arg(path));
 }
 
 void WriteCubeReportFile(const QString& path, const QString& script)

@@ -16,4 +16,9 @@ QString ReadCubeReportFile(const QString& path);
 // Raises zentra::Exception when it cannot be written.
 void WriteCubeReportFile(const QString& path, const QString& script);
 
+// Copies the file at `path`, when there is one, into the folder "BACKUP" beside it (made
+// when missing), replacing an older copy: a report or design file is backed up so before
+// it is written again. Raises zentra::Exception when the copy cannot be made.
+void BackUpFile(const QString& path);
+
 }  // namespace zentra::cube

@@ -14,8 +14,6 @@
 #include "reports/cube/cube_report_widget.h"
 #include "reports/cube/cube_script.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -163,15 +161,7 @@ void TPivotCubeForm::SaveCubeScript()
         if (!rights.Developer && !rights.Administrator)
             throw Exception(QStringLiteral("Only developers and administrators save cube reports"));
     }
-    // The file it replaces is kept in the folder "BACKUP" beside it.
-    const QFileInfo report(ReportPath);
-    if (report.isFile()) {
-        const QDir backup(report.dir().filePath(QStringLiteral("BACKUP")));
-        const QString copy = backup.filePath(report.fileName());
-        if (!QDir().mkpath(backup.path()) || (QFile::exists(copy) && !QFile::remove(copy))
-            || !QFile::copy(ReportPath, copy))
-            throw Exception(QStringLiteral("The cube report \"%1\" cannot be backed up").arg(ReportPath));
-    }
+    BackUpFile(ReportPath);
     WriteCubeReportFile(ReportPath, CubeScript);
 }
 

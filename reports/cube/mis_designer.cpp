@@ -6,6 +6,7 @@
 #include "platform/base/exception.h"
 #include "reports/cube/cube_aggregates.h"
 #include "reports/cube/cube_generation.h"
+#include "reports/cube/cube_report_file.h"
 #include "storage/zquery.h"
 
 #include <QBoxLayout>
@@ -324,7 +325,10 @@ void MisDesignerWindow::saveDesign(bool choose)
             return;
         DesignPath = *path;
     }
-    guarded(QStringLiteral("Save"), [this] { WriteQueryDesign(DesignPath, Design()); });
+    guarded(QStringLiteral("Save"), [this] {
+        BackUpFile(DesignPath);
+        WriteQueryDesign(DesignPath, Design());
+    });
 }
 
 bool OpenMisDesigner(FormRuntime& runtime, TZThread& session)

@@ -450,6 +450,9 @@ TEST(DemoSalesCube, TheMisDesignerMakesAndPublishesACubeReportFromTypedSql)
         EXPECT_TRUE(QFile::exists(QDir(run.resources).filePath("LINES.MI")));
         EXPECT_EQ(DemoDatabaseValue(run.database, "SELECT ACOMMAND FROM OV_ACTMAP WHERE ADESCR = 'Lines by product'"),
                   R"(call OpenMISReport("LINES.MI"))");
+        // Saved again: the file it replaces is kept in BACKUP.
+        click(designer, "save");
+        EXPECT_TRUE(QFile::exists(QDir(run.resources).filePath("BACKUP/LINES.QD")));
         designer->close();
         QCoreApplication::processEvents();
 
