@@ -85,10 +85,14 @@ void RegisterCubeReports(FormRuntime& runtime)
     c.add(QStringLiteral("PivotCube_Activate"), Takes(Handle),
           [](CommandCall& call) { feed(call, "Activate", [](TPivotCubeForm& form) { form.ActivateCube(); }); });
     c.add(QStringLiteral("set_pivot_config"), Takes(Handle, Handle), [](CommandCall& call) {
+        // Both addresses are converted strictly; the row is looked for only for a cube form.
         const qint64 formAddress = StrictIntArg(call, 0);
-        const TableObject row = StrictTableObject(call.args.at(1), QLatin1StringView("set_pivot_config"));
-        if (TPivotCubeForm* form = CubeFormAt(QString::number(formAddress)))
-            cube::StoreSavedView(*row.Rows(), form->CurrentView());
+        const qint64 rowHandle = StrictIntArg(call, 1);
+        TPivotCubeForm* form = CubeFormAt(QString::number(formAddress));
+        if (!form)
+            return;
+        const TableObject row = RequireTableObject(QString::number(rowHandle), QStringLiteral("set_pivot_config"));
+        cube::StoreSavedView(*row.Rows(), form->CurrentView());
     });
 }
 
