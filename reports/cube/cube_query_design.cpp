@@ -144,12 +144,16 @@ CubeDesign CubeDesignOf(const QueryDesign& design)
 {
     CubeDesign cube;
     cube.title = design.title;
-    cube.sql = design.finalSql.split(u'\n');
+    cube.sql = SqlWithMarks(design.finalSql).split(u'\n');
     for (QString& line : cube.sql)
         if (line.endsWith(u'\r'))
             line.chop(1);
     cube.dimensions = design.dimensions;
     cube.measures = design.measures;
+    for (const QString& name : SqlParameters(design.finalSql)) {
+        const auto value = design.parameterValues.find(name);
+        cube.parameters.emplace_back(name, value == design.parameterValues.end() ? QString() : value->second);
+    }
     return cube;
 }
 

@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include <map>
 #include <vector>
 
 namespace zentra::cube {
@@ -30,6 +31,8 @@ struct QueryDesign {
     QString layout;
     QString browseName, reportName, cubeName;
     bool browsePublished = false, reportPublished = false, cubePublished = false;
+    // The values given to the final SQL's "@NAME" parameters; not kept in the file.
+    std::map<QString, QString> parameterValues;
 };
 
 // Writes the design whole; in SQL mode its designed SQL is written empty. Raises
@@ -40,7 +43,8 @@ void WriteQueryDesign(const QString& path, const QueryDesign& design);
 // file announced; `design` then keeps what was read before.
 void ReadQueryDesign(const QString& path, QueryDesign& design);
 
-// The cube script's design: the title, the final SQL's lines, the dimensions and measures.
+// The cube script's design: the title, the final SQL's lines with its "@NAME" parameters
+// as marks bound to their values (empty when none was given), the dimensions and measures.
 CubeDesign CubeDesignOf(const QueryDesign& design);
 
 }  // namespace zentra::cube

@@ -22,8 +22,11 @@ QStringList CubeScriptLines(const CubeDesign& design)
     lines << indented(5, QStringLiteral("start_sql \"*\" \"ZENTRA\""));
     for (const QString& line : design.sql)
         lines << indented(11, line);
-    lines << indented(5, QStringLiteral("end_sql")) << indented(5, QStringLiteral("q = QueryByName()"))
-          << indented(5, QStringLiteral("call SetFetchRowCount(q,10000000)"))
+    lines << indented(5, QStringLiteral("end_sql")) << indented(5, QStringLiteral("q = QueryByName()"));
+    for (const auto& [name, value] : design.parameters)
+        lines << indented(5,
+                          QStringLiteral("call TSetParam(q, %1, %2)").arg(ScriptLiteral(name), ScriptLiteral(value)));
+    lines << indented(5, QStringLiteral("call SetFetchRowCount(q,10000000)"))
           << indented(5, QStringLiteral("call TExecute(q)")) << QString();
     lines << indented(5, QStringLiteral("call PivotCube_SetFactsData ( f, q )"));
     for (const DesignDimension& d : design.dimensions)
@@ -41,6 +44,49 @@ QStringList CubeScriptLines(const CubeDesign& design)
                             QStringLiteral("display=%1;format=%2;calctype=%3").arg(m.display, m.format, m.calcType))));
     lines << QString() << indented(5, QStringLiteral("call PivotCube_Activate (f)")) << QStringLiteral("end");
     return lines;
+}
+
+namespace {
+
+// Calls `found` with the place and length of each "@NAME" outside quoted literals.
+template <class F>
+void scanParameters(const QString& sql, F found)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted || c != u'@' || i + 1 >= sql.size() || !(sql[i + 1].isLetter() || sql[i + 1] == u'_'))
+            continue;
+        qsizetype end = i + 1;
+        while (end < sql.size() && (sql[end].isLetterOrNumber() || sql[end] == u'_'))
+            ++end;
+        found(i, end - i);
+        i = end - 1;
+    }
+}
+
+}  // namespace
+
+QStringList SqlParameters(const QString& sql)
+{
+    QStringList names;
+    scanParameters(sql, [&](qsizetype at, qsizetype length) {
+        const QString name = sql.mid(at + 1, length - 1);
+        if (!names.contains(name))
+            names << name;
+    });
+    return names;
+}
+
+QString SqlWithMarks(const QString& sql)
+{
+    QString marked = sql;
+    scanParameters(sql, [&](qsizetype at, qsizetype) { marked[at] = u':'; });
+    return marked;
 }
 
 QString OpenCubeReportCommand(const QString& reportFile)

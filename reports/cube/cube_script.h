@@ -5,7 +5,9 @@
 //
 // Every value from a design or a view (title, field, option text, file name) goes into
 // the text as a literal of the script language, so no value can end its literal or start
-// another statement. The SQL lines go in as they are: they are the query's own text.
+// another statement. The SQL lines go in as they are: they are the query's own text. A
+// design with parameters gets one line "call TSetParam(q, NAME, value)" each, after the
+// query is found and before it runs; without any the script is the template exactly.
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,8 @@ struct CubeDesign {
     QStringList sql;
     std::vector<DesignDimension> dimensions;
     std::vector<DesignMeasure> measures;
+    // Values of the query's ":NAME" marks, bound by the script before the query runs.
+    std::vector<std::pair<QString, QString>> parameters;
 };
 
 // The name of the cube report form the script finds its form by.
@@ -32,6 +36,12 @@ inline const QString kCubeFormName = QStringLiteral("PivotCubeForm");
 inline const QString kViewMode = QStringLiteral("VIEW_MODE");
 
 QStringList CubeScriptLines(const CubeDesign& design);
+
+// The "@NAME" parameters of a designer's SQL (a letter or "_", then letters, digits and
+// "_"), each once in the order met; an "@" inside a quoted literal is no parameter.
+QStringList SqlParameters(const QString& sql);
+// The SQL with each "@NAME" parameter written as the mark ":NAME" its value is bound to.
+QString SqlWithMarks(const QString& sql);
 
 // call OpenMISReport("<file>")
 QString OpenCubeReportCommand(const QString& reportFile);

@@ -7,6 +7,7 @@
 #include "reports/cube/cube_aggregates.h"
 #include "reports/cube/cube_generation.h"
 #include "reports/cube/cube_report_file.h"
+#include "storage/emb_sql.h"
 #include "storage/zquery.h"
 
 #include <QBoxLayout>
@@ -65,6 +66,9 @@ MisDesignerWindow::MisDesignerWindow(FormRuntime& runtime, TZThread& session)
     m_pages = named(new QTabWidget(this), QStringLiteral("pages"));
     m_sql = named(new QPlainTextEdit(m_pages), QStringLiteral("sql"));
     m_pages->addTab(m_sql, QStringLiteral("SQL/Data"));
+    m_parametersPage = new QWidget(m_pages);
+    new QFormLayout(m_parametersPage);
+    m_pages->addTab(m_parametersPage, QStringLiteral("Parameters"));
 
     auto* cubePage = new QWidget(m_pages);
     auto* grid = new QGridLayout(cubePage);
@@ -177,6 +181,7 @@ MisDesignerWindow::MisDesignerWindow(FormRuntime& runtime, TZThread& session)
     connect(m_wrapTo, &QComboBox::currentTextChanged, this,
             dimensionEdited([](DesignDimension& d, const QString& t) { d.wrapTo = t; }));
     connect(create, &QPushButton::clicked, this, [this] {
+        fillParameters();
         guarded(QStringLiteral("Create Pivot Cube"), [this] { CreatePivotCube(m_runtime, m_session, Design()); });
     });
     connect(publish, &QPushButton::clicked, this, [this] {
@@ -210,6 +215,8 @@ QueryDesign MisDesignerWindow::Design() const
     design.measures = m_measures;
     design.dimensions = m_dimensions;
     design.cubeName = m_cubeName->text().trimmed();
+    for (const auto& [name, edit] : m_parameterEdits)
+        design.parameterValues[name] = edit->text();
     return design;
 }
 
@@ -230,11 +237,36 @@ void MisDesignerWindow::SetDesign(const QueryDesign& design)
     m_available->clear();
 }
 
+void MisDesignerWindow::fillParameters()
+{
+    auto* form = static_cast<QFormLayout*>(m_parametersPage->layout());
+    const QStringList names = SqlParameters(m_sql->toPlainText());
+    std::map<QString, QString> typed;
+    for (const auto& [name, edit] : m_parameterEdits)
+        typed[name] = edit->text();
+    while (form->rowCount() > 0)
+        form->removeRow(0);
+    m_parameterEdits.clear();
+    for (const QString& name : names) {
+        auto* edit = named(new QLineEdit(typed[name], m_parametersPage), QStringLiteral("parameter_") + name);
+        form->addRow(name, edit);
+        m_parameterEdits[name] = edit;
+    }
+}
+
 void MisDesignerWindow::RunSql()
 {
+    fillParameters();
     m_pages->setCurrentIndex(0);
+    // The parameters are marks whose values the query binds.
     TZQuery query(&m_session);
-    query.SQL = m_sql->toPlainText().split(u'\n');
+    query.SQL = SqlWithMarks(m_sql->toPlainText()).split(u'\n');
+    query.ParseParams();
+    const std::map<QString, QString> values = Design().parameterValues;
+    for (const QString& name : QueryParameterNames(query)) {
+        const auto value = values.find(name);
+        query.ParamValues << (value == values.end() ? QString() : value->second);
+    }
     query.Activate(true);
     QStringList fields;
     for (int i = 0; i < query.fieldCount(); ++i)

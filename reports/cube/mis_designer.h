@@ -6,6 +6,9 @@
 // Pivot Cube" tries it out as "_<name>", "Publish!" makes it "<name>" with its entry in the
 // action catalogue (cube_generation.h). "Open", "Save" and "Save As..." keep the design as a
 // ".QD" file (cube_query_design.h); a design of the visual mode opens with its final SQL.
+// "@NAME" in the SQL is a parameter: the "Parameters" page has an edit for each (as many as
+// the SQL names), and its value is bound to the query, in "!" and in the generated script,
+// never written into the SQL text.
 //
 // Only developers and administrators open it. The window frees itself when closed.
 
@@ -41,6 +44,8 @@ private:
     void addDimension();
     void showMeasure();
     void showDimension();
+    // The "Parameters" page: an edit for each "@NAME" of the SQL, keeping typed values.
+    void fillParameters();
     void openDesign();
     void saveDesign(bool choose);
     template <class F>
@@ -65,6 +70,8 @@ private:
     QComboBox* m_dimensionType;
     QComboBox* m_wrapTo;
     QLineEdit* m_cubeName;
+    QWidget* m_parametersPage;
+    std::map<QString, QLineEdit*> m_parameterEdits;
 };
 
 // Opens the designer on the session, when it is a developer's or an administrator's;

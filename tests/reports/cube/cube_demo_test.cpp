@@ -396,12 +396,20 @@ TEST(DemoSalesCube, TheMisDesignerMakesAndPublishesACubeReportFromTypedSql)
         auto* sql = designer->findChild<QPlainTextEdit*>("sql");
         sql->setFocus();
         QTest::keyClicks(sql, "SELECT PRODUCT.DESCR AS PRODUCT_NAME, ORDER_LINE.QTY AS QTY FROM ORDER_LINE, PRODUCT "
-                              "WHERE PRODUCT.PRODUCT = ORDER_LINE.PRODUCT");
+                              "WHERE PRODUCT.PRODUCT = ORDER_LINE.PRODUCT AND ORDER_LINE.QTY >= @MINQTY");
         click(designer, "run");
         auto* available = designer->findChild<QListWidget*>("available");
         ASSERT_EQ(available->count(), 2) << run.person->shown.join('\n').toStdString();
+        // The parameter's value is typed on its page and bound, never written into the SQL.
+        auto* minimum = designer->findChild<QLineEdit*>("parameter_MINQTY");
+        ASSERT_NE(minimum, nullptr);
+        minimum->setFocus();
+        QTest::keyClicks(minimum, "3");
 
-        designer->findChild<QTabWidget*>("pages")->setCurrentIndex(1);
+        auto* pages = designer->findChild<QTabWidget*>("pages");
+        for (int page = 0; page < pages->count(); ++page)
+            if (pages->tabText(page) == "Cube Report")
+                pages->setCurrentIndex(page);
         QCoreApplication::processEvents();
         pick(available, "PRODUCT_NAME");
         click(designer, "addDimension");
@@ -440,7 +448,11 @@ TEST(DemoSalesCube, TheMisDesignerMakesAndPublishesACubeReportFromTypedSql)
         ASSERT_EQ(forms.size(), 1u) << run.person->shown.join('\n').toStdString();
         EXPECT_EQ(forms[0]->Caption(), "Lines by product");
         ASSERT_NE(reportOf(forms[0])->view(), nullptr);
-        EXPECT_EQ(reportOf(forms[0])->view()->grid().rowCount(), 1 + 5 + 1);  // five products were ordered
+        // Three products were ordered three or more at a time.
+        EXPECT_EQ(reportOf(forms[0])->view()->grid().rowCount(), 1 + 3 + 1);
+        const QString script = forms[0]->CubeScript;
+        EXPECT_TRUE(script.contains("ORDER_LINE.QTY >= :MINQTY")) << script.toStdString();
+        EXPECT_TRUE(script.contains(R"(call TSetParam(q, "MINQTY", "3"))")) << script.toStdString();
         saveShot(reportOf(forms[0])->view(), "demo_mis_trial_cube.png");
         forms[0]->Close();
         QCoreApplication::processEvents();

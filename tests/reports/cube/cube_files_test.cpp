@@ -194,6 +194,26 @@ TEST(CubeScript, ADesignGeneratesTheScriptWithItsExactIndents)
     EXPECT_EQ(bare.at(bare.size() - 2), QStringLiteral("     call PivotCube_Activate (f)"));
 }
 
+TEST(CubeScript, DesignerParametersBecomeMarksWhoseValuesTheScriptBinds)
+{
+    const QString sql = QStringLiteral("SELECT * FROM T WHERE A > @MIN AND B = 'mail@example' AND C < @MIN "
+                                       "AND D = @_x1 AND E = @ AND F = @9");
+    EXPECT_EQ(SqlParameters(sql), (QStringList{"MIN", "_x1"}));
+    EXPECT_EQ(SqlWithMarks(sql), "SELECT * FROM T WHERE A > :MIN AND B = 'mail@example' AND C < :MIN "
+                                 "AND D = :_x1 AND E = @ AND F = @9");
+
+    QueryDesign design;
+    design.finalSql = QStringLiteral("SELECT NAME FROM CUSTOMER WHERE NAME = @WHO");
+    design.parameterValues = {{"WHO", "O'Hara\" call Halt()"}};
+    const QStringList lines = CubeScriptLines(CubeDesignOf(design));
+    EXPECT_TRUE(lines.contains("           SELECT NAME FROM CUSTOMER WHERE NAME = :WHO"));
+    // After the query is found, before it runs; the value a literal of its own.
+    const qsizetype bind = lines.indexOf(R"x(     call TSetParam(q, "WHO", "O'Hara"" call Halt()"))x");
+    ASSERT_GT(bind, 0);
+    EXPECT_EQ(lines.at(bind - 1), "     q = QueryByName()");
+    EXPECT_EQ(lines.at(bind + 1), "     call SetFetchRowCount(q,10000000)");
+}
+
 TEST(CubeScript, APublishedViewOpensItsReportInViewMode)
 {
     const struct {
