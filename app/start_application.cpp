@@ -8,6 +8,7 @@
 #include "app/admin_wiring.h"
 #include "app/agent_services.h"
 #include "app/camera_wiring.h"
+#include "app/cube_wiring.h"
 #include "app/planning_wiring.h"
 #include "app/scheduler_view_wiring.h"
 #include "app/telephony_wiring.h"
@@ -307,6 +308,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterPlanningWiring(agents->forms);
     // The dashboards' charts, boxes and data element wizard take over their commands.
     RegisterDashboards(agents->engine);
+    RegisterCubeWiring(agents->forms);
     // The developers' tools and the debugger of the screen's thread.
     RegisterDeveloperTools(agents->engine, appl);
     // The activity window behind the job list, the guide's lines and the forms of a job.

@@ -2,6 +2,15 @@
 
 #include "office/workbook.h"
 #include "office/xlsx_writer.h"
+#include "platform/base/exception.h"
+#include "web/web_page_builders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
 
 namespace zentra::cube {
 
@@ -36,6 +45,124 @@ void ExportCubeGrid(const CubeGrid& grid, const QString& path, const QString& sh
             }
         }
     office::WriteXlsx(workbook, path);
+}
+
+namespace {
+
+bool isHeader(GridCell::Kind kind)
+{
+    return kind == GridCell::Kind::ColumnHeader || kind == GridCell::Kind::RowHeader
+           || kind == GridCell::Kind::MeasureHeader;
+}
+
+}  // namespace
+
+QString CubeGridHtml(const CubeGrid& grid, const QString& title, const QString& chartFile)
+{
+    QStringList lines;
+    lines << QStringLiteral("<!DOCTYPE html>") << QStringLiteral("<html><head><meta charset=\"utf-8\">")
+          << QStringLiteral("<title>%1</title>").arg(HtmlText(title))
+          << QStringLiteral("<style>table{border-collapse:collapse}td,th{border:1px solid #999;padding:2px 6px}"
+                            "td{text-align:right}th{background:#e8e8e8}.total{font-weight:bold}</style>")
+          << QStringLiteral("</head><body>") << QStringLiteral("<h1>%1</h1>").arg(HtmlText(title))
+          << QStringLiteral("<table>");
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        QString row = QStringLiteral("<tr>");
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const GridCell& cell = grid.cell(r, c);
+            if (cell.kind == GridCell::Kind::Covered)
+                continue;
+            const QString tag = isHeader(cell.kind) ? QStringLiteral("th") : QStringLiteral("td");
+            QString open = QLatin1Char('<') + tag;
+            if (cell.rowSpan > 1)
+                open += QStringLiteral(" rowspan=\"%1\"").arg(cell.rowSpan);
+            if (cell.columnSpan > 1)
+                open += QStringLiteral(" colspan=\"%1\"").arg(cell.columnSpan);
+            if (cell.kind == GridCell::Kind::Total)
+                open += QStringLiteral(" class=\"total\"");
+            row += open + QLatin1Char('>') + HtmlText(cell.text) + QStringLiteral("</") + tag + QLatin1Char('>');
+        }
+        lines << row + QStringLiteral("</tr>");
+    }
+    lines << QStringLiteral("</table>");
+    if (!chartFile.isEmpty())
+        lines << QStringLiteral("<p><img src=\"%1\" alt=\"%2\"></p>").arg(HtmlText(chartFile), HtmlText(title));
+    lines << QStringLiteral("</body></html>");
+    return lines.join(u'\n') + u'\n';
+}
+
+void ExportCubeHtml(const CubeGrid& grid, const QString& path, const QString& title, const QImage& chart)
+{
+    const QFileInfo page(path);
+    QString chartFile;
+    if (!chart.isNull()) {
+        chartFile = page.completeBaseName() + QStringLiteral("_chart.jpg");
+        if (!chart.save(page.dir().filePath(chartFile), "JPG"))
+            throw Exception(QStringLiteral("The chart's picture cannot be written beside \"%1\"").arg(path));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(CubeGridHtml(grid, title, chartFile).toUtf8()) < 0)
+        throw Exception(QStringLiteral("The page \"%1\" cannot be written: %2").arg(path, file.errorString()));
+}
+
+void ExportCubePdf(const CubeGrid& grid, const QString& path, const QString& title)
+{
+    QPdfWriter writer(path);
+    writer.setTitle(title);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setResolution(96);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw Exception(QStringLiteral("The picture \"%1\" cannot be written").arg(path));
+    QFont font = painter.font();
+    font.setPointSize(8);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    // Column widths from the widest text of each column; a spanning cell is not counted.
+    std::vector<int> widths(std::size_t(grid.columnCount()), metrics.horizontalAdvance(QStringLiteral("0000")));
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (grid.cell(r, c).columnSpan == 1)
+                widths[std::size_t(c)] =
+                    std::max(widths[std::size_t(c)], metrics.horizontalAdvance(grid.cell(r, c).text) + 10);
+    std::vector<int> lefts(widths.size() + 1, 0);
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        lefts[c + 1] = lefts[c] + widths[c];
+    const int lineHeight = metrics.height() + 6;
+    const QRect page = writer.pageLayout().paintRectPixels(writer.resolution());
+    const int titleHeight = lineHeight * 2;
+    const int linesPerPage = std::max(1, (page.height() - titleHeight) / lineHeight);
+    QFont bold = font;
+    bold.setBold(true);
+    // Rows go onto pages of their own; a span running into the next page is cut there.
+    for (int first = 0; first < std::max(1, grid.rowCount()); first += linesPerPage) {
+        if (first > 0)
+            writer.newPage();
+        painter.setFont(bold);
+        painter.drawText(QRect(0, 0, page.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
+        const int last = std::min(grid.rowCount(), first + linesPerPage);
+        for (int r = first; r < last; ++r)
+            for (int c = 0; c < grid.columnCount(); ++c) {
+                const GridCell& cell = grid.cell(r, c);
+                if (cell.kind == GridCell::Kind::Covered)
+                    continue;
+                const int rows = std::min(cell.rowSpan, last - r);
+                const int right = lefts[std::size_t(std::min(grid.columnCount(), c + cell.columnSpan))];
+                const QRect box(lefts[std::size_t(c)], titleHeight + (r - first) * lineHeight,
+                                right - lefts[std::size_t(c)], rows * lineHeight);
+                const bool header = isHeader(cell.kind);
+                if (header)
+                    painter.fillRect(box, QColor(232, 232, 232));
+                painter.drawRect(box);
+                painter.setFont(header || cell.kind == GridCell::Kind::Total ? bold : font);
+                painter.drawText(box.adjusted(4, 0, -4, 0),
+                                 (header ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter, cell.text);
+            }
+    }
+    if (!painter.end())
+        throw Exception(QStringLiteral("The picture \"%1\" cannot be written").arg(path));
 }
 
 }  // namespace zentra::cube

@@ -1,15 +1,29 @@
 #pragma once
-// The pivot table written to a workbook of one sheet, cell for cell as the table shows it:
-// headers as bold texts (a spanning header in its first cell), values and totals as
-// numbers in their measure's format, totals bold, empty cells left out.
+// The pivot table written out as the table shows it: to a workbook of one sheet (headers as
+// bold texts, a spanning header in its first cell, values and totals as numbers in their
+// measure's format, totals bold, empty cells left out); to an HTML page (one table with
+// its spans, every text escaped, the chart's picture below it); and as a picture in a PDF
+// file, the portable stand-in for a Windows metafile, which cannot be written here.
 
 #include "reports/cube/cube_grid.h"
 
+#include <QImage>
 #include <QString>
 
 namespace zentra::cube {
 
 // Raises zentra::Exception (the office layer's) when the file cannot be written.
 void ExportCubeGrid(const CubeGrid& grid, const QString& path, const QString& sheetName);
+
+// The page at `path`, titled `title`; a chart picture, when given, is written beside it as
+// "<page name>_chart.jpg" and shown below the table. Raises zentra::Exception when a file
+// cannot be written.
+void ExportCubeHtml(const CubeGrid& grid, const QString& path, const QString& title, const QImage& chart = {});
+// The page's HTML text; `chartFile` names the picture it shows (none when empty).
+QString CubeGridHtml(const CubeGrid& grid, const QString& title, const QString& chartFile = {});
+
+// The table drawn on A4 pages in landscape, as many as it needs. Raises zentra::Exception
+// when the file cannot be written.
+void ExportCubePdf(const CubeGrid& grid, const QString& path, const QString& title);
 
 }  // namespace zentra::cube

@@ -19,10 +19,14 @@ std::vector<int> opened(const std::vector<int>& dimensions, int levels)
 }
 
 // The items of a value cell: the row's and the column's, any item for the other dimensions.
-std::vector<int> itemsOf(std::size_t dimensionCount, const std::vector<int>& rowDims, const std::vector<int>* row,
-                         const std::vector<int>& columnDims, const std::vector<int>* column)
+std::vector<int> itemsOf(std::size_t dimensionCount, const std::map<int, int>& filters, const std::vector<int>& rowDims,
+                         const std::vector<int>* row, const std::vector<int>& columnDims,
+                         const std::vector<int>* column)
 {
     std::vector<int> items(dimensionCount, Cube::kAll);
+    for (const auto& [dimension, item] : filters)
+        if (dimension >= 0 && std::size_t(dimension) < dimensionCount)
+            items[std::size_t(dimension)] = item;
     for (std::size_t i = 0; row && i < rowDims.size(); ++i)
         items[std::size_t(rowDims[i])] = (*row)[i];
     for (std::size_t i = 0; column && i < columnDims.size(); ++i)
@@ -150,7 +154,7 @@ CubeGrid LayOut(const Cube& cube, const CubeMap& map)
         const std::vector<int>* row = r < int(rowTuples.size()) ? &rowTuples[std::size_t(r)] : nullptr;
         for (int t = 0; t < int(columnTuples.size()) + (columnTotal ? 1 : 0); ++t) {
             const std::vector<int>* column = t < int(columnTuples.size()) ? &columnTuples[std::size_t(t)] : nullptr;
-            const std::vector<int> items = itemsOf(dimensions, rowDims, row, columnDims, column);
+            const std::vector<int> items = itemsOf(dimensions, map.filters, rowDims, row, columnDims, column);
             for (int m = 0; m < perColumn; ++m) {
                 GridCell& cell = grid.at(grid.m_headerRows + r, grid.m_headerColumns + t * perColumn + m);
                 const MeasureSpec& measure = cube.Measures()[std::size_t(measures[std::size_t(m)])];

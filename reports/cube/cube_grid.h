@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct CubeMap {
     std::vector<int> measures;              // measures by their index; empty: every measure
     int rowLevels = -1, columnLevels = -1;  // the levels open on each side; -1: all
     bool totals = true;
+    // Dimensions in the filter area, each read at one item (its index), or at every item
+    // (Cube::kAll); a dimension on neither side nor here is read at every item too.
+    std::map<int, int> filters;
 };
 
 // The map with its rows and columns exchanged.

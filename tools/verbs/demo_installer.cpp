@@ -1,5 +1,6 @@
 #include "tools/verbs/demo_installer.h"
 #include "tools/verbs/demo_install_agents.h"
+#include "tools/verbs/demo_install_cubes.h"
 #include "tools/verbs/demo_install_forms.h"
 #include "tools/verbs/demo_install_menus.h"
 #include "tools/verbs/demo_install_pages.h"
@@ -254,6 +255,10 @@ private:
         if (!lines.isEmpty())
             m_result.lines.append(
                 QStringLiteral("telephone line %1 in \"%2\"").arg(lines.join(QStringLiteral(", ")), resources));
+        const QStringList cubes = WriteDemoCubes(m_options.descriptionFolder, resources, rewrite);
+        if (!cubes.isEmpty())
+            m_result.lines.append(
+                QStringLiteral("cube reports %1 in \"%2\"").arg(cubes.join(QStringLiteral(", ")), resources));
         const QStringList pictures = WriteDemoPictures(resources, rewrite);
         if (!pictures.isEmpty())
             m_result.lines.append(

@@ -1,0 +1,379 @@
+#include "reports/cube/mis_designer.h"
+
+#include "core/user_interaction.h"
+#include "core/user_rights.h"
+#include "core/zthread.h"
+#include "platform/base/exception.h"
+#include "reports/cube/cube_aggregates.h"
+#include "reports/cube/cube_generation.h"
+#include "reports/cube/cube_report_file.h"
+#include "storage/emb_sql.h"
+#include "storage/zquery.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace zentra {
+
+using namespace cube;
+
+namespace {
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+template <class W>
+W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+}  // namespace
+
+MisDesignerWindow::MisDesignerWindow(FormRuntime& runtime, TZThread& session)
+    : QWidget(nullptr), m_runtime(runtime), m_session(session)
+{
+    setObjectName(QStringLiteral("MISCreateFrm"));
+    setWindowTitle(QStringLiteral("MIS Reporting"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(900, 560);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Title"), this));
+    m_title = named(new QLineEdit(this), QStringLiteral("title"));
+    top->addWidget(m_title, 1);
+    auto* open = button(QStringLiteral("open"), QStringLiteral("Open"), this);
+    auto* save = button(QStringLiteral("save"), QStringLiteral("Save"), this);
+    auto* saveAs = button(QStringLiteral("saveAs"), QStringLiteral("Save As..."), this);
+    auto* run = button(QStringLiteral("run"), QStringLiteral("!"), this);
+    for (QPushButton* b : {open, save, saveAs, run})
+        top->addWidget(b);
+    layout->addLayout(top);
+
+    m_pages = named(new QTabWidget(this), QStringLiteral("pages"));
+    m_sql = named(new QPlainTextEdit(m_pages), QStringLiteral("sql"));
+    m_pages->addTab(m_sql, QStringLiteral("SQL/Data"));
+    m_parametersPage = new QWidget(m_pages);
+    new QFormLayout(m_parametersPage);
+    m_pages->addTab(m_parametersPage, QStringLiteral("Parameters"));
+
+    auto* cubePage = new QWidget(m_pages);
+    auto* grid = new QGridLayout(cubePage);
+    m_available = named(new QListWidget(cubePage), QStringLiteral("available"));
+    m_measureList = named(new QListWidget(cubePage), QStringLiteral("measures"));
+    m_dimensionList = named(new QListWidget(cubePage), QStringLiteral("dimensions"));
+    // Measures above dimensions, each beside its ">" and "<" and its settings.
+    grid->addWidget(new QLabel(QStringLiteral("Available Fields"), cubePage), 0, 0);
+    grid->addWidget(m_available, 1, 0, 4, 1);
+    auto* addMeasure = button(QStringLiteral("addMeasure"), QStringLiteral(">"), cubePage);
+    auto* removeMeasure = button(QStringLiteral("removeMeasure"), QStringLiteral("<"), cubePage);
+    auto* addDimension = button(QStringLiteral("addDimension"), QStringLiteral(">"), cubePage);
+    auto* removeDimension = button(QStringLiteral("removeDimension"), QStringLiteral("<"), cubePage);
+    auto* measureButtons = new QVBoxLayout;
+    measureButtons->addWidget(addMeasure);
+    measureButtons->addWidget(removeMeasure);
+    auto* dimensionButtons = new QVBoxLayout;
+    dimensionButtons->addWidget(addDimension);
+    dimensionButtons->addWidget(removeDimension);
+    grid->addLayout(measureButtons, 2, 1);
+    grid->addLayout(dimensionButtons, 4, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Measures"), cubePage), 0, 2);
+    grid->addWidget(m_measureList, 1, 2, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Dimensions"), cubePage), 3, 2);
+    grid->addWidget(m_dimensionList, 4, 2);
+    grid->setRowStretch(2, 1);
+    grid->setRowStretch(4, 1);
+    auto* measureSettings = new QFormLayout;
+    m_measureDisplay = named(new QLineEdit(cubePage), QStringLiteral("measureDisplay"));
+    m_measureFormat = named(new QLineEdit(cubePage), QStringLiteral("measureFormat"));
+    m_calcType = named(new QComboBox(cubePage), QStringLiteral("calcType"));
+    m_calcType->addItems(AggregateWords());
+    measureSettings->addRow(QStringLiteral("Display"), m_measureDisplay);
+    measureSettings->addRow(QStringLiteral("Format"), m_measureFormat);
+    measureSettings->addRow(QStringLiteral("Calculation Type"), m_calcType);
+    grid->addLayout(measureSettings, 1, 3, 2, 1);
+    auto* dimensionSettings = new QFormLayout;
+    m_dimensionDisplay = named(new QLineEdit(cubePage), QStringLiteral("dimensionDisplay"));
+    m_dimensionType = named(new QComboBox(cubePage), QStringLiteral("dimensionType"));
+    m_dimensionType->addItems({QStringLiteral("column"), QStringLiteral("row")});
+    m_wrapTo = named(new QComboBox(cubePage), QStringLiteral("wrapTo"));
+    m_wrapTo->addItems({QString(), QStringLiteral("years"), QStringLiteral("months"), QStringLiteral("days"),
+                        QStringLiteral("quarter"), QStringLiteral("week"), QStringLiteral("custom")});
+    dimensionSettings->addRow(QStringLiteral("Display"), m_dimensionDisplay);
+    dimensionSettings->addRow(QStringLiteral("Type"), m_dimensionType);
+    dimensionSettings->addRow(QStringLiteral("Wrap To"), m_wrapTo);
+    grid->addLayout(dimensionSettings, 4, 3);
+    auto* publishLine = new QHBoxLayout;
+    publishLine->addWidget(new QLabel(QStringLiteral("Cube report (*.mi)"), cubePage));
+    m_cubeName = named(new QLineEdit(cubePage), QStringLiteral("cubeName"));
+    publishLine->addWidget(m_cubeName, 1);
+    auto* create = button(QStringLiteral("createCube"), QStringLiteral("Create Pivot Cube"), cubePage);
+    auto* publish = button(QStringLiteral("publish"), QStringLiteral("Publish!"), cubePage);
+    publishLine->addWidget(create);
+    publishLine->addWidget(publish);
+    grid->addLayout(publishLine, 5, 0, 1, 4);
+    m_pages->addTab(cubePage, QStringLiteral("Cube Report"));
+    layout->addWidget(m_pages, 1);
+
+    connect(run, &QPushButton::clicked, this, [this] { guarded(QStringLiteral("!"), [this] { RunSql(); }); });
+    connect(open, &QPushButton::clicked, this, [this] { openDesign(); });
+    connect(save, &QPushButton::clicked, this, [this] { saveDesign(DesignPath.isEmpty()); });
+    connect(saveAs, &QPushButton::clicked, this, [this] { saveDesign(true); });
+    connect(addMeasure, &QPushButton::clicked, this, [this] { this->addMeasure(); });
+    connect(addDimension, &QPushButton::clicked, this, [this] { this->addDimension(); });
+    // "<" takes the selected entry away and selects the last one left.
+    connect(removeMeasure, &QPushButton::clicked, this, [this] {
+        const int row = m_measureList->currentRow();
+        if (row < 0)
+            return;
+        m_measures.erase(m_measures.begin() + row);
+        delete m_measureList->takeItem(row);
+        m_measureList->setCurrentRow(m_measureList->count() - 1);
+    });
+    connect(removeDimension, &QPushButton::clicked, this, [this] {
+        const int row = m_dimensionList->currentRow();
+        if (row < 0)
+            return;
+        m_dimensions.erase(m_dimensions.begin() + row);
+        delete m_dimensionList->takeItem(row);
+        m_dimensionList->setCurrentRow(m_dimensionList->count() - 1);
+    });
+    connect(m_measureList, &QListWidget::currentRowChanged, this, [this] { showMeasure(); });
+    connect(m_dimensionList, &QListWidget::currentRowChanged, this, [this] { showDimension(); });
+    // Editing a setting stores it into the selected entry; the list's text stays.
+    const auto measureEdited = [this](auto set) {
+        return [this, set](const QString& text) {
+            const int row = m_measureList->currentRow();
+            if (!m_showing && row >= 0)
+                set(m_measures[std::size_t(row)], text);
+        };
+    };
+    connect(m_measureDisplay, &QLineEdit::textEdited, this,
+            measureEdited([](DesignMeasure& m, const QString& t) { m.display = t; }));
+    connect(m_measureFormat, &QLineEdit::textEdited, this,
+            measureEdited([](DesignMeasure& m, const QString& t) { m.format = t; }));
+    connect(m_calcType, &QComboBox::currentTextChanged, this,
+            measureEdited([](DesignMeasure& m, const QString& t) { m.calcType = t; }));
+    const auto dimensionEdited = [this](auto set) {
+        return [this, set](const QString& text) {
+            const int row = m_dimensionList->currentRow();
+            if (!m_showing && row >= 0)
+                set(m_dimensions[std::size_t(row)], text);
+        };
+    };
+    connect(m_dimensionDisplay, &QLineEdit::textEdited, this,
+            dimensionEdited([](DesignDimension& d, const QString& t) { d.display = t; }));
+    connect(m_dimensionType, &QComboBox::currentTextChanged, this,
+            dimensionEdited([](DesignDimension& d, const QString& t) { d.type = t; }));
+    connect(m_wrapTo, &QComboBox::currentTextChanged, this,
+            dimensionEdited([](DesignDimension& d, const QString& t) { d.wrapTo = t; }));
+    connect(create, &QPushButton::clicked, this, [this] {
+        fillParameters();
+        guarded(QStringLiteral("Create Pivot Cube"), [this] { CreatePivotCube(m_runtime, m_session, Design()); });
+    });
+    connect(publish, &QPushButton::clicked, this, [this] {
+        guarded(QStringLiteral("Publish!"), [this] {
+            QueryDesign design = Design();
+            if (PublishCubeReport(m_session, design))
+                m_design.cubePublished = design.cubePublished;
+        });
+    });
+    showMeasure();
+    showDimension();
+}
+
+template <class F>
+void MisDesignerWindow::guarded(const QString& what, F f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), what + u' ' + QString::fromUtf8(e.what()));
+    }
+}
+
+QueryDesign MisDesignerWindow::Design() const
+{
+    QueryDesign design = m_design;
+    design.title = m_title->text();
+    design.sqlMode = true;
+    design.designedSql.clear();
+    design.finalSql = m_sql->toPlainText();
+    design.measures = m_measures;
+    design.dimensions = m_dimensions;
+    design.cubeName = m_cubeName->text().trimmed();
+    for (const auto& [name, edit] : m_parameterEdits)
+        design.parameterValues[name] = edit->text();
+    return design;
+}
+
+void MisDesignerWindow::SetDesign(const QueryDesign& design)
+{
+    m_design = design;
+    m_title->setText(design.title);
+    m_sql->setPlainText(design.finalSql);
+    m_cubeName->setText(design.cubeName);
+    m_measures = design.measures;
+    m_dimensions = design.dimensions;
+    m_measureList->clear();
+    for (const DesignMeasure& m : m_measures)
+        m_measureList->addItem(m.display);
+    m_dimensionList->clear();
+    for (const DesignDimension& d : m_dimensions)
+        m_dimensionList->addItem(d.display);
+    m_available->clear();
+}
+
+void MisDesignerWindow::fillParameters()
+{
+    auto* form = static_cast<QFormLayout*>(m_parametersPage->layout());
+    const QStringList names = SqlParameters(m_sql->toPlainText());
+    std::map<QString, QString> typed;
+    for (const auto& [name, edit] : m_parameterEdits)
+        typed[name] = edit->text();
+    while (form->rowCount() > 0)
+        form->removeRow(0);
+    m_parameterEdits.clear();
+    for (const QString& name : names) {
+        auto* edit = named(new QLineEdit(typed[name], m_parametersPage), QStringLiteral("parameter_") + name);
+        form->addRow(name, edit);
+        m_parameterEdits[name] = edit;
+    }
+}
+
+void MisDesignerWindow::RunSql()
+{
+    fillParameters();
+    m_pages->setCurrentIndex(0);
+    // The parameters are marks whose values the query binds.
+    TZQuery query(&m_session);
+    query.SQL = SqlWithMarks(m_sql->toPlainText()).split(u'\n');
+    query.ParseParams();
+    const std::map<QString, QString> values = Design().parameterValues;
+    for (const QString& name : QueryParameterNames(query)) {
+        const auto value = values.find(name);
+        query.ParamValues << (value == values.end() ? QString() : value->second);
+    }
+    query.Activate(true);
+    QStringList fields;
+    for (int i = 0; i < query.fieldCount(); ++i)
+        fields << query.field(i).fieldName();
+    query.Close();
+    if (!query.LastError.isEmpty())
+        throw Exception(query.LastError);
+    m_available->clear();
+    m_available->addItems(fields);
+}
+
+void MisDesignerWindow::addMeasure()
+{
+    QListWidgetItem* field = m_available->currentItem();
+    if (!field)
+        return;
+    m_measures.push_back({field->text(), field->text(), QString(), QString()});
+    m_measureList->addItem(field->text());
+    m_measureList->setCurrentRow(m_measureList->count() - 1);
+}
+
+void MisDesignerWindow::addDimension()
+{
+    QListWidgetItem* field = m_available->currentItem();
+    if (!field)
+        return;
+    m_dimensions.push_back({field->text(), field->text(), QString(), QString()});
+    m_dimensionList->addItem(field->text());
+    m_dimensionList->setCurrentRow(m_dimensionList->count() - 1);
+}
+
+void MisDesignerWindow::showMeasure()
+{
+    const int row = m_measureList->currentRow();
+    m_showing = true;
+    const DesignMeasure shown = row >= 0 ? m_measures[std::size_t(row)] : DesignMeasure{};
+    m_measureDisplay->setText(shown.display);
+    m_measureFormat->setText(shown.format);
+    m_calcType->setCurrentIndex(m_calcType->findText(shown.calcType));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_measureDisplay, m_measureFormat, m_calcType})
+        w->setEnabled(row >= 0);
+    m_showing = false;
+}
+
+void MisDesignerWindow::showDimension()
+{
+    const int row = m_dimensionList->currentRow();
+    m_showing = true;
+    const DesignDimension shown = row >= 0 ? m_dimensions[std::size_t(row)] : DesignDimension{};
+    m_dimensionDisplay->setText(shown.display);
+    m_dimensionType->setCurrentIndex(m_dimensionType->findText(shown.type));
+    m_wrapTo->setCurrentIndex(std::max(0, m_wrapTo->findText(shown.wrapTo)));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_dimensionDisplay, m_dimensionType, m_wrapTo})
+        w->setEnabled(row >= 0);
+    m_showing = false;
+}
+
+void MisDesignerWindow::openDesign()
+{
+    FileQuestion question;
+    question.Title = QStringLiteral("Open");
+    question.Filter = QStringLiteral("Query Designer (*.QD)");
+    question.DefaultExt = QStringLiteral("QD");
+    const std::optional<QString> path = UserAtScreen().ChooseFile(question);
+    if (!path)
+        return;
+    guarded(QStringLiteral("Open"), [&] {
+        QueryDesign design;
+        ReadQueryDesign(*path, design);
+        // A design of the visual mode runs here by its final SQL.
+        design.sqlMode = true;
+        DesignPath = *path;
+        SetDesign(design);
+    });
+}
+
+void MisDesignerWindow::saveDesign(bool choose)
+{
+    if (choose) {
+        FileQuestion question;
+        question.Save = true;
+        question.Title = QStringLiteral("Save As...");
+        question.Filter = QStringLiteral("Query Designer (*.QD)");
+        question.DefaultExt = QStringLiteral("QD");
+        question.FileName = DesignPath;
+        const std::optional<QString> path = UserAtScreen().ChooseFile(question);
+        if (!path)
+            return;
+        DesignPath = *path;
+    }
+    guarded(QStringLiteral("Save"), [this] {
+        BackUpFile(DesignPath);
+        WriteQueryDesign(DesignPath, Design());
+    });
+}
+
+bool OpenMisDesigner(FormRuntime& runtime, TZThread& session)
+{
+    const UserRights& rights = session.State<UserRights>();
+    if (!rights.Developer && !rights.Administrator) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                   QStringLiteral("Only developers and administrators design MIS reports"));
+        return false;
+    }
+    auto* window = new MisDesignerWindow(runtime, session);
+    window->show();
+    return true;
+}
+
+}  // namespace zentra
