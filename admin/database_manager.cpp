@@ -2,6 +2,7 @@
 
 #include "admin/connection_text.h"
 #include "admin/data_link_file.h"
+#include "admin/grid_import_window.h"
 #include "admin/table_transfer.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
@@ -74,6 +75,7 @@ DatabaseManagerWindow::DatabaseManagerWindow(TZThread& session, UpgradeServices 
     layout->addLayout(trees, 2);
     layout->addWidget(m_memo, 1);
     m_actions = menuBar->addMenu(caption(session, "Actions"));
+    m_import = menuBar->addMenu(caption(session, "Import"));
     m_upgrade = menuBar->addMenu(QStringLiteral("Upgrade"));
     buildMenus();
     m_log.Changed = [this] {
@@ -89,7 +91,7 @@ DatabaseManagerWindow::~DatabaseManagerWindow() = default;
 
 QAction* DatabaseManagerWindow::Action(const QString& text) const
 {
-    for (QMenu* menu : {m_actions, m_upgrade})
+    for (QMenu* menu : {m_actions, m_import, m_upgrade})
         for (QAction* action : menu->actions())
             if (action->text().remove(u'&') == text)
                 return action;
@@ -119,6 +121,8 @@ void DatabaseManagerWindow::buildMenus()
     m_actions->addSeparator();
     m_transferSwitch = m_actions->addAction(caption(s, "Transfer Data is Off"));
     connect(m_transferSwitch, &QAction::triggered, this, [this] { switchTransferMode(); });
+    connect(m_import->addAction(caption(s, "from MS-EXCEL")), &QAction::triggered, this,
+            [this] { OpenImportData(m_session, this); });
     add(m_upgrade, QStringLiteral("System Upgrade"), [](DatabaseUpgrade& u) { u.RunSystemUpgrade(); });
     add(m_upgrade, QStringLiteral("Local Upgrade"), [](DatabaseUpgrade& u) { u.RunLocalUpgrade(); });
     add(m_upgrade, QStringLiteral("Import System Permission Catalog (ACTMAP)"),

@@ -15,6 +15,7 @@
 // data-link file (admin/data_link_file.h) and shown as a second tree; the tables selected
 // in one tree are moved to the other database (admin/table_transfer.h), each replacing the
 // target's rows in one transaction. Only tables of the application's dictionary move.
+// Import › "from MS-EXCEL" opens the grid data import (admin/grid_import_window.h).
 
 #include "admin/database_upgrade.h"
 
@@ -72,6 +73,7 @@ private:
     QPlainTextEdit* m_memo = nullptr;
     QTreeWidget* m_tables = nullptr;
     QMenu* m_actions = nullptr;
+    QMenu* m_import = nullptr;
     QMenu* m_upgrade = nullptr;
     QAction* m_transferSwitch = nullptr;
     QWidget* m_transferButtons = nullptr;
