@@ -37,24 +37,6 @@ bool isNumber(int code)
     return code == 3 || code == 14 || code == 6;
 }
 
-QString cellText(const office::Sheet& sheet, int row, int column)
-{
-    const office::Cell* cell = sheet.Find(row, column);
-    if (!cell)
-        return {};
-    const FormatSettings& fs = AppFormatSettings();
-    switch (cell->kind) {
-    case office::CellKind::Empty: return {};
-    case office::CellKind::Text: return cell->text;
-    case office::CellKind::Number: return FloatToStrApp(cell->number, fs);
-    case office::CellKind::Date:
-        return cell->number == int(cell->number) ? DateToStrApp(cell->number, fs) : DateTimeToStr(cell->number, fs);
-    case office::CellKind::Boolean: return cell->number != 0 ? QStringLiteral("1") : QStringLiteral("0");
-    case office::CellKind::Formula: return office::CellValueText(*cell);
-    }
-    return {};
-}
-
 // The value a cell binds for its type word; empty for NULL. Raises naming the line and
 // column when a date or number does not read.
 QString boundValue(const QString& text, int code, const QString& dialect, int line, int column)
@@ -189,6 +171,24 @@ QString templateStatement(const ImportGrid& grid, const QStringList& row, const 
 
 }  // namespace
 
+QString WorkbookCellText(const office::Sheet& sheet, int row, int column)
+{
+    const office::Cell* cell = sheet.Find(row, column);
+    if (!cell)
+        return {};
+    const FormatSettings& fs = AppFormatSettings();
+    switch (cell->kind) {
+    case office::CellKind::Empty: return {};
+    case office::CellKind::Text: return cell->text;
+    case office::CellKind::Number: return FloatToStrApp(cell->number, fs);
+    case office::CellKind::Date:
+        return cell->number == int(cell->number) ? DateToStrApp(cell->number, fs) : DateTimeToStr(cell->number, fs);
+    case office::CellKind::Boolean: return cell->number != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    case office::CellKind::Formula: return office::CellValueText(*cell);
+    }
+    return {};
+}
+
 int GridFieldTypeCode(const QString& typeWord)
 {
     const QString upper = typeWord.trimmed().toUpper();
@@ -204,18 +204,18 @@ ImportGrid GridFromWorkbook(const office::Workbook& book, bool firstRowHasNames)
     if (!sheet)
         throw Exception(QStringLiteral("The workbook has no sheet"));
     int columns = 0;
-    while (columns < kMaxGridColumns && !cellText(*sheet, 1, columns + 1).isEmpty())
+    while (columns < kMaxGridColumns && !WorkbookCellText(*sheet, 1, columns + 1).isEmpty())
         ++columns;
     ImportGrid grid;
     for (int c = 1; c <= columns; ++c)
-        grid.fieldNames << (firstRowHasNames ? cellText(*sheet, 1, c) : QString());
+        grid.fieldNames << (firstRowHasNames ? WorkbookCellText(*sheet, 1, c) : QString());
     grid.fieldTypes = grid.defaults = grid.where = QStringList(columns, QString());
     const int first = firstRowHasNames ? 2 : 1;
     for (int n = 0; n < kMaxGridDataRows; ++n) {
         QStringList row;
         bool any = false;
         for (int c = 1; c <= columns; ++c) {
-            row << cellText(*sheet, first + n, c);
+            row << WorkbookCellText(*sheet, first + n, c);
             any = any || !row.back().isEmpty();
         }
         if (!any)

@@ -24,8 +24,9 @@
 namespace zentra {
 
 namespace office {
+class Sheet;
 class Workbook;
-}
+}  // namespace office
 class TZThread;
 
 // The type words of the FieldTypes row and the field type codes they stand for
@@ -34,6 +35,10 @@ int GridFieldTypeCode(const QString& typeWord);
 
 inline constexpr int kMaxGridDataRows = 9996;
 inline constexpr int kMaxGridColumns = 255;
+
+// A cell's text as the sheet shows it: numbers and dates as the application's format
+// writes them (so they read back as they were), empty for an empty or missing cell.
+QString WorkbookCellText(const office::Sheet& sheet, int row, int column);
 
 struct ImportGrid {
     // One entry per column in each row, all of the same length.
