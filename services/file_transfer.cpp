@@ -469,7 +469,8 @@ CommandReply ServerSendFile(TActionCall& call)
             if (kind.startsWith(u"Import"))
                 importSheet(*call.session, kind, path);
             else if (kind != u"Resource" && kind != u"Agents" && kind != u"Temp")
-                LogTrace(QStringLiteral("SendFile: %1 is stored; it is handed on once the mail layer exists").arg(name));
+                LogTrace(
+                    QStringLiteral("SendFile: %1 is stored; it is handed on once the mail layer exists").arg(name));
         }
         transaction.Commit();
     } catch (const std::exception& e) {
