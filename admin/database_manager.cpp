@@ -65,6 +65,7 @@ DatabaseManagerWindow::DatabaseManagerWindow(TZThread& session, UpgradeServices 
         buttons->addWidget(b);
     };
     button("Select Other Database", [this] { selectOtherDatabase(); });
+    button("Create Tables", [this] { createTables(); });
     button("Transfer Data >>", [this] { transfer(true); });
     button("<< Transfer Data", [this] { transfer(false); });
     m_transferButtons->hide();
@@ -267,6 +268,36 @@ void DatabaseManagerWindow::transfer(bool toOther)
     m_log.Line(QString());
     m_log.Line(QStringLiteral("- Data Transfer is finished"));
     if (toOther && m_otherConnection)  // the tables made there show
+        fillOtherTree();
+}
+
+void DatabaseManagerWindow::createTables()
+{
+    const TRdb* schema = m_session.Application ? m_session.Application->Schema.get() : nullptr;
+    const BusyCursorScope busy;
+    m_log.Clear();
+    m_log.Line(QString());
+    m_log.Line(QStringLiteral("- Create the Tables..."));
+    m_log.Line(QString());
+    for (QTreeWidgetItem* item : m_tables->selectedItems()) {
+        if (!item->parent())
+            continue;
+        const QString name = item->text(0);
+        try {
+            const TSTable* table = schema ? schema->FindTable(name) : nullptr;
+            if (!table)
+                throw Exception(QStringLiteral("%1 is no table of the application's dictionary").arg(name));
+            if (!m_otherConnection)
+                throw Exception(QStringLiteral("No other database is connected"));
+            const bool made = CreateTableIfMissing(*table, *m_otherConnection, m_otherDialect);
+            m_log.Line(table->name + (made ? QStringLiteral(" : created") : QStringLiteral(" : exists already")));
+        } catch (const std::exception& error) {
+            m_log.Line(name + QStringLiteral(" : ") + ExceptionMessage(error));
+        }
+    }
+    m_log.Line(QString());
+    m_log.Line(QStringLiteral("- Table Creation is finished"));
+    if (m_otherConnection)
         fillOtherTree();
 }
 

@@ -485,7 +485,7 @@ int ImportMasterDataFile(const QString& path, const QString& sheetName, TZThread
     return ImportMasterDataLines(lines, sheetName, session);
 }
 
-QString UploadMasterDataSheet(TZThread& session, const QString& workbookPath, const QString& sheetName)
+void UploadMasterDataSheet(TZThread& session, const QString& workbookPath, const QString& sheetName)
 {
     office::Workbook book;
     try {
@@ -511,8 +511,12 @@ QString UploadMasterDataSheet(TZThread& session, const QString& workbookPath, co
     out.write(MasterDataFileLines(*sheet).join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
     if (!out.commit())
         throw Exception(QStringLiteral("The import file %1 cannot be written").arg(path));
+    // The copy is gone once sent, whatever the server made of it: the workbook stays.
+    struct RemoveFile {
+        QString path;
+        ~RemoveFile() { QFile::remove(path); }
+    } removeAfter{path};
     SendFileToServer(session, QStringLiteral("Import_") + sheetName, path, name);
-    return path;
 }
 
 }  // namespace zentra

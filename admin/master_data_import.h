@@ -42,7 +42,7 @@ int ImportMasterDataFile(const QString& path, const QString& sheetName, TZThread
 
 // The client's part: the sheet of the workbook (the first one when no sheet has that
 // name) written as an import file into the session's My Edits folder and uploaded as
-// "Import_<sheet>"; the server's error is raised. Returns the import file's path.
-QString UploadMasterDataSheet(TZThread& session, const QString& workbookPath, const QString& sheetName);
+// "Import_<sheet>", then removed; the server's error is raised.
+void UploadMasterDataSheet(TZThread& session, const QString& workbookPath, const QString& sheetName);
 
 }  // namespace zentra

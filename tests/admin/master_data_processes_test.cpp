@@ -117,6 +117,8 @@ TEST_F(MasterDataAcrossProcesses, AnAdministratorsFailedImportIsUndoneWholeAndAC
         << "the user the row made went with the rest of the sheet";
     EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_BUSINESS WHERE TITLE = 'Acme Ltd'"), "0");
     EXPECT_TRUE(importsOnHost().isEmpty()) << importsOnHost().join(", ").toStdString();
+    QDirIterator clientCopies(root.filePath("client"), {"importdata*"}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(clientCopies.hasNext()) << "the client's copy stayed";
 
     // The server goes on: a sheet it has no mapping for is stored, imports nothing, and goes.
     EXPECT_EQ(uploadError(admin, file, "Users"), QString());
