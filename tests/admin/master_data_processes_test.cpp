@@ -104,7 +104,7 @@ protected:
     AgentServicesPtr agents;
 };
 
-TEST_F(MasterDataAcrossProcesses, AnAdministratorsFailedImportIsUndoneWholeAndAClerksIsRefused)
+TEST_F(MasterDataAcrossProcesses, AnAdministratorsFailedImportIsUndoneWholeAndTheServerGoesOn)
 {
     const QString file = workbook({{"TITLE", "STREET", "CITY", "COUNTRY", "", "", "", "USER"},
                                    {"Acme Ltd", "1 Main St", "Nicosia", "Cyprus", "", "", "", "newcomer"}});
