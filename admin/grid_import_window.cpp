@@ -22,7 +22,7 @@ namespace {
 constexpr int kHeadRows = 4;
 const char* const kHeadLabels[kHeadRows] = {"FieldNames:", "FieldTypes:", "Default:", "WHERE:"};
 
-QString caption(const TZThread& session, const char* text)
+QString translated(const TZThread& session, const char* text)
 {
     return TranslateText(&session, QString::fromLatin1(text));
 }
@@ -38,29 +38,30 @@ QString cell(const QTableWidget& grid, int row, int column)
 GridImportWindow::GridImportWindow(TZThread& session, QWidget* parent) : QWidget(parent, Qt::Window), m_session(session)
 {
     setObjectName(QStringLiteral("ImportDataFrm"));
-    setWindowTitle(caption(session, "Import Data"));
+    setWindowTitle(translated(session, "Import Data"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
     auto* panel = new QHBoxLayout;
-    panel->addWidget(new QLabel(caption(session, "Table Name"), this));
+    panel->addWidget(new QLabel(translated(session, "Table Name"), this));
     m_table = new QLineEdit(this);
     m_table->setObjectName(QStringLiteral("Edit3"));
     panel->addWidget(m_table);
-    auto* loadButton = new QPushButton(caption(session, "Load Data To Grid"), this);
+    auto* loadButton = new QPushButton(translated(session, "Load Data To Grid"), this);
     connect(loadButton, &QPushButton::clicked, this, [this] { load(); });
     panel->addWidget(loadButton);
-    m_names = new QCheckBox(caption(session, "First Row Contains Field Names"), this);
-    m_insert = new QCheckBox(caption(session, "Insert"), this);
-    m_update = new QCheckBox(caption(session, "Update"), this);
+    m_names = new QCheckBox(translated(session, "First Row Contains Field Names"), this);
+    m_insert = new QCheckBox(translated(session, "Insert"), this);
+    m_update = new QCheckBox(translated(session, "Update"), this);
     for (QCheckBox* box : {m_names, m_insert, m_update})
         panel->addWidget(box);
-    auto* runButton = new QPushButton(caption(session, "Run"), this);
+    auto* runButton = new QPushButton(translated(session, "Run"), this);
     connect(runButton, &QPushButton::clicked, this, [this] { run(); });
     panel->addWidget(runButton);
     layout->addLayout(panel);
     m_template = new QPlainTextEdit(this);
     m_template->setObjectName(QStringLiteral("Memo2"));
-    m_template->setPlaceholderText(caption(session, "SQL template (_cell_1, _cell_2, ...); empty: Insert or Update"));
+    m_template->setPlaceholderText(
+        translated(session, "SQL template (_cell_1, _cell_2, ...); empty: Insert or Update"));
     m_log = new QPlainTextEdit(this);
     m_log->setObjectName(QStringLiteral("Memo1"));
     m_log->setReadOnly(true);
@@ -76,7 +77,7 @@ GridImportWindow::GridImportWindow(TZThread& session, QWidget* parent) : QWidget
 void GridImportWindow::load()
 {
     FileQuestion question;
-    question.Title = caption(m_session, "Select the File that contains the Data to Import");
+    question.Title = translated(m_session, "Select the File that contains the Data to Import");
     question.Filter = QStringLiteral("All Files (*.*)|*.*");
     question.InitialDir = m_session.Application ? ResolvePath(m_session.Application->ResourceFolder) : QString();
     const std::optional<QString> file = UserAtScreen().ChooseFile(question);

@@ -27,7 +27,7 @@ namespace zentra {
 
 namespace {
 
-const QString kApplicationsKey = QStringLiteral("Software\\zentravel\\");
+const QString kProjectKeys = QStringLiteral("Software\\zentravel\\");
 
 void tell(const QString& text)
 {
@@ -288,7 +288,7 @@ void ProjectManagerWindow::deleteProject()
     try {
         BusyCursorScope busy;
         DeleteProjectFolder(m_base, project->RegistryKeyName);
-        m_appl.Registry.DeleteKey(kApplicationsKey + project->RegistryKeyName);
+        m_appl.Registry.DeleteKey(kProjectKeys + project->RegistryKeyName);
     } catch (const std::exception& error) {
         tell(ExceptionMessage(error));
     }

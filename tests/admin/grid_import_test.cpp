@@ -29,9 +29,9 @@
 namespace zentra::test {
 namespace {
 
-class ChoosingUser : public UserInteraction {
+class WorkbookChooser : public UserInteraction {
 public:
-    explicit ChoosingUser(QString path) : path(std::move(path)) {}
+    explicit WorkbookChooser(QString path) : path(std::move(path)) {}
     std::optional<QString> ChooseFile(const FileQuestion& question) override
     {
         asked = question.Title;
@@ -137,7 +137,7 @@ TEST_F(GridImportTest, TheManagerOpensTheWindowAndAWorkbookIsImportedByMouseAndK
                                                      {"C3", "Zeta", "7"},
                                                      {},
                                                      {"C9", "after the gap", "1"}});
-    auto user = std::make_shared<ChoosingUser>(file);
+    auto user = std::make_shared<WorkbookChooser>(file);
     app.User = user;
 
     DatabaseManagerWindow manager(*ctx, {}, "OPEN_DEVELOPER", {});

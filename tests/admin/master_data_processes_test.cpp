@@ -24,12 +24,12 @@
 namespace zentra {
 namespace {
 
-const QString kAdminPassword = QStringLiteral("Master-Data-Admin-Pw");
-const QString kClerkPassword = QStringLiteral("clerk-pw-master-data");
+const QString kImportAdminPassword = QStringLiteral("Master-Data-Admin-Pw");
+const QString kImportClerkPassword = QStringLiteral("clerk-pw-master-data");
 
 class MasterDataAcrossProcesses : public test::DemoHostFixture {
 protected:
-    MasterDataAcrossProcesses() : DemoHostFixture(kAdminPassword, Ending::Terminate) {}
+    MasterDataAcrossProcesses() : DemoHostFixture(kImportAdminPassword, Ending::Terminate) {}
 
     void SetUp() override
     {
@@ -40,7 +40,7 @@ protected:
         connection.open();
         db::Parameters parameters;
         parameters.refresh({QStringLiteral("P")});
-        parameters.setValue(QStringLiteral("P"), HashPassword(kClerkPassword, 1000));
+        parameters.setValue(QStringLiteral("P"), HashPassword(kImportClerkPassword, 1000));
         connection.execute("INSERT INTO OV_USER (UNAME, NUNAME, UPASSWORD, USTATUS, ISADMIN, ISDEVELOPER) VALUES "
                            "('clerk', 'clerk', :P, 'Logged Out', '0', '0')",
                            &parameters);
@@ -108,7 +108,7 @@ TEST_F(MasterDataAcrossProcesses, AnAdministratorsFailedImportIsUndoneWholeAndTh
 {
     const QString file = workbook({{"TITLE", "STREET", "CITY", "COUNTRY", "", "", "", "USER"},
                                    {"Acme Ltd", "1 Main St", "Nicosia", "Cyprus", "", "", "", "newcomer"}});
-    TZThread& admin = logIn("admin", kAdminPassword);
+    TZThread& admin = logIn("admin", kImportAdminPassword);
     const QString refused = uploadError(admin, file, "Businesses");
     EXPECT_TRUE(refused.contains("was undone: Sheet Businesses, row 2: The application's dictionary has no field "
                                  "COUNTRY in OV_BUSINESS"))
@@ -128,7 +128,7 @@ TEST_F(MasterDataAcrossProcesses, AnAdministratorsFailedImportIsUndoneWholeAndTh
 TEST_F(MasterDataAcrossProcesses, AClerksUploadIsRefused)
 {
     const QString file = workbook({{"TITLE"}, {"Acme Ltd"}});
-    TZThread& clerk = logIn("clerk", kClerkPassword);
+    TZThread& clerk = logIn("clerk", kImportClerkPassword);
     EXPECT_TRUE(uploadError(clerk, file, "Businesses").contains("Only administrators import master data"));
     EXPECT_TRUE(importsOnHost().isEmpty());
 }
