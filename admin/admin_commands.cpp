@@ -1,14 +1,25 @@
 #include "admin/admin_commands.h"
 
+#include "admin/communication_check.h"
 #include "admin/database_manager.h"
+#include "admin/master_data_import.h"
 #include "admin/schema_requests.h"
+#include "builtins/ini_files.h"
+#include "builtins/workbook_import.h"
+#include "core/application_folders.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
+#include "office/office_error.h"
+#include "office/workbook.h"
+#include "office/xlsx_reader.h"
+#include "platform/base/exception_message.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "services/file_transfer.h"
+#include "storage/schema_model.h"
 
 #include <QApplication>
 
@@ -49,6 +60,47 @@ UpgradeServices SessionUpgradeServices(TZThread& session, ScriptEngine& engine)
 
 void RegisterAdminCommands(ScriptEngine& engine)
 {
+    // A sheet for a table of the application (named, or the sheet's own name) goes into
+    // it here; any other sheet is master data, uploaded for the server to import.
+    engine.commands().add(QStringLiteral("ImportDataFromXLS"), [](CommandCall& call) {
+        TZThread* session = call.session;
+        if (!session)
+            throw EScriptError(QStringLiteral("ImportDataFromXLS: no session to import into"));
+        const QString sheet = call.count > 1 ? call.args.at(1) : QString();
+        const QString table = call.count > 2 ? call.args.at(2) : QString();
+        const QString path = ConfinedScriptPath(call.count > 0 ? call.args.at(0) : QString(),
+                                                ApplicationFolders(session), QStringLiteral("ImportDataFromXLS"));
+        const TRdb* schema = session->Application ? session->Application->Schema.get() : nullptr;
+        if (table.isEmpty() && !(schema && schema->FindTable(sheet))) {
+            BusyCursorScope busy;
+            try {
+                UploadMasterDataSheet(*session, path, sheet);
+            } catch (const std::exception& error) {
+                throw EScriptError(QStringLiteral("ImportDataFromXLS: ") + ExceptionMessage(error));
+            }
+            return;
+        }
+        office::Workbook book;
+        try {
+            book = office::ReadXlsx(path);
+        } catch (const office::EOfficeError& error) {
+            throw EScriptError(QStringLiteral("ImportDataFromXLS: ") + error.message());
+        }
+        const SheetImport done = ImportWorkbookSheet(book, sheet, table, *session);
+        call.engine.host().WriteTrace(
+            QStringLiteral("ImportDataFromXLS: %1 rows added, %2 rows updated").arg(done.inserted).arg(done.updated));
+    });
+    engine.commands().add(QStringLiteral("OpenCheckCommunications"), [](CommandCall& call) {
+        if (!mayAdminister(call.session)) {
+            UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                       QStringLiteral("You must have the \"Developer\" role!"));
+            return;
+        }
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw EScriptError(QStringLiteral("OpenCheckCommunications opens a window, which needs the screen"));
+        CheckCommunicationsWindow window(*call.session);
+        window.exec();
+    });
     engine.commands().add(QStringLiteral("OpenDatabaseManager"), [](CommandCall& call) {
         if (!mayAdminister(call.session)) {
             UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),

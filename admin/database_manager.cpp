@@ -2,6 +2,7 @@
 
 #include "admin/connection_text.h"
 #include "admin/data_link_file.h"
+#include "admin/grid_import_window.h"
 #include "admin/table_transfer.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
@@ -64,6 +65,7 @@ DatabaseManagerWindow::DatabaseManagerWindow(TZThread& session, UpgradeServices 
         buttons->addWidget(b);
     };
     button("Select Other Database", [this] { selectOtherDatabase(); });
+    button("Create Tables", [this] { createTables(); });
     button("Transfer Data >>", [this] { transfer(true); });
     button("<< Transfer Data", [this] { transfer(false); });
     m_transferButtons->hide();
@@ -74,6 +76,7 @@ DatabaseManagerWindow::DatabaseManagerWindow(TZThread& session, UpgradeServices 
     layout->addLayout(trees, 2);
     layout->addWidget(m_memo, 1);
     m_actions = menuBar->addMenu(caption(session, "Actions"));
+    m_import = menuBar->addMenu(caption(session, "Import"));
     m_upgrade = menuBar->addMenu(QStringLiteral("Upgrade"));
     buildMenus();
     m_log.Changed = [this] {
@@ -89,7 +92,7 @@ DatabaseManagerWindow::~DatabaseManagerWindow() = default;
 
 QAction* DatabaseManagerWindow::Action(const QString& text) const
 {
-    for (QMenu* menu : {m_actions, m_upgrade})
+    for (QMenu* menu : {m_actions, m_import, m_upgrade})
         for (QAction* action : menu->actions())
             if (action->text().remove(u'&') == text)
                 return action;
@@ -119,6 +122,8 @@ void DatabaseManagerWindow::buildMenus()
     m_actions->addSeparator();
     m_transferSwitch = m_actions->addAction(caption(s, "Transfer Data is Off"));
     connect(m_transferSwitch, &QAction::triggered, this, [this] { switchTransferMode(); });
+    connect(m_import->addAction(caption(s, "from MS-EXCEL")), &QAction::triggered, this,
+            [this] { OpenImportData(m_session, this); });
     add(m_upgrade, QStringLiteral("System Upgrade"), [](DatabaseUpgrade& u) { u.RunSystemUpgrade(); });
     add(m_upgrade, QStringLiteral("Local Upgrade"), [](DatabaseUpgrade& u) { u.RunLocalUpgrade(); });
     add(m_upgrade, QStringLiteral("Import System Permission Catalog (ACTMAP)"),
@@ -263,6 +268,36 @@ void DatabaseManagerWindow::transfer(bool toOther)
     m_log.Line(QString());
     m_log.Line(QStringLiteral("- Data Transfer is finished"));
     if (toOther && m_otherConnection)  // the tables made there show
+        fillOtherTree();
+}
+
+void DatabaseManagerWindow::createTables()
+{
+    const TRdb* schema = m_session.Application ? m_session.Application->Schema.get() : nullptr;
+    const BusyCursorScope busy;
+    m_log.Clear();
+    m_log.Line(QString());
+    m_log.Line(QStringLiteral("- Create the Tables..."));
+    m_log.Line(QString());
+    for (QTreeWidgetItem* item : m_tables->selectedItems()) {
+        if (!item->parent())
+            continue;
+        const QString name = item->text(0);
+        try {
+            const TSTable* table = schema ? schema->FindTable(name) : nullptr;
+            if (!table)
+                throw Exception(QStringLiteral("%1 is no table of the application's dictionary").arg(name));
+            if (!m_otherConnection)
+                throw Exception(QStringLiteral("No other database is connected"));
+            const bool made = CreateTableIfMissing(*table, *m_otherConnection, m_otherDialect);
+            m_log.Line(table->name + (made ? QStringLiteral(" : created") : QStringLiteral(" : exists already")));
+        } catch (const std::exception& error) {
+            m_log.Line(name + QStringLiteral(" : ") + ExceptionMessage(error));
+        }
+    }
+    m_log.Line(QString());
+    m_log.Line(QStringLiteral("- Table Creation is finished"));
+    if (m_otherConnection)
         fillOtherTree();
 }
 

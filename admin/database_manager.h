@@ -14,7 +14,9 @@
 // In transfer mode (the Actions menu's switch) another database is chosen by its
 // data-link file (admin/data_link_file.h) and shown as a second tree; the tables selected
 // in one tree are moved to the other database (admin/table_transfer.h), each replacing the
-// target's rows in one transaction. Only tables of the application's dictionary move.
+// target's rows in one transaction; "Create Tables" makes the selected ones there without
+// rows. Only tables of the application's dictionary move.
+// Import › "from MS-EXCEL" opens the grid data import (admin/grid_import_window.h).
 
 #include "admin/database_upgrade.h"
 
@@ -62,6 +64,8 @@ private:
     void fillOtherTree();
     // The selected tables of one tree moved to the other database.
     void transfer(bool toOther);
+    // The selected application tables made in the other database where it lacks them.
+    void createTables();
 
     TZThread& m_session;
     UpgradeServices m_services;
@@ -72,6 +76,7 @@ private:
     QPlainTextEdit* m_memo = nullptr;
     QTreeWidget* m_tables = nullptr;
     QMenu* m_actions = nullptr;
+    QMenu* m_import = nullptr;
     QMenu* m_upgrade = nullptr;
     QAction* m_transferSwitch = nullptr;
     QWidget* m_transferButtons = nullptr;

@@ -27,14 +27,20 @@ bool hasTable(db::Connection& connection, const QString& name)
 
 }  // namespace
 
+bool CreateTableIfMissing(const TSTable& table, db::Connection& target, const QString& targetDialect)
+{
+    target.open();
+    if (hasTable(target, table.name))
+        return false;
+    const QString key = table.keyField ? table.keyField->name : QString();
+    target.execute(ddl::CreateTableLines(targetDialect, table, key).join(QLatin1Char('\n')));
+    return true;
+}
+
 int TransferTable(const TSTable& table, db::Connection& source, db::Connection& target, const QString& targetDialect)
 {
     source.open();
-    target.open();
-    if (!hasTable(target, table.name)) {
-        const QString key = table.keyField ? table.keyField->name : QString();
-        target.execute(ddl::CreateTableLines(targetDialect, table, key).join(QLatin1Char('\n')));
-    }
+    CreateTableIfMissing(table, target, targetDialect);
 
     db::SqlDataset rows(&source);
     rows.setCommandText(QStringLiteral("SELECT * FROM ") + sql::Bracketed(table.name));

@@ -13,6 +13,10 @@ class Connection;
 }
 class TSTable;
 
+// Creates the table (with its key) in the target from the dictionary in the target's
+// dialect when the target lacks it; false when it had it already.
+bool CreateTableIfMissing(const TSTable& table, db::Connection& target, const QString& targetDialect);
+
 // Returns the rows written.
 int TransferTable(const TSTable& table, db::Connection& source, db::Connection& target, const QString& targetDialect);
 

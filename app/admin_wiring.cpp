@@ -3,8 +3,15 @@
 #include "admin/admin_commands.h"
 #include "admin/database_manager.h"
 #include "admin/installation_wizard.h"
+#include "admin/master_data_import.h"
+#include "admin/project_manager.h"
 #include "admin/schema_requests.h"
 #include "core/appl.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace zentra {
 
@@ -12,6 +19,45 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
 {
     RegisterSchemaRequests();
     RegisterAdminCommands(engine);
+    appl.Services.ImportMasterDataSheet = [](TZThread& session, const QString& path, const QString& sheet) {
+        return ImportMasterDataFile(path, sheet, session);
+    };
+    // "__SERVER": the project manager over the projects beside the first one's folder (or
+    // the current folder), opening and serving them in this process.
+    appl.Services.ShowProjectManager = [&engine](TDAppl& hosting) {
+        const TZServer* first = hosting.ServerCount() > 0 ? hosting.Server(0) : nullptr;
+        const QString base = first && !first->InstalledFolder.isEmpty()
+                                 ? QFileInfo(first->InstalledFolder).absolutePath()
+                                 : QDir::currentPath();
+        const auto contextOf = [](TZServer& project) -> TZThread& {
+            if (!project.MainContext) {
+                project.MainContext = std::make_unique<TZThread>();
+                project.MainContext->Application = &project;
+            }
+            return *project.MainContext;
+        };
+        ProjectManagerActions actions;
+        actions.openProject = [&hosting, contextOf](TZServer& project) {
+            hosting.ClientRole = true;
+            hosting.MainContext = &contextOf(project);
+            hosting.OpenApplicationForms(true);
+        };
+        actions.startServer = [&hosting, contextOf](TZServer& project) {
+            hosting.MainContext = &contextOf(project);
+            hosting.StartUpSession(*hosting.MainContext);
+        };
+        actions.openSettings = [&hosting, &engine, contextOf](TZServer& project, const QString& role) {
+            TZThread& session = contextOf(project);
+            InstallationWizard wizard(hosting, session, role);
+            wizard.OpenDatabaseManager = [&](const QString& option) {
+                OpenDatabaseManager(session, SessionUpgradeServices(session, engine), option, {}, true);
+            };
+            wizard.exec();
+        };
+        auto* window = new ProjectManagerWindow(hosting, base, std::move(actions));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+    };
     appl.Services.RunInstallationWizard = [&engine](TDAppl& installing, const QString& role) {
         RunInstallation(installing, role, [&engine](TZThread& session, const QString& option) {
             OpenDatabaseManager(session, SessionUpgradeServices(session, engine), option, {}, true);

@@ -8,6 +8,7 @@
 #include "core/zthread.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "remote/appl_remote.h"
@@ -213,6 +214,28 @@ bool maySend(const TActionCall& call, const QString& kind)
     return call.identity->isAdmin || call.identity->isDeveloper;
 }
 
+// Master data change the whole application: from the network only administrators
+// import them.
+bool mayImport(const TActionCall& call, const QString& kind)
+{
+    return !call.identity || !kind.startsWith(u"Import") || call.identity->isAdmin;
+}
+
+// An uploaded "Import_<sheet>" file imported in the upload's transaction, then removed
+// whatever came of it: the sheet lives on in the database or in the client's copy.
+void importSheet(TZThread& session, const QString& kind, const QString& path)
+{
+    struct RemoveFile {
+        QString path;
+        ~RemoveFile() { QFile::remove(path); }
+    } removeAfter{path};
+    TDAppl* appl = TDAppl::Instance();
+    if (!appl || !appl->HasService(appl->Services.ImportMasterDataSheet, "SendFile", "the master-data import"))
+        throw Exception(QStringLiteral("This server does not import master data"));
+    const int rows = appl->Services.ImportMasterDataSheet(session, path, kind.section(u'_', 1, 1));
+    LogTrace(QStringLiteral("SendFile: %1 rows of %2 imported").arg(rows).arg(kind));
+}
+
 bool isNewDocument(const QString& documentKey)
 {
     return documentKey.isEmpty() || documentKey == u"0";
@@ -389,6 +412,8 @@ CommandReply ServerSendFile(TActionCall& call)
         return ActionErrorReply(refusal);
     if (!maySend(call, kind))
         return ActionErrorReply(QStringLiteral("Only developers store files of the kind \"%1\"").arg(kind));
+    if (!mayImport(call, kind))
+        return ActionErrorReply(QStringLiteral("Only administrators import master data"));
     const QString folder = folderOf(application, kind, QStringLiteral("0"), QString(), true);
     if (folder.isEmpty())
         return ActionErrorReply(QStringLiteral("The folder kind \"%1\" is not served").arg(kind));
@@ -441,9 +466,11 @@ CommandReply ServerSendFile(TActionCall& call)
                 return ActionErrorReply(QStringLiteral("\"%1\" is not a file of its folder").arg(name));
             }
             writeWhole(path, bytes.first, bytes.second);
-            if (kind != u"Resource" && kind != u"Agents" && kind != u"Temp")
-                LogTrace(QStringLiteral("SendFile: %1 is stored; it is handed on once the mail and import layers exist")
-                             .arg(name));
+            if (kind.startsWith(u"Import"))
+                importSheet(*call.session, kind, path);
+            else if (kind != u"Resource" && kind != u"Agents" && kind != u"Temp")
+                LogTrace(
+                    QStringLiteral("SendFile: %1 is stored; it is handed on once the mail layer exists").arg(name));
         }
         transaction.Commit();
     } catch (const std::exception& e) {
@@ -451,6 +478,9 @@ CommandReply ServerSendFile(TActionCall& call)
         LogTrace(QStringLiteral("SendFile of %1 failed").arg(name));
         LogError(e);
         giveBack();
+        // An administrator's import is told which row of the sheet failed.
+        if (kind.startsWith(u"Import"))
+            return ActionErrorReply(QStringLiteral("The import of %1 was undone: %2").arg(name, ExceptionMessage(e)));
         return ActionErrorReply(QStringLiteral("The file %1 could not be stored").arg(name));
     }
     return okReply(key);

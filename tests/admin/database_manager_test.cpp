@@ -209,6 +209,17 @@ TEST_F(DatabaseManagerTest, ATableMovesToTheDatabaseOfADataLinkFile)
     EXPECT_EQ(valueOf(other, "SELECT NAME FROM A WHERE A_ID = 3"), "Τρία");
     ASSERT_EQ(otherTree->topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(otherTree->topLevelItem(0)->child(0)->text(0), "A");
+
+    // Create Tables makes the selected table there, empty, and leaves one it has alone.
+    QTreeWidgetItem* itemB = tree->topLevelItem(0)->child(0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(itemB).center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, tree->visualItemRect(itemA).center());
+    ASSERT_TRUE(pressButton("Create Tables"));
+    EXPECT_EQ(window.Log().Lines(), (QStringList{"", "- Create the Tables...", "", "B : created", "A : exists already",
+                                                 "", "- Table Creation is finished"}));
+    EXPECT_EQ(valueOf(other, "SELECT COUNT(*) FROM B"), "0");
+    EXPECT_EQ(valueOf(other, "SELECT COUNT(*) FROM A"), "3");
+    ASSERT_EQ(otherTree->topLevelItem(0)->childCount(), 2);
     window.grab().save(screenshot("database_manager_transfer.png"));
     app.User.reset();
 }

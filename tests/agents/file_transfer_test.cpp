@@ -166,8 +166,8 @@ TEST_F(FileTransferTest, AUserStoresWhatHeWorksWithButNeverCode)
     } kinds[] = {
         {"Resource", "RESOURCES", false},           {"Agents", "RESOURCES/AGENTS", false},
         {"Temp", "RESOURCES/TEMP", true},           {"Mailoutbox", "RESOURCES/MAILOUTBOX", true},
-        {"Maildraft", "RESOURCES/MAILDRAFT", true}, {"Import_Sheet1", "RESOURCES/IMPORTS", true},
-    };
+        {"Maildraft", "RESOURCES/MAILDRAFT", true},
+    };  // "Import_<sheet>" uploads are administrators' master-data imports (tests/admin)
     for (const bool administrator : {false, true})
         for (const auto& k : kinds) {
             SCOPED_TRACE(std::string(k.kind) + (administrator ? " (administrator)" : " (user)"));

@@ -1,0 +1,203 @@
+// The master-data import: the import file a worksheet becomes, and the server's upserts
+// by natural keys on a database of the platform's tables (the rows a row refers to made
+// once, a second import changing nothing, the opening quantities replaced whole, a bad
+// row undoing the sheet in the upload's transaction and naming its row).
+
+#include "admin/master_data_import.h"
+#include "core/password_hash.h"
+#include "office/workbook.h"
+#include "platform/db/connection.h"
+#include "platform/db/field.h"
+#include "platform/db/sql_dataset.h"
+#include "storage/session_transaction.h"
+#include "storage/table_builtins.h"
+#include "tests/admin/master_data_fixture.h"
+#include "tests/storage/session_fixture.h"
+
+namespace zentra::test {
+namespace {
+
+class MasterDataImportTest : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        schema = std::make_shared<TRdb>();
+        CreateMasterDataTables(*schema, *ctx);
+        server->Schema = schema;
+    }
+
+    // An import file's lines: the header, the rows, and the empty-keyed row that ends them.
+    static QStringList lines(const QList<QStringList>& rows)
+    {
+        QStringList out{"header#@!"};
+        for (QStringList row : rows) {
+            while (row.size() < 20)
+                row << QString();
+            out << row.join("#@!") + "#@!";
+        }
+        out << QString("#@!").repeated(20);
+        return out;
+    }
+
+    int import(const QString& sheet, const QList<QStringList>& rows)
+    {
+        TSessionTransaction transaction(ctx);
+        const int done = ImportMasterDataLines(lines(rows), sheet, *ctx);
+        transaction.Commit();
+        return done;
+    }
+
+    QStringList rowsOutside(const QString& sql)
+    {
+        db::Connection other;
+        other.setConnectionString(connectionString());
+        other.open();
+        db::SqlDataset q(&other);
+        q.setCommandText(sql);
+        q.open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                values << (q.field(i).isNull() ? QString("<null>") : q.field(i).asString());
+            rows << values.join(u'|');
+        }
+        return rows;
+    }
+};
+
+TEST_F(MasterDataImportTest, ASheetBecomesItsHeaderItsRowsAndTheRowThatEndsThem)
+{
+    office::Workbook book;
+    office::Sheet& sheet = book.AddSheet("Accounts");
+    const char* cells[4][3] = {
+        {"CODE", "TITLE", "TYPE"}, {"100", "Cash", "Assets"}, {"200", "Bank", ""}, {"300", "", "X"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (*cells[r][c]) {
+                office::Cell& cell = sheet.At(r + 1, c + 1);
+                cell.kind = office::CellKind::Text;
+                cell.text = cells[r][c];
+            }
+    sheet.At(6, 1) = {office::CellKind::Text, 0, 0, "after the end"};
+    sheet.At(2, 20) = {office::CellKind::Number, 0, 2.5, {}};
+    sheet.At(2, 21) = {office::CellKind::Text, 0, 0, "beyond column 20"};
+
+    const QStringList file = MasterDataFileLines(sheet);
+    ASSERT_EQ(file.size(), 5);
+    EXPECT_EQ(file[0], "CODE#@!TITLE#@!TYPE#@!" + QString("#@!").repeated(17));
+    EXPECT_EQ(file[1], "100#@!Cash#@!Assets#@!" + QString("#@!").repeated(16) + "2.5#@!");
+    EXPECT_EQ(file[4], QString("#@!").repeated(20));
+}
+
+TEST_F(MasterDataImportTest, AccountsMakeTheirTypeOnceAndASecondImportChangesNothing)
+{
+    const QList<QStringList> sheet{{"100", "Cash", "Assets"}, {"110", "Bank", "Assets"}, {"400", "Sales", ""}};
+    EXPECT_EQ(import("Accounts", sheet), 3);
+    const QStringList accounts{"100|Cash|1", "110|Bank|1", "400|Sales|<null>"};
+    EXPECT_EQ(rowsOutside("SELECT CODE, TITLE, OV_ACCOUNT_TYPE FROM OV_ACCOUNT ORDER BY CODE"), accounts);
+    EXPECT_EQ(rowsOutside("SELECT OV_ACCOUNT_TYPE, OV_ACCOUNT_TYPE_D FROM OV_ACCOUNT_TYPE"), QStringList{"1|Assets"});
+
+    EXPECT_EQ(import("Accounts", sheet), 3);
+    EXPECT_EQ(rowsOutside("SELECT CODE, TITLE, OV_ACCOUNT_TYPE FROM OV_ACCOUNT ORDER BY CODE"), accounts);
+    EXPECT_EQ(countOutside("OV_ACCOUNT_TYPE"), 1);
+
+    import("Accounts", {{ "110", "Bank of Cyprus", "Assets" }});
+    EXPECT_EQ(rowsOutside("SELECT TITLE FROM OV_ACCOUNT WHERE CODE = '110'"), QStringList{"Bank of Cyprus"});
+    EXPECT_EQ(countOutside("OV_ACCOUNT"), 3);
+}
+
+TEST_F(MasterDataImportTest, AssociatesShareTheirPositionAndTheirPasswordsAreHashed)
+{
+    ExecuteSQL("INSERT INTO OV_ORGAN_UNIT (DESCR) VALUES ('Head office')", ctx);
+    import("Associates", {{"maria", "Maria K", "s3cret", "0", "1", "SALES"},
+                          {"nikos", "Nikos P", "", "0", "0", "SALES"},
+                          { "eleni",
+                            "Eleni M",
+                            "pw",
+                            "1",
+                            "0",
+                            "" }});
+    EXPECT_EQ(rowsOutside("SELECT POS_D, POS_TITLE, OV_ORGAN_UNIT FROM OV_POS"), QStringList{"SALES|SALES|1"});
+    EXPECT_EQ(rowsOutside("SELECT RTYPE, RTITLE, RNAME FROM OV_RESOURCE ORDER BY OV_RESOURCE"),
+              (QStringList{"OV_POS|SALES|Department", "OV_USER|maria|Associate", "OV_USER|nikos|Associate",
+                           "OV_USER|eleni|Associate"}));
+    EXPECT_EQ(rowsOutside("SELECT KUSER FROM OV_ORGAN ORDER BY KUSER"), (QStringList{"1", "2"}))
+        << "eleni has no position, so no organisation link";
+
+    const QStringList stored = rowsOutside("SELECT UPASSWORD FROM OV_USER ORDER BY OV_USER");
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_TRUE(VerifyPassword(stored[0], "s3cret")) << stored[0].toStdString();
+    EXPECT_FALSE(stored[0].contains("s3cret"));
+    EXPECT_EQ(stored[1], "<null>") << "an empty password is never stored";
+
+    // Again: the links and resources exist, nothing is added.
+    import("Associates", {{ "maria", "Maria K", "s3cret", "0", "1", "SALES" }});
+    EXPECT_EQ(countOutside("OV_ORGAN"), 2);
+    EXPECT_EQ(countOutside("OV_RESOURCE"), 4);
+}
+
+TEST_F(MasterDataImportTest, ProductsImportedTwiceLeaveOneOpeningEventWithTheSecondsLines)
+{
+    ExecuteSQL("INSERT INTO OV_T_EVENT (CODE) VALUES ('OV_INTMOVE')", ctx);
+    //           code   title     user    role  unit  rel  main qty   qunit  wh    date
+    import("Products", {{"P-1", "Bolt", "maria", "", "PCS", "1", "1", "100", "PCS", "W1", "1/2/2024"},
+                        { "P-2",
+                          "Nut",
+                          "",
+                          "",
+                          "PCS",
+                          "",
+                          "1",
+                          "0",
+                          "PCS",
+                          "",
+                          "" }});
+    import("Products", {{ "P-1", "Bolt M8", "maria", "", "PCS", "1", "1", "40", "PCS", "W1", "" }});
+
+    EXPECT_EQ(rowsOutside("SELECT CODE, TITLE, GTYPE, RESP_USER FROM OV_GOOD ORDER BY CODE"),
+              (QStringList{"P-1|Bolt M8|Good|1", "P-2|Nut|Good|<null>"}));
+    EXPECT_EQ(rowsOutside("SELECT OV_GOOD, OV_UNITMEAS, RELAT FROM OV_GOOD_UNITMEAS ORDER BY OV_GOOD"),
+              (QStringList{"1|1|1", "2|1|1"}))
+        << "an empty relation is 1";
+    EXPECT_EQ(rowsOutside("SELECT CODE, NUMBER, REASON1, OV_T_EVENT FROM OV_EVENT"),
+              QStringList{"PRBEGQTY|1|Begininig Quantities|1"});
+    EXPECT_EQ(rowsOutside("SELECT OV_GOOD, WAREHOUSE, DEBIT_Q, QUANT FROM OV_K_GOOD"), QStringList{"1|1|40|40"});
+    EXPECT_EQ(rowsOutside("SELECT OV_GOOD, QUANT, OV_UNITMEAS FROM OV_KE_GOOD"), QStringList{"1|40|1"});
+    EXPECT_EQ(countOutside("OV_WAREHOUSE"), 1);
+    EXPECT_EQ(countOutside("OV_UNITMEAS"), 1);
+}
+
+TEST_F(MasterDataImportTest, ABadRowUndoesTheWholeSheetAndNamesItsRow)
+{
+    ExecuteSQL("INSERT INTO OV_T_EVENT (CODE) VALUES ('OV_INTMOVE')", ctx);
+    try {
+        import("Products", {{"P-1", "Bolt", "", "", "PCS"}, { "P-2", "Nut", "", "", "" }});
+        ADD_FAILURE() << "a product without unit was taken";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "Sheet Products, row 3: the product P-2 has no unit");
+    }
+    for (const char* table : {"OV_GOOD", "OV_UNITMEAS", "OV_RESOURCE", "OV_EVENT"})
+        EXPECT_EQ(countOutside(table), 0) << table;
+}
+
+TEST_F(MasterDataImportTest, SheetsWithoutMappingChangeNothingAndUnknownTablesAreRefused)
+{
+    for (const char* sheet : {"Users", "Positions", "Beginingbalances", "accounts"})
+        EXPECT_EQ(import(sheet, {{"100", "Cash", "Assets"}}), 0) << sheet;
+    EXPECT_EQ(countOutside("OV_ACCOUNT"), 0);
+
+    // This dictionary has no mail tables: the sheet is refused before any row is written.
+    try {
+        import("MAccounts", {{ "Sales box", "pop.example.com" }});
+        ADD_FAILURE() << "a table the dictionary lacks was written";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "Sheet MAccounts, row 2: The application's dictionary has no table OV_MAIL_POP3");
+    }
+}
+
+}  // namespace
+}  // namespace zentra::test
