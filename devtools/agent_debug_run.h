@@ -5,9 +5,11 @@
 // debugger from its first line. Each activity section becomes a procedure of its own in
 // the run: the activity calls of the action code (bpm_assign_job, bpm_event,
 // bpm_service) run that procedure with the call's parameters instead of making a step,
-// and the debugger shows it beside the action code. The run makes no step, ends no
-// process and starts from the action code's first line, whatever state a real run of the
-// agent left. One such run at a time; only where a debugger is attached to the screen.
+// and the debugger shows it beside the action code. The run makes no step and ends no
+// process. It starts from the action code's first line, or, when the developer ended the
+// last such run with "Save and Close", from the line and with the variables it was left
+// with (the run state named after the agent, in the resources' AGENTS folder, taken up
+// by the run). One such run at a time; only where a debugger is attached to the screen.
 
 #include <QStringList>
 

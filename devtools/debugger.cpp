@@ -9,7 +9,9 @@
 #include "script/procedure.h"
 #include "script/script_debugger.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -224,9 +226,16 @@ DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* sessio
             editor.setCaretLine(lineOffset(p) + p.activeLine());
             frame.activeLineField()->setText(QString::number(p.activeLine()));
         } else if (button == u"Save and Close") {
-            // A section returns to its action code by stepping past its end.
-            if (!h->section)
+            // A section returns to its action code by stepping past its end. An agent's
+            // run keeps where it was and its variables, for its next Run to go on from.
+            if (!h->section) {
+                if (agentRun(p)) {
+                    // A client's resources need not have the agents' folder yet.
+                    QDir().mkpath(QFileInfo(p.RunStatePath(QString(), false, true, h->session)).path());
+                    p.SaveRunState(true, QString(), h->session);
+                }
                 h->decide(End);
+            }
         }
         editor.setFocus();
     };
