@@ -113,6 +113,8 @@ const Row kServerRows[] = {
     {"search_documents", 123, "ServerSearchDocuments", A::Reply},
     {"reassign_step", 124, "ServerReassignStep", A::Reply},
     {"store_run_state_var", 125, "ServerStoreRunStateVar", A::Reply},
+    // Its handler lets developers and administrators publish.
+    {"publish_to_action_map", 126, "ServerPublishToActionMap", A::Reply},
 };
 
 const Row kTerminalRows[] = {

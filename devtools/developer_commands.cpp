@@ -8,6 +8,7 @@
 #include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "devtools/action_catalogue.h"
 #include "devtools/agent_debug_run.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
@@ -282,9 +283,14 @@ void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& nam
             UserAtScreen().ShowMessage(kMessage, QString::fromUtf8(e.what()));
         }
     };
-    window->frame()->onPublishAgent = [] {
-        UserAtScreen().ShowMessage(kMessage, QStringLiteral("Publishing an agent comes with the action catalogue's "
-                                                            "tools"));
+    // The catalogue entry starts the agent by its name, described as the agent is (by
+    // its name when it has no description).
+    window->frame()->onPublishAgent = [agent, session] {
+        const QString description = agent->GetVar(QStringLiteral("AgentDescr"), 0).trimmed();
+        const QString refusal = PublishToActionMap(*session, description.isEmpty() ? agent->Name : description,
+                                                   AgentStartCommand(agent->Name));
+        if (!refusal.isEmpty())
+            UserAtScreen().ShowMessage(kMessage, refusal);
     };
     window->frame()->onOpenWorkflow = [] {
         UserAtScreen().ShowMessage(kMessage, QStringLiteral("The workflow diagram comes with the workflow's windows"));
@@ -339,6 +345,7 @@ QString PathInsideApplication(const TZServer& application, const QString& name)
 
 void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl)
 {
+    RegisterActionCatalogueActions();
     auto& commands = engine.commands();
     commands.add(QStringLiteral("show_developer"), [&appl](CommandCall& call) {
         if (!allowed(call))
