@@ -52,10 +52,11 @@ const BlockComment kBlockComments[] = {
 // its file; the line the run was held on, 0 when there was none or it cannot be resumed.
 qint32 resumeSavedRun(TProcedure& run, TZThread* session)
 {
-    const QString path = run.RunStatePath(QString(), true, true, session);
+    const QString file = DebugRunStateFile(run.name());
+    const QString path = run.RunStatePath(file, true, true, session);
     if (!QFileInfo(path).isFile())
         return 0;
-    const RunStateLoad loaded = run.LoadRunState(-1, QString(), session);
+    const RunStateLoad loaded = run.LoadRunState(-1, file, session);
     QFile::remove(path);
     if (loaded != RunStateLoad::Loaded || run.branches().empty())
         return 0;
@@ -70,6 +71,11 @@ qint32 resumeSavedRun(TProcedure& run, TZThread* session)
 }
 
 }  // namespace
+
+QString DebugRunStateFile(const QString& agentName)
+{
+    return agentName + QStringLiteral(".debug.pr");
+}
 
 QStringList SectionRunLines(const QStringList& sectionLines)
 {

@@ -3,12 +3,14 @@
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"
+#include "devtools/agent_debug_run.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_debugger.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -160,7 +162,9 @@ DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* sessio
     frame.setMode(CodeFrame::Mode::Debug);
     CodeEditor& editor = *frame.memo();
     editor.setPlainText(outerOf(p).code().SourceLines.join(u'\n'));
-    editor.setReadOnly(true);
+    // The source is the procedure's, never changed here.
+    w->readOnlyBox()->setChecked(true);
+    w->readOnlyBox()->setEnabled(false);
     editor.document()->setModified(false);
     const auto valueText = [](const QString& value, int typeCode) {
         return typeCode == 1 ? u'"' + value + u'"' : value;
@@ -230,9 +234,10 @@ DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* sessio
             // run keeps where it was and its variables, for its next Run to go on from.
             if (!h->section) {
                 if (agentRun(p)) {
+                    const QString file = DebugRunStateFile(p.name());
                     // A client's resources need not have the agents' folder yet.
-                    QDir().mkpath(QFileInfo(p.RunStatePath(QString(), false, true, h->session)).path());
-                    p.SaveRunState(true, QString(), h->session);
+                    QDir().mkpath(QFileInfo(p.RunStatePath(file, false, true, h->session)).path());
+                    p.SaveRunState(true, file, h->session);
                 }
                 h->decide(End);
             }

@@ -177,6 +177,22 @@ QString importResourceFiles(TZThread* session)
     return QStringLiteral("%1 resource files of %2 were sent to the server").arg(files.size()).arg(folder.path());
 }
 
+// A project file as the server has it: fetched, with the session's rights, into the
+// project's copy of the server's files (a developer's copy there is kept as it is), where
+// a save keeps it and "Publish Resource File" sends it back. Empty when the server has no
+// such file for this session (a file of the project's own folder, not published yet, or a
+// page of its HTML folder).
+QString serverCopyOf(TZThread* session, const QString& name)
+{
+    if (!session || !session->Application || !IsPlainFileName(name))
+        return {};
+    QString bare = name;
+    if (!ResourceFileExists(bare, *session))
+        return {};
+    const QString path = ResolvePath(JoinStoredPath(ServerCopyFolderOf(*session), bare));
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 // The code window on a file of the project, or on a new text.
 void openCodeEditor(ScriptEngine& engine, TZThread* session, const QString& name)
 {
@@ -185,9 +201,12 @@ void openCodeEditor(ScriptEngine& engine, TZThread* session, const QString& name
     window->frame()->setSession(session);
     if (session && session->Application)
         window->setProjectFolder(ResolvePath(session->Application->ResourceFolder));
-    if (!name.isEmpty() && !window->openProjectFile(name)) {
-        delete window;
-        return;
+    if (!name.isEmpty()) {
+        const QString fetched = serverCopyOf(session, name);
+        if (!(fetched.isEmpty() ? window->openProjectFile(name) : window->loadFile(fetched))) {
+            delete window;
+            return;
+        }
     }
     window->frame()->onPublishResource = [window, session] { publishResourceFile(*window, session); };
     window->show();

@@ -3,7 +3,8 @@
 // administrator right (anyone else is told so and nothing opens):
 // - "show_developer": the control panel over the session's application;
 // - "OpenCodeEditor" (file): the script file window on a file of the project ("": a new
-//   text);
+//   text), fetched from the server first with the session's rights (the server gives
+//   scripts to developers and administrators only);
 // - "ExportAgentCode" (agent, file): the prototype's code written to a file of the
 //   application's folders;
 // - "ReplaceAgentPrototype" (agent, file): the prototype's code replaced by a file's: the

@@ -17,14 +17,18 @@
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
+#include "platform/base/path_resolver.h"
 #include "platform/db/connection.h"
 #include "script/engine.h"
+#include "storage/project_folders.h"
+#include "storage/project_resources.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/remote_demo_client.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -231,6 +235,49 @@ TEST_F(DeveloperAgentToolsTest, PublishingAnAgentIsForDevelopersOnly)
         EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_ACTMAP WHERE ADESCR = 'Sneaky'"), "0");
         appl.EndSession();
     }
+}
+
+// OpenCodeEditor fetches a script from the host into the project's copy of the server's
+// files and shows it there; the host gives scripts to developers only, so a clerk's fetch
+// of the same file brings nothing.
+TEST_F(DeveloperAgentToolsTest, ScriptsAreFetchedFromTheServerForDevelopersOnly)
+{
+    const QString script = QStringLiteral("ORDERS_AFTERPOST.CD");
+    QFile original(root.filePath("host/RESOURCES/" + script));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(original.readAll()).trimmed();
+    ASSERT_FALSE(text.isEmpty());
+    const auto asClient = [&](const QString& login, const QString& password, const auto& work) {
+        TDAppl appl;
+        TSessionPool sessions(appl);
+        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
+        RegisterStartUpSession(appl, sessions);
+        auto user = std::make_shared<test::MessageKeeper>();
+        appl.User = user;
+        appl.Services.ShowUserMessage = [&](const QString& key, const QString& said) {
+            user->shown << key + u':' + said;
+        };
+        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client-" + login), login);
+        context.Password = password;
+        appl.LoginUser(true, context);
+        ASSERT_EQ(appl.Login.Result, 1) << login.toStdString();
+        work(context, *user);
+        appl.EndSession();
+    };
+    asClient(QStringLiteral("admin"), kPassword, [&](TZThread& context, test::MessageKeeper& user) {
+        AgentEngine()->RunCommandText(QStringLiteral("call OpenCodeEditor(\"%1\")").arg(script), nullptr, &context);
+        CodeWindow* window = openedWindow<CodeWindow>();
+        ASSERT_NE(window, nullptr) << user.shown.join(" | ").toStdString();
+        const QString copy = QDir(ResolvePath(ServerCopyFolderOf(context))).filePath(script);
+        EXPECT_EQ(window->filePath(), QDir::cleanPath(copy));
+        EXPECT_EQ(window->editor()->toPlainText().trimmed(), text);
+        EXPECT_FALSE(window->readOnlyBox()->isChecked());
+        window->close();
+    });
+    asClient(QStringLiteral("anna"), kClerkPassword, [&](TZThread& context, test::MessageKeeper&) {
+        EXPECT_FALSE(FetchResourceFile(script, ServerAddressOf(context), context));
+        EXPECT_FALSE(QFile::exists(QDir(ResolvePath(ServerCopyFolderOf(context))).filePath(script)));
+    });
 }
 
 }  // namespace

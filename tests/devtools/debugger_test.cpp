@@ -415,7 +415,7 @@ TEST(Debugger, SaveAndCloseKeepsAnAgentsRunForItsNextRun)
     runInNewEditor();
     EXPECT_EQ(f.shown.join(u' ').toStdString(), "0 1 2");
     EXPECT_TRUE(f.host.messages.isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(resources.filePath(QStringLiteral("AGENTS/Orders.pr"))));
+    EXPECT_TRUE(QFileInfo::exists(resources.filePath(QStringLiteral("AGENTS/Orders.debug.pr"))));
 
     f.shown.clear();
     f.next = 0;

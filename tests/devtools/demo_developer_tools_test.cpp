@@ -13,6 +13,7 @@
 #include "devtools/control_panel.h"
 #include "devtools/debugger.h"
 #include "platform/base/path_resolver.h"
+#include "storage/project_folders.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/test_support.h"
 
@@ -118,7 +119,11 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
             ADD_FAILURE() << "the script did not open: " << messages->shown.join(" | ").toStdString();
             return 0;
         }
-        EXPECT_EQ(file->filePath(), QDir::cleanPath(script));
+        // It was fetched from the server into the project's copy of the server's files,
+        // and is edited and saved there.
+        const QString copy =
+            QDir(ResolvePath(ServerCopyFolderOf(*appl.MainContext))).filePath(QStringLiteral("DEMO_TOOLS.CD"));
+        EXPECT_EQ(file->filePath(), QDir::cleanPath(copy));
         file->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(file));
         EXPECT_TRUE(file->editor()->toggleFold(2));
@@ -128,7 +133,7 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
         QTest::keyClicks(file->editor(), QStringLiteral(" // checked"));
         EXPECT_TRUE(file->grab().save(test::outputFolder() + "/devtools_script_file.png"));
         QTest::keyClick(file->editor(), Qt::Key_S, Qt::ControlModifier);
-        QFile saved(script);
+        QFile saved(copy);
         EXPECT_TRUE(saved.open(QIODevice::ReadOnly) && saved.readAll().contains("\"Not folded\" // checked"));
         file->close();
         QCoreApplication::processEvents();
