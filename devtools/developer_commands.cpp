@@ -14,6 +14,8 @@
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
 #include "devtools/debugger.h"
+#include "devtools/library_utilities.h"
+#include "documents/document_client.h"
 #include "platform/base/codepage.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/peer.h"
@@ -317,6 +319,48 @@ void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& nam
     window->show();
 }
 
+// The library utilities over the session's server: its rows come through the server, and
+// its documents and rights are made by the server's document actions, which check who
+// asks.
+void openLibraryUtilities(TZThread* session)
+{
+    LibraryUtilitiesPort port;
+    port.users = [session] { return column(session, QStringLiteral("SELECT UNAME FROM OV_USER")); };
+    port.positions = [session] { return column(session, QStringLiteral("SELECT POS_D FROM OV_POS")); };
+    port.select = [session](const QString& sql) {
+        TZQuery query(session);
+        query.SQL = TextLines(sql);
+        query.UseClientMode();
+        query.Activate(true);
+        if (!query.IsOpen())
+            throw EScriptError(query.LastError.isEmpty() ? QStringLiteral("The query was refused") : query.LastError);
+        LibraryRows rows;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            rows.columns << query.field(i).fieldName();
+        for (query.First(); !query.Eof(); query.Next()) {
+            QStringList row;
+            for (int i = 0; i < query.fieldCount(); ++i)
+                row << query.field(i).asString();
+            rows.rows.push_back(row);
+        }
+        return rows;
+    };
+    port.documentFromRecord = [session](const QString& table, const QString& key, const QString& form,
+                                        const QString& description) {
+        return SendDocumentAction(*session, QStringLiteral("document_from_rec"),
+                                  {table, key, form, description, QString(), QString()})
+            .value(0);
+    };
+    port.grant = [session](const QString& document, const QString& user, const QString& position,
+                           const QStringList& flags) {
+        SendDocumentAction(*session, QStringLiteral("set_document_perm"),
+                           QStringList{document, user, position} + flags);
+    };
+    auto* window = new LibraryUtilitiesWindow(std::move(port), UserAtScreen());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
 void openControlPanel(ScriptEngine& engine, TDAppl& appl, TZThread* session)
 {
     // One panel at a time, over the session that opened it last.
@@ -437,8 +481,9 @@ void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl)
     commands.add(QStringLiteral("OpenLibraryUtilities"), [](CommandCall& call) {
         if (!allowed(call))
             return;
-        UserAtScreen().ShowMessage(kMessage, QStringLiteral("The library utilities window comes with the developer "
-                                                            "tools' wizards and generators"));
+        needScreen(call);
+        applicationOf(call);
+        openLibraryUtilities(call.session);
     });
     // The debugger holds the runs of the screen's thread for the developers among its
     // sessions; only where someone sees the screen, since a held run waits for a key.

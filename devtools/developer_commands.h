@@ -11,6 +11,7 @@
 //   code is read and parsed first, then stored on the server (a new prototype created
 //   when there is none); the old code is never dropped before the new one is stored, and
 //   a refusal is said;
+// - "OpenLibraryUtilities": the document library's bulk tools over the session's server;
 // - "NewEditForm", "NewBrowseForm", "NewReportForm": say that the form generator comes
 //   with the generators and wizards.
 // The debugger is attached to the screen's thread for the main session.

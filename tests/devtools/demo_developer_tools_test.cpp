@@ -12,14 +12,21 @@
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
 #include "devtools/debugger.h"
+#include "devtools/library_utilities.h"
 #include "platform/base/path_resolver.h"
 #include "storage/project_folders.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -104,6 +111,50 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
         EXPECT_TRUE(tables.contains("OV_DOC")) << tables.join(", ").toStdString();
         panel->resize(820, 560);
         EXPECT_TRUE(panel->grab().save(test::outputFolder() + "/devtools_control_panel.png"));
+
+        // "Other > Library Utilities" by mouse: the window runs a SELECT on the demo's
+        // database through the server and shows its rows.
+        {
+            QMenuBar* bar = panel->findChild<QMenuBar*>();
+            QAction* other = nullptr;
+            for (QAction* a : bar->actions())
+                if (a->text() == u"Other")
+                    other = a;
+            if (!other) {
+                ADD_FAILURE() << "no Other menu";
+                return 0;
+            }
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(other).center());
+            QMenu* menu = other->menu();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+            QAction* utilities = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == u"Library Utilities")
+                    utilities = a;
+            if (!utilities) {
+                ADD_FAILURE() << "no Library Utilities in the Other menu";
+                return 0;
+            }
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(utilities).center());
+            QCoreApplication::processEvents();
+            LibraryUtilitiesWindow* library = openedWindow<LibraryUtilitiesWindow>();
+            if (!library) {
+                ADD_FAILURE() << "no library utilities: " << messages->shown.join(" | ").toStdString();
+                return 0;
+            }
+            EXPECT_GE(library->userBox()->findText(QStringLiteral("anna")), 0);
+            library->sqlEditor()->setFocus();
+            QTest::keyClicks(library->sqlEditor(), QStringLiteral("SELECT OV_USER, UNAME FROM OV_USER ORDER BY UNAME"));
+            QTest::mouseClick(library->findChild<QPushButton*>(QStringLiteral("Run SQL")), Qt::LeftButton);
+            QTableWidget* grid = library->grid();
+            EXPECT_EQ(grid->columnCount(), 3) << messages->shown.join(" | ").toStdString();
+            QStringList names;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                names << (grid->item(r, 2) ? grid->item(r, 2)->text() : QString());
+            EXPECT_TRUE(names.contains("admin") && names.contains("anna")) << names.join(", ").toStdString();
+            EXPECT_TRUE(library->grab().save(test::outputFolder() + "/devtools_library_utilities.png"));
+            library->close();
+        }
 
         // A double click on the script opens it in the script file window, coloured and
         // folded by blocks; a changed line is saved with Ctrl+S.
