@@ -313,9 +313,6 @@ void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& nam
         if (!refusal.isEmpty())
             UserAtScreen().ShowMessage(kMessage, refusal);
     };
-    window->frame()->onOpenWorkflow = [] {
-        UserAtScreen().ShowMessage(kMessage, QStringLiteral("The workflow diagram comes with the workflow's windows"));
-    };
     window->show();
 }
 

@@ -205,6 +205,18 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
             return 0;
         }
         const QString agentCode = agentEditor->frame()->storeAgentCode();
+        // "Open Workflow", clicked, draws the prototype's activities between start and end.
+        QAction* workflow = agentEditor->frame()->action(QStringLiteral("openWorkflow"));
+        QTest::mouseClick(agentEditor->frame()->toolBar()->widgetForAction(workflow), Qt::LeftButton);
+        if (WorkflowDiagram* diagram = agentEditor->frame()->workflowDiagram()) {
+            const QStringList boxes = diagram->boxTexts();
+            EXPECT_GT(boxes.size(), 2) << boxes.join(" | ").toStdString();
+            EXPECT_EQ(boxes.value(0), "Start");
+            EXPECT_TRUE(diagram->grab().save(test::outputFolder() + "/devtools_workflow.png"));
+            diagram->close();
+        } else {
+            ADD_FAILURE() << "no workflow diagram";
+        }
         // Offscreen, the program attaches no debugger of its own (nobody would see a
         // held run): the test attaches one, as the program does on a screen.
         ScriptEngine* engine = AgentEngine();
