@@ -68,7 +68,7 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
         }
         TMenuItem* panelItem = developer->Find("Control Panel");
         TMenuItem* editorItem = developer->Find("Code Editor");
-        if (!panelItem || !editorItem) {
+        if (!panelItem || !editorItem || !developer->Find("Library Utilities")) {
             ADD_FAILURE() << "the Developer menu lacks the tools";
             return 0;
         }
