@@ -19,7 +19,7 @@ namespace zentra {
 
 namespace {
 
-const QString kMessage = QStringLiteral("A_USERS_MESSAGE");
+const QString kLibraryMessage = QStringLiteral("A_USERS_MESSAGE");
 
 int columnOf(const LibraryRows& rows, const QString& name)
 {
@@ -129,7 +129,7 @@ bool LibraryUtilitiesWindow::select(LibraryRows& rows)
         rows = m_port.select(m_sql->toPlainText());
         return true;
     } catch (const std::exception& e) {
-        m_userInteraction.ShowMessage(kMessage, QString::fromUtf8(e.what()));
+        m_userInteraction.ShowMessage(kLibraryMessage, QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -180,7 +180,7 @@ void LibraryUtilitiesWindow::createDocumentsAndPermissions()
             grantAll(m_port.documentFromRecord(m_table->text(), row.value(key), m_form->text(), description));
         }
     } catch (const std::exception& e) {
-        m_userInteraction.ShowMessage(kMessage, QString::fromUtf8(e.what()));
+        m_userInteraction.ShowMessage(kLibraryMessage, QString::fromUtf8(e.what()));
     }
 }
 
@@ -194,7 +194,7 @@ void LibraryUtilitiesWindow::createPermissionsToDocuments()
         for (const QStringList& row : rows.rows)
             grantAll(row.value(document));
     } catch (const std::exception& e) {
-        m_userInteraction.ShowMessage(kMessage, QString::fromUtf8(e.what()));
+        m_userInteraction.ShowMessage(kLibraryMessage, QString::fromUtf8(e.what()));
     }
 }
 
