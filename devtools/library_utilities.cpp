@@ -109,6 +109,7 @@ LibraryUtilitiesWindow::LibraryUtilitiesWindow(LibraryUtilitiesPort port, UserIn
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setMinimumSectionSize(5);
     column->addWidget(m_grid, 1);
     resize(760, 620);
 }
