@@ -114,6 +114,8 @@ const Row kServerRows[] = {
     {"reassign_step", 124, "ServerReassignStep", A::Reply},
     {"store_run_state_var", 125, "ServerStoreRunStateVar", A::Reply},
     {"store_prod_plan_input", 126, "ServerStoreProdPlanInput", A::None},
+    // Its handler lets developers and administrators publish.
+    {"publish_to_action_map", 126, "ServerPublishToActionMap", A::Reply},
 };
 
 const Row kTerminalRows[] = {

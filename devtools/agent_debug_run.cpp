@@ -6,6 +6,11 @@
 #include "script/procedure.h"
 #include "script/script_debugger.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
 namespace zentra {
 
 namespace {
@@ -43,7 +48,34 @@ const BlockComment kBlockComments[] = {
     {"end_bpm_validation", ""},
 };
 
+// Reads the agent's saved debug state into the run (variables and branches) and removes
+// its file; the line the run was held on, 0 when there was none or it cannot be resumed.
+qint32 resumeSavedRun(TProcedure& run, TZThread* session)
+{
+    const QString file = DebugRunStateFile(run.name());
+    const QString path = run.RunStatePath(file, true, true, session);
+    if (!QFileInfo(path).isFile())
+        return 0;
+    const RunStateLoad loaded = run.LoadRunState(-1, file, session);
+    QFile::remove(path);
+    if (loaded != RunStateLoad::Loaded || run.branches().empty())
+        return 0;
+    // The branch that was running when the state was saved goes on: a parallel one
+    // that runs, or the root.
+    const std::vector<TBranch>& branches = run.branches();
+    const auto running =
+        std::find_if(branches.begin() + 1, branches.end(), [](const TBranch& b) { return b.State == 2; });
+    run.RestoreBranch(running == branches.end() ? 0 : static_cast<int>(running - branches.begin()));
+    const qint32 line = run.activeLine();
+    return line > 0 && line < static_cast<qint32>(run.code().Lines.size()) ? line : 0;
+}
+
 }  // namespace
+
+QString DebugRunStateFile(const QString& agentName)
+{
+    return agentName + QStringLiteral(".debug.pr");
+}
 
 QStringList SectionRunLines(const QStringList& sectionLines)
 {
@@ -99,14 +131,22 @@ bool RunAgentUnderDebugger(ScriptEngine& engine, const TAgent& agent, const QStr
     run.SetVar(QStringLiteral("__ag_id"), copy.Id, 1, 0);
     for (const char* name : {"__ov_process", "__activation_user", "__caller_name", "__caller_id", "__activation_agent"})
         run.SetVar(QString::fromLatin1(name), copy.GetVar(QString::fromLatin1(name), 0), 1, 0);
+    // Where "Save and Close" left the last run: its variables and its line. The state is
+    // taken up here, so a run that then goes to its end is not resumed again.
+    const qint32 resumeLine = resumeSavedRun(run, session);
     // Each section keeps its own variables, as it does when it runs as a step.
     run.SetLocalScope(true);
     const AgentCodeParts parts =
         SplitAgentCode([&copy](const QString& name, int element) { return copy.GetVar(name, element); });
     for (const AgentSection& section : parts.sections)
         run.AddNestedProcedure(section.name, SectionRunLines(section.lines), session);
-    run.ClearBranches();
-    run.SetActiveLine(0);
+    if (resumeLine > 0) {
+        // The run goes on after the line before it: the saved line is the next one held.
+        run.ResumeAt(resumeLine - 1);
+    } else {
+        run.ClearBranches();
+        run.SetActiveLine(0);
+    }
     run.ExecLine(session);
     return true;
 }

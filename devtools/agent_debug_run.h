@@ -5,9 +5,11 @@
 // debugger from its first line. Each activity section becomes a procedure of its own in
 // the run: the activity calls of the action code (bpm_assign_job, bpm_event,
 // bpm_service) run that procedure with the call's parameters instead of making a step,
-// and the debugger shows it beside the action code. The run makes no step, ends no
-// process and starts from the action code's first line, whatever state a real run of the
-// agent left. One such run at a time; only where a debugger is attached to the screen.
+// and the debugger shows it beside the action code. The run makes no step and ends no
+// process. It starts from the action code's first line, or, when the developer ended the
+// last such run with "Save and Close", from the line and with the variables it was left
+// with (DebugRunStateFile in the resources' AGENTS folder, taken up by the run). One such
+// run at a time; only where a debugger is attached to the screen.
 
 #include <QStringList>
 
@@ -22,6 +24,10 @@ class TZThread;
 // empty lines; every other line stays where it was, so that the debugger's line numbers
 // are the section's.
 QStringList SectionRunLines(const QStringList& sectionLines);
+
+// The run-state file "Save and Close" leaves for the agent's next debug run: named after
+// the agent, apart from the states of its running instances.
+QString DebugRunStateFile(const QString& agentName);
 
 // Runs the code for a copy of the agent under the debugger; false (nothing run) while
 // another agent's run is under way or no debugger is attached.

@@ -168,6 +168,7 @@ void CodeFrame::buildToolBar()
     forward("publishAgent", &CodeFrame::onPublishAgent);
     forward("publishResource", &CodeFrame::onPublishResource);
     forward("openWorkflow", &CodeFrame::onOpenWorkflow);
+    onOpenWorkflow = [this] { openWorkflow(); };
     m_select = new QComboBox(m_toolBar);
     m_select->setObjectName(QStringLiteral("SelectCombo"));
     m_select->setMinimumContentsLength(18);
@@ -415,6 +416,24 @@ void CodeFrame::showSectionAtCaret()
         index = static_cast<int>(m_parts.sections.size()) - 1;
     }
     showSection(index);
+}
+
+void CodeFrame::openWorkflow()
+{
+    if (m_mode != Mode::Agent)
+        return;
+    // Drawn anew from the code as it stands; the last drawing goes.
+    if (m_diagram)
+        m_diagram->close();
+    AgentCodeParts parts = m_parts;
+    parts.actionText = m_memo->toPlainText();
+    QString name;
+    for (const QString& line : parts.infoLines)
+        if (line.trimmed().startsWith(u"AgentName"))
+            name = line.section(u'"', 1, 1);
+    m_diagram = new WorkflowDiagram(WorkflowOf(m_engine, parts), name);
+    m_diagram->setAttribute(Qt::WA_DeleteOnClose);
+    m_diagram->show();
 }
 
 void CodeFrame::openHelp(CodeEditor* editor)

@@ -15,7 +15,9 @@
 // the word at the caret.
 
 #include "devtools/agent_code.h"
+#include "devtools/workflow_diagram.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -84,12 +86,16 @@ public:
     bool runActivityAtCaret();
     // Run in agent mode: the host runs the agent under the debugger.
     std::function<void()> onRunAgent;
-    // "Load from file", "Publish Agent", "Publish Resource File" and "Open Workflow":
-    // the host's, which knows the agent, the server and the files.
+    // "Load from file", "Publish Agent" and "Publish Resource File": the host's, which
+    // knows the agent, the server and the files. "Open Workflow" draws the agent's
+    // workflow from the code as it stands (workflow_diagram.h) unless the host says
+    // otherwise.
     std::function<void()> onLoadFromFile;
     std::function<void()> onPublishAgent;
     std::function<void()> onPublishResource;
     std::function<void()> onOpenWorkflow;
+    void openWorkflow();
+    WorkflowDiagram* workflowDiagram() const { return m_diagram; }
     // The prototype picker: the agent prototypes to choose from (the first one shown),
     // and the host's answer to a choice (it asks before the agent's code is replaced).
     void setPrototypes(const QStringList& names);
@@ -150,6 +156,7 @@ private:
     AgentCodeParts m_parts;
     QString m_processForm, m_processTable, m_keyField;
     int m_section = -1;
+    QPointer<WorkflowDiagram> m_diagram;
     bool m_loadingStep = false;
 };
 

@@ -3,6 +3,7 @@
 #include "core/user_interaction.h"
 #include "devtools/code_editor.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -38,6 +39,11 @@ CodeWindow::CodeWindow(ScriptEngine& engine, UserInteraction& user, QWidget* par
         statusRow->addWidget(m_status[i], i == 2 ? 1 : 0);
     }
     m_status[1]->setAlignment(Qt::AlignCenter);
+    m_readOnly = new QCheckBox(tr("Read only"), this);
+    m_readOnly->setObjectName(QStringLiteral("readOnly"));
+    m_readOnly->setFocusPolicy(Qt::NoFocus);
+    statusRow->addWidget(m_readOnly);
+    connect(m_readOnly, &QCheckBox::toggled, this, [this](bool on) { editor()->setReadOnly(on); });
     column->addLayout(statusRow);
     buildMenus();
     m_frame->onSave = [this] { save(); };
@@ -160,6 +166,11 @@ bool CodeWindow::loadFile(const QString& path)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     editor()->setPlainText(text);
     editor()->document()->setModified(false);
+    // The file's own mode says whether it may be written, whoever runs the program (an
+    // administrator's account included, which the system would let write anything).
+    const QFileInfo info(path);
+    const QFile::Permissions write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    m_readOnly->setChecked(!info.isWritable() || !(info.permissions() & write));
     m_path = path;
     m_frame->setFileName(path);
     setFileCaption(path);
@@ -173,6 +184,7 @@ void CodeWindow::newText()
     m_path.clear();
     m_frame->setFileName(QString());
     setFileCaption(QString());
+    m_readOnly->setChecked(false);
     editor()->clear();
     editor()->document()->setModified(false);
 }
@@ -190,6 +202,11 @@ bool CodeWindow::writeTo(const QString& path)
 
 bool CodeWindow::save()
 {
+    if (m_readOnly->isChecked() && m_frame->mode() == CodeFrame::Mode::File) {
+        m_user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                           tr("%1 is open read-only: it is not saved").arg(QFileInfo(m_path).fileName()));
+        return false;
+    }
     if (m_path.isEmpty())
         return saveAs();
     return writeTo(m_path);

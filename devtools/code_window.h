@@ -5,7 +5,7 @@
 //
 // Files are the application's: a name is read inside its project folder and never outside
 // it; a file that is not text, or larger than the editor takes, opens with a message and
-// leaves the window as it was.
+// leaves the window as it was; a file that cannot be written opens read-only.
 
 #include "devtools/code_frame.h"
 
@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QMenuBar;
 class QPrinter;
@@ -33,6 +34,9 @@ public:
     QMenuBar* menuBar() const { return m_menuBar; }
     QAction* menuAction(const QString& text) const;
     QLabel* statusPanel(int index) const { return m_status[index]; }
+    // "Read only" in the status bar: ticked, the text cannot be changed or saved. A file
+    // whose permissions forbid writing opens with it ticked.
+    QCheckBox* readOnlyBox() const { return m_readOnly; }
 
     // The folder whose files the window opens by name (the application's resources).
     void setProjectFolder(const QString& folder) { m_projectFolder = folder; }
@@ -74,6 +78,7 @@ private:
     CodeFrame* m_frame;
     QMenuBar* m_menuBar;
     QLabel* m_status[3];
+    QCheckBox* m_readOnly;
     QString m_path;
     QString m_projectFolder;
 };

@@ -75,6 +75,10 @@ ControlPanel::ControlPanel(ControlPanelPort port, ControlPanelFlags flags, UserI
     actions->addAction(tr("Import Item"), this, &ControlPanel::importItem);
     QMenu* other = menuBar->addMenu(QStringLiteral("Other"));
     other->addAction(QStringLiteral("Import Res Files"), this, &ControlPanel::importResFiles);
+    other->addAction(QStringLiteral("Library Utilities"), this, [this] {
+        if (m_port.runCommand)
+            m_port.runCommand(QStringLiteral("call OpenLibraryUtilities()"));
+    });
     auto* split = new QSplitter(this);
     m_tree = new QTreeWidget(split);
     m_tree->setObjectName(QStringLiteral("ResTree"));

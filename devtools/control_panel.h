@@ -11,7 +11,8 @@
 // packages, the report and documentation generators) opens through its command when the
 // program has it, and otherwise the panel says which part brings it.
 // "Other > Import Res Files" registers every file of the project folder on the server
-// as the application's resource, which the server takes from developers only.
+// as the application's resource, which the server takes from developers only; "Other >
+// Library Utilities" opens the document library's bulk tools.
 
 #include <QWidget>
 

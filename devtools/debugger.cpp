@@ -3,13 +3,17 @@
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"
+#include "devtools/agent_debug_run.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_debugger.h"
 
+#include <QCheckBox>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -158,7 +162,9 @@ DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* sessio
     frame.setMode(CodeFrame::Mode::Debug);
     CodeEditor& editor = *frame.memo();
     editor.setPlainText(outerOf(p).code().SourceLines.join(u'\n'));
-    editor.setReadOnly(true);
+    // The source is the procedure's, never changed here.
+    w->readOnlyBox()->setChecked(true);
+    w->readOnlyBox()->setEnabled(false);
     editor.document()->setModified(false);
     const auto valueText = [](const QString& value, int typeCode) {
         return typeCode == 1 ? u'"' + value + u'"' : value;
@@ -224,9 +230,17 @@ DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* sessio
             editor.setCaretLine(lineOffset(p) + p.activeLine());
             frame.activeLineField()->setText(QString::number(p.activeLine()));
         } else if (button == u"Save and Close") {
-            // A section returns to its action code by stepping past its end.
-            if (!h->section)
+            // A section returns to its action code by stepping past its end. An agent's
+            // run keeps where it was and its variables, for its next Run to go on from.
+            if (!h->section) {
+                if (agentRun(p)) {
+                    const QString file = DebugRunStateFile(p.name());
+                    // A client's resources need not have the agents' folder yet.
+                    QDir().mkpath(QFileInfo(p.RunStatePath(file, false, true, h->session)).path());
+                    p.SaveRunState(true, file, h->session);
+                }
                 h->decide(End);
+            }
         }
         editor.setFocus();
     };

@@ -8,11 +8,14 @@
 #include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "devtools/action_catalogue.h"
 #include "devtools/agent_debug_run.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
 #include "devtools/debugger.h"
+#include "devtools/library_utilities.h"
+#include "documents/document_client.h"
 #include "platform/base/codepage.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/peer.h"
@@ -176,6 +179,22 @@ QString importResourceFiles(TZThread* session)
     return QStringLiteral("%1 resource files of %2 were sent to the server").arg(files.size()).arg(folder.path());
 }
 
+// A project file as the server has it: fetched, with the session's rights, into the
+// project's copy of the server's files (a developer's copy there is kept as it is), where
+// a save keeps it and "Publish Resource File" sends it back. Empty when the server has no
+// such file for this session (a file of the project's own folder, not published yet, or a
+// page of its HTML folder).
+QString serverCopyOf(TZThread* session, const QString& name)
+{
+    if (!session || !session->Application || !IsPlainFileName(name))
+        return {};
+    QString bare = name;
+    if (!ResourceFileExists(bare, *session))
+        return {};
+    const QString path = ResolvePath(JoinStoredPath(ServerCopyFolderOf(*session), bare));
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 // The code window on a file of the project, or on a new text.
 void openCodeEditor(ScriptEngine& engine, TZThread* session, const QString& name)
 {
@@ -184,9 +203,12 @@ void openCodeEditor(ScriptEngine& engine, TZThread* session, const QString& name
     window->frame()->setSession(session);
     if (session && session->Application)
         window->setProjectFolder(ResolvePath(session->Application->ResourceFolder));
-    if (!name.isEmpty() && !window->openProjectFile(name)) {
-        delete window;
-        return;
+    if (!name.isEmpty()) {
+        const QString fetched = serverCopyOf(session, name);
+        if (!(fetched.isEmpty() ? window->openProjectFile(name) : window->loadFile(fetched))) {
+            delete window;
+            return;
+        }
     }
     window->frame()->onPublishResource = [window, session] { publishResourceFile(*window, session); };
     window->show();
@@ -282,13 +304,57 @@ void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& nam
             UserAtScreen().ShowMessage(kMessage, QString::fromUtf8(e.what()));
         }
     };
-    window->frame()->onPublishAgent = [] {
-        UserAtScreen().ShowMessage(kMessage, QStringLiteral("Publishing an agent comes with the action catalogue's "
-                                                            "tools"));
+    // The catalogue entry starts the agent by its name, described as the agent is (by
+    // its name when it has no description).
+    window->frame()->onPublishAgent = [agent, session] {
+        const QString description = agent->GetVar(QStringLiteral("AgentDescr"), 0).trimmed();
+        const QString refusal = PublishToActionMap(*session, description.isEmpty() ? agent->Name : description,
+                                                   AgentStartCommand(agent->Name));
+        if (!refusal.isEmpty())
+            UserAtScreen().ShowMessage(kMessage, refusal);
     };
-    window->frame()->onOpenWorkflow = [] {
-        UserAtScreen().ShowMessage(kMessage, QStringLiteral("The workflow diagram comes with the workflow's windows"));
+    window->show();
+}
+
+// The library utilities over the session's server: its rows come through the server, and
+// its documents and rights are made by the server's document actions, which check who
+// asks.
+void openLibraryUtilities(TZThread* session)
+{
+    LibraryUtilitiesPort port;
+    port.users = [session] { return column(session, QStringLiteral("SELECT UNAME FROM OV_USER")); };
+    port.positions = [session] { return column(session, QStringLiteral("SELECT POS_D FROM OV_POS")); };
+    port.select = [session](const QString& sql) {
+        TZQuery query(session);
+        query.SQL = TextLines(sql);
+        query.UseClientMode();
+        query.Activate(true);
+        if (!query.IsOpen())
+            throw EScriptError(query.LastError.isEmpty() ? QStringLiteral("The query was refused") : query.LastError);
+        LibraryRows rows;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            rows.columns << query.field(i).fieldName();
+        for (query.First(); !query.Eof(); query.Next()) {
+            QStringList row;
+            for (int i = 0; i < query.fieldCount(); ++i)
+                row << query.field(i).asString();
+            rows.rows.push_back(row);
+        }
+        return rows;
     };
+    port.documentFromRecord = [session](const QString& table, const QString& key, const QString& form,
+                                        const QString& description) {
+        return SendDocumentAction(*session, QStringLiteral("document_from_rec"),
+                                  {table, key, form, description, QString(), QString()})
+            .value(0);
+    };
+    port.grant = [session](const QString& document, const QString& user, const QString& position,
+                           const QStringList& flags) {
+        SendDocumentAction(*session, QStringLiteral("set_document_perm"),
+                           QStringList{document, user, position} + flags);
+    };
+    auto* window = new LibraryUtilitiesWindow(std::move(port), UserAtScreen());
+    window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
 }
 
@@ -339,6 +405,7 @@ QString PathInsideApplication(const TZServer& application, const QString& name)
 
 void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl)
 {
+    RegisterActionCatalogueActions();
     auto& commands = engine.commands();
     commands.add(QStringLiteral("show_developer"), [&appl](CommandCall& call) {
         if (!allowed(call))
@@ -411,8 +478,9 @@ void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl)
     commands.add(QStringLiteral("OpenLibraryUtilities"), [](CommandCall& call) {
         if (!allowed(call))
             return;
-        UserAtScreen().ShowMessage(kMessage, QStringLiteral("The library utilities window comes with the developer "
-                                                            "tools' wizards and generators"));
+        needScreen(call);
+        applicationOf(call);
+        openLibraryUtilities(call.session);
     });
     // The debugger holds the runs of the screen's thread for the developers among its
     // sessions; only where someone sees the screen, since a held run waits for a key.

@@ -3,13 +3,15 @@
 // administrator right (anyone else is told so and nothing opens):
 // - "show_developer": the control panel over the session's application;
 // - "OpenCodeEditor" (file): the script file window on a file of the project ("": a new
-//   text);
+//   text), fetched from the server first with the session's rights (the server gives
+//   scripts to developers and administrators only);
 // - "ExportAgentCode" (agent, file): the prototype's code written to a file of the
 //   application's folders;
 // - "ReplaceAgentPrototype" (agent, file): the prototype's code replaced by a file's: the
 //   code is read and parsed first, then stored on the server (a new prototype created
 //   when there is none); the old code is never dropped before the new one is stored, and
 //   a refusal is said;
+// - "OpenLibraryUtilities": the document library's bulk tools over the session's server;
 // - "NewEditForm", "NewBrowseForm", "NewReportForm": say that the form generator comes
 //   with the generators and wizards.
 // The debugger is attached to the screen's thread for the main session.

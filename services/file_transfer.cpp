@@ -236,6 +236,15 @@ void importSheet(TZThread& session, const QString& kind, const QString& path)
     LogTrace(QStringLiteral("SendFile: %1 rows of %2 imported").arg(rows).arg(kind));
 }
 
+// Script sources are the application's code: from the network only developers and
+// administrators read them (the scripts a client runs come with its installation).
+bool mayFetch(const TActionCall& call, const QString& kind, const QString& name)
+{
+    if (!call.identity || kind != u"Resource" || !name.endsWith(QLatin1String(".CD"), Qt::CaseInsensitive))
+        return true;
+    return call.identity->isAdmin || call.identity->isDeveloper;
+}
+
 bool isNewDocument(const QString& documentKey)
 {
     return documentKey.isEmpty() || documentKey == u"0";
@@ -386,6 +395,8 @@ CommandReply ServerGetFile(TActionCall& call)
         return documentFileByPath(call, application, name, call.parameters[5]);
     if (const QString refusal = FileNameRefusal(name); !refusal.isEmpty())
         return errorFile(refusal);
+    if (!mayFetch(call, kind, name))
+        return errorFile(QStringLiteral("\"%1\" is code, which only developers fetch").arg(name));
     const QString documentKey = call.parameters[5];
     const QString backup = call.parameters[6];
     const QString folder = folderOf(application, kind, documentKey, backup, false);

@@ -166,6 +166,7 @@ void fillDeveloper(Builder& b, TMenuItem* developer)
     b.fixed(developer, QStringLiteral("Code Editor"), QStringLiteral("call OpenCodeEditor(\"\")"));
     b.fixed(developer, QStringLiteral("Database Manager"),
             QStringLiteral("call OpenDatabaseManager(\"OPEN_DEVELOPER\")"));
+    b.fixed(developer, QStringLiteral("Library Utilities"), QStringLiteral("call OpenLibraryUtilities()"));
     static const struct {
         const char* caption;
         const char* part;

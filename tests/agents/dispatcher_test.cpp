@@ -107,6 +107,7 @@ const std::pair<const char*, int> kServerActions[] = {
     {"reassign_step", 124},
     {"store_run_state_var", 125},
     {"store_prod_plan_input", 126},
+    {"publish_to_action_map", 126},
 };
 
 class DispatcherTest : public AgentsFixture {

@@ -9,23 +9,32 @@
 #include "agents/agent_lookup.h"
 #include "app/start_application.h"
 #include "core/appl.h"
+#include "core/password_hash.h"
 #include "core/session_pool.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"
+#include "devtools/action_catalogue.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
+#include "platform/base/path_resolver.h"
+#include "platform/db/connection.h"
 #include "script/engine.h"
+#include "storage/project_folders.h"
+#include "storage/project_resources.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/remote_demo_client.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +42,7 @@ namespace zentra {
 namespace {
 
 const QString kPassword = QStringLiteral("Developer-Agent-Tools-Pw");
+const QString kClerkPassword = QStringLiteral("Developer-Tools-Clerk-Pw-7");
 
 class DeveloperAgentToolsTest : public test::DemoHostFixture {
 protected:
@@ -41,6 +51,15 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
+        {
+            // The demo leaves the clerk's password to an administrator.
+            db::Connection connection;
+            connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
+                                           + root.filePath("host/DEMO.sqlite"));
+            connection.open();
+            connection.execute("UPDATE OV_USER SET UPASSWORD = '" + HashPassword(kClerkPassword, 1000)
+                               + "' WHERE UNAME = 'anna'");
+        }
         QProcess* host = startZentra(env);
         ASSERT_NE(host->state(), QProcess::NotRunning);
         ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
@@ -156,6 +175,109 @@ TEST_F(DeveloperAgentToolsTest, PrototypesAreReplacedAndExportedInsideTheProject
     EXPECT_EQ(storedCodeHolding("DEMO_REMINDER", "not-a-developer"), "0");
     EXPECT_NE(storedCodeHolding("DEMO_REMINDER", "replaced-by-developer"), "0");
     appl.EndSession();
+}
+
+// "Publish Agent" in the agent's editor puts the command that starts it into the host's
+// action catalogue, once however often it is pressed; a clerk's request to publish is
+// refused by the host and stores nothing.
+TEST_F(DeveloperAgentToolsTest, PublishingAnAgentIsForDevelopersOnly)
+{
+    const QString published =
+        QStringLiteral("SELECT COUNT(*) FROM OV_ACTMAP WHERE ACOMMAND = 'call bpm_startagent(\"DEMO_REMINDER\")'");
+    EXPECT_EQ(hostValue(published), "0");
+    {
+        TDAppl appl;
+        TSessionPool sessions(appl);
+        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
+        RegisterStartUpSession(appl, sessions);
+        auto user = std::make_shared<test::MessageKeeper>();
+        appl.User = user;
+        appl.Services.ShowUserMessage = [&](const QString& key, const QString& text) {
+            user->shown << key + u':' + text;
+        };
+        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "admin");
+        context.Password = kPassword;
+        appl.LoginUser(true, context);
+        ASSERT_EQ(appl.Login.Result, 1);
+        AgentEngine()->RunCommandText(QStringLiteral("call show_developer()"), nullptr, &context);
+        ControlPanel* panel = openedWindow<ControlPanel>();
+        ASSERT_NE(panel, nullptr) << user->shown.join(" | ").toStdString();
+        ASSERT_TRUE(panel->selectNode("Agent Prototypes", "DEMO_REMINDER"));
+        const QRect at = panel->tree()->visualItemRect(panel->tree()->currentItem());
+        QTest::mouseClick(panel->tree()->viewport(), Qt::LeftButton, {}, at.center());
+        QTest::mouseDClick(panel->tree()->viewport(), Qt::LeftButton, {}, at.center());
+        CodeWindow* agentWindow = openedWindow<CodeWindow>();
+        ASSERT_NE(agentWindow, nullptr) << user->shown.join(" | ").toStdString();
+        QAction* publish = agentWindow->frame()->action(QStringLiteral("publishAgent"));
+        ASSERT_TRUE(publish && publish->isVisible());
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseClick(agentWindow->frame()->toolBar()->widgetForAction(publish), Qt::LeftButton);
+        EXPECT_TRUE(user->shown.isEmpty()) << user->shown.join(" | ").toStdString();
+        EXPECT_EQ(hostValue(published), "1");
+        agentWindow->editor()->document()->setModified(false);
+        agentWindow->close();
+        panel->close();
+        appl.EndSession();
+    }
+    {
+        TDAppl appl;
+        TSessionPool sessions(appl);
+        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
+        RegisterStartUpSession(appl, sessions);
+        appl.Services.ShowUserMessage = [](const QString&, const QString&) {};
+        TZThread& clerk = test::AddRemoteDemoApplication(appl, port, root.filePath("client-anna"), "anna");
+        clerk.Password = kClerkPassword;
+        appl.LoginUser(true, clerk);
+        ASSERT_EQ(appl.Login.Result, 1);
+        const QString refusal =
+            PublishToActionMap(clerk, QStringLiteral("Sneaky"), QStringLiteral("call message(\"sneaky\")"));
+        EXPECT_TRUE(refusal.contains("developers", Qt::CaseInsensitive)) << refusal.toStdString();
+        EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_ACTMAP WHERE ADESCR = 'Sneaky'"), "0");
+        appl.EndSession();
+    }
+}
+
+// OpenCodeEditor fetches a script from the host into the project's copy of the server's
+// files and shows it there; the host gives scripts to developers only, so a clerk's fetch
+// of the same file brings nothing.
+TEST_F(DeveloperAgentToolsTest, ScriptsAreFetchedFromTheServerForDevelopersOnly)
+{
+    const QString script = QStringLiteral("ORDERS_AFTERPOST.CD");
+    QFile original(root.filePath("host/RESOURCES/" + script));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(original.readAll()).trimmed();
+    ASSERT_FALSE(text.isEmpty());
+    const auto asClient = [&](const QString& login, const QString& password, const auto& work) {
+        TDAppl appl;
+        TSessionPool sessions(appl);
+        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
+        RegisterStartUpSession(appl, sessions);
+        auto user = std::make_shared<test::MessageKeeper>();
+        appl.User = user;
+        appl.Services.ShowUserMessage = [&](const QString& key, const QString& said) {
+            user->shown << key + u':' + said;
+        };
+        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client-" + login), login);
+        context.Password = password;
+        appl.LoginUser(true, context);
+        ASSERT_EQ(appl.Login.Result, 1) << login.toStdString();
+        work(context, *user);
+        appl.EndSession();
+    };
+    asClient(QStringLiteral("admin"), kPassword, [&](TZThread& context, test::MessageKeeper& user) {
+        AgentEngine()->RunCommandText(QStringLiteral("call OpenCodeEditor(\"%1\")").arg(script), nullptr, &context);
+        CodeWindow* window = openedWindow<CodeWindow>();
+        ASSERT_NE(window, nullptr) << user.shown.join(" | ").toStdString();
+        const QString copy = QDir(ResolvePath(ServerCopyFolderOf(context))).filePath(script);
+        EXPECT_EQ(window->filePath(), QDir::cleanPath(copy));
+        EXPECT_EQ(window->editor()->toPlainText().trimmed(), text);
+        EXPECT_FALSE(window->readOnlyBox()->isChecked());
+        window->close();
+    });
+    asClient(QStringLiteral("anna"), kClerkPassword, [&](TZThread& context, test::MessageKeeper&) {
+        EXPECT_FALSE(FetchResourceFile(script, ServerAddressOf(context), context));
+        EXPECT_FALSE(QFile::exists(QDir(ResolvePath(ServerCopyFolderOf(context))).filePath(script)));
+    });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "devtools/find_bar.h"
 #include "devtools_fixture.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -182,6 +183,35 @@ TEST(CodeWindow, RefusesFilesItCannotTake)
         EXPECT_EQ(f.window.editor()->toPlainText(), before) << c.name;
         EXPECT_TRUE(f.window.filePath().endsWith(u"STYLED.CD"));
     }
+}
+
+// A file nobody may write opens with "Read only" ticked: typing changes nothing and Ctrl+S
+// says why it does not save. Unticked by mouse, the text is edited and saved again.
+TEST(CodeWindow, AFileThatCannotBeWrittenOpensReadOnly)
+{
+    WindowFixture f;
+    const QString path = f.project.filePath(QStringLiteral("STYLED.CD"));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup);
+    ASSERT_TRUE(f.window.openProjectFile(QStringLiteral("STYLED.CD")));
+    f.show();
+    QCheckBox* box = f.window.readOnlyBox();
+    EXPECT_TRUE(box->isChecked());
+    const QByteArray before = f.onDisk(QStringLiteral("STYLED.CD"));
+    f.window.editor()->setFocus();
+    QTest::keyClicks(f.window.editor(), QStringLiteral("typed"));
+    EXPECT_FALSE(f.window.editor()->toPlainText().contains(u"typed"));
+    QTest::keyClick(f.window.editor(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(f.user.shown.size(), 1);
+    EXPECT_TRUE(f.user.shown[0].contains(u"read-only")) << f.user.shown[0].toStdString();
+
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    EXPECT_FALSE(box->isChecked());
+    QTest::keyClicks(f.window.editor(), QStringLiteral("typed"));
+    QTest::keyClick(f.window.editor(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(f.user.shown.size(), 1);
+    EXPECT_NE(f.onDisk(QStringLiteral("STYLED.CD")), before);
+    EXPECT_TRUE(f.onDisk(QStringLiteral("STYLED.CD")).contains("typed"));
 }
 
 // Ctrl+F finds downwards and wraps, says when a text is not there; Ctrl+H replaces.

@@ -10,10 +10,12 @@
 #include "tests/support/test_support.h"
 #include "workflow/workflow_commands.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -26,7 +28,7 @@ struct DebugFixture : test::ScriptFixture {
     test::DeveloperSession developer;
     DeveloperDebugger debugger{engine, &user};
     // What the developer does at each stop, in order; the run ends the test's walk when
-    // they run out (a stop past them is a failure, answered with F4).
+    // they run out (a stop past them is a failure, and ends the run).
     std::vector<std::function<void(CodeWindow&)>> script;
     std::size_t next = 0;
     // The active line each wait showed.
@@ -44,7 +46,7 @@ struct DebugFixture : test::ScriptFixture {
                 return;
             }
             ADD_FAILURE() << "a stop the test did not expect, at line " << shown.last().toStdString();
-            QTest::keyClick(w.frame()->memo(), Qt::Key_F4);
+            w.close();  // ends any run, an agent's too
         };
     }
     TZThread* session() { return &developer.session; }
@@ -376,6 +378,64 @@ TEST(Debugger, AgentRunStepsTheActionCodeAndItsSections)
     EXPECT_FALSE(AgentDebugRun());
     EXPECT_EQ(frame.storeAgentCode(), code);
     EXPECT_TRUE(agent.GetVar(QStringLiteral("__code"), 0).isEmpty());
+}
+
+// "Save and Close" in an agent's run keeps the run: the editor closed and opened again,
+// Run goes on from the line it was left on, with the value the developer set, and a run
+// that went to its end is not resumed a second time.
+TEST(Debugger, SaveAndCloseKeepsAnAgentsRunForItsNextRun)
+{
+    DebugFixture f;
+    QTemporaryDir resources;
+    f.host.resources = resources.path();
+    RegisterWorkflowCommands(f.engine);
+    TAgent agent(f.engine);
+    agent.Name = QStringLiteral("Orders");
+    const auto runInNewEditor = [&] {
+        CodeWindow editorWindow(f.engine, f.user);
+        editorWindow.frame()->loadAgent(orderAgent());
+        editorWindow.frame()->onRunAgent = [&] {
+            EXPECT_TRUE(RunAgentUnderDebugger(f.engine, agent, editorWindow.frame()->storeAgentCode(), f.session()));
+        };
+        editorWindow.show();
+        QAction* run = editorWindow.frame()->action(QStringLiteral("run"));
+        QTest::mouseClick(editorWindow.frame()->toolBar()->widgetForAction(run), Qt::LeftButton);
+    };
+    f.script = {
+        key(Qt::Key_F8),  // start_action
+        key(Qt::Key_F8),  // n = 41
+        [](CodeWindow& w) {
+            EXPECT_EQ(w.frame()->memo()->caretLine(), 2);
+            EXPECT_EQ(valueOf(w, "n"), "41");
+            w.frame()->valueField()->setText(QStringLiteral("99"));
+            click(w, "Set Value!");
+            click(w, "Save and Close");
+        },
+    };
+    runInNewEditor();
+    EXPECT_EQ(f.shown.join(u' ').toStdString(), "0 1 2");
+    EXPECT_TRUE(f.host.messages.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(resources.filePath(QStringLiteral("AGENTS/Orders.debug.pr"))));
+
+    f.shown.clear();
+    f.next = 0;
+    f.script = {[](CodeWindow& w) {
+        EXPECT_EQ(w.frame()->memo()->caretLine(), 2);
+        EXPECT_EQ(valueOf(w, "n"), "99");
+        press(w, Qt::Key_F8);
+    }};
+    for (int i = 0; i < 9; ++i)  // to the section, through it and back to the end
+        f.script.push_back(key(Qt::Key_F8));
+    runInNewEditor();
+    EXPECT_EQ(f.next, f.script.size());
+    EXPECT_EQ(f.host.messages, (QStringList{"checked 100", "done 100"}));
+
+    f.shown.clear();
+    f.next = f.script.size();
+    f.script.push_back([](CodeWindow& w) { w.close(); });
+    runInNewEditor();
+    EXPECT_EQ(f.shown, QStringList{"0"});
+    EXPECT_FALSE(AgentDebugRun());
 }
 
 // The lines a section runs as keep their places: block lines become comments or empty

@@ -12,13 +12,21 @@
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
 #include "devtools/debugger.h"
+#include "devtools/library_utilities.h"
 #include "platform/base/path_resolver.h"
+#include "storage/project_folders.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -60,7 +68,7 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
         }
         TMenuItem* panelItem = developer->Find("Control Panel");
         TMenuItem* editorItem = developer->Find("Code Editor");
-        if (!panelItem || !editorItem) {
+        if (!panelItem || !editorItem || !developer->Find("Library Utilities")) {
             ADD_FAILURE() << "the Developer menu lacks the tools";
             return 0;
         }
@@ -104,6 +112,50 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
         panel->resize(820, 560);
         EXPECT_TRUE(panel->grab().save(test::outputFolder() + "/devtools_control_panel.png"));
 
+        // "Other > Library Utilities" by mouse: the window runs a SELECT on the demo's
+        // database through the server and shows its rows.
+        {
+            QMenuBar* bar = panel->findChild<QMenuBar*>();
+            QAction* other = nullptr;
+            for (QAction* a : bar->actions())
+                if (a->text() == u"Other")
+                    other = a;
+            if (!other) {
+                ADD_FAILURE() << "no Other menu";
+                return 0;
+            }
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(other).center());
+            QMenu* menu = other->menu();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+            QAction* utilities = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == u"Library Utilities")
+                    utilities = a;
+            if (!utilities) {
+                ADD_FAILURE() << "no Library Utilities in the Other menu";
+                return 0;
+            }
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(utilities).center());
+            QCoreApplication::processEvents();
+            LibraryUtilitiesWindow* library = openedWindow<LibraryUtilitiesWindow>();
+            if (!library) {
+                ADD_FAILURE() << "no library utilities: " << messages->shown.join(" | ").toStdString();
+                return 0;
+            }
+            EXPECT_GE(library->userBox()->findText(QStringLiteral("anna")), 0);
+            library->sqlEditor()->setFocus();
+            QTest::keyClicks(library->sqlEditor(), QStringLiteral("SELECT OV_USER, UNAME FROM OV_USER ORDER BY UNAME"));
+            QTest::mouseClick(library->findChild<QPushButton*>(QStringLiteral("Run SQL")), Qt::LeftButton);
+            QTableWidget* grid = library->grid();
+            EXPECT_EQ(grid->columnCount(), 3) << messages->shown.join(" | ").toStdString();
+            QStringList names;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                names << (grid->item(r, 2) ? grid->item(r, 2)->text() : QString());
+            EXPECT_TRUE(names.contains("admin") && names.contains("anna")) << names.join(", ").toStdString();
+            EXPECT_TRUE(library->grab().save(test::outputFolder() + "/devtools_library_utilities.png"));
+            library->close();
+        }
+
         // A double click on the script opens it in the script file window, coloured and
         // folded by blocks; a changed line is saved with Ctrl+S.
         if (!panel->selectNode("Scripts", "DEMO_TOOLS.CD")) {
@@ -118,7 +170,11 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
             ADD_FAILURE() << "the script did not open: " << messages->shown.join(" | ").toStdString();
             return 0;
         }
-        EXPECT_EQ(file->filePath(), QDir::cleanPath(script));
+        // It was fetched from the server into the project's copy of the server's files,
+        // and is edited and saved there.
+        const QString copy =
+            QDir(ResolvePath(ServerCopyFolderOf(*appl.MainContext))).filePath(QStringLiteral("DEMO_TOOLS.CD"));
+        EXPECT_EQ(file->filePath(), QDir::cleanPath(copy));
         file->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(file));
         EXPECT_TRUE(file->editor()->toggleFold(2));
@@ -128,7 +184,7 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
         QTest::keyClicks(file->editor(), QStringLiteral(" // checked"));
         EXPECT_TRUE(file->grab().save(test::outputFolder() + "/devtools_script_file.png"));
         QTest::keyClick(file->editor(), Qt::Key_S, Qt::ControlModifier);
-        QFile saved(script);
+        QFile saved(copy);
         EXPECT_TRUE(saved.open(QIODevice::ReadOnly) && saved.readAll().contains("\"Not folded\" // checked"));
         file->close();
         QCoreApplication::processEvents();
@@ -149,6 +205,18 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
             return 0;
         }
         const QString agentCode = agentEditor->frame()->storeAgentCode();
+        // "Open Workflow", clicked, draws the prototype's activities between start and end.
+        QAction* workflow = agentEditor->frame()->action(QStringLiteral("openWorkflow"));
+        QTest::mouseClick(agentEditor->frame()->toolBar()->widgetForAction(workflow), Qt::LeftButton);
+        if (WorkflowDiagram* diagram = agentEditor->frame()->workflowDiagram()) {
+            const QStringList boxes = diagram->boxTexts();
+            EXPECT_GT(boxes.size(), 2) << boxes.join(" | ").toStdString();
+            EXPECT_EQ(boxes.value(0), "Start");
+            EXPECT_TRUE(diagram->grab().save(test::outputFolder() + "/devtools_workflow.png"));
+            diagram->close();
+        } else {
+            ADD_FAILURE() << "no workflow diagram";
+        }
         // Offscreen, the program attaches no debugger of its own (nobody would see a
         // held run): the test attaches one, as the program does on a screen.
         ScriptEngine* engine = AgentEngine();

@@ -18,11 +18,13 @@ public:
     QStringList traces;
     QHash<QString, QStringList> files;  // script files by lower-case name
     bool terminateRequested = false;
+    QString resources;  // the application's resources folder (run states lie under it)
 
     void ShowMessage(const QString& text) override { messages.append(text); }
     void WriteTrace(const QString& line) override { traces.append(line); }
     void RequestTerminate() override { terminateRequested = true; }
     QStringList LoadScriptFile(const QString& name, TZThread*) override { return files.value(name.toLower()); }
+    QString ResourcesFolder(TZThread*) const override { return resources; }
 };
 
 struct ScriptFixture {
