@@ -2,6 +2,7 @@
 
 #include "core/appl_hook_ports.h"
 #include "core/appl_settings.h"
+#include "core/user_interaction.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -196,6 +197,65 @@ bool focusInList(TFieldUiState& ui, TEdit1& field)
     return list && now && (now == list || list->ContainsControl(now));
 }
 
+// Whether the focus went to one of the field's side buttons: the drop-down or the "!"
+// button takes over the field, which is then not checked as left.
+bool focusOnSideButton(TFieldUiState& ui, TEdit1& field)
+{
+    TCustomForm* window = field.Editor() ? field.Editor()->GetParentForm() : nullptr;
+    TWinControl* now = window ? window->ActiveControl() : nullptr;
+    return now && (now == ui.DropDownButton.get() || now == ui.NowExplainButton.get());
+}
+
+// A looked-up field left with typed text but no record (its list dismissed before a
+// choice) takes the first record its text finds, as the list would have shown it first.
+// Finding none, the user is told to choose from the list and the field keeps the focus.
+bool takeTypedLookup(TDForm& form, TEdit1& field)
+{
+    std::unique_ptr<FieldLookupRows> rows = FieldLookupRows::ForField(field, form.Session());
+    if (rows) {
+        const bool fromStart = form.Runtime() && form.Runtime()->Settings().SearchFromStart == 1;
+        rows->Search(LookupSearchPattern(field.EditorText(), fromStart));
+        if (rows->RowCount() > 0) {
+            CarryLookupKey(form, field, rows->Value(0, rows->KeyColumn()));
+            return true;
+        }
+    }
+    UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("USE_LIST_TO_UPDATE_FIELD"), {},
+                       QStringLiteral("DLG_CONTINUE"), QString());
+    field.FocusEditor();
+    return false;
+}
+
+// The form's check of the field the user leaves, once its text is taken. A field of a
+// browse group is not checked. A required field that no schema column backs (the schema
+// checks its own columns when the record is saved) takes the focus back while empty. The
+// field's validation procedure (its "BeforeExit" routine) runs either way with the
+// binding's table, field and value; what it answers is not used, and its failure is the
+// application's to report, not the field's. False refuses.
+bool validateLeftField(TDForm& form, TEdit1& field)
+{
+    TDSource& source = field.Source();
+    if (source.Group && source.Group->Task == TTask::ptBrowse)
+        return true;
+    bool passed = true;
+    if (!source.SchemaField && source.Required && source.GetFieldText().isEmpty() && field.IsEditorVisible()) {
+        ++form.FieldUi().Beeps;
+        field.FocusEditor();
+        passed = false;
+    }
+    if (!field.BeforeExit.isEmpty()) {
+        Arguments arguments;
+        arguments[0] = source.TableName;
+        arguments[1] = source.FieldName;
+        arguments[2] = source.GetFieldText();
+        // The group's in-memory table is not an object scripts can hold here: the routine
+        // reads the record through the form's own functions.
+        arguments[3] = QStringLiteral("0");
+        form.FireFormEvent(field.BeforeExit, 4, arguments);
+    }
+    return passed;
+}
+
 // The current field for the application's message hook.
 class CurrentFieldPort final : public HookFieldPort {
 public:
@@ -287,29 +347,52 @@ void FieldExit(TEdit1& field)
         // The list belongs to the field: leaving for anywhere but the list dismisses it.
         CloseFieldList(*form, false);
     }
-    if (source.LookupKind == 1 || source.LookupKind == 2) {
+    const bool listHoldsChoice = ui.ListOpen() && ui.LookupField.get() == &field;
+    const bool lookedUp = source.LookupKind == 1 || source.LookupKind == 2;
+    if (lookedUp) {
         // A looked-up value changes through its list; what was typed without choosing a
         // row gives way to the record's own text again (an open list keeps it).
         // Emptying the text takes the related record away.
-        if (changed && !(ui.ListOpen() && ui.LookupField.get() == &field)) {
-            CarryLookupKey(*form, field, field.EditorText().isEmpty() ? QString() : ui.SavedValue);
+        if (changed && !listHoldsChoice) {
+            const bool typedWithoutRecord = source.LookupKind == 1 && source.ValueText.isEmpty()
+                                            && !field.EditorText().isEmpty() && ui.CheckArmed
+                                            && !focusOnSideButton(ui, field);
+            if (typedWithoutRecord && !takeTypedLookup(*form, field)) {
+                ui.CheckArmed = false;
+                return;
+            }
+            if (!typedWithoutRecord)
+                CarryLookupKey(*form, field, field.EditorText().isEmpty() ? QString() : ui.SavedValue);
             form->SetModified(true);
         }
+    } else if (changed || !field.RefusalReason().isEmpty()) {
+        // A field still holding refused text is taken again, changed or not. Text that does
+        // not read for the field's type is not taken: the field keeps the focus and says
+        // why, the record keeps its value, and the check waits for the user to type.
+        if (!field.LeaveEditing()) {
+            ui.CheckArmed = false;
+            return;
+        }
+        form->SetModified(true);
+        // The number taken shows as the field formats it ("1234,5" becomes "1.234,50").
+        if (field_type::IsNumber(source.FieldType) && field.Typ == TEdType::etEdit)
+            showValue(form, field);
+        ui.EnteredText = field.EditorText();
+    }
+    // Computed fields follow a value taken here, and whatever the field's validation
+    // routine changed; a refused check leaves them until the field passes.
+    const bool recompute = changed && !lookedUp;
+    if (listHoldsChoice || !ui.CheckArmed || focusOnSideButton(ui, field)) {
+        if (recompute)
+            RunFormFunctions(*form);
         return;
     }
-    // A field still holding refused text is checked again, changed or not.
-    if (!changed && field.RefusalReason().isEmpty())
+    if (!validateLeftField(*form, field)) {
+        ui.CheckArmed = false;
         return;
-    // Text that does not read for the field's type is not taken: the field keeps the
-    // focus and says why, and the record keeps its value.
-    if (!field.LeaveEditing())
-        return;
-    form->SetModified(true);
-    // The number taken shows as the field formats it ("1234,5" becomes "1.234,50").
-    if (field_type::IsNumber(source.FieldType) && field.Typ == TEdType::etEdit)
-        showValue(form, field);
-    ui.EnteredText = field.EditorText();
-    RunFormFunctions(*form);
+    }
+    if (recompute || !field.BeforeExit.isEmpty())
+        RunFormFunctions(*form);
 }
 
 void FieldChanged(TEdit1& field)
@@ -412,6 +495,9 @@ void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled)
         return;
     }
     const quint16 key = message.Key;
+    // Typing turns the check of the field as it is left on again after a refusal.
+    if (!IsNonEditing(key))
+        ui.CheckArmed = true;
     if (key >= 32)
         ++ui.TypedKeys;
     else if (key == Backspace)

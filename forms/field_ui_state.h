@@ -66,6 +66,7 @@ struct TFieldUiState {
     QString EnteredText;                  // the current field's editor text when it was entered
     bool Showing = false;                 // the field's value is being put into its editor
     TRef<TEdit1> Computing;               // the computed field whose expression is being evaluated
+    bool CheckArmed = true;               // a field left is checked; off after a refusal until typing
     std::unique_ptr<HookFieldPort> Hook;  // the current field as the message hook sees it
 };
 

@@ -111,6 +111,47 @@ TEST_F(FieldUi, LeavingALookupWithoutAChoiceShowsTheRecordAgain)
     EXPECT_EQ(storedCountry(form), "1");
 }
 
+// A looked-up field whose list the user dismissed, left with typed text but no record:
+// the first record the text finds is taken; when none is, the user is told to choose from
+// the list and the field keeps the focus.
+TEST_F(FieldUi, LeavingALookupTypedWithoutARecordTakesTheFirstFoundOrSaysToUseTheList)
+{
+    struct AskRecorder : UserInteraction {
+        QStringList asked;
+        bool Ask(const QString&, const QString& body, const QStringList&, const QString&, const QString&) override
+        {
+            asked << body;
+            return true;
+        }
+    };
+    auto user = std::make_shared<AskRecorder>();
+    app.User = user;
+    exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY) VALUES ('Delta', 'Larnaca')"));
+    TDForm* form = openCustomer({}, QStringLiteral("3"));
+    TEdit1* country = field(form, "CNAME");
+    TEdit1* city = field(form, "CITY");
+    const auto typeAndDismiss = [&](const QString& text) {
+        ASSERT_TRUE(form->FocusField(*country));
+        type(*country, text);
+        ASSERT_TRUE(form->FieldUi().ListOpen());
+        press(*country, Esc);                 // the list goes with what was typed
+        country->Editor()->SetText(text);  // typed again, no list
+    };
+
+    typeAndDismiss(QStringLiteral("Zz"));
+    form->FocusField(*city);
+    EXPECT_EQ(user->asked, QStringList{"USE_LIST_TO_UPDATE_FIELD"});
+    EXPECT_EQ(form->ActiveControl(), country->Editor());
+    EXPECT_EQ(storedCountry(form), "");
+
+    typeAndDismiss(QStringLiteral("Cyp"));
+    form->FocusField(*city);
+    EXPECT_EQ(storedCountry(form), "2");
+    EXPECT_EQ(country->EditorText(), "Cyprus");
+    EXPECT_EQ(user->asked.size(), 1);
+    app.User.reset();
+}
+
 TEST_F(FieldUi, DropDownButtonOpensTheWholeListOnTheCurrentRow)
 {
     TDForm* form = openCustomer({}, QStringLiteral("2"));

@@ -373,5 +373,64 @@ TEST_F(FormKeys, TheWheelScrollsAPanelAPageAtATime)
     app.WheelScrolling = true;
 }
 
+// Leaving a field by Tab checks it: its validation routine runs with the binding's table,
+// field and value; a required field that no schema column backs holds the focus while
+// empty (once: leaving again without typing lets it go, typing checks it again); a
+// browse group's fields are not checked.
+TEST_F(FormKeys, LeavingAFieldRunsItsValidationRoutineAndHoldsAnEmptyRequiredOne)
+{
+    const QStringList code{"lib",           "proc CheckField(tbl, fld, value, ref)",
+                           "  call Note(tbl)", "  call Note(fld)", "  call Note(value)", "  call Note(ref)", "end"};
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, code));
+    TDForm* form = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
+    ASSERT_TRUE(form);
+    TEdit1* name = field(*form, QStringLiteral("NAME"));
+    TEdit1* city = field(*form, QStringLiteral("CITY"));
+    name->BeforeExit = city->BeforeExit = QStringLiteral("CheckField");
+    const auto typeInto = [this](TEdit1& f, const QString& text) {
+        f.Editor()->SetText(text);
+        TAppMessage up;
+        up.Kind = TAppMessageKind::KeyUp;
+        up.Key = 'A';
+        bool handled = false;
+        HandleAppMessage(app, up, handled);
+    };
+
+    ASSERT_TRUE(form->FocusField(*name));
+    events.clear();
+    typeInto(*name, QStringLiteral("Zed"));
+    press(VK_TAB);
+    EXPECT_EQ(events, (QStringList{"CUSTOMER", "NAME", "Zed", "0"}));
+    EXPECT_EQ(nameOf(form->CurrentEdit()), "CITY@-1");
+
+    // CITY stands for a field of the form's own (no schema column) that must be filled.
+    city->Source().SchemaField = nullptr;
+    city->Source().Required = 1;
+    events.clear();
+    typeInto(*city, QString());
+    press(VK_TAB);
+    EXPECT_EQ(events, (QStringList{"CUSTOMER", "CITY", "", "0"}));  // the routine runs either way
+    EXPECT_EQ(form->ActiveControl(), city->Editor());
+    press(VK_TAB);  // not typed since: the field lets the user go
+    EXPECT_EQ(nameOf(form->CurrentEdit()), "CNAME@-1");
+    EXPECT_EQ(events.size(), 4);
+
+    ASSERT_TRUE(form->FocusField(*city));
+    typeInto(*city, QString());
+    press(VK_TAB);
+    EXPECT_EQ(form->ActiveControl(), city->Editor());
+    typeInto(*city, QStringLiteral("Patras"));
+    press(VK_TAB);
+    EXPECT_EQ(nameOf(form->CurrentEdit()), "CNAME@-1");
+    EXPECT_EQ(events.mid(events.size() - 4), (QStringList{"CUSTOMER", "CITY", "Patras", "0"}));
+
+    // In a browse group leaving a field checks nothing.
+    form->DataGroups().front()->Task = TTask::ptBrowse;
+    events.clear();
+    ASSERT_TRUE(form->FocusField(*name));
+    press(VK_TAB);
+    EXPECT_TRUE(events.isEmpty());
+}
+
 }  // namespace
 }  // namespace zentra::test
