@@ -6,6 +6,7 @@
 #include "agents/server_commands.h"
 #include "app/activity_wiring.h"
 #include "app/admin_wiring.h"
+#include "app/rules_wiring.h"
 #include "app/agent_services.h"
 #include "app/camera_wiring.h"
 #include "app/scheduler_view_wiring.h"
@@ -309,6 +310,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterDeveloperTools(agents->engine, appl);
     // The activity window behind the job list, the guide's lines and the forms of a job.
     RegisterActivityWiring(appl, agents->engine, agents->forms);
+    RegisterRulesWiring(agents->engine);
     agents->host->SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = agents->host.get()](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);
