@@ -231,7 +231,7 @@ TEST(PhraseInsertion, AFilledPhraseJoinsWithKaiAndGoesInAtTheCaret)
 
     const EditorText inserted = InsertPhraseLine(QStringLiteral("first\nlast"), 6, QStringLiteral("new"));
     EXPECT_EQ(inserted.text, "first\nnew\nlast");
-    EXPECT_EQ(inserted.caret, 9);
+    EXPECT_EQ(inserted.caret, 10);  // at the start of the line after it
 }
 
 TEST(PhraseInsertion, ARowHasALabelPerRunOfWordsAndABoxPerPlaceholder)

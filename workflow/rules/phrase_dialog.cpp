@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,18 +16,20 @@ PhraseDialog::PhraseDialog(ScriptEngine& engine, const QStringList& phrases, int
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Fill in variable elements"));
+    QFont labelFont = font();
+    labelFont.setPointSize(9);
+    const QFontMetrics metrics(labelFont);
+    const auto measure = [&metrics](const QString& words) { return metrics.horizontalAdvance(words) + 4; };
     int right = 0;
     int bottom = 0;
     QWidget* previous = nullptr;
     for (int r = 0; r < phrases.size() && r < kMaxPhraseRows; ++r) {
         const int top = firstTop + r * step;
         QList<QComboBox*> boxes;
-        for (const PhraseRowItem& item : LayoutPhraseRow(engine, phrases[r], top, x)) {
+        for (const PhraseRowItem& item : LayoutPhraseRow(engine, phrases[r], top, x, measure)) {
             if (!item.box) {
                 auto* label = new QLabel(item.text, this);
-                QFont font = label->font();
-                font.setPointSize(9);
-                label->setFont(font);
+                label->setFont(labelFont);
                 label->setGeometry(item.geometry.left(), item.geometry.top(), item.geometry.width(), 20);
                 right = std::max(right, item.geometry.left() + item.geometry.width());
                 continue;

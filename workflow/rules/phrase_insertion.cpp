@@ -39,13 +39,14 @@ bool wholeLiteral(const QString& text)
 
 }  // namespace
 
-QList<PhraseRowItem> LayoutPhraseRow(ScriptEngine& engine, const QString& phrase, int top, int x)
+QList<PhraseRowItem> LayoutPhraseRow(ScriptEngine& engine, const QString& phrase, int top, int x,
+                                     const std::function<int(const QString&)>& labelWidth)
 {
     QList<PhraseRowItem> items;
     QString words;
     int boxes = 0;
     const auto label = [&] {
-        const int width = 5 * static_cast<int>(words.size());
+        const int width = std::max(5 * static_cast<int>(words.size()), labelWidth ? labelWidth(words) : 0);
         items.append({false, words, QRect(x + 5, top, width, 0), 0});
         return QRect(x + 5, top, width, 0);
     };
@@ -113,7 +114,7 @@ EditorText InsertPhraseLine(const QString& text, int caret, const QString& inser
 {
     caret = std::clamp(caret, 0, static_cast<int>(text.size()));
     const QString line = inserted + u'\n';
-    return {text.left(caret) + line + text.mid(caret, kMaxKeptAfterCaret), caret + static_cast<int>(inserted.size())};
+    return {text.left(caret) + line + text.mid(caret, kMaxKeptAfterCaret), caret + static_cast<int>(line.size())};
 }
 
 }  // namespace zentra

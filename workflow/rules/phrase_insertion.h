@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace zentra {
 
 class ScriptEngine;
@@ -24,8 +26,11 @@ struct PhraseRowItem {
     int number = 0;    // a box's number in its row, from 1
 };
 
-// One row of the dialog for phrase `phrase` at top `top`, laid out from `x`.
-QList<PhraseRowItem> LayoutPhraseRow(ScriptEngine& engine, const QString& phrase, int top, int x);
+// One row of the dialog for phrase `phrase` at top `top`, laid out from `x`. A label is 5
+// pixels a character wide, or as wide as `labelWidth` measures its words when that is more
+// (a screen's font needs it).
+QList<PhraseRowItem> LayoutPhraseRow(ScriptEngine& engine, const QString& phrase, int top, int x,
+                                     const std::function<int(const QString&)>& labelWidth = {});
 // Whether the phrase has a placeholder the dialog asks for.
 bool HasPlaceholder(ScriptEngine& engine, const QString& phrase);
 
@@ -47,8 +52,9 @@ struct EditorText {
     QString text;
     int caret = 0;
 };
-// `inserted` and a line break put at the caret; the caret goes to the end of the
-// inserted line. At most 60000 characters after the caret are kept.
+// `inserted` and a line break put at the caret; the caret goes past the line break, so
+// phrases inserted one after another stand one a line. At most 60000 characters after
+// the caret are kept.
 EditorText InsertPhraseLine(const QString& text, int caret, const QString& inserted);
 
 }  // namespace zentra

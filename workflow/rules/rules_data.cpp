@@ -4,6 +4,7 @@
 #include "comm/command.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/base/path_resolver.h"
 #include "storage/zquery.h"
 
 namespace zentra {
@@ -39,7 +40,7 @@ RulesData SessionRulesData(TZThread& session)
         return answer;
     };
     if (session.Application)
-        data.resourcesFolder = session.Application->ResourceFolder;
+        data.resourcesFolder = ResolvePath(session.Application->ResourceFolder);
     return data;
 }
 
