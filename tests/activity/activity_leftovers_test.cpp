@@ -77,7 +77,7 @@ TEST(ActivityViews, ANewPrototypeIsCreatedFromTheCodePage)
         TButton* create = window->Button("BitBtn6");
         ASSERT_TRUE(create && create->Visible());
         EXPECT_EQ(create->Caption(), "Create");
-        auto* code = dynamic_cast<TMemo*>(window->FindComponent("CodeFrm"));
+        auto* code = dynamic_cast<TMemo*>(window->FindComponent(u"CodeFrm"));
         ASSERT_NE(code, nullptr);
         EXPECT_EQ(window->Pages()->Pages(0)->Caption(), "Code");
 
@@ -102,7 +102,8 @@ TEST(ActivityViews, ANewPrototypeIsCreatedFromTheCodePage)
 TEST(ActivityViews, AUserViewUnfoldsItsButtonsAndTheRightPageNarrows)
 {
     RunDemo("Activity-Views-Pw-2", [](TDAppl& appl, DemoRun&) {
-        const auto param = appl.Services.GetAppParam;
+        using AppParam = std::function<QString(TZThread&, const QString&)>;
+        const AppParam param = static_cast<const AppParam&>(appl.Services.GetAppParam);
         appl.Services.GetAppParam = [param](TZThread& session, const QString& name) {
             return name == u"OV_RIGHTALIGNEDACTIVITYFORM" ? QStringLiteral("TRUE") : param(session, name);
         };
@@ -126,7 +127,7 @@ TEST(ActivityViews, AUserViewUnfoldsItsButtonsAndTheRightPageNarrows)
         // Folded to the activity's line; the show-more button unfolds and folds the buttons.
         EXPECT_TRUE(window->ButtonsCollapsed());
         TButton* more = window->Button("expcoll");
-        TPanel* base = dynamic_cast<TPanel*>(window->FindComponent("base"));
+        TPanel* base = dynamic_cast<TPanel*>(window->FindComponent(u"base"));
         ASSERT_TRUE(more && base);
         EXPECT_EQ(base->Height(), 49);
         click(more);
