@@ -106,6 +106,7 @@ const std::pair<const char*, int> kServerActions[] = {
     {"search_documents", 123},
     {"reassign_step", 124},
     {"store_run_state_var", 125},
+    {"insert_rule", 126},
 };
 
 class DispatcherTest : public AgentsFixture {
