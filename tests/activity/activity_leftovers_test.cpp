@@ -30,7 +30,7 @@ namespace {
 
 using namespace test;
 
-void deliver(TControl* control, TAppMessageKind kind, int x, int y)
+void deliverInput(TControl* control, TAppMessageKind kind, int x, int y)
 {
     TAppMessage m;
     m.Kind = kind;
@@ -41,14 +41,14 @@ void deliver(TControl* control, TAppMessageKind kind, int x, int y)
     QCoreApplication::processEvents();
 }
 
-void click(TControl* control)
+void clickControl(TControl* control)
 {
     ASSERT_NE(control, nullptr);
-    deliver(control, TAppMessageKind::MouseDown, control->Width() / 2, control->Height() / 2);
-    deliver(control, TAppMessageKind::MouseUp, control->Width() / 2, control->Height() / 2);
+    deliverInput(control, TAppMessageKind::MouseDown, control->Width() / 2, control->Height() / 2);
+    deliverInput(control, TAppMessageKind::MouseUp, control->Width() / 2, control->Height() / 2);
 }
 
-void typeText(TWinControl* target, const QString& text)
+void typeInto(TWinControl* target, const QString& text)
 {
     for (const QChar c : text) {
         TAppMessage m;
@@ -81,14 +81,14 @@ TEST(ActivityViews, ANewPrototypeIsCreatedFromTheCodePage)
         ASSERT_NE(code, nullptr);
         EXPECT_EQ(window->Pages()->Pages(0)->Caption(), "Code");
 
-        click(create);  // no code, no name
+        clickControl(create);  // no code, no name
         ASSERT_EQ(run.person->shown.size(), 1);
         EXPECT_TRUE(run.person->shown.first().endsWith("Agent must have a name!"));
         EXPECT_EQ(TActivityWindow::Find("Create"), window);
 
-        click(code);
-        typeText(code, "start_agent_info\nAgentName = \"DEMO_NEW\"\nend_agent_info\nstart_action\nx = 1\nend_action");
-        click(create);
+        clickControl(code);
+        typeInto(code, "start_agent_info\nAgentName = \"DEMO_NEW\"\nend_agent_info\nstart_action\nx = 1\nend_action");
+        clickControl(create);
         EXPECT_EQ(run.person->shown.size(), 1) << run.person->shown.join('\n').toStdString();
         EXPECT_EQ(TActivityWindow::Find("Create"), nullptr);  // closed once created
         EXPECT_EQ(DemoDatabaseValue(run.database, "SELECT AGENTNAME FROM OV_AGENT WHERE AG_NAME = 'DEMO_NEW'"),
@@ -130,14 +130,14 @@ TEST(ActivityViews, AUserViewUnfoldsItsButtonsAndTheRightPageNarrows)
         TPanel* base = dynamic_cast<TPanel*>(window->FindComponent(u"base"));
         ASSERT_TRUE(more && base);
         EXPECT_EQ(base->Height(), 49);
-        click(more);
+        clickControl(more);
         EXPECT_FALSE(window->ButtonsCollapsed());
         EXPECT_EQ(base->Height(), window->Button("BackBtn")->Top() + window->Button("BackBtn")->Height() + 10);
         EXPECT_EQ(more->Caption(), "-");
         EXPECT_TRUE(window->Button("BackBtn")->Visible());
         EXPECT_FALSE(window->Button("NewProcessBtn")->Visible());
         EXPECT_EQ(window->Button("NewProcessBtn")->Caption(), "New Subprocess");
-        click(more);
+        clickControl(more);
         EXPECT_TRUE(window->ButtonsCollapsed());
         EXPECT_EQ(more->Caption(), "+");
 

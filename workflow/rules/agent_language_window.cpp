@@ -2,6 +2,7 @@
 
 #include "core/user_interaction.h"
 #include "platform/base/exception_message.h"
+#include "workflow/rules/captioned.h"
 #include "workflow/rules/phrase_colouring.h"
 
 #include <QAction>
@@ -33,16 +34,6 @@ private:
     bool m_script;
 };
 
-QWidget* captioned(const QString& caption, QWidget* widget, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(caption, box));
-    layout->addWidget(widget);
-    return box;
-}
-
 constexpr int kPhraseRole = Qt::UserRole + 1;
 
 }  // namespace
@@ -69,7 +60,7 @@ AgentLanguageWindow::AgentLanguageWindow(RulesData data, QWidget* parent) : QWid
     layout->addLayout(columns, 1);
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
-    columns->addWidget(captioned(QStringLiteral("Expressions"), m_tree, this), 2);
+    columns->addWidget(Captioned(QStringLiteral("Expressions"), m_tree, this), 2);
     auto* right = new QWidget(this);
     auto* edits = new QVBoxLayout(right);
     edits->setContentsMargins(0, 0, 0, 0);
@@ -79,8 +70,8 @@ AgentLanguageWindow::AgentLanguageWindow(RulesData data, QWidget* parent) : QWid
         editor->document()->setDocumentMargin(10);
     new PhraseHighlighter(m_text->document(), false);
     new PhraseHighlighter(m_script->document(), true);
-    edits->addWidget(captioned(QStringLiteral("Expression"), m_text, right), 1);
-    edits->addWidget(captioned(QStringLiteral("OrvoScript Code"), m_script, right), 2);
+    edits->addWidget(Captioned(QStringLiteral("Expression"), m_text, right), 1);
+    edits->addWidget(Captioned(QStringLiteral("OrvoScript Code"), m_script, right), 2);
     auto* kinds = new QHBoxLayout;
     m_if = new QCheckBox(QStringLiteral("IF"), right);
     m_then = new QCheckBox(QStringLiteral("THEN"), right);

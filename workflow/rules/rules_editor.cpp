@@ -4,6 +4,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "workflow/rules/agent_source.h"
+#include "workflow/rules/captioned.h"
 #include "workflow/rules/expert_agent.h"
 #include "workflow/rules/phrase_dialog.h"
 #include "workflow/rules/rule_print_window.h"
@@ -22,20 +23,6 @@
 
 namespace zentra {
 
-namespace {
-
-QWidget* captioned(const QString& caption, QWidget* widget, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(caption, box));
-    layout->addWidget(widget);
-    return box;
-}
-
-}  // namespace
-
 ExpertRulesEditor::ExpertRulesEditor(TZThread& session, ScriptEngine& engine, RulesData data, QWidget* parent)
     : QWidget(parent), m_session(session), m_engine(engine), m_data(std::move(data))
 {
@@ -48,24 +35,24 @@ ExpertRulesEditor::ExpertRulesEditor(TZThread& session, ScriptEngine& engine, Ru
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("VARS"));
     m_tree->setHeaderHidden(true);
-    columns->addWidget(captioned(QStringLiteral("Expressions to Select From"), m_tree, this), 2);
+    columns->addWidget(Captioned(QStringLiteral("Expressions to Select From"), m_tree, this), 2);
 
     auto* middle = new QWidget(this);
     auto* edits = new QVBoxLayout(middle);
     edits->setContentsMargins(0, 0, 0, 0);
     m_name = new QLineEdit(middle);
-    edits->addWidget(captioned(QStringLiteral("Rule"), m_name, middle));
+    edits->addWidget(Captioned(QStringLiteral("Rule"), m_name, middle));
     m_condition = new QPlainTextEdit(middle);
-    edits->addWidget(captioned(QStringLiteral("When the following contition is true"), m_condition, middle), 2);
+    edits->addWidget(Captioned(QStringLiteral("When the following contition is true"), m_condition, middle), 2);
     m_commands = new QPlainTextEdit(middle);
-    edits->addWidget(captioned(QStringLiteral("Then execute the following commands"), m_commands, middle), 2);
+    edits->addWidget(Captioned(QStringLiteral("Then execute the following commands"), m_commands, middle), 2);
     m_explanation = new QPlainTextEdit(middle);
-    edits->addWidget(captioned(QStringLiteral("Explainations"), m_explanation, middle), 1);
+    edits->addWidget(Captioned(QStringLiteral("Explainations"), m_explanation, middle), 1);
     columns->addWidget(middle, 3);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("RLS"));
-    columns->addWidget(captioned(QStringLiteral("Operating Rules"), m_list, this), 2);
+    columns->addWidget(Captioned(QStringLiteral("Operating Rules"), m_list, this), 2);
     buildToolbar(bar);
 
     for (QPlainTextEdit* editor : {m_condition, m_commands, m_explanation})
