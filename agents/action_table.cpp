@@ -116,6 +116,7 @@ const Row kServerRows[] = {
     {"store_prod_plan_input", 126, "ServerStoreProdPlanInput", A::None},
     // Its handler lets developers and administrators publish.
     {"publish_to_action_map", 126, "ServerPublishToActionMap", A::Reply},
+    {"insert_rule", 126, "ServerInsertRule", A::Reply},
 };
 
 const Row kTerminalRows[] = {
@@ -151,7 +152,7 @@ const struct {
      {"user_viewed_activity", "GetUserActivityData", "AskExpert", "ExecuteExpert", "TakeIt", "LeaveIt",
       "check_for_unread_items", "delete_step", "client_changes_process_comments", "followup_setup", "followup_results",
       "refresh_role_jobs", "refresh_user_jobs", "untilmessage", "user_viewed_msg", "get_client_messages",
-      "reassign_step", "store_run_state_var"}},
+      "reassign_step", "store_run_state_var", "insert_rule"}},
     {"the scheduler and planner agents",
      {"GetAgentVar", "RunScheduler", "LoadActivityScheduler", "ScheduleActivities_Event", "ActivitySchedulerEvent",
       "calendar_entry", "calendar_confirm_entry", "start_stop_scheduler", "start_agent", "create_agent",

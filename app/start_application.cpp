@@ -10,6 +10,7 @@
 #include "app/camera_wiring.h"
 #include "app/cube_wiring.h"
 #include "app/planning_wiring.h"
+#include "app/rules_wiring.h"
 #include "app/scheduler_view_wiring.h"
 #include "app/telephony_wiring.h"
 #include "app/waiting_commands_wiring.h"
@@ -313,6 +314,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterDeveloperTools(agents->engine, appl);
     // The activity window behind the job list, the guide's lines and the forms of a job.
     RegisterActivityWiring(appl, agents->engine, agents->forms);
+    RegisterRulesWiring(agents->engine);
     agents->host->SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = agents->host.get()](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);

@@ -276,10 +276,9 @@ void RegisterFormCommands(ScriptEngine& engine)
             return;
         TDAppl& appl = ScriptAppl();
         TZThread& session = CallSession(call);
-        if (appl.Services.GetAppParam
+        if (appl.MainForm && appl.Services.GetAppParam
             && appl.Services.GetAppParam(session, QStringLiteral("OV_RIGHTALIGNEDACTIVITYFORM")) == u"TRUE")
-            ThrowNeedsMissing(QStringLiteral("CollapseRightPage"),
-                              QStringLiteral("the main window's right page of activities"));
+            appl.MainForm->CollapseRightPage(20);
     });
     c.add(QStringLiteral("PrepareToolbars"), Takes(), [](CommandCall&) {
         TDAppl& appl = ScriptAppl();

@@ -60,6 +60,9 @@ public:
     // (opening the screen-update bracket its change handler closes, as a press on its
     // button would), and its shown "__NAVBAR" tree is remembered with every node folded.
     virtual void FoldNavigationBar() {}
+    // The right-hand page (where activity forms open when the application places them
+    // there) narrowed to `width` pixels, inside the window's screen-update bracket.
+    virtual void CollapseRightPage(int width) {}
     // The user's unread counters (activities, info, support, warnings), written from any
     // thread; the window shows them when their posted notices arrive.
     virtual void SetUnreadCounters(int activities, int info, int support, int warnings) {}

@@ -18,6 +18,10 @@ const QSet<QString>& protectedTables()
         QStringLiteral("OV_ACTIVITY"),
         QStringLiteral("OV_METRIC"),
         QStringLiteral("OV_FORM_BR_SQL"),
+        // The agent language and the experts' rules, from which experts' code is made.
+        QStringLiteral("OV_SEXPRESSION"),
+        QStringLiteral("OV_EXPRT"),
+        QStringLiteral("OV_EXPRT_RULE"),
         // Rights.
         QStringLiteral("OV_USER"),
         QStringLiteral("OV_POS"),

@@ -253,6 +253,15 @@ void TZMainForm::LockRedraw(bool begin)
     m_pagers->LockMainFormRedraw(begin);
 }
 
+void TZMainForm::CollapseRightPage(int width)
+{
+    screenUpdate(true);
+    // Only a page that is open narrows: a closed one keeps its zero width.
+    if (RightPager->Width() > 0)
+        RightPager->SetWidth(width);
+    screenUpdate(false);
+}
+
 void TZMainForm::FoldNavigationBar()
 {
     if (!NavBar)

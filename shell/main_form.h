@@ -67,6 +67,7 @@ public:
     FormDock* Dock() override;
     void LockRedraw(bool begin) override;
     void FoldNavigationBar() override;
+    void CollapseRightPage(int width) override;
     void SetUnreadCounters(int activities, int info, int support, int warnings) override;
     int IdleSeconds() const override { return m_idleWatch.IdleSeconds(); }
     QStringList MachinePositionKeys() const override { return MachinePositions; }

@@ -108,6 +108,7 @@ const std::pair<const char*, int> kServerActions[] = {
     {"store_run_state_var", 125},
     {"store_prod_plan_input", 126},
     {"publish_to_action_map", 126},
+    {"insert_rule", 126},
 };
 
 class DispatcherTest : public AgentsFixture {

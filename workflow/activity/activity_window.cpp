@@ -3,9 +3,11 @@
 #include "agents/agent.h"
 #include "agents/agent_messages.h"
 #include "agents/source_procedure.h"
+#include "comm/command.h"
 #include "core/appl.h"
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "platform/base/exception_message.h"
@@ -28,7 +30,13 @@ TActivityWindow* g_current = nullptr;  // the open user view; the screen's threa
 std::vector<TActivityWindow*> g_open;  // every open window, the latest last
 
 const char* const kUserButtons[] = {"LeaveitBtn",  "TakeitBtn", "BackBtn", "ForwardBtn",
-                                    "ReassignBtn", "CancelBtn", "EndBtn"};
+                                    "ReassignBtn", "CancelBtn", "EndBtn",  "NewProcessBtn"};
+
+// The user view's heights: folded to the activity's line, or showing the row of buttons.
+constexpr int kActivityBottom = 26 + 18;
+constexpr int kCollapsedHeight = kActivityBottom + 5;
+constexpr int kButtonsBottom = 80 + 26;
+constexpr int kExpandedHeight = kButtonsBottom + 10;
 
 }  // namespace
 
@@ -44,11 +52,11 @@ TActivityWindow::TActivityWindow(TDAppl& appl, TZThread& session, std::unique_pt
 {
     SetName(QStringLiteral("AgShowFrm"));
     SetBounds(0, 0, 900, 560);
-    auto* base = new TPanel(this);
+    auto* base = m_base = new TPanel(this);
     base->SetName(QStringLiteral("base"));
     base->SetParent(this);
     base->SetAlign(alTop);
-    base->SetHeight(112);
+    base->SetHeight(kExpandedHeight);
     base->SetCaption(QString());
 
     m_userView = new TPanel(this);
@@ -63,7 +71,7 @@ TActivityWindow::TActivityWindow(TDAppl& appl, TZThread& session, std::unique_pt
     m_activity = new TLabel(this);
     m_activity->SetName(QStringLiteral("activitylab"));
     m_activity->SetParent(m_userView);
-    m_activity->SetBounds(8, 26, 860, 18);
+    m_activity->SetBounds(34, 26, 834, 18);
     m_activity->Font()->SetStyle(FontStyle(fsBold));
     m_activity->Font()->SetSize(10);
     m_byUser = new TLabel(this);
@@ -94,6 +102,22 @@ TActivityWindow::TActivityWindow(TDAppl& appl, TZThread& session, std::unique_pt
     TButton* forward =
         addButton(m_userView, QStringLiteral("ForwardBtn"), QStringLiteral("Forward it"), closed, nullptr);
     forward->OnClick = [this](TObject*) { Forward(true); };
+    // Offered for a subprocess over the activity; hidden until processes start them here.
+    addButton(m_userView, QStringLiteral("NewProcessBtn"), QStringLiteral("New Subprocess"),
+              tr("Start a new Subprocess over the Activity"), nullptr)
+        ->SetVisible(false);
+    TButton* more = addButton(m_userView, QStringLiteral("expcoll"), QStringLiteral("+"),
+                              tr("Show more buttons/Show less buttons"), &TActivityWindow::ToggleButtons);
+    more->SetBounds(8, 24, 22, 22);
+
+    m_createView = new TPanel(this);
+    m_createView->SetName(QStringLiteral("AgentCreate"));
+    m_createView->SetParent(base);
+    m_createView->SetAlign(alClient);
+    m_createView->SetCaption(QString());
+    addButton(m_createView, QStringLiteral("BitBtn6"), QStringLiteral("Create"), tr("Create the Agent prototype"),
+              &TActivityWindow::CreateAgent)
+        ->SetBounds(8, 8, 100, 28);
 
     m_ownerView = new TPanel(this);
     m_ownerView->SetName(QStringLiteral("OwnerView"));
@@ -194,8 +218,12 @@ void TActivityWindow::SetupView(const QString& view, const QStringList& pages)
     Button(QStringLiteral("TakeitBtn"))->SetVisible(false);
     m_userView->SetVisible(false);
     m_ownerView->SetVisible(false);
+    m_createView->SetVisible(false);
     if (view == u"UserView") {
         setUserView();
+    } else if (view == u"Create") {
+        SetCaption(QStringLiteral("Create New Agent"));
+        m_createView->SetVisible(true);
     } else if (view == u"OwnerView" || view == u"CreatorView") {
         SetCaption(QStringLiteral("Agent: ") + var("FullName"));
         m_ownerView->SetVisible(true);
@@ -205,6 +233,9 @@ void TActivityWindow::SetupView(const QString& view, const QStringList& pages)
     }
     makePages(pages);
     layoutButtons();
+    // A user view starts folded to its activity; the show-more button unfolds the buttons.
+    if (view == u"UserView")
+        m_base->SetHeight(kCollapsedHeight);
 }
 
 void TActivityWindow::setUserView()
@@ -272,6 +303,16 @@ void TActivityWindow::makePages(const QStringList& pages)
         } else if (name == u"AgentDB") {
             sheet->SetCaption(QStringLiteral("Agent Database Trail"));
             frame = m_trail = new TAgentTrailFrame(this);
+        } else if (name == u"Code") {
+            sheet->SetCaption(QStringLiteral("Code"));
+            m_code = new TMemo(this);
+            m_code->SetName(QStringLiteral("CodeFrm"));
+            m_code->SetParent(sheet);
+            m_code->SetAlign(alClient);
+            m_code->SetText(m_agent->GetVar(QStringLiteral("__code"), 0));
+            if (m_appl.MainForm && m_appl.Services.GetAppParam
+                && m_appl.Services.GetAppParam(m_session, QStringLiteral("OV_UI_COLLAPSE_LEFT_NAVBAR")) == u"TRUE")
+                m_appl.MainForm->FoldNavigationBar();
         } else if (name == u"Values") {
             sheet->SetCaption(QStringLiteral("Values"));
             frame = m_values = new TAgentValuesFrame(this);
@@ -454,8 +495,59 @@ void TActivityWindow::Reassign()
 
 void TActivityWindow::Save()
 {
+    CollectPages();
     SendUpdateInfo(*m_agent, m_session);
     CloseWindow();
+}
+
+void TActivityWindow::CollectPages()
+{
+    // The monitor stores its changes as they are made; the code page holds the only text.
+    if (m_code)
+        m_agent->SetVar(QStringLiteral("__code"), 0, nullptr, m_code->Text());
+}
+
+void TActivityWindow::CreateAgent()
+{
+    CollectPages();
+    try {
+        m_agent->ParseAgentInfo(&m_session);
+    } catch (const std::exception& e) {
+        ShowUserMessage(ExceptionMessage(e));
+        return;
+    }
+    m_agent->Name = var("AgentName").trimmed();
+    if (m_agent->Name.isEmpty()) {
+        ShowUserMessage(QStringLiteral("Agent must have a name!"));
+        return;
+    }
+    const QString host = m_session.Application ? m_session.Application->ServerAddress : QString();
+    const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("create_agent"),
+                                                {m_agent->Name, QString(), host, m_session.UserName,
+                                                 QStringLiteral("TERMINAL_AG.") + m_session.LoginName,
+                                                 m_agent->GetTypeName(), m_session.UserName, var("__timer_interval")},
+                                                QString(), m_session.SessionKey, true, false, m_session);
+    if (!reply || GetCommandString(*reply, 1) == u"error" || GetCommandString(*reply, 2) == u"error") {
+        ShowUserMessage(QStringLiteral("The server refused to create the agent %1").arg(m_agent->Name));
+        return;
+    }
+    m_agent->Id = GetCommandString(*reply, 1);
+    m_agent->SetVar(QStringLiteral("Id"), 0, nullptr, m_agent->Id);
+    m_agent->SetVar(QStringLiteral("FullName"), 0, nullptr, GetCommandString(*reply, 3));
+    SendUpdateInfo(*m_agent, m_session);
+    CloseWindow();
+}
+
+bool TActivityWindow::ButtonsCollapsed() const
+{
+    return m_base->Height() != kExpandedHeight;
+}
+
+void TActivityWindow::ToggleButtons()
+{
+    const bool unfold = ButtonsCollapsed();
+    m_base->SetHeight(unfold ? kExpandedHeight : kCollapsedHeight);
+    Button(QStringLiteral("expcoll"))->SetCaption(unfold ? QStringLiteral("-") : QStringLiteral("+"));
 }
 
 void TActivityWindow::CloseWindow()

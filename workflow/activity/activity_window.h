@@ -34,6 +34,7 @@ class TComboBox;
 class TDAppl;
 class TDForm;
 class TLabel;
+class TMemo;
 class TPageControl;
 class TPanel;
 class TZThread;
@@ -68,6 +69,14 @@ public:
     void EndProcess();
     void Reassign();
     void Save();
+    // The "Create" view's button: the prototype written in the code page registered with
+    // the server and given its code; refused, with a message, while the code names no agent.
+    void CreateAgent();
+    // What the pages hold back into the agent (the code page's text).
+    void CollectPages();
+    // The user view's show-more button: the row of action buttons shown or folded away.
+    void ToggleButtons();
+    bool ButtonsCollapsed() const;
     // False, after telling the user, while forms opened from this activity are open.
     bool CheckDependentForms();
     // Runs `run` (a line of the guide); the forms it opens become the window's dependants.
@@ -119,8 +128,11 @@ private:
     bool m_hasActivityForm = true;
     bool m_closing = false;
     int m_tag = 0;
+    TPanel* m_base = nullptr;
     TPanel* m_userView = nullptr;
     TPanel* m_ownerView = nullptr;
+    TPanel* m_createView = nullptr;
+    TMemo* m_code = nullptr;
     TLabel* m_activity = nullptr;
     TLabel* m_process = nullptr;
     TLabel* m_byUser = nullptr;
