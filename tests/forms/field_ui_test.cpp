@@ -134,7 +134,7 @@ TEST_F(FieldUi, LeavingALookupTypedWithoutARecordTakesTheFirstFoundOrSaysToUseTh
         ASSERT_TRUE(form->FocusField(*country));
         type(*country, text);
         ASSERT_TRUE(form->FieldUi().ListOpen());
-        press(*country, Esc);                 // the list goes with what was typed
+        press(*country, Esc);              // the list goes with what was typed
         country->Editor()->SetText(text);  // typed again, no list
     };
 

@@ -379,8 +379,13 @@ TEST_F(FormKeys, TheWheelScrollsAPanelAPageAtATime)
 // browse group's fields are not checked.
 TEST_F(FormKeys, LeavingAFieldRunsItsValidationRoutineAndHoldsAnEmptyRequiredOne)
 {
-    const QStringList code{"lib",           "proc CheckField(tbl, fld, value, ref)",
-                           "  call Note(tbl)", "  call Note(fld)", "  call Note(value)", "  call Note(ref)", "end"};
+    const QStringList code{"lib",
+                           "proc CheckField(tbl, fld, value, ref)",
+                           "  call Note(tbl)",
+                           "  call Note(fld)",
+                           "  call Note(value)",
+                           "  call Note(ref)",
+                           "end"};
     writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, code));
     TDForm* form = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
     ASSERT_TRUE(form);

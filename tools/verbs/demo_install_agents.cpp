@@ -1,11 +1,11 @@
 #include "tools/verbs/demo_install_agents.h"
 
 #include "agents/agent.h"
+#include "planning/plan_tables.h"
 #include "platform/base/exception.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
-#include "planning/plan_tables.h"
 #include "scheduling/scheduling_tables.h"
 #include "storage/schema_model.h"
 #include "workflow/workflow_tables.h"
