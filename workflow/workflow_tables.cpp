@@ -66,6 +66,11 @@ const WorkflowTable kTables[] = {
     {"OV_DOC_TYPE",
      "CREATE TABLE OV_DOC_TYPE (OV_DOC_TYPE COUNTER PRIMARY KEY, TDESCR TEXT(80), CATALOG_DEF TEXT(250), ISCOLLECTOR "
      "TEXT(1))"},
+    // The searchable content of a record's document, rewritten at every save of the record.
+    {"OV_DOC_CONTENT",
+     "CREATE TABLE OV_DOC_CONTENT (OV_DOC_CONTENT COUNTER PRIMARY KEY, OV_DOC INTEGER, TNAME TEXT(30), FNAME TEXT(40), "
+     "FORDER INTEGER, FVALUE MEMO)",
+     "CREATE INDEX OV_DOC_CONTENT_DOC ON OV_DOC_CONTENT (OV_DOC)"},
     {"OV_DOC_VFIELD",
      "CREATE TABLE OV_DOC_VFIELD (OV_DOC_VFIELD COUNTER PRIMARY KEY, OV_DOC INTEGER, FVALUE TEXT(250))"},
     {"OV_DOC_EVENT",
@@ -188,6 +193,15 @@ QStringList EnsureTables(std::span<const WorkflowTable> tables, const WorkflowTa
                 target.execute(QString::fromLatin1(table.index));
             done << QStringLiteral("created %1").arg(name);
             continue;
+        }
+        // Tables made before their index was named get it now; a target that cannot list
+        // indexes leaves them as they are.
+        if (table.index && target.indexes) {
+            const QString index = QString::fromLatin1(table.index).section(u' ', 2, 2);
+            if (!has(target.indexes(name), index)) {
+                target.execute(QString::fromLatin1(table.index));
+                done << QStringLiteral("indexed %1").arg(name);
+            }
         }
         const QStringList existing = target.columns(name);
         for (const QString& column : WorkflowTableColumns(table)) {
