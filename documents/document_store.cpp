@@ -210,7 +210,13 @@ QString DocumentFromRecord(TZThread& session, const QString& table, const QStrin
                                                                          : QStringLiteral("OV_ZEN21");
     const QList<ServiceRow> entries = QueryRows(
         &session, QStringLiteral("SELECT UFIELD, DESCR FROM %1 WHERE (FILENAME = :T)").arg(dictionary), {table});
-    const QString uniqueField = entries.isEmpty() ? QString() : entries.first().value(QStringLiteral("UFIELD"));
+    QString uniqueField = entries.isEmpty() ? QString() : entries.first().value(QStringLiteral("UFIELD")).trimmed();
+    // A table row that names no unique field leaves it to the schema, which knows the
+    // table's key: the open command must name the field its key is for.
+    if (uniqueField.isEmpty())
+        uniqueField = !schemaTable->ufname.isEmpty() ? schemaTable->ufname
+                      : schemaTable->keyField        ? schemaTable->keyField->name
+                                                     : QString();
     const QString tableDescription = entries.isEmpty() ? QString() : entries.first().value(QStringLiteral("DESCR"));
     const QString openCommand = RecordOpenCommand(form, schemaTable->name, record, uniqueField);
     QString version;

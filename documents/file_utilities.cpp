@@ -42,6 +42,7 @@ void SaveBrowserDocument(TBrowserView& view, const QString& fileName)
 
 void RegisterFileUtilityBuiltins(ScriptEngine& engine)
 {
+    using namespace builtin_kinds;
     engine.functions().add(QStringLiteral("GetFileIcon"), Takes(Text, Text).Returns(Handle), [](FunctionCall& c) {
         const int size = c.args.at(1) == u"1" ? kSmallFileIcon : kLargeFileIcon;
         auto icon = std::make_shared<QIcon>(FileTypeIcon(c.args.at(0)).pixmap(size, size));

@@ -137,7 +137,7 @@ private:
     void seekOrFail(WorkingCopy& table, const QString& key, const QString& message);
     void notify(int code, WorkingCopy& table);
     void writeLog();
-    void readCatalogue(const TSTable& master);
+    void readCatalogue(const TSTable& master, const QStringList& tables);
     QString userName() const;
     QString userText() const;
     bool processCounts() const;
@@ -162,7 +162,8 @@ private:
     FormSaveLimits m_limits;
     QElapsedTimer m_clock;
     DocumentCatalogue m_catalogue;
-    QString m_document;  // the master record's document once known: child rows add to its content
+    bool m_documentStore = false;  // the database has the document store's tables
+    QString m_document;            // the master record's document once known: child rows add to its content
     QString m_groupValue;
     bool m_newVersion = false;
     // The rules for statements from the network, while the user's own rows are written.
@@ -302,8 +303,14 @@ void FormDataSave::saveMaster(WorkingCopy& table, const FormSaveTable& block)
         throw Exception(QStringLiteral("No more than one (1) record in master data panel!"));
     TSTable& t = table.Entry();
     TZTable& data = table.Data();
-    if (!block.rows.isEmpty())
-        readCatalogue(t);
+    if (!block.rows.isEmpty()) {
+        // A database without the document store (an application that keeps no documents)
+        // has nothing to check or keep.
+        const QStringList tables = m_session->Connection->tableNames();
+        m_documentStore = tables.contains(QStringLiteral("OV_DOC"), Qt::CaseInsensitive);
+        if (m_documentStore)
+            readCatalogue(t, tables);
+    }
     for (const QStringList& row : block.rows) {
         const QStringList values = decodedRow(t, block.fields, row);
         const QString keyName = t.keyField ? t.keyField->name : QString();
@@ -325,7 +332,8 @@ void FormDataSave::saveMaster(WorkingCopy& table, const FormSaveTable& block)
             // process step hands it to him.
             QString message;
             const bool allowed =
-                CheckDocumentEditPerm(userText(), t.name, m_masterKey, *m_session, m_document, message);
+                !m_documentStore
+                || CheckDocumentEditPerm(userText(), t.name, m_masterKey, *m_session, m_document, message);
             if (!allowed && !processCounts())
                 throw Exception(QStringLiteral("Document Editing : ") + message);
             if (flagRaisedByEdit(t, block.fields, values))
@@ -343,7 +351,8 @@ void FormDataSave::saveMaster(WorkingCopy& table, const FormSaveTable& block)
             seekOrFail(table, m_masterKey,
                        QStringLiteral("Unique field %1=%2 not found in table %3").arg(keyName, m_masterKey, t.name));
             QString message;
-            if (!CheckDocumentDeletePerm(userText(), t.name, m_masterKey, *m_session, m_document, message))
+            if (m_documentStore
+                && !CheckDocumentDeletePerm(userText(), t.name, m_masterKey, *m_session, m_document, message))
                 throw Exception(QStringLiteral("Document Deletion : ") + message);
             if (!m_document.isEmpty())
                 dropDocument(m_document);
@@ -368,14 +377,14 @@ void FormDataSave::saveMaster(WorkingCopy& table, const FormSaveTable& block)
 // The master table's document catalogue (OV_SYS_DOC for the platform's tables,
 // OV_LOC_DOC for "e_" tables, OV_ZEN_DOC for the application's); a database without the
 // catalogue keeps no documents of records.
-void FormDataSave::readCatalogue(const TSTable& master)
+void FormDataSave::readCatalogue(const TSTable& master, const QStringList& tables)
 {
     m_catalogue = {};
     m_catalogue.kind = DocumentKind(master.name);
     const QString catalogue = m_catalogue.kind == 1   ? QStringLiteral("OV_SYS_DOC")
                               : m_catalogue.kind == 3 ? QStringLiteral("OV_LOC_DOC")
                                                       : QStringLiteral("OV_ZEN_DOC");
-    if (!m_session->Connection->tableNames().contains(catalogue, Qt::CaseInsensitive))
+    if (!tables.contains(catalogue, Qt::CaseInsensitive))
         return;
     const QList<ServiceRow> rows = QueryRows(
         m_session, QStringLiteral("SELECT DOCFLDS, DOCFORM, DOCVERFLDS FROM %1 WHERE (FILENAME = :T)").arg(catalogue),

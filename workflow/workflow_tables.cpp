@@ -7,7 +7,9 @@ namespace {
 const WorkflowTable kTables[] = {
     {"OV_USER", "CREATE TABLE OV_USER (OV_USER COUNTER PRIMARY KEY, UNAME TEXT(40), NUNAME TEXT(40), HOST TEXT(40), "
                 "GET_NEW_ACTIV_NOT_FLAG TEXT(1))"},
-    {"OV_POS", "CREATE TABLE OV_POS (OV_POS COUNTER PRIMARY KEY, POS_D TEXT(40))"},
+    // A group position gathers others; the edit right of a saved record's document goes to
+    // the user's own positions, never to a group.
+    {"OV_POS", "CREATE TABLE OV_POS (OV_POS COUNTER PRIMARY KEY, POS_D TEXT(40), IS_GROUP TEXT(1))"},
     // A position's holders are read for every grant and job of the position.
     {"OV_ORGAN", "CREATE TABLE OV_ORGAN (OV_ORGAN COUNTER PRIMARY KEY, OV_POS INTEGER, KUSER INTEGER)",
      "CREATE INDEX OV_ORGAN_POS ON OV_ORGAN (OV_POS)"},

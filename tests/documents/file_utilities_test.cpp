@@ -18,8 +18,13 @@ namespace {
 TEST(FileUtilities, AFilesIconFollowsTheTypeItsNameSays)
 {
     const QString theme = QIcon::themeName();
+    const QStringList paths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(paths + QStringList{QStringLiteral("/usr/share/icons")});
     QIcon::setThemeName(QStringLiteral("Adwaita"));
-    const std::shared_ptr<void> restore(nullptr, [theme](void*) { QIcon::setThemeName(theme); });
+    const std::shared_ptr<void> restore(nullptr, [theme, paths](void*) {
+        QIcon::setThemeName(theme);
+        QIcon::setThemeSearchPaths(paths);
+    });
     if (!QIcon::hasThemeIcon(QStringLiteral("image-x-generic")))
         GTEST_SKIP() << "no icon theme with the types' icons here";
     QString pdf, picture, again;
@@ -67,7 +72,12 @@ TEST(FileUtilities, ABrowserPageIsSavedAsTheHtmlItShows)
 
     test::ScriptFixture script;
     RegisterFileUtilityBuiltins(script.engine);
-    EXPECT_THROW(script.run("call SaveBrowserDocument(\"0\", \"" + file + "\")"), std::exception);
+    // An address that names no browser is refused, and nothing is written.
+    QFile::remove(file);
+    script.run("call SaveBrowserDocument(\"0\", \"" + file + "\")");
+    EXPECT_TRUE((script.host.messages + script.host.traces).join('\n').contains("is no browser"))
+        << (script.host.messages + script.host.traces).join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 }  // namespace

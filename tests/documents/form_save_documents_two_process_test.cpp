@@ -17,6 +17,15 @@
 #include "tests/support/remote_demo_client.h"
 
 #include <functional>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Texts as gtest shows them in a failure.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace zentra {
 namespace {
@@ -48,7 +57,8 @@ protected:
                      // the sales desk.
                      QString("CREATE TABLE OV_ZEN_DOC (FILENAME TEXT(30), DOCFLDS MEMO, DOCFORM TEXT(60), "
                              "DOCVERFLDS TEXT(200))"),
-                     QString("INSERT INTO OV_ZEN_DOC VALUES ('CUSTOMER', 'CODE,_SP,NAME,_COM,CITY', '', '')"),
+                     QString(
+                         "INSERT INTO OV_ZEN_DOC VALUES ('CUSTOMER', 'CODE,_SP,NAME,_COM,CITY', '', ',,KIND,ACTIVE')"),
                      QString("CREATE TABLE OV_DOC_PERM_ZENTBL (FILENAME TEXT(30), OV_POS INTEGER, ISOWNER TEXT(1), "
                              "ISEDITOR TEXT(1), ISVIEWER TEXT(1))"),
                      "INSERT INTO OV_DOC_PERM_ZENTBL VALUES ('CUSTOMER', " + salesDesk + ", '1', '1', '1')",
@@ -111,8 +121,9 @@ TEST_F(FormSaveDocumentsTest, ASavedCustomerKeepsItsDocumentWithTheRightsOfTheSa
     const QString document = hostValue("SELECT OV_DOC FROM OV_DOC WHERE TBLNAME = 'CUSTOMER' AND RID = " + customer);
     ASSERT_FALSE(document.isEmpty());
     EXPECT_EQ(hostValue("SELECT DESCR FROM OV_DOC WHERE OV_DOC = " + document), "A1 Shop,Rome");
-    EXPECT_EQ(hostValue("SELECT OPENCOMMAND FROM OV_DOC WHERE OV_DOC = " + document),
-              "call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.CUSTOMER#,1,#" + customer + "=CUSTOMER#)");
+    EXPECT_EQ(
+        hostValue("SELECT OPENCOMMAND FROM OV_DOC WHERE OV_DOC = " + document).toStdString(),
+        ("call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.CUSTOMER#,1,#" + customer + "=CUSTOMER#)").toStdString());
     // The kind's rights: the sales desk owns it, and its holders have their flattened rows.
     EXPECT_EQ(hostValue("SELECT POS_D || ':' || ISOWNER || ISEDITOR || ISVIEWER FROM OV_DOC_PERM INNER JOIN OV_POS "
                         "ON OV_DOC_PERM.OV_POS = OV_POS.OV_POS WHERE OV_DOC = "
@@ -168,6 +179,37 @@ TEST_F(FormSaveDocumentsTest, ASavedCustomerKeepsItsDocumentWithTheRightsOfTheSa
     EXPECT_EQ(hostValue("SELECT COUNT(*) FROM CUSTOMER WHERE CUSTOMER = " + customer), "0");
     for (const char* table : {"OV_DOC", "OV_DOC_PERM", "OV_DOC_PERM_USER", "OV_DOC_CONTENT"})
         EXPECT_EQ(countOf(table, document), "0") << table;
+}
+
+// Customers of one kind are versions of each other: a new one saved as the current version
+// takes the mark from the others that have documents, and its document is the next
+// version of the kind.
+TEST_F(FormSaveDocumentsTest, ANewCurrentVersionTakesTheMarkFromTheOthersOfItsGroup)
+{
+    db::Connection connection;
+    connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + root.filePath("host/DEMO.sqlite"));
+    connection.open();
+    connection.execute(
+        "INSERT INTO CUSTOMER (CODE, NAME, KIND, ACTIVE) VALUES ('V0', 'No document', 'Versioned', '1')");
+    QStringList keys;
+    asClient("admin", kAdminPassword, [&](TZThread& admin) {
+        for (const char* code : {"V1", "V2"}) {
+            FormSaveRequest form = customerForm(2, "", {});
+            form.tables[0].fields = QStringList{"CODE", "NAME", "KIND", "ACTIVE"};
+            form.tables[0].rows = {{code, "Version", "Versioned", "1"}};
+            const FormSaveReply saved = SendFormData(admin, form);
+            ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+            keys << saved.key;
+        }
+    });
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(hostValue("SELECT group_concat(CODE || '=' || ACTIVE) FROM (SELECT CODE, ACTIVE FROM CUSTOMER WHERE "
+                        "KIND = 'Versioned' ORDER BY CODE)"),
+              "V0=1,V1=0,V2=1");
+    EXPECT_EQ(hostValue("SELECT group_concat(DVERSION) FROM (SELECT DVERSION FROM OV_DOC WHERE TBLNAME = 'CUSTOMER' "
+                        "AND RID IN ("
+                        + keys.join(',') + ") ORDER BY RID)"),
+              "1,2");
 }
 
 }  // namespace

@@ -186,11 +186,9 @@ TEST_F(FormSaveRoundTrip, AFormServingAWorkStepStartsItsJobAndContinuesIt)
           "REC_ID TEXT(20), RLEVEL INTEGER)"})
         serverExecute(QString::fromLatin1(sql));
     StepAgent agent;
-    for (const auto& [name, value] : {std::pair{"ISTEP", "0"},
-                                      {"OV_STEP", "12"},
-                                      {"JOB_NO", "1"},
-                                      {"JOB_DESCR", "Approve order"},
-                                      {"OV_PROCESS", "40"}})
+    const std::pair<const char*, const char*> stepValues[] = {
+        {"ISTEP", "0"}, {"OV_STEP", "12"}, {"JOB_NO", "1"}, {"JOB_DESCR", "Approve order"}, {"OV_PROCESS", "40"}};
+    for (const auto& [name, value] : stepValues)
         agent.SetVar(QString::fromLatin1(name), QString::fromLatin1(value), 0);
     StepHost stepHost;
     stepHost.agent = &agent;

@@ -75,7 +75,7 @@ TEST_F(WorkflowTablesTest, TablesMadeBeforeTheirIndexGetItAtTheNextRun)
     EXPECT_EQ(EnsureWorkflowTables(target()), QStringList{}) << "a second run finds everything there";
 
     // A target that cannot list indexes leaves existing tables as they are.
-    connection.execute("DROP INDEX OV_ORGAN_POS");
+    connection.execute("DROP INDEX OV_ORGAN_POS ON OV_ORGAN");
     WorkflowTableTarget blind = target();
     blind.indexes = {};
     EXPECT_EQ(EnsureWorkflowTables(blind), QStringList{});
