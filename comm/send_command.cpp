@@ -3,25 +3,36 @@
 #include "comm/command_codec.h"
 #include "comm/compression_scope.h"
 
+#include <algorithm>
+
 namespace zentra {
 
 namespace {
 thread_local int t_callTimeout = 0;
+thread_local int t_callTimeoutFactor = 1;
 }  // namespace
 
-CallTimeoutScope::CallTimeoutScope(int seconds) : m_previous(t_callTimeout)
+CallTimeoutScope::CallTimeoutScope(int seconds) : m_previous(t_callTimeout), m_previousFactor(t_callTimeoutFactor)
 {
     t_callTimeout = seconds;
+    t_callTimeoutFactor = 1;
+}
+
+CallTimeoutScope::CallTimeoutScope(TimeoutFactor factor)
+    : m_previous(t_callTimeout), m_previousFactor(t_callTimeoutFactor)
+{
+    t_callTimeoutFactor = std::max(factor.times, 1) * m_previousFactor;
 }
 
 CallTimeoutScope::~CallTimeoutScope()
 {
     t_callTimeout = m_previous;
+    t_callTimeoutFactor = m_previousFactor;
 }
 
 int CallTimeoutScope::Current(int otherwise)
 {
-    return t_callTimeout > 0 ? t_callTimeout : otherwise;
+    return (t_callTimeout > 0 ? t_callTimeout : otherwise) * t_callTimeoutFactor;
 }
 
 bool SendCommand(TROClientPool& pool, const TSendTarget& target, TCommand& command, bool replyWanted,

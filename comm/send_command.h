@@ -31,12 +31,20 @@ struct TSendTarget {
     std::function<QByteArray(const QByteArray& encoded, bool replyWanted)> executeLocally;
 };
 
+// How many times its usual time-out a call may wait.
+struct TimeoutFactor {
+    int times = 1;
+};
+
 // A time-out of its own for the calls this thread sends while the scope lives (a call
 // known to take long, such as loading a whole schedule), without raising the application's
-// time-out for every other request. Scopes nest; the innermost wins.
+// time-out for every other request: a number of seconds, or a factor of whatever the
+// time-out would be without the scope (a sender that does not know the application's
+// time-out). Scopes nest; the innermost wins, a factor scaling the scope around it.
 class CallTimeoutScope {
 public:
     explicit CallTimeoutScope(int seconds);
+    explicit CallTimeoutScope(TimeoutFactor factor);
     ~CallTimeoutScope();
     CallTimeoutScope(const CallTimeoutScope&) = delete;
     CallTimeoutScope& operator=(const CallTimeoutScope&) = delete;
@@ -45,6 +53,7 @@ public:
 
 private:
     int m_previous;
+    int m_previousFactor;
 };
 
 // The direct path. Returns true when `command` has been overwritten with the reply; false

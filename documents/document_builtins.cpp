@@ -11,6 +11,7 @@
 #include "core/zthread.h"
 #include "documents/attach_commands.h"
 #include "documents/document_client.h"
+#include "documents/file_utilities.h"
 #include "forms/dform.h"
 #include "script/builtin_signature.h"
 #include "script/engine.h"
@@ -146,6 +147,7 @@ void RegisterDocumentBuiltins(ScriptEngine& engine)
     // The application's document browser, from a menu or a button.
     commands.add(QStringLiteral("OpenDocBrowser"), Takes(), [](CommandCall&) { ScriptAppl().OpenDocBrowser(); });
     RegisterAttachCommands(engine);
+    RegisterFileUtilityBuiltins(engine);
 }
 
 }  // namespace zentra

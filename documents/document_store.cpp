@@ -191,14 +191,14 @@ CommandReply ServerDocumentEntry(TActionCall& call)
     return replyOf({fileName, stored, document, row.value(QStringLiteral("KEEPPROTO"))});
 }
 
+}  // namespace
+
 // A record recorded as a document: its open command names the table, its form and its key
 // field, so each is one the schema knows, and the grouping column too.
-CommandReply ServerDocumentFromRec(TActionCall& call)
+QString DocumentFromRecord(TZThread& session, const QString& table, const QString& recordKey, const QString& form,
+                           const QString& description, const QString& groupColumn, const QString& groupValue)
 {
-    TZThread& session = ActionSession(call);
-    const QString table = call.parameters[0];
-    const QString record = StoreKeyOf(call.parameters[1], "record key");
-    const QString form = call.parameters[2];
+    const QString record = StoreKeyOf(recordKey, "record key");
     if (!IsPlainFileName(form))
         throw Exception(QStringLiteral("\"%1\" is not a form").arg(form));
     const TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr;
@@ -210,18 +210,23 @@ CommandReply ServerDocumentFromRec(TActionCall& call)
                                                                          : QStringLiteral("OV_ZEN21");
     const QList<ServiceRow> entries = QueryRows(
         &session, QStringLiteral("SELECT UFIELD, DESCR FROM %1 WHERE (FILENAME = :T)").arg(dictionary), {table});
-    const QString uniqueField = entries.isEmpty() ? QString() : entries.first().value(QStringLiteral("UFIELD"));
-    const QString description = entries.isEmpty() ? QString() : entries.first().value(QStringLiteral("DESCR"));
+    QString uniqueField = entries.isEmpty() ? QString() : entries.first().value(QStringLiteral("UFIELD")).trimmed();
+    // A table row that names no unique field leaves it to the schema, which knows the
+    // table's key: the open command must name the field its key is for.
+    if (uniqueField.isEmpty())
+        uniqueField = !schemaTable->ufname.isEmpty() ? schemaTable->ufname
+                      : schemaTable->keyField        ? schemaTable->keyField->name
+                                                     : QString();
+    const QString tableDescription = entries.isEmpty() ? QString() : entries.first().value(QStringLiteral("DESCR"));
     const QString openCommand = RecordOpenCommand(form, schemaTable->name, record, uniqueField);
     QString version;
-    const QString groupColumn = call.parameters[4];
     if (!groupColumn.isEmpty()) {
         const TSField* field = schemaTable->FindFieldDef(groupColumn);
         if (!field)
             throw Exception(QStringLiteral("The table %1 has no field %2").arg(table, groupColumn));
         // The grouping value is bound: a text value may arrive quoted, as the stored
         // layout had it written into the statement.
-        QString value = call.parameters[5];
+        QString value = groupValue;
         if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))
             value = value.mid(1, value.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
         const QString highest = QueryValue(
@@ -236,18 +241,26 @@ CommandReply ServerDocumentFromRec(TActionCall& call)
     QString document;
     InStoreTransaction(session, [&] {
         RowWrite()
-            .Set(QStringLiteral("FILE_NAME"), description)
-            .Set(QStringLiteral("DESCR"), call.parameters[3])
+            .Set(QStringLiteral("FILE_NAME"), tableDescription)
+            .Set(QStringLiteral("DESCR"), description)
             .Set(QStringLiteral("OPENCOMMAND"), openCommand)
             .Set(QStringLiteral("TBLNAME"), schemaTable->name)
             .Set(QStringLiteral("FNAME"), form)
             .Set(QStringLiteral("RID"), record)
             .Set(QStringLiteral("DVERSION"), version)
-            .Set(QStringLiteral("TBLDESCR"), description)
+            .Set(QStringLiteral("TBLDESCR"), tableDescription)
             .Insert(session, QStringLiteral("OV_DOC"));
         document = LastInsertedKey(&session);
     });
-    return replyOf({document});
+    return document;
+}
+
+namespace {
+
+CommandReply ServerDocumentFromRec(TActionCall& call)
+{
+    const QStringList& p = call.parameters;
+    return replyOf({DocumentFromRecord(ActionSession(call), p[0], p[1], p[2], p[3], p[4], p[5])});
 }
 
 // The check-out mark is the caller's own: taking a document out is changing it.

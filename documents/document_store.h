@@ -31,6 +31,12 @@ class TZThread;
 // inserts one. Returns the document's key.
 QString RegisterResourceDocument(const QString& fileName, const QString& documentKey, TZThread& session);
 
+// Records a record of the schema as a document (the action "document_from_rec"): its
+// stored open command opens `form` on the record; with a grouping column the document is
+// the next version of the records sharing `groupValue`. Returns the new document's key.
+QString DocumentFromRecord(TZThread& session, const QString& table, const QString& recordKey, const QString& form,
+                           const QString& description, const QString& groupColumn, const QString& groupValue);
+
 // The positions and users of the open steps of a process, each followed by a blank, as
 // the document's PROCESS_POS (at most 199 characters).
 void UpdateDocProcessPositions(const QString& documentKey, const QString& processKey, TZThread& session);

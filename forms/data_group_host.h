@@ -13,6 +13,8 @@
 
 namespace zentra {
 
+class ScriptAgent;
+
 namespace db {
 class Dataset;
 }
@@ -42,6 +44,14 @@ public:
     // The panel's picture and its vertical scroll range (rows - 1) for a lines panel.
     virtual void ShowPicture(bool /*generate*/) {}
     virtual void SetRowRange(int /*maximum*/) {}
+};
+
+// What a form measured of the work done on it, sent with its save for the update log:
+// the days it has been open and the keys typed into its fields (printable keys,
+// Backspaces, other keys).
+struct TFormMeasures {
+    double openDays = 0;
+    int typedKeys = 0, backspaces = 0, otherKeys = 0;
 };
 
 // The run-time form, as its data groups see it.
@@ -93,6 +103,10 @@ public:
     virtual bool OpenerFieldValue(const QString& name, bool ownFormFirst, QString& value) = 0;
     // A variable of the agent the form serves ("OV_PROCESS", "RNAME"); empty without one.
     virtual QString AgentValue(const QString& name) = 0;
+    // The agent of the workflow step the form was opened for; none for most forms.
+    virtual ScriptAgent* Agent() const { return nullptr; }
+    // What the form measured so far; nothing for hosts that are no form of the user's.
+    virtual TFormMeasures Measures() const { return {}; }
 
     // Fires a form event by name ("Panel_ORDERS_BeforeLoad"); nothing while the form
     // fires no events.

@@ -182,7 +182,12 @@ public:
     TEdit1* CurrentField() override { return m_currentEdit; }
     TEdit1* CurrentEdit() const { return m_currentEdit; }
     bool OpenerFieldValue(const QString& name, bool ownFormFirst, QString& value) override;
-    QString AgentValue(const QString& name) override { return {}; }
+    QString AgentValue(const QString& name) override;
+    // The agent of the step the form serves, as the form copied it when it opened from the
+    // step's procedure (form_step_agent.h); none for most forms.
+    ScriptAgent* Agent() const override;
+    void SetAgent(ScriptAgent* step);
+    TFormMeasures Measures() const override;
     void FireFormEvent(const QString& name) override { FireFormEvent(name, 0, Arguments{}); }
     QString Translate(const QString& key) override;
     void ShowUserMessage(const QString& key, const QStringList& arguments) override;
@@ -263,6 +268,7 @@ private:
     TEdit1* m_currentEdit = nullptr;
     TFieldUiState m_fieldUi;
     std::unique_ptr<ScriptAgent> m_configAgent;
+    std::unique_ptr<ScriptAgent> m_stepAgent;
     TRef<TDPanel> m_selectionListPanel;
     std::array<TToolPanelTab*, 4> m_toolPanelTabs{};  // owned by the form as components
     bool m_dataCollect = false;

@@ -4,6 +4,7 @@
 #include "forms/edit_field.h"
 #include "forms/field_interaction.h"
 #include "forms/field_source.h"
+#include "forms/form_step_agent.h"
 #include "platform/ui/std_controls.h"
 #include "storage/schema_model.h"
 
@@ -56,6 +57,32 @@ TEdit1* TDForm::FindFieldEdit(const QString& name)
             return field;
     }
     return nullptr;
+}
+
+ScriptAgent* TDForm::Agent() const
+{
+    return m_stepAgent.get();
+}
+
+void TDForm::SetAgent(ScriptAgent* step)
+{
+    m_stepAgent = step ? std::make_unique<TFormStepAgent>(*step) : nullptr;
+}
+
+QString TDForm::AgentValue(const QString& name)
+{
+    QString value;
+    if (m_stepAgent)
+        m_stepAgent->GetVar(name, value, 0);
+    return value;
+}
+
+TFormMeasures TDForm::Measures() const
+{
+    constexpr double kMsecsPerDay = 24.0 * 60 * 60 * 1000;
+    const TFieldUiState& ui = FieldUi();
+    const double days = m_openedAt.isValid() ? m_openedAt.msecsTo(QDateTime::currentDateTime()) / kMsecsPerDay : 0;
+    return {days, ui.TypedKeys, ui.Backspaces, ui.OtherKeys};
 }
 
 bool TDForm::OpenerFieldValue(const QString& name, bool ownFormFirst, QString& value)

@@ -2,6 +2,7 @@
 
 #include "comm/command.h"
 #include "comm/form_data_request.h"
+#include "comm/send_command.h"
 #include "core/local_ip.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
@@ -14,12 +15,15 @@
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/format/marked_number.h"
+#include "script/host.h"
 #include "storage/flat_table.h"
 #include "storage/schema_model.h"
 #include "storage/table_builtins_datasets.h"
 #include "storage/zquery.h"
 #include "storage/zquery_client.h"
 #include "storage/ztable.h"
+
+#include <optional>
 
 namespace zentra {
 
@@ -28,6 +32,7 @@ namespace {
 const QString kEdited = QStringLiteral("xxEdited");
 const QString kOrder = QStringLiteral("_order");
 const QString kDelKey = QStringLiteral("_delkey");
+constexpr int kDeleteSaveWaitFactor = 10;
 
 void collectGrids(TDataPanel* group, std::vector<TEditableTable>& list)
 {
@@ -266,8 +271,13 @@ QStringList BuildSaveFormDataRequest(const TSaveFormDataRequest& request, TZThre
     form.positionName = request.positionName;
     form.fiscalYear = GetThrVal(&session, QStringLiteral("XRHSH"));
     form.company = GetThrVal(&session, QStringLiteral("VADOD"));
-    form.openDays = MarkedNumberText(0);
+    form.openDays = MarkedNumberText(request.measures.openDays);
+    form.keysTyped = request.measures.typedKeys;
+    form.backspaces = request.measures.backspaces;
+    form.controlKeys = request.measures.otherKeys;
     form.userKey = session.UserKey;
+    form.workflow = request.workflow;
+    form.agent = request.step;
     for (const TEditableTable& entry : request.tables) {
         TZFlatTable& rows = *entry.rows;
         FormSaveTable table{entry.tableName, entry.linkField, {}, {}};
@@ -366,9 +376,35 @@ bool SaveRecords(TDataGroupHost& host, QString& key, QString& resultText)
     request.process = host.AgentValue(QStringLiteral("OV_PROCESS"));
     request.positionName = host.AgentValue(QStringLiteral("RNAME"));
     request.tables = list;
+    request.measures = host.Measures();
+    // A form serving a work step of its agent ("ISTEP" 0) starts the step's job with its
+    // first save and continues it with the next ones.
+    ScriptAgent* agent = host.Agent();
+    if (agent && host.AgentValue(QStringLiteral("ISTEP")).trimmed() == u"0") {
+        request.workflow = true;
+        FormSaveWorkflow& step = request.step;
+        step.agentName = agent->AgentName();
+        step.agentId = agent->InstanceId();
+        step.job = host.AgentValue(QStringLiteral("OV_JOB"));
+        step.step = host.AgentValue(QStringLiteral("OV_STEP"));
+        step.jobNo = host.AgentValue(QStringLiteral("JOB_NO"));
+        step.jobDescription = host.AgentValue(QStringLiteral("JOB_DESCR"));
+        step.masterTable = list[0].tableName;
+        const TRdb* schema = session->Application ? session->Application->Schema.get() : nullptr;
+        if (const TSTable* master = schema ? schema->FindTable(list[0].tableName) : nullptr)
+            step.uniqueField = master->ufname;
+        step.formFile = request.formFile;
+        step.newRecord = mode == TTask::ptAppend ? QStringLiteral("1") : QString();
+        step.process = request.process;
+    }
     TSaveResult result;
     try {
         const QStringList arguments = BuildSaveFormDataRequest(request, *session);
+        // A deletion may take many dependent rows with it: its call waits ten times the
+        // usual time, every other call of the thread keeps its own.
+        std::optional<CallTimeoutScope> deleting;
+        if (mode == TTask::ptDelete)
+            deleting.emplace(TimeoutFactor{kDeleteSaveWaitFactor});
         result = ReadSaveFormDataReply(SendServerAgentAction(*session, QStringLiteral("SaveFormData"), arguments));
     } catch (const std::exception& error) {
         LogError(error);
@@ -381,6 +417,8 @@ bool SaveRecords(TDataGroupHost& host, QString& key, QString& resultText)
     }
     key = result.key;
     list[0].group->LinkValue = key;
+    if (request.workflow && !result.text.isEmpty())
+        agent->SetVar(QStringLiteral("OV_JOB"), result.text, 0);
     return true;
 }
 

@@ -9,6 +9,8 @@
 // The editable groups: group 0, then, for each group in order, each of its children
 // whose own mode is ptBrowseEdit (an editable grid).
 
+#include "comm/form_data_request.h"
+#include "forms/data_group_host.h"
 #include "forms/form_task.h"
 #include "storage/offline_copy.h"
 
@@ -66,6 +68,11 @@ struct TSaveFormDataRequest {
     QString key;                    // the master record's key, empty for a new one
     QString formFile;               // the form's resource name
     QString process, positionName;  // the agent's "OV_PROCESS" and "RNAME"
+    TFormMeasures measures;
+    // Set when the form serves a work step of its agent: the job the save starts or
+    // continues (comm/form_data_request.h's workflow block).
+    bool workflow = false;
+    FormSaveWorkflow step;
     std::vector<TEditableTable> tables;
 };
 // The argument block (1001 texts, laid out by comm/form_data_request.h) the server's

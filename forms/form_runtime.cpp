@@ -385,6 +385,7 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     ScriptAgent* stepAgent = stepAgentOf(request.CallerProcedure);
     if (const TDForm* caller = form.m_callerForm.get(); !stepAgent && caller && caller->m_task == TTask::ptBrowse)
         stepAgent = stepAgentOf(caller->m_callerProcedure);
+    form.SetAgent(stepAgent);
     QString finished;
     if (!stepAgent || (stepAgent->GetVar(QStringLiteral("FINISHED"), finished, 0) && finished.trimmed() == u"1"))
         QueueOpenOption(QStringLiteral("HideControl;next"));

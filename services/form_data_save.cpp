@@ -6,10 +6,13 @@
 #include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "documents/document_store.h"
+#include "documents/document_text.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "platform/db/connection.h"
 #include "platform/format/marked_number.h"
 #include "remote/appl_remote_settings.h"
 #include "remote/query_services_rules.h"
@@ -23,6 +26,7 @@
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
 #include "storage/ztable.h"
+#include "workflow/process_records.h"
 #include "workflow/saved_form_jobs.h"
 
 #include <QDateTime>
@@ -45,6 +49,26 @@ constexpr int kTimeType = 10;  // the framework's time fields
 constexpr int kCurrencyType = 7;
 
 const QString kDeleteMark = QStringLiteral("_delkey");
+
+// What the document catalogue of the master table says: the fields that describe a
+// record's document (none: the table keeps no documents), the form that opens it, and the
+// version group and current-version flag fields of a versioned table.
+struct DocumentCatalogue {
+    int kind = 2;
+    QString fields;
+    QString form;
+    QString groupField;
+    QString flagField;
+    bool has() const { return !fields.trimmed().isEmpty(); }
+};
+
+// Columns of a local table that are its own bookkeeping, never a record's content.
+bool isBookkeeping(const QString& field)
+{
+    return field.compare(QStringLiteral("xxEdited"), Qt::CaseInsensitive) == 0
+           || field.compare(QStringLiteral("_order"), Qt::CaseInsensitive) == 0
+           || field.compare(kDeleteMark, Qt::CaseInsensitive) == 0;
+}
 
 // The bounds of one save, from the application's registry key where it sets them.
 FormSaveLimits limitsOf(const TZServer& application)
@@ -113,7 +137,16 @@ private:
     void seekOrFail(WorkingCopy& table, const QString& key, const QString& message);
     void notify(int code, WorkingCopy& table);
     void writeLog();
-    void traceDocuments(const QString& table);
+    void readCatalogue(const TSTable& master, const QStringList& tables);
+    QString userName() const;
+    QString userText() const;
+    bool processCounts() const;
+    void keepDocument(const TSTable& t, const QStringList& fields, const QStringList& values, bool created);
+    void writeContent(const TSTable& t, const QStringList& fields, const QStringList& values, int order);
+    void dropDocument(const QString& document);
+    void resetOtherVersions(const TSTable& t);
+    void rememberVersion(const QStringList& fields, const QStringList& values);
+    bool flagRaisedByEdit(TSTable& t, const QStringList& fields, const QStringList& values);
     void setEventStatus(bool on);
     // The ten values of the job record of a saved row.
     QStringList jobValues(const QString& job, const QString& table, const QString& key) const;
@@ -128,6 +161,34 @@ private:
     QString m_job;
     FormSaveLimits m_limits;
     QElapsedTimer m_clock;
+    DocumentCatalogue m_catalogue;
+    bool m_documentStore = false;  // the database has the document store's tables
+    QString m_document;            // the master record's document once known: child rows add to its content
+    QString m_groupValue;
+    bool m_newVersion = false;
+    // The rules for statements from the network, while the user's own rows are written.
+    std::unique_ptr<NetworkStatementScope> m_rules;
+
+    // The document of a record, its rights and content are the store's own rows: the save
+    // writes them for the user, who may not write them himself.
+    class StoreWork {
+    public:
+        explicit StoreWork(FormDataSave& save) : m_save(save), m_paused(save.m_rules != nullptr)
+        {
+            save.m_rules.reset();
+        }
+        ~StoreWork()
+        {
+            if (m_paused)
+                m_save.m_rules = std::make_unique<NetworkStatementScope>(*m_save.m_session, *m_save.m_call.identity);
+        }
+        StoreWork(const StoreWork&) = delete;
+        StoreWork& operator=(const StoreWork&) = delete;
+
+    private:
+        FormDataSave& m_save;
+        bool m_paused;
+    };
 };
 
 QString callerItem(const QString& caller, int item)
@@ -242,9 +303,18 @@ void FormDataSave::saveMaster(WorkingCopy& table, const FormSaveTable& block)
         throw Exception(QStringLiteral("No more than one (1) record in master data panel!"));
     TSTable& t = table.Entry();
     TZTable& data = table.Data();
+    if (!block.rows.isEmpty()) {
+        // A database without the document store (an application that keeps no documents)
+        // has nothing to check or keep.
+        const QStringList tables = m_session->Connection->tableNames();
+        m_documentStore = tables.contains(QStringLiteral("OV_DOC"), Qt::CaseInsensitive);
+        if (m_documentStore)
+            readCatalogue(t, tables);
+    }
     for (const QStringList& row : block.rows) {
         const QStringList values = decodedRow(t, block.fields, row);
         const QString keyName = t.keyField ? t.keyField->name : QString();
+        rememberVersion(block.fields, values);
         switch (m_request.mode) {
         case 2: {  // a new record; a counted key is the database's to make
             data.OperationMarker = QStringLiteral("append");
@@ -252,21 +322,41 @@ void FormDataSave::saveMaster(WorkingCopy& table, const FormSaveTable& block)
             setFields(t, block.fields, values, !(t.keyField && ftype::IsNumericKey(t.keyField->dtype)));
             rows::Post(t);
             m_masterKey = data.LastKeyText;
+            keepDocument(t, block.fields, values, true);
             break;
         }
-        case 1:
+        case 1: {
             seekOrFail(table, m_masterKey,
                        QStringLiteral("Unique field %1=%2 not found in table %3").arg(keyName, m_masterKey, t.name));
+            // A record whose document the user may not change stays as it is, unless a
+            // process step hands it to him.
+            QString message;
+            const bool allowed =
+                !m_documentStore
+                || CheckDocumentEditPerm(userText(), t.name, m_masterKey, *m_session, m_document, message);
+            if (!allowed && !processCounts())
+                throw Exception(QStringLiteral("Document Editing : ") + message);
+            if (flagRaisedByEdit(t, block.fields, values))
+                m_newVersion = true;
             data.LastKeyText = m_masterKey;
             data.OperationMarker = QStringLiteral("edit");
             rows::Edit(t);
             setFields(t, block.fields, values, false);
             rows::Post(t);
             m_masterKey = data.LastKeyText;
+            keepDocument(t, block.fields, values, false);
             break;
+        }
         case 3: {
             seekOrFail(table, m_masterKey,
                        QStringLiteral("Unique field %1=%2 not found in table %3").arg(keyName, m_masterKey, t.name));
+            QString message;
+            if (m_documentStore
+                && !CheckDocumentDeletePerm(userText(), t.name, m_masterKey, *m_session, m_document, message))
+                throw Exception(QStringLiteral("Document Deletion : ") + message);
+            if (!m_document.isEmpty())
+                dropDocument(m_document);
+            m_document.clear();
             // A record others still point at stays, and with it everything of this save.
             QString references;
             if (!CheckRecordReferences(t.name, m_masterKey, references, *m_session))
@@ -282,26 +372,156 @@ void FormDataSave::saveMaster(WorkingCopy& table, const FormSaveTable& block)
         }
     }
     m_masterMode = data.OperationMarker;
-    if (!block.rows.isEmpty() && (m_request.mode == 1 || m_request.mode == 2 || m_request.mode == 3))
-        traceDocuments(t.name);
 }
 
-// A table whose document catalogue names fields keeps a document of each record; the
-// document store makes and updates it, and is not there yet: the trace says so.
-void FormDataSave::traceDocuments(const QString& table)
+// The master table's document catalogue (OV_SYS_DOC for the platform's tables,
+// OV_LOC_DOC for "e_" tables, OV_ZEN_DOC for the application's); a database without the
+// catalogue keeps no documents of records.
+void FormDataSave::readCatalogue(const TSTable& master, const QStringList& tables)
 {
-    const int kind = DocumentKind(table);
-    const QString catalogue = kind == 1   ? QStringLiteral("OV_SYS_DOC")
-                              : kind == 3 ? QStringLiteral("OV_LOC_DOC")
-                                          : QStringLiteral("OV_ZEN_DOC");
-    if (!m_schema->FindTable(catalogue))
+    m_catalogue = {};
+    m_catalogue.kind = DocumentKind(master.name);
+    const QString catalogue = m_catalogue.kind == 1   ? QStringLiteral("OV_SYS_DOC")
+                              : m_catalogue.kind == 3 ? QStringLiteral("OV_LOC_DOC")
+                                                      : QStringLiteral("OV_ZEN_DOC");
+    if (!tables.contains(catalogue, Qt::CaseInsensitive))
         return;
-    const QString fields =
-        QueryValue(m_session, QStringLiteral("SELECT DOCFLDS FROM %1 WHERE (FILENAME = :T)").arg(catalogue), {table});
-    if (!fields.trimmed().isEmpty())
-        LogTrace(QStringLiteral("SaveFormData: the document of %1 %2 is kept by the document store, which is not "
-                                "available yet")
-                     .arg(table, m_masterKey));
+    const QList<ServiceRow> rows = QueryRows(
+        m_session, QStringLiteral("SELECT DOCFLDS, DOCFORM, DOCVERFLDS FROM %1 WHERE (FILENAME = :T)").arg(catalogue),
+        {master.name});
+    if (rows.isEmpty())
+        return;
+    const ServiceRow& row = rows.first();
+    m_catalogue.fields = row.value(QStringLiteral("DOCFLDS"));
+    m_catalogue.form = row.value(QStringLiteral("DOCFORM")).trimmed();
+    if (m_catalogue.form.isEmpty())
+        m_catalogue.form = m_request.formFile;
+    // Only the third and fourth items are read: the version group and the flag of the
+    // current version; each must be a field of the table.
+    const QStringList versions = row.value(QStringLiteral("DOCVERFLDS")).split(u',');
+    const TSField* group = master.FindFieldDef(versions.value(2).trimmed());
+    const TSField* flag = master.FindFieldDef(versions.value(3).trimmed());
+    if (group && flag) {
+        m_catalogue.groupField = group->name;
+        m_catalogue.flagField = flag->name;
+    }
+}
+
+// The user the save runs for: the request's own, never a name the request carries.
+QString FormDataSave::userName() const
+{
+    if (m_call.identity)
+        return m_call.identity->userName;
+    return m_session->UserName.isEmpty() ? callerItem(m_call.caller, 0) : m_session->UserName;
+}
+
+// A save made for a step of a process may change the record's document and gives the
+// step's position the edit right. A request from the network names its process, so it
+// counts only when the process has a step of the request's own user.
+bool FormDataSave::processCounts() const
+{
+    if (m_request.process.trimmed().isEmpty())
+        return false;
+    if (!m_call.identity || m_call.identity->isAdmin)
+        return true;
+    return HasStepInProcess(*m_session, m_request.process, m_call.identity->userName);
+}
+
+// "login;host" as the document checks read it.
+QString FormDataSave::userText() const
+{
+    const QString login = m_call.identity ? m_call.identity->loginName : callerItem(m_call.caller, 0);
+    return (login.isEmpty() ? userName() : login) + u';' + callerItem(m_call.caller, 1);
+}
+
+// The version group's value of the saved record; a new record marked as the current
+// version makes the others of its group older ones.
+void FormDataSave::rememberVersion(const QStringList& fields, const QStringList& values)
+{
+    if (m_catalogue.groupField.isEmpty())
+        return;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].compare(m_catalogue.groupField, Qt::CaseInsensitive) == 0)
+            m_groupValue = values.value(i);
+        if (m_request.mode == 2 && fields[i].compare(m_catalogue.flagField, Qt::CaseInsensitive) == 0
+            && values.value(i).trimmed() == u"1")
+            m_newVersion = true;
+    }
+}
+
+// An edit makes the record the current version when it sets the flag that was not set.
+bool FormDataSave::flagRaisedByEdit(TSTable& t, const QStringList& fields, const QStringList& values)
+{
+    if (m_catalogue.flagField.isEmpty())
+        return false;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].compare(m_catalogue.flagField, Qt::CaseInsensitive) == 0 && values.value(i).trimmed() == u"1")
+            return rows::FieldByName(t, m_catalogue.flagField).asString().trimmed() != u"1";
+    return false;
+}
+
+// The document of a saved record: made for a new record (or an edited one that has none)
+// with the default permissions of its kind and, when a process step saves it, the edit
+// right of the saving user's positions (or the step's position); its content rows are
+// written again from the saved values.
+void FormDataSave::keepDocument(const TSTable& t, const QStringList& fields, const QStringList& values, bool created)
+{
+    if (!IsDigitKey(m_masterKey))
+        return;
+    const StoreWork store(*this);
+    if (m_document.isEmpty()) {
+        if (!m_catalogue.has())
+            return;
+        const QString description = BuildTextFromFieldList(m_catalogue.fields, fields, values);
+        m_document =
+            DocumentFromRecord(*m_session, t.name, m_masterKey, m_catalogue.form, description,
+                               created ? m_catalogue.groupField : QString(), created ? m_groupValue : QString());
+    } else {
+        ExecuteStatement(m_session, QStringLiteral("DELETE FROM OV_DOC_CONTENT WHERE (OV_DOC = :D)"), {m_document});
+    }
+    CreateDefaultDocumentPermissions(m_document, t.name, m_catalogue.kind, *m_session);
+    if (processCounts())
+        GrantDocumentEditPermission(m_document, userName(), m_request.positionName, *m_session);
+    writeContent(t, fields, values, 0);
+}
+
+// The searchable content of the document: one row per filled field of a saved row, the
+// master's at position 0, a child row's fields at their own position.
+void FormDataSave::writeContent(const TSTable& t, const QStringList& fields, const QStringList& values, int order)
+{
+    const StoreWork store(*this);
+    for (int i = 0; i < fields.size(); ++i) {
+        const TSField* def = t.FindFieldDef(fields[i]);
+        if ((def && def == t.keyField) || isBookkeeping(fields[i]) || values.value(i).isEmpty())
+            continue;
+        ExecuteStatement(m_session,
+                         QStringLiteral("INSERT INTO OV_DOC_CONTENT (OV_DOC, TNAME, FNAME, FORDER, FVALUE) VALUES "
+                                        "(:D, :T, :F, :O, :V)"),
+                         {m_document, t.name, fields[i], QString::number(order == 0 ? 0 : i + 1), values.value(i)});
+    }
+}
+
+// A deleted record takes its document along: the row, its granted and flattened rights
+// and its content.
+void FormDataSave::dropDocument(const QString& document)
+{
+    const StoreWork store(*this);
+    for (const char* table : {"OV_DOC", "OV_DOC_PERM", "OV_DOC_PERM_USER", "OV_DOC_CONTENT"})
+        ExecuteStatement(m_session, QStringLiteral("DELETE FROM %1 WHERE (OV_DOC = :D)").arg(QLatin1String(table)),
+                         {document});
+}
+
+// The saved record is now the current version of its group: every other documented record
+// of the group loses the mark. The group's value is bound, whatever its field's type.
+void FormDataSave::resetOtherVersions(const TSTable& t)
+{
+    if (!t.keyField || m_masterKey.isEmpty())
+        return;
+    ExecuteStatement(m_session,
+                     QStringLiteral("UPDATE [%1] SET [%2] = '0' WHERE ([%3] = :G) AND ([%4] <> :K) AND ([%4] IN "
+                                    "(SELECT RID FROM OV_DOC WHERE (TBLNAME = :T)))")
+                         .arg(t.name, m_catalogue.flagField, m_catalogue.groupField, t.keyField->name),
+                     {m_groupValue, m_masterKey, t.name});
 }
 
 void FormDataSave::saveChild(WorkingCopy& table, const FormSaveTable& block, const QStringList& values)
@@ -314,6 +534,13 @@ void FormDataSave::saveChild(WorkingCopy& table, const FormSaveTable& block, con
 
     if (deletePosition >= 0 && values.value(deletePosition) == u"1") {
         seekOrFail(table, key, QStringLiteral("Unique field %1 not found in table %2").arg(key, t.name));
+        // The rows a deleted form takes with it are held to the master's rule: one that
+        // another record still points at keeps the whole form.
+        if (m_request.mode == 3) {
+            QString references;
+            if (!CheckRecordReferences(t.name, key, references, *m_session))
+                throw Exception(QStringLiteral("Record Deletion : ") + references);
+        }
         data.LastKeyText = key;
         data.OperationMarker = QStringLiteral("delete");
         rows::DeleteRecord(t);
@@ -416,9 +643,12 @@ CommandReply FormDataSave::Run()
     m_clock.start();
     checkSize();
 
-    std::unique_ptr<NetworkStatementScope> rules;
     if (m_call.identity)
-        rules = std::make_unique<NetworkStatementScope>(*m_session, *m_call.identity);
+        m_rules = std::make_unique<NetworkStatementScope>(*m_session, *m_call.identity);
+    struct RulesEnd {
+        FormDataSave* save;
+        ~RulesEnd() { save->m_rules.reset(); }
+    } rulesEnd{this};
     TSessionTransaction transaction(m_session);
     {
         // Declared after the transaction: closed before it ends either way.
@@ -445,8 +675,12 @@ CommandReply FormDataSave::Run()
             if (i == 0) {
                 saveMaster(table, block);
             } else {
-                for (const QStringList& row : block.rows)
-                    saveChild(table, block, decodedRow(table.Entry(), block.fields, row));
+                for (const QStringList& row : block.rows) {
+                    const QStringList values = decodedRow(table.Entry(), block.fields, row);
+                    saveChild(table, block, values);
+                    if (!m_document.isEmpty())
+                        writeContent(table.Entry(), block.fields, values, 1);
+                }
             }
             notify(kLastInGroup, table);
             checkTime();
@@ -459,6 +693,13 @@ CommandReply FormDataSave::Run()
         writeLog();
     }
     transaction.Commit();
+    if (m_newVersion) {
+        // After the save's own commit, as a step of its own: a failure here leaves the
+        // saved form stored and still answers "error".
+        TSessionTransaction versions(m_session);
+        resetOtherVersions(*m_schema->FindTable(m_masterTable));
+        versions.Commit();
+    }
 
     auto reply = std::make_shared<TCommand>(NewCommand(0));
     AddCommandString(*reply, QStringLiteral("ok"));

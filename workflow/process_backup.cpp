@@ -12,7 +12,18 @@ namespace {
 
 constexpr double kDaysKept = 30;
 
+const QString kIdentityInsert = QStringLiteral("SET IDENTITY_INSERT ");
+
 }  // namespace
+
+QStringList StatusBackupStatements(const QString& dialect)
+{
+    const QString insert = QStringLiteral("INSERT INTO OV_STATUS2 (VVAL, ANAME, AVO, ID) VALUES (:V, :A, :O, :I)");
+    if (dialect != u"MSSQLSERVER")
+        return {insert};
+    return {kIdentityInsert + QStringLiteral("[OV_STATUS2] ON"), insert,
+            kIdentityInsert + QStringLiteral("[OV_STATUS2] OFF")};
+}
 
 bool BackupProcessStatus(const QString& processKey, const QString& agentName, const QString& agentId, TZThread& session)
 {
@@ -21,12 +32,25 @@ bool BackupProcessStatus(const QString& processKey, const QString& agentName, co
     const QString name = agentName + u'.' + agentId.trimmed();
     try {
         TSessionTransaction transaction(&session);
+        const QStringList statements = StatusBackupStatements(session.SqlFlavour);
         for (const ServiceRow& row :
-             QueryRows(&session, QStringLiteral("SELECT * FROM OV_STATUS WHERE (ANAME = :A)"), {name}))
-            ExecuteStatement(&session,
-                             QStringLiteral("INSERT INTO OV_STATUS2 (VVAL, ANAME, AVO, ID) VALUES (:V, :A, :O, :I)"),
-                             {row.value(QStringLiteral("VVAL")), row.value(QStringLiteral("ANAME")),
-                              row.value(QStringLiteral("AVO")), row.value(QStringLiteral("ID"))});
+             QueryRows(&session, QStringLiteral("SELECT * FROM OV_STATUS WHERE (ANAME = :A)"), {name})) {
+            for (const QString& statement : statements) {
+                if (!statement.startsWith(kIdentityInsert)) {
+                    ExecuteStatement(&session, statement,
+                                     {row.value(QStringLiteral("VVAL")), row.value(QStringLiteral("ANAME")),
+                                      row.value(QStringLiteral("AVO")), row.value(QStringLiteral("ID"))});
+                    continue;
+                }
+                // A table without an identity column refuses the switch; the insert goes on
+                // all the same.
+                try {
+                    ExecuteStatement(&session, statement, {});
+                } catch (const std::exception& e) {
+                    LogTrace(QStringLiteral("%1: %2").arg(statement, QString::fromUtf8(e.what())));
+                }
+            }
+        }
         ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_STATUS WHERE (ANAME = :A)"), {name});
         ExecuteStatement(&session, QStringLiteral("UPDATE OV_PROCESS SET BU_FLAG = '1' WHERE (OV_PROCESS = :P)"),
                          {processKey});

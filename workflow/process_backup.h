@@ -6,10 +6,17 @@
 // days ago stays; 31 days ago it moves.
 
 #include <QString>
+#include <QStringList>
 
 namespace zentra {
 
 class TZThread;
+
+// The statements that copy one variable row to OV_STATUS2 (values bound as :V, :A, :O,
+// :I) in a session's dialect. The row keeps its ID: SQL Server takes a value for an
+// identity column only between "SET IDENTITY_INSERT [OV_STATUS2] ON" and "... OFF", which
+// bracket every insert there; a failing switch is passed over.
+QStringList StatusBackupStatements(const QString& dialect);
 
 // Backs up every finished, not yet backed-up process of a stored agent whose end lies
 // more than 30 days before today (the workflow's clock). Returns how many moved.

@@ -94,6 +94,19 @@ bool IsStepAssignee(TZThread& session, const QString& step, const QString& user)
            > 0;
 }
 
+bool HasStepInProcess(TZThread& session, const QString& process, const QString& user)
+{
+    bool ok = false;
+    const qlonglong key = process.trimmed().toLongLong(&ok);
+    if (!ok || key <= 0)
+        return false;
+    for (const ServiceRow& row : QueryRows(
+             &session, QStringLiteral("SELECT OV_STEP FROM OV_STEP WHERE (OV_PROCESS = :P)"), {QString::number(key)}))
+        if (IsStepAssignee(session, row.value(QStringLiteral("OV_STEP")), user))
+            return true;
+    return false;
+}
+
 namespace {
 
 // The process agent, when it runs here, learns the comment at once; one not running

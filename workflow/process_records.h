@@ -16,6 +16,8 @@ class TZThread;
 
 // Whether the step is assigned to the user by name, or to a position the user holds.
 bool IsStepAssignee(TZThread& session, const QString& step, const QString& user);
+// Whether any step of the process is the user's that way; false for no process.
+bool HasStepInProcess(TZThread& session, const QString& process, const QString& user);
 
 // The client's side (bpm_clientchangescomments): sends "client_changes_process_comments"
 // with the step and process the activity agent serves. Nothing without both.

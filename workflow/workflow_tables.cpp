@@ -7,7 +7,9 @@ namespace {
 const WorkflowTable kTables[] = {
     {"OV_USER", "CREATE TABLE OV_USER (OV_USER COUNTER PRIMARY KEY, UNAME TEXT(40), NUNAME TEXT(40), HOST TEXT(40), "
                 "GET_NEW_ACTIV_NOT_FLAG TEXT(1))"},
-    {"OV_POS", "CREATE TABLE OV_POS (OV_POS COUNTER PRIMARY KEY, POS_D TEXT(40))"},
+    // A group position gathers others; the edit right of a saved record's document goes to
+    // the user's own positions, never to a group.
+    {"OV_POS", "CREATE TABLE OV_POS (OV_POS COUNTER PRIMARY KEY, POS_D TEXT(40), IS_GROUP TEXT(1))"},
     // A position's holders are read for every grant and job of the position.
     {"OV_ORGAN", "CREATE TABLE OV_ORGAN (OV_ORGAN COUNTER PRIMARY KEY, OV_POS INTEGER, KUSER INTEGER)",
      "CREATE INDEX OV_ORGAN_POS ON OV_ORGAN (OV_POS)"},
@@ -66,6 +68,11 @@ const WorkflowTable kTables[] = {
     {"OV_DOC_TYPE",
      "CREATE TABLE OV_DOC_TYPE (OV_DOC_TYPE COUNTER PRIMARY KEY, TDESCR TEXT(80), CATALOG_DEF TEXT(250), ISCOLLECTOR "
      "TEXT(1))"},
+    // The searchable content of a record's document, rewritten at every save of the record.
+    {"OV_DOC_CONTENT",
+     "CREATE TABLE OV_DOC_CONTENT (OV_DOC_CONTENT COUNTER PRIMARY KEY, OV_DOC INTEGER, TNAME TEXT(30), FNAME TEXT(40), "
+     "FORDER INTEGER, FVALUE MEMO)",
+     "CREATE INDEX OV_DOC_CONTENT_DOC ON OV_DOC_CONTENT (OV_DOC)"},
     {"OV_DOC_VFIELD",
      "CREATE TABLE OV_DOC_VFIELD (OV_DOC_VFIELD COUNTER PRIMARY KEY, OV_DOC INTEGER, FVALUE TEXT(250))"},
     {"OV_DOC_EVENT",
@@ -201,6 +208,15 @@ QStringList EnsureTables(std::span<const WorkflowTable> tables, const WorkflowTa
                 target.execute(QString::fromLatin1(table.index));
             done << QStringLiteral("created %1").arg(name);
             continue;
+        }
+        // Tables made before their index was named get it now; a target that cannot list
+        // indexes leaves them as they are.
+        if (table.index && target.indexes) {
+            const QString index = QString::fromLatin1(table.index).section(u' ', 2, 2);
+            if (!has(target.indexes(name), index)) {
+                target.execute(QString::fromLatin1(table.index));
+                done << QStringLiteral("indexed %1").arg(name);
+            }
         }
         const QStringList existing = target.columns(name);
         for (const QString& column : WorkflowTableColumns(table)) {

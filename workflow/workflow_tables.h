@@ -31,10 +31,12 @@ struct WorkflowTableTarget {
     std::function<QStringList()> tables;
     std::function<QStringList(const QString& table)> columns;
     std::function<void(const QString& statement)> execute;
+    // The names of one table's indexes; without it existing tables get no index added.
+    std::function<QStringList(const QString& table)> indexes = {};
 };
 
 // Creates every process table the database lacks (with its index) and adds to the existing ones the
-// columns they lack (names compared without case); nothing present is changed. Returns
+// columns and the index they lack (names compared without case); nothing present is changed. Returns
 // what was done, one line each.
 QStringList EnsureWorkflowTables(const WorkflowTableTarget& target);
 // The same for another family of tables (a higher layer's own).

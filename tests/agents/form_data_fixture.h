@@ -46,6 +46,7 @@ protected:
                         {"OV_USER", 1, 20},
                         {"HOST", 1, 60}},
                        {{"OV_DATAUPDATE_LOG_KEY", "OV_DATAUPDATE_LOG"}}});
+        tables.append(moreTables);
         BuildSchema(*schema, tables);
         schema->FindTable(QStringLiteral("FROZEN"))->rodata = true;
         application->Schema = schema;
@@ -118,6 +119,8 @@ protected:
     }
 
     std::shared_ptr<TRdb> schema;
+    // Tables a test adds to the dictionary, set before SetUp.
+    QList<TableSpec> moreTables;
 };
 
 }  // namespace zentra::test

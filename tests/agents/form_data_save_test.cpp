@@ -294,5 +294,60 @@ TEST_F(FormDataSaveTest, TableEventsOfANetworkSaveRunUnderItsUsersRules)
     EXPECT_TRUE(serverRows("SELECT * FROM OV_AGENT").isEmpty());
 }
 
+// A deleted form takes its child rows with it: a child row another record points at keeps
+// the whole form, as the master does; a link marked as the parent's does not.
+class FormDataSaveReferences : public FormDataSaveTest {
+protected:
+    FormDataSaveReferences()
+    {
+        moreTables = {
+            {"OV_ZEN22",
+             "OV_ZEN22",
+             {{"OV_ZEN22", 14},
+              {"TABLE", 1, 30},
+              {"FLDNAME", 1, 30},
+              {"RTABLE", 1, 30},
+              {"RTABLE2", 1, 30},
+              {"RTABLE0", 1, 30},
+              {"PARENT_REC", 1, 1}},
+             {{"OV_ZEN22_KEY", "OV_ZEN22"}}},
+            {"SHIPMENTS", "SH_ID", {{"SH_ID", 14}, {"LINE_ID", 3, 0, "LINES"}}, {{"SHIPMENTS_KEY", "SH_ID"}}}};
+    }
+    void SetUp() override
+    {
+        FormDataSaveTest::SetUp();
+        for (const char* sql : {
+                 "CREATE TABLE OV_ZEN22 (OV_ZEN22 INTEGER PRIMARY KEY, [TABLE] TEXT(30), FLDNAME TEXT(30), RTABLE "
+                 "TEXT(30), RTABLE2 TEXT(30), RTABLE0 TEXT(30), PARENT_REC TEXT(1))",
+                 "INSERT INTO OV_ZEN22 ([TABLE], FLDNAME, RTABLE, PARENT_REC) VALUES ('LINES', 'ORD_ID', 'ORDERS', "
+                 "'1')",
+                 "INSERT INTO OV_ZEN22 ([TABLE], FLDNAME, RTABLE) VALUES ('SHIPMENTS', 'LINE_ID', 'LINES')",
+                 "CREATE TABLE SHIPMENTS (SH_ID INTEGER PRIMARY KEY, LINE_ID INTEGER)",
+                 "INSERT INTO ORDERS (ORD_ID, CODE) VALUES (5, 'shipped')",
+                 "INSERT INTO LINES (LINE_ID, ORD_ID, ITEM) VALUES (1, 5, 'sent')",
+                 "INSERT INTO LINES (LINE_ID, ORD_ID, ITEM) VALUES (2, 5, 'kept')",
+                 "INSERT INTO SHIPMENTS (SH_ID, LINE_ID) VALUES (9, 1)",
+             })
+            serverExecute(QString::fromLatin1(sql));
+    }
+};
+
+TEST_F(FormDataSaveReferences, AChildRowOthersPointAtKeepsTheDeletedForm)
+{
+    const FormSaveRequest deletion =
+        orderForm(3, "5", {"shipped", ""}, {line("1", "sent", "", "1"), line("2", "kept", "", "1")});
+    const FormSaveReply refused = saveHere(deletion);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "Record Deletion : Is Related to table SHIPMENTS On Field LINE_ID");
+    EXPECT_EQ(serverRows("SELECT ORD_ID FROM ORDERS"), QStringList{"5"});
+    EXPECT_EQ(serverRows("SELECT LINE_ID FROM LINES ORDER BY LINE_ID"), (QStringList{"1", "2"}));
+
+    serverExecute("DELETE FROM SHIPMENTS");
+    const FormSaveReply deleted = saveHere(deletion);
+    EXPECT_TRUE(deleted.ok) << deleted.error.toStdString();
+    EXPECT_TRUE(serverRows("SELECT * FROM ORDERS").isEmpty());
+    EXPECT_TRUE(serverRows("SELECT * FROM LINES").isEmpty());
+}
+
 }  // namespace
 }  // namespace zentra::test

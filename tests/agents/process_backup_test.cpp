@@ -88,5 +88,23 @@ TEST_F(ProcessBackup, AFailingStatementLeavesTheProcessAsItWas)
     EXPECT_EQ(world->value("SELECT BU_FLAG FROM OV_PROCESS WHERE OV_PROCESS = 1"), "");
 }
 
+TEST_F(ProcessBackup, SqlServerTakesEachRowsIdentityBetweenTheSwitches)
+{
+    EXPECT_EQ(StatusBackupStatements("MSSQLSERVER"),
+              (QStringList{"SET IDENTITY_INSERT [OV_STATUS2] ON",
+                           "INSERT INTO OV_STATUS2 (VVAL, ANAME, AVO, ID) VALUES (:V, :A, :O, :I)",
+                           "SET IDENTITY_INSERT [OV_STATUS2] OFF"}));
+    for (const char* dialect : {"MSACCESS", "ORACLE"})
+        EXPECT_EQ(StatusBackupStatements(dialect),
+                  QStringList{"INSERT INTO OV_STATUS2 (VVAL, ANAME, AVO, ID) VALUES (:V, :A, :O, :I)"})
+            << dialect;
+    // A database that refuses the switch still gets the row, with its own ID.
+    world->session->SqlFlavour = "MSSQLSERVER";
+    process(1, "11", "2026-01-01");
+    const QString id = world->value("SELECT ID FROM OV_STATUS WHERE ANAME = 'P.11'");
+    EXPECT_EQ(CheckForBuckingupStatusRecords(*world->session), 1);
+    EXPECT_EQ(world->value("SELECT ID FROM OV_STATUS2 WHERE ANAME = 'P.11'"), id);
+}
+
 }  // namespace
 }  // namespace zentra::test

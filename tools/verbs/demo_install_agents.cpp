@@ -135,7 +135,13 @@ QStringList InstallDemoAgents(const QString& connectionText, const QString& logi
     connection.open();
     const WorkflowTableTarget target{[&] { return connection.tableNames(); },
                                      [&](const QString& table) { return columnsOf(connection, table); },
-                                     [&](const QString& statement) { connection.execute(statement); }};
+                                     [&](const QString& statement) { connection.execute(statement); },
+                                     [&](const QString& table) {
+                                         QStringList names;
+                                         for (const db::IndexInfo& index : connection.indexes(table))
+                                             names << index.name;
+                                         return names;
+                                     }};
     QStringList done = EnsureWorkflowTables(target);
     done << sched::EnsureSchedulingTables(target);
     done << planning::EnsurePlanningTables(target);
