@@ -35,26 +35,10 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
-        hostExecute("INSERT INTO OV_USER (UNAME, NUNAME, UPASSWORD, USTATUS, ISADMIN, ISDEVELOPER) VALUES ('clerk', "
-                    "'clerk', :P, 'Logged Out', '0', '0')",
-                    HashPassword(kClerkPassword, 1000));
+        addHostClerk(QStringLiteral("clerk"), kClerkPassword);
         host = startZentra(env);
         ASSERT_NE(host->state(), QProcess::NotRunning);
         ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
-    }
-
-    void hostExecute(const QString& sql, const QString& value = {})
-    {
-        db::Connection connection;
-        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
-                                       + root.filePath("host/DEMO.sqlite"));
-        connection.open();
-        db::Parameters parameters;
-        if (!value.isNull()) {
-            parameters.refresh({QStringLiteral("P")});
-            parameters.setValue(QStringLiteral("P"), value);
-        }
-        connection.execute(sql, value.isNull() ? nullptr : &parameters);
     }
 
     // The host's own schema file (its resource folder's).

@@ -32,17 +32,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
-        db::Connection connection;
-        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
-                                       + root.filePath("host/DEMO.sqlite"));
-        connection.open();
-        db::Parameters parameters;
-        parameters.refresh({QStringLiteral("P")});
-        parameters.setValue(QStringLiteral("P"), HashPassword(kClerkPassword, 1000));
-        connection.execute("INSERT INTO OV_USER (UNAME, NUNAME, UPASSWORD, USTATUS, ISADMIN, ISDEVELOPER) VALUES "
-                           "('clerk', 'clerk', :P, 'Logged Out', '0', '0')",
-                           &parameters);
-        connection.execute("INSERT INTO OV_EXPRT_RULE (OV_EXPRT, RNAME, ORDR) VALUES (1, 'kept', 0)");
+        addHostClerk(QStringLiteral("clerk"), kClerkPassword);
+        hostExecute("INSERT INTO OV_EXPRT_RULE (OV_EXPRT, RNAME, ORDR) VALUES (1, 'kept', 0)");
         QProcess* host = startZentra(env);
         ASSERT_NE(host->state(), QProcess::NotRunning);
         ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();

@@ -7,6 +7,7 @@
 // Header only: the test target defines ZENTRA_EXECUTABLE, ZENTRA_DEV_EXECUTABLE and
 // ZENTRA_DEMO_DESCRIPTION, and links Qt's network module.
 
+#include "core/password_hash.h"
 #include "platform/base/registry.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
@@ -114,6 +115,31 @@ protected:
         data.setCommandText(sql);
         data.open();
         return data.eof() ? QString() : data.field(0).asString();
+    }
+
+    // Runs one statement on the hosting side's database, `value` bound to ":P" when given.
+    void hostExecute(const QString& sql, const QString& value = {}) const
+    {
+        db::Connection connection;
+        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
+                                       + root.filePath("host/DEMO.sqlite"));
+        connection.open();
+        db::Parameters parameters;
+        if (!value.isNull()) {
+            parameters.refresh({QStringLiteral("P")});
+            parameters.setValue(QStringLiteral("P"), value);
+        }
+        connection.execute(sql, value.isNull() ? nullptr : &parameters);
+    }
+
+    // A user without the administrator's or developer's right who logs in with `password`,
+    // made on the hosting side before its host starts.
+    void addHostClerk(const QString& name, const QString& password) const
+    {
+        hostExecute(QStringLiteral("INSERT INTO OV_USER (UNAME, NUNAME, UPASSWORD, USTATUS, ISADMIN, ISDEVELOPER) "
+                                   "VALUES ('%1', '%1', :P, 'Logged Out', '0', '0')")
+                        .arg(name),
+                    HashPassword(password, 1000));
     }
 
     QTemporaryDir root;
