@@ -59,6 +59,25 @@ ElementRow GeometryRow(const RecordField& field, int which)
         });
 }
 
+ElementTags PlaceTags()
+{
+    return {GeometryTag<TControl>(1, 0), GeometryTag<TControl>(2, 1), GeometryTag<TControl>(3, 2),
+            GeometryTag<TControl>(4, 3), AlignTag(5)};
+}
+
+std::vector<ElementRow> PlaceRows(const RecordSchema& schema, std::function<void(TControl&)> placed)
+{
+    return {GeometryRow(schema.Row(1), 0), GeometryRow(schema.Row(2), 1), GeometryRow(schema.Row(3), 2),
+            GeometryRow(schema.Row(4), 3),
+            ChoiceRow(
+                schema.Row(5), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
+                [placed](TControl& c, int v) {
+                    c.SetAlign(TAlign(v));
+                    if (placed)
+                        placed(c);
+                })};
+}
+
 ElementRow NameRow(const RecordField& field)
 {
     return FieldRow(

@@ -71,6 +71,11 @@ ElementRow HeadingRow(const QString& caption);
 // "Free", "Top", "Down", "Left", "Right", "Client": the choices of every Align row.
 const QStringList& AlignChoices();
 
+// An element that keeps only its place: the tags Top, Left, Width and Height (1 to 4) and
+// Align (5) of its schema, and their inspector rows; `placed` runs after a new alignment.
+ElementTags PlaceTags();
+std::vector<ElementRow> PlaceRows(const RecordSchema& schema, std::function<void(TControl&)> placed = {});
+
 class TDesignable {
 public:
     virtual ~TDesignable() = default;

@@ -159,20 +159,13 @@ TNoteFrame::TNoteFrame(TComponent* owner) : TPanel(owner)
 
 const ElementRecord& TNoteFrame::Record() const
 {
-    static const ElementRecord record(record_schema::Notes(),
-                                      {GeometryTag<TControl>(1, 0), GeometryTag<TControl>(2, 1),
-                                       GeometryTag<TControl>(3, 2), GeometryTag<TControl>(4, 3), AlignTag(5)});
+    static const ElementRecord record(record_schema::Notes(), PlaceTags());
     return record;
 }
 
 const ElementInspector& TNoteFrame::Inspector() const
 {
-    const RecordSchema& s = record_schema::Notes();
-    static const ElementInspector inspector{
-        {GeometryRow(s.Row(1), 0), GeometryRow(s.Row(2), 1), GeometryRow(s.Row(3), 2), GeometryRow(s.Row(4), 3),
-         ChoiceRow(
-             s.Row(5), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
-             [](TControl& c, int v) { c.SetAlign(TAlign(v)); })}};
+    static const ElementInspector inspector{PlaceRows(record_schema::Notes())};
     return inspector;
 }
 

@@ -104,25 +104,17 @@ TSchedulerFrame::~TSchedulerFrame()
 
 const ElementRecord& TSchedulerFrame::Record() const
 {
-    static const ElementRecord record(record_schema::Scheduler(),
-                                      {GeometryTag<TControl>(1, 0), GeometryTag<TControl>(2, 1),
-                                       GeometryTag<TControl>(3, 2), GeometryTag<TControl>(4, 3), AlignTag(5)});
+    static const ElementRecord record(record_schema::Scheduler(), PlaceTags());
     return record;
 }
 
 const ElementInspector& TSchedulerFrame::Inspector() const
 {
-    const RecordSchema& s = record_schema::Scheduler();
-    static const ElementInspector inspector{
-        {GeometryRow(s.Row(1), 0), GeometryRow(s.Row(2), 1), GeometryRow(s.Row(3), 2), GeometryRow(s.Row(4), 3),
-         ChoiceRow(
-             s.Row(5), AlignChoices(), [](const TControl& c) { return int(c.Align()); },
-             [](TControl& c, int v) {
-                 c.SetAlign(TAlign(v));
-                 // A placed control is built at once, so the designer shows what users will.
-                 if (auto* frame = dynamic_cast<TSchedulerFrame*>(&c))
-                     frame->BuildControl();
-             })}};
+    static const ElementInspector inspector{PlaceRows(record_schema::Scheduler(), [](TControl& c) {
+        // A placed control is built at once, so the designer shows what users will.
+        if (auto* frame = dynamic_cast<TSchedulerFrame*>(&c))
+            frame->BuildControl();
+    })};
     return inspector;
 }
 
