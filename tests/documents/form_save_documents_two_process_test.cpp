@@ -41,10 +41,6 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
         {
-            db::Connection connection;
-            connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
-                                           + root.filePath("host/DEMO.sqlite"));
-            connection.open();
             const QString salesDesk = hostValue("SELECT OV_POS FROM OV_POS WHERE POS_D = 'Sales desk'");
             ASSERT_FALSE(salesDesk.isEmpty());
             for (const QString& sql : {
@@ -68,7 +64,7 @@ protected:
                              "'Check the customer', 0)"),
                      QString("INSERT INTO OV_PROCESS (OV_PROCESS) VALUES (901)"),
                  })
-                connection.execute(sql);
+                hostExecute(sql);
         }
         QProcess* host = startZentra(env);
         ASSERT_NE(host->state(), QProcess::NotRunning);
