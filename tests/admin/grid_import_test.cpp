@@ -63,25 +63,6 @@ protected:
         return path;
     }
 
-    // The rows of a query on a connection of its own, "|" between values.
-    QStringList rowsOutside(const QString& sql)
-    {
-        db::Connection other;
-        other.setConnectionString(connectionString());
-        other.open();
-        db::SqlDataset q(&other);
-        q.setCommandText(sql);
-        q.open();
-        QStringList rows;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                values << (q.field(i).isNull() ? QString("<null>") : q.field(i).asString());
-            rows << values.join(u'|');
-        }
-        return rows;
-    }
-
     static ImportGrid grid(QStringList names, QStringList types, QList<QStringList> rows, QStringList where = {})
     {
         ImportGrid g;

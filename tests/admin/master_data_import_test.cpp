@@ -49,24 +49,6 @@ protected:
         transaction.Commit();
         return done;
     }
-
-    QStringList rowsOutside(const QString& sql)
-    {
-        db::Connection other;
-        other.setConnectionString(connectionString());
-        other.open();
-        db::SqlDataset q(&other);
-        q.setCommandText(sql);
-        q.open();
-        QStringList rows;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                values << (q.field(i).isNull() ? QString("<null>") : q.field(i).asString());
-            rows << values.join(u'|');
-        }
-        return rows;
-    }
 };
 
 TEST_F(MasterDataImportTest, ASheetBecomesItsHeaderItsRowsAndTheRowThatEndsThem)

@@ -103,4 +103,22 @@ int SessionFixture::countOutside(const QString& table)
     return int(q.field(0).asInteger());
 }
 
+QStringList SessionFixture::rowsOutside(const QString& sql)
+{
+    db::Connection other;
+    other.setConnectionString(server->DbConnection);
+    other.open();
+    db::SqlDataset q(&other);
+    q.setCommandText(sql);
+    q.open();
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            values << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
 }  // namespace zentra::test

@@ -29,6 +29,8 @@ protected:
     QString connectionString() const { return server->DbConnection; }
     // Rows of a query on a second, independent connection.
     int countOutside(const QString& table);
+    // The rows of a query on a second connection, "|" between values, "<null>" for NULL.
+    QStringList rowsOutside(const QString& sql);
 
     bool odbc = false;  // set by subclasses before SetUp
     QTemporaryDir dir;
