@@ -44,11 +44,11 @@ set(ZENTRA_LIBRARY_HEADERS
   <QString> <QStringList> <QVariant>
   <algorithm> <functional> <map> <memory> <mutex> <optional> <string> <vector>)
 set(ZENTRA_TEST_HEADERS ${ZENTRA_LIBRARY_HEADERS}
-  <gtest/gtest.h> <QApplication> <QCoreApplication> <QImage> <QLineEdit> <QProcess> <QPushButton>
-  <QTemporaryDir> <QThread> <QTimer> <QWidget> <thread>)
+  <gtest/gtest.h> <QCoreApplication> <QProcess> <QTemporaryDir> <QThread> <QTimer> <thread>)
 
-# The targets whose headers the others reuse: empty libraries with the link interface (and so the
-# include paths and definitions) of a typical library and test.
+# The targets whose headers the others reuse: empty libraries with the link interface that every
+# library and every test has (Qt Core; Google Test). GCC refuses a header made with a definition
+# the file lacks (a Qt Widgets header brings QT_WIDGETS_LIB), so nothing beyond that goes in.
 function(zentra_make_shared_header name headers)
   if(NOT ZENTRA_PRECOMPILE_HEADERS)
     return()
