@@ -26,20 +26,43 @@ if(ZENTRA_LIBFUZZER)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Precompiled headers: the Qt Core and standard headers nearly every file includes are
-# parsed once per target instead of once per file. Off: each target's header weighs about
-# 130 MB, and a cold build of the platform libraries on two cores took longer with them
-# than without. ccache caches a file built against one only with CCACHE_SLOPPINESS
-# pch_defines,time_macros.
-option(ZENTRA_PRECOMPILE_HEADERS "Precompile the common Qt Core and standard headers of each target" OFF)
-set(ZENTRA_COMMON_HEADERS
-  <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QRegularExpression> <QString>
-  <QStringList> <QVariant>
+# Precompiled headers: the Qt and standard headers nearly every file includes, parsed once for
+# the whole build instead of once per translation unit (about 70 % of a file's compile time was
+# spent in them). Two headers are made, one that every library reuses and one that every test
+# reuses, each on a target of its own: a header per target weighed about 130 MB and cost as much
+# as the batches it saved. GCC takes a precompiled header only where the options match (-Winvalid-pch
+# tells when not); ccache caches the files built against one only with
+# CCACHE_SLOPPINESS=pch_defines,time_macros, which scripts/test sets.
+option(ZENTRA_PRECOMPILE_HEADERS "Share one precompiled header among the libraries and one among the tests" OFF)
+if(ZENTRA_PRECOMPILE_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # A header GCC refuses is parsed again in every file, silently: make that a warning, which the
+  # warning-free build then shows.
+  add_compile_options(-Winvalid-pch)
+endif()
+set(ZENTRA_LIBRARY_HEADERS
+  <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject> <QRegularExpression>
+  <QString> <QStringList> <QVariant>
   <algorithm> <functional> <map> <memory> <mutex> <optional> <string> <vector>)
+set(ZENTRA_TEST_HEADERS ${ZENTRA_LIBRARY_HEADERS}
+  <gtest/gtest.h> <QCoreApplication> <QProcess> <QTemporaryDir> <QThread> <QTimer> <thread>)
 
-function(zentra_precompile_headers target)
-  if(ZENTRA_PRECOMPILE_HEADERS)
-    target_precompile_headers(${target} PRIVATE ${ZENTRA_COMMON_HEADERS} ${ARGN})
+# The targets whose headers the others reuse: empty libraries with the link interface that every
+# library and every test has (Qt Core; Google Test). GCC refuses a header made with a definition
+# the file lacks (a Qt Widgets header brings QT_WIDGETS_LIB), so nothing beyond that goes in.
+function(zentra_make_shared_header name headers)
+  if(NOT ZENTRA_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  set(anchor ${CMAKE_BINARY_DIR}/${name}.cpp)
+  file(WRITE ${anchor} "// Gives the shared precompiled header a target to be built for.\n")
+  add_library(${name} STATIC ${anchor})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+function(zentra_precompile_headers target shared)
+  if(ZENTRA_PRECOMPILE_HEADERS AND TARGET ${shared})
+    target_precompile_headers(${target} REUSE_FROM ${shared})
   endif()
 endfunction()
 
@@ -68,7 +91,7 @@ function(zentra_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  zentra_precompile_headers(${name})
+  zentra_precompile_headers(${name} zentra_library_pch)
   if(ARG_MOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
@@ -84,7 +107,7 @@ function(zentra_add_test name)
   cmake_parse_arguments(ARG "MOC" "SHARDS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock zentra_test_support)
-  zentra_precompile_headers(${name} <gtest/gtest.h>)
+  zentra_precompile_headers(${name} zentra_test_pch)
   if(ARG_MOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
