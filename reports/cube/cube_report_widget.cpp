@@ -31,10 +31,9 @@ namespace {
 // A cube's map is a few kilobytes; a file far larger is no map.
 constexpr qint64 kMaxMapFileBytes = 4 << 20;
 
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent, QBoxLayout* layout)
+QPushButton* addButton(const QString& name, const QString& caption, QWidget* parent, QBoxLayout* layout)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
+    QPushButton* b = NamedButton(name, caption, parent);
     layout->addWidget(b);
     return b;
 }
@@ -46,12 +45,12 @@ CubeReportWidget::CubeReportWidget(TPivotCubeForm& form, QWidget* parent) : QWid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* commands = new QHBoxLayout;
-    auto* saveReport = button(QStringLiteral("saveReport"), QStringLiteral("Save MI"), this, commands);
-    auto* saveMap = button(QStringLiteral("saveMap"), QStringLiteral("Save map"), this, commands);
-    auto* loadMap = button(QStringLiteral("loadMap"), QStringLiteral("Load map"), this, commands);
-    auto* toExcel = button(QStringLiteral("exportExcel"), QStringLiteral("Excel"), this, commands);
-    auto* toHtml = button(QStringLiteral("exportHtml"), QStringLiteral("HTML"), this, commands);
-    auto* toPdf = button(QStringLiteral("exportPicture"), QStringLiteral("Picture (PDF)"), this, commands);
+    auto* saveReport = addButton(QStringLiteral("saveReport"), QStringLiteral("Save MI"), this, commands);
+    auto* saveMap = addButton(QStringLiteral("saveMap"), QStringLiteral("Save map"), this, commands);
+    auto* loadMap = addButton(QStringLiteral("loadMap"), QStringLiteral("Load map"), this, commands);
+    auto* toExcel = addButton(QStringLiteral("exportExcel"), QStringLiteral("Excel"), this, commands);
+    auto* toHtml = addButton(QStringLiteral("exportHtml"), QStringLiteral("HTML"), this, commands);
+    auto* toPdf = addButton(QStringLiteral("exportPicture"), QStringLiteral("Picture (PDF)"), this, commands);
     m_totals = new QCheckBox(QStringLiteral("Totals"), this);
     m_totals->setObjectName(QStringLiteral("totals"));
     commands->addWidget(m_totals);
@@ -63,8 +62,8 @@ CubeReportWidget::CubeReportWidget(TPivotCubeForm& form, QWidget* parent) : QWid
     m_views->setInsertPolicy(QComboBox::NoInsert);
     m_views->setMinimumContentsLength(16);
     commands->addWidget(m_views);
-    auto* saveView = button(QStringLiteral("saveView"), QStringLiteral("Save view"), this, commands);
-    auto* publish = button(QStringLiteral("publishView"), QStringLiteral("Publish View"), this, commands);
+    auto* saveView = addButton(QStringLiteral("saveView"), QStringLiteral("Save view"), this, commands);
+    auto* publish = addButton(QStringLiteral("publishView"), QStringLiteral("Publish View"), this, commands);
     layout->addLayout(commands);
 
     m_pages = new QTabWidget(this);

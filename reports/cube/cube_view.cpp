@@ -17,14 +17,14 @@
 
 namespace zentra::cube {
 
-namespace {
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
+QPushButton* NamedButton(const QString& name, const QString& caption, QWidget* parent)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     return b;
 }
+
+namespace {
 
 void erase(std::vector<int>& dimensions, int dimension)
 {
@@ -84,11 +84,11 @@ CubeView::CubeView(const Cube& cube, CubeMap map, QWidget* parent)
     m_filterItem = new QComboBox(this);
     m_filterItem->setObjectName(QStringLiteral("filterItem"));
     m_filterItem->setMinimumContentsLength(12);
-    auto* toColumns = button(QStringLiteral("toColumns"), QStringLiteral("→"), this);
-    auto* toRows = button(QStringLiteral("toRows"), QStringLiteral("←"), this);
-    auto* swap = button(QStringLiteral("swap"), QStringLiteral("Swap"), this);
-    auto* fold = button(QStringLiteral("fold"), QStringLiteral("Collapse"), this);
-    auto* unfold = button(QStringLiteral("unfold"), QStringLiteral("Expand"), this);
+    auto* toColumns = NamedButton(QStringLiteral("toColumns"), QStringLiteral("→"), this);
+    auto* toRows = NamedButton(QStringLiteral("toRows"), QStringLiteral("←"), this);
+    auto* swap = NamedButton(QStringLiteral("swap"), QStringLiteral("Swap"), this);
+    auto* fold = NamedButton(QStringLiteral("fold"), QStringLiteral("Collapse"), this);
+    auto* unfold = NamedButton(QStringLiteral("unfold"), QStringLiteral("Expand"), this);
     areas->addWidget(new QLabel(QStringLiteral("Rows"), this));
     areas->addWidget(m_rows, 1);
     areas->addWidget(toColumns);

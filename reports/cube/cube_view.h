@@ -18,10 +18,14 @@
 #include <functional>
 
 class QComboBox;
+class QPushButton;
 class QStandardItemModel;
 class QTableView;
 
 namespace zentra::cube {
+
+// A push button named for the tests and scripts that find it by name.
+QPushButton* NamedButton(const QString& name, const QString& caption, QWidget* parent);
 
 class DimensionArea : public QListWidget {
 public:

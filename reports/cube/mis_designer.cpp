@@ -7,6 +7,7 @@
 #include "reports/cube/cube_aggregates.h"
 #include "reports/cube/cube_generation.h"
 #include "reports/cube/cube_report_file.h"
+#include "reports/cube/cube_view.h"
 #include "storage/emb_sql.h"
 #include "storage/zquery.h"
 
@@ -26,13 +27,6 @@ namespace zentra {
 using namespace cube;
 
 namespace {
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 template <class W>
 W* named(W* widget, const QString& name)
@@ -55,10 +49,10 @@ MisDesignerWindow::MisDesignerWindow(FormRuntime& runtime, TZThread& session)
     top->addWidget(new QLabel(QStringLiteral("Title"), this));
     m_title = named(new QLineEdit(this), QStringLiteral("title"));
     top->addWidget(m_title, 1);
-    auto* open = button(QStringLiteral("open"), QStringLiteral("Open"), this);
-    auto* save = button(QStringLiteral("save"), QStringLiteral("Save"), this);
-    auto* saveAs = button(QStringLiteral("saveAs"), QStringLiteral("Save As..."), this);
-    auto* run = button(QStringLiteral("run"), QStringLiteral("!"), this);
+    auto* open = NamedButton(QStringLiteral("open"), QStringLiteral("Open"), this);
+    auto* save = NamedButton(QStringLiteral("save"), QStringLiteral("Save"), this);
+    auto* saveAs = NamedButton(QStringLiteral("saveAs"), QStringLiteral("Save As..."), this);
+    auto* run = NamedButton(QStringLiteral("run"), QStringLiteral("!"), this);
     for (QPushButton* b : {open, save, saveAs, run})
         top->addWidget(b);
     layout->addLayout(top);
@@ -78,10 +72,10 @@ MisDesignerWindow::MisDesignerWindow(FormRuntime& runtime, TZThread& session)
     // Measures above dimensions, each beside its ">" and "<" and its settings.
     grid->addWidget(new QLabel(QStringLiteral("Available Fields"), cubePage), 0, 0);
     grid->addWidget(m_available, 1, 0, 4, 1);
-    auto* addMeasure = button(QStringLiteral("addMeasure"), QStringLiteral(">"), cubePage);
-    auto* removeMeasure = button(QStringLiteral("removeMeasure"), QStringLiteral("<"), cubePage);
-    auto* addDimension = button(QStringLiteral("addDimension"), QStringLiteral(">"), cubePage);
-    auto* removeDimension = button(QStringLiteral("removeDimension"), QStringLiteral("<"), cubePage);
+    auto* addMeasure = NamedButton(QStringLiteral("addMeasure"), QStringLiteral(">"), cubePage);
+    auto* removeMeasure = NamedButton(QStringLiteral("removeMeasure"), QStringLiteral("<"), cubePage);
+    auto* addDimension = NamedButton(QStringLiteral("addDimension"), QStringLiteral(">"), cubePage);
+    auto* removeDimension = NamedButton(QStringLiteral("removeDimension"), QStringLiteral("<"), cubePage);
     auto* measureButtons = new QVBoxLayout;
     measureButtons->addWidget(addMeasure);
     measureButtons->addWidget(removeMeasure);
@@ -120,8 +114,8 @@ MisDesignerWindow::MisDesignerWindow(FormRuntime& runtime, TZThread& session)
     publishLine->addWidget(new QLabel(QStringLiteral("Cube report (*.mi)"), cubePage));
     m_cubeName = named(new QLineEdit(cubePage), QStringLiteral("cubeName"));
     publishLine->addWidget(m_cubeName, 1);
-    auto* create = button(QStringLiteral("createCube"), QStringLiteral("Create Pivot Cube"), cubePage);
-    auto* publish = button(QStringLiteral("publish"), QStringLiteral("Publish!"), cubePage);
+    auto* create = NamedButton(QStringLiteral("createCube"), QStringLiteral("Create Pivot Cube"), cubePage);
+    auto* publish = NamedButton(QStringLiteral("publish"), QStringLiteral("Publish!"), cubePage);
     publishLine->addWidget(create);
     publishLine->addWidget(publish);
     grid->addLayout(publishLine, 5, 0, 1, 4);
