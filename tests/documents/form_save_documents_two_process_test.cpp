@@ -13,29 +13,22 @@
 #include "core/session_pool.h"
 #include "core/zthread.h"
 #include "services/form_data_save.h"
+#include "tests/platform/db/qt_printers.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/remote_demo_client.h"
 
 #include <functional>
 #include <ostream>
 
-QT_BEGIN_NAMESPACE
-// Texts as gtest shows them in a failure.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace zentra {
 namespace {
 
-const QString kAdminPassword = QStringLiteral("Form-Documents-Admin-Pw");
-const QString kClerkPassword = QStringLiteral("Form-Documents-Clerk-Pw-4");
+const QString kFormDocumentsAdminPassword = QStringLiteral("Form-Documents-Admin-Pw");
+const QString kFormDocumentsClerkPassword = QStringLiteral("Form-Documents-Clerk-Pw-4");
 
 class FormSaveDocumentsTest : public test::DemoHostFixture {
 protected:
-    FormSaveDocumentsTest() : DemoHostFixture(kAdminPassword, Ending::Terminate) {}
+    FormSaveDocumentsTest() : DemoHostFixture(kFormDocumentsAdminPassword, Ending::Terminate) {}
 
     void SetUp() override
     {
@@ -46,7 +39,7 @@ protected:
             for (const QString& sql : {
                      "INSERT INTO OV_USER (OV_USER, UNAME, NUNAME, USTATUS, ISADMIN, ISDEVELOPER, UPASSWORD) VALUES "
                      "(77, 'clerk', 'clerk', 'Logged Out', '0', '0', '"
-                         + HashPassword(kClerkPassword, 1000) + "')",
+                         + HashPassword(kFormDocumentsClerkPassword, 1000) + "')",
                      QString("INSERT INTO OV_POS (OV_POS, POS_D) VALUES (70, 'Counter')"),
                      QString("INSERT INTO OV_ORGAN (OV_POS, KUSER) VALUES (70, 77)"),
                      // The customers' documents: described by code, name and city, owned by
@@ -108,7 +101,7 @@ protected:
 TEST_F(FormSaveDocumentsTest, ASavedCustomerKeepsItsDocumentWithTheRightsOfTheSavingUser)
 {
     QString customer;
-    asClient("clerk", kClerkPassword, [&](TZThread& clerk) {
+    asClient("clerk", kFormDocumentsClerkPassword, [&](TZThread& clerk) {
         const FormSaveReply made = SendFormData(clerk, customerForm(2, "", {"A1", "Shop", "Rome"}));
         ASSERT_TRUE(made.ok) << made.error.toStdString();
         customer = made.key;
@@ -137,7 +130,7 @@ TEST_F(FormSaveDocumentsTest, ASavedCustomerKeepsItsDocumentWithTheRightsOfTheSa
         hostValue("SELECT OV_USER FROM OV_DATAUPDATE_LOG WHERE REC_NAME = 'CUSTOMER' AND REC_ID = '" + customer + "'"),
         "77");
 
-    asClient("clerk", kClerkPassword, [&](TZThread& clerk) {
+    asClient("clerk", kFormDocumentsClerkPassword, [&](TZThread& clerk) {
         // The document is the sales desk's: the clerk may not change the record, and a
         // process he has no step in does not change that.
         for (const QString& process : {QString(), QString("901")}) {
@@ -163,12 +156,12 @@ TEST_F(FormSaveDocumentsTest, ASavedCustomerKeepsItsDocumentWithTheRightsOfTheSa
     EXPECT_EQ(hostValue("SELECT FVALUE FROM OV_DOC_CONTENT WHERE FNAME = 'CITY' AND OV_DOC = " + document), "Milan");
     EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DOC WHERE TBLNAME = 'CUSTOMER' AND RID = " + customer), "1");
 
-    asClient("clerk", kClerkPassword, [&](TZThread& clerk) {
+    asClient("clerk", kFormDocumentsClerkPassword, [&](TZThread& clerk) {
         const FormSaveReply refused = SendFormData(clerk, customerForm(3, customer, {"A1", "Shop", "Milan"}));
         EXPECT_FALSE(refused.ok);
         EXPECT_EQ(refused.error, "Document Deletion :  The User (clerk) is not the Owner of the Document!");
     });
-    asClient("admin", kAdminPassword, [&](TZThread& admin) {
+    asClient("admin", kFormDocumentsAdminPassword, [&](TZThread& admin) {
         const FormSaveReply deleted = SendFormData(admin, customerForm(3, customer, {"A1", "Shop", "Milan"}));
         EXPECT_TRUE(deleted.ok) << deleted.error.toStdString();
     });
@@ -188,7 +181,7 @@ TEST_F(FormSaveDocumentsTest, ANewCurrentVersionTakesTheMarkFromTheOthersOfItsGr
     connection.execute(
         "INSERT INTO CUSTOMER (CODE, NAME, KIND, ACTIVE) VALUES ('V0', 'No document', 'Versioned', '1')");
     QStringList keys;
-    asClient("admin", kAdminPassword, [&](TZThread& admin) {
+    asClient("admin", kFormDocumentsAdminPassword, [&](TZThread& admin) {
         for (const char* code : {"V1", "V2"}) {
             FormSaveRequest form = customerForm(2, "", {});
             form.tables[0].fields = QStringList{"CODE", "NAME", "KIND", "ACTIVE"};

@@ -15,20 +15,13 @@
 #include "core/zthread.h"
 #include "script/host.h"
 #include "services/form_data_save.h"
+#include "tests/platform/db/qt_printers.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/remote_demo_client.h"
 #include "workflow/process_records.h"
 
 #include <functional>
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-// Texts as gtest shows them in a failure.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace zentra {
 namespace {
