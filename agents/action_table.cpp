@@ -115,8 +115,8 @@ const Row kServerRows[] = {
     {"store_run_state_var", 125, "ServerStoreRunStateVar", A::Reply},
     {"store_prod_plan_input", 126, "ServerStoreProdPlanInput", A::None},
     // Its handler lets developers and administrators publish.
-    {"publish_to_action_map", 126, "ServerPublishToActionMap", A::Reply},
-    {"insert_rule", 126, "ServerInsertRule", A::Reply},
+    {"publish_to_action_map", 127, "ServerPublishToActionMap", A::Reply},
+    {"insert_rule", 128, "ServerInsertRule", A::Reply},
 };
 
 const Row kTerminalRows[] = {

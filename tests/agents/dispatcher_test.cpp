@@ -107,8 +107,8 @@ const std::pair<const char*, int> kServerActions[] = {
     {"reassign_step", 124},
     {"store_run_state_var", 125},
     {"store_prod_plan_input", 126},
-    {"publish_to_action_map", 126},
-    {"insert_rule", 126},
+    {"publish_to_action_map", 127},
+    {"insert_rule", 128},
 };
 
 class DispatcherTest : public AgentsFixture {

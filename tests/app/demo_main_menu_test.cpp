@@ -180,7 +180,7 @@ TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
             const auto toolWindows = [] {
                 int n = 0;
                 for (const QWidget* w : QApplication::topLevelWidgets())
-                    if (w->isVisible() && (w->inherits("QDialog") || w->objectName() == u"DeveloperForm"))
+                    if (w->isVisible() && w->isWindow())
                         ++n;
                 return n;
             };

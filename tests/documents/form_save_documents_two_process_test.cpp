@@ -52,10 +52,10 @@ protected:
                              "ISEDITOR TEXT(1), ISVIEWER TEXT(1))"),
                      "INSERT INTO OV_DOC_PERM_ZENTBL VALUES ('CUSTOMER', " + salesDesk + ", '1', '1', '1')",
                      // A process of the clerk's, with a step of his.
-                     QString("INSERT INTO OV_PROCESS (OV_PROCESS) VALUES (900)"),
-                     QString("INSERT INTO OV_STEP (OV_PROCESS, UNAME, STEP_CODE, FINISHED) VALUES (900, 'clerk', "
+                     QString("INSERT INTO OV_PROCESS (OV_PROCESS) VALUES (950)"),
+                     QString("INSERT INTO OV_STEP (OV_PROCESS, UNAME, STEP_CODE, FINISHED) VALUES (950, 'clerk', "
                              "'Check the customer', 0)"),
-                     QString("INSERT INTO OV_PROCESS (OV_PROCESS) VALUES (901)"),
+                     QString("INSERT INTO OV_PROCESS (OV_PROCESS) VALUES (951)"),
                  })
                 hostExecute(sql);
         }
@@ -133,7 +133,7 @@ TEST_F(FormSaveDocumentsTest, ASavedCustomerKeepsItsDocumentWithTheRightsOfTheSa
     asClient("clerk", kFormDocumentsClerkPassword, [&](TZThread& clerk) {
         // The document is the sales desk's: the clerk may not change the record, and a
         // process he has no step in does not change that.
-        for (const QString& process : {QString(), QString("901")}) {
+        for (const QString& process : {QString(), QString("951")}) {
             FormSaveRequest edit = customerForm(1, customer, {"A1", "Shop", "Milan"});
             edit.process = process;
             const FormSaveReply refused = SendFormData(clerk, edit);
@@ -144,7 +144,7 @@ TEST_F(FormSaveDocumentsTest, ASavedCustomerKeepsItsDocumentWithTheRightsOfTheSa
         // A step of his own process hands him the record: his position gets the edit
         // right, and the content follows the saved values.
         FormSaveRequest step = customerForm(1, customer, {"A1", "Shop", "Milan"});
-        step.process = "900";
+        step.process = "950";
         const FormSaveReply saved = SendFormData(clerk, step);
         ASSERT_TRUE(saved.ok) << saved.error.toStdString();
     });
