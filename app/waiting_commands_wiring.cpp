@@ -9,7 +9,6 @@ const std::vector<WaitingCommand>& WaitingCommands()
 {
     const QString jobs = QStringLiteral("the scheduling job windows");
     const QString diagrams = QStringLiteral("the scheduling diagrams");
-    const QString planner = QStringLiteral("the planner control");
     static const std::vector<WaitingCommand> commands = {
         {QStringLiteral("OpenJobExecutor"), QStringLiteral("the job executor window"), jobs},
         {QStringLiteral("OpenJobExecutorPos"), QStringLiteral("the job executor window of a position"), jobs},
@@ -28,14 +27,7 @@ const std::vector<WaitingCommand>& WaitingCommands()
         {QStringLiteral("OpenCategoryDraw"), QStringLiteral("the category diagram"), diagrams},
         {QStringLiteral("OpenCoordDraw"), QStringLiteral("the agent coordination diagram"), diagrams},
         {QStringLiteral("OpenOrganogramme"), QStringLiteral("the organisation chart"), diagrams},
-        {QStringLiteral("SetScheduler"), QStringLiteral("the settings of a planner control"), planner},
-        {QStringLiteral("SchedShowRelatedItems"), QStringLiteral("the items of a step in a planner control"), planner},
-        {QStringLiteral("SchedShowAllItems"), QStringLiteral("all items of a planner control"), planner},
-        {QStringLiteral("sched_calculate"), QStringLiteral("the production-plan optimiser"),
-         QStringLiteral("the planning windows")},
         {QStringLiteral("PictureViewer"), QStringLiteral("the picture viewer"), QStringLiteral("the document windows")},
-        {QStringLiteral("OpenDatabaseManager"), QStringLiteral("the database manager"),
-         QStringLiteral("the administration tools")},
         {QStringLiteral("OpenFileTransfer"), QStringLiteral("the \"File Transfer\" window"),
          QStringLiteral("the file-transfer client")},
         {QStringLiteral("ExecuteQuery"), QStringLiteral("the remote SQL executor"),
