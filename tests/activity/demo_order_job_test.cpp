@@ -16,6 +16,7 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "platform/ui/app_hook.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
@@ -26,6 +27,7 @@
 #include "workflow/activity/activity_guide.h"
 #include "workflow/activity/activity_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QThread>
 #include <QWidget>
@@ -86,12 +88,21 @@ void saveByKeys(TEdit1& field)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The docked window's page in front, as a click on its tab puts it, and the main window
+// at the size of a window on a desk.
 void keepPicture(TControl* control, const QString& name)
 {
+    for (TControl* c = control; c; c = c->Parent())
+        if (auto* page = dynamic_cast<TTabSheet*>(c); page && page->PageControl()) {
+            page->PageControl()->SetActivePage(page);
+            break;
+        }
     QWidget* widget = widgetOf(control);
     ASSERT_NE(widget, nullptr);
+    QWidget* top = widget->window();
+    top->resize(1200, 760);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(widget->window()->grab().save(outputFolder() + u'/' + name));
+    EXPECT_TRUE(top->grab().save(outputFolder() + u'/' + name));
 }
 
 TEST(DemoOrderJob, TheOrderOpenedFromTheJobIsSavedIntoItsJobAndTheProcessMovesOn)
@@ -171,7 +182,15 @@ TEST(DemoOrderJob, TheOrderOpenedFromTheJobIsSavedIntoItsJobAndTheProcessMovesOn
         EXPECT_EQ(value("SELECT COUNT(*) FROM OV_JOB WHERE OV_STEP = " + approve), "1");
         EXPECT_EQ(value(jobRows).section(u'|', 0, 0), job);
 
-        // Take it (two people hold the position), then Forward.
+        // The window's buttons unfolded by its "+"; Take it (two people hold the position),
+        // then Forward.
+        ASSERT_TRUE(window->ButtonsCollapsed());
+        clickButton(window->Button("expcoll"));
+        EXPECT_FALSE(window->ButtonsCollapsed());
+        auto* more = qobject_cast<QAbstractButton*>(widgetOf(window->Button("expcoll")));
+        ASSERT_NE(more, nullptr);
+        EXPECT_EQ(more->text(), "-") << "the button shows what folds them in again";
+        EXPECT_TRUE(window->Button("TakeitBtn")->Visible());
         clickButton(window->Button("TakeitBtn"));
         EXPECT_EQ(value("SELECT UNAME FROM OV_STEP WHERE OV_STEP = " + approve), "admin");
         EXPECT_TRUE(window->Button("LeaveitBtn")->Visible());
