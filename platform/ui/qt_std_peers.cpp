@@ -116,7 +116,12 @@ public:
         QObject::connect(widget, &QAbstractButton::clicked, m_context.get(), [this] {
             if (m_syncing)
                 return;
+            const QPointer<QObject> alive = m_context.get();
             fromUser([&] { clicked(); });
+            // The click's handler may change the button's own caption (a "+" that folds
+            // out and becomes "-"), which the widget did not take while the click ran.
+            if (alive)
+                Changed(TPeerChange::Text);
         });
     }
 

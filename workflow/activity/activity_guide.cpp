@@ -222,6 +222,27 @@ void TActivityGuide::addExtraLines(const QString&, bool developer, int jobCount)
             QStringLiteral("call ShowAgentCode(%1,\"production_code\",%2)").arg(Handle()).arg(n));
 }
 
+QString TActivityGuide::jobOf(int n)
+{
+    if (n < 1 || n > kMaxLines)
+        return {};
+    // A form this line opened since the window loaded may have started the job with its
+    // save: the form's next save, from the line opened again, continues that job.
+    if (m_jobKeys[n].isEmpty()) {
+        try {
+            const QList<ServiceRow> rows = ClientRows(
+                *m_session,
+                QStringLiteral("SELECT OV_JOB FROM OV_JOB WHERE (OV_STEP = :S) AND (JOB_NO = :N) ORDER BY OV_JOB"),
+                {QString::number(whole(var(QStringLiteral("OV_STEP")))), QString::number(n)});
+            if (!rows.isEmpty())
+                m_jobKeys[n] = rows.front().value("OV_JOB").trimmed();
+        } catch (const std::exception& e) {
+            LogError(e);  // the line still opens its form; its save starts a job of its own
+        }
+    }
+    return m_jobKeys[n];
+}
+
 void TActivityGuide::RunLine(int row)
 {
     if (m_step <= 0 || !m_agent || !m_session || row < 0 || row >= LineCount())
@@ -229,9 +250,9 @@ void TActivityGuide::RunLine(int row)
     const int n = row + 1;
     m_agent->SetVar(QStringLiteral("JOB_NO"), 0, nullptr, QString::number(n));
     m_agent->SetVar(QStringLiteral("REC_ID"), 0, nullptr, n <= kMaxLines ? m_recordIds[n] : QString());
-    m_agent->SetVar(QStringLiteral("OV_JOB"), 0, nullptr, var(QStringLiteral("OV_JOB"), n));
-    m_agent->SetVar(QStringLiteral("JOB_DESCR"), 0, nullptr, var(QStringLiteral("__btn_caps%1").arg(n), m_step));
     const Line& line = m_lines[std::size_t(row)];
+    m_agent->SetVar(QStringLiteral("OV_JOB"), 0, nullptr, line.job ? jobOf(n) : QString());
+    m_agent->SetVar(QStringLiteral("JOB_DESCR"), 0, nullptr, var(QStringLiteral("__btn_caps%1").arg(n), m_step));
     if (line.script.isEmpty())
         return;
     // What the line opens belongs to this activity: the window stays until it is closed.
@@ -241,6 +262,8 @@ void TActivityGuide::RunLine(int row)
             return;
         }
         RunSourceProcedure(line.script, *m_session, m_agent, [this](TProcedure& p) {
+            // The forms the job opens serve this step: their saves go into its job.
+            p.SetStepAgent(m_agent);
             for (int i = 1; i <= 10; ++i)
                 p.SetVar(QStringLiteral("__params"), var(QStringLiteral("__params"), i), 0, i);
         });

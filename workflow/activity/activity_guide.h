@@ -58,6 +58,8 @@ private:
     };
     void addExtraLines(const QString& user, bool developer, int jobCount);
     QString var(const QString& name, int element = 0) const;
+    // The step's job of the line numbered `n` (from 1), or none yet.
+    QString jobOf(int n);
 
     TActivityWindow& m_window;
     TStringGrid* m_jobs = nullptr;

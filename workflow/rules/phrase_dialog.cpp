@@ -12,7 +12,7 @@
 namespace zentra {
 
 PhraseDialog::PhraseDialog(ScriptEngine& engine, const QStringList& phrases, int firstTop, int step, int x,
-                           QWidget* parent)
+                           const QStringList& variables, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Fill in variable elements"));
@@ -38,6 +38,7 @@ PhraseDialog::PhraseDialog(ScriptEngine& engine, const QStringList& phrases, int
             box->setEditable(true);
             box->setObjectName(QStringLiteral("box%1_%2").arg(r).arg(item.number));
             box->addItem(item.text);
+            box->addItems(variables);
             box->setGeometry(item.geometry.left(), item.geometry.top(), kPhraseBoxWidth, 24);
             if (previous)
                 setTabOrder(previous, box);

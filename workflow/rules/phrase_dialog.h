@@ -1,7 +1,7 @@
 #pragma once
 // "Fill in variable elements": the dialog a double click on a phrase opens, one row per
-// phrase (the phrase's words as labels, an editable box per placeholder), with the single
-// button "Accept the expression".
+// phrase (the phrase's words as labels, an editable box per placeholder whose list offers
+// the rule's variables), with the single button "Accept the expression".
 
 #include <QDialog>
 #include <QList>
@@ -16,9 +16,10 @@ class ScriptEngine;
 
 class PhraseDialog : public QDialog {
 public:
-    // One row per phrase; row r at top `firstTop` + r × `step`, laid out from `x`.
+    // One row per phrase; row r at top `firstTop` + r × `step`, laid out from `x`. Each box
+    // starts with its placeholder's name and offers `variables` below it.
     PhraseDialog(ScriptEngine& engine, const QStringList& phrases, int firstTop, int step, int x,
-                 QWidget* parent = nullptr);
+                 const QStringList& variables = {}, QWidget* parent = nullptr);
 
     // The boxes of row r in order, and the texts typed into them.
     const QList<QComboBox*>& Boxes(int row) const { return m_boxes.at(row); }

@@ -4,6 +4,7 @@
 #include "platform/format/format_settings.h"
 #include "platform/format/number_text.h"
 #include "script/rule_text.h"
+#include "workflow/rules/expert_rules.h"
 
 #include <algorithm>
 
@@ -72,6 +73,24 @@ bool HasPlaceholder(ScriptEngine& engine, const QString& phrase)
         if (placeholder(token))
             return true;
     return false;
+}
+
+QStringList PhraseVariables(ScriptEngine& engine, const ExpertRules& rules)
+{
+    QStringList names;
+    const auto offer = [&names](const QString& name) {
+        if (variableName(name) && !name.startsWith(QLatin1String("__")) && !names.contains(name))
+            names << name;
+    };
+    for (const QString& input : rules.expert.inputs)
+        offer(input.trimmed());
+    offer(QStringLiteral("_because"));
+    for (const ExpertRule& rule : rules.rules)
+        for (const QString* section : {&rule.condition, &rule.commands, &rule.explanation})
+            for (const QString& line : section->split(u'\n'))
+                for (const QString& token : SplitLineTokens(engine, QString(line).remove(u'\r')))
+                    offer(token);
+    return names;
 }
 
 QString PhraseValue(const QString& typed)

@@ -13,6 +13,7 @@
 
 namespace zentra {
 
+class ExpertRules;
 class ScriptEngine;
 
 inline constexpr int kPhraseBoxWidth = 120;
@@ -33,6 +34,12 @@ QList<PhraseRowItem> LayoutPhraseRow(ScriptEngine& engine, const QString& phrase
                                      const std::function<int(const QString&)>& labelWidth = {});
 // Whether the phrase has a placeholder the dialog asks for.
 bool HasPlaceholder(ScriptEngine& engine, const QString& phrase);
+
+// The variables a value box offers in its drop-down list: the expert's inputs (the values
+// the calling process hands it), "_because" (which the generated agent keeps) and every
+// variable its rules already use, each once and in that order. Only names of one leading
+// "_" are offered: a "__" name is the engine's own.
+QStringList PhraseVariables(ScriptEngine& engine, const ExpertRules& rules);
 
 // A typed value as it goes into the phrase: a variable name or a number as typed, a
 // quoted text as typed when it is one whole literal; anything else becomes a literal of

@@ -210,7 +210,7 @@ void ExpertRulesEditor::insertPhrase(QTreeWidgetItem* item)
         QStringList children;
         for (int i = 0; i < item->childCount(); ++i)
             children << item->child(i)->text(0);
-        PhraseDialog dialog(m_engine, children, 25, 25, 20, this);
+        PhraseDialog dialog(m_engine, children, 25, 25, 20, PhraseVariables(m_engine, m_rules), this);
         if (dialog.exec() != QDialog::Accepted)
             return;
         for (int r = 0; r < children.size() && r < kMaxPhraseRows; ++r)
@@ -219,7 +219,7 @@ void ExpertRulesEditor::insertPhrase(QTreeWidgetItem* item)
     }
     QString filled = phrase;
     if (HasPlaceholder(m_engine, phrase)) {
-        PhraseDialog dialog(m_engine, {phrase}, 30, 0, 10, this);
+        PhraseDialog dialog(m_engine, {phrase}, 30, 0, 10, PhraseVariables(m_engine, m_rules), this);
         if (dialog.exec() != QDialog::Accepted)
             return;
         filled = FillPhrase(phrase, dialog.Values(0));
