@@ -26,7 +26,6 @@ const std::vector<WaitingCommand>& WaitingCommands()
         {QStringLiteral("OpenTopoDraw"), QStringLiteral("the topology diagram"), diagrams},
         {QStringLiteral("ReloadTopo"), QStringLiteral("a reload of the topology diagram"), diagrams},
         {QStringLiteral("OpenCategoryDraw"), QStringLiteral("the category diagram"), diagrams},
-        {QStringLiteral("OpenCoordDraw"), QStringLiteral("the agent coordination diagram"), diagrams},
         {QStringLiteral("OpenOrganogramme"), QStringLiteral("the organisation chart"), diagrams},
         {QStringLiteral("SetScheduler"), QStringLiteral("the settings of a planner control"), planner},
         {QStringLiteral("SchedShowRelatedItems"), QStringLiteral("the items of a step in a planner control"), planner},

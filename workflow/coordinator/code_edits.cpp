@@ -112,6 +112,16 @@ QString ActionBlockOf(const QString& wholeCode)
     return first < 0 ? QString() : lines.mid(first, last - first + 1).join(u'\n');
 }
 
+QString ActionBlockOfCompiled(const QString& compiledActionCode)
+{
+    QStringList lines = zentra::SourceLines(QStringLiteral("start_action") + compiledActionCode);
+    while (lines.size() > 1 && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.last().trimmed() != u"end_action")
+        lines.append(QStringLiteral("end_action"));
+    return lines.join(u'\n');
+}
+
 QString ReplaceActionBlock(const QString& wholeCode, const QString& actionCode)
 {
     QStringList lines = zentra::SourceLines(wholeCode);

@@ -34,4 +34,8 @@ QString ReplaceActionBlock(const QString& wholeCode, const QString& actionCode);
 // The action block of an agent's whole code ("start_action" to "end_action"), or empty.
 QString ActionBlockOf(const QString& wholeCode);
 
+// The action block from the agent's compiled action code ("__action_code", which the
+// compiler keeps without its first line), closed by "end_action" when it lacks one.
+QString ActionBlockOfCompiled(const QString& compiledActionCode);
+
 }  // namespace coordinator
