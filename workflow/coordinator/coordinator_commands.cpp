@@ -64,7 +64,27 @@ void save(TAgent& agent, CoordinatorWindow& window, TZThread& session)
     agent.ParseAgentInfo(&session);
     agent.Name = name;
     SendUpdateInfo(agent, session);
+    // The update's answer is not handed back; the server's copy read again tells whether
+    // it took the code (it refuses users who are not developers or administrators, and a
+    // developer an agent of another developer).
+    TAgent stored(agent.Store().engine());
+    FetchAllVars(stored, name);
+    if (stored.GetVar(QStringLiteral("__code"), 0) != agent.GetVar(QStringLiteral("__code"), 0)) {
+        UserAtScreen().ShowMessage(kMessage, QStringLiteral("The server did not take the code of %1").arg(name));
+        return;
+    }
     window.Editor()->document()->setModified(false);
+}
+
+// A prototype keeps its whole code ("__code"), a running instance its compiled action
+// code ("__action_code"); each falls back on the other.
+QString actionCodeOf(const TAgent& agent, bool running)
+{
+    const QString compiled = agent.GetVar(QStringLiteral("__action_code"), 0);
+    const QString fromWhole = ActionBlockOf(agent.GetVar(QStringLiteral("__code"), 0));
+    if (running && !compiled.trimmed().isEmpty())
+        return ActionBlockOfCompiled(compiled);
+    return fromWhole.isEmpty() ? ActionBlockOfCompiled(compiled) : fromWhole;
 }
 
 }  // namespace
@@ -98,7 +118,7 @@ CoordinatorWindow* OpenCoordinator(ScriptEngine& engine, TZThread& session, cons
                                                           : QStringLiteral("Coordinator %1").arg(agentName)));
     if (running && !agent->Id.isEmpty())
         window->SetReachedSteps(reachedSteps(session, agent->Id));
-    window->SetCode(ActionBlockOfCompiled(agent->GetVar(QStringLiteral("__action_code"), 0)));
+    window->SetCode(actionCodeOf(*agent, running));
     if (!running && !agentName.isEmpty())
         window->onSave = [agent, window, &session] { save(*agent, *window, session); };
     window->show();
