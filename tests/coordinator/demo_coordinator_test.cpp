@@ -2,8 +2,9 @@
 // coordinator" opens the order process's action code as blocks in lanes; the job
 // "Approve order" is deleted with the mouse and a code block dropped after the remaining
 // job; Save stores the code on the server the way the agent editor does, and the order
-// process started afterwards runs the edited code: its first job is "Ship order". A
-// picture of the window is kept in the test output folder.
+// process started afterwards runs the edited code: its first job is "Ship order", and
+// OpenCoordDraw("running", instance) shows that instance's code read-only. Pictures of the
+// windows are kept in the test output folder.
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
@@ -120,6 +121,23 @@ TEST(DemoCoordinator, TheOrderProcessIsEditedThroughItsDiagramAndRunsTheEditedCo
         EXPECT_EQ(DemoDatabaseValue(run.database, "SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'Approve order'"),
                   "0");
         window->close();
+
+        // The running instance in running mode: its code as it runs, read-only.
+        const QString instance = DemoDatabaseValue(
+            run.database, "SELECT AGENTNAME FROM OV_AGENT WHERE AG_NAME = 'APPROVE_ORDER' AND AG_ID <> '' ORDER BY "
+                          "OV_AGENT DESC");
+        ASSERT_TRUE(instance.startsWith("APPROVE_ORDER.")) << instance.toStdString();
+        appl.Services.RunScript("call OpenCoordDraw(\"running\", \"" + instance + "\")", *appl.MainContext, nullptr);
+        QApplication::processEvents();
+        CoordinatorWindow* running = openWindow();
+        ASSERT_NE(running, nullptr) << run.person->shown.join('\n').toStdString();
+        EXPECT_EQ(running->GetMode(), CoordinatorWindow::Mode::Running);
+        EXPECT_EQ(running->windowTitle(), "Coordinator : " + instance);
+        EXPECT_EQ(lanesAndBlocks(*running), (QStringList{"start:", "code:code block", "job:Ship order",
+                                                         "code:code block", "stop:", "up:OrvoScript", "up:admin"}));
+        EXPECT_FALSE(running->Action("save")->isEnabled());
+        EXPECT_TRUE(running->grab().save(outputFolder() + "/coordinator_demo_running.png"));
+        running->close();
     });
 }
 
