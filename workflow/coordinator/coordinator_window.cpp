@@ -283,9 +283,12 @@ void CoordinatorWindow::deleteSelected()
     // The first block, the start of the action, stays.
     if (tag <= 0 || tag >= m_coord.Count())
         return;
+    // A running agent's code is not edited: its shapes vanish until the next drawing.
     if (m_mode == Mode::Running) {
-        for (QGraphicsItem* item : selected)
-            m_scene->removeItem(item), delete item;
+        for (QGraphicsItem* item : selected) {
+            item->setSelected(false);
+            item->setVisible(false);
+        }
         return;
     }
     const TStep& block = m_coord.blocks[static_cast<std::size_t>(tag)];
