@@ -25,7 +25,6 @@ const std::vector<WaitingCommand>& WaitingCommands()
         {QStringLiteral("OpenTopoDraw"), QStringLiteral("the topology diagram"), diagrams},
         {QStringLiteral("ReloadTopo"), QStringLiteral("a reload of the topology diagram"), diagrams},
         {QStringLiteral("OpenCategoryDraw"), QStringLiteral("the category diagram"), diagrams},
-        {QStringLiteral("OpenCoordDraw"), QStringLiteral("the agent coordination diagram"), diagrams},
         {QStringLiteral("OpenOrganogramme"), QStringLiteral("the organisation chart"), diagrams},
         {QStringLiteral("PictureViewer"), QStringLiteral("the picture viewer"), QStringLiteral("the document windows")},
         {QStringLiteral("OpenFileTransfer"), QStringLiteral("the \"File Transfer\" window"),
