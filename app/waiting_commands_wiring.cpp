@@ -36,8 +36,6 @@ const std::vector<WaitingCommand>& WaitingCommands()
         {QStringLiteral("PictureViewer"), QStringLiteral("the picture viewer"), QStringLiteral("the document windows")},
         {QStringLiteral("OpenDatabaseManager"), QStringLiteral("the database manager"),
          QStringLiteral("the administration tools")},
-        {QStringLiteral("OpenFileTransfer"), QStringLiteral("the \"File Transfer\" window"),
-         QStringLiteral("the file-transfer client")},
         {QStringLiteral("ExecuteQuery"), QStringLiteral("the remote SQL executor"),
          QStringLiteral("the developers' tools")},
     };
