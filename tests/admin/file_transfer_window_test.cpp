@@ -5,6 +5,7 @@
 #include "admin/file_transfer_window.h"
 #include "platform/base/exception.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -33,6 +34,8 @@ TEST(FileTransferWindow, UploadSendsTheChosenFilesAndAgainAfterACancelledChoice)
     EXPECT_EQ(uploaded, (QStringList{"/data/a.txt", "/data/b.txt"}));
     QTest::mouseClick(window.UploadButton(), Qt::LeftButton);  // the choice is cancelled
     EXPECT_EQ(uploaded, (QStringList{"/data/a.txt", "/data/b.txt", "/data/a.txt", "/data/b.txt"}));
+    if (qEnvironmentVariableIsSet("ZENTRA_TEST_SCREENSHOTS"))
+        window.grab().save(QDir(qEnvironmentVariable("ZENTRA_TEST_SCREENSHOTS")).filePath("file_transfer.png"));
 }
 
 }  // namespace
