@@ -64,12 +64,11 @@ public:
         : m_connection(*connectionOf(context)), m_dialect(context->SqlFlavour), m_table(sql::Bracketed(table.name))
     {}
 
-    void Insert(const QList<sql::TypedValue>& values) { run(true, values, QVariant()); }
+    void Insert(const QList<sql::TypedValue>& values) { run(values, QString(), QVariant()); }
     // Updates the row whose key column holds `key`.
     void Update(const QList<sql::TypedValue>& values, const QString& keyColumn, const QVariant& key)
     {
-        m_keyColumn = keyColumn;
-        run(false, values, key);
+        run(values, keyColumn, key);
     }
 
     // The first column of the first row the statement finds with `value` bound to its
@@ -106,13 +105,12 @@ private:
         return context->Connection.get();
     }
 
-    void run(bool insert, const QList<sql::TypedValue>& values, const QVariant& key)
+    // An insert without a key column, else an update of the row the key finds.
+    void run(const QList<sql::TypedValue>& values, const QString& keyColumn, const QVariant& key)
     {
-        QString columns;
-        for (const sql::TypedValue& value : values)
-            columns += sql::Bracketed(value.name) + u',';
+        const bool insert = keyColumn.isEmpty();
         const qsizetype count = values.size() + (insert ? 0 : 1);
-        db::Statement& st = prepared(statementFor(insert, columns, values), count);
+        db::Statement& st = prepared(statementFor(values, keyColumn), count);
         const FormatSettings& settings = AppFormatSettings();
         int i = 0;
         for (const sql::TypedValue& value : values)
@@ -123,11 +121,15 @@ private:
         st.execute();
     }
 
-    QString statementFor(bool insert, const QString& columns, const QList<sql::TypedValue>& values)
+    QString statementFor(const QList<sql::TypedValue>& values, const QString& keyColumn)
     {
-        QString& text = (insert ? m_inserts : m_updates)[columns + m_keyColumn];
+        QString columns = keyColumn + u':';
+        for (const sql::TypedValue& value : values)
+            columns += value.name + u',';
+        QString& text = m_texts[columns];
         if (!text.isEmpty())
             return text;
+        const bool insert = keyColumn.isEmpty();
         QStringList names, marks, pairs;
         for (int i = 0; i < values.size(); ++i) {
             names << sql::Bracketed(values[i].name);
@@ -138,7 +140,7 @@ private:
             insert ? QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                          .arg(m_table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
                    : QStringLiteral("UPDATE %1 SET %2 WHERE (%3=:KEY)")
-                         .arg(m_table, pairs.join(QStringLiteral(", ")), sql::Bracketed(m_keyColumn));
+                         .arg(m_table, pairs.join(QStringLiteral(", ")), sql::Bracketed(keyColumn));
         text = statement;
         return text;
     }
@@ -153,11 +155,13 @@ private:
             db::Parameters unbound;
             unbound.refresh(db::parseParameters(text).names);
             st = m_connection.prepare(text, &unbound);
-            if (st->parameterCount() != parameters)
+            if (st->parameterCount() != parameters) {
+                st.reset();
                 throw Exception(QStringLiteral("The statement \"%1\" takes %2 values, not %3")
                                     .arg(text)
                                     .arg(st->parameterCount())
                                     .arg(parameters));
+            }
         }
         return *st;
     }
@@ -165,8 +169,8 @@ private:
     db::Connection& m_connection;
     QString m_dialect;
     QString m_table;
-    QString m_keyColumn;
-    QHash<QString, QString> m_inserts, m_updates;
+    // Each column set's statement (keyed by the update's key column and the columns).
+    QHash<QString, QString> m_texts;
     std::unordered_map<QString, std::unique_ptr<db::Statement>> m_statements;
 };
 
