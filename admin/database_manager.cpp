@@ -71,6 +71,23 @@ DatabaseManagerWindow::DatabaseManagerWindow(TZThread& session, UpgradeServices 
     button("Create Tables", [this] { createTables(); });
     button("Transfer Data >>", [this] { transfer(true); });
     button("<< Transfer Data", [this] { transfer(false); });
+    // Every table of one tree selected at once; the root is the database, not a table.
+    const auto selectAll = [](QTreeWidget* tree) {
+        tree->clearSelection();
+        for (int r = 0; r < tree->topLevelItemCount(); ++r)
+            for (int c = 0; c < tree->topLevelItem(r)->childCount(); ++c)
+                tree->topLevelItem(r)->child(c)->setSelected(true);
+    };
+    auto* allTables = new QPushButton(QStringLiteral("SELECT ALL"), m_transferButtons);
+    allTables->setObjectName(QStringLiteral("selectAllTables"));
+    allTables->setToolTip(QStringLiteral("Every table of the application's database"));
+    connect(allTables, &QPushButton::clicked, this, [this, selectAll] { selectAll(m_tables); });
+    auto* allOther = new QPushButton(QStringLiteral("SELECT ALL"), m_transferButtons);
+    allOther->setObjectName(QStringLiteral("selectAllOther"));
+    allOther->setToolTip(QStringLiteral("Every table of the other database"));
+    connect(allOther, &QPushButton::clicked, this, [this, selectAll] { selectAll(m_other); });
+    buttons->addWidget(allTables);
+    buttons->addWidget(allOther);
     m_transferButtons->hide();
     auto* trees = new QHBoxLayout;
     trees->addWidget(m_tables);

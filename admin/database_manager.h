@@ -16,6 +16,7 @@
 // in one tree are moved to the other database (admin/table_transfer.h), each replacing the
 // target's rows in one transaction; "Create Tables" makes the selected ones there without
 // rows. Only tables of the application's dictionary move.
+// "SELECT ALL" selects every table of its tree (the application's or the other one).
 // Import › "from MS-EXCEL" opens the grid data import (admin/grid_import_window.h).
 // Actions › "Export Table" and "Import Table" move one table through a table file the
 // user chooses (storage/table_export.h); the schema and permission entries open the

@@ -346,5 +346,23 @@ TEST_F(DatabaseManagerTest, ClearRecordLocksAsksAndCancelSendsNothing)
     EXPECT_EQ(logText(window).trimmed(), "");
 }
 
+TEST_F(DatabaseManagerTest, SelectAllPicksEveryTableButTheDatabaseRoot)
+{
+    DatabaseManagerWindow window(*ctx, services, "OPEN_DEVELOPER", {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    choose(window, "Actions", "Transfer Data is Off");
+    auto* selectAll = window.findChild<QPushButton*>("selectAllTables");
+    ASSERT_NE(selectAll, nullptr);
+    ASSERT_TRUE(selectAll->isVisible());
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    auto* tree = window.findChild<QTreeWidget*>("mydata");
+    QStringList selected;
+    for (const QTreeWidgetItem* item : tree->selectedItems())
+        selected << item->text(0);
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{"A", "B"}));
+}
+
 }  // namespace
 }  // namespace zentra::test
