@@ -2,6 +2,7 @@
 
 #include "admin/communication_check.h"
 #include "admin/database_manager.h"
+#include "admin/file_transfer_window.h"
 #include "admin/master_data_import.h"
 #include "admin/schema_requests.h"
 #include "builtins/ini_files.h"
@@ -55,6 +56,7 @@ UpgradeServices SessionUpgradeServices(TZThread& session, ScriptEngine& engine)
         SendFileToServer(session, QStringLiteral("Resource"), path, name);
     };
     s.confirm = [](const QString& text) { return UserAtScreen().Confirm(text); };
+    s.runCommand = [&session, &engine](const QString& text) { engine.RunCommandText(text, nullptr, &session); };
     return s;
 }
 
@@ -100,6 +102,13 @@ void RegisterAdminCommands(ScriptEngine& engine)
             throw EScriptError(QStringLiteral("OpenCheckCommunications opens a window, which needs the screen"));
         CheckCommunicationsWindow window(*call.session);
         window.exec();
+    });
+    engine.commands().add(QStringLiteral("OpenFileTransfer"), [](CommandCall& call) {
+        if (!call.session || !call.session->Application)
+            throw EScriptError(QStringLiteral("OpenFileTransfer needs the session of an application"));
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw EScriptError(QStringLiteral("OpenFileTransfer opens a window, which needs the screen"));
+        OpenFileTransfer(*call.session);
     });
     engine.commands().add(QStringLiteral("OpenDatabaseManager"), [](CommandCall& call) {
         if (!mayAdminister(call.session)) {

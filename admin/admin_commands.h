@@ -2,6 +2,7 @@
 // The administrators' tools in scripts and menus:
 //   "OpenDatabaseManager" (option, up to nine arguments): the database manager over the
 //   session, for developers and administrators (anyone else is told and refused).
+//   "OpenFileTransfer": the "File Transfer" window over the session's server.
 // SessionUpgradeServices is what the manager's work needs of the running program: the
 // server's schema read and upgrade, the agent prototypes' code through the developers'
 // commands, the upload of table files, and the user's OK before a set is overwritten.

@@ -7,11 +7,14 @@
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "documents/record_lock_clearing.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
 #include "platform/db/connection.h"
+#include "storage/project_resources.h"
 #include "storage/schema_model.h"
+#include "storage/table_export.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -68,6 +71,23 @@ DatabaseManagerWindow::DatabaseManagerWindow(TZThread& session, UpgradeServices 
     button("Create Tables", [this] { createTables(); });
     button("Transfer Data >>", [this] { transfer(true); });
     button("<< Transfer Data", [this] { transfer(false); });
+    // Every table of one tree selected at once; the root is the database, not a table.
+    const auto selectAll = [](QTreeWidget* tree) {
+        tree->clearSelection();
+        for (int r = 0; r < tree->topLevelItemCount(); ++r)
+            for (int c = 0; c < tree->topLevelItem(r)->childCount(); ++c)
+                tree->topLevelItem(r)->child(c)->setSelected(true);
+    };
+    auto* allTables = new QPushButton(QStringLiteral("SELECT ALL"), m_transferButtons);
+    allTables->setObjectName(QStringLiteral("selectAllTables"));
+    allTables->setToolTip(QStringLiteral("Every table of the application's database"));
+    connect(allTables, &QPushButton::clicked, this, [this, selectAll] { selectAll(m_tables); });
+    auto* allOther = new QPushButton(QStringLiteral("SELECT ALL"), m_transferButtons);
+    allOther->setObjectName(QStringLiteral("selectAllOther"));
+    allOther->setToolTip(QStringLiteral("Every table of the other database"));
+    connect(allOther, &QPushButton::clicked, this, [this, selectAll] { selectAll(m_other); });
+    buttons->addWidget(allTables);
+    buttons->addWidget(allOther);
     m_transferButtons->hide();
     auto* trees = new QHBoxLayout;
     trees->addWidget(m_tables);
@@ -76,7 +96,10 @@ DatabaseManagerWindow::DatabaseManagerWindow(TZThread& session, UpgradeServices 
     layout->addLayout(trees, 2);
     layout->addWidget(m_memo, 1);
     m_actions = menuBar->addMenu(caption(session, "Actions"));
+    m_documents = menuBar->addMenu(caption(session, "Documents"));
+    m_utilities = menuBar->addAction(caption(session, "Utilities"));
     m_import = menuBar->addMenu(caption(session, "Import"));
+    m_locks = menuBar->addMenu(caption(session, "Locks"));
     m_upgrade = menuBar->addMenu(QStringLiteral("Upgrade"));
     buildMenus();
     m_log.Changed = [this] {
@@ -92,11 +115,11 @@ DatabaseManagerWindow::~DatabaseManagerWindow() = default;
 
 QAction* DatabaseManagerWindow::Action(const QString& text) const
 {
-    for (QMenu* menu : {m_actions, m_import, m_upgrade})
+    for (QMenu* menu : {m_actions, m_documents, m_import, m_locks, m_upgrade})
         for (QAction* action : menu->actions())
             if (action->text().remove(u'&') == text)
                 return action;
-    return nullptr;
+    return m_utilities->text().remove(u'&') == text ? m_utilities : nullptr;
 }
 
 void DatabaseManagerWindow::buildMenus()
@@ -106,9 +129,25 @@ void DatabaseManagerWindow::buildMenus()
         connect(action, &QAction::triggered, this, [this, work = std::move(work)] { run(work); });
     };
     const TZThread& s = m_session;
+    // The local set's entries belong to one application alone.
+    const bool localSet = s.Application && s.Application->Name == u"VOVIREV";
+    const auto form = [this, localSet](QMenu* menu, const QString& text, const QString& file, const QString& command,
+                                       bool local = false) {
+        if (local && !localSet)
+            return;
+        connect(menu->addAction(text), &QAction::triggered, this,
+                [this, file, command] { openPlatformForm(file, command); });
+    };
     add(m_actions, QStringLiteral("1 - ") + caption(s, "Read Schema"), [](DatabaseUpgrade& u) { u.ReadSchema(); });
     add(m_actions, QStringLiteral("2 - ") + caption(s, "Upgrade Database"),
         [](DatabaseUpgrade& u) { u.UpgradeDatabase(); });
+    m_actions->addSeparator();
+    form(m_actions, caption(s, "Edit System Database Schema"), QStringLiteral("OV_DBSCHEMA0.FM"),
+         QStringLiteral("call OpenFormTop(\"ptBrowse\";\"OV_DBSCHEMA0.FM\";\"QRY.DATA\")"));
+    form(m_actions, caption(s, "Edit Local Database Schema"), QStringLiteral("OV_DBSCHEMA1.FM"),
+         QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_DBSCHEMA1.FM\",\"QRY.DATA\",1)"));
+    form(m_actions, caption(s, "Edit LOC Schema"), QStringLiteral("OV_DBSCHEMA2.FM"),
+         QStringLiteral("call OpenFormTop(\"ptBrowse\";\"OV_DBSCHEMA2.FM\";\"QRY.DATA\")"), true);
     m_actions->addSeparator();
     add(m_actions, caption(s, "Export System Tables and Agents"),
         [](DatabaseUpgrade& u) { u.ExportSystemTablesAndAgents(); });
@@ -116,14 +155,31 @@ void DatabaseManagerWindow::buildMenus()
     add(m_actions, caption(s, "Import System Database Schema"), [](DatabaseUpgrade& u) { u.ImportSystemSet(); });
     add(m_actions, caption(s, "Import Local Database Schema"), [](DatabaseUpgrade& u) { u.ImportApplicationSet(); });
     m_actions->addSeparator();
+    // Without a table name both ask for the table file; the table is the file's name.
+    connect(m_actions->addAction(caption(s, "Export Table")), &QAction::triggered, this,
+            [this] { guarded([this] { ExportTable({}, {}, {}, {}, {}, &m_session); }); });
+    connect(m_actions->addAction(caption(s, "Import Table")), &QAction::triggered, this,
+            [this] { guarded([this] { ImportTable({}, {}, {}, &m_session); }); });
+    m_actions->addSeparator();
     add(m_actions, caption(s, "Read Sys Schema"), [](DatabaseUpgrade& u) { u.ReadSystemSchema(); });
     add(m_actions, caption(s, "Upgrade System Database"), [](DatabaseUpgrade& u) { u.UpgradeSystemDatabase(); });
     add(m_actions, caption(s, "Publish System Tables"), [](DatabaseUpgrade& u) { u.PublishSystemTables(); });
+    m_actions->addAction(caption(s, "Publish Table"));  // an entry without work of its own
     m_actions->addSeparator();
     m_transferSwitch = m_actions->addAction(caption(s, "Transfer Data is Off"));
     connect(m_transferSwitch, &QAction::triggered, this, [this] { switchTransferMode(); });
     connect(m_import->addAction(caption(s, "from MS-EXCEL")), &QAction::triggered, this,
             [this] { OpenImportData(m_session, this); });
+    form(m_documents, caption(s, "Permissions for SYS"), QStringLiteral("OV_DEF_DOCPERM0.FM"),
+         QStringLiteral("call OpenFormTop(\"ptBrowse\";\"OV_DEF_DOCPERM0.FM\";\"QRY.DATA\")"));
+    form(m_documents, caption(s, "Permissions for ZEN"), QStringLiteral("OV_DEF_DOCPERM1.FM"),
+         QStringLiteral("call OpenFormTop(\"ptBrowse\";\"OV_DEF_DOCPERM1.FM\";\"QRY.DATA\")"));
+    form(m_documents, caption(s, "Permissions for LOC"), QStringLiteral("OV_DEF_DOCPERM2.FM"),
+         QStringLiteral("call OpenFormTop(\"ptBrowse\";\"OV_DEF_DOCPERM2.FM\";\"QRY.DATA\")"), true);
+    connect(m_utilities, &QAction::triggered, this,
+            [this] { guarded([this] { runCommand(QStringLiteral("call OpenLibraryUtilities()")); }); });
+    connect(m_locks->addAction(caption(s, "Clear Record Locks")), &QAction::triggered, this,
+            [this] { guarded([this] { ClearRecordLocks(m_session); }); });
     add(m_upgrade, QStringLiteral("System Upgrade"), [](DatabaseUpgrade& u) { u.RunSystemUpgrade(); });
     add(m_upgrade, QStringLiteral("Local Upgrade"), [](DatabaseUpgrade& u) { u.RunLocalUpgrade(); });
     add(m_upgrade, QStringLiteral("Import System Permission Catalog (ACTMAP)"),
@@ -158,6 +214,43 @@ void DatabaseManagerWindow::run(const std::function<void(DatabaseUpgrade&)>& wor
         UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), message);
     }
     fillApplicationTree();  // a schema read or upgrade may have changed the tables
+}
+
+void DatabaseManagerWindow::guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        const QString message = ExceptionMessage(error);
+        m_log.Line(message);
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), message);
+    }
+}
+
+void DatabaseManagerWindow::runCommand(const QString& text)
+{
+    if (!m_services.runCommand)
+        throw Exception(QStringLiteral("\"%1\" needs the script engine of the running program").arg(text));
+    m_services.runCommand(text);
+}
+
+void DatabaseManagerWindow::openPlatformForm(const QString& form, const QString& commandText)
+{
+    guarded([&] {
+        QString name = form;
+        bool present = false;
+        try {
+            present = ResourceFileExists(name, m_session);
+        } catch (const std::exception& error) {  // a file that cannot be looked for is missing too
+            m_log.Line(ExceptionMessage(error));
+        }
+        if (!present)
+            throw Exception(QStringLiteral("The form %1 is not among the application's resources: the schema and "
+                                           "permission forms come with the platform's own forms, which this "
+                                           "version of the program does not have yet")
+                                .arg(form));
+        runCommand(commandText);
+    });
 }
 
 void DatabaseManagerWindow::showEvent(QShowEvent* event)

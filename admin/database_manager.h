@@ -16,7 +16,14 @@
 // in one tree are moved to the other database (admin/table_transfer.h), each replacing the
 // target's rows in one transaction; "Create Tables" makes the selected ones there without
 // rows. Only tables of the application's dictionary move.
+// "SELECT ALL" selects every table of its tree (the application's or the other one).
 // Import › "from MS-EXCEL" opens the grid data import (admin/grid_import_window.h).
+// Actions › "Export Table" and "Import Table" move one table through a table file the
+// user chooses (storage/table_export.h); the schema and permission entries open the
+// platform's browse forms of the definition and default-permission tables; "Utilities"
+// opens the library utilities; Locks › "Clear Record Locks" clears every record lock
+// after the user's OK (documents/record_lock_clearing.h). The local set's entries show
+// only for the application "VOVIREV".
 
 #include "admin/database_upgrade.h"
 
@@ -66,6 +73,12 @@ private:
     void transfer(bool toOther);
     // The selected application tables made in the other database where it lacks them.
     void createTables();
+    // Opens one of the platform's forms by its command text; a form the application's
+    // resources lack is said, not opened.
+    void openPlatformForm(const QString& form, const QString& commandText);
+    // Runs one entry's own work; a failure is logged and said.
+    void guarded(const std::function<void()>& work);
+    void runCommand(const QString& text);
 
     TZThread& m_session;
     UpgradeServices m_services;
@@ -78,6 +91,9 @@ private:
     QMenu* m_actions = nullptr;
     QMenu* m_import = nullptr;
     QMenu* m_upgrade = nullptr;
+    QMenu* m_documents = nullptr;
+    QMenu* m_locks = nullptr;
+    QAction* m_utilities = nullptr;
     QAction* m_transferSwitch = nullptr;
     QWidget* m_transferButtons = nullptr;
     QTreeWidget* m_other = nullptr;

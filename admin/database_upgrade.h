@@ -52,6 +52,8 @@ struct UpgradeServices {
     std::function<void()> createAdminUser;
     // An OK/Cancel question before a set is overwritten; none: the answer is Cancel.
     std::function<bool(const QString& text)> confirm;
+    // Runs a script command text on the session (the manager's form and tool entries).
+    std::function<void(const QString& text)> runCommand;
 };
 
 class DatabaseUpgrade {

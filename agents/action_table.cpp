@@ -46,7 +46,7 @@ const Row kServerRows[] = {
     {"ExecuteArrayOfQueries", 0, "ExecuteArrayOfQueries", A::Reply},
     {"SaveFormData", 39, "ServerSaveFormData", A::Reply},
     {"lock_data", 40, "ServerLockData", A::Reply},
-    {"clear_record_locks", 41, "ServerClearRecordLocks", A::Reply},
+    {"clear_record_locks", 41, "ServerClearRecordLocks", A::Reply, R::Administrator},
     {"unlock_data", 42, "ServerUnLockData", A::Reply},
     {"get_document", 43, "ServerGetDocument", A::Reply},
     {"calcUNCOST", 44, "ServercalcUNCOST", A::Reply},

@@ -9,6 +9,7 @@
 #include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "documents/record_lock_clearing.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,7 @@ namespace zentra {
 void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
 {
     RegisterSchemaRequests();
+    RegisterRecordLockClearing();
     RegisterAdminCommands(engine);
     appl.Services.ImportMasterDataSheet = [](TZThread& session, const QString& path, const QString& sheet) {
         return ImportMasterDataFile(path, sheet, session);

@@ -27,8 +27,6 @@ const std::vector<WaitingCommand>& WaitingCommands()
         {QStringLiteral("OpenCategoryDraw"), QStringLiteral("the category diagram"), diagrams},
         {QStringLiteral("OpenOrganogramme"), QStringLiteral("the organisation chart"), diagrams},
         {QStringLiteral("PictureViewer"), QStringLiteral("the picture viewer"), QStringLiteral("the document windows")},
-        {QStringLiteral("OpenFileTransfer"), QStringLiteral("the \"File Transfer\" window"),
-         QStringLiteral("the file-transfer client")},
         {QStringLiteral("ExecuteQuery"), QStringLiteral("the remote SQL executor"),
          QStringLiteral("the developers' tools")},
     };

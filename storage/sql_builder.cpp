@@ -6,6 +6,7 @@
 #include "storage/sql_rewrite.h"
 #include "storage/sql_text.h"
 
+#include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/format/date_text.h"
 
@@ -107,6 +108,32 @@ QString RenderValue(const QString& dialect, const TypedValue& value, bool insert
     default:
         throw Exception(
             QStringLiteral("Field %1 of type %2 cannot be written by a statement").arg(value.name).arg(value.type));
+    }
+}
+
+QVariant BoundValue(const TypedValue& value, bool insert, const FormatSettings& settings)
+{
+    if (value.value.isEmpty())
+        return QVariant();
+    switch (value.type) {
+    case ftype::String:
+    case ftype::Memo:
+    case ftype::WideString: return value.value;
+    case ftype::Date:
+    case ftype::DateTime: {
+        const double date = insert ? StrToDateTime(value.value, settings) : StrToDate(value.value, settings);
+        return daynum::toDate(date);
+    }
+    case ftype::SmallInt:
+    case ftype::Integer:
+    case ftype::Float:
+    case ftype::AutoInc: {
+        const QString number = RenderValue(QString(), value, insert, settings);
+        bool whole = false;
+        const qlonglong integer = number.toLongLong(&whole);
+        return whole ? QVariant(integer) : QVariant(number.toDouble());
+    }
+    default: RenderValue(QString(), value, insert, settings); return QVariant();  // raises
     }
 }
 

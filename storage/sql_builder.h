@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QVariant>
 
 namespace zentra {
 class TRdb;
@@ -35,6 +36,11 @@ void SetFieldValue(QList<TypedValue>& values, const QString& name, int type, con
 // text that does not read so). Raises for a number that is not one and for a type that
 // has no value text.
 QString RenderValue(const QString& dialect, const TypedValue& value, bool insert, const FormatSettings& settings);
+
+// The same value to bind to a prepared statement instead of writing it into the text:
+// null for an empty value, a text, an integer or a float for a number, and the date
+// alone for a date (as its literal holds it). Raises where RenderValue raises.
+QVariant BoundValue(const TypedValue& value, bool insert, const FormatSettings& settings);
 
 // The statement the SQL lines and the typed values make, already rewritten for the
 // dialect. The line starting with "INSERT" or "UPDATE" is the head, one starting with

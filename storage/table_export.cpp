@@ -7,7 +7,10 @@
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
+#include "platform/db/connection.h"
 #include "platform/db/field.h"
+#include "platform/db/parameters.h"
+#include "platform/db/row_store.h"
 #include "storage/db_connection.h"
 #include "storage/flat_row_filter.h"
 #include "storage/flat_table.h"
@@ -16,12 +19,17 @@
 #include "storage/schema_model.h"
 #include "storage/session_transaction.h"
 #include "storage/sql_dialect.h"
+#include "storage/sql_rewrite.h"
 #include "storage/sql_text.h"
 #include "storage/table_builtins.h"
 #include "storage/table_export_columns.h"
 #include "storage/zquery.h"
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <memory>
+#include <unordered_map>
 
 namespace zentra {
 
@@ -46,17 +54,125 @@ QString fieldText(TZFlatField* field)
     return field && !field->isNull() ? field->asString() : QString();
 }
 
-// Runs one statement of typed values on the session: an INSERT or an UPDATE with its
-// condition line.
-void runTyped(TZThread* context, const QStringList& lines, const QList<sql::TypedValue>& values)
-{
-    TZQuery query(context);
-    query.SQL = lines;
-    if (query.Dialect == dialect::Oracle && lines.constFirst().startsWith(QLatin1String("INSERT")))
-        query.SQL << QStringLiteral("FROM DUAL");
-    query.Builder().SetTypedValues(values);
-    query.Execute();
-}
+// The rows of one table written through statements prepared once and bound row by row,
+// so a table of many rows costs one translation per column set rather than per row.
+// A row names only the columns it has values for (as a statement with literals would),
+// so each column set has a statement of its own; a file's rows mostly share one.
+class BoundTableWriter {
+public:
+    BoundTableWriter(TZThread* context, const TSTable& table)
+        : m_connection(*connectionOf(context)), m_dialect(context->SqlFlavour), m_table(sql::Bracketed(table.name))
+    {}
+
+    void Insert(const QList<sql::TypedValue>& values) { run(values, QString(), QVariant()); }
+    // Updates the row whose key column holds `key`.
+    void Update(const QList<sql::TypedValue>& values, const QString& keyColumn, const QVariant& key)
+    {
+        run(values, keyColumn, key);
+    }
+
+    // The first column of the first row the statement finds with `value` bound to its
+    // one parameter; null when it finds none.
+    QVariant SelectOne(const QString& statement, const QVariant& value)
+    {
+        db::Statement& st = prepared(statement, 1);
+        st.bind(0, value);
+        Finish finish{st};
+        st.execute();
+        db::RowStore rows;
+        rows.reset(st.columnCount());
+        if (!st.fetch(rows) || rows.rowCount() == 0)
+            return QVariant();
+        const db::Cell& cell = rows.cell(0, 0);
+        switch (cell.kind) {
+        case db::Cell::Integer: return QVariant(qlonglong(cell.integer));
+        case db::Cell::Float: return QVariant(cell.real);
+        case db::Cell::Null: return QVariant();
+        default: return rows.text(cell);
+        }
+    }
+
+private:
+    struct Finish {
+        db::Statement& st;
+        ~Finish() { st.finish(); }
+    };
+
+    static db::Connection* connectionOf(TZThread* context)
+    {
+        if (!context || !context->Connection)
+            throw Exception(QStringLiteral("The session has no database connection"));
+        return context->Connection.get();
+    }
+
+    // An insert without a key column, else an update of the row the key finds.
+    void run(const QList<sql::TypedValue>& values, const QString& keyColumn, const QVariant& key)
+    {
+        const bool insert = keyColumn.isEmpty();
+        const qsizetype count = values.size() + (insert ? 0 : 1);
+        db::Statement& st = prepared(statementFor(values, keyColumn), count);
+        const FormatSettings& settings = AppFormatSettings();
+        int i = 0;
+        for (const sql::TypedValue& value : values)
+            st.bind(i++, sql::BoundValue(value, insert, settings));
+        if (!insert)
+            st.bind(i, key);
+        Finish finish{st};
+        st.execute();
+    }
+
+    QString statementFor(const QList<sql::TypedValue>& values, const QString& keyColumn)
+    {
+        QString columns = keyColumn + u':';
+        for (const sql::TypedValue& value : values)
+            columns += value.name + u',';
+        QString& text = m_texts[columns];
+        if (!text.isEmpty())
+            return text;
+        const bool insert = keyColumn.isEmpty();
+        QStringList names, marks, pairs;
+        for (int i = 0; i < values.size(); ++i) {
+            names << sql::Bracketed(values[i].name);
+            marks << QStringLiteral(":V%1").arg(i);
+            pairs << names.constLast() + u'=' + marks.constLast();
+        }
+        const QString statement =
+            insert ? QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(m_table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+                   : QStringLiteral("UPDATE %1 SET %2 WHERE (%3=:KEY)")
+                         .arg(m_table, pairs.join(QStringLiteral(", ")), sql::Bracketed(keyColumn));
+        text = statement;
+        return text;
+    }
+
+    // The statement of the text, rewritten for the session's dialect and prepared on its
+    // first use.
+    db::Statement& prepared(const QString& accessText, qsizetype parameters)
+    {
+        std::unique_ptr<db::Statement>& st = m_statements[accessText];
+        if (!st) {
+            const QString text = sql::RewriteForExecute(m_dialect, {accessText}).join(u'\n');
+            db::Parameters unbound;
+            unbound.refresh(db::parseParameters(text).names);
+            st = m_connection.prepare(text, &unbound);
+            if (st->parameterCount() != parameters) {
+                st.reset();
+                throw Exception(QStringLiteral("The statement \"%1\" takes %2 values, not %3")
+                                    .arg(text)
+                                    .arg(st->parameterCount())
+                                    .arg(parameters));
+            }
+        }
+        return *st;
+    }
+
+    db::Connection& m_connection;
+    QString m_dialect;
+    QString m_table;
+    // Each column set's statement (keyed by the update's key column and the columns).
+    QHash<QString, QString> m_texts;
+    std::unordered_map<QString, std::unique_ptr<db::Statement>> m_statements;
+};
 
 void runStatement(TZThread* context, const QString& statement)
 {
@@ -125,11 +241,11 @@ std::vector<TCarriedKey> carriedKeys(TZFlatTable& file, const TSTable& table, co
             throw EReadError(QStringLiteral("%1: the schema has no table '%2'").arg(where, foreignTableName));
         const TSField& foreignField = schemaFieldOf(*foreign, column("OV_FK_FFIELD"), where);
         const TSField& foreignCode = schemaFieldOf(*foreign, column("OV_FK_FCODE"), where);
-        const QString code = column("OV_FK_FVALUE");
-        if (!code.isEmpty())
+        key.code = column("OV_FK_FVALUE");
+        if (!key.code.isEmpty())
             key.lookup = QStringLiteral("SELECT ") + sql::Bracketed(foreignField.name) + QStringLiteral(" FROM ")
                          + sql::Bracketed(foreign->name) + QStringLiteral(" WHERE (") + sql::Bracketed(foreignCode.name)
-                         + QStringLiteral("=") + sql::QuoteText(code) + QStringLiteral(")");
+                         + QStringLiteral("=:CODE)");
         keys.push_back(std::move(key));
     }
     return keys;
@@ -138,14 +254,6 @@ std::vector<TCarriedKey> carriedKeys(TZFlatTable& file, const TSTable& table, co
 bool isEmptyOrZero(const QString& text)
 {
     return text.isEmpty() || text == QLatin1String("0");
-}
-
-QString selectChecked(const QString& statement, TZThread* context)
-{
-    const QString value = SelectFrom(statement, context);
-    if (value == QLatin1String("<error>"))
-        throw Exception(QStringLiteral("Reading the result of \"%1\" failed").arg(statement));
-    return value;
 }
 
 // Asks the user for the file when a script names no table: the table is the chosen
@@ -303,10 +411,10 @@ void ImportTable(QString table, QString folder, QString fileName, TZThread* cont
 
         IdentityInsert identity(t->name, context);
         TSessionTransaction transaction(context);
-        const QString target = sql::Bracketed(t->name);
-        runStatement(context, QStringLiteral("DELETE FROM ") + target);
+        runStatement(context, QStringLiteral("DELETE FROM ") + sql::Bracketed(t->name));
+        BoundTableWriter writer(context, *t);
         for (const auto& values : rows)
-            runTyped(context, {QStringLiteral("INSERT INTO ") + target}, values);
+            writer.Insert(values);
         transaction.Commit();
     } catch (const std::exception& error) {
         raise_exception(ExceptionMessage(error), context);
@@ -378,27 +486,23 @@ void ImportDatRecords(const QString& table, const QString& folder, const QString
         std::vector<TDatRecord> records =
             ReadDatRecords(file, *t, filter, matchColumn, context->SqlFlavour, AppFormatSettings());
         file.close();
-        const QString key = sql::Bracketed(t->keyField->name);
-        const QString match = sql::Bracketed(t->FindFieldDef(matchColumn)->name);
+        const QString find = QStringLiteral("SELECT ") + sql::Bracketed(t->keyField->name) + QStringLiteral(" FROM ")
+                             + sql::Bracketed(t->name) + QStringLiteral(" WHERE (")
+                             + sql::Bracketed(t->FindFieldDef(matchColumn)->name) + QStringLiteral(" = :MATCH)");
 
         TSessionTransaction transaction(context);
-        const QString target = sql::Bracketed(t->name);
+        BoundTableWriter writer(context, *t);
         for (TDatRecord& record : records) {
-            const QString found = selectChecked(QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + target
-                                                    + QStringLiteral(" WHERE (") + match + QStringLiteral(" = ")
-                                                    + sql::QuoteText(record.matchValue) + QStringLiteral(")"),
-                                                context);
+            const QVariant found = writer.SelectOne(find, record.matchValue);
             for (const TCarriedKey& carried : record.keys) {
-                const QString value = carried.lookup.isEmpty() ? QString() : selectChecked(carried.lookup, context);
-                sql::SetFieldValue(record.values, carried.masterField, ftype::Float, value);
+                const QVariant value =
+                    carried.lookup.isEmpty() ? QVariant() : writer.SelectOne(carried.lookup, carried.code);
+                sql::SetFieldValue(record.values, carried.masterField, ftype::Float, value.toString());
             }
-            if (isEmptyOrZero(found))
-                runTyped(context, {QStringLiteral("INSERT INTO ") + target}, record.values);
+            if (isEmptyOrZero(found.toString()))
+                writer.Insert(record.values);
             else
-                runTyped(context,
-                         {QStringLiteral("UPDATE ") + target,
-                          QStringLiteral("WHERE (") + key + u'=' + valueLiteral(found) + u')'},
-                         record.values);
+                writer.Update(record.values, t->keyField->name, found);
         }
         transaction.Commit();
     } catch (const std::exception& error) {

@@ -69,10 +69,11 @@ std::vector<QList<sql::TypedValue>> ReadTableImportRows(TZFlatTable& file, const
 
 // One row of an insert-or-update import, read and checked: the value of its match
 // column, its typed values, and its carried foreign keys, each with the statement that
-// finds the target's key (empty when the row carries no code).
+// finds the target's key by the carried code (empty when the row carries no code).
 struct TCarriedKey {
     QString masterField;
-    QString lookup;
+    QString lookup;  // finds the key by the code bound as :CODE
+    QString code;
 };
 struct TDatRecord {
     QString matchValue;

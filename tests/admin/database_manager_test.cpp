@@ -16,6 +16,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
 #include "storage/schema_ddl.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
@@ -273,6 +275,93 @@ TEST(ConnectionText, SecretsAreMaskedByTheirKeys)
     };
     for (const auto& c : cases)
         EXPECT_EQ(MaskedConnectionString(c.given), c.shown) << c.given;
+}
+
+TEST_F(DatabaseManagerTest, ExportAndImportTableMoveOneTableThroughTheChosenFile)
+{
+    TZQuery create(ctx);
+    create.SQL = ddl::CreateTableLines(ctx->SqlFlavour, *schema->FindTable("A"), "A_ID");
+    create.Execute();
+    ExecuteSQL("INSERT INTO A (A_ID, NAME) VALUES (4, 'four')", ctx);
+    ExecuteSQL("INSERT INTO A (A_ID, NAME) VALUES (9, 'nine''s')", ctx);
+    auto user = std::make_shared<ChoosingUser>(dir.filePath("A.DAT"));
+    app.User = user;
+
+    DatabaseManagerWindow window(*ctx, services, "OPEN_DEVELOPER", {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    choose(window, "Actions", "Export Table");
+    EXPECT_EQ(user->asked, "Export Table");
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath("A.DAT")));
+
+    ExecuteSQL("DELETE FROM A", ctx);
+    choose(window, "Actions", "Import Table");
+    EXPECT_EQ(user->asked, "Import Table");
+    EXPECT_EQ(SelectFrom("SELECT COUNT(*) FROM A", ctx), "2");
+    EXPECT_EQ(SelectFrom("SELECT NAME FROM A WHERE A_ID = 9", ctx), "nine's");
+    EXPECT_EQ(logText(window).trimmed(), "") << "an entry that worked logged a failure";
+}
+
+// Each entry of the menus either works or says what it waits for: the platform's forms
+// the application's resources lack are named, the utilities run through the script
+// engine, and the local set's entries belong to another application.
+TEST_F(DatabaseManagerTest, FormAndToolEntriesOpenWhatTheyNameOrSayWhatIsMissing)
+{
+    QStringList commands;
+    services.runCommand = [&](const QString& text) { commands << text; };
+    DatabaseManagerWindow window(*ctx, services, "OPEN_DEVELOPER", {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.Action("Edit LOC Schema"), nullptr);
+    EXPECT_EQ(window.Action("Permissions for LOC"), nullptr);
+
+    choose(window, "Actions", "Edit System Database Schema");
+    choose(window, "Documents", "Permissions for ZEN");
+    EXPECT_TRUE(commands.isEmpty());
+    EXPECT_TRUE(logText(window).contains("The form OV_DBSCHEMA0.FM is not among the application's resources"))
+        << logText(window).toStdString();
+    EXPECT_TRUE(logText(window).contains("The form OV_DEF_DOCPERM1.FM is not among the application's resources"));
+
+    auto* bar = window.findChild<QMenuBar*>();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window.Action("Utilities")).center());
+    EXPECT_EQ(commands, QStringList{"call OpenLibraryUtilities()"});
+    window.grab().save(screenshot("database_manager_entries.png"));
+}
+
+// Clear Record Locks asks first; Cancel sends nothing (the clearing itself is shown
+// between two processes).
+TEST_F(DatabaseManagerTest, ClearRecordLocksAsksAndCancelSendsNothing)
+{
+    DatabaseManagerWindow window(*ctx, services, "OPEN_DEVELOPER", {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QString shown;
+    ui::SetMessageHandler([&](const TMessageRequest& request) {
+        shown = request.Caption + "|" + request.Text;
+        return int(mrCancel);
+    });
+    choose(window, "Locks", "Clear Record Locks");
+    ui::SetMessageHandler(nullptr);
+    EXPECT_EQ(shown, "Warning|Are you sure?\nAll Record Locks will be cleared!");
+    EXPECT_EQ(logText(window).trimmed(), "");
+}
+
+TEST_F(DatabaseManagerTest, SelectAllPicksEveryTableButTheDatabaseRoot)
+{
+    DatabaseManagerWindow window(*ctx, services, "OPEN_DEVELOPER", {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    choose(window, "Actions", "Transfer Data is Off");
+    auto* selectAll = window.findChild<QPushButton*>("selectAllTables");
+    ASSERT_NE(selectAll, nullptr);
+    ASSERT_TRUE(selectAll->isVisible());
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    auto* tree = window.findChild<QTreeWidget*>("mydata");
+    QStringList selected;
+    for (const QTreeWidgetItem* item : tree->selectedItems())
+        selected << item->text(0);
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{"A", "B"}));
 }
 
 }  // namespace

@@ -240,13 +240,14 @@ TEST_F(TableExport, ImportDatRecordsTranslatesForeignKeysAndUpdatesByMatch)
     sql("DELETE FROM ACT");
     sql("INSERT INTO ACT (ACT_ID, ACODE) VALUES (10, 'B')");
     sql("INSERT INTO ACT (ACT_ID, ACODE) VALUES (11, 'A')");
-    sql("INSERT INTO HELP (HELP_ID, HCODE, TXT) VALUES (40, 'h1', 'old')");
+    sql("INSERT INTO HELP (HELP_ID, HCODE, TXT, NOTE) VALUES (40, 'h1', 'old', 'kept')");
 
     ImportDatRecords("HELP", folder(), "HELP.DAT", "", "HCODE", ctx);
 
-    // h1 is updated, h2 inserted; without a filter the file's keys are written too.
-    EXPECT_EQ(rows("SELECT HELP_ID, HCODE, ACT_ID, TXT FROM HELP ORDER BY HCODE"),
-              (QStringList{"1|h1|10|plain", "2|h2|11|it's :odd & [x]"}));
+    // h1 is updated, h2 inserted; without a filter the file's keys are written too. A
+    // column the file leaves empty (h1's note) keeps what the target holds.
+    EXPECT_EQ(rows("SELECT HELP_ID, HCODE, ACT_ID, TXT, NOTE FROM HELP ORDER BY HCODE"),
+              (QStringList{"1|h1|10|plain|kept", "2|h2|11|it's :odd & [x]|long\nnote"}));
     EXPECT_EQ(row("SELECT COUNT(*) FROM HELP"), "2");
 }
 

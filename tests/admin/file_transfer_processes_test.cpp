@@ -1,0 +1,85 @@
+// The file-transfer window's upload between two processes on 127.0.0.1: a hosting instance
+// of the program with the demo on a free port, and this test as a clerk's client. The
+// chosen files arrive in the host's shared folder with their bytes; a file gone by the
+// time of the upload fails alone.
+
+#include "admin/file_transfer_window.h"
+#include "app/start_application.h"
+#include "core/appl.h"
+#include "core/session_pool.h"
+#include "core/zthread.h"
+#include "tests/support/demo_host_fixture.h"
+#include "tests/support/remote_demo_client.h"
+
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+const QString kAdminPassword = QStringLiteral("File-Transfer-Admin-Pw");
+const QString kClerkPassword = QStringLiteral("clerk-upload-48");
+
+class FileTransferAcrossProcesses : public test::DemoHostFixture {
+protected:
+    FileTransferAcrossProcesses() : DemoHostFixture(kAdminPassword, Ending::Terminate) {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
+        addHostClerk(QStringLiteral("clerk"), kClerkPassword);
+        host = startZentra(env);
+        ASSERT_NE(host->state(), QProcess::NotRunning);
+        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+    }
+
+    // The file of that name the host holds, wherever under its folder; empty when none.
+    QString hostFile(const QString& name) const
+    {
+        QDirIterator files(root.filePath("host"), {name}, QDir::Files, QDirIterator::Subdirectories);
+        return files.hasNext() ? files.next() : QString();
+    }
+
+    QProcess* host = nullptr;
+    TDAppl appl;
+    TSessionPool sessions{appl};
+    AgentServicesPtr agents;
+};
+
+TEST_F(FileTransferAcrossProcesses, ChosenFilesArriveInTheServersSharedFolder)
+{
+    RegisterApplicationServices(appl);
+    agents = RegisterAgentServices(appl, nullptr);
+    RegisterStartUpSession(appl, sessions);
+    TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "clerk");
+    context.SqlFlavour = "MSACCESS";
+    context.Password = kClerkPassword;
+    appl.LoginUser(true, context);
+    ASSERT_EQ(appl.Login.Result, 1);
+
+    const QByteArray bytes("price list\r\n\x00\x01\xFF binary tail", 28);
+    const QString chosen = root.filePath("PRICES-48.TXT");
+    {
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const FileTransferPort port = SessionFileTransferPort(context);
+    port.upload(chosen);
+
+    const QString arrived = hostFile("PRICES-48.TXT");
+    ASSERT_FALSE(arrived.isEmpty());
+    EXPECT_TRUE(arrived.contains("/TEMP/", Qt::CaseInsensitive)) << arrived.toStdString();
+    QFile file(arrived);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+
+    // A chosen file that is gone by then fails alone; the host goes on serving.
+    EXPECT_THROW(port.upload(root.filePath("NO-SUCH-FILE.TXT")), std::exception);
+    EXPECT_EQ(host->state(), QProcess::Running);
+}
+
+}  // namespace
+}  // namespace zentra

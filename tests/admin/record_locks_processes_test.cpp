@@ -1,0 +1,102 @@
+// Clearing every record lock between two processes on 127.0.0.1: a hosting instance of
+// the program with the demo, and this test as the client. The administrator is asked
+// first (Cancel leaves the locks), then OK clears them on the host; a clerk who says OK
+// is refused and the locks stay.
+
+#include "app/start_application.h"
+#include "core/appl.h"
+#include "core/session_pool.h"
+#include "core/zthread.h"
+#include "documents/record_lock_clearing.h"
+#include "platform/base/exception_message.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
+#include "tests/support/demo_host_fixture.h"
+#include "tests/support/remote_demo_client.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+const QString kAdminPassword = QStringLiteral("Record-Locks-Admin-Pw");
+const QString kClerkPassword = QStringLiteral("clerk-locks-48");
+
+class RecordLocksAcrossProcesses : public test::DemoHostFixture {
+protected:
+    RecordLocksAcrossProcesses() : DemoHostFixture(kAdminPassword, Ending::Terminate) {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
+        addHostClerk(QStringLiteral("clerk"), kClerkPassword);
+        // Two locks a stopped program left behind.
+        hostExecute("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (1, 'CUSTOMER', '7', 'CUST.FM')");
+        hostExecute("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (1, 'ITEM', '12', 'ITEM.FM')");
+        host = startZentra(env);
+        ASSERT_NE(host->state(), QProcess::NotRunning);
+        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        ui::SetMessageHandler([this](const TMessageRequest& request) {
+            asked << request.Caption + "|" + request.Text;
+            EXPECT_EQ(request.Buttons, mbOKCancel);
+            return answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        ui::SetMessageHandler(nullptr);
+        DemoHostFixture::TearDown();
+    }
+
+    TZThread& logIn(const QString& login, const QString& password)
+    {
+        RegisterApplicationServices(appl);
+        agents = RegisterAgentServices(appl, nullptr);
+        RegisterStartUpSession(appl, sessions);
+        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), login);
+        context.SqlFlavour = "MSACCESS";
+        context.Password = password;
+        appl.LoginUser(true, context);
+        EXPECT_EQ(appl.Login.Result, 1);
+        return context;
+    }
+
+    QString locks() const { return hostValue("SELECT COUNT(*) FROM OV_RECLOCK"); }
+
+    QProcess* host = nullptr;
+    TDAppl appl;
+    TSessionPool sessions{appl};
+    AgentServicesPtr agents;
+    QStringList asked;
+    int answer = mrCancel;
+};
+
+TEST_F(RecordLocksAcrossProcesses, AnAdministratorClearsEveryLockAfterSayingOk)
+{
+    TZThread& context = logIn("admin", kAdminPassword);
+    EXPECT_FALSE(ClearRecordLocks(context));
+    EXPECT_EQ(asked, QStringList{"Warning|Are you sure?\nAll Record Locks will be cleared!"});
+    EXPECT_EQ(locks(), "2");
+
+    answer = mrOk;
+    EXPECT_TRUE(ClearRecordLocks(context));
+    EXPECT_EQ(locks(), "0");
+    EXPECT_EQ(host->state(), QProcess::Running);
+}
+
+TEST_F(RecordLocksAcrossProcesses, AClerkIsRefusedAndTheLocksStay)
+{
+    TZThread& context = logIn("clerk", kClerkPassword);
+    answer = mrOk;
+    try {
+        ClearRecordLocks(context);
+        ADD_FAILURE() << "a clerk cleared the record locks";
+    } catch (const std::exception& error) {
+        EXPECT_TRUE(ExceptionMessage(error).contains("administrator")) << ExceptionMessage(error).toStdString();
+    }
+    EXPECT_EQ(locks(), "2");
+}
+
+}  // namespace
+}  // namespace zentra
