@@ -331,9 +331,10 @@ void RegisterScriptServices(TDAppl& appl, ScriptEngine& engine)
         if (TApplScriptHost* host = ApplScriptHost(engine))
             host->Queries().FreeAll();
     };
-    // So does the lookup-table cache: made with the engine, it goes with it.
-    s.CreateLookupCache = [](TDAppl&) {};
-    s.FreeLookupCache = [](TDAppl&) {};
+    // The lookup tables the engine caches belong to one session: it starts with none and
+    // leaves none, so a table changed meanwhile is read again by the next.
+    s.CreateLookupCache = [&engine](TDAppl&) { engine.tables().Clear(); };
+    s.FreeLookupCache = [&engine](TDAppl&) { engine.tables().Clear(); };
 }
 
 }  // namespace zentra

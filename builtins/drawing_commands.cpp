@@ -1,12 +1,11 @@
-// Drawing on a control from a script, and the application's timers. What a script draws
-// on a control is kept with the control (a drawing list it owns) and drawn again each
-// time the control paints, inside the control's own area; on a picture it goes into the
-// picture itself. A canvas handle (a canvas reached through the property bridge) is
-// drawn on directly.
+// Drawing on a control from a script, and the application's timers. What is drawn on a
+// control stays with it (script_canvas.h); a canvas handle of a control's script canvas
+// draws with that canvas's tools, any other canvas handle (one being painted) directly.
 
 #include "builtins/form_command_families.h"
 
 #include "builtins/form_access.h"
+#include "builtins/script_canvas.h"
 #include "forms/dform.h"
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
@@ -17,100 +16,28 @@
 #include "script/object_registry.h"
 #include "script/script_error.h"
 
-#include <QImage>
-#include <QPainter>
-
-#include <functional>
-#include <vector>
-
 namespace zentra {
 
 namespace {
-
-using DrawStep = std::function<void(TCanvas&)>;
-
-// The drawings a script made on a control, owned by the control and replayed after the
-// control's own painting.
-class TScriptDrawing : public TComponent {
-public:
-    explicit TScriptDrawing(TComponent* owner) : TComponent(owner) {}
-    std::vector<DrawStep> Steps;
-
-    void Replay(TControl& control, TCanvas& canvas) const
-    {
-        QPainter* painter = canvas.Painter();
-        if (!painter)
-            return;
-        painter->save();
-        painter->setClipRect(QRect(0, 0, control.ClientWidth(), control.ClientHeight()), Qt::IntersectClip);
-        canvas.Pen()->SetColor(clBlack);
-        canvas.Brush()->SetStyle(bsClear);
-        for (const DrawStep& step : Steps)
-            step(canvas);
-        painter->restore();
-    }
-};
-
-// Chains the replay after the control's own paint event, once per control.
-template <class Control>
-TScriptDrawing& drawingOf(Control& control)
-{
-    for (int i = 0; i < control.ComponentCount(); ++i)
-        if (auto* drawing = dynamic_cast<TScriptDrawing*>(control.Components(i)))
-            return *drawing;
-    auto* drawing = new TScriptDrawing(&control);
-    TNotifyEvent before = control.OnPaint;
-    TRef<TComponent> kept(drawing);
-    control.OnPaint = [before, kept, &control](TObject* sender) {
-        if (before)
-            before(sender);
-        if (auto* d = dynamic_cast<TScriptDrawing*>(kept.get()); d && control.Canvas())
-            d->Replay(control, *control.Canvas());
-    };
-    return *drawing;
-}
 
 // Draws the step on what the address names: a canvas handle, a picture or a control that
 // paints through its paint event. Anything else does nothing.
 void draw(CommandCall& call, const DrawStep& step)
 {
-    TComponent* target = ComponentAt(call.args.at(0));
-    if (!target) {
-        void* object = nullptr;
-        const ScriptClass* cls = nullptr;
-        if (call.engine.objects().Lookup(QString::number(HandleArg(call.args.at(0))), object, cls,
-                                         QStringLiteral("TCanvas")))
-            step(*static_cast<TCanvas*>(object));
+    if (TComponent* target = ComponentAt(call.args.at(0))) {
+        DrawOnControl(*target, step);
         return;
     }
-    if (auto* image = dynamic_cast<TImage*>(target)) {
-        QImage picture = image->Picture()->Image();
-        if (picture.isNull()) {
-            picture = QImage(std::max(image->Width(), 1), std::max(image->Height(), 1), QImage::Format_ARGB32);
-            picture.fill(Qt::white);
-        }
-        TCanvas canvas;
-        canvas.Begin(&picture);
-        canvas.Brush()->SetStyle(bsClear);
-        step(canvas);
-        canvas.End();
-        image->Picture()->SetImage(picture);
-        image->Invalidate();
+    void* object = nullptr;
+    const ScriptClass* cls = nullptr;
+    if (!call.engine.objects().Lookup(QString::number(HandleArg(call.args.at(0))), object, cls,
+                                      QStringLiteral("TCanvas")))
         return;
-    }
-    TControl* control = nullptr;
-    if (auto* panel = dynamic_cast<TPanel*>(target)) {
-        drawingOf(*panel).Steps.push_back(step);
-        control = panel;
-    } else if (auto* box = dynamic_cast<TPaintBox*>(target)) {
-        drawingOf(*box).Steps.push_back(step);
-        control = box;
-    } else if (auto* form = dynamic_cast<TForm*>(target)) {
-        drawingOf(*form).Steps.push_back(step);
-        control = form;
-    }
-    if (control)
-        control->Invalidate();
+    auto* canvas = static_cast<TCanvas*>(static_cast<TObject*>(object));
+    if (auto* script = dynamic_cast<TControlCanvas*>(canvas))
+        script->Draw(step);
+    else
+        step(*canvas);
 }
 
 int strict(CommandCall& call, int i, const char* name)

@@ -129,21 +129,12 @@ bool TFormScriptData::CurrentRecord(QString& table, QString& key)
     if (!group)
         group = topFirstGroup();
     const TSTable* main = group ? group->TableAt(0) : nullptr;
-    if (!main)
-        return false;
-    // The rows of a query (the job list's over the steps) have no key of their own: a
-    // query named after a table of the schema is keyed as that table, by the column of
-    // its key, and so is its current record.
-    const TSField* keyField = main->keyField;
-    if (!keyField)
-        if (const TRdb* schema = group->Schema())
-            if (const TSTable* named = schema->FindTable(main->name))
-                keyField = named->keyField;
-    if (!keyField)
+    if (!main || !main->keyField)
         return false;
     table = main->name;
     key.clear();
-    return ReadColumn(*group, keyField->name, key) || main->keyField;
+    ReadColumn(*group, main->keyField->name, key);
+    return true;
 }
 
 bool TFormScriptData::SumColumn(const QString& groupName, const QString& table, const QString& field,

@@ -240,14 +240,9 @@ void RegisterListBuiltins(ScriptEngine& engine)
         const std::unique_ptr<TRes> res = OpenResourceFile(name, false, created, *call.session);
         call.result = resInfo(firstGroupFacts(*res), call.args.at(1));
     });
-    c.add(QStringLiteral("OpenMISReport"), Takes().Rest(Text), [](CommandCall&) {
-        windowMissing(QStringLiteral("OpenMISReport"), QStringLiteral("the pivot analysis form"));
-    });
     c.add(QStringLiteral("MassMailSender"), Takes().Rest(Text), [](CommandCall&) {
         windowMissing(QStringLiteral("MassMailSender"), QStringLiteral("the mass-mail window"));
     });
-    c.add(QStringLiteral("OpenBoxMatrix"), Takes().Rest(Text),
-          [](CommandCall&) { windowMissing(QStringLiteral("OpenBoxMatrix"), QStringLiteral("the box dashboard")); });
 }
 
 }  // namespace zentra

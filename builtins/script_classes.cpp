@@ -2,6 +2,7 @@
 
 #include "builtins/appl_script_host.h"
 #include "builtins/chart_script_classes.h"
+#include "builtins/script_canvas.h"
 #include "builtins/table_object_handles.h"
 #include "controls/list_grid.h"
 #include "core/appl.h"
@@ -198,7 +199,11 @@ TScriptClasses::TScriptClasses(ScriptEngine& engine) : m_engine(engine), m_watch
 
 TScriptClasses::~TScriptClasses()
 {
-    // Objects made without an owner go with the classes; nothing stays registered.
+    // Objects made without an owner go with the classes; nothing stays registered. A pen,
+    // brush or font sends no free notification: its handle goes here.
+    for (const auto& object : m_unowned)
+        if (!dynamic_cast<TComponent*>(object.get()))
+            m_engine.objects().Unregister(object.get());
     m_unowned.clear();
     std::lock_guard lock(m_lock);
     for (auto it = m_reachedVia.begin(); it != m_reachedVia.end(); ++it)
@@ -332,7 +337,7 @@ void TScriptClasses::addMembers(ScriptClass& cls)
         return;
     }
 
-    if (addChartMembers(cls) || addGridMembers(cls))
+    if (addChartMembers(cls) || addGridMembers(cls) || addCanvasMembers(cls))
         return;
 
     const auto lines = [](void* o) { return static_cast<TStrings*>(static_cast<TObject*>(o)); };
@@ -447,6 +452,30 @@ bool TScriptClasses::addGridMembers(ScriptClass& cls)
               [grid](TObject& o, const Arguments&) { return QString::number(grid(o).Row()); });
     addMethod(cls, QStringLiteral("Col : Integer"),
               [grid](TObject& o, const Arguments&) { return QString::number(grid(o).Col()); });
+    // The grid's script canvas: what is drawn through it stays on the grid, over its cells.
+    cls.members.push_back({QStringLiteral("Canvas"), QStringLiteral("Canvas : TControlCanvas"),
+                           [this, grid](void* o, const Arguments&, void*& next) {
+                               TObject& object = *static_cast<TObject*>(o);
+                               next = Reach(&TControlCanvas::Of(grid(object)), &object);
+                               return QString::number(m_engine.objects().HandleOf(next));
+                           },
+                           nullptr});
+    return true;
+}
+
+bool TScriptClasses::addCanvasMembers(ScriptClass& cls)
+{
+    if (cls.name != u"TControlCanvas")
+        return false;
+    // The rectangle is left, top, right and bottom (right and bottom not filled), as four
+    // numbers or as one text of them separated by commas.
+    addMethod(cls, QStringLiteral("FillRect(rect)"), [](TObject& o, const Arguments& a) {
+        TRect rect;
+        if (!ScriptRect(a.texts(0, 4), rect))
+            throw EScriptError(QStringLiteral("FillRect: '%1' is no rectangle").arg(a.texts(0, 4).join(u',')));
+        static_cast<TControlCanvas&>(o).Draw([rect](TCanvas& canvas) { canvas.FillRect(rect); });
+        return QString();
+    });
     return true;
 }
 
@@ -550,6 +579,22 @@ QString TScriptClasses::CreatePart(const QString& className, const QString& owne
     return HandleOf(made);
 }
 
+QString TScriptClasses::CreateGraphic(const QString& className)
+{
+    std::unique_ptr<TObject> made;
+    if (className == u"TPen")
+        made = std::make_unique<TPen>();
+    else if (className == u"TBrush")
+        made = std::make_unique<TBrush>();
+    else if (className == u"TFont")
+        made = std::make_unique<TFont>();
+    if (!made)
+        return QStringLiteral("-1");
+    const QString handle = HandleOf(made.get());
+    m_unowned.push_back(std::move(made));
+    return handle;
+}
+
 void RegisterScriptClasses(ScriptEngine& engine, TDAppl& appl, TScriptClasses& classes)
 {
     ObjectRegistry& registry = engine.objects();
@@ -567,6 +612,8 @@ void RegisterScriptClasses(ScriptEngine& engine, TDAppl& appl, TScriptClasses& c
     for (const char* name : kRegisteredClasses)
         classes.ClassFor(FindClass(QString::fromLatin1(name)));
     classes.ClassFor(FindClass(QStringLiteral("TStringList")));
+    classes.ClassFor(TPen::StaticClassInfo());
+    classes.ClassFor(TControlCanvas::StaticClassInfo());
 
     // Data sets live in the storage layer's handle map: queries show their class there.
     const ScriptClass* queryClass = query.get();
@@ -604,6 +651,12 @@ void RegisterScriptClasses(ScriptEngine& engine, TDAppl& appl, TScriptClasses& c
     for (const char* name :
          {"TArrowSettings", "TMinMax", "TScaleSettings", "TSectorSettings", "TSignalSettings", "TExcelApplication"})
         part(name, -1, -1);
+    // A pen, brush or font of a script's own: nobody owns it, so the classes free it.
+    for (const char* name : {"TPen", "TBrush", "TFont"}) {
+        const QString className = QLatin1String(name);
+        registry.RegisterFactory(
+            className, [&classes, className](const QStringList&) { return classes.CreateGraphic(className); });
+    }
     // A query on the main session's connection, owned by the handle map.
     registry.RegisterFactory(QStringLiteral("TZQuery"), [&appl](const QStringList&) {
         auto made = std::make_shared<TZQuery>(appl.MainContext);

@@ -47,6 +47,8 @@ public:
     // names (a null text: by nobody, so by these classes), named `name`; "-1" when the
     // class is unknown.
     QString CreatePart(const QString& className, const QString& ownerText, const QString& name);
+    // CreateObject of a pen, brush or font: owned by these classes; "-1" for another class.
+    QString CreateGraphic(const QString& className);
 
 private:
     class Watcher;
@@ -54,6 +56,7 @@ private:
     void addMembers(ScriptClass& cls);
     bool addChartMembers(ScriptClass& cls);
     bool addGridMembers(ScriptClass& cls);
+    bool addCanvasMembers(ScriptClass& cls);
     static void addMethod(ScriptClass& cls, const QString& text,
                           std::function<QString(TObject& object, const Arguments& args)> run);
     double number(const QString& text) const;
@@ -73,7 +76,7 @@ private:
     QSet<TComponent*> m_components;
     QHash<void*, TComponent*> m_reachedVia;  // object -> the component that holds it
     std::unique_ptr<Watcher> m_watcher;
-    std::vector<std::unique_ptr<TComponent>> m_unowned;
+    std::vector<std::unique_ptr<TObject>> m_unowned;
 };
 
 // Registers the application object, the query class, the classes of the component model

@@ -447,6 +447,11 @@ void TDataPanel::openQuerySource()
         rows = m_localRows.get();
     }
     m_queryRows = rows;
+    // A query named after a table of the schema gives that table's rows (the job list's
+    // over the steps): when they carry its key column, its current record has that key.
+    if (const TSTable* named = schema->FindTable(Table);
+        named && named->keyField && rows->findField(named->keyField->name))
+        entry->Entry().keyField = named->keyField;
     addTableEntry(&entry->Entry(), nullptr);
     m_ownedTables.push_back(std::move(entry));
 }

@@ -382,9 +382,10 @@ void FieldExit(TEdit1& field)
     // Computed fields follow a value taken here, and whatever the field's validation
     // routine changed; a refused check leaves them until the field passes.
     const bool recompute = changed && !lookedUp;
+    const int line = source.LineNumber;
     if (listHoldsChoice || !ui.CheckArmed || focusOnSideButton(ui, field)) {
         if (recompute)
-            RunFormFunctions(*form);
+            RunFormFunctions(*form, line);
         return;
     }
     if (!validateLeftField(*form, field)) {
@@ -392,7 +393,7 @@ void FieldExit(TEdit1& field)
         return;
     }
     if (recompute || !field.BeforeExit.isEmpty())
-        RunFormFunctions(*form);
+        RunFormFunctions(*form, line);
 }
 
 void FieldChanged(TEdit1& field)
@@ -608,10 +609,27 @@ void RunFieldFunction(TEdit1& field)
     }
 }
 
-void RunFormFunctions(TDForm& form)
+void RunFormFunctions(TDForm& form, int line)
 {
-    for (TEdit1* field : form.DataFields())
-        RunFieldFunction(*field);
+    const std::vector<TEdit1*> fields = form.DataFields();
+    if (line >= 0) {
+        for (TDataPanel* group : form.DataGroups()) {
+            for (TDataPanel* child : group->Children()) {
+                if (child->DisplayType != 0)
+                    continue;
+                // The line's fields write into the record the line shows.
+                child->First();
+                child->MoveBy(child->TopLine() + line);
+                for (TEdit1* field : fields)
+                    if (field->Source().Group == child && field->Source().LineNumber == line)
+                        RunFieldFunction(*field);
+            }
+        }
+    }
+    for (int pass = 0; pass < 3; ++pass)
+        for (TEdit1* field : fields)
+            if (field->Source().LineNumber < 0)
+                RunFieldFunction(*field);
 }
 
 void AcceptFieldLine(TEdit1& field)

@@ -57,8 +57,10 @@ void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled);
 // A computed field: its expression is evaluated with the form's code and becomes its
 // value (empty when the evaluation fails).
 void RunFieldFunction(TEdit1& field);
-// Recomputes every computed field of the form.
-void RunFormFunctions(TDForm& form);
+// Recomputes the computed fields of the form: for a record line (0 and up) first those of
+// that line in the record-line groups, each group moved to the line's record; then, in three
+// passes so that a field reading another computed field settles, those on no line.
+void RunFormFunctions(TDForm& form, int line = -1);
 // A field on a record line of a multi-line group that was typed into: lines are appended
 // up to the field's line and its text is accepted there.
 void AcceptFieldLine(TEdit1& field);

@@ -685,13 +685,12 @@ void storeListCells(TDataPanel& group)
 
 void FormRuntime::LoadEditFields(TDForm* form, int line)
 {
-    Q_UNUSED(line);
     if (!form)
         return;
     // The computed columns of lists edited in place first: the fields may read them.
     for (TDataPanel* group : form->m_dataGroups)
         storeListCells(*group);
-    RunFormFunctions(*form);
+    RunFormFunctions(*form, line);
 }
 
 }  // namespace zentra

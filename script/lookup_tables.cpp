@@ -135,4 +135,10 @@ int TTbls::Count() const
     return static_cast<int>(m_tables.size());
 }
 
+void TTbls::Clear()
+{
+    std::lock_guard lock(m_lock);
+    m_tables.clear();
+}
+
 }  // namespace zentra

@@ -41,6 +41,8 @@ public:
     QString Lookup(const QString& code, const QString& keyColumn, const QString& key, const QString& valueColumn,
                    const QString& defaultValue, TZThread* session);
     int Count() const;
+    // Drops every table: a session starts and ends with none, so each reads TBL afresh.
+    void Clear();
 
 private:
     ScriptEngine& m_engine;

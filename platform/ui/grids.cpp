@@ -419,6 +419,9 @@ void TStringGrid::Paint(TCanvas& canvas)
             }
         }
     }
+    // What the application paints over the cells (a custom control's paint event).
+    if (OnPaint)
+        OnPaint(this);
     m_canvas = nullptr;
 }
 

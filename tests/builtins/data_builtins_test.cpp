@@ -1,5 +1,6 @@
 // The storage layer's data built-ins reached from scripts under their built-in names.
 
+#include "builtins/appl_script_host.h"
 #include "storage/flat_table.h"
 #include "storage/schema_table_rows.h"
 #include "storage/table_builtins.h"
@@ -83,6 +84,18 @@ w = LLookUp("NOPE", "A", "2", "B", "dflt"))"));
     EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
     EXPECT_EQ(var(QStringLiteral("v")), QStringLiteral("20"));
     EXPECT_EQ(var(QStringLiteral("w")), QStringLiteral("dflt"));
+
+    // A changed table is not read again while the session lasts; the next session reads it.
+    RegisterScriptServices(app, *engine);
+    exec(QStringLiteral("UPDATE TBL SET VALUES1 = '1;100;' || char(13, 10) || '3;300;' WHERE TBL_C = 'RATES'"));
+    const QString lookup = QStringLiteral("v = LLookUp(\"RATES\", \"A\", \"2\", \"B\", \"dflt\")");
+    run(lookup);
+    EXPECT_EQ(var(QStringLiteral("v")), QStringLiteral("20"));
+    app.ShutDown(*ctx);
+    EXPECT_EQ(engine->tables().Count(), 0);
+    app.Services.CreateLookupCache(app);
+    run(lookup);
+    EXPECT_EQ(var(QStringLiteral("v")), QStringLiteral("200"));
 }
 
 TEST_F(DataBuiltins, RowsGoToFilesAndConnectionsAScriptOpens)

@@ -21,7 +21,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
+#include "platform/ui/grids.h"
 #include "platform/ui/std_controls.h"
+#include "script/procedure.h"
 #include "script/script_error.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/idle_main_form.h"
@@ -395,6 +397,53 @@ TEST_F(FormCommands, DrawingStaysOnTheControlAndInsideIt)
     // Drawn again on every paint, not once.
     EXPECT_EQ(QColor(board->RenderImage().pixel(50, 40)), QColor(Qt::black));
     EXPECT_TRUE(run(QStringLiteral("call Line(\"%1\", 0, 1, 2, \"x\")").arg(at)).contains(QStringLiteral("'x'")));
+}
+
+// A grid's canvas fills rectangles with the brush the script set at that moment, over the
+// cells and again on every paint; the line commands draw through the same canvas.
+TEST_F(FormCommands, AGridsCanvasFillsRectanglesWithItsBrush)
+{
+    TProcedure script(*engine);
+    script.SetSource(QStringLiteral(R"(g = CreateObject("TStringGrid1", "G1", 0, 0)
+call SetClass("g", "TStringGrid1")
+c = g.Canvas
+call SetClass("c", "TControlCanvas")
+c.Brush.Color = "clRed"
+x = c.FillRect(2, 2, 30, 20)
+c.Brush.Color = "clBlue"
+x = c.FillRect("40, 2, 60, 20")
+x = c.FillRect("nothing")
+c.Pen.Color = "clLime"
+call Line(c, 0, 30, 60, 30)
+again = g.Canvas)")
+                         .split(u'\n'));
+    script.Compile(ctx);
+    RunState().LastError.clear();
+    script.ExecLine(ctx);
+    EXPECT_EQ(RunState().LastError, QString());
+    const auto var = [&script](const char* name) {
+        QString value;
+        int type = 0;
+        script.GetVar(QString::fromLatin1(name), value, type, 0);
+        return value;
+    };
+    void* object = nullptr;
+    const ScriptClass* cls = nullptr;
+    ASSERT_TRUE(engine->objects().Lookup(var("g"), object, cls));
+    auto* grid = dynamic_cast<TStringGrid*>(static_cast<TObject*>(object));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(var("again"), var("c"));  // one canvas per grid
+    grid->SetBounds(0, 0, 120, 60);
+    for (int paint = 0; paint < 2; ++paint) {
+        SCOPED_TRACE(paint);
+        const QImage picture = grid->RenderImage();
+        EXPECT_EQ(QColor(picture.pixel(10, 10)), QColor(Qt::red));
+        EXPECT_EQ(QColor(picture.pixel(29, 19)), QColor(Qt::red));
+        EXPECT_NE(QColor(picture.pixel(30, 10)), QColor(Qt::red));  // right and bottom not filled
+        EXPECT_NE(QColor(picture.pixel(10, 20)), QColor(Qt::red));
+        EXPECT_EQ(QColor(picture.pixel(50, 10)), QColor(Qt::blue));  // the brush of its own moment
+        EXPECT_EQ(QColor(picture.pixel(20, 30)), QColor(Qt::green));
+    }
 }
 
 TEST_F(FormCommands, TimersBelongToTheApplication)

@@ -253,6 +253,27 @@ TEST_F(FormFieldValues, ChangeRoutineRunsAndComputedFieldFollows)
     EXPECT_EQ(label->EditorText(), "");
 }
 
+// A computed field that reads a computed field placed after it has the new value at once,
+// both when the form's fields are loaded and when the user leaves a changed field.
+TEST_F(FormFieldValues, ComputedFieldsReadingLaterComputedFieldsSettleAtOnce)
+{
+    TDForm* form = openCustomer();
+    TEdit1* first = addUnbound(form, QStringLiteral("FIRST"), QString());
+    TEdit1* second = addUnbound(form, QStringLiteral("SECOND"), QString());
+    TEdit1* third = addUnbound(form, QStringLiteral("THIRD"), QString());
+    first->Source().FunctionText = QStringLiteral("getfprevfield(\"SECOND\")");
+    second->Source().FunctionText = QStringLiteral("getfprevfield(\"THIRD\")");
+    third->Source().FunctionText = QStringLiteral("getfprevfield(\"NAME\")");
+    runtime->LoadEditFields(form, -1);
+    EXPECT_EQ(first->EditorText(), "Alpha");
+
+    TEdit1* name = form->FindFieldEdit(QStringLiteral("NAME"));
+    FieldEnter(*name);
+    name->Editor()->SetText(QStringLiteral("Gamma"));
+    FieldExit(*name);
+    EXPECT_EQ(first->EditorText(), "Gamma");
+}
+
 TEST(FormTextOperations, OptionValues)
 {
     const QString options = QStringLiteral("N=5 ;D=X;RS=1;ED=7");

@@ -146,11 +146,8 @@ TEST_F(ListBuiltins, FixedRowsColsNotesAndMissingWindows)
     EXPECT_EQ(run("call PutNotes(" + handle + ", \"first\")\ncall PutNotes(0, \"lost\")"), "");
     EXPECT_EQ(*notes, QStringList{"first"});
 
-    for (const char* statement :
-         {"call OpenMISReport(\"SALES.MIS\")", "call MassMailSender()", "call OpenBoxMatrix(\"BOX.DAT\")"}) {
-        const QString error = run(statement);
-        EXPECT_TRUE(error.contains("does not have yet")) << statement << ": " << error.toStdString();
-    }
+    const QString error = run("call MassMailSender()");
+    EXPECT_TRUE(error.contains("does not have yet")) << error.toStdString();
 }
 
 // A column's caption changes in the list's header now and stays with the list's columns;

@@ -276,5 +276,40 @@ TEST_F(ScriptClasses, MemberListsShowPropertiesThenMembers)
     EXPECT_TRUE(panel.contains("Left : Integer")) << panel.join(", ").toStdString();
 }
 
+// A pen, brush or font made without an owner keeps what a script sets on it, and belongs
+// to the classes: once they go, its handle names nothing.
+TEST_F(ScriptClasses, PensBrushesAndFontsWithoutAnOwner)
+{
+    const struct {
+        const char* cls;
+        const char* property;
+        const char* value;
+    } cases[] = {
+        {"TPen", "Color", "clRed"},       {"TPen", "Width", "3"},  {"TBrush", "Color", "clBlue"},
+        {"TBrush", "Style", "bsCross"},   {"TFont", "Size", "14"}, {"TFont", "Name", "Courier"},
+        {"TChartPen", "Color", "clLime"},
+    };
+    QStringList handles;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + "." + c.property);
+        run(QStringLiteral("h = CreateObject(\"%1\")\ncall SetClass(\"h\", \"%1\")\nh.%2 = \"%3\"\nv = h.%2")
+                .arg(QLatin1String(c.cls), QLatin1String(c.property), QLatin1String(c.value)));
+        EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+        EXPECT_EQ(var("v"), QLatin1String(c.value));
+        void* object = nullptr;
+        const ScriptClass* cls = nullptr;
+        ASSERT_TRUE(engine->objects().Lookup(var("h"), object, cls)) << var("h").toStdString();
+        EXPECT_EQ(cls->name, QLatin1String(c.cls));
+        handles << var("h");
+    }
+    procedure.reset();
+    classes.reset();
+    for (const QString& handle : handles) {
+        void* object = nullptr;
+        const ScriptClass* cls = nullptr;
+        EXPECT_FALSE(engine->objects().Lookup(handle, object, cls)) << handle.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace zentra::test

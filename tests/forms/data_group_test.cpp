@@ -287,6 +287,39 @@ TEST_F(DataGroup, QuerySourceReadsTheFormsQueryOrItsSavedFile)
     EXPECT_THROW(missing.OpenData(true, false, {}, {QStringLiteral("QRY.NOT_SAVED")}, {}), EFormData);
 }
 
+// A query named after a table of the schema is keyed as that table when its rows carry the
+// table's key column, so its current record has a key; any other query has none.
+TEST_F(DataGroup, AQueryNamedAfterATableIsKeyedByItsKeyColumn)
+{
+    exec(QStringLiteral("INSERT INTO CUSTOMER (CUST_ID, NAME, CITY) VALUES (7, 'Acme', 'Patra')"));
+    const struct {
+        const char* name;
+        const char* sql;
+        const char* key;
+    } cases[] = {
+        {"CUSTOMER", "SELECT CUST_ID, NAME FROM CUSTOMER", "CUST_ID"},
+        {"CUSTOMER", "SELECT NAME FROM CUSTOMER", ""},
+        {"NAMES", "SELECT CUST_ID, NAME FROM CUSTOMER", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.sql);
+        FakeHost browse;
+        browse.session = ctx;
+        browse.mode = TTask::ptBrowse;
+        TZQuery query(ctx);
+        query.SQL = QStringList{QString::fromLatin1(c.sql)};
+        browse.datasets.insert(QString::fromLatin1(c.name), &query);
+        TDataPanel group(&browse.form, browse, 0);
+        ASSERT_TRUE(group.OpenData(true, false, {}, {QStringLiteral("QRY.") + QLatin1String(c.name)}, {}));
+        const TSTable* main = group.TableAt(0);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->keyField ? main->keyField->name : QString(), QLatin1String(c.key));
+        if (main->keyField) {
+            EXPECT_EQ(group.GetFieldText(main->keyField->name), "7");
+        }
+    }
+}
+
 TEST_F(DataGroup, FirstGroupWithoutSourceOpensOnlyItsChildren)
 {
     FakeView view, childView;

@@ -309,6 +309,33 @@ TEST_F(FieldUi, TypingOnALaterRecordLineAppendsTheLinesBefore)
     EXPECT_EQ(seen, (QStringList{link + u'/', link + u'/', link + QStringLiteral("/Third")}));
 }
 
+// A computed field on a record line is computed for its line, on that line's record; the
+// form's own load (no line) leaves it alone.
+TEST_F(FieldUi, ALinesComputedFieldIsComputedOnItsLinesRecord)
+{
+    exec(QStringLiteral("INSERT INTO ORDERS (CUST_ID, NOTE) VALUES (1, 'First'), (1, 'Second'), (1, 'Third')"));
+    TDForm* form = openWithOrderLines();
+    ASSERT_NE(form, nullptr);
+    TEdit1* note = noteOnLine(form, 1);
+    ASSERT_NE(note, nullptr);
+    TDataPanel* group = note->Source().Group;
+    ASSERT_TRUE(group && group->MainRows());
+    auto* computed = new TEdit1(form);
+    computed->SetParent(note->Parent());
+    computed->Source().Group = group;
+    computed->Source().LineNumber = 1;
+    computed->Source().FunctionText = QStringLiteral("\"seen\"");
+    group->First();
+
+    runtime->LoadEditFields(form, -1);
+    EXPECT_EQ(computed->EditorText(), "");
+    EXPECT_EQ(group->MainRows()->findField(QStringLiteral("NOTE"))->asString(), "First");
+
+    runtime->LoadEditFields(form, 1);
+    EXPECT_EQ(computed->EditorText(), "seen");
+    EXPECT_EQ(group->MainRows()->findField(QStringLiteral("NOTE"))->asString(), "Second");
+}
+
 // A line typed below the orders a customer already has is appended after them: the
 // existing order keeps its line and its text.
 TEST_F(FieldUi, TypingBelowExistingLinesAppendsAfterThem)
