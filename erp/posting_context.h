@@ -14,12 +14,26 @@
 #include "erp/fixed_point.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <vector>
 
 namespace zentra {
 class TZThread;
 }
 
 namespace zentra::erp {
+
+// What the goods lines of an event post to one account in one company's books, written as
+// one ledger row when the last goods line is stored.
+struct GoodsAccountTotal {
+    QString entry, account;  // the key: a company entry and an account
+    QString eventKey, company, reason, document;
+    QVariant date;
+    int currency = 0;
+    int decimals = 2;
+    Amount debit, credit;
+};
 
 struct PostingContext {
     // Totals of the event's account rows.
@@ -40,6 +54,8 @@ struct PostingContext {
     // The header's state at its last before-write: 3 new, 2 edited, 1 deleted.
     quint8 headerState = 0;
     quint8 invoicingMark = 0, orderingMark = 0, securitiesMark = 0;
+    // The goods lines' account totals not yet written; as many as the lines need.
+    std::vector<GoodsAccountTotal> goodsAccounts;
 
     bool inSavedSet = false;
 };

@@ -7,6 +7,8 @@
 #include "core/zthread.h"
 #include "erp/account_rows.h"
 #include "erp/event_header_posting.h"
+#include "erp/goods_ledger_transfer.h"
+#include "erp/goods_lines.h"
 #include "erp/partner_balances.h"
 #include "erp/partner_legs.h"
 #include "erp/payment_coverage.h"
@@ -55,6 +57,11 @@ constexpr HandlerRow kHandlers[] = {
     {2005, "KE_SYNAL", "OV_KE_BUSINESS", [](PostingRun& r, int, TSTable& t) { PostPartnerLine(r, t); }},
     {2005, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { EventAfterPost(r, t); }},
     {2005, "EVENT_N", "OV_EVENT_CUR", [](PostingRun& r, int, TSTable& t) { PostEventAmountLine(r, t); }},
+    {2004, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable& t) { PrepareGoodsLineAmounts(r, t); }},
+    {2005, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable& t) { PostGoodsLine(r, t); }},
+    {3011, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable&) { WriteGoodsLedgerRows(r); }},
+    {2004, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryBeforePost(r, t); }},
+    {2005, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryAfterPost(r, t); }},
     {3012, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
     {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); }},
 };

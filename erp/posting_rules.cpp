@@ -41,9 +41,11 @@ void bindScope(TProcedure& scope, const std::vector<TSTable*>& tables)
 }  // namespace
 
 Amount EvaluateRule(ScriptEngine& engine, const QString& rule, const std::vector<TSTable*>& scope, TZThread& session,
-                    const RuleSource& source)
+                    const RuleSource& source, bool* isNumber)
 {
     const QString text = rule.trimmed();
+    if (isNumber)
+        *isNumber = true;
     if (text.isEmpty())
         return {};
     QString result = text;
@@ -59,6 +61,8 @@ Amount EvaluateRule(ScriptEngine& engine, const QString& rule, const std::vector
     }
     bool ok = false;
     const Amount value = Amount::FromText(result, &ok);
+    if (isNumber)
+        *isNumber = ok;
     if (!ok)
         LogNotice(QStringLiteral("The posting rule %1 of %2 %3 (\"%4\") gave \"%5\", which is no number: 0 is posted")
                       .arg(source.column, source.table, source.key, text, result));

@@ -28,8 +28,9 @@ struct RuleSource {
 };
 
 // `scope` lists the records the names come from, the first one winning (the line, then
-// the event).
+// the event). `isNumber`, when given, tells whether the rule gave a number (an empty rule
+// gives 0 and counts as one).
 Amount EvaluateRule(ScriptEngine& engine, const QString& rule, const std::vector<TSTable*>& scope, TZThread& session,
-                    const RuleSource& source);
+                    const RuleSource& source, bool* isNumber = nullptr);
 
 }  // namespace zentra::erp

@@ -2,9 +2,12 @@
 
 #include "core/zthread.h"
 #include "erp/fixed_point.h"
+#include "erp/goods_schema.h"
 #include "storage/schema_ddl.h"
 #include "storage/zquery.h"
 #include "tests/storage/schema_fixture.h"
+
+#include <QSet>
 
 #include <stdexcept>
 
@@ -38,6 +41,27 @@ FieldSpec field(const QString& name, int type, int length = 10)
     return FieldSpec(qPrintable(name), type, length);
 }
 
+// The goods postings' rules of an event type: the stock legs' and the goods-to-ledger
+// transfer's, for both sides.
+QList<FieldSpec> goodsRuleColumns(const erp::GoodsNames& g)
+{
+    QList<FieldSpec> columns;
+    for (int leg = 1; leg <= 2; ++leg) {
+        QSet<QString> seen;
+        for (const erp::GoodsRuleColumn& rule : g.rules)
+            if (!seen.contains(rule.rule)) {
+                seen << rule.rule;
+                columns.append(field(QStringLiteral("KE%1_").arg(leg) + rule.rule, kText, 60));
+            }
+        for (const char* transfer : {"KEL%1_X", "KEL%1_P", "KEF%1_X", "KEF%1_P"})
+            columns.append(field(QString::fromLatin1(transfer).arg(leg), kText, 60));
+    }
+    return columns;
+}
+
+// Goods lines, goods items with their categories and units, and the goods ledger.
+QList<TableSpec> goodsTables(erp::Schema schema);
+
 TableSpec table(const QString& name, const QString& key, QList<FieldSpec> fields, QList<IndexSpec> more = {})
 {
     QList<IndexSpec> indexes{{name + QStringLiteral("_KEY"), key}};
@@ -65,6 +89,11 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                                field(n.reason2, kText, 40)};
     eventType += legColumns(6);
     eventType += partnerLegColumns();
+    const erp::GoodsNames& goods = erp::GoodsNamesOf(schema);
+    eventType += goodsRuleColumns(goods);
+    eventType +=
+        QList<FieldSpec>{field(goods.kind1, kInteger), field(goods.kind2, kInteger),
+                         field(goods.valueSwitch, g ? kInteger : kText, 1), field(goods.quantitySwitch, kInteger)};
     QList<FieldSpec> payment{field(n.payment, kCounter), field(QStringLiteral("CODE"), kText, 20),
                              field(QStringLiteral("DESCR"), kText, 60), field(n.recordBook1, kInteger),
                              field(n.recordBook2, kInteger)};
@@ -96,7 +125,8 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                            field(QStringLiteral("TMP"), kText, 1),
                            field(n.connAccount1, kText, 20),
                            field(n.connAccount2, kText, 20),
-                           field(n.budgetFlag, kText, 1)};
+                           field(n.budgetFlag, kText, 1),
+                           field(goods.deliveryDate, kDate)};
     if (!g)  // what payment coverage reads and writes
         event += QList<FieldSpec>{
             field(QStringLiteral("EVENT_E"), kInteger),           field(QStringLiteral("OV_COVER_SCEN"), kInteger),
@@ -177,8 +207,9 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                                          field(n.secondNetDebit, kFloat), field(n.secondNetCredit, kFloat)}
                             + partnerAmounts,
                         {{n.partnerBalanceIndex, partnerKey, "Asc"}}));
+    tables += goodsTables(schema);
     for (const QString& ledger : n.eventLedgers)
-        if (ledger != n.accountLedger && ledger != n.partnerLedger)
+        if (ledger != n.accountLedger && ledger != n.partnerLedger && ledger != goods.ledger)
             tables.append(table(ledger, ledger, {field(ledger, kCounter), field(n.eventKey, kInteger)}));
     if (!g)
         tables.append(table(QStringLiteral("OV_KE_EVENT"), QStringLiteral("OV_KE_EVENT"),
@@ -208,6 +239,73 @@ QList<TableSpec> schemaTables(erp::Schema schema)
     return tables;
 }
 
+QList<TableSpec> goodsTables(erp::Schema schema)
+{
+    const erp::PostingNames& n = erp::NamesOf(schema);
+    const erp::GoodsNames& g = erp::GoodsNamesOf(schema);
+    const bool isG = schema == erp::Schema::G;
+    const QString series = isG ? QStringLiteral("EIDH0_SEIR") : QStringLiteral("OV_GOOD_SEIR");
+    QList<FieldSpec> goods{field(g.goods, kCounter), field(g.goodsCode, kText, 20), field(g.goodsText, kText, 60),
+                           field(g.category, kInteger), field(g.mainUnit, kInteger)};
+    if (isG)
+        for (int other = 2; other <= 4; ++other)
+            goods += QList<FieldSpec>{field(QStringLiteral("MON_MET_%1").arg(other), kInteger),
+                                      field(QStringLiteral("MM_%1").arg(other), kFloat)};
+    else
+        goods.append(field(g.goodsTitle, kText, 60));
+    QList<FieldSpec> line{field(g.line, kCounter),
+                          field(n.eventKey, kInteger),
+                          field(g.goods, kInteger),
+                          field(g.warehouse, kInteger),
+                          field(g.unitColumn, kInteger),
+                          field(g.coefficient, kInteger),
+                          field(g.quantity, kFloat),
+                          field(g.quantity2, kFloat),
+                          field(g.value, kFloat),
+                          field(g.vat, kFloat),
+                          field(g.postedValue, kFloat),
+                          field(g.postedVat, kFloat),
+                          field(g.kind1, kInteger),
+                          field(g.kind2, kInteger),
+                          field(QStringLiteral("LOG_EMP"), kText, 20),
+                          field(QStringLiteral("LOG_FPA"), kText, 20),
+                          field(QStringLiteral("GENLOG"), kInteger),
+                          field(QStringLiteral("DATE1"), kDate),
+                          field(series, kInteger)};
+    QList<FieldSpec> ledger{field(g.ledger, kCounter),
+                            field(g.warehouse, kInteger),
+                            field(g.goods, kInteger),
+                            field(QStringLiteral("DATE"), kDate),
+                            field(n.documentText, kText, 40),
+                            field(n.lineReason, kText, 60),
+                            field(g.accountDebit, kFloat),
+                            field(g.accountCredit, kFloat),
+                            field(QStringLiteral("UNIT"), kInteger),
+                            field(QStringLiteral("TYPE"), kText, 5),
+                            field(QStringLiteral("CREAT"), kInteger),
+                            field(n.eventKey, kInteger),
+                            field(n.currencyColumn, kInteger),
+                            field(QStringLiteral("DATE1"), kDate),
+                            field(QStringLiteral("LOG_EMP"), kText, 20),
+                            field(QStringLiteral("LOG_FPA"), kText, 20),
+                            field(series, kInteger)};
+    for (const erp::GoodsRuleColumn& rule : g.rules)
+        ledger.append(field(rule.ledgerColumn, kFloat));
+    return {
+        table(g.kind, g.kind, {field(g.kind, kInteger), field(QStringLiteral("DESCR"), kText, 60)}),
+        table(g.category, g.category, {field(g.category, kCounter), field(QStringLiteral("DESCR"), kText, 60)}),
+        table(g.categoryAccounts, g.categoryAccounts,
+              {field(g.categoryAccounts, kCounter), field(g.accountsCategory, kInteger),
+               field(g.accountsKind, kInteger), field(QStringLiteral("SLOG_L"), kText, 20),
+               field(QStringLiteral("SLOG_F"), kText, 20)},
+              {{isG ? QStringLiteral("TEID_TKEID") : QStringLiteral("TGD_TKGD"),
+                g.accountsCategory + u';' + g.accountsKind, "Asc"}}),
+        table(g.goods, g.goods, goods),
+        table(g.line, g.line, line),
+        table(g.ledger, g.ledger, ledger),
+    };
+}
+
 }  // namespace
 
 namespace {
@@ -229,6 +327,44 @@ void execute(TZThread& session, const QString& sql)
     TZQuery query(&session);
     query.SQL = QStringList{sql};
     query.Execute();
+}
+
+// Kinds 1 (sales) and 2 (purchases); category 1 posts kind 1 to sales and VAT, category 2
+// to services without a VAT account, category 3 has no accounts; goods 1 "Widget" (unit 1,
+// in G also boxes of 12, unit 2) of category 1, 2 "Advice" of category 2, 3 "Loose" of
+// category 3; a goods invoice type 11 that takes the goods out of the line's warehouse,
+// debits the customer with the total and posts the lines' values and VAT by their
+// categories.
+void layOutGoods(TZThread& session, erp::Schema schemaKind)
+{
+    const erp::PostingNames& n = erp::NamesOf(schemaKind);
+    const erp::GoodsNames& g = erp::GoodsNamesOf(schemaKind);
+    const bool isG = schemaKind == erp::Schema::G;
+    insert(session, n.account, {n.account, QStringLiteral("CODE"), QStringLiteral("DESCR"), n.accountMovable},
+           {"73.00", "73.00", "Services", "1"});
+    for (const auto& [key, text] : {std::pair{"1", "Sales"}, {"2", "Purchases"}})
+        insert(session, g.kind, {g.kind, QStringLiteral("DESCR")}, {key, text});
+    for (const auto& [key, text] : {std::pair{"1", "Merchandise"}, {"2", "Services"}, {"3", "Unsorted"}})
+        insert(session, g.category, {g.category, QStringLiteral("DESCR")}, {key, text});
+    const QStringList accounts{g.accountsCategory, g.accountsKind, QStringLiteral("SLOG_L"), QStringLiteral("SLOG_F")};
+    insert(session, g.categoryAccounts, accounts, {"1", "1", "70.00", "54.00"});
+    insert(session, g.categoryAccounts, accounts, {"2", "1", "73.00", ""});
+    QStringList goods{g.goods, g.goodsCode, g.goodsText, g.category, g.mainUnit};
+    if (isG)
+        goods << QStringLiteral("MON_MET_2") << QStringLiteral("MM_2");
+    else
+        goods << g.goodsTitle;
+    const QString extra1 = isG ? QStringLiteral("2") : QStringLiteral("Widget");
+    const QString extra2 = isG ? QStringLiteral("12") : QStringLiteral("Widget");
+    insert(session, g.goods, goods, {"1", "W1", "Widget", "1", "1", extra1, extra2});
+    insert(session, g.goods, goods, {"2", "S1", "Advice", "2", "1", isG ? "0" : "Advice", isG ? "0" : "Advice"});
+    insert(session, g.goods, goods, {"3", "L1", "Loose", "3", "1", isG ? "0" : "Loose", isG ? "0" : "Loose"});
+    insert(session, n.eventType,
+           {n.eventType, QStringLiteral("CODE"), QStringLiteral("DESCR"), n.kind1, n.kind2, QStringLiteral("K_LOG"),
+            g.kind1, g.kind2, g.valueSwitch, g.quantitySwitch, "KL1_LOG", "KL1_X", "KL1_N", "KS2_X", "KEL1_P", "KEF1_P",
+            "KE1_P", "KE1_PP"},
+           {"11", "GIN", "Goods invoice", "1", "2", "1", "1", "2", "1", "1", "30.00.200", "=" + n.total, "1",
+            "=" + n.amount, "=" + g.postedValue, "=" + g.postedVat, "=" + g.postedValue, "=" + g.quantity});
 }
 
 }  // namespace
@@ -299,6 +435,7 @@ void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind)
             "=" + n.amount});
     insert(session, n.payment, {n.payment, QStringLiteral("DESCR"), "KL1_LOG", "KL1_X", "KL1_N"},
            {"1", "Cash", "38.00.01", "=" + n.total, "1"});
+    layOutGoods(session, schemaKind);
 }
 
 FormSaveRequest InvoiceRequest(erp::Schema schemaKind, int mode, const QString& key, const Invoice& invoice)
@@ -326,6 +463,33 @@ FormSaveRequest InvoiceRequest(erp::Schema schemaKind, int mode, const QString& 
         header.rows << QStringList{invoice.type, invoice.date, invoice.number, invoice.customer, invoice.currency,
                                    QString(),    QString(),    QString(),      QString()};
     request.tables << header;
+    return request;
+}
+
+FormSaveRequest GoodsInvoiceRequest(erp::Schema schemaKind, int mode, const QString& key, Invoice invoice,
+                                    const QList<GoodsLine>& lines)
+{
+    erp::Amount net, vat;
+    for (const GoodsLine& line : lines) {
+        net += erp::Amount::FromText(line.value);
+        vat += erp::Amount::FromText(line.vat);
+    }
+    invoice.type = QStringLiteral("11");
+    invoice.net = net.toText(4);
+    invoice.vat = vat.toText(4);
+    FormSaveRequest request = InvoiceRequest(schemaKind, mode, key, invoice);
+    if (mode == 3)
+        return request;
+    const erp::PostingNames& n = erp::NamesOf(schemaKind);
+    const erp::GoodsNames& g = erp::GoodsNamesOf(schemaKind);
+    FormSaveTable table{
+        g.line, n.eventKey, {g.line, g.goods, g.quantity, g.value, g.vat, g.warehouse, g.unitColumn}, {}};
+    const auto marked = [](QString text) { return text.replace(u'.', QStringLiteral("_ds_")); };
+    for (const GoodsLine& line : lines)
+        table.rows << QStringList{line.key,           line.goods,       marked(line.quantity),
+                                  marked(line.value), marked(line.vat), line.warehouse,
+                                  line.unit};
+    request.tables << table;
     return request;
 }
 
