@@ -9,6 +9,7 @@
 #include "erp/posting_messages.h"
 #include "erp/posting_sql.h"
 #include "erp/posting_tables.h"
+#include "erp/secondary_legs.h"
 #include "platform/base/exception.h"
 #include "platform/db/dataset.h"
 #include "storage/schema_model.h"
@@ -463,6 +464,10 @@ void EventAfterPost(PostingRun& run, TSTable& header)
     if (!c.toCompany.isEmpty())
         for (int leg : {2, 4, 6})
             PostAccountLeg(run, ledger, header, type, leg);
+    if (!c.fromCompany.isEmpty())
+        PostSecondaryAccountLegs(run, ledger, header, type, 1);
+    if (!c.toCompany.isEmpty())
+        PostSecondaryAccountLegs(run, ledger, header, type, 2);
 }
 
 void ClearEntryTotals(PostingRun& run)

@@ -24,11 +24,13 @@ protected:
         return saveRequest(GoodsInvoiceRequest(schemaKind, mode, key, std::move(invoice), lines));
     }
 
-    // Account, debit, credit and type of the event's account rows.
+    // Account, debit, credit and type of the event's account rows (the secondary legs'
+    // rows aside: secondary_legs_test.cpp).
     QStringList accountRows(const QString& event)
     {
         const erp::PostingNames& n = names();
-        return rows(QStringLiteral("SELECT %1, %2, %3, TYPE FROM %4 WHERE %5 = %6 ORDER BY TYPE, %1")
+        return rows(QStringLiteral("SELECT %1, %2, %3, TYPE FROM %4 WHERE %5 = %6 AND COALESCE(TYPE, '') <> '600' "
+                                   "ORDER BY TYPE, %1")
                         .arg(n.accountKey, n.debit, n.credit, n.accountLedger, n.eventKey)
                         .arg(event.toLongLong()));
     }

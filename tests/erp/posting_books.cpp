@@ -41,6 +41,15 @@ FieldSpec field(const QString& name, int type, int length = 10)
     return FieldSpec(qPrintable(name), type, length);
 }
 
+// The debit and credit rules of the two secondary legs.
+QList<FieldSpec> secondaryLegColumns()
+{
+    QList<FieldSpec> columns;
+    for (const char* rule : {"KSL1_X", "KSL1_P", "KSL2_X", "KSL2_P"})
+        columns.append(field(QLatin1String(rule), kText, 60));
+    return columns;
+}
+
 // The goods postings' rules of an event type: the stock legs' and the goods-to-ledger
 // transfer's, for both sides.
 QList<FieldSpec> goodsRuleColumns(const erp::GoodsNames& g)
@@ -89,6 +98,7 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                                field(n.reason2, kText, 40)};
     eventType += legColumns(6);
     eventType += partnerLegColumns();
+    eventType += secondaryLegColumns();
     const erp::GoodsNames& goods = erp::GoodsNamesOf(schema);
     eventType += goodsRuleColumns(goods);
     eventType +=
@@ -99,6 +109,7 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                              field(n.recordBook2, kInteger)};
     payment += legColumns(4);
     payment += partnerLegColumns();
+    payment += secondaryLegColumns();
     QList<FieldSpec> event{field(n.eventKey, kCounter),
                            field(n.eventTypeColumn, kInteger),
                            field(n.paymentColumn, kInteger),
