@@ -1,6 +1,7 @@
 #include "erp/event_header_posting.h"
 
 #include "agents/service_queries.h"
+#include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "erp/account_legs.h"
 #include "erp/partner_balances.h"
@@ -417,6 +418,8 @@ void EventAfterPost(PostingRun& run, TSTable& header)
     const PostingNames& n = run.names;
     PostingContext& c = run.context;
     c.securitiesMark = 0;
+    if (c.headerState == 3)
+        c.newEventKey = FieldText(header, n.eventKey);
     if (FieldText(header, QStringLiteral("TMP")) == u"1")
         return;
     const Record type = rowByKey(run, n.eventType, FieldText(header, n.eventTypeColumn));
@@ -523,6 +526,15 @@ void AccountLineDefaultReason(PostingRun& run, TSTable& line)
         SetFieldText(line, n.lineReason, event.value(upper(n.reason1)));
     if (!run.context.toCompany.isEmpty())
         SetFieldText(line, n.lineReason, event.value(upper(n.reason2)));
+}
+
+void ShowNewEventNumber(PostingRun& run)
+{
+    if (run.context.newEventKey.isEmpty() || !CurrentPostingSettings().showEventNumber)
+        return;
+    UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("A_USERS_MESSAGE"),
+                       {QStringLiteral("Ο αριθμός Γεγονότος είναι : ") + run.context.newEventKey},
+                       QStringLiteral("DLG_CONTINUE"), QString());
 }
 
 void CompanyEntryBeforeDelete(PostingRun& run, TSTable& entry)

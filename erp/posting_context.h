@@ -53,6 +53,7 @@ struct PostingContext {
     QString reason1, reason2;
     // The header's state at its last before-write: 3 new, 2 edited, 1 deleted.
     quint8 headerState = 0;
+    QString newEventKey;  // the key of a new event once its header is stored
     quint8 invoicingMark = 0, orderingMark = 0, securitiesMark = 0;
     // The goods lines' account totals not yet written; as many as the lines need.
     std::vector<GoodsAccountTotal> goodsAccounts;

@@ -63,7 +63,7 @@ constexpr HandlerRow kHandlers[] = {
     {2004, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryBeforePost(r, t); }},
     {2005, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryAfterPost(r, t); }},
     {3012, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
-    {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); }},
+    {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); ShowNewEventNumber(r); }},
 };
 // clang-format on
 
@@ -98,6 +98,7 @@ PostingSettings CurrentPostingSettings()
         settings.checkBalance = s.ErpCheckBalance != 0;
         settings.checkPartners = s.ErpCheckPartners != 0;
         settings.compositePartners = s.ErpTransactionKind == 2;
+        settings.showEventNumber = s.ShowEventNumber == 1;
     }
     return settings;
 }

@@ -262,8 +262,8 @@ QList<TableSpec> goodsTables(erp::Schema schema)
         for (int other = 2; other <= 4; ++other)
             goods += QList<FieldSpec>{field(QStringLiteral("MON_MET_%1").arg(other), kInteger),
                                       field(QStringLiteral("MM_%1").arg(other), kFloat)};
-    else
-        goods.append(field(g.goodsTitle, kText, 60));
+    else  // the record triggers of the platform's goods table set its type
+        goods += QList<FieldSpec>{field(g.goodsTitle, kText, 60), field(QStringLiteral("GTYPE"), kText, 40)};
     QList<FieldSpec> line{field(g.line, kCounter),
                           field(n.eventKey, kInteger),
                           field(g.goods, kInteger),
