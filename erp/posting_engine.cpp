@@ -6,6 +6,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "erp/account_rows.h"
+#include "erp/chart_of_accounts.h"
 #include "erp/event_header_posting.h"
 #include "erp/goods_ledger_transfer.h"
 #include "erp/goods_lines.h"
@@ -62,6 +63,8 @@ constexpr HandlerRow kHandlers[] = {
     {3011, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable&) { WriteGoodsLedgerRows(r); }},
     {2004, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryBeforePost(r, t); }},
     {2005, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryAfterPost(r, t); }},
+    {2004, "LOG", "OV_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountBeforePost(r, t); }},
+    {2005, "LOG", "OV_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountAfterPost(r, t); }},
     {3012, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
     {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); ShowNewEventNumber(r); }},
 };

@@ -41,6 +41,29 @@ FieldSpec field(const QString& name, int type, int length = 10)
     return FieldSpec(qPrintable(name), type, length);
 }
 
+// The chart of accounts, with what storing an account derives: its level, parent, flags
+// and company.
+QList<FieldSpec> chartColumns(erp::Schema schema)
+{
+    const erp::PostingNames& n = erp::NamesOf(schema);
+    QList<FieldSpec> columns{field(n.account, kText, 20),
+                             field(QStringLiteral("CODE"), kText, 20),
+                             field(QStringLiteral("DESCR"), kText, 60),
+                             field(n.accountMovable, kInteger),
+                             field(n.partner, kInteger),
+                             field(QStringLiteral("LOG0"), kText, 20),
+                             field(n.companyKey, kInteger)};
+    if (schema == erp::Schema::G)
+        columns +=
+            QList<FieldSpec>{field(QStringLiteral("BATH"), kInteger), field(QStringLiteral("ANOT_BA_FLAG"), kInteger),
+                             field(QStringLiteral("TEL_BA_FLAG"), kInteger)};
+    else
+        columns +=
+            QList<FieldSpec>{field(QStringLiteral("GRADE"), kInteger), field(QStringLiteral("ACCOUNT0"), kText, 20),
+                             field(QStringLiteral("HIGH_ACCOUNT_FLAG"), kInteger)};
+    return columns;
+}
+
 // The debit and credit rules of the two secondary legs.
 QList<FieldSpec> secondaryLegColumns()
 {
@@ -159,10 +182,7 @@ QList<TableSpec> schemaTables(erp::Schema schema)
         table(n.partner, n.partner,
               {field(n.partner, kCounter), field(n.partnerName, kText, 60), field(n.partnerAccount, kText, 20)}),
         table(n.company, n.company, company, {{n.company + QStringLiteral("_PARTNER"), n.companyPartner, "Asc"}}),
-        table(n.account, n.account,
-              {field(n.account, kText, 20), field(QStringLiteral("CODE"), kText, 20),
-               field(QStringLiteral("DESCR"), kText, 60), field(n.accountMovable, kInteger), field(n.partner, kInteger),
-               field(QStringLiteral("LOG0"), kText, 20)}),
+        table(n.account, n.account, chartColumns(schema)),
         table(n.eventType, n.eventType, eventType),
         table(n.eventTypeSeries, n.eventTypeSeries,
               {field(n.eventTypeSeries, kCounter), field(n.eventType, kInteger),
