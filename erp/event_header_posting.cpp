@@ -4,6 +4,7 @@
 #include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "erp/account_legs.h"
+#include "erp/analytic_accounts.h"
 #include "erp/partner_balances.h"
 #include "erp/partner_legs.h"
 #include "erp/posting_dates.h"
@@ -295,10 +296,14 @@ void DeleteEventLedgerRows(PostingRun& run, const QString& eventKey)
     // A statement raises no row events: the balances its partner rows counted in are
     // recounted after it.
     const QList<PartnerKey> balances = PartnerKeysOfEvent(run, eventKey);
+    const QList<AnalyticKey> analytic =
+        run.schema == Schema::G ? AnalyticKeysOfEvent(run, eventKey) : QList<AnalyticKey>();
     for (const QString& ledger : run.names.eventLedgers)
         ExecuteStatement(&run.session, posting_sql::DeleteEventRows(ledger, run.names.eventKey), {eventKey});
     for (const PartnerKey& key : balances)
         RecountPartnerBalance(run, key);
+    for (const AnalyticKey& key : analytic)
+        RecountAnalyticAccount(run, key);
 }
 
 void EventBeforeWrite(PostingRun& run, int code, TSTable& header)

@@ -6,6 +6,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "erp/account_rows.h"
+#include "erp/analytic_accounts.h"
 #include "erp/chart_of_accounts.h"
 #include "erp/event_header_posting.h"
 #include "erp/goods_ledger_transfer.h"
@@ -65,6 +66,10 @@ constexpr HandlerRow kHandlers[] = {
     {2005, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryAfterPost(r, t); }},
     {2004, "LOG", "OV_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountBeforePost(r, t); }},
     {2005, "LOG", "OV_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountAfterPost(r, t); }},
+    {2003, "K_ALOG", nullptr, [](PostingRun& r, int c, TSTable& t) { AnalyticRowBeforeWrite(r, c, t); }},
+    {2004, "K_ALOG", nullptr, [](PostingRun& r, int c, TSTable& t) { AnalyticRowBeforeWrite(r, c, t); }},
+    {2005, "K_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { AnalyticRowAfterPost(r, t); }},
+    {2005, "KE_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { PostAnalyticLine(r, t); }},
     {3012, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
     {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); ShowNewEventNumber(r); }},
 };

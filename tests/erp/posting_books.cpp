@@ -94,6 +94,9 @@ QList<FieldSpec> goodsRuleColumns(const erp::GoodsNames& g)
 // Goods lines, goods items with their categories and units, and the goods ledger.
 QList<TableSpec> goodsTables(erp::Schema schema);
 
+// Schema G's analytic accounts, an event's analytic lines and their ledger.
+QList<TableSpec> analyticTables();
+
 TableSpec table(const QString& name, const QString& key, QList<FieldSpec> fields, QList<IndexSpec> more = {})
 {
     QList<IndexSpec> indexes{{name + QStringLiteral("_KEY"), key}};
@@ -239,8 +242,11 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                             + partnerAmounts,
                         {{n.partnerBalanceIndex, partnerKey, "Asc"}}));
     tables += goodsTables(schema);
+    if (g)
+        tables += analyticTables();
     for (const QString& ledger : n.eventLedgers)
-        if (ledger != n.accountLedger && ledger != n.partnerLedger && ledger != goods.ledger)
+        if (ledger != n.accountLedger && ledger != n.partnerLedger && ledger != goods.ledger
+            && ledger != QLatin1String("K_ALOG"))
             tables.append(table(ledger, ledger, {field(ledger, kCounter), field(n.eventKey, kInteger)}));
     if (!g)
         tables.append(table(QStringLiteral("OV_KE_EVENT"), QStringLiteral("OV_KE_EVENT"),
@@ -268,6 +274,30 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                          field(QStringLiteral("HMER"), kInteger), field(QStringLiteral("APO"), kDate),
                          field(QStringLiteral("EOS"), kDate), field(QStringLiteral("KLEISIMO"), kDate)}));
     return tables;
+}
+
+QList<TableSpec> analyticTables()
+{
+    const QList<FieldSpec> amounts{field(QStringLiteral("X"), kFloat), field(QStringLiteral("P"), kFloat)};
+    return {
+        table(QStringLiteral("ALOG"), QStringLiteral("ALOG"),
+              QList<FieldSpec>{field(QStringLiteral("ALOG"), kCounter), field(QStringLiteral("VADOD"), kInteger),
+                               field(QStringLiteral("DESCR"), kText, 60)}
+                  + amounts,
+              {{QStringLiteral("ETLOG"), QStringLiteral("VADOD;ALOG"), "Asc"}}),
+        table(QStringLiteral("KE_ALOG"), QStringLiteral("KE_ALOG"),
+              QList<FieldSpec>{field(QStringLiteral("KE_ALOG"), kCounter), field(QStringLiteral("EVENT"), kInteger),
+                               field(QStringLiteral("ALOG"), kInteger), field(QStringLiteral("AITIOL"), kText, 60)}
+                  + amounts),
+        table(QStringLiteral("K_ALOG"), QStringLiteral("K_ALOG"),
+              QList<FieldSpec>{field(QStringLiteral("K_ALOG"), kCounter), field(QStringLiteral("ALOG"), kInteger),
+                               field(QStringLiteral("DATE"), kDate), field(QStringLiteral("PARAST"), kText, 40),
+                               field(QStringLiteral("AITIOL"), kText, 60), field(QStringLiteral("TYPE"), kText, 5),
+                               field(QStringLiteral("CREAT"), kInteger), field(QStringLiteral("EVENT"), kInteger),
+                               field(QStringLiteral("EETAIR"), kInteger), field(QStringLiteral("VADOD"), kInteger),
+                               field(QStringLiteral("NOM"), kInteger)}
+                  + amounts),
+    };
 }
 
 QList<TableSpec> goodsTables(erp::Schema schema)
@@ -467,6 +497,9 @@ void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind)
     insert(session, n.payment, {n.payment, QStringLiteral("DESCR"), "KL1_LOG", "KL1_X", "KL1_N"},
            {"1", "Cash", "38.00.01", "=" + n.total, "1"});
     layOutGoods(session, schemaKind);
+    if (g)
+        for (const auto& [key, text] : {std::pair{"1", "Marketing"}, {"2", "Research"}})
+            insert(session, QStringLiteral("ALOG"), {"ALOG", "VADOD", "DESCR", "X", "P"}, {key, "1", text, "0", "0"});
 }
 
 FormSaveRequest InvoiceRequest(erp::Schema schemaKind, int mode, const QString& key, const Invoice& invoice)
@@ -522,6 +555,16 @@ FormSaveRequest GoodsInvoiceRequest(erp::Schema schemaKind, int mode, const QStr
                                   line.unit};
     request.tables << table;
     return request;
+}
+
+void AddAnalyticLines(FormSaveRequest& request, const QList<AnalyticLine>& lines)
+{
+    FormSaveTable table{
+        QStringLiteral("KE_ALOG"), QStringLiteral("EVENT"), {"KE_ALOG", "ALOG", "AITIOL", "X", "P"}, {}};
+    const auto marked = [](QString text) { return text.replace(u'.', QStringLiteral("_ds_")); };
+    for (const AnalyticLine& line : lines)
+        table.rows << QStringList{line.key, line.account, line.reason, marked(line.debit), marked(line.credit)};
+    request.tables << table;
 }
 
 }  // namespace zentra::test

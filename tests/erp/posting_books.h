@@ -10,7 +10,8 @@
 // customer; a receipt type 2 that credits the customer's account and partner leg and
 // debits cash; payment method 1
 // (cash); the fiscal use 2024 with one period (1) over the year, and no journal printed
-// or locked. The goods side (posting_books.cpp, layOutGoods): goods 1 "Widget", 2
+// or locked. Schema G's analytic accounts 1 "Marketing" and 2 "Research" of company 1.
+// The goods side (posting_books.cpp, layOutGoods): goods 1 "Widget", 2
 // "Advice", 3 "Loose" (whose category has no accounts) and a goods invoice type 11.
 
 #include "comm/form_data_request.h"
@@ -45,6 +46,15 @@ struct GoodsLine {
     QString key;
 };
 
+// One analytic line of a schema G event; an empty key makes a new line.
+struct AnalyticLine {
+    QString account = QStringLiteral("1");
+    QString debit = QStringLiteral("0");
+    QString credit = QStringLiteral("0");
+    QString reason;
+    QString key;
+};
+
 // Builds the dictionary, creates its tables and fills the master data.
 void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind);
 
@@ -54,5 +64,8 @@ FormSaveRequest InvoiceRequest(erp::Schema schemaKind, int mode, const QString& 
 // A goods invoice (type 11) of these lines, its net, VAT and total their sums.
 FormSaveRequest GoodsInvoiceRequest(erp::Schema schemaKind, int mode, const QString& key, Invoice invoice,
                                     const QList<GoodsLine>& lines);
+
+// The analytic lines of a schema G event, sent after its other tables.
+void AddAnalyticLines(FormSaveRequest& request, const QList<AnalyticLine>& lines);
 
 }  // namespace zentra::test

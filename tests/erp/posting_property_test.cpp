@@ -3,8 +3,8 @@
 // step: each stored event's entry balances, storing an event unchanged gives the same rows
 // again, a deleted event leaves no ledger row and no company entry, no row names a missing
 // account, no amount has more decimals than its currency, every partner balance is the
-// recount of its rows, every goods line has its one stock row, and a refused save changes
-// nothing. A failure names its seed and step; set
+// recount of its rows, every goods line has its one stock row, every analytic account's
+// totals (schema G) are the sums of its rows, and a refused save changes nothing. A failure names its seed and step; set
 // ZENTRA_POSTING_SEED to replay one seed.
 
 #include "erp/fixed_point.h"
@@ -33,13 +33,44 @@ protected:
         Invoice invoice;
         QList<GoodsLine> lines;
         bool goods = false;
+        QList<AnalyticLine> analytic;  // schema G only
     };
 
     FormSaveReply saveEvent(int mode, const QString& key, const Saved& event)
     {
-        if (!event.goods)
-            return save(mode, key, event.invoice);
-        return saveRequest(GoodsInvoiceRequest(schemaKind, mode, key, event.invoice, event.lines));
+        FormSaveRequest request = event.goods ? GoodsInvoiceRequest(schemaKind, mode, key, event.invoice, event.lines)
+                                              : InvoiceRequest(schemaKind, mode, key, event.invoice);
+        if (mode != 3 && !event.analytic.isEmpty())
+            AddAnalyticLines(request, event.analytic);
+        return saveRequest(request);
+    }
+
+    // None to two analytic lines of random accounts and amounts in schema G; a stored
+    // event's lines keep their keys.
+    QList<AnalyticLine> randomAnalytic(QRandomGenerator& random, const QList<AnalyticLine>& stored)
+    {
+        if (schemaKind != erp::Schema::G)
+            return {};
+        QList<AnalyticLine> lines;
+        const int count = stored.isEmpty() ? int(random.bounded(3)) : int(stored.size());
+        for (int i = 0; i < count; ++i) {
+            AnalyticLine line;
+            line.key = stored.isEmpty() ? QString() : stored[i].key;
+            line.account = QString::number(random.bounded(1, 3));
+            line.debit = Amount::FromUnits(qint64(random.bounded(0, 100000)) * 100).toText(2);
+            line.credit = Amount::FromUnits(qint64(random.bounded(0, 100000)) * 100).toText(2);
+            lines << line;
+        }
+        return lines;
+    }
+
+    QList<AnalyticLine> storedAnalytic(const QString& event, QList<AnalyticLine> lines)
+    {
+        const QStringList keys = rows(
+            QStringLiteral("SELECT KE_ALOG FROM KE_ALOG WHERE EVENT = %1 ORDER BY KE_ALOG").arg(event.toLongLong()));
+        for (int i = 0; i < lines.size() && i < keys.size(); ++i)
+            lines[i].key = keys[i];
+        return lines;
     }
 
     // The rows an event posted, without their own keys.
@@ -144,6 +175,21 @@ protected:
         }
         expectPartnerBalances();
         expectStockRows();
+        if (schemaKind == erp::Schema::G)
+            expectAnalyticTotals();
+    }
+
+    void expectAnalyticTotals()
+    {
+        for (const QString& row : rows(QStringLiteral(
+                 "SELECT a.ALOG, a.X, a.P, (SELECT SUM(r.X) FROM K_ALOG r WHERE r.VADOD = a.VADOD AND r.ALOG = "
+                 "a.ALOG), "
+                 "(SELECT SUM(r.P) FROM K_ALOG r WHERE r.VADOD = a.VADOD AND r.ALOG = a.ALOG) FROM ALOG a"))) {
+            EXPECT_EQ(Amount::FromText(row.section(u'|', 1, 1)), Amount::FromText(row.section(u'|', 3, 3)))
+                << "analytic debit total " << row.toStdString();
+            EXPECT_EQ(Amount::FromText(row.section(u'|', 2, 2)), Amount::FromText(row.section(u'|', 4, 4)))
+                << "analytic credit total " << row.toStdString();
+        }
     }
 
     // The goods invoice takes every line's goods out of its warehouse: one stock row each.
@@ -212,10 +258,13 @@ protected:
                 event.goods = random.bounded(2) != 0;
                 if (event.goods)
                     event.lines = randomLines(random, {});
+                event.analytic = randomAnalytic(random, {});
                 reply = saveEvent(2, QString(), event);
                 key = reply.key;
                 if (reply.ok && event.goods)
                     event.lines = storedLines(key, event.lines);
+                if (reply.ok)
+                    event.analytic = storedAnalytic(key, event.analytic);
             } else {
                 key = live[int(random.bounded(qsizetype(live.size())))];
                 if (action == 1) {  // stored again unchanged: the same rows
@@ -228,6 +277,7 @@ protected:
                     event.goods = saved[key].goods;
                     if (event.goods)
                         event.lines = randomLines(random, saved[key].lines);
+                    event.analytic = randomAnalytic(random, saved[key].analytic);
                     reply = saveEvent(1, key, event);
                 } else {
                     reply = saveEvent(3, key, saved[key]);
