@@ -14,9 +14,11 @@
 #include "erp/partner_balances.h"
 #include "erp/partner_legs.h"
 #include "erp/payment_coverage.h"
+#include "erp/person_notes_coding.h"
 #include "erp/posting_dates.h"
 #include "erp/posting_sql.h"
 #include "erp/posting_tables.h"
+#include "erp/projects.h"
 #include "platform/db/dataset.h"
 #include "storage/schema_model.h"
 #include "storage/ztable.h"
@@ -70,6 +72,12 @@ constexpr HandlerRow kHandlers[] = {
     {2004, "K_ALOG", nullptr, [](PostingRun& r, int c, TSTable& t) { AnalyticRowBeforeWrite(r, c, t); }},
     {2005, "K_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { AnalyticRowAfterPost(r, t); }},
     {2005, "KE_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { PostAnalyticLine(r, t); }},
+    {2004, "ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectBeforePost(r, t); }},
+    {2004, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineBeforePost(r, t); }},
+    {2005, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineAfterPost(r, t); }},
+    {2003, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineBeforeDelete(r, t); }},
+    {2005, "K_PERSON", nullptr, [](PostingRun& r, int, TSTable& t) { PersonRowAfterPost(r, t); }},
+    {2004, "CODING", nullptr, [](PostingRun& r, int, TSTable& t) { CodingBeforePost(r, t); }},
     {3012, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
     {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); ShowNewEventNumber(r); }},
 };

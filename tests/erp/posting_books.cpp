@@ -96,6 +96,8 @@ QList<TableSpec> goodsTables(erp::Schema schema);
 
 // Schema G's analytic accounts, an event's analytic lines and their ledger.
 QList<TableSpec> analyticTables();
+// Schema G's projects with their lines and ledger, person rows with their notes, codings.
+QList<TableSpec> projectTables();
 
 TableSpec table(const QString& name, const QString& key, QList<FieldSpec> fields, QList<IndexSpec> more = {})
 {
@@ -243,7 +245,7 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                         {{n.partnerBalanceIndex, partnerKey, "Asc"}}));
     tables += goodsTables(schema);
     if (g)
-        tables += analyticTables();
+        tables += analyticTables() + projectTables();
     for (const QString& ledger : n.eventLedgers)
         if (ledger != n.accountLedger && ledger != n.partnerLedger && ledger != goods.ledger
             && ledger != QLatin1String("K_ALOG"))
@@ -297,6 +299,34 @@ QList<TableSpec> analyticTables()
                                field(QStringLiteral("EETAIR"), kInteger), field(QStringLiteral("VADOD"), kInteger),
                                field(QStringLiteral("NOM"), kInteger)}
                   + amounts),
+    };
+}
+
+QList<TableSpec> projectTables()
+{
+    const auto text = [](const char* name, int length = 40) { return field(QLatin1String(name), kText, length); };
+    const auto number = [](const char* name) { return field(QLatin1String(name), kFloat); };
+    const auto date = [](const char* name) { return field(QLatin1String(name), kDate); };
+    const auto key = [](const char* name) { return field(QLatin1String(name), kCounter); };
+    const auto integer = [](const char* name) { return field(QLatin1String(name), kInteger); };
+    return {
+        table(QStringLiteral("ERGO"), QStringLiteral("ERGO"),
+              {key("ERGO"), text("ERGO_C"), text("ERGO_D"), text("ERGO_TYPOS", 5), text("STATUS", 1), date("DATE_ANA"),
+               date("DATE_EKT"), date("DATE_PAR"), date("DATE_KAT"), number("X"), text("WORDDOC"), integer("BATHMOS")}),
+        table(QStringLiteral("KE_ERGO"), QStringLiteral("KE_ERGO"),
+              {key("KE_ERGO"), integer("ERGO"), integer("EVENT"), text("ERGO_C"), text("ERGO_D"), date("ERGO_EKT"),
+               text("ERGO_TYPOS", 5), number("XP"), text("STATUS", 1), integer("SYNAL")}),
+        table(QStringLiteral("K_ERGO"), QStringLiteral("K_ERGO"),
+              {key("K_ERGO"), integer("ERGO"), date("DATE"), text("AITIOL", 60), text("ERGO_TYPOS", 5), number("X"),
+               number("P"), number("XP"), number("PP")}),
+        table(QStringLiteral("PERSON"), QStringLiteral("PERSON"), {key("PERSON"), text("ONOMATEPONYMO", 60)}),
+        table(QStringLiteral("K_PERSON"), QStringLiteral("K_PERSON"),
+              {key("K_PERSON"), integer("PERSON"), text("COMM1"), text("COMM2"), text("COMM3"), date("DATE1"),
+               date("DATE2"), date("DATE3")}),
+        table(QStringLiteral("KE_PROG"), QStringLiteral("KE_PROG"),
+              {key("KE_PROG"), text("TABLE_ID", 20), integer("REC_ID"), date("PDATE"), text("AITIOL", 100)}),
+        table(QStringLiteral("CODING"), QStringLiteral("CODING"),
+              {key("CODING"), text("SCENARIO", 2), text("LEVEL", 2), text("SC_LEV", 5)}),
     };
 }
 
