@@ -11,6 +11,7 @@
 #include "erp/event_header_posting.h"
 #include "erp/goods_ledger_transfer.h"
 #include "erp/goods_lines.h"
+#include "erp/master_data_mirrors.h"
 #include "erp/partner_balances.h"
 #include "erp/partner_legs.h"
 #include "erp/payment_coverage.h"
@@ -78,6 +79,12 @@ constexpr HandlerRow kHandlers[] = {
     {2003, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineBeforeDelete(r, t); }},
     {2005, "K_PERSON", nullptr, [](PostingRun& r, int, TSTable& t) { PersonRowAfterPost(r, t); }},
     {2004, "CODING", nullptr, [](PostingRun& r, int, TSTable& t) { CodingBeforePost(r, t); }},
+    {2004, "EIDH0", "OV_GOOD", [](PostingRun& r, int, TSTable& t) { GoodsBeforePost(r, t); }},
+    {2005, "EIDH0", "OV_GOOD", [](PostingRun& r, int, TSTable& t) { GoodsAfterPost(r, t); }},
+    {2004, "EIDH0_SEIR", "OV_GOOD_SEIR", [](PostingRun& r, int, TSTable& t) { GoodsSeriesBeforePost(r, t); }},
+    {2004, "SYNAL", "OV_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerBeforePost(r, t); }},
+    {2005, "SYNAL", "OV_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerAfterPost(r, t); }},
+    {2004, "PERSON", nullptr, [](PostingRun& r, int, TSTable& t) { PersonBeforePost(r, t); }},
     {3012, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
     {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); ShowNewEventNumber(r); }},
 };

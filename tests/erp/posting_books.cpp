@@ -98,6 +98,8 @@ QList<TableSpec> goodsTables(erp::Schema schema);
 QList<TableSpec> analyticTables();
 // Schema G's projects with their lines and ledger, person rows with their notes, codings.
 QList<TableSpec> projectTables();
+// The platform tables schema G's master records are mirrored into.
+QList<TableSpec> mirrorTables();
 
 TableSpec table(const QString& name, const QString& key, QList<FieldSpec> fields, QList<IndexSpec> more = {})
 {
@@ -179,13 +181,22 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                              field(n.companyPartner, kInteger)};
     if (!g)
         company.append(field(n.currencyColumn, kInteger));
+    // A partner's code, its own-company marker and (G) its platform mirror; a company's name.
+    QList<FieldSpec> partner{field(n.partner, kCounter), field(n.partnerName, kText, 60),
+                             field(n.partnerAccount, kText, 20),
+                             field(QLatin1String(g ? "KODIKOS" : "CODE"), kText, 30), field(n.companyKey, kInteger)};
+    if (g)
+        partner += QList<FieldSpec>{field(QStringLiteral("OV_BUSINESS"), kInteger),
+                                    field(QStringLiteral("ALIAS_TBL"), kText, 20)};
+    else  // the title a company record copies
+        partner.append(field(QStringLiteral("TITLE"), kText, 60));
+    company.append(field(QLatin1String(g ? "VADOD_D" : "COMPANY_D"), kText, 60));
 
     QList<TableSpec> tables{
         table(n.currency, n.currency,
               {field(n.currency, kInteger), field(QStringLiteral("CODE"), kText, 3),
                field(QStringLiteral("EUROISOT"), kFloat), field(n.currencyPattern, g ? kText : kInteger, 10)}),
-        table(n.partner, n.partner,
-              {field(n.partner, kCounter), field(n.partnerName, kText, 60), field(n.partnerAccount, kText, 20)}),
+        table(n.partner, n.partner, partner),
         table(n.company, n.company, company, {{n.company + QStringLiteral("_PARTNER"), n.companyPartner, "Asc"}}),
         table(n.account, n.account, chartColumns(schema)),
         table(n.eventType, n.eventType, eventType),
@@ -245,7 +256,7 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                         {{n.partnerBalanceIndex, partnerKey, "Asc"}}));
     tables += goodsTables(schema);
     if (g)
-        tables += analyticTables() + projectTables();
+        tables += analyticTables() + projectTables() + mirrorTables();
     for (const QString& ledger : n.eventLedgers)
         if (ledger != n.accountLedger && ledger != n.partnerLedger && ledger != goods.ledger
             && ledger != QLatin1String("K_ALOG"))
@@ -319,7 +330,9 @@ QList<TableSpec> projectTables()
         table(QStringLiteral("K_ERGO"), QStringLiteral("K_ERGO"),
               {key("K_ERGO"), integer("ERGO"), date("DATE"), text("AITIOL", 60), text("ERGO_TYPOS", 5), number("X"),
                number("P"), number("XP"), number("PP")}),
-        table(QStringLiteral("PERSON"), QStringLiteral("PERSON"), {key("PERSON"), text("ONOMATEPONYMO", 60)}),
+        table(QStringLiteral("PERSON"), QStringLiteral("PERSON"),
+              {key("PERSON"), text("ONOMATEPONYMO", 60), text("EMAIL", 60), integer("OV_CONTACT"),
+               text("ALIAS_TBL", 20)}),
         table(QStringLiteral("K_PERSON"), QStringLiteral("K_PERSON"),
               {key("K_PERSON"), integer("PERSON"), text("COMM1"), text("COMM2"), text("COMM3"), date("DATE1"),
                date("DATE2"), date("DATE3")}),
@@ -327,6 +340,21 @@ QList<TableSpec> projectTables()
               {key("KE_PROG"), text("TABLE_ID", 20), integer("REC_ID"), date("PDATE"), text("AITIOL", 100)}),
         table(QStringLiteral("CODING"), QStringLiteral("CODING"),
               {key("CODING"), text("SCENARIO", 2), text("LEVEL", 2), text("SC_LEV", 5)}),
+    };
+}
+
+QList<TableSpec> mirrorTables()
+{
+    return {
+        table(QStringLiteral("OV_GOOD"), QStringLiteral("OV_GOOD"),
+              {field(QStringLiteral("OV_GOOD"), kCounter), field(QStringLiteral("TITLE"), kText, 100)}),
+        table(QStringLiteral("OV_BUSINESS"), QStringLiteral("OV_BUSINESS"),
+              {field(QStringLiteral("OV_BUSINESS"), kCounter), field(QStringLiteral("TITLE"), kText, 100)}),
+        table(QStringLiteral("OV_CONTACT"), QStringLiteral("OV_CONTACT"),
+              {field(QStringLiteral("OV_CONTACT"), kCounter), field(QStringLiteral("DISP_NAME"), kText, 100)}),
+        table(QStringLiteral("OV_CONTACT_MAILADDR"), QStringLiteral("OV_CONTACT_MAILADDR"),
+              {field(QStringLiteral("OV_CONTACT_MAILADDR"), kCounter), field(QStringLiteral("MADDRESS"), kText, 100),
+               field(QStringLiteral("OV_CONTACT"), kInteger)}),
     };
 }
 
@@ -338,6 +366,9 @@ QList<TableSpec> goodsTables(erp::Schema schema)
     const QString series = isG ? QStringLiteral("EIDH0_SEIR") : QStringLiteral("OV_GOOD_SEIR");
     QList<FieldSpec> goods{field(g.goods, kCounter), field(g.goodsCode, kText, 20), field(g.goodsText, kText, 60),
                            field(g.category, kInteger), field(g.mainUnit, kInteger)};
+    if (isG)
+        goods +=
+            QList<FieldSpec>{field(QStringLiteral("OV_GOOD"), kInteger), field(QStringLiteral("ALIAS_TBL"), kText, 20)};
     if (isG)
         for (int other = 2; other <= 4; ++other)
             goods += QList<FieldSpec>{field(QStringLiteral("MON_MET_%1").arg(other), kInteger),
