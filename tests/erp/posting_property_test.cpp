@@ -263,7 +263,7 @@ protected:
                 key = reply.key;
                 if (reply.ok && event.goods)
                     event.lines = storedLines(key, event.lines);
-                if (reply.ok)
+                if (reply.ok && !event.analytic.isEmpty())
                     event.analytic = storedAnalytic(key, event.analytic);
             } else {
                 key = live[int(random.bounded(qsizetype(live.size())))];
