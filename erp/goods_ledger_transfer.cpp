@@ -89,14 +89,13 @@ void TransferGoodsLineToLedger(PostingRun& run, TSTable& line, TSTable& event, c
     accounts.goodsAccount = categoryAccounts.value(QStringLiteral("SLOG_L")).trimmed();
     accounts.vatAccount = categoryAccounts.value(QStringLiteral("SLOG_F")).trimmed();
 
-    const std::vector<TSTable*> scope{&line, &event};
+    RuleScope scope(run.engine, {&line, &event});
     const QString typeKey = eventType.value(run.names.eventType.toUpper());
     // KEL1_X: the value debit of side 1; KEF the VAT's.
     const auto rule = [&](const char* kind, const char* part) {
         const QString column =
             QStringLiteral("KE%1%2_%3").arg(QLatin1String(kind)).arg(side.leg).arg(QLatin1String(part));
-        return EvaluateRule(run.engine, eventType.value(column), scope, run.session,
-                            {run.names.eventType, typeKey, column});
+        return scope.evaluate(eventType.value(column), run.session, {run.names.eventType, typeKey, column});
     };
     const Amount valueDebit = rule("L", "X"), valueCredit = rule("L", "P");
     const Amount vatDebit = rule("F", "X"), vatCredit = rule("F", "P");

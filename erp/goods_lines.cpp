@@ -127,7 +127,7 @@ void postLeg(PostingRun& run, TableCopy& ledger, TSTable& line, TSTable& event, 
     const qint64 factor = DocCurrencyFactor(run.schema, event, side.currency, run.session);
     const bool values = switchOn(run.schema, type, g.valueSwitch, true);
     const bool moves = switchOn(run.schema, type, g.quantitySwitch, false);
-    const std::vector<TSTable*> scope{&line, &event};
+    RuleScope scope(run.engine, {&line, &event});
     const QString typeKey = type.value(n.eventType.toUpper());
     std::array<Amount, 14> results{};
     for (size_t i = 0; i < g.rules.size(); ++i) {
@@ -141,7 +141,7 @@ void postLeg(PostingRun& run, TableCopy& ledger, TSTable& line, TSTable& event, 
         if (rule.kind == GoodsRuleColumn::Kind::SecondQuantity)
             text = overSecondQuantity(text, g);
         bool isNumber = true;
-        results[i] = EvaluateRule(run.engine, text, scope, run.session, {n.eventType, typeKey, column}, &isNumber);
+        results[i] = scope.evaluate(text, run.session, {n.eventType, typeKey, column}, &isNumber);
         if (!isNumber && rule.fallback >= 0)
             results[i] = results[size_t(rule.fallback)];
     }
@@ -214,7 +214,8 @@ void PostGoodsLine(PostingRun& run, TSTable& line)
 {
     const PostingNames& n = run.names;
     const GoodsNames& g = GoodsNamesOf(run.schema);
-    TableCopy events(run.session, n.event);
+    std::unique_ptr<TableCopy> ownEvents, ownLedger;
+    TableCopy& events = SharedCopy(run.context, run.session, n.event, ownEvents);
     if (!events.seekKey(FieldText(line, n.eventKey)))
         RefusePosting(PostingMessage(1022, run.schema), run.session);
     TSTable& event = events.entry();
@@ -226,7 +227,7 @@ void PostGoodsLine(PostingRun& run, TSTable& line)
 
     const PostingContext& c = run.context;
     const bool transfers = c.accountSwitch && wholeNumber(FieldText(line, QStringLiteral("GENLOG"))) != -1;
-    TableCopy ledger(run.session, g.ledger);
+    TableCopy& ledger = SharedCopy(run.context, run.session, g.ledger, ownLedger);
     for (const int leg : {1, 2}) {
         const GoodsLineSide side = GoodsSideOf(c, leg);
         GoodsLegAccounts accounts{

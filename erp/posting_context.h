@@ -16,6 +16,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace zentra {
@@ -23,6 +25,8 @@ class TZThread;
 }
 
 namespace zentra::erp {
+
+class TableCopy;
 
 // What the goods lines of an event post to one account in one company's books, written as
 // one ledger row when the last goods line is stored.
@@ -59,6 +63,9 @@ struct PostingContext {
     std::vector<GoodsAccountTotal> goodsAccounts;
 
     bool inSavedSet = false;
+    // Table copies the lines of the set share (posting_tables.h, SharedCopy); closed with
+    // the context.
+    std::map<QString, std::shared_ptr<TableCopy>> sharedCopies;
 };
 
 // A fresh context for a saved record set, filled from the save's values on the session.
