@@ -18,24 +18,6 @@ Record rowByKey(PostingRun& run, const QString& table, const QString& key)
     return FirstRow(run.session, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(table), {key});
 }
 
-// Schema G keeps the accounts that rows touched, with their parents, for its own reports.
-void noteTouchedAccount(PostingRun& run, const Record& account)
-{
-    const PostingNames& n = run.names;
-    if (run.schema != Schema::G)
-        return;
-    const QString key = account.value(n.account.toUpper());
-    if (!QueryValue(&run.session,
-                    QStringLiteral("SELECT %1 FROM %2 WHERE (%1 = :K)").arg(n.accountKey, n.touchedAccounts), {key})
-             .isEmpty())
-        return;
-    TableCopy touched(run.session, n.touchedAccounts);
-    touched.append();
-    SetFieldText(touched.entry(), n.accountKey, key);
-    SetFieldText(touched.entry(), n.accountParent, account.value(n.accountParent));
-    touched.post();
-}
-
 QString withoutBlanks(QString text)
 {
     return text.remove(u' ');
@@ -75,6 +57,32 @@ void writeAccountLineRow(PostingRun& run, TableCopy& ledger, TSTable& line, cons
 
 }  // namespace
 
+void NoteTouchedAccount(PostingRun& run, const Record& account)
+{
+    const PostingNames& n = run.names;
+    if (run.schema != Schema::G)
+        return;
+    const QString key = account.value(n.account.toUpper());
+    const QString parent = account.value(n.accountParent);
+    const Record noted = FirstRow(
+        run.session,
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE (%1 = :K)").arg(n.accountKey, n.accountParent, n.touchedAccounts),
+        {key});
+    if (!noted.isEmpty()) {
+        if (noted.value(n.accountParent) != parent)
+            ExecuteStatement(&run.session,
+                             QStringLiteral("UPDATE %1 SET %2 = :P WHERE (%3 = :K)")
+                                 .arg(n.touchedAccounts, n.accountParent, n.accountKey),
+                             {parent, key});
+        return;
+    }
+    TableCopy touched(run.session, n.touchedAccounts);
+    touched.append();
+    SetFieldText(touched.entry(), n.accountKey, key);
+    SetFieldText(touched.entry(), n.accountParent, parent);
+    touched.post();
+}
+
 void AccountRowBeforePost(PostingRun& run, TSTable& row)
 {
     const PostingNames& n = run.names;
@@ -103,14 +111,14 @@ void AccountRowAfterPost(PostingRun& run, TSTable& row)
     run.context.creditSum += FieldAmount(row, n.credit);
     const Record account = rowByKey(run, n.account, FieldText(row, n.accountKey));
     if (!account.isEmpty())
-        noteTouchedAccount(run, account);
+        NoteTouchedAccount(run, account);
 }
 
 void AccountRowBeforeDelete(PostingRun& run, TSTable& row)
 {
     const Record account = rowByKey(run, run.names.account, FieldText(row, run.names.accountKey));
     if (!account.isEmpty())
-        noteTouchedAccount(run, account);
+        NoteTouchedAccount(run, account);
 }
 
 void PostAccountLine(PostingRun& run, TSTable& line)

@@ -6,12 +6,17 @@
 // one ledger row in the books of each side's company.
 
 #include "erp/posting_run.h"
+#include "erp/posting_tables.h"
 
 namespace zentra {
 class TSTable;
 }
 
 namespace zentra::erp {
+
+// Schema G keeps the accounts a row was stored to or deleted from, with their parents
+// (`account` is the account's record, its parent under the parent column's name).
+void NoteTouchedAccount(PostingRun& run, const Record& account);
 
 // 2004 on the ledger row: raises (1090) for a missing account and refuses one that is
 // not movable.

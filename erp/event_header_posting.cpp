@@ -1,14 +1,17 @@
 #include "erp/event_header_posting.h"
 
 #include "agents/service_queries.h"
+#include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "erp/account_legs.h"
+#include "erp/analytic_accounts.h"
 #include "erp/partner_balances.h"
 #include "erp/partner_legs.h"
 #include "erp/posting_dates.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_sql.h"
 #include "erp/posting_tables.h"
+#include "erp/secondary_legs.h"
 #include "platform/base/exception.h"
 #include "platform/db/dataset.h"
 #include "storage/schema_model.h"
@@ -293,10 +296,14 @@ void DeleteEventLedgerRows(PostingRun& run, const QString& eventKey)
     // A statement raises no row events: the balances its partner rows counted in are
     // recounted after it.
     const QList<PartnerKey> balances = PartnerKeysOfEvent(run, eventKey);
+    const QList<AnalyticKey> analytic =
+        run.schema == Schema::G ? AnalyticKeysOfEvent(run, eventKey) : QList<AnalyticKey>();
     for (const QString& ledger : run.names.eventLedgers)
         ExecuteStatement(&run.session, posting_sql::DeleteEventRows(ledger, run.names.eventKey), {eventKey});
     for (const PartnerKey& key : balances)
         RecountPartnerBalance(run, key);
+    for (const AnalyticKey& key : analytic)
+        RecountAnalyticAccount(run, key);
 }
 
 void EventBeforeWrite(PostingRun& run, int code, TSTable& header)
@@ -416,6 +423,8 @@ void EventAfterPost(PostingRun& run, TSTable& header)
     const PostingNames& n = run.names;
     PostingContext& c = run.context;
     c.securitiesMark = 0;
+    if (c.headerState == 3)
+        c.newEventKey = FieldText(header, n.eventKey);
     if (FieldText(header, QStringLiteral("TMP")) == u"1")
         return;
     const Record type = rowByKey(run, n.eventType, FieldText(header, n.eventTypeColumn));
@@ -463,6 +472,10 @@ void EventAfterPost(PostingRun& run, TSTable& header)
     if (!c.toCompany.isEmpty())
         for (int leg : {2, 4, 6})
             PostAccountLeg(run, ledger, header, type, leg);
+    if (!c.fromCompany.isEmpty())
+        PostSecondaryAccountLegs(run, ledger, header, type, 1);
+    if (!c.toCompany.isEmpty())
+        PostSecondaryAccountLegs(run, ledger, header, type, 2);
 }
 
 void ClearEntryTotals(PostingRun& run)
@@ -518,6 +531,15 @@ void AccountLineDefaultReason(PostingRun& run, TSTable& line)
         SetFieldText(line, n.lineReason, event.value(upper(n.reason1)));
     if (!run.context.toCompany.isEmpty())
         SetFieldText(line, n.lineReason, event.value(upper(n.reason2)));
+}
+
+void ShowNewEventNumber(PostingRun& run)
+{
+    if (run.context.newEventKey.isEmpty() || !CurrentPostingSettings().showEventNumber)
+        return;
+    UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("A_USERS_MESSAGE"),
+                       {QStringLiteral("Ο αριθμός Γεγονότος είναι : ") + run.context.newEventKey},
+                       QStringLiteral("DLG_CONTINUE"), QString());
 }
 
 void CompanyEntryBeforeDelete(PostingRun& run, TSTable& entry)

@@ -14,12 +14,30 @@
 #include "erp/fixed_point.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace zentra {
 class TZThread;
 }
 
 namespace zentra::erp {
+
+class TableCopy;
+
+// What the goods lines of an event post to one account in one company's books, written as
+// one ledger row when the last goods line is stored.
+struct GoodsAccountTotal {
+    QString entry, account;  // the key: a company entry and an account
+    QString eventKey, company, reason, document;
+    QVariant date;
+    int currency = 0;
+    int decimals = 2;
+    Amount debit, credit;
+};
 
 struct PostingContext {
     // Totals of the event's account rows.
@@ -39,9 +57,15 @@ struct PostingContext {
     QString reason1, reason2;
     // The header's state at its last before-write: 3 new, 2 edited, 1 deleted.
     quint8 headerState = 0;
+    QString newEventKey;  // the key of a new event once its header is stored
     quint8 invoicingMark = 0, orderingMark = 0, securitiesMark = 0;
+    // The goods lines' account totals not yet written; as many as the lines need.
+    std::vector<GoodsAccountTotal> goodsAccounts;
 
     bool inSavedSet = false;
+    // Table copies the lines of the set share (posting_tables.h, SharedCopy); closed with
+    // the context.
+    std::map<QString, std::shared_ptr<TableCopy>> sharedCopies;
 };
 
 // A fresh context for a saved record set, filled from the save's values on the session.

@@ -6,13 +6,20 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "erp/account_rows.h"
+#include "erp/analytic_accounts.h"
+#include "erp/chart_of_accounts.h"
 #include "erp/event_header_posting.h"
+#include "erp/goods_ledger_transfer.h"
+#include "erp/goods_lines.h"
+#include "erp/master_data_mirrors.h"
 #include "erp/partner_balances.h"
 #include "erp/partner_legs.h"
 #include "erp/payment_coverage.h"
+#include "erp/person_notes_coding.h"
 #include "erp/posting_dates.h"
 #include "erp/posting_sql.h"
 #include "erp/posting_tables.h"
+#include "erp/projects.h"
 #include "platform/db/dataset.h"
 #include "storage/schema_model.h"
 #include "storage/ztable.h"
@@ -55,8 +62,31 @@ constexpr HandlerRow kHandlers[] = {
     {2005, "KE_SYNAL", "OV_KE_BUSINESS", [](PostingRun& r, int, TSTable& t) { PostPartnerLine(r, t); }},
     {2005, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { EventAfterPost(r, t); }},
     {2005, "EVENT_N", "OV_EVENT_CUR", [](PostingRun& r, int, TSTable& t) { PostEventAmountLine(r, t); }},
+    {2004, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable& t) { PrepareGoodsLineAmounts(r, t); }},
+    {2005, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable& t) { PostGoodsLine(r, t); }},
+    {3011, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable&) { WriteGoodsLedgerRows(r); }},
+    {2004, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryBeforePost(r, t); }},
+    {2005, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryAfterPost(r, t); }},
+    {2004, "LOG", "OV_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountBeforePost(r, t); }},
+    {2005, "LOG", "OV_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountAfterPost(r, t); }},
+    {2003, "K_ALOG", nullptr, [](PostingRun& r, int c, TSTable& t) { AnalyticRowBeforeWrite(r, c, t); }},
+    {2004, "K_ALOG", nullptr, [](PostingRun& r, int c, TSTable& t) { AnalyticRowBeforeWrite(r, c, t); }},
+    {2005, "K_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { AnalyticRowAfterPost(r, t); }},
+    {2005, "KE_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { PostAnalyticLine(r, t); }},
+    {2004, "ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectBeforePost(r, t); }},
+    {2004, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineBeforePost(r, t); }},
+    {2005, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineAfterPost(r, t); }},
+    {2003, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineBeforeDelete(r, t); }},
+    {2005, "K_PERSON", nullptr, [](PostingRun& r, int, TSTable& t) { PersonRowAfterPost(r, t); }},
+    {2004, "CODING", nullptr, [](PostingRun& r, int, TSTable& t) { CodingBeforePost(r, t); }},
+    {2004, "EIDH0", "OV_GOOD", [](PostingRun& r, int, TSTable& t) { GoodsBeforePost(r, t); }},
+    {2005, "EIDH0", "OV_GOOD", [](PostingRun& r, int, TSTable& t) { GoodsAfterPost(r, t); }},
+    {2004, "EIDH0_SEIR", "OV_GOOD_SEIR", [](PostingRun& r, int, TSTable& t) { GoodsSeriesBeforePost(r, t); }},
+    {2004, "SYNAL", "OV_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerBeforePost(r, t); }},
+    {2005, "SYNAL", "OV_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerAfterPost(r, t); }},
+    {2004, "PERSON", nullptr, [](PostingRun& r, int, TSTable& t) { PersonBeforePost(r, t); }},
     {3012, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
-    {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); }},
+    {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); ShowNewEventNumber(r); }},
 };
 // clang-format on
 
@@ -91,6 +121,7 @@ PostingSettings CurrentPostingSettings()
         settings.checkBalance = s.ErpCheckBalance != 0;
         settings.checkPartners = s.ErpCheckPartners != 0;
         settings.compositePartners = s.ErpTransactionKind == 2;
+        settings.showEventNumber = s.ShowEventNumber == 1;
     }
     return settings;
 }

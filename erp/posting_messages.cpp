@@ -77,6 +77,13 @@ QString UnknownDocumentCurrencyMessage()
     return QStringLiteral("Aκαθόριστο νόμισμα στο Παραστατικό !");  // its first letter is the Latin A
 }
 
+QString MissingAccountingCategoryMessage(Schema schema, const QString& goodsCode)
+{
+    if (schema == Schema::A)
+        return QStringLiteral("Product ") + goodsCode + QStringLiteral(" misses Accounting Category !");
+    return QStringLiteral("To ") + goodsCode + QStringLiteral(" δεν έχει λογιστική κατηγορία !");
+}
+
 // Not raise_exception: that one also closes the application's schema tables, which on a
 // server would pull them from under the other sessions' saves.
 void RefusePosting(const QString& message, TZThread& session)

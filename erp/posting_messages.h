@@ -22,6 +22,8 @@ QString PostingMessage(int number, Schema schema);
 QString UnbalancedEntryMessage(Schema schema);
 QString MissingPartnerAccountMessage(Schema schema, const QString& partnerName, bool fromSide);
 QString UnknownDocumentCurrencyMessage();
+// A goods item whose category has no accounts for the line's accounting category kind.
+QString MissingAccountingCategoryMessage(Schema schema, const QString& goodsCode);
 
 // Raises the message as the session's last error (the error then fails the write that is
 // being posted).

@@ -41,24 +41,39 @@ void bindScope(TProcedure& scope, const std::vector<TSTable*>& tables)
 }  // namespace
 
 Amount EvaluateRule(ScriptEngine& engine, const QString& rule, const std::vector<TSTable*>& scope, TZThread& session,
-                    const RuleSource& source)
+                    const RuleSource& source, bool* isNumber)
+{
+    return RuleScope(engine, scope).evaluate(rule, session, source, isNumber);
+}
+
+RuleScope::RuleScope(ScriptEngine& engine, std::vector<TSTable*> scope) : m_engine(engine), m_scope(std::move(scope)) {}
+
+RuleScope::~RuleScope() = default;
+
+Amount RuleScope::evaluate(const QString& rule, TZThread& session, const RuleSource& source, bool* isNumber)
 {
     const QString text = rule.trimmed();
+    if (isNumber)
+        *isNumber = true;
     if (text.isEmpty())
         return {};
     QString result = text;
     if (text.startsWith(u'=')) {
-        TProcedure owner(engine);
-        bindScope(owner, scope);
+        if (!m_owner) {
+            m_owner = std::make_unique<TProcedure>(m_engine);
+            bindScope(*m_owner, m_scope);
+        }
         int typeCode = kNumberType;
         try {
-            engine.EvaluateExpression(&owner, text, false, result, &session, nullptr, typeCode);
+            m_engine.EvaluateExpression(m_owner.get(), text, false, result, &session, nullptr, typeCode);
         } catch (const std::exception& error) {
             result = QString::fromUtf8(error.what());
         }
     }
     bool ok = false;
     const Amount value = Amount::FromText(result, &ok);
+    if (isNumber)
+        *isNumber = ok;
     if (!ok)
         LogNotice(QStringLiteral("The posting rule %1 of %2 %3 (\"%4\") gave \"%5\", which is no number: 0 is posted")
                       .arg(source.column, source.table, source.key, text, result));

@@ -11,10 +11,12 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace zentra {
 class ScriptEngine;
+class TProcedure;
 class TSTable;
 class TZThread;
 }  // namespace zentra
@@ -28,8 +30,26 @@ struct RuleSource {
 };
 
 // `scope` lists the records the names come from, the first one winning (the line, then
-// the event).
+// the event). `isNumber`, when given, tells whether the rule gave a number (an empty rule
+// gives 0 and counts as one).
 Amount EvaluateRule(ScriptEngine& engine, const QString& rule, const std::vector<TSTable*>& scope, TZThread& session,
-                    const RuleSource& source);
+                    const RuleSource& source, bool* isNumber = nullptr);
+
+// The same for many rules over one set of records: the records' columns are bound once,
+// at the first rule written with "=" (a goods line evaluates up to eighteen).
+class RuleScope {
+public:
+    RuleScope(ScriptEngine& engine, std::vector<TSTable*> scope);
+    ~RuleScope();
+    RuleScope(const RuleScope&) = delete;
+    RuleScope& operator=(const RuleScope&) = delete;
+
+    Amount evaluate(const QString& rule, TZThread& session, const RuleSource& source, bool* isNumber = nullptr);
+
+private:
+    ScriptEngine& m_engine;
+    std::vector<TSTable*> m_scope;
+    std::unique_ptr<TProcedure> m_owner;  // made and bound at the first expression
+};
 
 }  // namespace zentra::erp

@@ -26,6 +26,7 @@ struct PostingSettings {
     bool checkBalance = true;
     bool checkPartners = true;
     bool compositePartners = false;  // partners' accounts filled from the event type
+    bool showEventNumber = false;    // a new event's number is shown once it is stored
 };
 PostingSettings CurrentPostingSettings();
 

@@ -3,6 +3,7 @@
 #include "agents/service_queries.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "erp/posting_context.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "storage/schema_model.h"
@@ -124,6 +125,19 @@ void TableCopy::remove()
 QString TableCopy::lastKey()
 {
     return m_copy->Table()->LastKeyText;
+}
+
+TableCopy& SharedCopy(PostingContext& context, TZThread& session, const QString& table,
+                      std::unique_ptr<TableCopy>& local)
+{
+    if (!context.inSavedSet) {
+        local = std::make_unique<TableCopy>(session, table);
+        return *local;
+    }
+    std::shared_ptr<TableCopy>& copy = context.sharedCopies[table];
+    if (!copy)
+        copy = std::make_shared<TableCopy>(session, table);
+    return *copy;
 }
 
 }  // namespace zentra::erp

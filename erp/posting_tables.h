@@ -61,4 +61,11 @@ private:
     std::unique_ptr<TSessionTable> m_copy;
 };
 
+struct PostingContext;
+
+// A copy of the table kept open for the rest of a saved set, so that many lines of one
+// event do not open their own; outside a set, `local` is opened and given back.
+TableCopy& SharedCopy(PostingContext& context, TZThread& session, const QString& table,
+                      std::unique_ptr<TableCopy>& local);
+
 }  // namespace zentra::erp

@@ -4,6 +4,7 @@
 #include "core/erp_switches.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "erp/ov_record_triggers.h"
 #include "erp/posting_engine.h"
 #include "storage/schema_model.h"
 
@@ -11,8 +12,15 @@ namespace zentra {
 
 bool DispatchTableEvent(ScriptEngine& engine, int code, TSTable* table, TZThread* session)
 {
-    if (!table || !session || !session->Application || !session->Application->HostedHere)
+    if (!table || !session)
         return true;
+    // The platform tables' own rules hold on every instance; what they return counts only
+    // where nothing else runs.
+    bool result = true;
+    if (table->name.startsWith(QLatin1String("OV_")))
+        result = erp::RunOvRecordTriggers(code, *table, *session);
+    if (!session->Application || !session->Application->HostedHere)
+        return result;
     const ErpSwitches& switches = session->Application->State<ErpSwitches>();
     if (switches.UseVudovud)
         erp::PostTableEvent(erp::Schema::A, code, *table, *session, engine);

@@ -1,10 +1,10 @@
 #pragma once
 // The one door of table events into the ERP: every write of a schema table (2001 to 2005)
-// and the events around a saved record set (3011 to 3015) come here. On the instance that
-// hosts the application the event goes to the posting engine of the schema the
-// application posts in (A, the OV_ tables, wins when both are on), then to the table's
-// event script; elsewhere neither runs, so a client never posts twice what its server
-// posts. The form events (field validation, closing checks) are the form runtime's own
+// and the events around a saved record set (3011 to 3015) come here. A platform table's
+// (OV_) record triggers run first, on every instance. On the instance that hosts the
+// application the event then goes to the posting engine of the schema the application
+// posts in (A, the OV_ tables, wins when both are on), then to the table's event script;
+// elsewhere neither runs, so a client never posts twice what its server posts. The form events (field validation, closing checks) are the form runtime's own
 // (forms/form_runtime.h), not routed here.
 
 namespace zentra {

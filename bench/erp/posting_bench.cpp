@@ -1,8 +1,10 @@
 // Posting an invoice (its header through the server's form save, then its company entry,
 // currency line and three account legs, the balance check and the update log) against
 // the same rows written by bare bound INSERTs in one transaction, on a ledger that
-// already holds 1,000 and then 10,000 rows. The figure per ledger size is documents per
-// second posted as a ratio to documents per second inserted bare.
+// already holds 1,000 and then 10,000 rows; and a goods invoice of 1, 10 and 100 goods
+// lines (each with its stock row, the lines' values summed into one sales and one VAT
+// row) on the ledger of 1,000 rows. The figure per case is documents per second posted as
+// a ratio to documents per second inserted bare.
 
 #include "agents/agent.h"
 #include "agents/service_queries.h"
@@ -86,6 +88,90 @@ public:
         return ReadFormSaveReply(ServerSaveFormData(call).get()).ok;
     }
 
+    bool postGoodsInvoice(int lines)
+    {
+        QStringList parameters = EncodeFormSaveRequest(test::GoodsInvoiceRequest(
+            erp::Schema::A, 2, QString(), test::Invoice(), QList<test::GoodsLine>(lines, test::GoodsLine())));
+        TActionCall call{*agent,
+                         QStringLiteral("bench;127.0.0.1"),
+                         QStringLiteral("SaveFormData"),
+                         parameters,
+                         nullptr,
+                         session,
+                         nullptr,
+                         nullptr};
+        return ReadFormSaveReply(ServerSaveFormData(call).get()).ok;
+    }
+
+    // The rows a goods invoice of `lines` lines of 100 + 24 writes, by bound statements.
+    void insertGoodsBare(int lines)
+    {
+        TSessionTransaction transaction(session);
+        const QString net = QString::number(100 * lines), vat = QString::number(24 * lines),
+                      total = QString::number(124 * lines);
+        ExecuteStatement(session,
+                         QStringLiteral("INSERT INTO OV_EVENT (OV_T_EVENT, [DATE], BUSINESS_FROM, BUSINESS_TO, "
+                                        "FROM_NAME, TO_NAME, REASON1, REASON2, OV_CURRENCY, NET_AMOUNT, VAT_AMOUNT, "
+                                        "TOTAL_AMOUNT, CLS, CONN_ACCOUNT1, CONN_ACCOUNT2) VALUES (11, 45292, 100, 200, "
+                                        "'Our Company', 'Alpha Ltd', 'Alpha Ltd', 'Our Company', 1, :N, :V, :T, 0, "
+                                        "'38.00.01', '30.00.200')"),
+                         {net, vat, total});
+        const QString event = LastInsertedKey(session);
+        ExecuteStatement(
+            session,
+            QStringLiteral("INSERT INTO OV_ECOMP (OV_COMPANY, OV_EVENT, HDATE, HMER) VALUES (1, :E, 45292, 0)"),
+            {event});
+        const QString entry = LastInsertedKey(session);
+        ExecuteStatement(session,
+                         QStringLiteral("INSERT INTO OV_EVENT_CUR (OV_EVENT, OV_CURRENCY, AMOUNTC, CUR_RATE, AMOUNT) "
+                                        "VALUES (:E, 1, :T, 1, :T)"),
+                         {event, total});
+        for (int i = 0; i < lines; ++i) {
+            ExecuteStatement(session,
+                             QStringLiteral("INSERT INTO OV_KE_GOOD (OV_EVENT, OV_GOOD, QUANT, AMOUNT, VAT, WAREHOUSE, "
+                                            "OV_UNITMEAS, AMOUNT1, VAT1, TK_GOOD1, TK_GOOD2) VALUES (:E, 1, 1, 100, "
+                                            "24, 1, 1, 100, 24, 1, 2)"),
+                             {event});
+            const QString line = LastInsertedKey(session);
+            ExecuteStatement(session,
+                             QStringLiteral("INSERT INTO OV_K_GOOD (WAREHOUSE, OV_GOOD, [DATE], DOCUM, REASON, GREDIT, "
+                                            "GREDIT_Q, GREDIT_L, UNIT, TYPE, CREAT, OV_EVENT, OV_CURRENCY, LOG_EMP, "
+                                            "LOG_FPA) VALUES (1, 1, 45292, 'GIN', 'Alpha Ltd', 100, 1, 100, 0, '1', "
+                                            ":L, :E, 1, '70.00', '54.00')"),
+                             {line, event});
+        }
+        for (const auto& [account, debit, credit, type] :
+             {std::tuple{"30.00.200", total, QStringLiteral("0"), ""},
+              {"70.00", QStringLiteral("0"), net, "500"},
+              {"54.00", QStringLiteral("0"), vat, "500"},
+              {"30.00.200", QStringLiteral("0"), QStringLiteral("0"), "600"}})
+            ExecuteStatement(
+                session,
+                QStringLiteral("INSERT INTO OV_K_ACCOUNT (OV_ACCOUNT, [DATE], OV_EVENT, OV_COMPANY, OV_ECOMP, "
+                               "OV_CURRENCY, ARTH_NO, REASON, DEBIT, GREDIT, TYPE) VALUES (:A, 45292, :E, 1, :C, "
+                               "1, :N, 'Alpha Ltd', :D, :K, :Y)"),
+                {QString::fromLatin1(account), event, entry, event, debit, credit, QString::fromLatin1(type)});
+        ExecuteStatement(session,
+                         QStringLiteral("INSERT INTO OV_K_BUSINESS (OV_BUSINESS, OV_COMPANY, OV_CURRENCY, DDATE, "
+                                        "REASON, TYPE, OV_EVENT, DEBIT, GREDIT) VALUES (200, 1, 1, 45292, "
+                                        "'Our Company', '1', :E, :T, 0)"),
+                         {event, total});
+        ExecuteStatement(session,
+                         QStringLiteral("UPDATE OV_BUSINESS1 SET DEBIT = DEBIT + :T, DEBIT_Y = DEBIT_Y + :T "
+                                        "WHERE (OV_COMPANY = 1) AND (OV_BUSINESS = 200) AND (OV_CURRENCY = 1)"),
+                         {total, total});
+        if (QueryValue(session, QStringLiteral("SELECT COUNT(*) FROM OV_BUSINESS1")) == u"0")
+            ExecuteStatement(session,
+                             QStringLiteral("INSERT INTO OV_BUSINESS1 (OV_COMPANY, OV_BUSINESS, OV_CURRENCY, DEBIT, "
+                                            "DEBIT_Y) VALUES (1, 200, 1, :T, :T)"),
+                             {total, total});
+        ExecuteStatement(session,
+                         QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) "
+                                        "VALUES (:E, 'OV_EVENT', 'append')"),
+                         {event});
+        transaction.Commit();
+    }
+
     // The same rows the posting writes, by bound statements, keys read back after each
     // insert as the posting does.
     void insertBare()
@@ -139,7 +225,7 @@ public:
     {
         QStringList counts;
         for (const char* table : {"OV_EVENT", "OV_ECOMP", "OV_EVENT_CUR", "OV_K_ACCOUNT", "OV_K_BUSINESS",
-                                  "OV_BUSINESS1", "OV_DATAUPDATE_LOG"})
+                                  "OV_BUSINESS1", "OV_DATAUPDATE_LOG", "OV_KE_GOOD", "OV_K_GOOD"})
             counts << QueryValue(session, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
         return counts.join(u',');
     }
@@ -156,11 +242,12 @@ private:
     std::unique_ptr<TAgent> agent;
 };
 
-// One world per ledger size and side, so that each side grows its own ledger alike.
-PostingWorld& world(int ledgerRows, bool bare)
+// One world per ledger size, side and goods lines (0: the plain invoice), so that each
+// side grows its own ledger alike.
+PostingWorld& world(int ledgerRows, bool bare, int goodsLines = 0)
 {
-    static std::map<std::pair<int, bool>, std::unique_ptr<PostingWorld>> worlds;
-    auto& slot = worlds[{ledgerRows, bare}];
+    static std::map<std::tuple<int, bool, int>, std::unique_ptr<PostingWorld>> worlds;
+    auto& slot = worlds[{ledgerRows, bare, goodsLines}];
     if (!slot)
         slot = std::make_unique<PostingWorld>(ledgerRows);
     return *slot;
@@ -168,10 +255,13 @@ PostingWorld& world(int ledgerRows, bool bare)
 
 bool g_allPosted = true;
 constexpr int kLedgerSizes[] = {1000, 10000};
+constexpr int kGoodsLines[] = {1, 10, 100};
+constexpr int kGoodsLedger = 1000;
 
-std::string name(const char* side, int ledgerRows)
+std::string name(const char* side, int count)
 {
-    return std::string(side) + "_ledger" + std::to_string(ledgerRows);
+    return std::string(side) + (std::string(side).find("Goods") != std::string::npos ? "_lines" : "_ledger")
+           + std::to_string(count);
 }
 
 void registerBenchmarks()
@@ -192,6 +282,25 @@ void registerBenchmarks()
                                              w.insertBare();
                                      })
             ->Iterations(40)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const int lines : kGoodsLines) {
+        const int iterations = lines >= 100 ? 10 : 40;
+        benchmark::RegisterBenchmark(name("PostGoodsInvoice", lines).c_str(),
+                                     [lines](benchmark::State& state) {
+                                         PostingWorld& w = world(kGoodsLedger, false, lines);
+                                         for (auto _ : state)
+                                             g_allPosted = w.postGoodsInvoice(lines) && g_allPosted;
+                                     })
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name("BareGoodsInserts", lines).c_str(),
+                                     [lines](benchmark::State& state) {
+                                         PostingWorld& w = world(kGoodsLedger, true, lines);
+                                         for (auto _ : state)
+                                             w.insertGoodsBare(lines);
+                                     })
+            ->Iterations(iterations)
             ->Unit(benchmark::kMillisecond);
     }
 }
@@ -219,6 +328,17 @@ int main(int argc, char** argv)
         }
         if (posted > 0 && bare > 0)
             std::printf("invoices posted per second / bare inserts per second, ledger of %d rows: %.3f\n", rows,
+                        bare / posted);
+    }
+    for (const int lines : kGoodsLines) {
+        const double posted = reporter.times[name("PostGoodsInvoice", lines)];
+        const double bare = reporter.times[name("BareGoodsInserts", lines)];
+        if (world(kGoodsLedger, false, lines).footprint() != world(kGoodsLedger, true, lines).footprint()) {
+            std::printf("the goods posting and its bare inserts wrote different rows: no ratio\n");
+            return 1;
+        }
+        if (posted > 0 && bare > 0)
+            std::printf("goods invoices of %d lines posted per second / bare inserts per second: %.3f\n", lines,
                         bare / posted);
     }
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 // the books as they were.
 
 #include "core/erp_switches.h"
+#include "core/user_interaction.h"
 #include "erp/currency_factor.h"
 #include "erp/posting_tables.h"
 #include "storage/schema_table_rows.h"
@@ -417,6 +418,40 @@ TEST_F(EventPostingTest, ARuleThatIsNoNumberPostsZero)
     ASSERT_TRUE(reply.ok) << reply.error.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT DEBIT, GREDIT FROM OV_K_ACCOUNT ORDER BY ARTH_NO")),
               (QStringList{"124|0", "0|0", "0|124"}));
+}
+
+// The boxes the posting showed, by their argument.
+class ShownBoxes : public UserInteraction {
+public:
+    QStringList shown;
+    bool Ask(const QString& titleCode, const QString& bodyCode, const QStringList& args, const QString& yesCode,
+             const QString&) override
+    {
+        shown << titleCode + u' ' + bodyCode + u' ' + args.join(u',') + u' ' + yesCode;
+        return false;
+    }
+};
+
+TEST_F(EventPostingTest, ANewEventsNumberIsShownOnceItIsStoredWhenTheApplicationAsks)
+{
+    const auto boxes = std::make_shared<ShownBoxes>();
+    app.User = boxes;
+    ASSERT_TRUE(save(2, QString(), Invoice()).ok);
+    EXPECT_TRUE(boxes->shown.isEmpty()) << "the application does not ask for it";
+
+    app.Settings.ShowEventNumber = 1;
+    const FormSaveReply made = save(2, QString(), Invoice());
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    EXPECT_EQ(boxes->shown,
+              QStringList{"DLG_ATTENTION A_USERS_MESSAGE Ο αριθμός Γεγονότος είναι : " + made.key + " DLG_CONTINUE"});
+    ASSERT_TRUE(save(1, made.key, Invoice()).ok);
+    Invoice unbalanced;
+    unbalanced.vat = QStringLiteral("23.99");
+    exec(QStringLiteral("UPDATE OV_T_EVENT SET KL5_P = '24' WHERE OV_T_EVENT = 1"));
+    EXPECT_FALSE(save(2, QString(), unbalanced).ok);
+    EXPECT_EQ(boxes->shown.size(), 1) << "neither an edited event nor a refused one shows a number";
+    app.Settings.ShowEventNumber = 0;
+    app.User.reset();
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // have been valued, gets planned payments of 300.00 and 700.00 running the other way with
 // the reasons swapped, linked to it and posted as budget rows of the customer; a second
 // pass replaces them; a paid one freezes the set; no valued lines, no payments. The
-// valuing of goods lines sets the invoicing mark; here the test sets it, as the goods
-// lines would.
+// valuing of goods lines sets the invoicing mark: the first test sets it by hand, the last
+// saves a goods invoice.
 
 #include "core/zthread.h"
 #include "erp/payment_coverage.h"
@@ -106,6 +106,32 @@ TEST_F(PaymentCoverageTest, AnInvoiceOf1000GetsPlannedPaymentsOf30And70PerCent)
     } catch (const std::exception& refused) {
         EXPECT_EQ(QString::fromUtf8(refused.what()), erp::PaymentsAlreadyDoneMessage());
     }
+}
+
+TEST_F(PaymentCoverageTest, ASavedGoodsInvoiceIsCoveredAndOneWithoutGoodsLinesIsNot)
+{
+    const auto withScenario = [](FormSaveRequest request) {
+        FormSaveTable& header = request.tables[0];
+        header.fields << QStringLiteral("OV_COVER_SCEN") << QStringLiteral("AMOUNT");
+        header.rows[0] << QStringLiteral("7") << QStringLiteral("1000");
+        return request;
+    };
+    Invoice plain;
+    plain.net = QStringLiteral("1000");
+    plain.vat = QStringLiteral("0");
+    const FormSaveReply unvalued = saveRequest(withScenario(InvoiceRequest(schemaKind, 2, QString(), plain)));
+    ASSERT_TRUE(unvalued.ok) << unvalued.error.toStdString();
+    EXPECT_TRUE(payments(unvalued.key).isEmpty());
+
+    GoodsLine line;
+    line.value = QStringLiteral("1000");
+    line.vat = QStringLiteral("0");
+    const FormSaveReply valued =
+        saveRequest(withScenario(GoodsInvoiceRequest(schemaKind, 2, QString(), Invoice(), {line})));
+    ASSERT_TRUE(valued.ok) << valued.error.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT TOTAL_AMOUNT FROM OV_EVENT WHERE EVENT_E = %1 ORDER BY TOTAL_AMOUNT")
+                       .arg(valued.key.toInt())),
+              (QStringList{"300", "700"}));
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include "core/zthread.h"
 #include "erp/fixed_point.h"
+#include "erp/goods_schema.h"
 #include "storage/schema_ddl.h"
 #include "storage/zquery.h"
 #include "tests/storage/schema_fixture.h"
+
+#include <QSet>
 
 #include <stdexcept>
 
@@ -38,6 +41,66 @@ FieldSpec field(const QString& name, int type, int length = 10)
     return FieldSpec(qPrintable(name), type, length);
 }
 
+// The chart of accounts, with what storing an account derives: its level, parent, flags
+// and company.
+QList<FieldSpec> chartColumns(erp::Schema schema)
+{
+    const erp::PostingNames& n = erp::NamesOf(schema);
+    QList<FieldSpec> columns{field(n.account, kText, 20),
+                             field(QStringLiteral("CODE"), kText, 20),
+                             field(QStringLiteral("DESCR"), kText, 60),
+                             field(n.accountMovable, kInteger),
+                             field(n.partner, kInteger),
+                             field(QStringLiteral("LOG0"), kText, 20),
+                             field(n.companyKey, kInteger)};
+    if (schema == erp::Schema::G)
+        columns +=
+            QList<FieldSpec>{field(QStringLiteral("BATH"), kInteger), field(QStringLiteral("ANOT_BA_FLAG"), kInteger),
+                             field(QStringLiteral("TEL_BA_FLAG"), kInteger)};
+    else
+        columns +=
+            QList<FieldSpec>{field(QStringLiteral("GRADE"), kInteger), field(QStringLiteral("ACCOUNT0"), kText, 20),
+                             field(QStringLiteral("HIGH_ACCOUNT_FLAG"), kInteger)};
+    return columns;
+}
+
+// The debit and credit rules of the two secondary legs.
+QList<FieldSpec> secondaryLegColumns()
+{
+    QList<FieldSpec> columns;
+    for (const char* rule : {"KSL1_X", "KSL1_P", "KSL2_X", "KSL2_P"})
+        columns.append(field(QLatin1String(rule), kText, 60));
+    return columns;
+}
+
+// The goods postings' rules of an event type: the stock legs' and the goods-to-ledger
+// transfer's, for both sides.
+QList<FieldSpec> goodsRuleColumns(const erp::GoodsNames& g)
+{
+    QList<FieldSpec> columns;
+    for (int leg = 1; leg <= 2; ++leg) {
+        QSet<QString> seen;
+        for (const erp::GoodsRuleColumn& rule : g.rules)
+            if (!seen.contains(rule.rule)) {
+                seen << rule.rule;
+                columns.append(field(QStringLiteral("KE%1_").arg(leg) + rule.rule, kText, 60));
+            }
+        for (const char* transfer : {"KEL%1_X", "KEL%1_P", "KEF%1_X", "KEF%1_P"})
+            columns.append(field(QString::fromLatin1(transfer).arg(leg), kText, 60));
+    }
+    return columns;
+}
+
+// Goods lines, goods items with their categories and units, and the goods ledger.
+QList<TableSpec> goodsTables(erp::Schema schema);
+
+// Schema G's analytic accounts, an event's analytic lines and their ledger.
+QList<TableSpec> analyticTables();
+// Schema G's projects with their lines and ledger, person rows with their notes, codings.
+QList<TableSpec> projectTables();
+// The platform tables schema G's master records are mirrored into.
+QList<TableSpec> mirrorTables();
+
 TableSpec table(const QString& name, const QString& key, QList<FieldSpec> fields, QList<IndexSpec> more = {})
 {
     QList<IndexSpec> indexes{{name + QStringLiteral("_KEY"), key}};
@@ -65,11 +128,18 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                                field(n.reason2, kText, 40)};
     eventType += legColumns(6);
     eventType += partnerLegColumns();
+    eventType += secondaryLegColumns();
+    const erp::GoodsNames& goods = erp::GoodsNamesOf(schema);
+    eventType += goodsRuleColumns(goods);
+    eventType +=
+        QList<FieldSpec>{field(goods.kind1, kInteger), field(goods.kind2, kInteger),
+                         field(goods.valueSwitch, g ? kInteger : kText, 1), field(goods.quantitySwitch, kInteger)};
     QList<FieldSpec> payment{field(n.payment, kCounter), field(QStringLiteral("CODE"), kText, 20),
                              field(QStringLiteral("DESCR"), kText, 60), field(n.recordBook1, kInteger),
                              field(n.recordBook2, kInteger)};
     payment += legColumns(4);
     payment += partnerLegColumns();
+    payment += secondaryLegColumns();
     QList<FieldSpec> event{field(n.eventKey, kCounter),
                            field(n.eventTypeColumn, kInteger),
                            field(n.paymentColumn, kInteger),
@@ -96,7 +166,8 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                            field(QStringLiteral("TMP"), kText, 1),
                            field(n.connAccount1, kText, 20),
                            field(n.connAccount2, kText, 20),
-                           field(n.budgetFlag, kText, 1)};
+                           field(n.budgetFlag, kText, 1),
+                           field(goods.deliveryDate, kDate)};
     if (!g)  // what payment coverage reads and writes
         event += QList<FieldSpec>{
             field(QStringLiteral("EVENT_E"), kInteger),           field(QStringLiteral("OV_COVER_SCEN"), kInteger),
@@ -110,18 +181,24 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                              field(n.companyPartner, kInteger)};
     if (!g)
         company.append(field(n.currencyColumn, kInteger));
+    // A partner's code, its own-company marker and (G) its platform mirror; a company's name.
+    QList<FieldSpec> partner{field(n.partner, kCounter), field(n.partnerName, kText, 60),
+                             field(n.partnerAccount, kText, 20),
+                             field(QLatin1String(g ? "KODIKOS" : "CODE"), kText, 30), field(n.companyKey, kInteger)};
+    if (g)
+        partner += QList<FieldSpec>{field(QStringLiteral("OV_BUSINESS"), kInteger),
+                                    field(QStringLiteral("ALIAS_TBL"), kText, 20)};
+    else  // the title a company record copies
+        partner.append(field(QStringLiteral("TITLE"), kText, 60));
+    company.append(field(QLatin1String(g ? "VADOD_D" : "COMPANY_D"), kText, 60));
 
     QList<TableSpec> tables{
         table(n.currency, n.currency,
               {field(n.currency, kInteger), field(QStringLiteral("CODE"), kText, 3),
                field(QStringLiteral("EUROISOT"), kFloat), field(n.currencyPattern, g ? kText : kInteger, 10)}),
-        table(n.partner, n.partner,
-              {field(n.partner, kCounter), field(n.partnerName, kText, 60), field(n.partnerAccount, kText, 20)}),
+        table(n.partner, n.partner, partner),
         table(n.company, n.company, company, {{n.company + QStringLiteral("_PARTNER"), n.companyPartner, "Asc"}}),
-        table(n.account, n.account,
-              {field(n.account, kText, 20), field(QStringLiteral("CODE"), kText, 20),
-               field(QStringLiteral("DESCR"), kText, 60), field(n.accountMovable, kInteger), field(n.partner, kInteger),
-               field(QStringLiteral("LOG0"), kText, 20)}),
+        table(n.account, n.account, chartColumns(schema)),
         table(n.eventType, n.eventType, eventType),
         table(n.eventTypeSeries, n.eventTypeSeries,
               {field(n.eventTypeSeries, kCounter), field(n.eventType, kInteger),
@@ -177,8 +254,12 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                                          field(n.secondNetDebit, kFloat), field(n.secondNetCredit, kFloat)}
                             + partnerAmounts,
                         {{n.partnerBalanceIndex, partnerKey, "Asc"}}));
+    tables += goodsTables(schema);
+    if (g)
+        tables += analyticTables() + projectTables() + mirrorTables();
     for (const QString& ledger : n.eventLedgers)
-        if (ledger != n.accountLedger && ledger != n.partnerLedger)
+        if (ledger != n.accountLedger && ledger != n.partnerLedger && ledger != goods.ledger
+            && ledger != QLatin1String("K_ALOG"))
             tables.append(table(ledger, ledger, {field(ledger, kCounter), field(n.eventKey, kInteger)}));
     if (!g)
         tables.append(table(QStringLiteral("OV_KE_EVENT"), QStringLiteral("OV_KE_EVENT"),
@@ -208,6 +289,145 @@ QList<TableSpec> schemaTables(erp::Schema schema)
     return tables;
 }
 
+QList<TableSpec> analyticTables()
+{
+    const QList<FieldSpec> amounts{field(QStringLiteral("X"), kFloat), field(QStringLiteral("P"), kFloat)};
+    return {
+        table(QStringLiteral("ALOG"), QStringLiteral("ALOG"),
+              QList<FieldSpec>{field(QStringLiteral("ALOG"), kCounter), field(QStringLiteral("VADOD"), kInteger),
+                               field(QStringLiteral("DESCR"), kText, 60)}
+                  + amounts,
+              {{QStringLiteral("ETLOG"), QStringLiteral("VADOD;ALOG"), "Asc"}}),
+        table(QStringLiteral("KE_ALOG"), QStringLiteral("KE_ALOG"),
+              QList<FieldSpec>{field(QStringLiteral("KE_ALOG"), kCounter), field(QStringLiteral("EVENT"), kInteger),
+                               field(QStringLiteral("ALOG"), kInteger), field(QStringLiteral("AITIOL"), kText, 60)}
+                  + amounts),
+        table(QStringLiteral("K_ALOG"), QStringLiteral("K_ALOG"),
+              QList<FieldSpec>{field(QStringLiteral("K_ALOG"), kCounter), field(QStringLiteral("ALOG"), kInteger),
+                               field(QStringLiteral("DATE"), kDate), field(QStringLiteral("PARAST"), kText, 40),
+                               field(QStringLiteral("AITIOL"), kText, 60), field(QStringLiteral("TYPE"), kText, 5),
+                               field(QStringLiteral("CREAT"), kInteger), field(QStringLiteral("EVENT"), kInteger),
+                               field(QStringLiteral("EETAIR"), kInteger), field(QStringLiteral("VADOD"), kInteger),
+                               field(QStringLiteral("NOM"), kInteger)}
+                  + amounts),
+    };
+}
+
+QList<TableSpec> projectTables()
+{
+    const auto text = [](const char* name, int length = 40) { return field(QLatin1String(name), kText, length); };
+    const auto number = [](const char* name) { return field(QLatin1String(name), kFloat); };
+    const auto date = [](const char* name) { return field(QLatin1String(name), kDate); };
+    const auto key = [](const char* name) { return field(QLatin1String(name), kCounter); };
+    const auto integer = [](const char* name) { return field(QLatin1String(name), kInteger); };
+    return {
+        table(QStringLiteral("ERGO"), QStringLiteral("ERGO"),
+              {key("ERGO"), text("ERGO_C"), text("ERGO_D"), text("ERGO_TYPOS", 5), text("STATUS", 1), date("DATE_ANA"),
+               date("DATE_EKT"), date("DATE_PAR"), date("DATE_KAT"), number("X"), text("WORDDOC"), integer("BATHMOS")}),
+        table(QStringLiteral("KE_ERGO"), QStringLiteral("KE_ERGO"),
+              {key("KE_ERGO"), integer("ERGO"), integer("EVENT"), text("ERGO_C"), text("ERGO_D"), date("ERGO_EKT"),
+               text("ERGO_TYPOS", 5), number("XP"), text("STATUS", 1), integer("SYNAL")}),
+        table(QStringLiteral("K_ERGO"), QStringLiteral("K_ERGO"),
+              {key("K_ERGO"), integer("ERGO"), date("DATE"), text("AITIOL", 60), text("ERGO_TYPOS", 5), number("X"),
+               number("P"), number("XP"), number("PP")}),
+        table(QStringLiteral("PERSON"), QStringLiteral("PERSON"),
+              {key("PERSON"), text("ONOMATEPONYMO", 60), text("EMAIL", 60), integer("OV_CONTACT"),
+               text("ALIAS_TBL", 20)}),
+        table(QStringLiteral("K_PERSON"), QStringLiteral("K_PERSON"),
+              {key("K_PERSON"), integer("PERSON"), text("COMM1"), text("COMM2"), text("COMM3"), date("DATE1"),
+               date("DATE2"), date("DATE3")}),
+        table(QStringLiteral("KE_PROG"), QStringLiteral("KE_PROG"),
+              {key("KE_PROG"), text("TABLE_ID", 20), integer("REC_ID"), date("PDATE"), text("AITIOL", 100)}),
+        table(QStringLiteral("CODING"), QStringLiteral("CODING"),
+              {key("CODING"), text("SCENARIO", 2), text("LEVEL", 2), text("SC_LEV", 5)}),
+    };
+}
+
+QList<TableSpec> mirrorTables()
+{
+    return {
+        table(QStringLiteral("OV_GOOD"), QStringLiteral("OV_GOOD"),
+              {field(QStringLiteral("OV_GOOD"), kCounter), field(QStringLiteral("TITLE"), kText, 100)}),
+        table(QStringLiteral("OV_BUSINESS"), QStringLiteral("OV_BUSINESS"),
+              {field(QStringLiteral("OV_BUSINESS"), kCounter), field(QStringLiteral("TITLE"), kText, 100)}),
+        table(QStringLiteral("OV_CONTACT"), QStringLiteral("OV_CONTACT"),
+              {field(QStringLiteral("OV_CONTACT"), kCounter), field(QStringLiteral("DISP_NAME"), kText, 100)}),
+        table(QStringLiteral("OV_CONTACT_MAILADDR"), QStringLiteral("OV_CONTACT_MAILADDR"),
+              {field(QStringLiteral("OV_CONTACT_MAILADDR"), kCounter), field(QStringLiteral("MADDRESS"), kText, 100),
+               field(QStringLiteral("OV_CONTACT"), kInteger)}),
+    };
+}
+
+QList<TableSpec> goodsTables(erp::Schema schema)
+{
+    const erp::PostingNames& n = erp::NamesOf(schema);
+    const erp::GoodsNames& g = erp::GoodsNamesOf(schema);
+    const bool isG = schema == erp::Schema::G;
+    const QString series = isG ? QStringLiteral("EIDH0_SEIR") : QStringLiteral("OV_GOOD_SEIR");
+    QList<FieldSpec> goods{field(g.goods, kCounter), field(g.goodsCode, kText, 20), field(g.goodsText, kText, 60),
+                           field(g.category, kInteger), field(g.mainUnit, kInteger)};
+    if (isG)
+        goods +=
+            QList<FieldSpec>{field(QStringLiteral("OV_GOOD"), kInteger), field(QStringLiteral("ALIAS_TBL"), kText, 20)};
+    if (isG)
+        for (int other = 2; other <= 4; ++other)
+            goods += QList<FieldSpec>{field(QStringLiteral("MON_MET_%1").arg(other), kInteger),
+                                      field(QStringLiteral("MM_%1").arg(other), kFloat)};
+    else  // the record triggers of the platform's goods table set its type
+        goods += QList<FieldSpec>{field(g.goodsTitle, kText, 60), field(QStringLiteral("GTYPE"), kText, 40)};
+    QList<FieldSpec> line{field(g.line, kCounter),
+                          field(n.eventKey, kInteger),
+                          field(g.goods, kInteger),
+                          field(g.warehouse, kInteger),
+                          field(g.unitColumn, kInteger),
+                          field(g.coefficient, kInteger),
+                          field(g.quantity, kFloat),
+                          field(g.quantity2, kFloat),
+                          field(g.value, kFloat),
+                          field(g.vat, kFloat),
+                          field(g.postedValue, kFloat),
+                          field(g.postedVat, kFloat),
+                          field(g.kind1, kInteger),
+                          field(g.kind2, kInteger),
+                          field(QStringLiteral("LOG_EMP"), kText, 20),
+                          field(QStringLiteral("LOG_FPA"), kText, 20),
+                          field(QStringLiteral("GENLOG"), kInteger),
+                          field(QStringLiteral("DATE1"), kDate),
+                          field(series, kInteger)};
+    QList<FieldSpec> ledger{field(g.ledger, kCounter),
+                            field(g.warehouse, kInteger),
+                            field(g.goods, kInteger),
+                            field(QStringLiteral("DATE"), kDate),
+                            field(n.documentText, kText, 40),
+                            field(n.lineReason, kText, 60),
+                            field(g.accountDebit, kFloat),
+                            field(g.accountCredit, kFloat),
+                            field(QStringLiteral("UNIT"), kInteger),
+                            field(QStringLiteral("TYPE"), kText, 5),
+                            field(QStringLiteral("CREAT"), kInteger),
+                            field(n.eventKey, kInteger),
+                            field(n.currencyColumn, kInteger),
+                            field(QStringLiteral("DATE1"), kDate),
+                            field(QStringLiteral("LOG_EMP"), kText, 20),
+                            field(QStringLiteral("LOG_FPA"), kText, 20),
+                            field(series, kInteger)};
+    for (const erp::GoodsRuleColumn& rule : g.rules)
+        ledger.append(field(rule.ledgerColumn, kFloat));
+    return {
+        table(g.kind, g.kind, {field(g.kind, kInteger), field(QStringLiteral("DESCR"), kText, 60)}),
+        table(g.category, g.category, {field(g.category, kCounter), field(QStringLiteral("DESCR"), kText, 60)}),
+        table(g.categoryAccounts, g.categoryAccounts,
+              {field(g.categoryAccounts, kCounter), field(g.accountsCategory, kInteger),
+               field(g.accountsKind, kInteger), field(QStringLiteral("SLOG_L"), kText, 20),
+               field(QStringLiteral("SLOG_F"), kText, 20)},
+              {{isG ? QStringLiteral("TEID_TKEID") : QStringLiteral("TGD_TKGD"),
+                g.accountsCategory + u';' + g.accountsKind, "Asc"}}),
+        table(g.goods, g.goods, goods),
+        table(g.line, g.line, line),
+        table(g.ledger, g.ledger, ledger),
+    };
+}
+
 }  // namespace
 
 namespace {
@@ -229,6 +449,44 @@ void execute(TZThread& session, const QString& sql)
     TZQuery query(&session);
     query.SQL = QStringList{sql};
     query.Execute();
+}
+
+// Kinds 1 (sales) and 2 (purchases); category 1 posts kind 1 to sales and VAT, category 2
+// to services without a VAT account, category 3 has no accounts; goods 1 "Widget" (unit 1,
+// in G also boxes of 12, unit 2) of category 1, 2 "Advice" of category 2, 3 "Loose" of
+// category 3; a goods invoice type 11 that takes the goods out of the line's warehouse,
+// debits the customer with the total and posts the lines' values and VAT by their
+// categories.
+void layOutGoods(TZThread& session, erp::Schema schemaKind)
+{
+    const erp::PostingNames& n = erp::NamesOf(schemaKind);
+    const erp::GoodsNames& g = erp::GoodsNamesOf(schemaKind);
+    const bool isG = schemaKind == erp::Schema::G;
+    insert(session, n.account, {n.account, QStringLiteral("CODE"), QStringLiteral("DESCR"), n.accountMovable},
+           {"73.00", "73.00", "Services", "1"});
+    for (const auto& [key, text] : {std::pair{"1", "Sales"}, {"2", "Purchases"}})
+        insert(session, g.kind, {g.kind, QStringLiteral("DESCR")}, {key, text});
+    for (const auto& [key, text] : {std::pair{"1", "Merchandise"}, {"2", "Services"}, {"3", "Unsorted"}})
+        insert(session, g.category, {g.category, QStringLiteral("DESCR")}, {key, text});
+    const QStringList accounts{g.accountsCategory, g.accountsKind, QStringLiteral("SLOG_L"), QStringLiteral("SLOG_F")};
+    insert(session, g.categoryAccounts, accounts, {"1", "1", "70.00", "54.00"});
+    insert(session, g.categoryAccounts, accounts, {"2", "1", "73.00", ""});
+    QStringList goods{g.goods, g.goodsCode, g.goodsText, g.category, g.mainUnit};
+    if (isG)
+        goods << QStringLiteral("MON_MET_2") << QStringLiteral("MM_2");
+    else
+        goods << g.goodsTitle;
+    const QString extra1 = isG ? QStringLiteral("2") : QStringLiteral("Widget");
+    const QString extra2 = isG ? QStringLiteral("12") : QStringLiteral("Widget");
+    insert(session, g.goods, goods, {"1", "W1", "Widget", "1", "1", extra1, extra2});
+    insert(session, g.goods, goods, {"2", "S1", "Advice", "2", "1", isG ? "0" : "Advice", isG ? "0" : "Advice"});
+    insert(session, g.goods, goods, {"3", "L1", "Loose", "3", "1", isG ? "0" : "Loose", isG ? "0" : "Loose"});
+    insert(session, n.eventType,
+           {n.eventType, QStringLiteral("CODE"), QStringLiteral("DESCR"), n.kind1, n.kind2, QStringLiteral("K_LOG"),
+            g.kind1, g.kind2, g.valueSwitch, g.quantitySwitch, "KL1_LOG", "KL1_X", "KL1_N", "KS2_X", "KEL1_P", "KEF1_P",
+            "KE1_P", "KE1_PP"},
+           {"11", "GIN", "Goods invoice", "1", "2", "1", "1", "2", "1", "1", "30.00.200", "=" + n.total, "1",
+            "=" + n.amount, "=" + g.postedValue, "=" + g.postedVat, "=" + g.postedValue, "=" + g.quantity});
 }
 
 }  // namespace
@@ -299,6 +557,10 @@ void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind)
             "=" + n.amount});
     insert(session, n.payment, {n.payment, QStringLiteral("DESCR"), "KL1_LOG", "KL1_X", "KL1_N"},
            {"1", "Cash", "38.00.01", "=" + n.total, "1"});
+    layOutGoods(session, schemaKind);
+    if (g)
+        for (const auto& [key, text] : {std::pair{"1", "Marketing"}, {"2", "Research"}})
+            insert(session, QStringLiteral("ALOG"), {"ALOG", "VADOD", "DESCR", "X", "P"}, {key, "1", text, "0", "0"});
 }
 
 FormSaveRequest InvoiceRequest(erp::Schema schemaKind, int mode, const QString& key, const Invoice& invoice)
@@ -327,6 +589,43 @@ FormSaveRequest InvoiceRequest(erp::Schema schemaKind, int mode, const QString& 
                                    QString(),    QString(),    QString(),      QString()};
     request.tables << header;
     return request;
+}
+
+FormSaveRequest GoodsInvoiceRequest(erp::Schema schemaKind, int mode, const QString& key, Invoice invoice,
+                                    const QList<GoodsLine>& lines)
+{
+    erp::Amount net, vat;
+    for (const GoodsLine& line : lines) {
+        net += erp::Amount::FromText(line.value);
+        vat += erp::Amount::FromText(line.vat);
+    }
+    invoice.type = QStringLiteral("11");
+    invoice.net = net.toText(4);
+    invoice.vat = vat.toText(4);
+    FormSaveRequest request = InvoiceRequest(schemaKind, mode, key, invoice);
+    if (mode == 3)
+        return request;
+    const erp::PostingNames& n = erp::NamesOf(schemaKind);
+    const erp::GoodsNames& g = erp::GoodsNamesOf(schemaKind);
+    FormSaveTable table{
+        g.line, n.eventKey, {g.line, g.goods, g.quantity, g.value, g.vat, g.warehouse, g.unitColumn}, {}};
+    const auto marked = [](QString text) { return text.replace(u'.', QStringLiteral("_ds_")); };
+    for (const GoodsLine& line : lines)
+        table.rows << QStringList{line.key,           line.goods,       marked(line.quantity),
+                                  marked(line.value), marked(line.vat), line.warehouse,
+                                  line.unit};
+    request.tables << table;
+    return request;
+}
+
+void AddAnalyticLines(FormSaveRequest& request, const QList<AnalyticLine>& lines)
+{
+    FormSaveTable table{
+        QStringLiteral("KE_ALOG"), QStringLiteral("EVENT"), {"KE_ALOG", "ALOG", "AITIOL", "X", "P"}, {}};
+    const auto marked = [](QString text) { return text.replace(u'.', QStringLiteral("_ds_")); };
+    for (const AnalyticLine& line : lines)
+        table.rows << QStringList{line.key, line.account, line.reason, marked(line.debit), marked(line.credit)};
+    request.tables << table;
 }
 
 }  // namespace zentra::test

@@ -10,7 +10,9 @@
 // customer; a receipt type 2 that credits the customer's account and partner leg and
 // debits cash; payment method 1
 // (cash); the fiscal use 2024 with one period (1) over the year, and no journal printed
-// or locked.
+// or locked. Schema G's analytic accounts 1 "Marketing" and 2 "Research" of company 1.
+// The goods side (posting_books.cpp, layOutGoods): goods 1 "Widget", 2
+// "Advice", 3 "Loose" (whose category has no accounts) and a goods invoice type 11.
 
 #include "comm/form_data_request.h"
 #include "erp/posting_schema.h"
@@ -33,10 +35,37 @@ struct Invoice {
     QString date = QStringLiteral("45292");  // 2024-01-01 as a day number
 };
 
+// One goods line of a goods invoice; an empty key makes a new line.
+struct GoodsLine {
+    QString goods = QStringLiteral("1");
+    QString quantity = QStringLiteral("1");
+    QString value = QStringLiteral("100");
+    QString vat = QStringLiteral("24");
+    QString warehouse = QStringLiteral("1");
+    QString unit = QStringLiteral("1");
+    QString key;
+};
+
+// One analytic line of a schema G event; an empty key makes a new line.
+struct AnalyticLine {
+    QString account = QStringLiteral("1");
+    QString debit = QStringLiteral("0");
+    QString credit = QStringLiteral("0");
+    QString reason;
+    QString key;
+};
+
 // Builds the dictionary, creates its tables and fills the master data.
 void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind);
 
 // The request an invoice form sends: mode 2 new, 1 edit, 3 delete.
 FormSaveRequest InvoiceRequest(erp::Schema schemaKind, int mode, const QString& key, const Invoice& invoice);
+
+// A goods invoice (type 11) of these lines, its net, VAT and total their sums.
+FormSaveRequest GoodsInvoiceRequest(erp::Schema schemaKind, int mode, const QString& key, Invoice invoice,
+                                    const QList<GoodsLine>& lines);
+
+// The analytic lines of a schema G event, sent after its other tables.
+void AddAnalyticLines(FormSaveRequest& request, const QList<AnalyticLine>& lines);
 
 }  // namespace zentra::test

@@ -1,6 +1,7 @@
 #include "tests/erp/posting_fixture.h"
 
 #include "core/erp_switches.h"
+#include "erp/goods_schema.h"
 #include "erp/table_event_dispatch.h"
 #include "services/form_data_save.h"
 #include "storage/zquery.h"
@@ -75,8 +76,9 @@ QStringList PostingFixture::books()
 {
     const erp::PostingNames& n = names();
     QStringList all;
-    for (const QString& table :
-         {n.event, n.accountLedger, n.companyEntry, n.eventCurrency, n.eventType, n.partnerLedger, n.partnerBalance})
+    const erp::GoodsNames& g = erp::GoodsNamesOf(schemaKind);
+    for (const QString& table : {n.event, n.accountLedger, n.companyEntry, n.eventCurrency, n.eventType,
+                                 n.partnerLedger, n.partnerBalance, g.line, g.ledger})
         all += rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
     return all;
 }

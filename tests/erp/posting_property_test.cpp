@@ -1,12 +1,14 @@
-// Random saves, re-saves and deletes of invoices in either schema, a few hundred steps per
-// seed, with the ledger's invariants checked after every step: each stored event's entry
-// balances, storing an event unchanged gives the same rows again, a deleted event leaves
-// no ledger row and no company entry, no row names a missing account, no amount has more decimals than its
-// currency, every partner balance is the recount of its rows, and a refused save changes
-// nothing. A failure names its seed and step; set
+// Random saves, re-saves and deletes of invoices, with or without goods lines, in either
+// schema, a few hundred steps per seed, with the ledger's invariants checked after every
+// step: each stored event's entry balances, storing an event unchanged gives the same rows
+// again, a deleted event leaves no ledger row and no company entry, no row names a missing
+// account, no amount has more decimals than its currency, every partner balance is the
+// recount of its rows, every goods line has its one stock row, every analytic account's
+// totals (schema G) are the sums of its rows, and a refused save changes nothing. A failure names its seed and step; set
 // ZENTRA_POSTING_SEED to replay one seed.
 
 #include "erp/fixed_point.h"
+#include "erp/goods_schema.h"
 #include "erp/posting_messages.h"
 #include "tests/erp/posting_fixture.h"
 
@@ -26,17 +28,99 @@ class PostingPropertyTest : public PostingFixture, public testing::WithParamInte
 protected:
     PostingPropertyTest() { schemaKind = GetParam(); }
 
+    // What a saved event is: an invoice, and its goods lines when it is a goods invoice.
+    struct Saved {
+        Invoice invoice;
+        QList<GoodsLine> lines;
+        bool goods = false;
+        QList<AnalyticLine> analytic;  // schema G only
+    };
+
+    FormSaveReply saveEvent(int mode, const QString& key, const Saved& event)
+    {
+        FormSaveRequest request = event.goods ? GoodsInvoiceRequest(schemaKind, mode, key, event.invoice, event.lines)
+                                              : InvoiceRequest(schemaKind, mode, key, event.invoice);
+        if (mode != 3 && !event.analytic.isEmpty())
+            AddAnalyticLines(request, event.analytic);
+        return saveRequest(request);
+    }
+
+    // None to two analytic lines of random accounts and amounts in schema G; a stored
+    // event's lines keep their keys.
+    QList<AnalyticLine> randomAnalytic(QRandomGenerator& random, const QList<AnalyticLine>& stored)
+    {
+        if (schemaKind != erp::Schema::G)
+            return {};
+        QList<AnalyticLine> lines;
+        const int count = stored.isEmpty() ? int(random.bounded(3)) : int(stored.size());
+        for (int i = 0; i < count; ++i) {
+            AnalyticLine line;
+            line.key = stored.isEmpty() ? QString() : stored[i].key;
+            line.account = QString::number(random.bounded(1, 3));
+            line.debit = Amount::FromUnits(qint64(random.bounded(0, 100000)) * 100).toText(2);
+            line.credit = Amount::FromUnits(qint64(random.bounded(0, 100000)) * 100).toText(2);
+            lines << line;
+        }
+        return lines;
+    }
+
+    QList<AnalyticLine> storedAnalytic(const QString& event, QList<AnalyticLine> lines)
+    {
+        const QStringList keys = rows(
+            QStringLiteral("SELECT KE_ALOG FROM KE_ALOG WHERE EVENT = %1 ORDER BY KE_ALOG").arg(event.toLongLong()));
+        for (int i = 0; i < lines.size() && i < keys.size(); ++i)
+            lines[i].key = keys[i];
+        return lines;
+    }
+
     // The rows an event posted, without their own keys.
     QStringList postedRows(const QString& event)
     {
         const erp::PostingNames& n = names();
+        const erp::GoodsNames& g = erp::GoodsNamesOf(schemaKind);
         QStringList all = rows(QStringLiteral("SELECT %1, %2, %3, ARTH_NO, %4, %5, %6 FROM %7 WHERE %8 = %9 ORDER BY "
                                               "ARTH_NO, %5, %6")
                                    .arg(n.accountKey, n.companyKey, n.currencyColumn, n.lineReason, n.debit, n.credit,
                                         n.accountLedger, n.eventKey)
                                    .arg(event.toLongLong()));
+        all += rows(QStringLiteral("SELECT %1, %2, %3, %4, %5, CREAT FROM %6 WHERE %7 = %8")
+                        .arg(g.warehouse, g.goods, g.rules[1].ledgerColumn, g.rules[5].ledgerColumn, g.accountCredit,
+                             g.ledger, n.eventKey)
+                        .arg(event.toLongLong()));
         all.sort();
         return all;
+    }
+
+    // One to four lines of widgets (with VAT) and advice (without); the stored lines' keys
+    // are kept, so a re-save changes them instead of adding lines.
+    QList<GoodsLine> randomLines(QRandomGenerator& random, const QList<GoodsLine>& stored)
+    {
+        QList<GoodsLine> lines;
+        const int count = stored.isEmpty() ? int(random.bounded(1, 5)) : int(stored.size());
+        for (int i = 0; i < count; ++i) {
+            GoodsLine line;
+            line.key = stored.isEmpty() ? QString() : stored[i].key;
+            const bool widgets = random.bounded(3) != 0;
+            line.goods = widgets ? QStringLiteral("1") : QStringLiteral("2");
+            line.quantity = QString::number(random.bounded(1, 20));
+            line.value = Amount::FromUnits(qint64(random.bounded(0, 1000000)) * 100).toText(2);
+            line.vat =
+                widgets ? Amount::FromUnits(qint64(random.bounded(0, 250000)) * 100).toText(2) : QStringLiteral("0");
+            lines << line;
+        }
+        return lines;
+    }
+
+    // The keys of an event's stored goods lines, in the order they were made.
+    QList<GoodsLine> storedLines(const QString& event, QList<GoodsLine> lines)
+    {
+        const erp::GoodsNames& g = erp::GoodsNamesOf(schemaKind);
+        const QStringList keys = rows(QStringLiteral("SELECT %1 FROM %1 WHERE %2 = %3 ORDER BY %1")
+                                          .arg(g.line, names().eventKey)
+                                          .arg(event.toLongLong()));
+        for (int i = 0; i < lines.size() && i < keys.size(); ++i)
+            lines[i].key = keys[i];
+        return lines;
     }
 
     Invoice randomInvoice(QRandomGenerator& random)
@@ -90,6 +174,39 @@ protected:
             EXPECT_EQ(amount.roundedTo(decimals), amount) << row.toStdString();
         }
         expectPartnerBalances();
+        expectStockRows();
+        if (schemaKind == erp::Schema::G)
+            expectAnalyticTotals();
+    }
+
+    void expectAnalyticTotals()
+    {
+        for (const QString& row : rows(QStringLiteral(
+                 "SELECT a.ALOG, a.X, a.P, (SELECT SUM(r.X) FROM K_ALOG r WHERE r.VADOD = a.VADOD AND r.ALOG = "
+                 "a.ALOG), "
+                 "(SELECT SUM(r.P) FROM K_ALOG r WHERE r.VADOD = a.VADOD AND r.ALOG = a.ALOG) FROM ALOG a"))) {
+            EXPECT_EQ(Amount::FromText(row.section(u'|', 1, 1)), Amount::FromText(row.section(u'|', 3, 3)))
+                << "analytic debit total " << row.toStdString();
+            EXPECT_EQ(Amount::FromText(row.section(u'|', 2, 2)), Amount::FromText(row.section(u'|', 4, 4)))
+                << "analytic credit total " << row.toStdString();
+        }
+    }
+
+    // The goods invoice takes every line's goods out of its warehouse: one stock row each.
+    // (A deleted invoice's lines stay in their table, as the form leaves them.)
+    void expectStockRows()
+    {
+        const erp::GoodsNames& g = erp::GoodsNamesOf(schemaKind);
+        const erp::PostingNames& n = names();
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 l WHERE l.%3 IN (SELECT %3 FROM %4) AND (SELECT "
+                                       "COUNT(*) FROM %2 r WHERE r.CREAT = l.%1) <> 1")
+                            .arg(g.line, g.ledger, n.eventKey, n.event)),
+                  "0")
+            << "a goods line without its one stock row";
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 r WHERE r.CREAT NOT IN (SELECT %2 FROM %2)")
+                            .arg(g.ledger, g.line)),
+                  "0")
+            << "a stock row of no goods line";
     }
 
     // Every partner balance is the recount of its ledger rows (zero when none is left),
@@ -128,30 +245,42 @@ protected:
         SCOPED_TRACE(testing::Message() << "seed " << seed << " (ZENTRA_POSTING_SEED=" << seed << " replays it)");
         QRandomGenerator random(seed);
         QStringList live, deleted;
-        QHash<QString, Invoice> saved;
+        QHash<QString, Saved> saved;
         for (int step = 0; step < steps && !HasFailure(); ++step) {
             SCOPED_TRACE(testing::Message() << "step " << step);
             const int action = live.isEmpty() ? 0 : int(random.bounded(4));
             const QStringList before = books();
             FormSaveReply reply;
             QString key;
-            Invoice invoice;
-            if (action == 0) {  // a new invoice
-                invoice = randomInvoice(random);
-                reply = save(2, QString(), invoice);
+            Saved event;
+            if (action == 0) {  // a new invoice, half of them of goods
+                event.invoice = randomInvoice(random);
+                event.goods = random.bounded(2) != 0;
+                if (event.goods)
+                    event.lines = randomLines(random, {});
+                event.analytic = randomAnalytic(random, {});
+                reply = saveEvent(2, QString(), event);
                 key = reply.key;
+                if (reply.ok && event.goods)
+                    event.lines = storedLines(key, event.lines);
+                if (reply.ok && !event.analytic.isEmpty())
+                    event.analytic = storedAnalytic(key, event.analytic);
             } else {
                 key = live[int(random.bounded(qsizetype(live.size())))];
                 if (action == 1) {  // stored again unchanged: the same rows
                     const QStringList posted = postedRows(key);
-                    reply = save(1, key, saved[key]);
+                    reply = saveEvent(1, key, saved[key]);
                     ASSERT_TRUE(reply.ok) << reply.error.toStdString();
                     EXPECT_EQ(postedRows(key), posted);
-                } else if (action == 2) {  // another partner, amount or currency
-                    invoice = randomInvoice(random);
-                    reply = save(1, key, invoice);
+                } else if (action == 2) {  // another partner, amount, currency or lines
+                    event.invoice = randomInvoice(random);
+                    event.goods = saved[key].goods;
+                    if (event.goods)
+                        event.lines = randomLines(random, saved[key].lines);
+                    event.analytic = randomAnalytic(random, saved[key].analytic);
+                    reply = saveEvent(1, key, event);
                 } else {
-                    reply = save(3, key, saved[key]);
+                    reply = saveEvent(3, key, saved[key]);
                 }
             }
             if (!reply.ok) {
@@ -161,7 +290,7 @@ protected:
                 continue;
             }
             if (action == 0 || action == 2) {
-                saved[key] = invoice;
+                saved[key] = event;
                 if (action == 0)
                     live << key;
             } else if (action == 3) {

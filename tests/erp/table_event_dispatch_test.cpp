@@ -1,6 +1,7 @@
-// The table events of a save on the hosting instance: the posting engine first, then the
-// table's own event script, which sees what the engine did and may still refuse; rows the
-// engine derives raise their tables' events too; elsewhere neither posts nor scripts run.
+// The table events of a save on the hosting instance: a platform table's record triggers
+// first, then the posting engine, then the table's own event script, which sees what the
+// others did and may still refuse; rows the engine derives raise their tables' events too;
+// elsewhere only the record triggers run.
 
 #include "tests/erp/posting_fixture.h"
 
@@ -65,6 +66,32 @@ TEST_F(TableEventDispatchTest, AnInstanceThatDoesNotHostTheApplicationNeitherPos
     ASSERT_TRUE(reply.ok) << reply.error.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_K_ACCOUNT")), "0");
     EXPECT_EQ(value(QStringLiteral("SELECT TO_NAME FROM OV_EVENT")), "");
+}
+
+TEST_F(TableEventDispatchTest, APlatformTablesRecordTriggersRunBeforeItsScriptAndOnEveryInstance)
+{
+    script("OV_GOOD_BEFOREPOST.CD", R"cd(proc OV_GOOD_BEFOREPOST(t)
+g = TGetFld(t, "GTYPE")
+call ExecuteSQL("INSERT INTO ITEM (ICODE, DESCR) VALUES ('", g, "', 'seen')")
+end)cd");
+    const auto saveGoods = [&](const QString& code) {
+        FormSaveRequest request;
+        request.mode = 2;
+        request.tables << FormSaveTable{QStringLiteral("OV_GOOD"),
+                                        QString(),
+                                        {QStringLiteral("CODE"), QStringLiteral("GTYPE")},
+                                        {{code, QStringLiteral("Typed by hand")}}};
+        return saveRequest(request);
+    };
+    const FormSaveReply hosted = saveGoods(QStringLiteral("T1"));
+    ASSERT_TRUE(hosted.ok) << hosted.error.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT ICODE FROM ITEM WHERE DESCR = 'seen'")), QStringList{"Good"});
+
+    server->HostedHere = false;
+    ASSERT_TRUE(saveGoods(QStringLiteral("T2")).ok);
+    EXPECT_EQ(rows(QStringLiteral("SELECT CODE, GTYPE FROM OV_GOOD WHERE CODE LIKE 'T%' ORDER BY CODE")),
+              (QStringList{"T1|Good", "T2|Good"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE DESCR = 'seen'")), "1") << "no script elsewhere";
 }
 
 }  // namespace

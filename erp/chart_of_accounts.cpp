@@ -1,0 +1,107 @@
+#include "erp/chart_of_accounts.h"
+
+#include "agents/service_queries.h"
+#include "core/zthread.h"
+#include "erp/account_rows.h"
+#include "erp/posting_messages.h"
+#include "erp/posting_tables.h"
+#include "storage/schema_model.h"
+
+namespace zentra::erp {
+
+namespace {
+
+struct ChartColumns {
+    const char* separatorParameter;
+    const char* level;
+    const char* parent;
+    const char* higherLevel;  // 1: has sub-accounts or stands at the top; 2: a leaf below
+    const char* lastLevel;    // G only: 2 when another account's code continues this one's
+};
+
+const ChartColumns& columnsOf(Schema schema)
+{
+    static const ChartColumns g{"LOG_CODE_SEPAR", "BATH", "LOG0", "ANOT_BA_FLAG", "TEL_BA_FLAG"};
+    static const ChartColumns a{"OV_ERP_ACCOUNT_CODE_SEPAR", "GRADE", "ACCOUNT0", "HIGH_ACCOUNT_FLAG", nullptr};
+    return schema == Schema::G ? g : a;
+}
+
+QString separatorOf(PostingRun& run)
+{
+    const QString separator =
+        GetAppParam(run.session.Application, QLatin1String(columnsOf(run.schema).separatorParameter));
+    if (separator.isEmpty())
+        RefusePosting(QStringLiteral("Δεν Υπάρχει η παραμετρος LOG_CODE_SEPAR!"), run.session);
+    return separator.left(1);
+}
+
+QString keyOf(TSTable& account, const PostingNames& n)
+{
+    return FieldText(account, account.keyField ? account.keyField->name : n.account);
+}
+
+}  // namespace
+
+QString ParentAccountKey(PostingRun& run, const QString& code)
+{
+    const QString separator = separatorOf(run);
+    const qsizetype last = code.lastIndexOf(separator);
+    const QString parentCode = last < 0 ? QString() : code.left(last);
+    if (parentCode.isEmpty())
+        return QStringLiteral("0");
+    const QString key = QueryValue(
+        &run.session, QStringLiteral("SELECT %1 FROM %1 WHERE (CODE = :C)").arg(run.names.account), {parentCode});
+    return key.isEmpty() ? QStringLiteral("0") : key;
+}
+
+void AccountBeforePost(PostingRun& run, TSTable& account)
+{
+    const PostingNames& n = run.names;
+    const ChartColumns& c = columnsOf(run.schema);
+    SetFieldText(account, n.companyKey, run.context.company);
+    const QString code = FieldText(account, QStringLiteral("CODE"));
+    const QString separator = separatorOf(run);
+    SetFieldText(account, QLatin1String(c.level), QString::number(code.count(separator) + 1));
+    SetFieldText(account, QLatin1String(c.higherLevel), QStringLiteral("2"));
+
+    const QString parent = ParentAccountKey(run, code);
+    SetFieldText(account, QLatin1String(c.parent), parent);
+    if (parent == u"0") {
+        if (code.contains(separator))
+            RefusePosting(QStringLiteral("Δεν Υπάρχει ανωτεροβάθμιος !"), run.session);
+        SetFieldText(account, QLatin1String(c.higherLevel), QStringLiteral("1"));
+    } else {
+        const Record parentRow =
+            FirstRow(run.session, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(n.account), {parent});
+        if (parentRow.value(n.accountMovable.toUpper()).trimmed() == u"1")
+            RefusePosting(QStringLiteral("Ο ανωτεροβάθμιος ") + parentRow.value(QStringLiteral("CODE"))
+                              + QStringLiteral(" χαρακτηρίσθηκε ώς κινούμενος !"),
+                          run.session);
+        // The parent's own rules do not run again for its flag.
+        ExecuteStatement(&run.session,
+                         QStringLiteral("UPDATE %1 SET %2 = 1 WHERE (%1 = :K)").arg(n.account, c.higherLevel),
+                         {parent});
+    }
+
+    if (c.lastLevel) {
+        // The first code at or after "<code><separator>" continues this one when it starts so.
+        const QString prefix = QString(code).remove(u' ') + separator;
+        const Record next = FirstRow(
+            run.session, QStringLiteral("SELECT %1, CODE FROM %1 WHERE (CODE >= :P) ORDER BY CODE").arg(n.account),
+            {prefix});
+        const bool continued = next.value(QStringLiteral("CODE")).startsWith(prefix)
+                               && next.value(n.account.toUpper()) != keyOf(account, n);
+        SetFieldText(account, QLatin1String(c.lastLevel), continued ? QStringLiteral("2") : QStringLiteral("1"));
+    }
+}
+
+void AccountAfterPost(PostingRun& run, TSTable& account)
+{
+    const PostingNames& n = run.names;
+    Record row;
+    row.insert(n.account.toUpper(), keyOf(account, n));
+    row.insert(n.accountParent, FieldText(account, QLatin1String(columnsOf(run.schema).parent)));
+    NoteTouchedAccount(run, row);
+}
+
+}  // namespace zentra::erp

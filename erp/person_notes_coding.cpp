@@ -1,0 +1,41 @@
+#include "erp/person_notes_coding.h"
+
+#include "agents/service_queries.h"
+#include "core/zthread.h"
+#include "erp/posting_tables.h"
+
+namespace zentra::erp {
+
+void PersonRowAfterPost(PostingRun& run, TSTable& row)
+{
+    const QString rowKey = FieldText(row, QStringLiteral("K_PERSON"));
+    TableCopy notes(run.session, QStringLiteral("KE_PROG"));
+    for (const ServiceRow& note : QueryRows(
+             &run.session,
+             QStringLiteral("SELECT KE_PROG FROM KE_PROG WHERE (TABLE_ID = 'K_PERSON') AND (REC_ID = :R)"), {rowKey}))
+        if (notes.seekKey(note.value(QStringLiteral("KE_PROG"))))
+            notes.remove();
+    const QString person =
+        QueryValue(&run.session, QStringLiteral("SELECT ONOMATEPONYMO FROM PERSON WHERE (PERSON = :P)"),
+                   {FieldText(row, QStringLiteral("PERSON"))});
+    for (int n = 1; n <= 3; ++n) {
+        const QString comment = FieldText(row, QStringLiteral("COMM%1").arg(n));
+        if (comment.isEmpty() || person.isEmpty())
+            continue;
+        notes.append();
+        SetFieldText(notes.entry(), QStringLiteral("TABLE_ID"), QStringLiteral("K_PERSON"));
+        SetFieldText(notes.entry(), QStringLiteral("REC_ID"), rowKey);
+        SetFieldValue(notes.entry(), QStringLiteral("PDATE"), FieldValue(row, QStringLiteral("DATE%1").arg(n)));
+        SetFieldText(notes.entry(), QStringLiteral("AITIOL"), person + QStringLiteral(" : ") + comment);
+        notes.post();
+    }
+}
+
+void CodingBeforePost(PostingRun& run, TSTable& coding)
+{
+    const QString level = FieldText(coding, ReservedColumn(QStringLiteral("LEVEL"), run.session.SqlFlavour));
+    SetFieldText(coding, QStringLiteral("SC_LEV"),
+                 QStringLiteral("%1-%2").arg(FieldText(coding, QStringLiteral("SCENARIO")), 2).arg(level, 2));
+}
+
+}  // namespace zentra::erp

@@ -1,0 +1,182 @@
+// Goods invoices saved through the server's form save, in either schema: each goods line
+// takes its goods out of stock in the goods ledger and posts its value and VAT through its
+// goods' accounting category, lines of one account giving one ledger row; a re-save
+// replaces and a delete removes what the lines posted; a line the books cannot post
+// refuses the whole save; schema G's new goods categories get their account rows.
+
+#include "erp/goods_schema.h"
+#include "erp/posting_messages.h"
+#include "tests/erp/posting_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+namespace {
+
+class GoodsPostingTest : public PostingFixture, public testing::WithParamInterface<erp::Schema> {
+protected:
+    GoodsPostingTest() { schemaKind = GetParam(); }
+
+    const erp::GoodsNames& goods() const { return erp::GoodsNamesOf(schemaKind); }
+
+    FormSaveReply saveGoods(int mode, const QString& key, const QList<GoodsLine>& lines, Invoice invoice = {})
+    {
+        return saveRequest(GoodsInvoiceRequest(schemaKind, mode, key, std::move(invoice), lines));
+    }
+
+    // Account, debit, credit and type of the event's account rows (the secondary legs'
+    // rows aside: secondary_legs_test.cpp).
+    QStringList accountRows(const QString& event)
+    {
+        const erp::PostingNames& n = names();
+        return rows(QStringLiteral("SELECT %1, %2, %3, TYPE FROM %4 WHERE %5 = %6 AND COALESCE(TYPE, '') <> '600' "
+                                   "ORDER BY TYPE, %1")
+                        .arg(n.accountKey, n.debit, n.credit, n.accountLedger, n.eventKey)
+                        .arg(event.toLongLong()));
+    }
+
+    // Warehouse, goods, credit value, credit quantity, goods account, account credit.
+    QStringList goodsRows(const QString& event)
+    {
+        const erp::GoodsNames& g = goods();
+        return rows(QStringLiteral("SELECT %1, %2, %3, %4, LOG_EMP, %5 FROM %6 WHERE %7 = %8 ORDER BY %2, %3")
+                        .arg(g.warehouse, g.goods, g.rules[1].ledgerColumn, g.rules[5].ledgerColumn, g.accountCredit,
+                             g.ledger, names().eventKey)
+                        .arg(event.toLongLong()));
+    }
+
+    QString goodsTable() const { return goods().ledger; }
+};
+
+TEST_P(GoodsPostingTest, LinesOfOneAccountGiveOneLedgerRowAndEachLineItsStockRow)
+{
+    GoodsLine widgets{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("300"), QStringLiteral("72")};
+    GoodsLine more{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("200.50"), QStringLiteral("48.12")};
+    GoodsLine advice{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("50"), QStringLiteral("0")};
+    const FormSaveReply reply = saveGoods(2, QString(), {widgets, more, advice});
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+
+    // The customer's total against sales and VAT summed over both widget lines, and the
+    // advice's category account, which keeps no VAT.
+    EXPECT_EQ(accountRows(reply.key),
+              (QStringList{"30.00.200|670.62|0|", "54.00|0|120.12|500", "70.00|0|500.5|500", "73.00|0|50|500"}));
+    EXPECT_EQ(goodsRows(reply.key),
+              (QStringList{"1|1|200.5|2|70.00|200.5", "1|1|300|3|70.00|300", "1|2|50|1|73.00|50"}));
+}
+
+TEST_P(GoodsPostingTest, AResaveReplacesTheLinesPostingsAndADeleteRemovesThem)
+{
+    const FormSaveReply first = saveGoods(2, QString(), {GoodsLine{}, GoodsLine{}});
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    const QStringList accounts = accountRows(first.key);
+    const QStringList stock = goodsRows(first.key);
+    ASSERT_EQ(accounts.size(), 3);
+
+    // The form sends its stored lines again with their keys: the same rows, not twice.
+    QList<GoodsLine> stored;
+    for (const QString& key : rows(QStringLiteral("SELECT %1 FROM %1 ORDER BY %1").arg(goods().line))) {
+        GoodsLine line;
+        line.key = key;
+        stored << line;
+    }
+    ASSERT_TRUE(saveGoods(1, first.key, stored).ok);
+    EXPECT_EQ(accountRows(first.key), accounts);
+    EXPECT_EQ(goodsRows(first.key), stock);
+
+    stored[1].value = QStringLiteral("40");
+    stored[1].vat = QStringLiteral("9.60");
+    ASSERT_TRUE(saveGoods(1, first.key, stored).ok);
+    EXPECT_EQ(accountRows(first.key), (QStringList{"30.00.200|173.6|0|", "54.00|0|33.6|500", "70.00|0|140|500"}));
+
+    ASSERT_TRUE(saveGoods(3, first.key, stored).ok);
+    for (const QString& table : {names().accountLedger, goodsTable()})
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), "0") << table.toStdString();
+}
+
+TEST_P(GoodsPostingTest, ALineTheBooksCannotPostRefusesTheWholeSave)
+{
+    ASSERT_TRUE(saveGoods(2, QString(), {GoodsLine{}}).ok);
+    const QStringList before = books() + rows(QStringLiteral("SELECT * FROM %1").arg(goodsTable()));
+    struct Case {
+        const char* what;
+        GoodsLine line;
+        QString message;
+    };
+    const Case cases[] = {
+        {"unknown goods", {QStringLiteral("99")}, erp::PostingMessage(1234, schemaKind)},
+        {"category without accounts",
+         {QStringLiteral("3")},
+         erp::MissingAccountingCategoryMessage(schemaKind, QStringLiteral("L1"))},
+        {"no unit",
+         {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("24"), QStringLiteral("1"),
+          QStringLiteral("0")},
+         erp::PostingMessage(1202, schemaKind).arg(QStringLiteral("Widget"))},
+        {"a unit not of the goods",
+         {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("24"), QStringLiteral("1"),
+          QStringLiteral("7")},
+         erp::PostingMessage(1203, schemaKind).arg(QStringLiteral("Widget"))},
+    };
+    for (const Case& c : cases) {
+        const FormSaveReply reply = saveGoods(2, QString(), {GoodsLine{}, c.line});
+        EXPECT_FALSE(reply.ok) << c.what;
+        EXPECT_EQ(reply.error, c.message) << c.what;
+        EXPECT_EQ(books() + rows(QStringLiteral("SELECT * FROM %1").arg(goodsTable())), before) << c.what;
+    }
+}
+
+TEST_P(GoodsPostingTest, QuantitiesAreCountedInTheGoodsMainUnit)
+{
+    // Schema G's widgets also come in boxes of 12 (unit 2); schema A knows the main unit only.
+    GoodsLine boxes{QStringLiteral("1"),  QStringLiteral("2"), QStringLiteral("100"),
+                    QStringLiteral("24"), QStringLiteral("1"), QStringLiteral("2")};
+    const FormSaveReply reply = saveGoods(2, QString(), {boxes});
+    if (schemaKind == erp::Schema::A) {
+        EXPECT_EQ(reply.error, erp::PostingMessage(1203, schemaKind).arg(QStringLiteral("Widget")));
+        return;
+    }
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(goodsRows(reply.key), QStringList{"1|1|100|24|70.00|100"});
+}
+
+TEST_P(GoodsPostingTest, ALineOfNoValuePostsItsStockButNoAccountRow)
+{
+    GoodsLine gift{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")};
+    const FormSaveReply reply = saveGoods(2, QString(), {gift});
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(accountRows(reply.key), QStringList{"30.00.200|0|0|"});
+    // The line's own (empty) accounts stay, and no account amount.
+    EXPECT_EQ(goodsRows(reply.key), QStringList{"1|1|0|1||0"});
+}
+
+TEST_P(GoodsPostingTest, ANewGoodsCategoryOfSchemaGGetsOneAccountRowPerKind)
+{
+    const erp::GoodsNames& g = goods();
+    const auto categoryRows = [&] {
+        return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(g.categoryAccounts)).toInt();
+    };
+    const int before = categoryRows();
+    FormSaveRequest request;
+    request.mode = 2;
+    request.tables << FormSaveTable{g.category, QString(), {QStringLiteral("DESCR")}, {{QStringLiteral("Tools")}}};
+    const FormSaveReply made = saveRequest(request);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    const int expected = schemaKind == erp::Schema::G ? 2 : 0;
+    EXPECT_EQ(categoryRows(), before + expected);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3")
+                        .arg(g.categoryAccounts, g.accountsCategory, made.key)),
+              QString::number(expected));
+
+    request.mode = 1;
+    request.masterKey = made.key;
+    request.tables[0].rows = {{QStringLiteral("Tools and parts")}};
+    ASSERT_TRUE(saveRequest(request).ok);
+    EXPECT_EQ(categoryRows(), before + expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSchemas, GoodsPostingTest, testing::Values(erp::Schema::A, erp::Schema::G),
+                         [](const testing::TestParamInfo<erp::Schema>& info) {
+                             return std::string("Schema") + erp::SchemaName(info.param);
+                         });
+
+}  // namespace
+}  // namespace zentra::test

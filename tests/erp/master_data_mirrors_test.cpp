@@ -1,0 +1,89 @@
+// Master records stored through the server's form save, in either schema: a schema G
+// goods item, partner or person gets its platform mirror once; a record without a code
+// is coded by the time it is stored; a partner that is an own company keeps its company
+// record named after it.
+
+#include "tests/erp/posting_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+namespace {
+
+class MasterDataMirrorsTest : public PostingFixture, public testing::WithParamInterface<erp::Schema> {
+protected:
+    MasterDataMirrorsTest() { schemaKind = GetParam(); }
+
+    bool g() const { return schemaKind == erp::Schema::G; }
+
+    FormSaveReply store(int mode, const QString& key, const QString& table, const QStringList& fields,
+                        const QStringList& values)
+    {
+        FormSaveRequest request;
+        request.mode = mode;
+        request.masterKey = key;
+        request.tables << FormSaveTable{table, QString(), fields, {values}};
+        return saveRequest(request);
+    }
+};
+
+TEST_P(MasterDataMirrorsTest, AGoodsItemWithoutACodeIsCodedAndGetsOneMirror)
+{
+    const QString table = g() ? QStringLiteral("EIDH0") : QStringLiteral("OV_GOOD");
+    const QString text = g() ? QStringLiteral("PERIGR") : QStringLiteral("DESCR");
+    const QString code = g() ? QStringLiteral("KODIKOS") : QStringLiteral("CODE");
+    const FormSaveReply made = store(2, QString(), table, {text}, {"Drill"});
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    EXPECT_FALSE(value(QStringLiteral("SELECT %1 FROM %2 WHERE %2 = %3").arg(code, table, made.key)).isEmpty());
+    ASSERT_TRUE(store(1, made.key, table, {text}, {"Drill 500W"}).ok);
+    if (g()) {
+        EXPECT_EQ(rows(QStringLiteral("SELECT e.ALIAS_TBL, m.TITLE FROM EIDH0 e, OV_GOOD m WHERE e.OV_GOOD = "
+                                      "m.OV_GOOD AND e.EIDH0 = %1")
+                           .arg(made.key)),
+                  QStringList{"OV_GOOD|Drill"})
+            << "one mirror, named when it was made";
+    }
+}
+
+TEST_P(MasterDataMirrorsTest, AnOwnCompanysPartnerKeepsItsCompanyRecordNamedAfterIt)
+{
+    const erp::PostingNames& n = names();
+    const QString name = g() ? QStringLiteral("VADOD_D") : QStringLiteral("COMPANY_D");
+    // Schema A's company record copies the partner's title as well.
+    const QStringList fields{n.partnerName, n.companyKey, g() ? n.partnerName : QStringLiteral("TITLE")};
+    const FormSaveReply own = store(2, QString(), n.partner, fields, {"Sister Co", "2", "Sister Co"});
+    ASSERT_TRUE(own.ok) << own.error.toStdString();
+    ASSERT_TRUE(store(1, own.key, n.partner, fields, {"Sister Company", "2", "Sister Company"}).ok);
+    ASSERT_TRUE(store(2, QString(), n.partner, fields, {"A customer", "1", "A customer"}).ok);
+    EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4").arg(name, n.company, n.companyPartner, own.key)),
+              QStringList{"Sister Company"});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(n.company)), "2") << "no company for a customer";
+    if (g()) {
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM VADOD1")), "2");
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_BUSINESS")), "2") << "each G partner's mirror";
+    }
+}
+
+TEST_P(MasterDataMirrorsTest, APersonGetsOneContactAndEachAddressOnce)
+{
+    if (!g())
+        GTEST_SKIP() << "schema A keeps its contacts itself";
+    const QStringList fields{"ONOMATEPONYMO", "EMAIL"};
+    const FormSaveReply person =
+        store(2, QString(), QStringLiteral("PERSON"), fields, {"Anna Papa", "anna@example.com"});
+    ASSERT_TRUE(person.ok) << person.error.toStdString();
+    for (int again = 0; again < 2; ++again)
+        ASSERT_TRUE(store(1, person.key, QStringLiteral("PERSON"), fields, {"Anna Papa", "anna@example.com"}).ok);
+    ASSERT_TRUE(store(1, person.key, QStringLiteral("PERSON"), fields, {"Anna Papa", "anna@work.example"}).ok);
+    EXPECT_EQ(rows(QStringLiteral("SELECT c.DISP_NAME, m.MADDRESS FROM OV_CONTACT c, OV_CONTACT_MAILADDR m WHERE "
+                                  "m.OV_CONTACT = c.OV_CONTACT ORDER BY m.OV_CONTACT_MAILADDR")),
+              (QStringList{"Anna Papa|anna@example.com", "Anna Papa|anna@work.example"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSchemas, MasterDataMirrorsTest, testing::Values(erp::Schema::A, erp::Schema::G),
+                         [](const testing::TestParamInfo<erp::Schema>& info) {
+                             return std::string("Schema") + erp::SchemaName(info.param);
+                         });
+
+}  // namespace
+}  // namespace zentra::test

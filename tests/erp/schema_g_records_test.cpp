@@ -1,0 +1,91 @@
+// Schema G's small record rules through the server's form save: a project registered,
+// awarded and executed by the lines of its events, with one ledger row, the latest
+// line's; a person row's comments as dated notes; a coding's combined scenario and level.
+
+#include "tests/erp/posting_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+namespace {
+
+class SchemaGRecordsTest : public PostingFixture {
+protected:
+    SchemaGRecordsTest() { schemaKind = erp::Schema::G; }
+
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        for (const char* kind : {"20", "21", "22"})
+            exec(QStringLiteral("INSERT INTO T_EVENT (T_EVENT, CODE, KEVNT1, K_LOG) VALUES (%1, 'P%1', %1, 0)")
+                     .arg(QLatin1String(kind)));
+    }
+
+    // An event of the project kind with one project line.
+    FormSaveReply projectEvent(const char* kind, const QString& date, const QStringList& fields,
+                               const QStringList& values)
+    {
+        Invoice event;
+        event.type = QLatin1String(kind);
+        event.date = date;
+        event.net = event.vat = QStringLiteral("0");
+        FormSaveRequest request = InvoiceRequest(schemaKind, 2, QString(), event);
+        request.tables << FormSaveTable{QStringLiteral("KE_ERGO"), QStringLiteral("EVENT"), fields, {values}};
+        return saveRequest(request);
+    }
+
+    FormSaveReply saveRecord(int mode, const QString& key, const QString& table, const QStringList& fields,
+                             const QStringList& values)
+    {
+        FormSaveRequest request;
+        request.mode = mode;
+        request.masterKey = key;
+        request.tables << FormSaveTable{table, QString(), fields, {values}};
+        return saveRequest(request);
+    }
+
+    QString project() { return rows(QStringLiteral("SELECT ERGO_C, BATHMOS, STATUS, X FROM ERGO")).value(0); }
+    QStringList projectRows() { return rows(QStringLiteral("SELECT AITIOL, X, P FROM K_ERGO")); }
+};
+
+TEST_F(SchemaGRecordsTest, AProjectPassesThroughItsStatesByItsEventsLines)
+{
+    ASSERT_TRUE(
+        projectEvent("20", "45292", {"ERGO_C", "ERGO_D", "XP", "ERGO_TYPOS"}, {"A-B-C", "Bridge", "1000", "1"}).ok);
+    const QString key = value(QStringLiteral("SELECT ERGO FROM ERGO"));
+    EXPECT_EQ(project(), "A-B-C|3|1|1000");
+    EXPECT_EQ(value(QStringLiteral("SELECT ERGO FROM KE_ERGO")), key) << "the new project's key reaches its line";
+    EXPECT_EQ(projectRows(), QStringList{"ΕΡΓΟ A-B-C Bridge|1000|0"});
+
+    ASSERT_TRUE(projectEvent("21", "45300", {"ERGO", "SYNAL"}, {key, "200"}).ok);
+    EXPECT_EQ(project(), "A-B-C|3|2|1000");
+    EXPECT_EQ(projectRows(), QStringList{"ΑΝΑΘΕΣΗ Alpha Ltd|0|0"}) << "one row, the latest line's";
+
+    ASSERT_TRUE(projectEvent("22", "45310", {"ERGO", "XP", "STATUS"}, {key, "250", "2"}).ok);
+    EXPECT_EQ(project(), "A-B-C|3|3|1000");
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ERGO WHERE DATE_EKT IS NULL")), "1");
+    ASSERT_TRUE(projectEvent("22", "45320", {"ERGO", "XP", "STATUS"}, {key, "250", "1"}).ok);
+    EXPECT_EQ(project(), "A-B-C|3|4|1000");
+    EXPECT_EQ(projectRows(), QStringList{"ΕΚΤΕΛΕΣΗ|0|250"});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ERGO WHERE DATE_EKT IS NOT NULL")), "1");
+}
+
+TEST_F(SchemaGRecordsTest, APersonRowsCommentsBecomeDatedNotesAndACodingItsLevelText)
+{
+    exec(QStringLiteral("INSERT INTO PERSON (PERSON, ONOMATEPONYMO) VALUES (7, 'Anna Papa')"));
+    const FormSaveReply row =
+        saveRecord(2, QString(), QStringLiteral("K_PERSON"), {"PERSON", "COMM2", "DATE2"}, {"7", "Called", "45300"});
+    ASSERT_TRUE(row.ok) << row.error.toStdString();
+    const QString notes = QStringLiteral("SELECT TABLE_ID, REC_ID, AITIOL FROM KE_PROG");
+    EXPECT_EQ(rows(notes), QStringList{"K_PERSON|" + row.key + "|Anna Papa : Called"});
+    ASSERT_TRUE(saveRecord(1, row.key, QStringLiteral("K_PERSON"), {"COMM2"}, {"Visited"}).ok);
+    EXPECT_EQ(rows(notes), QStringList{"K_PERSON|" + row.key + "|Anna Papa : Visited"});
+
+    ASSERT_TRUE(saveRecord(2, QString(), QStringLiteral("CODING"), {"SCENARIO", "LEVEL"}, {"AB", "3"}).ok);
+    EXPECT_EQ(value(QStringLiteral("SELECT SC_LEV FROM CODING")), "AB- 3");
+}
+
+}  // namespace
+}  // namespace zentra::test

@@ -1,0 +1,70 @@
+// The secondary account legs of a goods invoice, whose type moves values, in either
+// schema: in the from-side company's books the customer's own account is posted by the
+// type's second leg (debit and credit side by side) and, for events of the first two
+// kinds, by the payment method's first leg.
+
+#include "erp/goods_schema.h"
+#include "tests/erp/posting_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+namespace {
+
+class SecondaryLegsTest : public PostingFixture, public testing::WithParamInterface<erp::Schema> {
+protected:
+    SecondaryLegsTest() { schemaKind = GetParam(); }
+};
+
+TEST_P(SecondaryLegsTest, TheCustomersAccountIsPostedByTheSecondLegs)
+{
+    const erp::PostingNames& n = names();
+    const erp::GoodsNames& g = erp::GoodsNamesOf(schemaKind);
+    // The payment method posts no account leg here, so a secondary row that should not be
+    // written unbalances the entry. Its leg 2 belongs to the to-side, which has no company.
+    exec(QStringLiteral("UPDATE %1 SET KL1_LOG = '', KSL1_X = '=%2', KSL1_P = '=%2', KSL2_X = '999' WHERE %1 = 1")
+             .arg(n.payment, n.total));
+    struct Case {
+        const char* what;
+        const char* movesValues;
+        const char* debit;
+        const char* credit;
+        const char* payment;
+        const char* kind;
+        QStringList rows;  // account, debit, credit, article line, linked partner
+    };
+    const Case cases[] = {
+        {"a type that moves no values", "0", "124", "1", "", "1", {}},
+        {"debit and credit side by side", "1", "124", "124", "", "1", {"30.00.200|124|124|1|200"}},
+        {"no rules: a row of zeros", "1", "", "", "", "1", {"30.00.200|0|0|1|200"}},
+        {"the payment method's first leg", "1", "", "", "1", "1", {"30.00.200|0|0|1|200", "30.00.200|124|124|2|200"}},
+        {"a third kind takes nothing of the payment method", "1", "", "", "1", "3", {"30.00.200|0|0|1|200"}},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("UPDATE %1 SET %2 = '%3', KSL2_X = '%4', KSL2_P = '%5', %6 = %7 WHERE %1 = 11")
+                 .arg(n.eventType, g.valueSwitch, QLatin1String(c.movesValues), QLatin1String(c.debit),
+                      QLatin1String(c.credit), n.kind1, QLatin1String(c.kind)));
+        // Goods lines post their values only for a type that moves them: without one the
+        // invoice has no lines, and any secondary row would unbalance it.
+        const bool moves = QLatin1String(c.movesValues) == u"1";
+        FormSaveRequest request = GoodsInvoiceRequest(schemaKind, 2, QString(), Invoice(),
+                                                      moves ? QList<GoodsLine>{GoodsLine{}} : QList<GoodsLine>{});
+        request.tables[0].fields << n.paymentColumn;
+        request.tables[0].rows[0] << QLatin1String(c.payment);
+        const FormSaveReply reply = saveRequest(request);
+        ASSERT_TRUE(reply.ok) << c.what << ": " << reply.error.toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT %1, %2, %3, SUBSTR(ARTH_NO, 17), ELINK FROM %4 WHERE %5 = %6 AND "
+                                      "TYPE = '600' ORDER BY ARTH_NO")
+                           .arg(n.accountKey, n.debit, n.credit, n.accountLedger, n.eventKey, reply.key)),
+                  c.rows)
+            << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSchemas, SecondaryLegsTest, testing::Values(erp::Schema::A, erp::Schema::G),
+                         [](const testing::TestParamInfo<erp::Schema>& info) {
+                             return std::string("Schema") + erp::SchemaName(info.param);
+                         });
+
+}  // namespace
+}  // namespace zentra::test
