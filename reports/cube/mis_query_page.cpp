@@ -70,7 +70,8 @@ MisQueryPage::MisQueryPage(QWidget* parent) : QWidget(parent)
             m_query.columns.erase(m_query.columns.begin() + at);
         else
             return;
-        showQuery();
+        // The tree stays as it is: the item that changed is still in use.
+        showSelectList();
         changed();
     });
     connect(m_selectList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -124,6 +125,7 @@ void MisQueryPage::RemoveTable(const QString& table)
 void MisQueryPage::showQuery()
 {
     m_showing = true;
+    const QSignalBlocker quiet(m_columns);
     m_columns->clear();
     for (const QString& table : m_query.tables) {
         auto* node = new QTreeWidgetItem(m_columns, {table});
@@ -134,6 +136,13 @@ void MisQueryPage::showQuery()
         }
         node->setExpanded(true);
     }
+    m_showing = false;
+    showSelectList();
+}
+
+void MisQueryPage::showSelectList()
+{
+    m_showing = true;
     m_selectList->setRowCount(int(m_query.columns.size()));
     for (int row = 0; row < int(m_query.columns.size()); ++row) {
         const VisualColumn& column = m_query.columns[size_t(row)];

@@ -40,6 +40,7 @@ public:
 
 private:
     void showQuery();
+    void showSelectList();
     void changed();
 
     MisSchemaView m_view{nullptr, true};
