@@ -4,7 +4,8 @@
 // page; the SQL it makes, the default browse form and report it generates opening with
 // the orders of at least that value; the design kept in a file and opened again to the
 // same query. Then in SQL mode: a typed query with a date parameter makes a browse of the
-// later orders, a query that fails says so in the SQL, and one that does not begin with
+// later orders, a measure over a text column is summed as numbers in the trial cube, a
+// query that fails says so in the SQL, and one that does not begin with
 // SELECT makes no browse. Pictures of the designer, the browse and the report are kept in
 // the test output folder.
 
@@ -12,8 +13,12 @@
 #include "core/appl.h"
 #include "forms/dform.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/application.h"
 #include "platform/ui/menus.h"
 #include "printing/print_page.h"
+#include "reports/cube/cube_report_form.h"
+#include "reports/cube/cube_report_widget.h"
+#include "reports/cube/cube_view.h"
 #include "reports/cube/mis_designer.h"
 #include "reports/report_document.h"
 #include "reports/windows/report_window.h"
@@ -22,6 +27,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -275,6 +281,39 @@ TEST(DemoMisDesigner, TypedSqlWithADateParameterMakesABrowseAndFailuresAreToldIn
         click(designer, "createBrowser");
         EXPECT_EQ(browseColumn(appl, "ORDER_NO"), (QStringList{"ORD-0002", "ORD-0003"}))
             << run.person->shown.join('\n').toStdString();
+
+        // A measure over a text column is summed as numbers.
+        sql->clear();
+        typeInto(sql, "SELECT ORDER_NO, CAST(TOTAL AS TEXT) AS TOTAL_TEXT FROM ORDERS");
+        click(designer, "run");
+        auto* available = designer->findChild<QListWidget*>("available");
+        ASSERT_EQ(available->count(), 2);
+        showTab(pages, "Cube Report");
+        for (const auto& [field, button] : {std::pair{"ORDER_NO", "addDimension"}, {"TOTAL_TEXT", "addMeasure"}}) {
+            const QList<QListWidgetItem*> found = available->findItems(field, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << field;
+            QTest::mouseClick(available->viewport(), Qt::LeftButton, {}, available->visualItemRect(found[0]).center());
+            click(designer, button);
+        }
+        auto* calcType = designer->findChild<QComboBox*>("calcType");
+        calcType->setFocus();
+        QTest::keyClick(calcType, Qt::Key_Home);
+        ASSERT_EQ(calcType->currentText(), "summa");
+        typeInto(designer->findChild<QLineEdit*>("cubeName"), "TEXTSUM.MI");
+        click(designer, "createCube");
+        TPivotCubeForm* trial = nullptr;
+        for (int i = 0; i < Application()->ComponentCount(); ++i)
+            if (auto* form = dynamic_cast<TPivotCubeForm*>(Application()->Components(i)); form && form->Visible())
+                trial = form;
+        ASSERT_NE(trial, nullptr) << run.person->shown.join('\n').toStdString();
+        EXPECT_TRUE(trial->CubeScript.contains("VAL(CAST(TOTAL AS TEXT))")) << trial->CubeScript.toStdString();
+        auto* trialReport = dynamic_cast<CubeReportWidget*>(widgetOf(trial->Control()));
+        ASSERT_TRUE(trialReport && trialReport->view());
+        EXPECT_TRUE(trialReport->view()->grid().text().endsWith("538.9900"))
+            << trialReport->view()->grid().text().toStdString();
+        trial->Close();
+        QCoreApplication::processEvents();
+        showTab(pages, "SQL/Data");
 
         // A query that fails is told below the SQL; a text not beginning with SELECT makes no browse.
         sql->clear();
