@@ -167,6 +167,10 @@ void GenerateBrowseForm(FormRuntime& runtime, TZThread& session, const DefaultFo
             column.DataField = query.fields[i];
             column.Caption = titleOf(query, i);
             column.Width = std::max<int>(80, 9 * int(column.Caption.size()));
+            if (size_t(i) < query.fractional.size() && query.fractional[size_t(i)]) {
+                column.Alignment = 1;
+                column.Decimals = 2;
+            }
             list->Desc.Columns.push_back(column);
         }
     }

@@ -28,6 +28,8 @@ struct DefaultFormQuery {
     QString caption;
     QStringList fields;  // the query's field names, in order
     QStringList titles;  // the columns' titles; a field without one is titled by its name
+    // The fields that hold fractional numbers: shown right-aligned with two decimals.
+    std::vector<bool> fractional;
 };
 
 inline const QString kGeneratedBrowseFile = QStringLiteral("_EXECUTEQUERY.FM");

@@ -5,6 +5,7 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/db/field.h"
 #include "reports/cube/cube_aggregates.h"
 #include "reports/cube/cube_generation.h"
 #include "reports/cube/cube_report_file.h"
@@ -377,7 +378,7 @@ void MisDesignerWindow::fillParameters()
     showPage(m_parametersPage, !names.isEmpty());
 }
 
-QStringList MisDesignerWindow::queryFields()
+QStringList MisDesignerWindow::queryFields(std::vector<bool>* fractional)
 {
     // The parameters are marks whose values the query binds.
     TZQuery query(&m_session);
@@ -390,8 +391,11 @@ QStringList MisDesignerWindow::queryFields()
     }
     query.Activate(true);
     QStringList fields;
-    for (int i = 0; i < query.fieldCount(); ++i)
+    for (int i = 0; i < query.fieldCount(); ++i) {
         fields << query.field(i).fieldName();
+        if (fractional)
+            fractional->push_back(query.field(i).dataType() == db::FieldType::Float);
+    }
     query.Close();
     if (!query.LastError.isEmpty())
         throw Exception(query.LastError);
@@ -448,7 +452,7 @@ bool MisDesignerWindow::CreateBrowser()
         DefaultFormQuery query;
         query.sql = sql.split(u'\n');
         query.caption = m_title->text();
-        query.fields = queryFields();
+        query.fields = queryFields(&query.fractional);
         query.titles = selectListNames();
         for (QString& title : query.titles)
             title.remove(u'[').remove(u']');
@@ -475,7 +479,7 @@ bool MisDesignerWindow::CreateReport()
         DefaultFormQuery query;
         query.sql = sql.split(u'\n');
         query.caption = m_title->text();
-        query.fields = queryFields();
+        query.fields = queryFields(&query.fractional);
         query.titles = selectListNames();
         for (QString& title : query.titles)
             title.remove(u'[').remove(u']');

@@ -57,8 +57,9 @@ public:
     bool CreateReport();
 
 private:
-    // The final SQL's query with its parameters bound, opened; its field names.
-    QStringList queryFields();
+    // The final SQL's query with its parameters bound, opened; its field names, and in
+    // `fractional` which of them hold fractional numbers.
+    QStringList queryFields(std::vector<bool>* fractional = nullptr);
     void setSqlMode(bool on);
     void setFullSchema(bool on);
     // The builder's query changed: designed SQL, final SQL and parameters follow.

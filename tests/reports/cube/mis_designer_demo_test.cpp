@@ -229,6 +229,12 @@ TEST(DemoMisDesigner, AVisualQueryWithAParameterMakesABrowseAndAReportOfItsRows)
         EXPECT_EQ(browseColumn(appl, "ORDER_NO"), (QStringList{"ORD-0001", "ORD-0002"}))
             << run.person->shown.join('\n').toStdString();
         EXPECT_EQ(browseColumn(appl, "NAME"), (QStringList{"Αλφα Εμπορική Α.Ε.", "Nordwind Handel GmbH"}));
+        if (TDForm* browse = appl.Services.FindFormByResName("_EXECUTEQUERY.FM"); browse && FirstDataList(*browse)) {
+            const std::vector<TListColumn>& columns = FirstDataList(*browse)->Desc.Columns;
+            ASSERT_EQ(columns.size(), 3u);
+            EXPECT_EQ(columns[2].Decimals, 2) << "a total shows its cents";
+            EXPECT_EQ(columns[0].Decimals, 0);
+        }
         if (TDForm* browse = appl.Services.FindFormByResName("_EXECUTEQUERY.FM")) {
             EXPECT_EQ(browse->Caption(), "Big orders");
             saveShot(browse->RenderImage(), "demo_mis_browse.png");
