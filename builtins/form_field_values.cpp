@@ -1,5 +1,7 @@
 #include "builtins/form_field_values.h"
 
+#include "builtins/appl_script_host.h"
+#include "builtins/embedded_queries.h"
 #include "core/gui_mode.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -182,6 +184,10 @@ bool FormatValueText(const QString& value, const QString& format, int fieldType,
 void RegisterFormFieldValueBuiltins(ScriptEngine& engine, FormRuntime& forms)
 {
     using namespace builtin_kinds;
+    forms.FormQueries = [&engine](TDForm& form, const QString& name) -> db::Dataset* {
+        TApplScriptHost* host = ApplScriptHost(engine);
+        return host ? host->Queries().Find(&form, name).get() : nullptr;
+    };
     engine.functions().add(
         QStringLiteral("getfprevfield"), Takes(Text).Optional({Text}).Returns(Text), [&forms](FunctionCall& call) {
             call.result.clear();

@@ -3,7 +3,8 @@
 // getfprevfield (a field of the top form, of a named form or of a form by handle, climbing
 // to the forms that called it), the list commands CbLoad, CbLoadDataFields and
 // CbLoadFromTBL, and three small text operations on option strings and display values
-// that the form opener, the lists and the generators share.
+// that the form opener, the lists and the generators share. Registering them also lets
+// forms read the queries their code declared ("start_sql") as their datasets.
 
 #include <QString>
 

@@ -281,10 +281,12 @@ TDataPanel* TDForm::FindLinkedGroup(const TDataPanel& asking, const QString& tab
     return nullptr;
 }
 
-db::Dataset* TDForm::FormDataset(const QString&)
+db::Dataset* TDForm::FormDataset(const QString& name)
 {
-    // Dataset components on forms come with the form's designable controls.
-    return nullptr;
+    // Dataset components on forms come with the form's designable controls; until then a
+    // form's datasets are the queries its code declared.
+    FormRuntime* runtime = Runtime();
+    return runtime && runtime->FormQueries ? runtime->FormQueries(*this, name) : nullptr;
 }
 
 QString TDForm::Translate(const QString& key)

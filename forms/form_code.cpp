@@ -100,6 +100,10 @@ TProcedure* TDForm::runEvent(const QString& name, int count, const Arguments& ar
     try {
         event->SetParams(count, copy);
         event->SetControl(static_cast<TDForm*>(this));
+        // The form an event runs for is the one its code acts on: the queries it declares
+        // belong to it (a group over "QRY.<name>" finds them there), as a call's do.
+        if (m_runtime && m_runtime->Engine().host().IsGuiMode())
+            m_runtime->Engine().host().SetCurrentForm(static_cast<TDForm*>(this));
         event->ExecLine(Session());
         return event;
     } catch (const std::exception& e) {

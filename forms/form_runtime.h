@@ -33,6 +33,9 @@ class TDataPanel;
 class TDForm;
 class TDPanel;
 class TZThread;
+namespace db {
+class Dataset;
+}
 
 // An open request: the mode word, the option text and the data arguments, as the open
 // built-ins pass them (at most 31 texts).
@@ -105,6 +108,9 @@ public:
     FormElementKinds Elements;
     // How the list of a group that shows as a grid is made when its form file has none.
     DataListMaker Lists;
+    // The query a form's own code declared under that name ("start_sql"), which a group
+    // over "QRY.<name>" reads; none when the script layer is not wired.
+    std::function<db::Dataset*(TDForm& form, const QString& name)> FormQueries;
 
     // --- The form services ---
     // Creates, loads, opens and shows a form; the form when it is still open afterwards

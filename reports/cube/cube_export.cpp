@@ -106,20 +106,18 @@ void ExportCubeHtml(const CubeGrid& grid, const QString& path, const QString& ti
         throw Exception(QStringLiteral("The page \"%1\" cannot be written: %2").arg(path, file.errorString()));
 }
 
-void ExportCubePdf(const CubeGrid& grid, const QString& path, const QString& title)
+void PaintCubeGrid(QPagedPaintDevice& device, const CubeGrid& grid, const QString& title, GridPrintMode mode)
 {
-    QPdfWriter writer(path);
-    writer.setTitle(title);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageOrientation(QPageLayout::Landscape);
-    writer.setResolution(96);
     QPainter painter;
-    if (!painter.begin(&writer))
-        throw Exception(QStringLiteral("The picture \"%1\" cannot be written").arg(path));
+    if (!painter.begin(&device))
+        throw Exception(QStringLiteral("The table \"%1\" cannot be drawn").arg(title));
     QFont font = painter.font();
     font.setPointSize(8);
     painter.setFont(font);
-    const QFontMetrics metrics(font);
+    QFont bold = font;
+    bold.setBold(true);
+    // Headers and totals are bold: every text is measured so, that none is cut.
+    const QFontMetrics metrics(bold, &device);
     // Column widths from the widest text of each column; a spanning cell is not counted.
     std::vector<int> widths(std::size_t(grid.columnCount()), metrics.horizontalAdvance(QStringLiteral("0000")));
     for (int r = 0; r < grid.rowCount(); ++r)
@@ -131,15 +129,17 @@ void ExportCubePdf(const CubeGrid& grid, const QString& path, const QString& tit
     for (std::size_t c = 0; c < widths.size(); ++c)
         lefts[c + 1] = lefts[c] + widths[c];
     const int lineHeight = metrics.height() + 6;
-    const QRect page = writer.pageLayout().paintRectPixels(writer.resolution());
+    const QRect page(QPoint(0, 0), QSize(device.width(), device.height()));
     const int titleHeight = lineHeight * 2;
     const int linesPerPage = std::max(1, (page.height() - titleHeight) / lineHeight);
-    QFont bold = font;
-    bold.setBold(true);
+    // As shown: headers shaded and totals tinted as on screen; flat and black-and-white
+    // keep the lines and texts only, black-and-white with every line black.
+    const QPen line(mode == GridPrintMode::AsIs ? QColor(160, 160, 160) : QColor(Qt::black));
     // Rows go onto pages of their own; a span running into the next page is cut there.
     for (int first = 0; first < std::max(1, grid.rowCount()); first += linesPerPage) {
         if (first > 0)
-            writer.newPage();
+            device.newPage();
+        painter.setPen(Qt::black);
         painter.setFont(bold);
         painter.drawText(QRect(0, 0, page.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
         const int last = std::min(grid.rowCount(), first + linesPerPage);
@@ -153,16 +153,34 @@ void ExportCubePdf(const CubeGrid& grid, const QString& path, const QString& tit
                 const QRect box(lefts[std::size_t(c)], titleHeight + (r - first) * lineHeight,
                                 right - lefts[std::size_t(c)], rows * lineHeight);
                 const bool header = isHeader(cell.kind);
-                if (header)
+                if (mode == GridPrintMode::AsIs && header)
                     painter.fillRect(box, QColor(232, 232, 232));
+                else if (mode == GridPrintMode::AsIs && cell.kind == GridCell::Kind::Total)
+                    painter.fillRect(box, QColor(255, 248, 220));
+                painter.setPen(line);
                 painter.drawRect(box);
+                painter.setPen(Qt::black);
                 painter.setFont(header || cell.kind == GridCell::Kind::Total ? bold : font);
                 painter.drawText(box.adjusted(4, 0, -4, 0),
                                  (header ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter, cell.text);
             }
     }
     if (!painter.end())
+        throw Exception(QStringLiteral("The table \"%1\" cannot be drawn").arg(title));
+}
+
+void ExportCubePdf(const CubeGrid& grid, const QString& path, const QString& title)
+{
+    QPdfWriter writer(path);
+    writer.setTitle(title);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setResolution(96);
+    try {
+        PaintCubeGrid(writer, grid, title, GridPrintMode::AsIs);
+    } catch (const Exception&) {
         throw Exception(QStringLiteral("The picture \"%1\" cannot be written").arg(path));
+    }
 }
 
 }  // namespace zentra::cube

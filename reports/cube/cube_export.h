@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QString>
 
+class QPagedPaintDevice;
+
 namespace zentra::cube {
 
 // Raises zentra::Exception (the office layer's) when the file cannot be written.
@@ -22,8 +24,16 @@ void ExportCubeHtml(const CubeGrid& grid, const QString& path, const QString& ti
 // The page's HTML text; `chartFile` names the picture it shows (none when empty).
 QString CubeGridHtml(const CubeGrid& grid, const QString& title, const QString& chartFile = {});
 
-// The table drawn on A4 pages in landscape, as many as it needs. Raises zentra::Exception
-// when the file cannot be written.
+// How the table is printed: black lines and texts only; lines and texts only; or as the
+// table shows (shaded headers, tinted totals, grey lines).
+enum class GridPrintMode { BlackWhite, Flat, AsIs };
+
+// The table drawn under its title on the device's pages, as many as it needs. Raises
+// zentra::Exception when the device takes no drawing.
+void PaintCubeGrid(QPagedPaintDevice& device, const CubeGrid& grid, const QString& title, GridPrintMode mode);
+
+// The table as shown, drawn on A4 pages in landscape. Raises zentra::Exception when the
+// file cannot be written.
 void ExportCubePdf(const CubeGrid& grid, const QString& path, const QString& title);
 
 }  // namespace zentra::cube

@@ -6,15 +6,21 @@
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
+#include "platform/db/field.h"
 #include "platform/ui/application.h"
 #include "reports/cube/cube_report_form.h"
 #include "reports/cube/cube_saved_views.h"
 #include "script/engine.h"
+#include "storage/emb_sql.h"
 #include "storage/project_folders.h"
+#include "storage/zquery.h"
 
 #include <QDir>
+#include <QRegularExpression>
+
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace zentra::cube {
 
@@ -28,6 +34,37 @@ QString reportPath(TZThread& session, const QString& fileName)
 QString trialName(const QueryDesign& design)
 {
     return QStringLiteral("_") + design.cubeName;
+}
+
+// The design's query lines with its text measures read as numbers: the query is opened
+// once (its parameters bound) to learn which measures are over text columns.
+QStringList numericQueryLines(TZThread& session, const CubeDesign& design)
+{
+    TZQuery query(&session);
+    query.UseClientMode();
+    query.SQL = design.sql;
+    query.ParseParams();
+    for (const QString& name : QueryParameterNames(query)) {
+        const auto value = std::find_if(design.parameters.begin(), design.parameters.end(),
+                                        [&](const auto& p) { return p.first == name; });
+        query.ParamValues << (value == design.parameters.end() ? QString() : value->second);
+    }
+    query.SplitSQL();
+    query.Activate(true);
+    QStringList textMeasures;
+    for (const DesignMeasure& measure : design.measures)
+        for (int i = 0; i < query.fieldCount(); ++i)
+            if (query.field(i).fieldName().compare(measure.field, Qt::CaseInsensitive) == 0
+                && (query.field(i).dataType() == db::FieldType::String
+                    || query.field(i).dataType() == db::FieldType::WideString))
+                textMeasures << measure.field;
+    query.Close();
+    const QString select = query.Parts().Select;
+    const QString rewritten = NumericTextMeasures(select, textMeasures, session.SqlFlavour);
+    if (rewritten == select)
+        return design.sql;
+    query.SetSelect(rewritten);
+    return query.SQL;
 }
 
 }  // namespace
@@ -49,6 +86,34 @@ void GenerateCubeReport(FormRuntime& runtime, TZThread& session, const QString& 
         runtime.Engine().RunCommandText(OpenCubeReportCommand(fileName), nullptr, &session);
 }
 
+QString NumericTextMeasures(const QString& select, const QStringList& textMeasureFields, const QString& dialect)
+{
+    if (dialect != u"MSACCESS" || textMeasureFields.isEmpty())
+        return select;
+    QStringList items;
+    for (const QString& item : select.split(u','))
+        if (const QString trimmed = item.trimmed(); !trimmed.isEmpty())
+            items << trimmed;
+        else
+            break;
+    constexpr int kMostItems = 100;
+    if (items.size() > kMostItems)
+        return select;
+    QString rewritten = select;
+    for (const QString& field : textMeasureFields) {
+        const auto item = std::find_if(items.begin(), items.end(), [&](const QString& i) { return i.contains(field); });
+        if (item == items.end())
+            continue;
+        // An item that names itself ("<expression> AS <name>") is read by its expression:
+        // the alias inside IIF would make no statement at all.
+        static const QRegularExpression alias(QStringLiteral("\\s+AS\\s+\\S+$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const QString expression = QString(*item).remove(alias);
+        rewritten.replace(*item, QStringLiteral("IIF(%1 IS NULL, 0, VAL(%1)) AS %2").arg(expression, field));
+    }
+    return rewritten;
+}
+
 bool CreatePivotCube(FormRuntime& runtime, TZThread& session, const QueryDesign& design)
 {
     if (design.cubeName.trimmed().isEmpty()) {
@@ -56,7 +121,9 @@ bool CreatePivotCube(FormRuntime& runtime, TZThread& session, const QueryDesign&
                                    QStringLiteral("Give a name to the cube report (*.mi)!"));
         return false;
     }
-    GenerateCubeReport(runtime, session, trialName(design), CubeDesignOf(design), true);
+    CubeDesign cube = CubeDesignOf(design);
+    cube.sql = numericQueryLines(session, cube);
+    GenerateCubeReport(runtime, session, trialName(design), cube, true);
     return true;
 }
 

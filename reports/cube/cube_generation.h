@@ -14,6 +14,15 @@ class TZThread;
 
 namespace cube {
 
+// The select clause of a design's query with each measure over a text column read as a
+// number, where the session's dialect is "MSACCESS" (as the embedded SQLite databases'
+// is): the clause is cut at "," into trimmed items (up to the first empty one; a clause
+// of more than 100 items is left alone), and for each such measure the first item that
+// contains its field name is replaced in the clause by "IIF(<item> IS NULL, 0,
+// VAL(<item>)) AS <field>", wherever that text stands (an item "<expression> AS <name>"
+// read by its expression). Other dialects keep the clause.
+QString NumericTextMeasures(const QString& select, const QStringList& textMeasureFields, const QString& dialect);
+
 // Writes the report `fileName` of the resource folder from the design's script, which
 // runs once first (its failures are the script's to report; the file is written all the
 // same); with `tryOut` the report is then opened by its command.
@@ -21,7 +30,8 @@ void GenerateCubeReport(FormRuntime& runtime, TZThread& session, const QString& 
                         bool tryOut);
 
 // "Create Pivot Cube": false, with a message to the user, when the design names no cube
-// report; else the trial report generated and opened.
+// report; else the trial report generated and opened, its query opened once first so that
+// its text measures are read as numbers (NumericTextMeasures).
 bool CreatePivotCube(FormRuntime& runtime, TZThread& session, const QueryDesign& design);
 
 // "Publish!": false when the user, asked because the report has saved views, declines

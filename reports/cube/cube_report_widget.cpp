@@ -5,7 +5,9 @@
 #include "reports/cube/cube_chart.h"
 #include "reports/cube/cube_export.h"
 #include "reports/cube/cube_map_xml.h"
+#include "reports/cube/cube_print.h"
 #include "reports/cube/cube_report_form.h"
+#include "reports/cube/cube_string_grid.h"
 #include "reports/cube/cube_view.h"
 
 #include <QBoxLayout>
@@ -14,13 +16,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedLayout>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 
 namespace zentra {
 
@@ -44,6 +50,7 @@ CubeReportWidget::CubeReportWidget(TPivotCubeForm& form, QWidget* parent) : QWid
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->setMenuBar(makeMenus());
     auto* commands = new QHBoxLayout;
     auto* saveReport = addButton(QStringLiteral("saveReport"), QStringLiteral("Save MI"), this, commands);
     auto* saveMap = addButton(QStringLiteral("saveMap"), QStringLiteral("Save map"), this, commands);
@@ -106,6 +113,12 @@ CubeReportWidget::CubeReportWidget(TPivotCubeForm& form, QWidget* parent) : QWid
     m_chart->setRenderHint(QPainter::Antialiasing);
     chartLayout->addWidget(m_chart, 1);
     m_pages->addTab(chartPage, QStringLiteral("Chart"));
+    m_stringGrid = new QTableWidget(m_pages);
+    m_stringGrid->setObjectName(QStringLiteral("stringGrid"));
+    m_stringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_stringGrid->horizontalHeader()->hide();
+    m_stringGrid->verticalHeader()->hide();
+    m_pages->addTab(m_stringGrid, QStringLiteral("StringGrid"));
     layout->addWidget(m_pages, 1);
 
     connect(saveReport, &QPushButton::clicked, this,
@@ -131,8 +144,72 @@ CubeReportWidget::CubeReportWidget(TPivotCubeForm& form, QWidget* parent) : QWid
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
             RefreshChart();
+        else if (page == 2)
+            fillStringGrid();
     });
     Rebuild();
+}
+
+QMenuBar* CubeReportWidget::makeMenus()
+{
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("menus"));
+    bar->setNativeMenuBar(false);
+    QMenu* print = bar->addMenu(QStringLiteral("Print"));
+    print->setObjectName(QStringLiteral("printMenu"));
+    const auto printAs = [this](GridPrintMode mode) {
+        return [this, mode] {
+            if (!m_form.Cube())
+                return;
+            const std::optional<ReportPrintChoice> choice = AskReportPrintPages(QString());
+            if (choice)
+                guarded(QStringLiteral("Print"),
+                        [&] { PrintCubeGrid(m_form.Grid(), *choice, m_form.Caption(), mode); });
+        };
+    };
+    print->addAction(QStringLiteral("Print Black/Wihite"), this, printAs(GridPrintMode::BlackWhite));
+    print->addAction(QStringLiteral("Print Flat"), this, printAs(GridPrintMode::Flat));
+    print->addAction(QStringLiteral("Printe 'As Is'"), this, printAs(GridPrintMode::AsIs));
+
+    QMenu* style = bar->addMenu(QStringLiteral("Style"));
+    style->setObjectName(QStringLiteral("styleMenu"));
+    for (const auto& [caption, look] : {std::pair{"Flat", GridLook::Flat}, std::pair{"Ctrl3D", GridLook::Ctrl3D},
+                                        std::pair{"WinXP", GridLook::WinXP}, std::pair{"Mixed", GridLook::Mixed}})
+        style->addAction(QString::fromLatin1(caption), this, [this, look] {
+            GridSettings settings = m_form.Settings();
+            ApplyGridLook(settings, look);
+            m_form.SetSettings(settings);
+        });
+    style->addSeparator();
+    for (const auto& [caption, setting] :
+         {std::pair{"Show measures", GridSetting::ShowMeasureNames},
+          std::pair{"Show views", GridSetting::ShowViewNames}, std::pair{"Grid lines", GridSetting::Lines}}) {
+        QAction* toggle = style->addAction(QString::fromLatin1(caption));
+        toggle->setCheckable(true);
+        connect(toggle, &QAction::toggled, this, [this, setting](bool on) {
+            GridSettings settings = m_form.Settings();
+            settings[setting] = on ? 1 : 0;
+            m_form.SetSettings(settings);
+        });
+        m_settingToggles.emplace_back(toggle, setting);
+    }
+    return bar;
+}
+
+void CubeReportWidget::fillStringGrid()
+{
+    if (!m_form.Cube())
+        return;
+    const QFontMetrics metrics(m_stringGrid->font());
+    const std::vector<QStringList> rows =
+        StringGridRows(m_form.Grid(), [&](const QString& text) { return metrics.horizontalAdvance(text); });
+    m_stringGrid->clear();
+    m_stringGrid->setRowCount(int(rows.size()));
+    m_stringGrid->setColumnCount(rows.empty() ? 0 : int(rows.front().size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < rows[std::size_t(r)].size(); ++c)
+            m_stringGrid->setItem(r, c, new QTableWidgetItem(rows[std::size_t(r)][c]));
+    m_stringGrid->resizeColumnsToContents();
 }
 
 template <class F>
@@ -165,9 +242,15 @@ void CubeReportWidget::Rebuild()
     m_tableStack->setCurrentWidget(m_view);
     m_view->table()->setShowGrid(m_form.Settings()[GridSetting::Lines] != 0);
     m_totals->setChecked(m_form.Map().totals);
+    for (const auto& [toggle, setting] : m_settingToggles) {
+        const QSignalBlocker quiet(toggle);
+        toggle->setChecked(m_form.Settings()[setting] != 0);
+    }
     fillViews();
     if (m_pages->currentIndex() == 1)
         RefreshChart();
+    else if (m_pages->currentIndex() == 2)
+        fillStringGrid();
 }
 
 void CubeReportWidget::fillViews()

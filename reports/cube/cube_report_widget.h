@@ -2,12 +2,23 @@
 // What a cube report form shows: a row of the report's commands (save the report file,
 // save or load the map as a file, export to a workbook, a page or a PDF picture, totals,
 // and the saved views: pick one to
-// apply it, type a title and save, publish the view applied last), and two pages, the
-// pivot table (cube_view.h) and its chart (cube_chart.h) with the chart's settings and
-// "Refresh data".
+// apply it, type a title and save, publish the view applied last), and three pages, the
+// pivot table (cube_view.h), its chart (cube_chart.h) with the chart's settings and
+// "Refresh data", and "StringGrid", the table as fitted texts (cube_string_grid.h). Its
+// menus: "Print" (black and white, flat or as shown, cube_print.h) and "Style" (the
+// cells' looks "Flat", "Ctrl3D", "WinXP" and "Mixed", and the switches "Show measures",
+// "Show views" and "Grid lines"), each kept in the table's settings and saved with a view.
+
+#include "reports/cube/cube_view_settings.h"
 
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
+class QAction;
+class QMenuBar;
+class QTableWidget;
 class QCheckBox;
 class QChartView;
 class QComboBox;
@@ -38,6 +49,8 @@ public:
     void RefreshChart();
 
 private:
+    QMenuBar* makeMenus();
+    void fillStringGrid();
     void fillViews();
     void exportTo(const QString& kind);
     // The map written to, or read from, a file the user names (".zcd").
@@ -60,6 +73,8 @@ private:
     QSpinBox* m_maxSeries;
     QCheckBox* m_legend;
     QChartView* m_chart;
+    QTableWidget* m_stringGrid;
+    std::vector<std::pair<QAction*, cube::GridSetting>> m_settingToggles;
 };
 
 }  // namespace zentra

@@ -102,4 +102,18 @@ GridSettings ReadGridSettings(const QByteArray& ini, const GridSettings& current
     return read;
 }
 
+void ApplyGridLook(GridSettings& settings, GridLook look)
+{
+    using enum GridSetting;
+    const int cells3D = look == GridLook::Flat || look == GridLook::Ctrl3D ? kStyle3D : kStyleXP;
+    for (GridSetting s : {DimensionStyle, RowHeaderStyle, ColumnHeaderStyle, TotalsStyle, FocusedStyle, SelectedStyle})
+        settings[s] = cells3D;
+    for (GridSetting s : {PositiveStyle, NegativeStyle, ZeroStyle, SortStyle})
+        settings[s] = look == GridLook::WinXP ? kStyleXP : kStyle3D;
+    settings[BackgroundStyle] = kStyle3D;
+    if (look == GridLook::Flat || look == GridLook::Ctrl3D)
+        settings[RowHeaderCollapseStyle] = settings[ColumnHeaderCollapseStyle] =
+            look == GridLook::Flat ? kCollapseGlyphs : kCollapseButtons;
+}
+
 }  // namespace zentra::cube

@@ -62,6 +62,14 @@ struct GridSettings {
     std::array<int, kGridSettingCount> values{};
 };
 
+// The cells' looks of the "Style" menu: "Flat" and "Ctrl3D" draw every cell kind in 3D
+// (the collapse buttons as glyphs, or as buttons), "WinXP" the background in 3D and every
+// other kind in XP, "Mixed" the background, positive, negative, zero and sort cells in 3D
+// and the dimension, headers, totals, focused and selected cells in XP.
+enum class GridLook { Flat, Ctrl3D, WinXP, Mixed };
+inline constexpr int kCollapseGlyphs = 0, kCollapseButtons = 1;
+void ApplyGridLook(GridSettings& settings, GridLook look);
+
 // The key of a setting in the section ("PivotGrid1.Settings.Specific.ColumnTotals" …).
 QString GridSettingKey(GridSetting setting);
 

@@ -2,16 +2,22 @@
 
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/db/field.h"
 #include "reports/cube/cube_aggregates.h"
 #include "reports/cube/cube_generation.h"
 #include "reports/cube/cube_report_file.h"
 #include "reports/cube/cube_view.h"
+#include "reports/cube/mis_default_forms.h"
+#include "reports/cube/mis_query_page.h"
 #include "storage/emb_sql.h"
+#include "storage/schema_model.h"
 #include "storage/zquery.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -35,6 +41,16 @@ W* named(W* widget, const QString& name)
     return widget;
 }
 
+const TRdb* schemaOf(const TZThread& session)
+{
+    return session.Application ? session.Application->Schema.get() : nullptr;
+}
+
+bool beginsWithSelect(const QString& sql)
+{
+    return sql.toUpper().startsWith(QLatin1String("SELECT "));
+}
+
 }  // namespace
 
 MisDesignerWindow::MisDesignerWindow(FormRuntime& runtime, TZThread& session)
@@ -49,22 +65,49 @@ MisDesignerWindow::MisDesignerWindow(FormRuntime& runtime, TZThread& session)
     top->addWidget(new QLabel(QStringLiteral("Title"), this));
     m_title = named(new QLineEdit(this), QStringLiteral("title"));
     top->addWidget(m_title, 1);
+    m_report = named(new QCheckBox(QStringLiteral("Report"), this), QStringLiteral("report"));
+    m_sqlMode = named(new QCheckBox(QStringLiteral("SQL"), this), QStringLiteral("sqlMode"));
+    m_fullSchema = named(new QCheckBox(QStringLiteral("Full Schema"), this), QStringLiteral("fullSchema"));
     auto* open = NamedButton(QStringLiteral("open"), QStringLiteral("Open"), this);
     auto* save = NamedButton(QStringLiteral("save"), QStringLiteral("Save"), this);
     auto* saveAs = NamedButton(QStringLiteral("saveAs"), QStringLiteral("Save As..."), this);
-    auto* run = NamedButton(QStringLiteral("run"), QStringLiteral("!"), this);
-    for (QPushButton* b : {open, save, saveAs, run})
+    m_run = NamedButton(QStringLiteral("run"), QStringLiteral("!"), this);
+    top->addWidget(m_report);
+    top->addWidget(m_sqlMode);
+    top->addWidget(m_run);
+    top->addWidget(m_fullSchema);
+    for (QPushButton* b : {open, save, saveAs})
         top->addWidget(b);
     layout->addLayout(top);
 
     m_pages = named(new QTabWidget(this), QStringLiteral("pages"));
-    m_sql = named(new QPlainTextEdit(m_pages), QStringLiteral("sql"));
-    m_pages->addTab(m_sql, QStringLiteral("SQL/Data"));
+    m_queryPage = new MisQueryPage(m_pages);
+    m_pages->addTab(m_queryPage, QStringLiteral("Query Design"));
     m_parametersPage = new QWidget(m_pages);
-    new QFormLayout(m_parametersPage);
+    auto* parametersLayout = new QVBoxLayout(m_parametersPage);
+    parametersLayout->addLayout(new QFormLayout);
+    auto* apply = NamedButton(QStringLiteral("apply"), QStringLiteral("Apply"), m_parametersPage);
+    parametersLayout->addWidget(apply, 0, Qt::AlignLeft);
+    parametersLayout->addStretch(1);
     m_pages->addTab(m_parametersPage, QStringLiteral("Parameters"));
+    m_sqlPage = new QWidget(m_pages);
+    auto* sqlLayout = new QVBoxLayout(m_sqlPage);
+    m_designedSql = named(new QPlainTextEdit(m_sqlPage), QStringLiteral("designedSql"));
+    // The builder writes this SQL; it is read here, not parsed back into the builder.
+    m_designedSql->setReadOnly(true);
+    m_sql = named(new QPlainTextEdit(m_sqlPage), QStringLiteral("sql"));
+    sqlLayout->addWidget(m_designedSql, 1);
+    sqlLayout->addWidget(m_sql, 1);
+    auto* generate = new QHBoxLayout;
+    auto* createBrowser = NamedButton(QStringLiteral("createBrowser"), QStringLiteral("Create Browser"), m_sqlPage);
+    auto* createReport = NamedButton(QStringLiteral("createReport"), QStringLiteral("Create Report"), m_sqlPage);
+    generate->addWidget(createBrowser);
+    generate->addWidget(createReport);
+    generate->addStretch(1);
+    sqlLayout->addLayout(generate);
+    m_pages->addTab(m_sqlPage, QStringLiteral("SQL/Data"));
 
-    auto* cubePage = new QWidget(m_pages);
+    auto* cubePage = m_cubePage = new QWidget(m_pages);
     auto* grid = new QGridLayout(cubePage);
     m_available = named(new QListWidget(cubePage), QStringLiteral("available"));
     m_measureList = named(new QListWidget(cubePage), QStringLiteral("measures"));
@@ -122,7 +165,21 @@ MisDesignerWindow::MisDesignerWindow(FormRuntime& runtime, TZThread& session)
     m_pages->addTab(cubePage, QStringLiteral("Cube Report"));
     layout->addWidget(m_pages, 1);
 
-    connect(run, &QPushButton::clicked, this, [this] { guarded(QStringLiteral("!"), [this] { RunSql(); }); });
+    connect(m_run, &QPushButton::clicked, this, [this] { guarded(QStringLiteral("!"), [this] { RunSql(); }); });
+    connect(createBrowser, &QPushButton::clicked, this, [this] { CreateBrowser(); });
+    connect(createReport, &QPushButton::clicked, this, [this] { CreateReport(); });
+    connect(apply, &QPushButton::clicked, this, [this] {
+        queryChanged();
+        m_pages->setCurrentWidget(m_sqlPage);
+    });
+    connect(m_sqlMode, &QCheckBox::toggled, this, [this](bool on) { setSqlMode(on); });
+    connect(m_fullSchema, &QCheckBox::toggled, this, [this](bool on) { setFullSchema(on); });
+    connect(m_report, &QCheckBox::toggled, this, [this](bool on) { showPage(m_cubePage, on); });
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        if (m_pages->currentWidget() == m_cubePage)
+            guarded(QStringLiteral("Cube Report"), [this] { showAvailableFields(); });
+    });
+    m_queryPage->Changed = [this] { queryChanged(); };
     connect(open, &QPushButton::clicked, this, [this] { openDesign(); });
     connect(save, &QPushButton::clicked, this, [this] { saveDesign(DesignPath.isEmpty()); });
     connect(saveAs, &QPushButton::clicked, this, [this] { saveDesign(true); });
@@ -187,6 +244,19 @@ MisDesignerWindow::MisDesignerWindow(FormRuntime& runtime, TZThread& session)
     });
     showMeasure();
     showDimension();
+
+    // A developer sees the whole schema by its names; anyone else the published tables.
+    const bool developer = m_session.State<UserRights>().Developer;
+    m_fullSchema->setVisible(developer);
+    m_queryPage->SetView(MisSchemaView(schemaOf(m_session), developer));
+    {
+        const QSignalBlocker quiet(m_fullSchema);
+        m_fullSchema->setChecked(developer);
+    }
+    m_report->setChecked(true);
+    m_run->hide();
+    showPage(m_parametersPage, false);
+    m_pages->setCurrentWidget(m_queryPage);
 }
 
 template <class F>
@@ -203,14 +273,21 @@ QueryDesign MisDesignerWindow::Design() const
 {
     QueryDesign design = m_design;
     design.title = m_title->text();
-    design.sqlMode = true;
-    design.designedSql.clear();
+    design.report = m_report->isChecked();
+    design.sqlMode = m_sqlMode->isChecked();
+    design.fullSchema = m_queryPage->View().FullSchema();
+    design.designedSql = design.sqlMode ? QString() : m_designedSql->toPlainText();
+    design.layout = design.sqlMode ? QString() : QueryLayoutText(m_queryPage->Query());
     design.finalSql = m_sql->toPlainText();
     design.measures = m_measures;
     design.dimensions = m_dimensions;
     design.cubeName = m_cubeName->text().trimmed();
-    for (const auto& [name, edit] : m_parameterEdits)
-        design.parameterValues[name] = edit->text();
+    for (const auto& [name, edit] : m_parameterEdits) {
+        const auto column = std::find_if(m_queryParameters.begin(), m_queryParameters.end(),
+                                         [&](const MisParameter& p) { return p.name == name; });
+        design.parameterValues[name] =
+            column == m_queryParameters.end() ? edit->text() : BoundParameterValue(*column, edit->text());
+    }
     return design;
 }
 
@@ -218,7 +295,22 @@ void MisDesignerWindow::SetDesign(const QueryDesign& design)
 {
     m_design = design;
     m_title->setText(design.title);
+    m_report->setChecked(design.report);
+    {
+        // The file's schema mode is taken over; the check box stays as the user left it.
+        const QSignalBlocker quiet(m_sqlMode);
+        m_sqlMode->setChecked(design.sqlMode);
+    }
+    m_queryPage->SetView(MisSchemaView(schemaOf(m_session), design.fullSchema));
+    showPage(m_queryPage, !design.sqlMode);
+    m_designedSql->setVisible(!design.sqlMode);
+    m_run->setVisible(design.sqlMode);
+    if (!design.sqlMode) {
+        m_queryPage->SetQuery(QueryFromLayoutText(design.layout));
+        queryChanged();
+    }
     m_sql->setPlainText(design.finalSql);
+    fillParameters();
     m_cubeName->setText(design.cubeName);
     m_measures = design.measures;
     m_dimensions = design.dimensions;
@@ -231,9 +323,46 @@ void MisDesignerWindow::SetDesign(const QueryDesign& design)
     m_available->clear();
 }
 
+void MisDesignerWindow::showPage(QWidget* page, bool shown)
+{
+    m_pages->setTabVisible(m_pages->indexOf(page), shown);
+}
+
+void MisDesignerWindow::setSqlMode(bool on)
+{
+    showPage(m_queryPage, !on);
+    m_designedSql->setVisible(!on);
+    m_run->setVisible(on);
+    // The typed SQL starts empty; leaving the mode keeps it until the builder's next change.
+    if (on)
+        m_sql->clear();
+    m_pages->setCurrentWidget(on ? m_sqlPage : m_queryPage);
+}
+
+void MisDesignerWindow::setFullSchema(bool on)
+{
+    m_queryPage->SetView(MisSchemaView(schemaOf(m_session), on));
+    queryChanged();
+    m_pages->setCurrentWidget(m_queryPage);
+}
+
+void MisDesignerWindow::queryChanged()
+{
+    if (m_sqlMode->isChecked())
+        return;
+    const VisualQuery& query = m_queryPage->Query();
+    const QString designed = DesignedSql(query, m_queryPage->View());
+    m_designedSql->setPlainText(designed);
+    TranslatedSql translated = TranslateDesignSql(designed, query, m_queryPage->View());
+    m_designColumns = std::move(translated.designColumns);
+    m_sql->setPlainText(translated.sql);
+    m_queryParameters = DesignParameters(query, m_queryPage->View());
+    fillParameters();
+}
+
 void MisDesignerWindow::fillParameters()
 {
-    auto* form = static_cast<QFormLayout*>(m_parametersPage->layout());
+    auto* form = static_cast<QFormLayout*>(m_parametersPage->layout()->itemAt(0)->layout());
     const QStringList names = SqlParameters(m_sql->toPlainText());
     std::map<QString, QString> typed;
     for (const auto& [name, edit] : m_parameterEdits)
@@ -246,12 +375,11 @@ void MisDesignerWindow::fillParameters()
         form->addRow(name, edit);
         m_parameterEdits[name] = edit;
     }
+    showPage(m_parametersPage, !names.isEmpty());
 }
 
-void MisDesignerWindow::RunSql()
+QStringList MisDesignerWindow::queryFields(std::vector<bool>* fractional)
 {
-    fillParameters();
-    m_pages->setCurrentIndex(0);
     // The parameters are marks whose values the query binds.
     TZQuery query(&m_session);
     query.SQL = SqlWithMarks(m_sql->toPlainText()).split(u'\n');
@@ -263,13 +391,106 @@ void MisDesignerWindow::RunSql()
     }
     query.Activate(true);
     QStringList fields;
-    for (int i = 0; i < query.fieldCount(); ++i)
+    for (int i = 0; i < query.fieldCount(); ++i) {
         fields << query.field(i).fieldName();
+        if (fractional)
+            fractional->push_back(query.field(i).dataType() == db::FieldType::Float);
+    }
     query.Close();
     if (!query.LastError.isEmpty())
         throw Exception(query.LastError);
+    return fields;
+}
+
+void MisDesignerWindow::RunSql()
+{
+    fillParameters();
+    m_pages->setCurrentWidget(m_sqlPage);
+    const QStringList fields = queryFields();
     m_available->clear();
     m_available->addItems(fields);
+}
+
+QStringList MisDesignerWindow::selectListNames() const
+{
+    QStringList names;
+    if (!m_sqlMode->isChecked())
+        for (const VisualColumn& column : m_queryPage->Query().columns)
+            names << u'[' + column.column + u']';
+    return names;
+}
+
+void MisDesignerWindow::showAvailableFields()
+{
+    m_available->clear();
+    m_available->addItems(m_sqlMode->isChecked() ? queryFields() : selectListNames());
+}
+
+QString MisDesignerWindow::fieldNameOf(const QString& available) const
+{
+    if (m_sqlMode->isChecked())
+        return available;
+    if (m_queryPage->View().FullSchema())
+        return QString(available).remove(u'[').remove(u']');
+    for (const TSField* column : m_designColumns)
+        if (u'[' + m_queryPage->View().ShownName(*column) + u']' == available)
+            return column->name;
+    return {};
+}
+
+void MisDesignerWindow::reportFailure(const std::exception& e)
+{
+    m_sql->appendPlainText(QStringLiteral("\nQuery failed :") + QString::fromUtf8(e.what()));
+}
+
+bool MisDesignerWindow::CreateBrowser()
+{
+    const QString sql = m_sql->toPlainText();
+    if (!beginsWithSelect(sql))
+        return false;
+    try {
+        DefaultFormQuery query;
+        query.sql = sql.split(u'\n');
+        query.caption = m_title->text();
+        query.fields = queryFields(&query.fractional);
+        query.titles = selectListNames();
+        for (QString& title : query.titles)
+            title.remove(u'[').remove(u']');
+        // Without a select list (SQL mode) the available fields title the columns.
+        if (query.titles.isEmpty())
+            for (int i = 0; i < m_available->count(); ++i)
+                query.titles << m_available->item(i)->text();
+        for (const auto& [name, value] : Design().parameterValues)
+            query.parameters.emplace_back(name, value);
+        GenerateBrowseForm(m_runtime, m_session, query, true);
+        return true;
+    } catch (const std::exception& e) {
+        reportFailure(e);
+        return false;
+    }
+}
+
+bool MisDesignerWindow::CreateReport()
+{
+    const QString sql = m_sql->toPlainText();
+    if (!sql.toUpper().contains(QLatin1String("SELECT ")))
+        return false;
+    try {
+        DefaultFormQuery query;
+        query.sql = sql.split(u'\n');
+        query.caption = m_title->text();
+        query.fields = queryFields(&query.fractional);
+        query.titles = selectListNames();
+        for (QString& title : query.titles)
+            title.remove(u'[').remove(u']');
+        for (const auto& [name, value] : Design().parameterValues)
+            query.parameters.emplace_back(name, value);
+        GenerateReportForm(m_runtime, m_session, query, true);
+        return true;
+    } catch (const std::exception& e) {
+        reportFailure(e);
+        return false;
+    }
 }
 
 void MisDesignerWindow::addMeasure()
@@ -277,7 +498,7 @@ void MisDesignerWindow::addMeasure()
     QListWidgetItem* field = m_available->currentItem();
     if (!field)
         return;
-    m_measures.push_back({field->text(), field->text(), QString(), QString()});
+    m_measures.push_back({fieldNameOf(field->text()), field->text(), QString(), QString()});
     m_measureList->addItem(field->text());
     m_measureList->setCurrentRow(m_measureList->count() - 1);
 }
@@ -287,7 +508,7 @@ void MisDesignerWindow::addDimension()
     QListWidgetItem* field = m_available->currentItem();
     if (!field)
         return;
-    m_dimensions.push_back({field->text(), field->text(), QString(), QString()});
+    m_dimensions.push_back({fieldNameOf(field->text()), field->text(), QString(), QString()});
     m_dimensionList->addItem(field->text());
     m_dimensionList->setCurrentRow(m_dimensionList->count() - 1);
 }
@@ -330,8 +551,6 @@ void MisDesignerWindow::openDesign()
     guarded(QStringLiteral("Open"), [&] {
         QueryDesign design;
         ReadQueryDesign(*path, design);
-        // A design of the visual mode runs here by its final SQL.
-        design.sqlMode = true;
         DesignPath = *path;
         SetDesign(design);
     });

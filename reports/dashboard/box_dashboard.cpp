@@ -4,6 +4,7 @@
 #include "agents/source_procedure.h"
 #include "builtins/server_file_copy.h"
 #include "core/user_interaction.h"
+#include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception_message.h"
@@ -67,9 +68,36 @@ TBoxesDashboardFrm::TBoxesDashboardFrm(TComponent* owner, ScriptEngine& engine, 
             LayoutBoxes();
     };
     OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+    if (m_session.State<UserRights>().CeoDashboard)
+        addViewsMenu();
 }
 
 TBoxesDashboardFrm::~TBoxesDashboardFrm() = default;
+
+void TBoxesDashboardFrm::addViewsMenu()
+{
+    // The views a CEO may pick: names and captions, captions translated when shown.
+    static const std::vector<std::pair<QString, QString>> views{{QStringLiteral("NORMAL"), QStringLiteral("All")}};
+    auto* menu = new TMainMenu(this);
+    auto* root = new TMenuItem(this);
+    root->SetCaption(TranslateText(&m_session, QStringLiteral("Views")));
+    menu->Items()->Add(root);
+    int tag = 0;
+    for (const auto& [name, caption] : views) {
+        auto* item = new TMenuItem(this);
+        item->SetCaption(TranslateText(&m_session, caption));
+        item->SetTag(++tag);
+        item->OnClick = [this, name](TObject*) { ChooseView(name); };
+        root->Add(item);
+    }
+    SetMenu(menu);
+}
+
+void TBoxesDashboardFrm::ChooseView(const QString& name)
+{
+    m_currentView = name;
+    Refresh();
+}
 
 void TBoxesDashboardFrm::Refresh()
 {

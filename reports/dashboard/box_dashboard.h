@@ -4,7 +4,9 @@
 // with the box's value (element 1 of "__params"). The layout and the content come from the
 // expert's answer (box_layout.h). A resize moves the boxes into as many columns as fit
 // without asking again; the letter row scrolls to the first box whose caption starts with
-// the letter. "OpenBoxMatrix" opens it.
+// the letter. "OpenBoxMatrix" opens it. A user with the CEO-dashboard right gets the menu
+// "Views", an entry per view ("All", the view "NORMAL", is the one there is): choosing one
+// makes it current and asks the expert again; the view is not sent to the expert.
 
 #include "platform/ui/forms.h"
 #include "reports/dashboard/box_layout.h"
@@ -32,6 +34,10 @@ public:
     void LayoutBoxes();
     // Asks the expert again at the next layout (a view chosen).
     void Refresh();
+    // The view shown, "NORMAL" until one is chosen from "Views".
+    const QString& CurrentView() const { return m_currentView; }
+    // "Views": the view of that name made current, the boxes asked for again.
+    void ChooseView(const QString& name);
 
     const dashboard::BoxLayout& Layout() const { return m_layout; }
     TScrollBox* BoxArea() const { return m_area; }
@@ -58,6 +64,7 @@ private:
     void fetchPictures();
     void buildLetters();
     void placeBox(int i);
+    void addViewsMenu();
 
     ScriptEngine& m_engine;
     TZThread& m_session;
@@ -70,6 +77,7 @@ private:
     TPanel* m_letterPanel;
     TScrollBox* m_area;
     std::vector<BoxControls> m_boxes;
+    QString m_currentView = QStringLiteral("NORMAL");
 };
 
 }  // namespace zentra

@@ -99,6 +99,18 @@ void MetricDashboard::load()
     // the progress and the status light stay in sight.
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(perRecord ? 0 : 1, QHeaderView::Stretch);
+    // The bars are coloured through a palette: a style sheet (the bar's own or the list's)
+    // restyles every bar as it is made, which made the first paint of a long list slow.
+    QPalette barColours = m_list->palette();
+    barColours.setColor(QPalette::Base, Qt::black);
+    barColours.setColor(QPalette::Window, Qt::black);
+    barColours.setColor(QPalette::Highlight, QColor(Qt::darkGreen));
+    barColours.setColor(QPalette::Text, Qt::white);
+    barColours.setColor(QPalette::WindowText, Qt::white);
+    barColours.setColor(QPalette::HighlightedText, Qt::white);
+    // The rows are all made before any bar is put into one: a bar placed while rows are
+    // still being added has the list lay out its rows again at each addition.
+    std::vector<std::pair<QTreeWidgetItem*, double>> bars;
     for (const MetricRowView& row : m_rows) {
         auto* item = new QTreeWidgetItem(m_list, row.columns);
         item->setSizeHint(0, QSize(0, kRowHeight));
@@ -106,15 +118,8 @@ void MetricDashboard::load()
             if (c != 1 || perRecord)
                 item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(3, Qt::AlignCenter);
-        if (row.progress) {
-            auto* bar = new QProgressBar;
-            bar->setRange(0, 100);
-            bar->setValue(int(std::clamp(*row.progress, 0.0, 100.0)));
-            bar->setFormat(MetricNumberText(*row.progress, 0).trimmed() + QStringLiteral(" %"));
-            bar->setStyleSheet(QStringLiteral("QProgressBar { background: black; color: white; text-align: center; }"
-                                              "QProgressBar::chunk { background: green; }"));
-            m_list->setItemWidget(item, 5, bar);
-        }
+        if (row.progress)
+            bars.emplace_back(item, *row.progress);
         if (row.status)
             item->setIcon(6, statusLight(*row.status));
         auto* detail = new QTreeWidgetItem(item);
@@ -122,6 +127,15 @@ void MetricDashboard::load()
         detail->setSizeHint(0, QSize(0, kDetailHeight));
     }
     m_list->collapseAll();
+    for (const auto& [item, progress] : bars) {
+        auto* bar = new QProgressBar;
+        bar->setRange(0, 100);
+        bar->setValue(int(std::clamp(progress, 0.0, 100.0)));
+        bar->setFormat(MetricNumberText(progress, 0).trimmed() + QStringLiteral(" %"));
+        bar->setAlignment(Qt::AlignCenter);
+        bar->setPalette(barColours);
+        m_list->setItemWidget(item, 5, bar);
+    }
 }
 
 std::vector<MetricRowView> MetricDashboard::analyticRows(const MetricVariables& reply)

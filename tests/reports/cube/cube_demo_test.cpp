@@ -91,7 +91,7 @@ void drag(QListWidget* from, int index, QListWidget* to)
 
 void click(QWidget* parent, const char* name)
 {
-    auto* button = parent->findChild<QPushButton*>(QString::fromLatin1(name));
+    auto* button = parent->findChild<QAbstractButton*>(QString::fromLatin1(name));
     ASSERT_NE(button, nullptr) << name;
     QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -393,6 +393,8 @@ TEST(DemoSalesCube, TheMisDesignerMakesAndPublishesACubeReportFromTypedSql)
         auto* title = designer->findChild<QLineEdit*>("title");
         title->setFocus();
         QTest::keyClicks(title, "Lines by product");
+        // The SQL typed, not built.
+        click(designer, "sqlMode");
         auto* sql = designer->findChild<QPlainTextEdit*>("sql");
         sql->setFocus();
         QTest::keyClicks(sql, "SELECT PRODUCT.DESCR AS PRODUCT_NAME, ORDER_LINE.QTY AS QTY FROM ORDER_LINE, PRODUCT "

@@ -6,6 +6,7 @@
 // the MIS designer, written and read back.
 
 #include "reports/cube/cube_export.h"
+#include "reports/cube/cube_generation.h"
 #include "reports/cube/cube_map_xml.h"
 #include "reports/cube/cube_query_design.h"
 #include "reports/cube/cube_report_file.h"
@@ -212,6 +213,39 @@ TEST(CubeScript, DesignerParametersBecomeMarksWhoseValuesTheScriptBinds)
     ASSERT_GT(bind, 0);
     EXPECT_EQ(lines.at(bind - 1), "     q = QueryByName()");
     EXPECT_EQ(lines.at(bind + 1), "     call SetFetchRowCount(q,10000000)");
+}
+
+TEST(CubeScript, TextMeasuresAreReadAsNumbersInTheAccessDialectOnly)
+{
+    QStringList many;
+    for (int i = 0; i < 101; ++i)
+        many << QStringLiteral("F%1").arg(i);
+    struct Case {
+        QString select;
+        QStringList fields;
+        QString dialect, expected;
+    } cases[] = {
+        {"CODE, AMOUNT, REGION", {"AMOUNT"}, "MSACCESS", "CODE, IIF(AMOUNT IS NULL, 0, VAL(AMOUNT)) AS AMOUNT, REGION"},
+        {"CODE, AMOUNT, REGION", {"AMOUNT"}, "MSSQLSERVER", "CODE, AMOUNT, REGION"},
+        {"CODE, AMOUNT, REGION", {"AMOUNT"}, "ORACLE", "CODE, AMOUNT, REGION"},
+        // The first item holding the name is taken, even a longer name before the field.
+        {"AMOUNT_TEXT, AMOUNT",
+         {"AMOUNT"},
+         "MSACCESS",
+         "IIF(AMOUNT_TEXT IS NULL, 0, VAL(AMOUNT_TEXT)) AS AMOUNT, AMOUNT"},
+        // The items end at the first empty one; a field beyond it is not found.
+        {"CODE, , AMOUNT", {"AMOUNT"}, "MSACCESS", "CODE, , AMOUNT"},
+        // A named item is read by its expression.
+        {"CODE, CAST(TOTAL AS TEXT) as TOTAL_TEXT",
+         {"TOTAL_TEXT"},
+         "MSACCESS",
+         "CODE, IIF(CAST(TOTAL AS TEXT) IS NULL, 0, VAL(CAST(TOTAL AS TEXT))) AS TOTAL_TEXT"},
+        {many.join(", "), {"F100"}, "MSACCESS", many.join(", ")},
+        {"CODE, AMOUNT", {}, "MSACCESS", "CODE, AMOUNT"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NumericTextMeasures(c.select, c.fields, c.dialect), c.expected)
+            << c.select.left(40).toStdString() << " / " << c.dialect.toStdString();
 }
 
 TEST(CubeScript, APublishedViewOpensItsReportInViewMode)

@@ -9,6 +9,7 @@
 #include "office/xlsx_reader.h"
 #include "platform/base/day_number.h"
 #include "reports/cube/cube_export.h"
+#include "reports/cube/cube_string_grid.h"
 
 #include <QTemporaryDir>
 
@@ -70,6 +71,18 @@ TEST_F(CubeGridOrders, CountriesDownAndYearsAcrossWithTheirTotals)
                                             "2026 | 50.00 | 60.00 | 40.00 |  | 150.00\n"
                                             "N/A (Null) |  |  |  | 5.00 | 5.00\n"
                                             "Total | 50.00 | 60.00 | 140.00 | 5.00 | 255.00");
+}
+
+// The "StringGrid" page's texts, measured a character a unit: each column right of the row
+// headers fitted to its widest text plus two spaces, headers centred, values right-aligned.
+TEST_F(CubeGridOrders, TheStringGridCentresHeadersAndRightAlignsValuesInFittedColumns)
+{
+    const std::vector<QStringList> rows =
+        StringGridRows(LayOut(*cube, {{0}, {1}, {0}}), [](const QString& text) { return int(text.size()); });
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0], (QStringList{"", "  2025  ", "  2026  ", " N/A (Null) ", " Total  "}));
+    EXPECT_EQ(rows[3], (QStringList{"Italy", "100.00", " 40.00", "          ", "140.00"}));
+    EXPECT_EQ(rows[4], (QStringList{"N/A (Null)", "      ", "      ", "      5.00", "  5.00"}));
 }
 
 TEST_F(CubeGridOrders, TwoRowLevelsSpanTheOuterHeaderAndFoldIntoSubtotals)

@@ -2,11 +2,14 @@
 // "Dashboard" of the Reports menu asks the demo's expert and shows its boxes; a narrower
 // window moves them into fewer columns without asking again; a letter scrolls to its box;
 // a box's button opens its chart in a window of its own (pie, bars, horizontal bars, lines,
-// Gantt). Pictures of each are kept in the test output folder.
+// Gantt). A user with the CEO-dashboard right picks the view "All" from the window's
+// "Views" menu, which asks the expert again; anyone else has no such menu. Pictures of
+// each are kept in the test output folder.
 
 #include "agents/agent_lookup.h"
 #include "builtins/form_access.h"
 #include "core/appl.h"
+#include "core/user_rights.h"
 #include "core/zthread.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"
@@ -126,6 +129,40 @@ TEST(DemoDashboard, TheBoxesComeFromTheExpertAndEachButtonOpensItsChart)
 // A chart frame set to open in a window of its own runs the OpenChart line instead of asking
 // in place: the values reach the expert as they are, quotes and all, and the frame stays
 // empty.
+TEST(DemoDashboard, TheViewsMenuIsTheCeosAndChoosingAViewAsksTheExpertAgain)
+{
+    RunDemo("Dashboard-Pw-4", [](TDAppl& appl, DemoRun& run) {
+        TMenuItem* item = menuItem(appl, {"Reports", "Dashboard"});
+        ASSERT_NE(item, nullptr);
+        item->Click();
+        QCoreApplication::processEvents();
+        TBoxesDashboardFrm* boxes = openForm<TBoxesDashboardFrm>();
+        ASSERT_NE(boxes, nullptr) << run.person->shown.join('\n').toStdString();
+        EXPECT_EQ(boxes->Menu(), nullptr) << "the demo's administrator has no CEO dashboard";
+        boxes->Close();
+        QCoreApplication::processEvents();
+
+        appl.MainContext->State<UserRights>().CeoDashboard = true;
+        item->Click();
+        QCoreApplication::processEvents();
+        boxes = openForm<TBoxesDashboardFrm>();
+        ASSERT_NE(boxes, nullptr);
+        ASSERT_NE(boxes->Menu(), nullptr);
+        TMenuItem* views = boxes->Menu()->Items()->Find("Views");
+        ASSERT_NE(views, nullptr);
+        ASSERT_EQ(views->Count(), 1);
+        EXPECT_EQ(views->Items(0)->Caption(), "All");
+        views->Items(0)->Click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxes->CurrentView(), "NORMAL");
+        ASSERT_EQ(boxes->BoxCount(), 5);
+        EXPECT_EQ(boxes->BoxValue(4), "GANTT");
+        saveShot(*boxes, "demo_dashboard_views.png");
+        boxes->Close();
+        QCoreApplication::processEvents();
+    });
+}
+
 TEST(DemoDashboard, AChartSetToItsOwnWindowOpensThereWithItsValues)
 {
     RunDemo("Dashboard-Pw-2", [](TDAppl& appl, DemoRun& run) {
