@@ -400,6 +400,7 @@ void OrganogramWindow::Load()
             for (size_t i = 0; i < m_blocks.size(); ++i)
                 m_blocks[i]->SetKey(m_layout.coord.steps[i].dataId.toLongLong());
         m_setup.headKey = head;
+        m_view->centerOn(m_scene->itemsBoundingRect().center());
         setWindowTitle(QStringLiteral("Organogram : ")
                        + m_setup.data.value(QStringLiteral("SELECT POS_D FROM OV_POS WHERE (OV_POS = :K)"), {head}));
     } else {
