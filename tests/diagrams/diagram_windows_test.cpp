@@ -304,5 +304,82 @@ TEST_F(OrganogramPath, ABlockWithALineToItselfIsRefused)
     EXPECT_EQ(w.value("SELECT COUNT(*) FROM OV_POS"), "0");
 }
 
+TEST_F(DiagramWindows, TheTopologyGrowsNumberedPlacesAndKeepsThoseWithChildren)
+{
+    TreeDiagramSetup setup = projectSetup("");
+    setup.kind = TreeKind::Topology;
+    TreeDiagramWindow window(setup);
+    window.resize(900, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(window.Steps().size(), 1u);
+    EXPECT_EQ(window.Steps()[0].caption, "topology name");
+    EXPECT_EQ(window.findChild<QToolButton*>("btn_list"), nullptr);
+
+    // On the placeholder: a root place and its first child.
+    clickButton(window, "job_block");
+    clickBlock(window, 0);
+    ASSERT_EQ(window.Steps().size(), 2u) << messages.join("; ").toStdString();
+    const QString root = window.Steps()[0].id;
+    EXPECT_EQ(w.value("SELECT TITLE || '/' || TLEVEL || '/' || TCODE FROM OV_TOPO WHERE OV_TOPO = :K", {root}),
+              "New Topo/1/" + root);
+    EXPECT_EQ(window.Steps()[1].code, root + "-" + window.Steps()[1].id);
+
+    clickButton(window, "job_block");
+    clickBlock(window, 1);
+    ASSERT_EQ(window.Steps().size(), 3u);
+    // A place with places under it stays; a leaf goes.
+    clickBlock(window, 1);
+    clickButton(window, "del_block");
+    EXPECT_EQ(window.Steps().size(), 3u);
+    clickBlock(window, 2);
+    clickButton(window, "del_block");
+    EXPECT_EQ(window.Steps().size(), 2u);
+    EXPECT_EQ(w.value("SELECT COUNT(*) FROM OV_TOPO"), "2");
+}
+
+TEST_F(OrganogramPath, InUseTheMenuOpensOnlyOverTheUsersDepartment)
+{
+    w.execute("INSERT INTO OV_POS (OV_POS, POS_D, DHEAD, DLEVEL, DCODE, PARENT_POS, IS_DEP) VALUES (12, 'Board', "
+              "'1', 0, '12', 12, '1')");
+    w.execute("INSERT INTO OV_POS (OV_POS, POS_D, DLEVEL, DCODE, PARENT_POS, IS_DEP) VALUES (15, 'Sales', 1, "
+              "'12-15', 12, '1')");
+    w.execute("INSERT INTO OV_POS (OV_POS, POS_D, DLEVEL, DCODE, PARENT_POS, IS_DEP) VALUES (16, 'Plant', 1, "
+              "'12-16', 12, '1')");
+    w.execute("INSERT INTO OV_ORGAN (KUSER, OV_POS) SELECT OV_USER, 15 FROM OV_USER WHERE UNAME = 'maria'");
+    OrganogramWindow drawn(setup("12"));
+    drawn.LoadDiagramText(R"({"blocks":[{"x":0,"y":0,"text":"Board","key":"12"},{"x":-150,"y":150,"text":"Sales",)"
+                          R"("key":"15"},{"x":150,"y":150,"text":"Plant","key":"16"}],"lines":[{"from":0,"to":1},)"
+                          R"({"from":0,"to":2}]})");
+    w.execute("UPDATE OV_POS SET DDATA = :D WHERE OV_POS = 12", {drawn.DiagramText()});
+
+    OrganogramSetup running = setup("12");
+    running.mode = "running";
+    running.user = "maria";
+    running.administrator = false;
+    QStringList commands;
+    running.runCommand = [&](const QString& command, const QStringList& arguments) {
+        commands << command + "(" + arguments.join(",") + ")";
+    };
+    OrganogramWindow chart(running);
+    chart.resize(800, 500);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    ASSERT_EQ(chart.Blocks().size(), 3u);
+    EXPECT_TRUE(chart.findChild<QToolBar*>("ToolBar2")->isHidden());
+
+    QTest::mouseMove(chart.View()->viewport(),
+                     viewPoint(chart.View(), chart.Blocks()[2]->sceneBoundingRect().center()));
+    QTest::qWait(20);
+    EXPECT_FALSE(chart.RunningMenu()->isVisible());
+    QTest::mouseMove(chart.View()->viewport(),
+                     viewPoint(chart.View(), chart.Blocks()[1]->sceneBoundingRect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart.RunningMenu()->isVisible(); }));
+    shoot(chart, "organogram_running.png");
+    QTest::keyClick(chart.RunningMenu(), Qt::Key_Down);
+    QTest::keyClick(chart.RunningMenu(), Qt::Key_Return);
+    EXPECT_EQ(commands, QStringList{"OpenFormTop(ptBrowse,OV_ORGANOGRAMME_JOBS_B.FM,QRY.DATA,FILTER_DEPART,15)"});
+}
+
 }  // namespace
 }  // namespace zentra::diagrams
