@@ -100,6 +100,7 @@ TreeDiagramWindow* openTree(TZThread& session, FormRuntime& runtime, TreeKind ki
     auto* window = new TreeDiagramWindow(std::move(setup));
     *handle = window;
     keep(window);
+    window->resize(820, 520);
     window->show();
     return window;
 }
@@ -151,6 +152,7 @@ SchedulerBrowser* OpenSchedulerBrowser(TZThread& session, FormRuntime& runtime, 
     auto* browser = new SchedulerBrowser(std::move(setup));
     *handle = browser;
     keep(browser);
+    browser->resize(1180, 520);
     browser->show();
     return browser;
 }
@@ -171,6 +173,7 @@ OrganogramWindow* OpenOrganogram(TZThread& session, FormRuntime& runtime, const 
     };
     auto* window = new OrganogramWindow(std::move(setup));
     keep(window);
+    window->resize(900, 620);
     window->show();
     return window;
 }

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPen>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolBar>
@@ -119,7 +121,12 @@ OrganogramWindow::OrganogramWindow(OrganogramSetup setup, QWidget* parent)
     };
     action("acNewDiagram", QStringLiteral("New"), [this] { NewDiagram(); });
     action("mi_saveorgan", QStringLiteral("Save Organogramme"), [this] { Save(); });
-    action("acPrintDiagram", QStringLiteral("Print"), [this] { m_view->PrintToPdf(QString()); });
+    action("acPrintDiagram", QStringLiteral("Print"), [this] {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_view->PrintScene(printer);
+    });
     m_tools->addSeparator();
     action("block_tool", QStringLiteral("Message to user"), [this] { m_tool = Tool::Block; });
     action("line_tool", QStringLiteral("Connection"), [this] { m_tool = Tool::Line; });
@@ -326,14 +333,12 @@ QString OrganogramWindow::DiagramText() const
 {
     QJsonArray blocks;
     for (const ChartBlock* block : m_blocks) {
-        const QRectF r = block->sceneBoundingRect();
         blocks.append(QJsonObject{{"x", block->pos().x()},
                                   {"y", block->pos().y()},
                                   {"w", block->rect().width()},
                                   {"h", block->rect().height()},
                                   {"text", block->Caption()},
                                   {"key", QString::number(block->Key())}});
-        Q_UNUSED(r);
     }
     QJsonArray lines;
     const auto indexOf = [&](const ChartBlock* block) {
