@@ -27,7 +27,7 @@ class OrganogramWindow;
 // Browser (the metrics live above).
 struct DiagramHooks {
     std::function<QWidget*(TZThread& session, QWidget* parent)> projectDashboard;
-    std::function<void(QWidget* page, const QString& taskCode)> configureProjectDashboard;
+    std::function<void(QWidget* page, const QString& taskKey)> configureProjectDashboard;
 };
 
 void RegisterDiagramBuiltins(FormRuntime& runtime, DiagramHooks hooks = {});

@@ -319,7 +319,7 @@ SchedulerBrowser::SchedulerBrowser(SchedulerBrowserSetup setup, QWidget* parent)
         if (m_pages->widget(index) != m_dashboard || !m_setup.configureDashboard)
             return;
         if (const TTreeRecord* task = m_tasks->Record(m_tasks->Grid()->currentRow()))
-            m_setup.configureDashboard(m_dashboard, task->code);
+            m_setup.configureDashboard(m_dashboard, task->id);
     });
     m_tasks->projectCreated = [this] { close(); };
     m_pages->setCurrentIndex(0);

@@ -27,9 +27,10 @@ struct SchedulerBrowserSetup {
     std::function<void(const QString& text)> showMessage;
     // "Draw Project": the project diagram shown (opened when there is none) and reloaded.
     std::function<void(const QString& projectCode)> drawProject;
-    // The dashboard page's content for a task code; none leaves the page empty.
+    // The dashboard page's content, shown for the task of the grid's current row when the
+    // page is opened; none leaves the page empty.
     std::function<QWidget*(QWidget* parent)> dashboard;
-    std::function<void(QWidget* page, const QString& taskCode)> configureDashboard;
+    std::function<void(QWidget* page, const QString& taskKey)> configureDashboard;
 };
 
 // The project task grid of the browser's first page.

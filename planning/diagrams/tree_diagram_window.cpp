@@ -320,11 +320,8 @@ void TreeDiagramWindow::placeNumberedNode(int index)
     const QString title = QString::fromLatin1(tableOf(m_setup.kind).newTitle);
     TStep& step = m_steps[size_t(index)];
     // The category window's steps carry its code: only the topology's placeholder makes a root.
-    if (m_steps.size() == 1 && emptyOrZero(step.rootKey) && step.id.isEmpty()) {
+    if (m_steps.size() == 1 && emptyOrZero(step.rootKey) && step.id.isEmpty())
         step.id = sched::InsertNumberedRecord(tree, QString(), title, *m_setup.data.session);
-        if (m_setup.kind == TreeKind::Category)
-            m_setup.code = step.id;
-    }
     sched::InsertNumberedRecord(tree, step.id, title, *m_setup.data.session);
     m_pending.clear();
     Reload();

@@ -20,8 +20,6 @@
 class QGraphicsItem;
 class QGraphicsScene;
 class QMenu;
-class QToolButton;
-class QWidget;
 
 namespace zentra {
 class DiagramView;

@@ -1,7 +1,7 @@
 // The demo's "Diagrams" menu in the running program (offscreen, logged in without dialogs):
 // the project "Website relaunch" opens as an outline of its four tasks, its Scheduler
-// Browser lists them, and the organisation chart opens with its three positions. The
-// windows are kept in the test output folder.
+// Browser lists them (its dashboard page holds the metrics), and the organisation chart
+// opens with its three positions. The windows are kept in the test output folder.
 
 #include "core/appl.h"
 #include "planning/diagrams/organogram_window.h"
@@ -9,6 +9,7 @@
 #include "planning/diagrams/tree_diagram_window.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
+#include "reports/metrics/metric_dashboard.h"
 #include "shell/main_form.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -77,6 +80,14 @@ TEST(DemoDiagrams, TheProjectItsTasksAndTheOrganisationChartOpenFromTheMenu)
             EXPECT_EQ(browser->Tasks()->Grid()->rowCount(), 5);
             EXPECT_EQ(browser->windowTitle(), "Project:Website relaunch");
             keep(browser, "demo_scheduler_browser.png");
+            // The dashboard page shows the metrics of the task of the current row.
+            QTableWidget* grid = browser->Tasks()->Grid();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualItemRect(grid->item(1, diagrams::TaskGrid::Activity)).center());
+            QTabBar* tabs = browser->Pages()->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            EXPECT_EQ(browser->Pages()->currentWidget()->objectName(), "dashboard");
+            EXPECT_NE(dynamic_cast<MetricDashboard*>(browser->Pages()->currentWidget()), nullptr);
         } else {
             ADD_FAILURE() << "no Scheduler Browser";
         }
