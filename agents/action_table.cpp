@@ -117,6 +117,11 @@ const Row kServerRows[] = {
     // Its handler lets developers and administrators publish.
     {"publish_to_action_map", 127, "ServerPublishToActionMap", A::Reply},
     {"insert_rule", 128, "ServerInsertRule", A::Reply},
+    // The project's tree edits the diagram and the Scheduler Browser send; their handlers
+    // check that the request's user may change the project.
+    {"project_create", 134, "ServerProjectCreate", A::Reply},
+    {"project_insert_child", 135, "ServerProjectInsertChild", A::Reply},
+    {"project_delete_child", 136, "ServerProjectDeleteChild", A::Reply},
 };
 
 const Row kTerminalRows[] = {
@@ -175,7 +180,7 @@ const struct {
     {"the production costing",
      {"calcUNCOST", "GetIsotNearest", "abc_schedcalculation", "abc_stepcalculation", "create_prod_plan_activities",
       "delete_prod_plan_activities", "GetMetricGraph", "GetMetricData"}},
-    {"the designer", {"organogram_save", "project_save"}},
+    {"the diagrams", {"organogram_save", "project_save", "project_create", "project_insert_child", "project_delete_child"}},
     {"the administration tools",
      {"terminate_users", "get_servers_statuses", "read_database_schema", "upgrade_database"}},
 };

@@ -9,6 +9,7 @@
 #include "app/agent_services.h"
 #include "app/camera_wiring.h"
 #include "app/cube_wiring.h"
+#include "app/diagrams_wiring.h"
 #include "app/planning_wiring.h"
 #include "app/rules_wiring.h"
 #include "app/coordinator_wiring.h"
@@ -317,6 +318,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterActivityWiring(appl, agents->engine, agents->forms);
     RegisterRulesWiring(agents->engine);
     RegisterCoordinatorWiring(agents->engine);
+    RegisterDiagramsWiring(agents->forms);
     agents->host->SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = agents->host.get()](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
     SetAgentEngine(&agents->engine);

@@ -8,24 +8,16 @@ namespace zentra {
 const std::vector<WaitingCommand>& WaitingCommands()
 {
     const QString jobs = QStringLiteral("the scheduling job windows");
-    const QString diagrams = QStringLiteral("the scheduling diagrams");
     static const std::vector<WaitingCommand> commands = {
         {QStringLiteral("OpenJobExecutor"), QStringLiteral("the job executor window"), jobs},
         {QStringLiteral("OpenJobExecutorPos"), QStringLiteral("the job executor window of a position"), jobs},
         {QStringLiteral("OpenJobScheduler"), QStringLiteral("the task scheduling grid"), jobs},
-        {QStringLiteral("OpenAPScheduler"), QStringLiteral("the project scheduler browser"), jobs},
         {QStringLiteral("LoadActivitiesExecutor"), QStringLiteral("a reload of the job scheduler window"), jobs},
         {QStringLiteral("OpenJobTrackingForm"), QStringLiteral("the job time-tracking form"), jobs},
         {QStringLiteral("OpenJobTracking"), QStringLiteral("a working time record of a step"), jobs},
         {QStringLiteral("CloseJobTracking"), QStringLiteral("the close of a working time record"), jobs},
         {QStringLiteral("AssignTasksFromScheduler"), QStringLiteral("the scheduler agent's run for a date"), jobs},
         {QStringLiteral("LoadMSProjects"), QStringLiteral("the import of project-plan files"), jobs},
-        {QStringLiteral("OpenProjectDraw"), QStringLiteral("the project diagram"), diagrams},
-        {QStringLiteral("ReloadProject"), QStringLiteral("a reload of the project diagram"), diagrams},
-        {QStringLiteral("OpenTopoDraw"), QStringLiteral("the topology diagram"), diagrams},
-        {QStringLiteral("ReloadTopo"), QStringLiteral("a reload of the topology diagram"), diagrams},
-        {QStringLiteral("OpenCategoryDraw"), QStringLiteral("the category diagram"), diagrams},
-        {QStringLiteral("OpenOrganogramme"), QStringLiteral("the organisation chart"), diagrams},
         {QStringLiteral("PictureViewer"), QStringLiteral("the picture viewer"), QStringLiteral("the document windows")},
         {QStringLiteral("ExecuteQuery"), QStringLiteral("the remote SQL executor"),
          QStringLiteral("the developers' tools")},

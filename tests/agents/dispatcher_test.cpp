@@ -109,6 +109,9 @@ const std::pair<const char*, int> kServerActions[] = {
     {"store_prod_plan_input", 126},
     {"publish_to_action_map", 127},
     {"insert_rule", 128},
+    {"project_create", 134},
+    {"project_insert_child", 135},
+    {"project_delete_child", 136},
 };
 
 class DispatcherTest : public AgentsFixture {

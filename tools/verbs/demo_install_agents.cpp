@@ -1,6 +1,7 @@
 #include "tools/verbs/demo_install_agents.h"
 
 #include "agents/agent.h"
+#include "planning/diagrams/diagram_tables.h"
 #include "planning/plan_tables.h"
 #include "platform/base/exception.h"
 #include "platform/db/connection.h"
@@ -104,6 +105,7 @@ void AddWorkflowTables(DemoDescription& demo)
 {
     std::vector<WorkflowTable> families(WorkflowTables().begin(), WorkflowTables().end());
     families.insert(families.end(), sched::SchedulingTables().begin(), sched::SchedulingTables().end());
+    families.insert(families.end(), diagrams::DiagramTables().begin(), diagrams::DiagramTables().end());
     for (const WorkflowTable& workflow : families) {
         const QString name = QString::fromLatin1(workflow.name);
         TableDescription* described = nullptr;
@@ -145,6 +147,7 @@ QStringList InstallDemoAgents(const QString& connectionText, const QString& logi
     QStringList done = EnsureWorkflowTables(target);
     done << sched::EnsureSchedulingTables(target);
     done << planning::EnsurePlanningTables(target);
+    done << diagrams::EnsureDiagramTables(target);
     if (!done.isEmpty())
         done = {QStringLiteral("process tables: ") + done.join(QStringLiteral(", "))};
 

@@ -1,0 +1,385 @@
+// The user's path through the diagram windows, by mouse and keys offscreen against the
+// server actions of a SQLite application: a project of three levels created, a task
+// inserted and deleted on the diagram; a task renamed and a leaf's date changed in the
+// Scheduler Browser, the ancestors following; the organisation chart drawn, refused while
+// it is not one tree, saved and opened again. Each window is saved as a picture in the test
+// output folder.
+
+#include "controls/diagram_canvas.h"
+#include "planning/diagrams/organogram_window.h"
+#include "planning/diagrams/project_events.h"
+#include "planning/diagrams/scheduler_browser.h"
+#include "planning/diagrams/tree_diagram_window.h"
+#include "tests/diagrams/diagram_world.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QGraphicsItem>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace zentra::diagrams {
+namespace {
+
+using test::DiagramWorld;
+
+void shoot(QWidget& window, const char* name)
+{
+    EXPECT_TRUE(window.grab().save(QDir(zentra::test::outputFolder()).filePath(QString::fromLatin1(name))));
+}
+
+QPoint viewPoint(DiagramView* view, const QPointF& scene)
+{
+    return view->mapFromScene(scene);
+}
+
+void clickAt(DiagramView* view, const QPointF& scene, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(view->viewport(), button, {}, viewPoint(view, scene));
+}
+
+void clickBlock(TreeDiagramWindow& window, int index)
+{
+    QGraphicsItem* block = window.Block(index);
+    ASSERT_NE(block, nullptr) << index;
+    clickAt(window.View(), block->sceneBoundingRect().center());
+}
+
+void clickButton(QWidget& window, const char* name)
+{
+    auto* button = window.findChild<QToolButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+class DiagramWindows : public ::testing::Test {
+protected:
+    TreeDiagramSetup projectSetup(const QString& code)
+    {
+        TreeDiagramSetup setup;
+        setup.kind = TreeKind::Project;
+        setup.mode = "setup";
+        setup.code = code;
+        setup.caption = "Project";
+        setup.data = w.data();
+        setup.user = "admin";
+        setup.address = "127.0.0.1";
+        setup.showMessage = [this](const QString& text) { messages << text; };
+        return setup;
+    }
+
+    DiagramWorld w;
+    QStringList messages;
+};
+
+TEST_F(DiagramWindows, AProjectOfThreeLevelsIsGrownAndPrunedOnTheDiagram)
+{
+    TreeDiagramWindow window(projectSetup(""));
+    window.resize(900, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(window.Steps().size(), 1u);
+    EXPECT_EQ(window.Steps()[0].caption, "project name");
+
+    clickButton(window, "job_block");
+    EXPECT_EQ(window.Pending(), "job");
+    // A click beside every block keeps the window placing.
+    clickAt(window.View(), QPointF(600, 400));
+    EXPECT_EQ(window.Pending(), "job");
+    clickBlock(window, 0);
+    EXPECT_EQ(window.Pending(), "");
+    const QString project = window.Code();
+    ASSERT_FALSE(project.isEmpty()) << messages.join("; ").toStdString();
+    ASSERT_EQ(window.Steps().size(), 2u);
+    EXPECT_EQ(window.Steps()[0].caption, "Project Name");
+    EXPECT_EQ(window.Steps()[1].caption, "new activity");
+
+    clickButton(window, "job_block");
+    clickBlock(window, 1);
+    ASSERT_EQ(window.Steps().size(), 3u);
+    EXPECT_EQ(window.Steps()[2].level, 2);
+    EXPECT_EQ(window.LineCount(), 2);
+    // The outline: one row a step, one block width right a level.
+    EXPECT_EQ(window.Block(0)->pos(), QPointF(-60, 10));
+    EXPECT_EQ(window.Block(1)->pos(), QPointF(90, 65));
+    EXPECT_EQ(window.Block(2)->pos(), QPointF(240, 120));
+    EXPECT_EQ(w.value("SELECT COUNT(*) FROM OV_STEP WHERE OV_PROJECT = :P", {project}), "3");
+    shoot(window, "project_diagram.png");
+
+    // The root cannot be deleted; a selected leaf goes from the canvas at once.
+    clickBlock(window, 0);
+    clickButton(window, "del_block");
+    EXPECT_NE(window.Block(0), nullptr);
+    const QString leaf = window.Steps()[2].id;
+    clickBlock(window, 2);
+    clickButton(window, "del_block");
+    EXPECT_EQ(window.Block(2), nullptr);
+    EXPECT_EQ(w.value("SELECT COUNT(*) FROM OV_STEP WHERE OV_STEP = :K", {leaf}), "0");
+    clickButton(window, "btn_refresh");
+    EXPECT_EQ(window.Steps().size(), 2u);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+}
+
+TEST_F(DiagramWindows, TheSchedulerBrowserRenamesATaskAndRollsItsDatesUp)
+{
+    const QString root = ProjectAnswer(w.send(kCreateProject, {"admin", "127.0.0.1", "Launch"})).value("__ov_step");
+    const QString design =
+        ProjectAnswer(w.send(kInsertChild, {"admin", "127.0.0.1", "Design", root, root, "0", root})).value("__ov_step");
+    const QString sketch =
+        ProjectAnswer(w.send(kInsertChild, {"admin", "127.0.0.1", "Sketch", root, design, "1", ""})).value("__ov_step");
+
+    SchedulerBrowserSetup setup;
+    setup.code = root;
+    setup.data = w.data();
+    setup.user = "admin";
+    setup.address = "127.0.0.1";
+    setup.showMessage = [this](const QString& text) { messages << text; };
+    SchedulerBrowser browser(setup);
+    browser.setAttribute(Qt::WA_DeleteOnClose, false);
+    browser.resize(1200, 400);
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    QTableWidget* grid = browser.Tasks()->Grid();
+    ASSERT_EQ(grid->rowCount(), 4);  // three tasks and the empty row
+    EXPECT_EQ(grid->item(2, TaskGrid::Activity)->text(), "      Sketch");
+
+    // Right click on "Design", "Edit Activity" by keys, a new name typed.
+    const QPoint cell = grid->visualItemRect(grid->item(1, TaskGrid::Activity)).center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, cell, grid->viewport()->mapToGlobal(cell));
+    QApplication::sendEvent(grid->viewport(), &rightClick);
+    QMenu* menu = browser.Tasks()->Menu();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keySequence(editor, QKeySequence::SelectAll);
+    QTest::keyClicks(editor, "Drawings");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.value("SELECT ACTIVITY FROM OV_STEP WHERE OV_STEP = :K", {design}) == "Drawings"; }));
+    QTest::qWait(20);
+    EXPECT_EQ(grid->item(1, TaskGrid::Activity)->text(), "   Drawings");
+
+    // A parent's dates are not its own; the leaf's start is typed and the ancestors follow.
+    EXPECT_FALSE(grid->item(1, TaskGrid::Start)->flags() & Qt::ItemIsEditable);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualItemRect(grid->item(2, TaskGrid::Start)).center());
+    QTest::keyClick(grid, Qt::Key_F2);
+    editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "07/12/2026");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !w.value("SELECT SDATE1 FROM OV_STEP WHERE OV_STEP = :K", {root}).isEmpty(); }));
+    QTest::qWait(20);
+    const QString start = w.value("SELECT SDATE1 FROM OV_STEP WHERE OV_STEP = :K", {sketch});
+    EXPECT_EQ(w.value("SELECT SDATE1 FROM OV_STEP WHERE OV_STEP = :K", {design}), start);
+    EXPECT_EQ(w.value("SELECT SDATE1 FROM OV_STEP WHERE OV_STEP = :K", {root}), start);
+    EXPECT_EQ(grid->item(0, TaskGrid::Start)->text(), "07/12/2026");
+    shoot(browser, "scheduler_browser.png");
+
+    // Not a date: nothing is written.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualItemRect(grid->item(2, TaskGrid::End)).center());
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), "soon");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(w.value("SELECT SDATE2 FROM OV_STEP WHERE OV_STEP = :K", {sketch}), "");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+}
+
+class OrganogramPath : public DiagramWindows {
+protected:
+    OrganogramSetup setup(const QString& head)
+    {
+        OrganogramSetup s;
+        s.mode = "setup";
+        s.headKey = head;
+        s.data = w.data();
+        s.user = "admin";
+        s.address = "127.0.0.1";
+        s.administrator = true;
+        s.showMessage = [this](const QString& text) { messages << text; };
+        s.ask = [](const QString&) { return true; };
+        return s;
+    }
+
+    static void tool(OrganogramWindow& chart, const char* name)
+    {
+        auto* bar = chart.findChild<QToolBar*>("ToolBar2");
+        QAction* action = chart.findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_TRUE(bar && action) << name;
+        QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+    }
+
+    static void placeBlock(OrganogramWindow& chart, QPointF at, const char* name)
+    {
+        tool(chart, "block_tool");
+        clickAt(chart.View(), at);
+        QTest::keySequence(chart.View()->viewport(), QKeySequence::SelectAll);
+        QTest::keyClicks(chart.View()->viewport(), QString::fromLatin1(name));
+        QTest::keyClick(chart.View()->viewport(), Qt::Key_Return);
+    }
+
+    static void drawLine(OrganogramWindow& chart, QPointF from, QPointF to)
+    {
+        tool(chart, "line_tool");
+        QTest::mousePress(chart.View()->viewport(), Qt::LeftButton, {}, viewPoint(chart.View(), from));
+        QTest::mouseRelease(chart.View()->viewport(), Qt::LeftButton, {}, viewPoint(chart.View(), to));
+    }
+};
+
+TEST_F(OrganogramPath, TheChartIsDrawnCheckedSavedAndOpenedAgain)
+{
+    OrganogramWindow chart(setup("0"));
+    chart.resize(900, 600);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    placeBlock(chart, {200, 100}, "Board");
+    placeBlock(chart, {100, 260}, "Sales");
+    placeBlock(chart, {320, 260}, "Plant");
+    ASSERT_EQ(chart.Blocks().size(), 3u);
+    EXPECT_EQ(chart.Blocks()[0]->Caption(), "Board");
+    EXPECT_EQ(chart.Blocks()[2]->Caption(), "Plant");
+
+    // Not one tree yet: the check names the last root, and nothing is stored.
+    drawLine(chart, {200, 100}, {100, 260});
+    tool(chart, "mi_saveorgan");
+    EXPECT_EQ(messages, QStringList{"error in Plant"});
+    EXPECT_EQ(w.value("SELECT COUNT(*) FROM OV_POS"), "0");
+
+    messages.clear();
+    drawLine(chart, {200, 100}, {320, 260});
+    tool(chart, "mi_saveorgan");
+    ASSERT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    const QString head = chart.HeadKey();
+    EXPECT_EQ(w.value("SELECT COUNT(*) FROM OV_POS"), "3");
+    const QString plant = w.value("SELECT OV_POS FROM OV_POS WHERE POS_D = 'Plant'");
+    EXPECT_EQ(w.value("SELECT DCODE FROM OV_POS WHERE OV_POS = :K", {plant}), head + "-" + plant);
+    EXPECT_EQ(w.value("SELECT PARENT_POS FROM OV_POS WHERE OV_POS = :K", {plant}), head);
+    EXPECT_EQ(w.value("SELECT CHILD_COUNT FROM OV_POS WHERE OV_POS = :K", {head}), "2");
+    // Read back, the blocks carry the keys the server gave them.
+    EXPECT_EQ(chart.Blocks()[2]->Key(), plant.toLongLong());
+    shoot(chart, "organogram_setup.png");
+
+    OrganogramWindow again(setup(head));
+    again.resize(900, 600);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    ASSERT_EQ(again.Blocks().size(), 3u);
+    EXPECT_EQ(again.Lines().size(), 2u);
+    EXPECT_EQ(again.Blocks()[1]->Caption(), "Sales");
+    EXPECT_EQ(again.windowTitle(), "Organogram : Board");
+
+    // A stored block taken away goes with the next save.
+    again.Scene()->clearSelection();
+    again.Blocks()[1]->setSelected(true);
+    QTest::keyClick(again.View(), Qt::Key_Delete);
+    ASSERT_EQ(again.Blocks().size(), 2u);
+    tool(again, "mi_saveorgan");
+    EXPECT_EQ(w.value("SELECT COUNT(*) FROM OV_POS WHERE POS_D = 'Sales'"), "0");
+    EXPECT_EQ(w.value("SELECT CHILD_COUNT FROM OV_POS WHERE OV_POS = :K", {head}), "1");
+}
+
+TEST_F(OrganogramPath, ABlockWithALineToItselfIsRefused)
+{
+    OrganogramWindow chart(setup("0"));
+    chart.resize(700, 500);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    placeBlock(chart, {200, 100}, "Solo");
+    drawLine(chart, {180, 95}, {220, 105});
+    tool(chart, "mi_saveorgan");
+    EXPECT_EQ(messages, QStringList{"circular reference in Solo"});
+    EXPECT_EQ(w.value("SELECT COUNT(*) FROM OV_POS"), "0");
+}
+
+TEST_F(DiagramWindows, TheTopologyGrowsNumberedPlacesAndKeepsThoseWithChildren)
+{
+    TreeDiagramSetup setup = projectSetup("");
+    setup.kind = TreeKind::Topology;
+    TreeDiagramWindow window(setup);
+    window.resize(900, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(window.Steps().size(), 1u);
+    EXPECT_EQ(window.Steps()[0].caption, "topology name");
+    EXPECT_EQ(window.findChild<QToolButton*>("btn_list"), nullptr);
+
+    // On the placeholder: a root place and its first child.
+    clickButton(window, "job_block");
+    clickBlock(window, 0);
+    ASSERT_EQ(window.Steps().size(), 2u) << messages.join("; ").toStdString();
+    const QString root = window.Steps()[0].id;
+    EXPECT_EQ(w.value("SELECT TITLE || '/' || TLEVEL || '/' || TCODE FROM OV_TOPO WHERE OV_TOPO = :K", {root}),
+              "New Topo/1/" + root);
+    EXPECT_EQ(window.Steps()[1].code, root + "-" + window.Steps()[1].id);
+
+    clickButton(window, "job_block");
+    clickBlock(window, 1);
+    ASSERT_EQ(window.Steps().size(), 3u);
+    // A place with places under it stays; a leaf goes.
+    clickBlock(window, 1);
+    clickButton(window, "del_block");
+    EXPECT_EQ(window.Steps().size(), 3u);
+    clickBlock(window, 2);
+    clickButton(window, "del_block");
+    EXPECT_EQ(window.Steps().size(), 2u);
+    EXPECT_EQ(w.value("SELECT COUNT(*) FROM OV_TOPO"), "2");
+}
+
+TEST_F(OrganogramPath, InUseTheMenuOpensOnlyOverTheUsersDepartment)
+{
+    w.execute("INSERT INTO OV_POS (OV_POS, POS_D, DHEAD, DLEVEL, DCODE, PARENT_POS, IS_DEP) VALUES (12, 'Board', "
+              "'1', 0, '12', 12, '1')");
+    w.execute("INSERT INTO OV_POS (OV_POS, POS_D, DLEVEL, DCODE, PARENT_POS, IS_DEP) VALUES (15, 'Sales', 1, "
+              "'12-15', 12, '1')");
+    w.execute("INSERT INTO OV_POS (OV_POS, POS_D, DLEVEL, DCODE, PARENT_POS, IS_DEP) VALUES (16, 'Plant', 1, "
+              "'12-16', 12, '1')");
+    w.execute("INSERT INTO OV_ORGAN (KUSER, OV_POS) SELECT OV_USER, 15 FROM OV_USER WHERE UNAME = 'maria'");
+    OrganogramWindow drawn(setup("12"));
+    drawn.LoadDiagramText(R"({"blocks":[{"x":0,"y":0,"text":"Board","key":"12"},{"x":-150,"y":150,"text":"Sales",)"
+                          R"("key":"15"},{"x":150,"y":150,"text":"Plant","key":"16"}],"lines":[{"from":0,"to":1},)"
+                          R"({"from":0,"to":2}]})");
+    w.execute("UPDATE OV_POS SET DDATA = :D WHERE OV_POS = 12", {drawn.DiagramText()});
+
+    OrganogramSetup running = setup("12");
+    running.mode = "running";
+    running.user = "maria";
+    running.administrator = false;
+    QStringList commands;
+    running.runCommand = [&](const QString& command, const QStringList& arguments) {
+        commands << command + "(" + arguments.join(",") + ")";
+    };
+    OrganogramWindow chart(running);
+    chart.resize(800, 500);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    ASSERT_EQ(chart.Blocks().size(), 3u);
+    EXPECT_TRUE(chart.findChild<QToolBar*>("ToolBar2")->isHidden());
+
+    QTest::mouseMove(chart.View()->viewport(),
+                     viewPoint(chart.View(), chart.Blocks()[2]->sceneBoundingRect().center()));
+    QTest::qWait(20);
+    EXPECT_FALSE(chart.RunningMenu()->isVisible());
+    QTest::mouseMove(chart.View()->viewport(),
+                     viewPoint(chart.View(), chart.Blocks()[1]->sceneBoundingRect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart.RunningMenu()->isVisible(); }));
+    shoot(chart, "organogram_running.png");
+    QTest::keyClick(chart.RunningMenu(), Qt::Key_Down);
+    QTest::keyClick(chart.RunningMenu(), Qt::Key_Return);
+    EXPECT_EQ(commands, QStringList{"OpenFormTop(ptBrowse,OV_ORGANOGRAMME_JOBS_B.FM,QRY.DATA,FILTER_DEPART,15)"});
+}
+
+}  // namespace
+}  // namespace zentra::diagrams
