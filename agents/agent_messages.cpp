@@ -28,7 +28,7 @@ QString GetAgentIdPart(const QString& fullName)
 }
 
 TCommand BuildAgentExecuteCommand(const QString& fullName, const QString& action, const QStringList& parameters,
-                                  const QString& caller)
+                                  const QString& caller, int parameterCount)
 {
     TCommand command = NewCommand(0);
     AddCommandString(command, QStringLiteral("agent_execute"));
@@ -36,7 +36,7 @@ TCommand BuildAgentExecuteCommand(const QString& fullName, const QString& action
     AddCommandString(command, GetAgentIdPart(fullName));
     AddCommandString(command, caller);
     AddCommandString(command, action);
-    for (int i = 0; i < kActionParameterCount; ++i)
+    for (int i = 0; i < parameterCount; ++i)
         AddCommandString(command, parameters.value(i));
     return command;
 }
@@ -111,9 +111,8 @@ CommandReply SendAgentMessage(const QString& fullName, const QString& action, co
     return remote->Send(target, userName, command, session, queued, replyWanted);
 }
 
-CommandReply ForwardAgentMessage(const QString& fullName, const QString& action, const TCommand& source,
-                                 const QString& host, const QString& caller, bool replyWanted, bool queued,
-                                 TZThread& session)
+CommandReply ForwardAgentMessage(const QString& fullName, const QString& action, TCommand source, const QString& host,
+                                 const QString& caller, bool replyWanted, bool queued, TZThread& session)
 {
     Q_UNUSED(host);
     TApplRemote* remote = TApplRemote::Current();
@@ -130,12 +129,10 @@ CommandReply ForwardAgentMessage(const QString& fullName, const QString& action,
         target = agentHost(fullName, session, userName);
     if (queued && fullName.startsWith(u"TERMINAL_AG"))
         userName = GetAgentIdPart(fullName);
-    TCommand command = NewCommand(0);
-    AddCommandString(command, QStringLiteral("agent_execute"));
-    AddCommandString(command, GetAgentNamePart(fullName));
-    AddCommandString(command, GetAgentIdPart(fullName));
-    AddCommandString(command, caller);
-    AddCommandString(command, action);
+    TCommand command = BuildAgentExecuteCommand(fullName, action, {}, caller, 0);
+    // One allocation for everything the source carries: a file among its parameters is
+    // copied once.
+    command.payload.reserve(command.payload.size() + source.payload.size());
     // The source's parameters 2 on, byte runs as they are (a file's bytes among them).
     for (qint32 i = 2; i <= source.count; ++i) {
         const qint32 length = GetCommandLength(source, i);
@@ -143,6 +140,8 @@ CommandReply ForwardAgentMessage(const QString& fullName, const QString& action,
         const bool inside = length > 0 && start >= 0 && start + length <= source.payload.size();
         AddCommandBytes(command, inside ? source.payload.constData() + start : nullptr, inside ? length : 0);
     }
+    // A source handed over is gone before the send, which makes an encoded copy of its own.
+    source = TCommand();
     return remote->Send(target, userName, command, session, queued, replyWanted);
 }
 

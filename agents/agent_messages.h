@@ -2,6 +2,7 @@
 // Agent messages: the "agent_execute" command that carries one action to an agent, how it
 // is addressed and sent, the replies without a message number, and pop-ups to a caller.
 
+#include "comm/command.h"
 #include "core/appl_commands.h"
 
 #include <QString>
@@ -10,7 +11,6 @@
 namespace zentra {
 
 class TAgent;
-class TCommand;
 class TZThread;
 
 // "NAME.ID": the text before the first "." and the text after it (empty without ".").
@@ -18,9 +18,10 @@ QString GetAgentNamePart(const QString& fullName);
 QString GetAgentIdPart(const QString& fullName);
 
 // The "agent_execute" command: message number, "agent_execute", name, id, caller, action
-// and the 1001 parameters (missing ones empty).
+// and `parameterCount` parameters (missing ones empty): all 1001 unless the caller appends
+// its own.
 TCommand BuildAgentExecuteCommand(const QString& fullName, const QString& action, const QStringList& parameters,
-                                  const QString& caller);
+                                  const QString& caller, int parameterCount = kActionParameterCount);
 
 // A command without the message number, and one more string of it.
 TCommand NewReplyCommand();
@@ -36,10 +37,10 @@ CommandReply SendAgentMessage(const QString& fullName, const QString& action, co
 
 // ForwardAgentMessage: the same, with the source command's parameters 2 on as the
 // action's parameters (copied as byte runs, so a file's bytes pass unchanged); the
-// scheduler agent's messages go to the application's server.
-CommandReply ForwardAgentMessage(const QString& fullName, const QString& action, const TCommand& source,
-                                 const QString& host, const QString& caller, bool replyWanted, bool queued,
-                                 TZThread& session);
+// scheduler agent's messages go to the application's server. The source is taken by
+// value: a caller that moves a large one in (a file to send) has it freed before the send.
+CommandReply ForwardAgentMessage(const QString& fullName, const QString& action, TCommand source, const QString& host,
+                                 const QString& caller, bool replyWanted, bool queued, TZThread& session);
 
 // TAgent.SendUpdateInfo: the agent's changed elements to the server's copy of the agent,
 // with a reply wanted (dropped). The marks stay as they are.

@@ -11,7 +11,6 @@
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
-#include "remote/appl_remote.h"
 #include "remote/appl_remote_settings.h"
 #include "services/document_permissions.h"
 #include "services/upload_quota.h"
@@ -515,39 +514,27 @@ bool GetFileFromServer(TZThread& session, const QString& kind, const QString& na
 
 namespace {
 
-// The "SendFile" agent message, built here so that the file's bytes go into it once:
-// `appendBytes` adds them as action parameter 8.
+// The "SendFile" action's parameters as the message ForwardAgentMessage carries on (from
+// its parameter 2; 1 is the message number), built here so that the file's bytes are read
+// straight into it: `appendBytes` adds them as action parameter 8.
 TCommand sendFileMessage(TZThread& session, const QString& kind, const QString& localName, const QString& targetName,
                          const QString& documentKey, const std::function<void(TCommand&)>& appendBytes)
 {
     TCommand command = NewCommand(0);
-    for (const QString& text : {QStringLiteral("agent_execute"), QStringLiteral("SERVER_AG"), QString(),
-                                session.SessionKey, QStringLiteral("SendFile")})
-        AddCommandString(command, text);
-    const QStringList head{session.SessionKey,
-                           QStringLiteral("SendFile"),
-                           QStringLiteral("synch"),
-                           kind,
-                           localName,
-                           targetName,
-                           documentKey,
-                           session.UserName};
-    for (const QString& text : head)
+    for (const QString& text : {session.SessionKey, QStringLiteral("SendFile"), QStringLiteral("synch"), kind,
+                                localName, targetName, documentKey, session.UserName})
         AddCommandString(command, text);
     appendBytes(command);
-    for (int i = int(head.size()) + 1; i < kActionParameterCount; ++i)
-        AddCommandString(command, QString());
     return command;
 }
 
-// Sends the message and answers the document key of an "ok"; raises with the reason.
-QString sendAndCheck(TZThread& session, TCommand& command, const QString& targetName)
+// Forwards the message to the server agent and answers the document key of an "ok";
+// raises with the reason.
+QString sendAndCheck(TZThread& session, TCommand message, const QString& targetName)
 {
-    TApplRemote* remote = TApplRemote::Current();
-    if (!remote || !session.Application)
-        throw Exception(QStringLiteral("The remote service is not available"));
     const CommandReply reply =
-        remote->Send(session.Application->ServerAddress, QString(), command, session, false, true);
+        ForwardAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("SendFile"), std::move(message), QString(),
+                            session.SessionKey, true, false, session);
     if (!reply)
         throw Exception(QStringLiteral("The server did not answer the transfer of %1").arg(targetName));
     if (GetCommandString(*reply, 2) != u"ok")
@@ -579,10 +566,11 @@ public:
               const QString& documentKey) override
     {
         try {
-            TCommand command = sendFileMessage(context, folderKind, fileName, fileName, documentKey, [&](TCommand& c) {
-                AddCommandBytes(c, bytes.constData(), qint32(bytes.size()));
-            });
-            sendAndCheck(context, command, fileName);
+            sendAndCheck(
+                context,
+                sendFileMessage(context, folderKind, fileName, fileName, documentKey,
+                                [&](TCommand& c) { AddCommandBytes(c, bytes.constData(), qint32(bytes.size())); }),
+                fileName);
         } catch (const std::exception& e) {
             LogError(e);
         }
@@ -600,7 +588,7 @@ QString SendFileToServer(TZThread& session, const QString& kind, const QString& 
     TCommand command = sendFileMessage(session, kind, QFileInfo(localPath).fileName(), targetName, documentKey,
                                        [&](TCommand& c) { appendFile(c, file, file.size()); });
     file.close();
-    return sendAndCheck(session, command, targetName);
+    return sendAndCheck(session, std::move(command), targetName);
 }
 
 void RegisterFileTransfer(TDAppl& appl)
