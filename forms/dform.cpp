@@ -97,14 +97,16 @@ TDForm::~TDForm()
 {
     // The pagers tidy up before the form's parts go; a page form never met them.
     if (m_runtime && !m_pageSession) {
-        if (m_runtime->FormFreed)
-            m_runtime->FormFreed(*this);
         TDAppl& appl = m_runtime->Appl();
         if (appl.FormOpenedLast == this)
             appl.FormOpenedLast = nullptr;
+        // Undocking realigns the pages, and with them this form's lists, which read their
+        // rows again: the form's own queries must still be there, so they are freed after.
         if (appl.MainForm)
             if (FormDock* dock = appl.MainForm->Dock())
                 dock->UndockForm(this);
+        if (m_runtime->FormFreed)
+            m_runtime->FormFreed(*this);
     }
 }
 

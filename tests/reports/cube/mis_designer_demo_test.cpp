@@ -152,7 +152,7 @@ QStringList reportTexts(TDAppl& appl)
     return texts;
 }
 
-// The generated forms closed, so none is left docked when the demo ends.
+// The generated forms closed, so that a browse found later is one made since.
 void closeGenerated(TDAppl& appl)
 {
     for (const char* name : {"_EXECUTEQUERY.FM", "_EXECUTEQUERY.RT"})
@@ -249,8 +249,6 @@ TEST(DemoMisDesigner, AVisualQueryWithAParameterMakesABrowseAndAReportOfItsRows)
         EXPECT_FALSE(texts.contains("ORD-0003")) << "an order below the minimum";
         if (auto* report = TReportWindow::Of(appl.Services.FindFormByResName("_EXECUTEQUERY.RT")))
             saveShot(report->Form().RenderImage(), "demo_mis_report.png");
-
-        closeGenerated(appl);
 
         // Kept as a design file and opened again: the same query in the visual mode.
         run.person->pdfFile = QDir(run.resources).filePath("BIGORDERS.QD");
