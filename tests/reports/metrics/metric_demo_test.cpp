@@ -2,11 +2,21 @@
 // main window's item "Metrics" opens the window "Metrics" with the administrator's
 // two metrics, a row opened from the keyboard shows the chart of its months with the
 // target gauge, and the chart's buttons move its period by 372 days. The window's picture
-// is kept in the test output folder.
+// is kept in the test output folder. The production optimiser's Dashboard button opens the
+// summary the demo's expert draws: a row per active metric, each opening its months' bars in
+// a window of its own.
 
 #include "core/appl.h"
+#include "planning/view/optimiser_window.h"
+#include "platform/ui/application.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/peer.h"
+#include "reports/dashboard/chart_control.h"
+#include "reports/dashboard/chart_window.h"
 #include "reports/metrics/metric_dashboard.h"
 #include "reports/metrics/metric_gauge.h"
+#include "reports/metrics/metric_summary.h"
+#include "shell/main_form.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
@@ -14,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -79,6 +90,99 @@ TEST(DemoMetrics, TheMenuOpensTheMetricsWhoseRowsOpenIntoCharts)
         QTest::mouseClick(chart->findChild<QToolButton*>(QStringLiteral("ForwardBtn")), Qt::LeftButton);
         EXPECT_EQ(chart->period().from, shown.to);
         delete window;
+        return 0;
+    });
+}
+
+planning::OptimiserWindow* optimiserWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = dynamic_cast<planning::OptimiserWindow*>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+TDashboardChartWindow* chartWindow()
+{
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto* form = dynamic_cast<TDashboardChartWindow*>(Screen()->Forms(i)); form && form->Visible())
+            return form;
+    return nullptr;
+}
+
+TEST(DemoMetrics, TheOptimisersDashboardButtonShowsTheExpertsSummary)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Summary-Pw")));
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    auto messages = std::make_shared<test::MessageKeeper>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        auto* main = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        TMenuItem* erp = main && main->Menu() ? main->Menu()->Items()->Find(QStringLiteral("ERP")) : nullptr;
+        TMenuItem* entry = erp ? erp->Find(QStringLiteral("Optimizing Algorithm")) : nullptr;
+        if (!entry) {
+            ADD_FAILURE() << "no Optimizing Algorithm in the ERP menu";
+            return 0;
+        }
+        entry->Click();
+        planning::OptimiserWindow* optimiser = optimiserWindow();
+        if (!optimiser) {
+            ADD_FAILURE() << "no optimiser window; " << messages->shown.join(u'\n').toStdString();
+            return 0;
+        }
+        QTest::mouseClick(optimiser->findChild<QPushButton*>(QStringLiteral("AdvGlowButton1")), Qt::LeftButton);
+        QWidget* window = metricsWindow();
+        auto* list = window ? window->findChild<QTreeWidget*>(QStringLiteral("right_list")) : nullptr;
+        if (!list) {
+            ADD_FAILURE() << "no Metrics window; " << messages->shown.join(u'\n').toStdString();
+            optimiser->close();
+            return 0;
+        }
+        // The demo's plan is for the process 901, which the expert names in the caption.
+        EXPECT_EQ(window->windowTitle(), "Metrics of the plan 901");
+        EXPECT_EQ(list->headerItem()->text(0), "Title");
+        EXPECT_EQ(list->headerItem()->text(1), "Value");
+        EXPECT_EQ(list->headerItem()->text(2), "Units");
+        if (list->topLevelItemCount() != 2) {
+            ADD_FAILURE() << "not the demo's two metrics; " << messages->shown.join(u'\n').toStdString();
+            optimiser->close();
+            return 0;
+        }
+        EXPECT_EQ(list->topLevelItem(0)->text(0), "Orders per month");
+        EXPECT_EQ(list->topLevelItem(0)->text(1).toDouble(), 2.0);
+        EXPECT_EQ(list->topLevelItem(0)->text(2), "orders");
+        EXPECT_EQ(list->topLevelItem(1)->text(0), "Order value");
+        EXPECT_EQ(list->topLevelItem(1)->text(1).toDouble(), 416.0);
+        EXPECT_EQ(list->topLevelItem(1)->text(2), "EUR");
+        // The title takes six tenths of the list, the value three.
+        window->resize(1166, 625);
+        QTest::qWait(50);
+        const int width = list->viewport()->width();
+        EXPECT_NEAR(list->columnWidth(0), width * 0.6, 1.0);
+        EXPECT_NEAR(list->columnWidth(1), width * 0.3, 1.0);
+        window->grab().save(QDir(test::outputFolder()).filePath("demo_metrics_summary.png"));
+
+        // Opening the second row by its node draws that metric's months.
+        const QRect node = list->visualItemRect(list->topLevelItem(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->indentation() / 2, node.center().y()));
+        EXPECT_TRUE(list->topLevelItem(1)->isExpanded());
+        TDashboardChartWindow* chart = chartWindow();
+        if (!chart) {
+            ADD_FAILURE() << "the row opened no chart; " << messages->shown.join(u'\n').toStdString();
+        } else {
+            const dashboard::DashboardChart& drawn = chart->Chart()->Chart();
+            EXPECT_EQ(drawn.title, "Order value");
+            const bool twelveMonths = drawn.series.size() == 1 && drawn.series[0].values.size() == 12;
+            EXPECT_TRUE(twelveMonths) << "one series of twelve months";
+            if (twelveMonths) {
+                EXPECT_EQ(drawn.series[0].values[1], 416.0) << "February's value";
+            }
+            chart->Close();
+        }
+        EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join(u'\n').toStdString();
+        delete window;
+        optimiser->close();
         return 0;
     });
 }
