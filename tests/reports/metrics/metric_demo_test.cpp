@@ -144,8 +144,9 @@ TEST(DemoMetrics, TheOptimisersDashboardButtonShowsTheExpertsSummary)
         EXPECT_EQ(list->headerItem()->text(0), "Title");
         EXPECT_EQ(list->headerItem()->text(1), "Value");
         EXPECT_EQ(list->headerItem()->text(2), "Units");
-        if (list->topLevelItemCount() != 2) {
-            ADD_FAILURE() << "not the demo's two metrics; " << messages->shown.join(u'\n').toStdString();
+        if (list->topLevelItemCount() != 3) {
+            ADD_FAILURE() << "not the demo's two metrics and their count; "
+                          << messages->shown.join(u'\n').toStdString();
             optimiser->close();
             return 0;
         }
@@ -155,6 +156,8 @@ TEST(DemoMetrics, TheOptimisersDashboardButtonShowsTheExpertsSummary)
         EXPECT_EQ(list->topLevelItem(1)->text(0), "Order value");
         EXPECT_EQ(list->topLevelItem(1)->text(1).toDouble(), 416.0);
         EXPECT_EQ(list->topLevelItem(1)->text(2), "EUR");
+        EXPECT_EQ(list->topLevelItem(2)->text(0), "Active metrics");
+        EXPECT_EQ(list->topLevelItem(2)->text(1).toInt(), 2);
         // The title takes six tenths of the list, the value three.
         window->resize(1166, 625);
         QTest::qWait(50);
@@ -181,6 +184,12 @@ TEST(DemoMetrics, TheOptimisersDashboardButtonShowsTheExpertsSummary)
             chart->Close();
         }
         EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join(u'\n').toStdString();
+
+        // The count's row has no chart: opening it says so, and no chart window opens.
+        const QRect countRow = list->visualItemRect(list->topLevelItem(2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->indentation() / 2, countRow.center().y()));
+        EXPECT_EQ(messages->shown, QStringList{"A_USERS_MESSAGE:There is no expanded view!"});
+        EXPECT_EQ(chartWindow(), nullptr);
         delete window;
         optimiser->close();
         return 0;
