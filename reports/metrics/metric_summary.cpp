@@ -3,12 +3,14 @@
 #include "agents/agent.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
+#include "reports/dashboard/chart_control.h"
 #include "script/engine.h"
 #include "workflow/expert_answers.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QHeaderView>
+#include <QPainter>
 #include <QTreeWidget>
 
 namespace zentra {
@@ -18,6 +20,24 @@ namespace {
 constexpr int kRowHeight = 28;
 constexpr int kSentValues = 8;
 constexpr int kKeptValues = 11;
+
+// A row's dashboard chart below it: the chart control draws into an image of the widget's
+// size, so the list's cell holds it like any widget.
+class SummaryChart : public QWidget {
+public:
+    SummaryChart() : m_chart(nullptr) {}
+    TDashboardChart& chart() { return m_chart; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        m_chart.SetBounds(0, 0, width(), height());
+        QPainter(this).drawImage(0, 0, m_chart.RenderImage());
+    }
+
+private:
+    TDashboardChart m_chart;
+};
 
 }  // namespace
 
@@ -65,6 +85,10 @@ MetricSummaryDashboard::MetricSummaryDashboard(ScriptEngine& engine, TZThread& s
     // The shares follow the list's own width, known only once the layout has sized it.
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { open(item); });
+    connect(m_list, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
+        if (item->child(0))
+            item->child(0)->setHidden(false);
+    });
 }
 
 void MetricSummaryDashboard::Configure(const QString& expert, const QStringList& values)
@@ -89,11 +113,10 @@ void MetricSummaryDashboard::show(const MetricSummary& summary)
         item->setSizeHint(0, QSize(0, kRowHeight));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignCenter);
-        // The row opens into its chart, drawn in a window of its own: the detail row only
-        // carries the node and takes no height.
+        // The detail row holds the chart drawn below the row; a row with none hides it
+        // while open (a hidden row would not let the node open at all).
         auto* detail = new QTreeWidgetItem(item);
         detail->setFirstColumnSpanned(true);
-        detail->setSizeHint(0, QSize(0, 0));
     }
     m_list->collapseAll();
     fitColumns();
@@ -104,13 +127,33 @@ void MetricSummaryDashboard::open(QTreeWidgetItem* item)
     const int row = m_list->indexOfTopLevelItem(item);
     if (row < 0 || row >= int(m_summary.rows.size()))
         return;
-    const DashboardSettings& chart = m_summary.rows[std::size_t(row)].chart;
-    if (chart.expandCollapse != u"1") {
+    const DashboardSettings& settings = m_summary.rows[std::size_t(row)].chart;
+    QTreeWidgetItem* detail = item->child(0);
+    if (settings.expandCollapse != u"1") {
+        detail->setHidden(true);
         UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
                                    TranslateText(&m_session, QStringLiteral("There is no expanded view!")));
         return;
     }
-    m_engine.RunCommandText(OpenChartCommandText(chart), nullptr, &m_session);
+    auto* holder = dynamic_cast<SummaryChart*>(m_list->itemWidget(detail, 0));
+    if (!holder) {
+        holder = new SummaryChart;
+        m_list->setItemWidget(detail, 0, holder);
+    }
+    // Drawn again at each opening: the expert's figures may have moved since.
+    ShowDashboardChart(settings, holder->chart(), m_engine, m_session, nullptr);
+    const bool below = settings.expandToWindow != u"1" && settings.expandHeight.trimmed() != u"0";
+    detail->setSizeHint(0, QSize(0, DashboardHeight(settings)));
+    detail->setHidden(!below);
+    holder->update();
+}
+
+TDashboardChart* MetricSummaryDashboard::chartOf(int row) const
+{
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    auto* holder =
+        item && item->child(0) ? dynamic_cast<SummaryChart*>(m_list->itemWidget(item->child(0), 0)) : nullptr;
+    return holder ? &holder->chart() : nullptr;
 }
 
 void MetricSummaryDashboard::fitColumns()

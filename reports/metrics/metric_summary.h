@@ -1,8 +1,8 @@
 #pragma once
 // The metrics summary an expert draws: the window "Metrics" asks a named expert agent
 // "SUMMARY" with the caller's values and lists the rows of its answer (a caption, a value
-// and a unit each). A row opens into the dashboard chart its answer describes, in a window
-// of its own; a row whose answer allows no opening says so instead.
+// and a unit each). A row opens into the dashboard chart its answer describes, below it or
+// in a window of its own; a row whose answer allows no opening says so instead.
 
 #include "reports/dashboard/expert_chart.h"
 
@@ -19,6 +19,7 @@ class QTreeWidgetItem;
 namespace zentra {
 
 class ScriptEngine;
+class TDashboardChart;
 class TZThread;
 
 struct MetricSummaryRow {
@@ -50,6 +51,8 @@ public:
 
     QTreeWidget* list() const { return m_list; }
     const MetricSummary& summary() const { return m_summary; }
+    // The chart below a row once the row has been opened, else none.
+    TDashboardChart* chartOf(int row) const;
 
 private:
     void show(const MetricSummary& summary);

@@ -3,8 +3,8 @@
 // two metrics, a row opened from the keyboard shows the chart of its months with the
 // target gauge, and the chart's buttons move its period by 372 days. The window's picture
 // is kept in the test output folder. The production optimiser's Dashboard button opens the
-// summary the demo's expert draws: a row per active metric, each opening its months' bars in
-// a window of its own.
+// summary the demo's expert draws: a row per active metric, each opening its months' bars
+// below it or in a window of its own, and a row of their count that opens nothing.
 
 #include "core/appl.h"
 #include "planning/view/optimiser_window.h"
@@ -166,21 +166,46 @@ TEST(DemoMetrics, TheOptimisersDashboardButtonShowsTheExpertsSummary)
         EXPECT_NEAR(list->columnWidth(1), width * 0.3, 1.0);
         window->grab().save(QDir(test::outputFolder()).filePath("demo_metrics_summary.png"));
 
-        // Opening the second row by its node draws that metric's months.
-        const QRect node = list->visualItemRect(list->topLevelItem(1));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->indentation() / 2, node.center().y()));
-        EXPECT_TRUE(list->topLevelItem(1)->isExpanded());
+        const auto openByMouse = [&](int row) {
+            const QRect node = list->visualItemRect(list->topLevelItem(row));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->indentation() / 2, node.center().y()));
+            EXPECT_TRUE(list->topLevelItem(row)->isExpanded()) << row;
+        };
+        const auto isTwelveMonths = [](const dashboard::DashboardChart& drawn, double february) {
+            return drawn.series.size() == 1 && drawn.series[0].values.size() == 12
+                   && drawn.series[0].values[1] == february;
+        };
+        auto* summary = dynamic_cast<MetricSummaryDashboard*>(list->parentWidget());
+        if (!summary) {
+            ADD_FAILURE() << "the list is not a summary's";
+            delete window;
+            optimiser->close();
+            return 0;
+        }
+
+        // The first metric's months open below its row, as high as the expert says.
+        openByMouse(0);
+        TDashboardChart* below = summary->chartOf(0);
+        if (!below) {
+            ADD_FAILURE() << "the first row opened no chart; " << messages->shown.join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(below->Chart().title, "Orders per month");
+            EXPECT_TRUE(isTwelveMonths(below->Chart(), 2.0)) << "February's two orders";
+            EXPECT_EQ(list->visualItemRect(list->topLevelItem(0)->child(0)).height(), 300);
+            QTest::qWait(50);
+            window->grab().save(QDir(test::outputFolder()).filePath("demo_metrics_summary_open.png"));
+        }
+        EXPECT_EQ(chartWindow(), nullptr);
+
+        // The second's open in a window of its own, leaving its detail row empty.
+        openByMouse(1);
+        EXPECT_TRUE(list->topLevelItem(1)->child(0)->isHidden());
         TDashboardChartWindow* chart = chartWindow();
         if (!chart) {
-            ADD_FAILURE() << "the row opened no chart; " << messages->shown.join(u'\n').toStdString();
+            ADD_FAILURE() << "the second row opened no chart window; " << messages->shown.join(u'\n').toStdString();
         } else {
-            const dashboard::DashboardChart& drawn = chart->Chart()->Chart();
-            EXPECT_EQ(drawn.title, "Order value");
-            const bool twelveMonths = drawn.series.size() == 1 && drawn.series[0].values.size() == 12;
-            EXPECT_TRUE(twelveMonths) << "one series of twelve months";
-            if (twelveMonths) {
-                EXPECT_EQ(drawn.series[0].values[1], 416.0) << "February's value";
-            }
+            EXPECT_EQ(chart->Chart()->Chart().title, "Order value");
+            EXPECT_TRUE(isTwelveMonths(chart->Chart()->Chart(), 416.0)) << "February's value";
             chart->Close();
         }
         EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join(u'\n').toStdString();
@@ -190,6 +215,7 @@ TEST(DemoMetrics, TheOptimisersDashboardButtonShowsTheExpertsSummary)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->indentation() / 2, countRow.center().y()));
         EXPECT_EQ(messages->shown, QStringList{"A_USERS_MESSAGE:There is no expanded view!"});
         EXPECT_EQ(chartWindow(), nullptr);
+        EXPECT_TRUE(list->topLevelItem(2)->child(0)->isHidden());
         delete window;
         optimiser->close();
         return 0;
