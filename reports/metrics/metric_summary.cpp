@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kRowHeight = 28;
 constexpr int kSentValues = 8;
-constexpr int kKeptValues = 11;
 
 // A row's dashboard chart below it: the chart control draws into an image of the widget's
 // size, so the list's cell holds it like any widget.
@@ -94,12 +93,12 @@ MetricSummaryDashboard::MetricSummaryDashboard(ScriptEngine& engine, TZThread& s
 void MetricSummaryDashboard::Configure(const QString& expert, const QStringList& values)
 {
     TAgent answer(m_engine);
-    AskServerExpert(m_session, expert, MetricSummaryQuestion(values.mid(0, kKeptValues)), answer);
-    show(ReadMetricSummary([&answer](const QString& name, int element) { return answer.GetVar(name, element); },
+    AskServerExpert(m_session, expert, MetricSummaryQuestion(values), answer);
+    fill(ReadMetricSummary([&answer](const QString& name, int element) { return answer.GetVar(name, element); },
                            expert));
 }
 
-void MetricSummaryDashboard::show(const MetricSummary& summary)
+void MetricSummaryDashboard::fill(const MetricSummary& summary)
 {
     m_summary = summary;
     m_list->clear();

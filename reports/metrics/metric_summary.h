@@ -46,7 +46,7 @@ class MetricSummaryDashboard : public QWidget {
 public:
     MetricSummaryDashboard(ScriptEngine& engine, TZThread& session, QWidget* parent = nullptr);
 
-    // Asks the expert with the values (at most eleven are kept) and lists its rows.
+    // Asks the expert "SUMMARY" with the values and lists the rows of its answer.
     void Configure(const QString& expert, const QStringList& values);
 
     QTreeWidget* list() const { return m_list; }
@@ -55,7 +55,7 @@ public:
     TDashboardChart* chartOf(int row) const;
 
 private:
-    void show(const MetricSummary& summary);
+    void fill(const MetricSummary& summary);
     void open(QTreeWidgetItem* item);
     void fitColumns();
     bool eventFilter(QObject* watched, QEvent* event) override;
