@@ -2,8 +2,8 @@
 
 #include "core/gui_mode.h"
 #include "forms/form_runtime.h"
-#include "platform/base/log_sink.h"
 #include "reports/metrics/metric_dashboard.h"
+#include "reports/metrics/metric_summary.h"
 #include "script/builtin_args.h"
 #include "script/call_session.h"
 #include "script/engine.h"
@@ -17,14 +17,13 @@ void RegisterMetricWindows(FormRuntime& runtime)
         TZThread& session = CallSession(call);
         if (!IsGuiMode())
             return;
-        if (!call.args.at(0).isEmpty()) {
-            LogTrace(
-                QStringLiteral("OpenMetrics: the summary of the expert \"%1\" is not drawn yet").arg(call.args.at(0)));
-            return;
-        }
         QStringList values;
         for (int i = 1; i < call.count && i <= 10; ++i)
             values << call.args.at(i);
+        if (!call.args.at(0).isEmpty()) {
+            OpenMetricSummaryWindow(call.engine, session, call.args.at(0), values);
+            return;
+        }
         OpenMetricsWindow(ServerAgentMetricRequest(session), session, values);
     });
 }

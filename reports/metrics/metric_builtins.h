@@ -2,8 +2,8 @@
 // The script built-in "OpenMetrics"(name, values...): with an empty name, the window
 // "Metrics" over a metric dashboard set up by the values (data mode, two settings read by
 // nobody, table name, record id, metric key), its data asked of the application's server
-// agent on the calling script's session. A named summary expert's dashboard is not drawn
-// yet: the call is traced and does nothing. Without a screen it does nothing.
+// agent on the calling script's session; with a name, the summary that expert answers to
+// "SUMMARY" and the values. Without a screen it does nothing.
 
 namespace zentra {
 

@@ -87,8 +87,8 @@ TEST(DemoOptimiser, PlansTheDemosGoodsOnItsMachinesWritesThePlanAndUndoesIt)
         QTest::qWait(50);
         EXPECT_TRUE(window->grab().save(QDir(test::outputFolder()).filePath("demo_optimiser_plan.png")));
 
-        // The process's metrics dashboard: a summary expert's is not drawn yet, and says so
-        // only in the trace.
+        // The process's metrics summary opens beside the optimiser (its rows are tested with
+        // the metrics).
         QTest::mouseClick(button("AdvGlowButton1"), Qt::LeftButton);
 
         QTest::mouseClick(button("UndoBtn"), Qt::LeftButton);
