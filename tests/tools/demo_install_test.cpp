@@ -20,6 +20,7 @@
 #include "platform/db/sql_dataset.h"
 #include "storage/appl_file.h"
 #include "storage/schema_file.h"
+#include "tests/support/shared_demo.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,19 @@ protected:
         return InstallDemo(options);
     }
 
+    // For a test that only reads what the installer laid out: the demo installed once for
+    // the whole test run, read in place; a run without it installs one here.
+    void installedOnce()
+    {
+        const zentra::test::SharedDemo shared;
+        if (!shared.Present()) {
+            install();
+            return;
+        }
+        m_install = shared.Installation();
+        qputenv("ZENTRA_REGISTRY_ROOT", shared.Registry().toUtf8());
+    }
+
     QString value(const QString& name) const
     {
         RegistryKey key(RegistryStore(), kKey, false);
@@ -159,7 +173,7 @@ TEST_F(DemoInstall, WritesTheRegistryValuesTheStartUpReads)
 
 TEST_F(DemoInstall, LaysOutTheFolders)
 {
-    install();
+    installedOnce();
     for (const char* folder :
          {"RESOURCES", "RESOURCES/BACKUP", "RESOURCES/AGENTS", "RESOURCES/My Edits", "RESOURCES/TEMP", "DOCUMENTS"})
         EXPECT_TRUE(QDir(m_install + '/' + folder).exists()) << folder;
@@ -167,7 +181,7 @@ TEST_F(DemoInstall, LaysOutTheFolders)
 
 TEST_F(DemoInstall, DatabaseHoldsTheTablesAndRows)
 {
-    install();
+    installedOnce();
     auto db = connect();
     const QStringList tables = db->tableNames();
     for (const char* table : {"OV_SYS21", "OV_SYS22", "OV_SYS23", "OV_ZEN21", "OV_LOC21", "OV_USER", "OV_PARAM",
@@ -193,7 +207,7 @@ TEST_F(DemoInstall, DatabaseHoldsTheTablesAndRows)
 
 TEST_F(DemoInstall, StartUpAndLoginQueriesRunOnTheDatabase)
 {
-    install();
+    install();  // the translations' load writes their file into the resources
     auto db = connect();
     ConnectionRows rows(*db);
 
@@ -222,7 +236,7 @@ TEST_F(DemoInstall, StartUpAndLoginQueriesRunOnTheDatabase)
 
 TEST_F(DemoInstall, SchemaFilesLoadBackWithTheDescribedTables)
 {
-    install();
+    installedOnce();
     TRdb full;
     LoadSchemaFile(full, m_install + "/RESOURCES/data.db");
     TRdb described;
@@ -290,7 +304,7 @@ TEST_F(DemoInstall, InstallsTheProcessTablesAndThePlannerThatGivesTheUserAJob)
 
 TEST_F(DemoInstall, WritesTheApplicationFileWithTheStartValues)
 {
-    install();
+    installedOnce();
     ApplSettings read;
     read.FetchTimeout = 0;
     LoadApplicationFile(m_install + "/RESOURCES/ZENTRA.APL", read);

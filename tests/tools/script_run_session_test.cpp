@@ -1,9 +1,12 @@
 // Scripts reaching the demo application's data, run by zentra-dev script-run in the
-// session of a freshly installed demo (real processes, a real SQLite file): each case
-// is a script, what it prints, and the database state a second script reads afterwards.
+// session of an installed demo (real processes, a real SQLite file): each case is a
+// script, what it prints, and the database state a second script reads afterwards. A
+// case that changes the demo gets a fresh one; one that only reads it runs in the demo
+// installed once for the whole test run.
 
 #include "office/workbook.h"
 #include "office/xlsx_writer.h"
+#include "tests/support/shared_demo.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,9 @@
 
 namespace {
 
+// Whether a case may run in the shared demo: it changes neither its rows nor its files.
+enum class Demo { Fresh, Shared };
+
 struct Case {
     const char* name;
     const char* resourceFile;  // a script put into the resources folder first, or none
@@ -26,6 +32,7 @@ struct Case {
     const char* state;       // that row, fields joined by "|"
     int exitCode;
     const char* stderrPattern;  // what the report says when the exit code is not 0
+    Demo demo = Demo::Fresh;
 };
 
 const Case kCases[] = {
@@ -46,7 +53,7 @@ next
 e = TEOF(q)
 call message(n, " ", first, " ", sum, " ", e)
 )",
-     "3 ORD-0001 538.99 1\n", "SELECT COUNT(*) FROM ORDERS", "3", 0, nullptr},
+     "3 ORD-0001 538.99 1\n", "SELECT COUNT(*) FROM ORDERS", "3", 0, nullptr, Demo::Shared},
     {"insert and update through table objects inside a transaction", nullptr, nullptr,
      R"(call ExecuteSQL("BEGIN TRANSACTION")
 t = OpenTable("PRODUCT")
@@ -71,7 +78,7 @@ call ExecuteSQL("COMMIT")
 b = LookUpId("CUSTOMER", "999999", "CODE")
 call message(a, "|", b)
 )",
-     "C003|\n", nullptr, nullptr, 0, nullptr},
+     "C003|\n", nullptr, nullptr, 0, nullptr, Demo::Shared},
     {"ReloadParameters reads the parameters again", nullptr, nullptr,
      R"(call ExecuteSQL("UPDATE OV_PARAM SET PVAL2 = '8' WHERE PCODE = 'OV_CLIENTLOWERVERSION'")
 call ReloadParameters()
@@ -121,7 +128,7 @@ c = TGetFld(q, "CODE")
 bad = CreateObject("TNoSuchClass")
 call message(before, " ", after, " ", n, " ", c, " ", bad)
 )",
-     "30 45 10005 C10005 -1\n", nullptr, nullptr, 0, nullptr},  // with the generated customers
+     "30 45 10005 C10005 -1\n", nullptr, nullptr, 0, nullptr, Demo::Shared},  // with the generated customers
     {"a table event script refuses a post with its message", "PRODUCT_BEFOREPOST.CD",
      R"(proc PRODUCT_BEFOREPOST(t)
 p = TGetFld(t, "PRICE")
@@ -152,7 +159,7 @@ call CloseTable(t)
 call TNext(t)
 call message("after")
 )",
-     "after\n", nullptr, nullptr, 1, "case.cd:3: error: TNext: \\d+ is no data set"},
+     "after\n", nullptr, nullptr, 1, "case.cd:3: error: TNext: \\d+ is no data set", Demo::Shared},
 };
 
 class ScriptRunSession : public testing::Test {
@@ -192,13 +199,18 @@ protected:
 
 TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
 {
+    const zentra::test::SharedDemo shared;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const QString install = m_dir.filePath("installed");
-        QDir(install).removeRecursively();
-        const Run installed =
-            dev({"demo-install", "--root", install, "--force", "--description", ZENTRA_DEMO_DESCRIPTION});
-        ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
+        const bool fresh = c.demo == Demo::Fresh || !shared.Present();
+        m_env.insert("ZENTRA_REGISTRY_ROOT", fresh ? m_dir.filePath("registry") : shared.Registry());
+        const QString install = fresh ? m_dir.filePath("installed") : shared.Installation();
+        if (fresh) {
+            QDir(install).removeRecursively();
+            const Run installed =
+                dev({"demo-install", "--root", install, "--force", "--description", ZENTRA_DEMO_DESCRIPTION});
+            ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
+        }
         if (c.resourceFile)
             write(install + "/RESOURCES/" + c.resourceFile, c.resourceText);
 
