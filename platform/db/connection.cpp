@@ -164,8 +164,10 @@ void Connection::detach(SqlDataset* dataset)
 
 void Connection::close()
 {
-    for (SqlDataset* dataset : std::vector<SqlDataset*>(m_datasets))
+    for (SqlDataset* dataset : std::vector<SqlDataset*>(m_datasets)) {
         dataset->close();
+        dataset->dropWriteStatements();
+    }
     m_statements.clear();
     forgetStructure();
     if (m_driver && m_inTransaction) {

@@ -44,9 +44,17 @@ SqlDataset::~SqlDataset()
         m_connection->detach(this);
 }
 
+void SqlDataset::dropWriteStatements()
+{
+    m_insertStatement = nullptr;
+    m_insertColumns.clear();
+    m_writeStatements.clear();
+}
+
 void SqlDataset::setConnection(Connection* connection)
 {
     close();
+    dropWriteStatements();
     if (m_connection)
         m_connection->detach(this);
     m_connection = connection;
@@ -259,9 +267,9 @@ Statement& SqlDataset::writeStatement(const QString& sql)
 
 void SqlDataset::close()
 {
+    // The insert's columns are positions in this opening's fields: found again by text.
     m_insertStatement = nullptr;
     m_insertColumns.clear();
-    m_writeStatements.clear();
     m_state = State::Inactive;
     m_unread.reset();
     m_fields.clear();
