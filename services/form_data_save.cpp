@@ -92,6 +92,9 @@ public:
         TSTable& t = m_copy->Entry();
         t.CopyDictionaryAttributes(entry);
         m_copy->Table()->SetTableName(entry.name);
+        // A save seeks the rows it edits or deletes by key and appends the rest: the copy
+        // reads those rows alone, so a save costs the same on a table of any size.
+        m_copy->Table()->SetKeyedOnly(true);
         rows::SetEventHooks(t, true);
         rows::Activate(t, true);
         if (!rows::IsOpen(t))

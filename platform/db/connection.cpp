@@ -164,9 +164,12 @@ void Connection::detach(SqlDataset* dataset)
 
 void Connection::close()
 {
-    for (SqlDataset* dataset : std::vector<SqlDataset*>(m_datasets))
+    for (SqlDataset* dataset : std::vector<SqlDataset*>(m_datasets)) {
         dataset->close();
+        dataset->dropWriteStatements();
+    }
     m_statements.clear();
+    forgetStructure();
     if (m_driver && m_inTransaction) {
         try {
             m_driver->rollback();
@@ -182,6 +185,39 @@ Driver& Connection::driver()
     if (!m_driver)
         throw EDatabaseError(kClosed);
     return *m_driver;
+}
+
+Connection::ReadStatement Connection::takeRead(const QString& sql, bool native)
+{
+    Driver& d = driver();
+    const QString key = (native ? QStringLiteral("n:") : QStringLiteral("p:")) + sql;
+    if (auto kept = m_reads.find(key); kept != m_reads.end()) {
+        ReadStatement read = std::move(kept->second);
+        m_reads.erase(kept);
+        return read;
+    }
+    if (native)
+        return {d.prepare(sql), {}, {}};
+    ParsedSql parsed = parseParameters(sql);
+    return {d.prepare(d.translate(parsed.sql)), std::move(parsed.names), {}};
+}
+
+void Connection::giveBackRead(const QString& sql, bool native, ReadStatement read)
+{
+    if (!m_inTransaction || !read.statement)
+        return;
+    constexpr size_t kKeptReads = 64;
+    if (m_reads.size() >= kKeptReads)
+        m_reads.clear();
+    read.statement->finish();
+    m_reads.insert_or_assign((native ? QStringLiteral("n:") : QStringLiteral("p:")) + sql, std::move(read));
+}
+
+void Connection::forgetStructure()
+{
+    m_primaryKeys.clear();
+    m_indexes.clear();
+    m_reads.clear();
 }
 
 std::unique_ptr<Statement> Connection::prepare(const QString& sql, const Parameters* parameters)
@@ -204,6 +240,7 @@ qint64 Connection::execute(const QString& sql, const Parameters* parameters)
     const QString head = sql.trimmed().left(6).toUpper();
     if (head.startsWith(u"CREATE") || head.startsWith(u"ALTER") || head.startsWith(u"DROP")) {
         // Schema changes run once, each translated against the schema as it is then.
+        forgetStructure();
         auto st = prepare(sql, parameters);
         st->execute();
         return st->rowsAffected();
@@ -239,6 +276,7 @@ void Connection::beginTrans()
     if (m_inTransaction)
         throw EDatabaseError(QStringLiteral("Cannot start more transactions on this session."));
     driver().begin();
+    forgetStructure();
     m_inTransaction = true;
 }
 
@@ -247,6 +285,7 @@ void Connection::commitTrans()
     if (!m_inTransaction)
         throw EDatabaseError(QStringLiteral("No transaction is active."));
     m_inTransaction = false;
+    forgetStructure();
     driver().commit();
 }
 
@@ -255,6 +294,7 @@ void Connection::rollbackTrans()
     if (!m_inTransaction)
         throw EDatabaseError(QStringLiteral("No transaction is active."));
     m_inTransaction = false;
+    forgetStructure();
     driver().rollback();
 }
 
@@ -268,14 +308,30 @@ QStringList Connection::tableNames()
     return driver().tableNames();
 }
 
+// Inside a transaction a table's structure is read once: no other connection changes the
+// schema while this one writes, and its own changes forget what was read.
 QList<IndexInfo> Connection::indexes(const QString& table)
 {
-    return driver().indexes(table);
+    if (!m_inTransaction)
+        return driver().indexes(table);
+    const QString key = table.toLower();
+    if (auto known = m_indexes.constFind(key); known != m_indexes.constEnd())
+        return *known;
+    QList<IndexInfo> read = driver().indexes(table);
+    m_indexes.insert(key, read);
+    return read;
 }
 
 QStringList Connection::primaryKey(const QString& table)
 {
-    return driver().primaryKey(table);
+    if (!m_inTransaction)
+        return driver().primaryKey(table);
+    const QString key = table.toLower();
+    if (auto known = m_primaryKeys.constFind(key); known != m_primaryKeys.constEnd())
+        return *known;
+    QStringList read = driver().primaryKey(table);
+    m_primaryKeys.insert(key, read);
+    return read;
 }
 
 }  // namespace zentra::db

@@ -15,9 +15,11 @@
 #include "platform/db/parameters.h"
 #include "platform/format/format_settings.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zentra::db {
@@ -75,6 +77,19 @@ public:
 
     // For datasets: a statement ready to run, its parameters bound by name.
     std::unique_ptr<Statement> prepare(const QString& sql, const Parameters* parameters);
+
+    // A query a dataset reads, with the columns it gave when it was last read whole. Inside a
+    // transaction one prepared statement per text is kept between reads: a posting reads the
+    // same lookups for every line, and preparing them again cost more than running them.
+    struct ReadStatement {
+        std::unique_ptr<Statement> statement;
+        QStringList names;                // the parameter names, in the order they bind
+        std::vector<ColumnInfo> columns;  // empty until the statement has run once
+    };
+    // `native`: the text is the provider's own (no parameter names, no translation).
+    ReadStatement takeRead(const QString& sql, bool native);
+    // Given back once its rows are read; kept only while the transaction lasts.
+    void giveBackRead(const QString& sql, bool native, ReadStatement read);
     // The provider itself; raises when the connection is closed.
     Driver& driver();
 
@@ -83,6 +98,11 @@ private:
     void attach(SqlDataset* dataset);
     void detach(SqlDataset* dataset);
 
+    // Forgets the tables' structure and the kept reads: a new transaction reads them again,
+    // so a schema changed meanwhile by another connection is seen, and a schema change
+    // made here is seen at once.
+    void forgetStructure();
+
     struct CachedStatement {
         QString sql;
         QStringList names;
@@ -90,7 +110,11 @@ private:
     };
     // Statements run by execute, kept for the next run of the same text.
     std::vector<CachedStatement> m_statements;
-    std::vector<SqlDataset*> m_datasets;  // every dataset set to use this connection
+    // What a transaction has read of its tables' structure, by lower-case table name.
+    QHash<QString, QStringList> m_primaryKeys;
+    QHash<QString, QList<IndexInfo>> m_indexes;
+    std::unordered_map<QString, ReadStatement> m_reads;  // by "n:" or "p:" and the text
+    std::vector<SqlDataset*> m_datasets;                 // every dataset set to use this connection
     QString m_connectionString;
     QString m_provider;
     FormatSettings m_format = AppFormatSettings();

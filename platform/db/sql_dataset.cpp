@@ -44,9 +44,17 @@ SqlDataset::~SqlDataset()
         m_connection->detach(this);
 }
 
+void SqlDataset::dropWriteStatements()
+{
+    m_insertStatement = nullptr;
+    m_insertColumns.clear();
+    m_writeStatements.clear();
+}
+
 void SqlDataset::setConnection(Connection* connection)
 {
     close();
+    dropWriteStatements();
     if (m_connection)
         m_connection->detach(this);
     m_connection = connection;
@@ -93,7 +101,9 @@ void SqlDataset::open()
         throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
     Driver& driver = m_connection->driver();
     m_format = m_connection->formatSettings();
-    std::unique_ptr<Statement> st;
+    QString text;
+    bool native = false;
+    Connection::ReadStatement read;
     if (!m_tableName.isEmpty()) {
         QString sql = QStringLiteral("SELECT * FROM ") + quotedTable(driver, m_tableName);
         if (m_rowFiltered) {
@@ -103,14 +113,25 @@ void SqlDataset::open()
             sql += QStringLiteral(" WHERE ")
                    + (conditions.isEmpty() ? QStringLiteral("1 = 0") : conditions.join(QStringLiteral(" AND ")));
         }
-        st = driver.prepare(sql);
+        text = sql;
+        native = true;
+        read = m_connection->takeRead(text, native);
         if (m_rowFiltered)
             for (int i = 0; i < m_filterColumns.size(); ++i)
-                st->bind(i, m_filterValues.value(i));
-    } else if (m_commandText.trimmed().isEmpty())
+                read.statement->bind(i, m_filterValues.value(i));
+    } else if (m_commandText.trimmed().isEmpty()) {
         throw EDatabaseError(QStringLiteral("CommandText does not return a result set."));
-    else
-        st = m_connection->prepare(m_commandText, &m_parameters);
+    } else {
+        text = m_commandText;
+        read = m_connection->takeRead(text, native);
+        for (int i = 0; i < read.names.size(); ++i) {
+            const Parameter* p = m_parameters.find(read.names[i]);
+            if (!p)
+                throw EDatabaseError(QStringLiteral("No value given for the parameter '%1'.").arg(read.names[i]));
+            read.statement->bind(i, p->value);
+        }
+    }
+    std::unique_ptr<Statement>& st = read.statement;
     st->execute();
     const int columns = st->columnCount();
     if (columns == 0)
@@ -150,13 +171,21 @@ void SqlDataset::open()
         m_nav.order[size_t(i)] = i;
 
     const Statement& result = m_unread ? *m_unread : *st;
+    // A kept statement's columns are read once: describing them cost as much as the read.
+    if (read.columns.size() != size_t(columns)) {
+        read.columns.clear();
+        for (int c = 0; c < columns; ++c)
+            read.columns.push_back(result.column(c));
+    }
     m_fields.clear();
     for (int c = 0; c < columns; ++c) {
-        ColumnInfo info = result.column(c);
+        ColumnInfo info = read.columns[size_t(c)];
         if (info.type == FieldType::Unknown)
             info.type = typeOfExpression(c);
         m_fields.push_back(std::make_unique<Field>(this, c, std::move(info)));
     }
+    if (st)
+        m_connection->giveBackRead(text, native, std::move(read));
     m_positionsValid = false;
     sortByIndex();
     m_targetResolved = false;
@@ -238,9 +267,9 @@ Statement& SqlDataset::writeStatement(const QString& sql)
 
 void SqlDataset::close()
 {
+    // The insert's columns are positions in this opening's fields: found again by text.
     m_insertStatement = nullptr;
     m_insertColumns.clear();
-    m_writeStatements.clear();
     m_state = State::Inactive;
     m_unread.reset();
     m_fields.clear();

@@ -113,6 +113,9 @@ private:
     // The rows of a part-read result: up to `count` of them, or all.
     void readUpTo(int count);
     void readRest();
+    // The prepared writes outlive a close (a keyed table closes at every seek), not the
+    // connection they were prepared on.
+    void dropWriteStatements();
     FieldType typeOfExpression(int column);
     bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
     int currentRow() const;  // physical row, -1 when none

@@ -425,6 +425,25 @@ TEST_P(DatasetTest, TableModeWritesWithoutAKeyInTheQuery)
     EXPECT_EQ(names("SELECT NAME FROM CUST WHERE NOTE = 'qualified'").size(), 1);
 }
 
+// Inside a transaction a read is kept prepared with its columns: a column renamed by the
+// transaction itself must still come back under its new name when the read runs again.
+TEST_P(DatasetTest, AKeptReadSeesTheSchemaChangedInItsTransaction)
+{
+    db.beginTrans();
+    SqlDataset q;
+    q.setConnection(&db);
+    q.setCommandText("SELECT * FROM CUST WHERE ID = 1");
+    q.open();
+    ASSERT_NE(q.findField("NOTE"), nullptr);
+    q.close();
+    db.execute("ALTER TABLE CUST RENAME COLUMN NOTE TO REMARK");
+    q.open();
+    EXPECT_EQ(q.findField("NOTE"), nullptr);
+    EXPECT_NE(q.findField("REMARK"), nullptr);
+    q.close();
+    db.rollbackTrans();
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, DatasetTest,
                          ::testing::Values(ProviderCase{"Sqlite", false}, ProviderCase{"OdbcSqliteDriver", true}),
                          [](const auto& info) { return std::string(info.param.name); });
