@@ -133,8 +133,8 @@ struct ApplServices : RequiredSlots {
     // The procedure cache (with the classes scripts reach by name) and the lookup-table cache.
     Required<void(TDAppl&)> CreateScriptCache{this, "CreateScriptCache"};
     Required<void(TDAppl&)> FreeScriptCache{this, "FreeScriptCache"};
-    Optional<void(TDAppl&)> CreateLookupCache{"the drop-down selection lists"};
-    Optional<void(TDAppl&)> FreeLookupCache{"the drop-down selection lists"};
+    Optional<void(TDAppl&)> CreateLookupCache{"the lookup tables"};
+    Optional<void(TDAppl&)> FreeLookupCache{"the lookup tables"};
 
     // --- Command transport, agents and the remote service ---
     // Makes the application's fixed agent of that spec, unless it has one.
