@@ -180,7 +180,8 @@ const struct {
     {"the production costing",
      {"calcUNCOST", "GetIsotNearest", "abc_schedcalculation", "abc_stepcalculation", "create_prod_plan_activities",
       "delete_prod_plan_activities", "GetMetricGraph", "GetMetricData"}},
-    {"the diagrams", {"organogram_save", "project_save", "project_create", "project_insert_child", "project_delete_child"}},
+    {"the diagrams",
+     {"organogram_save", "project_save", "project_create", "project_insert_child", "project_delete_child"}},
     {"the administration tools",
      {"terminate_users", "get_servers_statuses", "read_database_schema", "upgrade_database"}},
 };
