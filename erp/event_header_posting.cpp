@@ -24,12 +24,6 @@ namespace zentra::erp {
 
 namespace {
 
-bool isNone(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == u"0";
-}
-
 QString upper(const QString& name)
 {
     return name.toUpper();
@@ -37,7 +31,7 @@ QString upper(const QString& name)
 
 Record rowByKey(PostingRun& run, const QString& table, const QString& key)
 {
-    if (isNone(key))
+    if (IsNoKey(key))
         return {};
     return FirstRow(run.session, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(table), {key});
 }
@@ -45,7 +39,7 @@ Record rowByKey(PostingRun& run, const QString& table, const QString& key)
 // The own company whose partner record is the partner; empty when it is none.
 QString companyOfPartner(PostingRun& run, const QString& partner)
 {
-    if (isNone(partner))
+    if (IsNoKey(partner))
         return {};
     const PostingNames& n = run.names;
     return QueryValue(
@@ -291,7 +285,7 @@ QString DocumentNumberText(const QString& number)
 
 void DeleteEventLedgerRows(PostingRun& run, const QString& eventKey)
 {
-    if (isNone(eventKey))
+    if (IsNoKey(eventKey))
         return;
     // A statement raises no row events: the balances its partner rows counted in are
     // recounted after it.
@@ -326,9 +320,9 @@ void EventBeforeWrite(PostingRun& run, int code, TSTable& header)
         c.kind2 = quint32(wholeNumber(type.value(upper(n.kind2))));
         const Record company = rowByKey(run, n.company, c.company);
         const QString ownPartner = company.value(upper(n.companyPartner));
-        if (isNone(FieldText(header, n.fromPartner)) && !ownPartner.isEmpty())
+        if (IsNoKey(FieldText(header, n.fromPartner)) && !ownPartner.isEmpty())
             SetFieldText(header, n.fromPartner, ownPartner);
-        if (isNone(FieldText(header, n.toPartner)) && !ownPartner.isEmpty())
+        if (IsNoKey(FieldText(header, n.toPartner)) && !ownPartner.isEmpty())
             SetFieldText(header, n.toPartner, ownPartner);
         if (!ownPartner.isEmpty() && FieldText(header, n.fromPartner) == ownPartner
             && FieldText(header, n.toPartner) == ownPartner)
@@ -353,7 +347,7 @@ void EventBeforeWrite(PostingRun& run, int code, TSTable& header)
         SetFieldText(header, n.reason1, c.reason1);
         SetFieldText(header, n.reason2, c.reason2);
 
-        if (isNone(FieldText(header, n.currencyColumn)) && !c.company.isEmpty())
+        if (IsNoKey(FieldText(header, n.currencyColumn)) && !c.company.isEmpty())
             SetFieldText(header, n.currencyColumn, QString::number(companyCurrency(run, c.company)));
         SetFieldText(header, QStringLiteral("CLS"), QStringLiteral("0"));
 
@@ -379,7 +373,7 @@ void EventBeforeWrite(PostingRun& run, int code, TSTable& header)
 
     const auto entryOf = [&](const QString& partner) {
         const QString company = companyOfPartner(run, partner);
-        if (company.isEmpty() || isNone(eventKey))
+        if (company.isEmpty() || IsNoKey(eventKey))
             return QString();
         return QueryValue(&run.session,
                           QStringLiteral("SELECT %1 FROM %1 WHERE (%2 = :C) AND (%3 = :E)")
@@ -389,9 +383,9 @@ void EventBeforeWrite(PostingRun& run, int code, TSTable& header)
     c.fromRecord = entryOf(c.fromPartner);
     c.toRecord = entryOf(c.toPartner);
 
-    if (!isNone(eventKey))
+    if (!IsNoKey(eventKey))
         deleteEventAmountLine(run, eventKey);
-    if (c.headerState == 1 && !isNone(eventKey))
+    if (c.headerState == 1 && !IsNoKey(eventKey))
         deleteCompanyEntries(run, eventKey);
 
     if (c.headerState == 1 || !generalLedger)
@@ -408,11 +402,11 @@ void EventBeforeWrite(PostingRun& run, int code, TSTable& header)
     if (code != table_event::BeforePost)
         return;
     if (run.schema == Schema::G) {
-        if (!isNone(c.fromPartner))
+        if (!IsNoKey(c.fromPartner))
             fillPartnerAccount(run, header, type, fromPartner, c.fromPartnerName, true);
-        if (!isNone(c.toPartner))
+        if (!IsNoKey(c.toPartner))
             fillPartnerAccount(run, header, type, toPartner, c.toPartnerName, false);
-    } else if (c.accountSwitch && !isNone(c.fromPartner) && !isNone(c.toPartner)) {
+    } else if (c.accountSwitch && !IsNoKey(c.fromPartner) && !IsNoKey(c.toPartner)) {
         fillPartnerAccount(run, header, type, fromPartner, c.fromPartnerName, true);
         fillPartnerAccount(run, header, type, toPartner, c.toPartnerName, false);
     }
@@ -487,7 +481,7 @@ void ClearEntryTotals(PostingRun& run)
 void CheckEntryBalance(PostingRun& run, TSTable& header)
 {
     const QString key = FieldText(header, run.names.eventKey);
-    if (!CurrentPostingSettings().checkBalance || isNone(key))
+    if (!CurrentPostingSettings().checkBalance || IsNoKey(key))
         return;
     ClearEntryTotals(run);
     for (const ServiceRow& row : QueryRows(&run.session, posting_sql::EntryTotals(run.names), {key})) {

@@ -184,12 +184,6 @@ void postLeg(PostingRun& run, TableCopy& ledger, TSTable& line, TSTable& event, 
     ledger.post();
 }
 
-bool isNone(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == u"0";
-}
-
 }  // namespace
 
 void PrepareGoodsLineAmounts(PostingRun& run, TSTable& line)
@@ -237,7 +231,7 @@ void PostGoodsLine(PostingRun& run, TSTable& line)
         // Leg 1 leaves from the event's or the line's own warehouse; leg 2 arrives only in
         // the event's to-warehouse (schema G takes "0" for none, A as a warehouse).
         const bool posts = leg == 1 ? !side.warehouse.isEmpty() || wholeNumber(FieldText(line, g.warehouse)) >= 1
-                                    : (run.schema == Schema::G ? !isNone(side.warehouse) : !side.warehouse.isEmpty());
+                                    : (run.schema == Schema::G ? !IsNoKey(side.warehouse) : !side.warehouse.isEmpty());
         if (posts)
             postLeg(run, ledger, line, event, type, side, accounts);
     }

@@ -17,12 +17,6 @@ namespace zentra::erp {
 
 namespace {
 
-bool isNone(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == u"0";
-}
-
 // A mirror row of one text column; its key as the database gave it.
 QString insertMirror(PostingRun& run, const QString& table, const QString& column, const QString& text)
 {
@@ -50,7 +44,7 @@ void GoodsBeforePost(PostingRun& run, TSTable& goods)
 {
     const GoodsNames& g = GoodsNamesOf(run.schema);
     if (run.schema == Schema::G && HasField(goods, QStringLiteral("OV_GOOD"))
-        && isNone(FieldText(goods, QStringLiteral("OV_GOOD")))) {
+        && IsNoKey(FieldText(goods, QStringLiteral("OV_GOOD")))) {
         SetFieldText(goods, QStringLiteral("OV_GOOD"),
                      insertMirror(run, QStringLiteral("OV_GOOD"), QStringLiteral("TITLE"),
                                   FieldText(goods, g.goodsText).left(100)));
@@ -94,7 +88,7 @@ void PartnerBeforePost(PostingRun& run, TSTable& partner)
     const bool g = run.schema == Schema::G;
     // Schema A's partners are the platform's own records: only G's get a mirror.
     if (g && HasField(partner, QStringLiteral("OV_BUSINESS"))
-        && isNone(FieldText(partner, QStringLiteral("OV_BUSINESS")))) {
+        && IsNoKey(FieldText(partner, QStringLiteral("OV_BUSINESS")))) {
         SetFieldText(partner, QStringLiteral("OV_BUSINESS"),
                      insertMirror(run, QStringLiteral("OV_BUSINESS"), QStringLiteral("TITLE"),
                                   FieldText(partner, n.partnerName)));
@@ -106,7 +100,7 @@ void PartnerBeforePost(PostingRun& run, TSTable& partner)
         const bool inserting = partner.TableData && partner.TableData->state() == db::Dataset::State::Insert;
         if (inserting)
             SetFieldText(partner, QStringLiteral("e_UPDATE_KEF"), QStringLiteral("1"));
-        else if (isNone(FieldText(partner, QStringLiteral("e_UPDATE_KEF"))))
+        else if (IsNoKey(FieldText(partner, QStringLiteral("e_UPDATE_KEF"))))
             SetFieldText(partner, QStringLiteral("e_UPDATE_KEF"), QStringLiteral("2"));
     }
 }
@@ -149,7 +143,7 @@ void PersonBeforePost(PostingRun& run, TSTable& person)
     if (!HasField(person, QStringLiteral("OV_CONTACT")))
         return;
     QString contact = FieldText(person, QStringLiteral("OV_CONTACT"));
-    if (isNone(contact)) {
+    if (IsNoKey(contact)) {
         contact = insertMirror(run, QStringLiteral("OV_CONTACT"), QStringLiteral("DISP_NAME"),
                                FieldText(person, QStringLiteral("ONOMATEPONYMO")));
         SetFieldText(person, QStringLiteral("OV_CONTACT"), contact);

@@ -140,4 +140,10 @@ TableCopy& SharedCopy(PostingContext& context, TZThread& session, const QString&
     return *copy;
 }
 
+bool IsNoKey(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() || t == u"0";
+}
+
 }  // namespace zentra::erp

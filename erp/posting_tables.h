@@ -27,6 +27,9 @@ using Record = QHash<QString, QString>;  // column name (upper case) -> value te
 // The first row of a bound statement; empty when there is none.
 Record FirstRow(TZThread& session, const QString& sql, const QStringList& values = {});
 
+// A key text that names no record: empty or "0" (blanks around it ignored).
+bool IsNoKey(const QString& text);
+
 // A field of a table's current record; empty or 0 when the table lacks it.
 QString FieldText(TSTable& table, const QString& column);
 Amount FieldAmount(TSTable& table, const QString& column);

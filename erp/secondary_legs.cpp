@@ -6,16 +6,11 @@
 #include "erp/goods_schema.h"
 #include "erp/partner_legs.h"
 #include "erp/posting_rules.h"
+#include "erp/posting_tables.h"
 
 namespace zentra::erp {
 
 namespace {
-
-bool isNone(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() || t == u"0";
-}
 
 bool movesValues(Schema schema, const Record& eventType)
 {
@@ -91,7 +86,7 @@ void PostSecondaryAccountLegs(PostingRun& run, TableCopy& ledger, TSTable& event
     if (!movesValues(run.schema, eventType))
         return;
     const SecondarySide side = sideOf(run, event, sideNo);
-    if (isNone(side.account))
+    if (IsNoKey(side.account))
         return;
     const qint64 factor = DocCurrencyFactor(run.schema, event, side.currency, run.session);
     const PostingNames& n = run.names;

@@ -12,7 +12,7 @@
 #include "core/zthread.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/demo_session.h"
-#include "tests/support/remote_demo_client.h"
+#include "tests/support/remote_demo_login.h"
 #include "workflow/coordinator/coordinator_commands.h"
 #include "workflow/coordinator/coordinator_window.h"
 
@@ -43,14 +43,8 @@ protected:
 
     TZThread& logIn(const QString& login, const QString& password)
     {
-        RegisterApplicationServices(appl);
-        agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), login);
-        context.SqlFlavour = "MSACCESS";
-        context.Password = password;
-        appl.LoginUser(true, context);
-        EXPECT_EQ(appl.Login.Result, 1);
+        TZThread& context =
+            test::LogInToDemoHost(appl, sessions, agents, port, root.filePath("client"), login, password);
         appl.MainContext = &context;
         appl.User = person;
         return context;

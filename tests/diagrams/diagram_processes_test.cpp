@@ -16,7 +16,7 @@
 #include "planning/diagrams/project_events.h"
 #include "planning/diagrams/project_tasks.h"
 #include "tests/support/demo_host_fixture.h"
-#include "tests/support/remote_demo_client.h"
+#include "tests/support/remote_demo_login.h"
 
 #include <gtest/gtest.h>
 
@@ -44,15 +44,7 @@ protected:
 
     TZThread& logIn(const QString& login, const QString& password)
     {
-        RegisterApplicationServices(appl);
-        agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), login);
-        context.SqlFlavour = "MSACCESS";
-        context.Password = password;
-        appl.LoginUser(true, context);
-        EXPECT_EQ(appl.Login.Result, 1);
-        return context;
+        return test::LogInToDemoHost(appl, sessions, agents, port, root.filePath("client"), login, password);
     }
 
     static QString layoutOf(std::vector<TStep> nodes)

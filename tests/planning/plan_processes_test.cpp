@@ -11,7 +11,7 @@
 #include "core/zthread.h"
 #include "planning/plan_protocol.h"
 #include "tests/support/demo_host_fixture.h"
-#include "tests/support/remote_demo_client.h"
+#include "tests/support/remote_demo_login.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +39,7 @@ protected:
 
     TZThread& logIn(const QString& login, const QString& password)
     {
-        RegisterApplicationServices(appl);
-        agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        TZThread& context = zentra::test::AddRemoteDemoApplication(appl, port, root.filePath("client"), login);
-        context.SqlFlavour = "MSACCESS";
-        context.Password = password;
-        appl.LoginUser(true, context);
-        EXPECT_EQ(appl.Login.Result, 1);
-        return context;
+        return zentra::test::LogInToDemoHost(appl, sessions, agents, port, root.filePath("client"), login, password);
     }
 
     TDAppl appl;

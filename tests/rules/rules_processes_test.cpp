@@ -13,7 +13,7 @@
 #include "core/zthread.h"
 #include "platform/db/parameters.h"
 #include "tests/support/demo_host_fixture.h"
-#include "tests/support/remote_demo_client.h"
+#include "tests/support/remote_demo_login.h"
 #include "workflow/rules/expert_rules.h"
 #include "workflow/rules/rules_data.h"
 
@@ -41,15 +41,7 @@ protected:
 
     TZThread& logIn(const QString& login, const QString& password)
     {
-        RegisterApplicationServices(appl);
-        agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), login);
-        context.SqlFlavour = "MSACCESS";
-        context.Password = password;
-        appl.LoginUser(true, context);
-        EXPECT_EQ(appl.Login.Result, 1);
-        return context;
+        return test::LogInToDemoHost(appl, sessions, agents, port, root.filePath("client"), login, password);
     }
 
     TDAppl appl;
