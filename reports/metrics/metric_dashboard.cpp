@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kColumns = 7;
 constexpr int kDetailHeight = 350;
-constexpr int kRowHeight = 28;
 
 QIcon statusLight(const QColor& colour)
 {
@@ -113,7 +112,7 @@ void MetricDashboard::load()
     std::vector<std::pair<QTreeWidgetItem*, double>> bars;
     for (const MetricRowView& row : m_rows) {
         auto* item = new QTreeWidgetItem(m_list, row.columns);
-        item->setSizeHint(0, QSize(0, kRowHeight));
+        item->setSizeHint(0, QSize(0, kMetricRowHeight));
         for (int c : {1, 2, 4})
             if (c != 1 || perRecord)
                 item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
@@ -200,7 +199,7 @@ void MetricDashboard::open(QTreeWidgetItem* item)
         }
         nested->Configure({QStringLiteral("ANALYTIC_MODE"), QStringLiteral("NORMAL"), QStringLiteral("BLACK"), m_table,
                            m_record, view.metric});
-        detail->setSizeHint(0, QSize(0, (nested->rowCount() + 1) * (kRowHeight + 2) + 8));
+        detail->setSizeHint(0, QSize(0, (nested->rowCount() + 1) * (kMetricRowHeight + 2) + 8));
         return;
     }
     MetricChartFrame* chart = chartOf(row);

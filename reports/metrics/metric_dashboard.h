@@ -15,6 +15,9 @@ class QTreeWidgetItem;
 
 namespace zentra {
 
+// The height of a row of the metrics' lists (the dashboard's and an expert's summary).
+constexpr int kMetricRowHeight = 28;
+
 class TZThread;
 
 class MetricDashboard : public QWidget {

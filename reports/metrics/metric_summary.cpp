@@ -4,6 +4,7 @@
 #include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "reports/dashboard/chart_control.h"
+#include "reports/metrics/metric_dashboard.h"
 #include "script/engine.h"
 #include "workflow/expert_answers.h"
 
@@ -17,7 +18,6 @@ namespace zentra {
 
 namespace {
 
-constexpr int kRowHeight = 28;
 constexpr int kSentValues = 8;
 
 // A row's dashboard chart below it: the chart control draws into an image of the widget's
@@ -109,7 +109,7 @@ void MetricSummaryDashboard::fill(const MetricSummary& summary)
         window()->setWindowTitle(m_summary.caption);
     for (const MetricSummaryRow& row : m_summary.rows) {
         auto* item = new QTreeWidgetItem(m_list, {row.caption, row.value, row.unit});
-        item->setSizeHint(0, QSize(0, kRowHeight));
+        item->setSizeHint(0, QSize(0, kMetricRowHeight));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignCenter);
         // The detail row holds the chart drawn below the row; a row with none hides it
