@@ -29,7 +29,7 @@ namespace zentra {
 
 namespace {
 
-QPointer<DatabaseManagerWindow> g_open;
+QPointer<DatabaseManagerWindow> g_openManager;
 
 QString caption(const TZThread& session, const char* text)
 {
@@ -397,12 +397,12 @@ void DatabaseManagerWindow::createTables()
 void OpenDatabaseManager(TZThread& session, UpgradeServices services, const QString& option,
                          const QStringList& arguments, bool waitUntilClosed)
 {
-    if (g_open)
+    if (g_openManager)
         return;
     auto* window = new DatabaseManagerWindow(session, std::move(services), option, arguments);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setModal(true);
-    g_open = window;
+    g_openManager = window;
     if (waitUntilClosed)
         window->exec();
     else

@@ -18,7 +18,7 @@ namespace zentra {
 
 namespace {
 
-QPointer<FileTransferWindow> g_open;
+QPointer<FileTransferWindow> g_openTransfer;
 
 // The server's folder the other clients fetch shared files from.
 const QString kSharedKind = QStringLiteral("Temp");
@@ -74,9 +74,9 @@ void FileTransferWindow::uploadClicked()
 
 void OpenFileTransfer(TZThread& session)
 {
-    if (g_open) {
-        g_open->raise();
-        g_open->activateWindow();
+    if (g_openTransfer) {
+        g_openTransfer->raise();
+        g_openTransfer->activateWindow();
         return;
     }
     auto* window = new FileTransferWindow(SessionFileTransferPort(session));
@@ -84,7 +84,7 @@ void OpenFileTransfer(TZThread& session)
     window->setWindowTitle(TranslateText(&session, QStringLiteral("File Transfer")));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
-    g_open = window;
+    g_openTransfer = window;
     window->show();
 }
 
