@@ -27,11 +27,6 @@ namespace {
 using sched::Key;
 using sched::ScheduleSql;
 
-QString userOf(const TActionCall& call, const TZThread& session)
-{
-    return call.identity ? call.identity->userName : session.UserName;
-}
-
 bool isNew(const QString& key)
 {
     return key.isEmpty() || key == u"0";
@@ -80,7 +75,7 @@ CommandReply okReply(const QString& root)
 CommandReply OrganogramSaveEvent(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
-    const QString user = userOf(call, session);
+    const QString user = RequestUserOf(call, session);
     QString root = Key(call.parameters[2], QStringLiteral("a head position"));
     Layout layout = requestLayout(call.parameters[3]);
     const QString diagram = call.parameters[4];
@@ -133,7 +128,7 @@ CommandReply OrganogramSaveEvent(TActionCall& call)
 CommandReply ProjectSaveEvent(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
-    const QString user = userOf(call, session);
+    const QString user = RequestUserOf(call, session);
     QString root = Key(call.parameters[2], QStringLiteral("a project"));
     Layout layout = requestLayout(call.parameters[3]);
     const QString diagram = call.parameters[4];

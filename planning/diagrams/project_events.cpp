@@ -31,11 +31,6 @@ CommandReply answer(const QString& result, const QString& message, const QString
     return reply;
 }
 
-QString userOf(const TActionCall& call, const TZThread& session)
-{
-    return call.identity ? call.identity->userName : session.UserName;
-}
-
 // CHILD_COUNT counts a task's descendants: a task added or taken away changes it on every
 // ancestor up to the root (its own parent), and CLD_TOT, the direct children, on the
 // parent alone. A key met twice ends the walk.
@@ -71,7 +66,7 @@ const ServerAgentHandlerRow kDiagramEvents[] = {
 CommandReply CreateProjectEvent(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
-    const QString user = userOf(call, session);
+    const QString user = RequestUserOf(call, session);
     const QString name = call.parameters[2].trimmed().left(60);
     if (name.isEmpty())
         return answer(QStringLiteral("error"), QStringLiteral("A project needs a name"));
@@ -115,7 +110,8 @@ CommandReply InsertChildEvent(TActionCall& call)
                               "CLD_TOT, CLD_FIN, FINISHED, STEP_CODE, UNAME) VALUES (:A, :C, :P, :Q, :L, 0, 0, 0, 0, "
                               ":S, :U)"),
                {name.isEmpty() ? QStringLiteral("new activity") : name, name, project, parent,
-                QString::number(level.toInt() + 1), QString::fromLatin1(kProjectTaskCode), userOf(call, session)});
+                QString::number(level.toInt() + 1), QString::fromLatin1(kProjectTaskCode),
+                RequestUserOf(call, session)});
     const QString key = db.lastKey(QStringLiteral("OV_STEP"));
     const QString childCode = code + u'-' + key;
     db.execute(QStringLiteral("UPDATE OV_STEP SET SCODE = :C WHERE (OV_STEP = :K)"), {childCode, key});

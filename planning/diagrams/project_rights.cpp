@@ -1,9 +1,16 @@
 #include "planning/diagrams/project_rights.h"
 
+#include "agents/agent_execute.h"
+#include "core/zthread.h"
 #include "remote/request_identity.h"
 #include "scheduling/schedule_sql.h"
 
 namespace zentra::diagrams {
+
+QString RequestUserOf(const TActionCall& call, const TZThread& session)
+{
+    return call.identity ? call.identity->userName : session.UserName;
+}
 
 QString ProjectChangeRefusal(sched::ScheduleSql& db, const TSessionIdentity* who, const QString& project)
 {

@@ -7,14 +7,20 @@
 #include <QString>
 
 namespace zentra {
+struct TActionCall;
 struct TSessionIdentity;
-}
+class TZThread;
+}  // namespace zentra
 
 namespace zentra::sched {
 class ScheduleSql;
 }
 
 namespace zentra::diagrams {
+
+// The user a request runs for: its session's; the session's own user for the hosting
+// instance's calls.
+QString RequestUserOf(const TActionCall& call, const TZThread& session);
 
 // Why the request's user may not change the project; empty when he may.
 QString ProjectChangeRefusal(sched::ScheduleSql& db, const TSessionIdentity* who, const QString& project);
