@@ -19,17 +19,17 @@
 namespace zentra {
 namespace {
 
-const QString kAdminPassword = QStringLiteral("File-Transfer-Admin-Pw");
-const QString kClerkPassword = QStringLiteral("clerk-upload-48");
+const QString kTransferAdminPassword = QStringLiteral("File-Transfer-Admin-Pw");
+const QString kTransferClerkPassword = QStringLiteral("clerk-upload-48");
 
 class FileTransferAcrossProcesses : public test::DemoHostFixture {
 protected:
-    FileTransferAcrossProcesses() : DemoHostFixture(kAdminPassword, Ending::Terminate) {}
+    FileTransferAcrossProcesses() : DemoHostFixture(kTransferAdminPassword, Ending::Terminate) {}
 
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
-        addHostClerk(QStringLiteral("clerk"), kClerkPassword);
+        addHostClerk(QStringLiteral("clerk"), kTransferClerkPassword);
         host = startZentra(env);
         ASSERT_NE(host->state(), QProcess::NotRunning);
         ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
@@ -55,7 +55,7 @@ TEST_F(FileTransferAcrossProcesses, ChosenFilesArriveInTheServersSharedFolder)
     RegisterStartUpSession(appl, sessions);
     TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "clerk");
     context.SqlFlavour = "MSACCESS";
-    context.Password = kClerkPassword;
+    context.Password = kTransferClerkPassword;
     appl.LoginUser(true, context);
     ASSERT_EQ(appl.Login.Result, 1);
 

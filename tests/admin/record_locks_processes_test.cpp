@@ -19,17 +19,17 @@
 namespace zentra {
 namespace {
 
-const QString kAdminPassword = QStringLiteral("Record-Locks-Admin-Pw");
-const QString kClerkPassword = QStringLiteral("clerk-locks-48");
+const QString kLocksAdminPassword = QStringLiteral("Record-Locks-Admin-Pw");
+const QString kLocksClerkPassword = QStringLiteral("clerk-locks-48");
 
 class RecordLocksAcrossProcesses : public test::DemoHostFixture {
 protected:
-    RecordLocksAcrossProcesses() : DemoHostFixture(kAdminPassword, Ending::Terminate) {}
+    RecordLocksAcrossProcesses() : DemoHostFixture(kLocksAdminPassword, Ending::Terminate) {}
 
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
-        addHostClerk(QStringLiteral("clerk"), kClerkPassword);
+        addHostClerk(QStringLiteral("clerk"), kLocksClerkPassword);
         // Two locks a stopped program left behind.
         hostExecute("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (1, 'CUSTOMER', '7', 'CUST.FM')");
         hostExecute("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (1, 'ITEM', '12', 'ITEM.FM')");
@@ -74,7 +74,7 @@ protected:
 
 TEST_F(RecordLocksAcrossProcesses, AnAdministratorClearsEveryLockAfterSayingOk)
 {
-    TZThread& context = logIn("admin", kAdminPassword);
+    TZThread& context = logIn("admin", kLocksAdminPassword);
     EXPECT_FALSE(ClearRecordLocks(context));
     EXPECT_EQ(asked, QStringList{"Warning|Are you sure?\nAll Record Locks will be cleared!"});
     EXPECT_EQ(locks(), "2");
@@ -87,7 +87,7 @@ TEST_F(RecordLocksAcrossProcesses, AnAdministratorClearsEveryLockAfterSayingOk)
 
 TEST_F(RecordLocksAcrossProcesses, AClerkIsRefusedAndTheLocksStay)
 {
-    TZThread& context = logIn("clerk", kClerkPassword);
+    TZThread& context = logIn("clerk", kLocksClerkPassword);
     answer = mrOk;
     try {
         ClearRecordLocks(context);
