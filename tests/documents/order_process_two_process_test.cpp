@@ -96,6 +96,16 @@ protected:
                          "(STEP_CODE = 'Review the orders')")
             .toInt();
     }
+
+    // Admin's open jobs outside the order process: the reminders and the demo project's
+    // registration step, which he has not opened either.
+    int adminsOtherJobs() const
+    {
+        return adminsReminders()
+               + hostValue("SELECT COUNT(*) FROM OV_STEP WHERE (UNAME = 'admin') AND (FINISHED = 0) AND "
+                           "(ISTEP = '0') AND (STEP_CODE = '_PROJECT') AND (FIRST_VIEWED_AT_DATE IS NULL)")
+                     .toInt();
+    }
 };
 
 TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinishes)
@@ -128,7 +138,7 @@ TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinish
     EXPECT_EQ(hostValue("SELECT RNAME FROM OV_STEP WHERE OV_STEP = " + approve), "Sales desk");
     // An edit of the order later starts nothing more.
     asClient("admin", kAdminPassword, [&](TZThread& admin) {
-        EXPECT_EQ(openJobs(admin), 1 + adminsReminders());
+        EXPECT_EQ(openJobs(admin), 1 + adminsOtherJobs());
         FormSaveRequest form;
         form.mode = 1;
         form.masterKey = order;
@@ -160,7 +170,7 @@ TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinish
         // Taken by anna: gone from admin's list, and nobody takes it twice.
         EXPECT_EQ(send(admin, "SERVER_AG", "TakeIt", {"", "", "", approve, "admin", "Sales desk"}).value(2),
                   "Activity has just been taken by anna");
-        EXPECT_EQ(openJobs(admin), 1 + adminsReminders());  // "Ship order" is his
+        EXPECT_EQ(openJobs(admin), 1 + adminsOtherJobs());  // "Ship order" is his
     });
 
     EXPECT_EQ(hostValue("SELECT FINISHED || '/' || UNAME || '/' || COMM FROM OV_STEP WHERE OV_STEP = " + approve),
