@@ -95,18 +95,27 @@ public:
         }
         m_manager.setProcessEnvironment(Environment());
         m_manager.setProcessChannelMode(QProcess::MergedChannels);
-        m_manager.start(QStringLiteral("openbox"), {});
-        m_manager.waitForStarted(5000);
-        // The manager is in charge once it names itself on the root window.
-        if (!waitFor(
-                [&] {
-                    return X(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-                },
-                10000)) {
-            why = QStringLiteral("openbox did not take the display");
-            return false;
+        // On a fresh machine the first openbox builds its caches and can give up when a second
+        // one starts beside it: a manager that ended before taking the display is started again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            m_manager.start(QStringLiteral("openbox"), {});
+            m_manager.waitForStarted(5000);
+            // The manager is in charge once it names itself on the root window.
+            if (waitFor(
+                    [&] {
+                        return m_manager.state() != QProcess::Running
+                               || X(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                                      .contains("window id");
+                    },
+                    30000)
+                && m_manager.state() == QProcess::Running)
+                return true;
+            m_manager.kill();
+            m_manager.waitForFinished(3000);
         }
-        return true;
+        why = QStringLiteral("openbox did not take the display: %1")
+                  .arg(QString::fromLocal8Bit(m_manager.readAll()).trimmed());
+        return false;
     }
 
     const QString& Display() const { return m_display; }
