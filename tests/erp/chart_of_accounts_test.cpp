@@ -170,7 +170,8 @@ TEST_P(ChartOfAccountsTest, APartnerAccountKeepsItsPartnerInStep)
     EXPECT_EQ(value(partners).toInt(), before.toInt() + 1);
 
     ASSERT_TRUE(store(1, QStringLiteral("38.00.05"), QStringLiteral("Delta Co"), QStringLiteral("Athens")).ok);
-    EXPECT_EQ(partnerOf(QStringLiteral("38.00.05")), QStringList{QString(delta).replace(u"Patras|", u"Athens|")});
+    EXPECT_EQ(partnerOf(QStringLiteral("38.00.05")),
+              QStringList{QString(delta).replace(QStringLiteral("Patras|"), QStringLiteral("Athens|"))});
     ASSERT_TRUE(store(1, QStringLiteral("38.00.05"), QStringLiteral("Delta SA"), QStringLiteral("Athens")).ok);
     EXPECT_EQ(partnerOf(QStringLiteral("38.00.05")).value(0).section(u'|', 1, 2), "Delta SA|Athens")
         << "a new title renames the partner";

@@ -14,7 +14,11 @@ namespace {
 
 class MasterDataMirrorsTest : public PostingFixture, public testing::WithParamInterface<erp::Schema> {
 protected:
-    MasterDataMirrorsTest() { schemaKind = GetParam(); }
+    MasterDataMirrorsTest()
+    {
+        schemaKind = GetParam();
+        bookExtras.goodsCodeRows = true;
+    }
 
     bool g() const { return schemaKind == erp::Schema::G; }
 

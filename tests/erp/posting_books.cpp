@@ -363,9 +363,8 @@ QList<TableSpec> mirrorTables()
 }
 
 // The chart of accounts and the partners with the details a partner account copies (and
-// the account's title, which names its partner; schema G's cost-record columns); the code
-// rows and series of goods items; schema G's cost records, payroll records and order
-// transfers.
+// the account's title, which names its partner; schema G's cost-record columns); the
+// series of goods items; schema G's cost records, payroll records and order transfers.
 void addRecordRuleTables(QList<TableSpec>& tables, erp::Schema schema)
 {
     const erp::PostingNames& n = erp::NamesOf(schema);
@@ -395,10 +394,6 @@ void addRecordRuleTables(QList<TableSpec>& tables, erp::Schema schema)
             + (g ? texts({"XROMA", "MEGETHOS", "SERIAL_NUMBER"}) : texts({"COLOR", "GOOD_SIZE", "SERIAL_NUMBER"}))));
     if (!g)
         return;
-    tables.append(table(goods.goodsCodes, goods.goodsCodes,
-                        QList<FieldSpec>{field(goods.goodsCodes, kCounter), field(goods.goods, kInteger),
-                                         field(QStringLiteral("MM"), kInteger)}
-                            + texts({"CODE", "DESCR", "REL"})));
     tables.append(
         table(QStringLiteral("KENCOST"), QStringLiteral("KENCOST"),
               QList<FieldSpec>{field(QStringLiteral("KENCOST"), kCounter)} + texts({"CODE", "TITLE", "KYRIO"})));
@@ -409,6 +404,17 @@ void addRecordRuleTables(QList<TableSpec>& tables, erp::Schema schema)
                         QList<FieldSpec>{field(QStringLiteral("e_SLORDTRANS1"), kCounter),
                                          field(QStringLiteral("UPDATE_KEF"), kInteger)}
                             + texts({"NOTE"})));
+}
+
+// Schema G's code rows of goods items (with them a goods line's unit is its code's).
+TableSpec goodsCodeTable()
+{
+    const erp::GoodsNames& goods = erp::GoodsNamesOf(erp::Schema::G);
+    QList<FieldSpec> fields{field(goods.goodsCodes, kCounter), field(goods.goods, kInteger),
+                            field(QStringLiteral("MM"), kInteger)};
+    for (const char* name : {"CODE", "DESCR", "REL"})
+        fields.append(field(QLatin1String(name), kText, 40));
+    return table(goods.goodsCodes, goods.goodsCodes, fields);
 }
 
 QList<TableSpec> goodsTables(erp::Schema schema)
@@ -544,10 +550,12 @@ void layOutGoods(TZThread& session, erp::Schema schemaKind)
 
 }  // namespace
 
-void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind)
+void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind, const BookExtras& extras)
 {
     TZThread* ctx = &session;
-    const QList<TableSpec> tables = schemaTables(schemaKind);
+    QList<TableSpec> tables = schemaTables(schemaKind);
+    if (extras.goodsCodeRows && schemaKind == erp::Schema::G)
+        tables.append(goodsCodeTable());
     BuildSchema(schema, tables);
     for (const TableSpec& spec : tables) {
         TSTable* table = schema.FindTable(spec.name);

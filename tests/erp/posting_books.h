@@ -55,8 +55,13 @@ struct AnalyticLine {
     QString key;
 };
 
+// Tables only some tests lay out, as they change what other rules do.
+struct BookExtras {
+    bool goodsCodeRows = false;  // schema G's EIDH0_CODE: a goods line's unit is then its code's
+};
+
 // Builds the dictionary, creates its tables and fills the master data.
-void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind);
+void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind, const BookExtras& extras = {});
 
 // The request an invoice form sends: mode 2 new, 1 edit, 3 delete.
 FormSaveRequest InvoiceRequest(erp::Schema schemaKind, int mode, const QString& key, const Invoice& invoice);
