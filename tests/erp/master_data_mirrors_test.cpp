@@ -2,7 +2,8 @@
 // goods item, partner or person gets its platform mirror once (a goods item its one code
 // row too); a record without a code is coded by the time it is stored; a goods series is
 // numbered by its colour and size; a partner that is an own company keeps its company
-// record named after it.
+// record named after it; a partner table with a change marker marks new and changed
+// partners.
 
 #include "erp/goods_schema.h"
 #include "tests/erp/posting_fixture.h"
@@ -109,6 +110,37 @@ TEST_P(MasterDataMirrorsTest, APersonGetsOneContactAndEachAddressOnce)
     EXPECT_EQ(rows(QStringLiteral("SELECT c.DISP_NAME, m.MADDRESS FROM OV_CONTACT c, OV_CONTACT_MAILADDR m WHERE "
                                   "m.OV_CONTACT = c.OV_CONTACT ORDER BY m.OV_CONTACT_MAILADDR")),
               (QStringList{"Anna Papa|anna@example.com", "Anna Papa|anna@work.example"}));
+}
+
+// A schema G partner table with a change marker: the partner's name is its e_SYNAL_D, and
+// the marker says new ("1") or changed after it was collected ("2").
+class PartnerChangeMarkerTest : public PostingFixture {
+protected:
+    PartnerChangeMarkerTest()
+    {
+        schemaKind = erp::Schema::G;
+        bookExtras.partnerChangeMarker = true;
+    }
+};
+
+TEST_F(PartnerChangeMarkerTest, APartnerIsNamedByItsSecondNameAndMarkedWhenChanged)
+{
+    const auto store = [this](int mode, const QString& key, const QString& name) {
+        FormSaveRequest request;
+        request.mode = mode;
+        request.masterKey = key;
+        request.tables << FormSaveTable{QStringLiteral("SYNAL"), QString(), {"PERIGR", "e_SYNAL_D"}, {{"typed", name}}};
+        return saveRequest(request);
+    };
+    const FormSaveReply made = store(2, QString(), QStringLiteral("Epsilon"));
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    const QString partner = QStringLiteral("SELECT PERIGR, e_UPDATE_KEF FROM SYNAL WHERE SYNAL = %1").arg(made.key);
+    EXPECT_EQ(rows(partner), QStringList{"Epsilon|1"});
+    ASSERT_TRUE(store(1, made.key, QStringLiteral("Epsilon SA")).ok);
+    EXPECT_EQ(rows(partner), QStringList{"Epsilon SA|1"}) << "not collected yet: still new";
+    exec(QStringLiteral("UPDATE SYNAL SET e_UPDATE_KEF = 0"));
+    ASSERT_TRUE(store(1, made.key, QStringLiteral("Epsilon AE")).ok);
+    EXPECT_EQ(rows(partner), QStringList{"Epsilon AE|2"});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSchemas, MasterDataMirrorsTest, testing::Values(erp::Schema::A, erp::Schema::G),

@@ -556,6 +556,11 @@ void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind,
     QList<TableSpec> tables = schemaTables(schemaKind);
     if (extras.goodsCodeRows && schemaKind == erp::Schema::G)
         tables.append(goodsCodeTable());
+    if (extras.partnerChangeMarker && schemaKind == erp::Schema::G)
+        for (TableSpec& spec : tables)
+            if (spec.name == erp::NamesOf(schemaKind).partner)
+                spec.fields += QList<FieldSpec>{field(QStringLiteral("e_UPDATE_KEF"), kInteger),
+                                                field(QStringLiteral("e_SYNAL_D"), kText, 60)};
     BuildSchema(schema, tables);
     for (const TableSpec& spec : tables) {
         TSTable* table = schema.FindTable(spec.name);

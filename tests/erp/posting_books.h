@@ -58,6 +58,8 @@ struct AnalyticLine {
 // Tables only some tests lay out, as they change what other rules do.
 struct BookExtras {
     bool goodsCodeRows = false;  // schema G's EIDH0_CODE: a goods line's unit is then its code's
+    // Schema G's partners with a change marker and e_SYNAL_D, which then names every partner.
+    bool partnerChangeMarker = false;
 };
 
 // Builds the dictionary, creates its tables and fills the master data.
