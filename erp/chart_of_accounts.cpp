@@ -7,9 +7,17 @@
 #include "erp/posting_tables.h"
 #include "storage/schema_model.h"
 
+#include <vector>
+
 namespace zentra::erp {
 
 namespace {
+
+// An account's column copied to the partner it stands for, and the partner's column.
+struct PartnerDetail {
+    const char* account;
+    const char* partner;
+};
 
 struct ChartColumns {
     const char* separatorParameter;
@@ -17,13 +25,54 @@ struct ChartColumns {
     const char* parent;
     const char* higherLevel;  // 1: has sub-accounts or stands at the top; 2: a leaf below
     const char* lastLevel;    // G only: 2 when another account's code continues this one's
+    const char* partnerFlag;  // 1: the account stands for a partner
+    const char* partnerCode;
+    // Code, name, city, street, postal code, phone, fax, VAT number, (G) tax office and
+    // occupation, in that order.
+    std::vector<PartnerDetail> partnerDetails;
 };
 
 const ChartColumns& columnsOf(Schema schema)
 {
-    static const ChartColumns g{"LOG_CODE_SEPAR", "BATH", "LOG0", "ANOT_BA_FLAG", "TEL_BA_FLAG"};
-    static const ChartColumns a{"OV_ERP_ACCOUNT_CODE_SEPAR", "GRADE", "ACCOUNT0", "HIGH_ACCOUNT_FLAG", nullptr};
+    static const ChartColumns g{"LOG_CODE_SEPAR",
+                                "BATH",
+                                "LOG0",
+                                "ANOT_BA_FLAG",
+                                "TEL_BA_FLAG",
+                                "SYNAL_FLAG",
+                                "KODIKOS",
+                                {{"CODE", "KODIKOS"},
+                                 {"TITLE", "PERIGR"},
+                                 {"POLI", "POLI"},
+                                 {"ODOS", "ODAR"},
+                                 {"TAXKO", "TXKD"},
+                                 {"TEL", "TEL"},
+                                 {"FAX", "FAX"},
+                                 {"AFM", "AFM_AT"},
+                                 {"DOY", "DOY"},
+                                 {"EPAG", "OCCUP"}}};
+    static const ChartColumns a{"OV_ERP_ACCOUNT_CODE_SEPAR",
+                                "GRADE",
+                                "ACCOUNT0",
+                                "HIGH_ACCOUNT_FLAG",
+                                nullptr,
+                                "BUSINESS_FLAG",
+                                "CODE",
+                                {{"CODE", "CODE"},
+                                 {"TITLE", "DESCR"},
+                                 {"CITY", "CITY"},
+                                 {"ODOS", "STREET_NO"},
+                                 {"TAXKO", "POST_AREA_CODE"},
+                                 {"TEL", "TEL"},
+                                 {"FAX", "FAX"},
+                                 {"VAT_NO", "VAT_NO"},
+                                 {"EPAG", "OCCUP"}}};
     return schema == Schema::G ? g : a;
+}
+
+bool standsForPartner(PostingRun& run, TSTable& account)
+{
+    return FieldText(account, QLatin1String(columnsOf(run.schema).partnerFlag)).trimmed() == u"1";
 }
 
 QString separatorOf(PostingRun& run)
@@ -38,6 +87,33 @@ QString separatorOf(PostingRun& run)
 QString keyOf(TSTable& account, const PostingNames& n)
 {
     return FieldText(account, account.keyField ? account.keyField->name : n.account);
+}
+
+// The partner the account stands for takes its code and details: the partner the account
+// is linked to, else the one named as the account's title, else a new one.
+void keepPartnerInStep(PostingRun& run, TSTable& account)
+{
+    const PostingNames& n = run.names;
+    TableCopy partners(run.session, n.partner);
+    // Sought by its link first, so that a new title renames the partner instead of making
+    // a second one with the same code.
+    bool found = partners.seekKey(FieldText(account, n.partner).trimmed());
+    const QString title = FieldText(account, QStringLiteral("TITLE"));
+    if (!found && !title.isEmpty())
+        found = partners.seekKey(QueryValue(
+            &run.session, QStringLiteral("SELECT %1 FROM %1 WHERE (%2 = :T)").arg(n.partner, n.partnerName), {title}));
+    if (found)
+        partners.edit();
+    else
+        partners.append();
+    for (const PartnerDetail& detail : columnsOf(run.schema).partnerDetails) {
+        // A column the chart lacks leaves the partner's own value.
+        if (HasField(account, QLatin1String(detail.account)))
+            SetFieldText(partners.entry(), QLatin1String(detail.partner),
+                         FieldText(account, QLatin1String(detail.account)));
+    }
+    partners.post();
+    SetFieldText(account, n.partner, partners.lastKey());
 }
 
 }  // namespace
@@ -93,6 +169,9 @@ void AccountBeforePost(PostingRun& run, TSTable& account)
                                && next.value(n.account.toUpper()) != keyOf(account, n);
         SetFieldText(account, QLatin1String(c.lastLevel), continued ? QStringLiteral("2") : QStringLiteral("1"));
     }
+
+    if (standsForPartner(run, account))
+        keepPartnerInStep(run, account);
 }
 
 void AccountAfterPost(PostingRun& run, TSTable& account)
@@ -102,6 +181,24 @@ void AccountAfterPost(PostingRun& run, TSTable& account)
     row.insert(n.account.toUpper(), keyOf(account, n));
     row.insert(n.accountParent, FieldText(account, QLatin1String(columnsOf(run.schema).parent)));
     NoteTouchedAccount(run, row);
+
+    // The partner of the account's code is linked back to it.
+    if (!standsForPartner(run, account))
+        return;
+    const QString key = keyOf(account, n);
+    const Record partner =
+        FirstRow(run.session,
+                 QStringLiteral("SELECT %1, %2 FROM %1 WHERE (%3 = :C)")
+                     .arg(n.partner, n.partnerAccount, QLatin1String(columnsOf(run.schema).partnerCode)),
+                 {FieldText(account, QStringLiteral("CODE"))});
+    if (partner.isEmpty() || partner.value(n.partnerAccount.toUpper()) == key)
+        return;
+    TableCopy partners(run.session, n.partner);
+    if (!partners.seekKey(partner.value(n.partner.toUpper())))
+        return;
+    partners.edit();
+    SetFieldText(partners.entry(), n.partnerAccount, key);
+    partners.post();
 }
 
 }  // namespace zentra::erp

@@ -5,11 +5,10 @@
 #include "core/zthread.h"
 #include "erp/goods_schema.h"
 #include "erp/posting_tables.h"
+#include "erp/schema_g_record_rules.h"
 #include "platform/base/day_number.h"
-#include "platform/db/dataset.h"
 #include "storage/schema_model.h"
 #include "storage/sql_literal.h"
-#include "storage/ztable.h"
 
 #include <QDateTime>
 
@@ -97,11 +96,7 @@ void PartnerBeforePost(PostingRun& run, TSTable& partner)
     defaultCode(run, partner, g ? QStringLiteral("KODIKOS") : QStringLiteral("CODE"));
     if (g && HasField(partner, QStringLiteral("e_UPDATE_KEF"))) {
         SetFieldText(partner, n.partnerName, FieldText(partner, QStringLiteral("e_SYNAL_D")));
-        const bool inserting = partner.TableData && partner.TableData->state() == db::Dataset::State::Insert;
-        if (inserting)
-            SetFieldText(partner, QStringLiteral("e_UPDATE_KEF"), QStringLiteral("1"));
-        else if (IsNoKey(FieldText(partner, QStringLiteral("e_UPDATE_KEF"))))
-            SetFieldText(partner, QStringLiteral("e_UPDATE_KEF"), QStringLiteral("2"));
+        MarkRecordChange(partner, QStringLiteral("e_UPDATE_KEF"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "erp/posting_dates.h"
 
+#include "erp/form_time_stamp.h"
 #include "erp/posting_schema.h"
 #include "erp/posting_sql.h"
 
@@ -109,7 +110,11 @@ void RegisterFormDateLockCheck(FormRuntime& forms)
         if (event != form_event::CloseQuery || !IsGuiMode() || !session)
             return true;
         try {
-            return CheckFormEventDateLock(form, *session);
+            if (!CheckFormEventDateLock(form, *session))
+                return false;
+            if (erp::PostsSchemaGHere(*session))
+                erp::StampFormTime(form, *session);
+            return true;
         } catch (const std::exception& error) {
             UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(error));
             return false;

@@ -29,7 +29,9 @@ bool CheckEventDateLock(const QString& eventType, double eventDate, TZThread& se
 // and date (DATE, DATE_ORCL on Oracle); any other form passes.
 bool CheckFormEventDateLock(TDForm& form, TZThread& session);
 // Every form the user saves in an interactive run asks the form's check before it
-// saves; a refusal keeps the form open with its data and shows the refusal's message.
+// saves; a refusal keeps the form open with its data and shows the refusal's message. On
+// the instance that posts schema G a form that passes is then stamped with the time
+// (erp/form_time_stamp.h).
 void RegisterFormDateLockCheck(FormRuntime& forms);
 // The record (a row of EVENT being posted) against the fiscal use: its date must lie in
 // the use and in its period; an event without a period gets the last ordinary period

@@ -20,6 +20,7 @@
 #include "erp/posting_sql.h"
 #include "erp/posting_tables.h"
 #include "erp/projects.h"
+#include "erp/schema_g_record_rules.h"
 #include "platform/db/dataset.h"
 #include "storage/schema_model.h"
 #include "storage/ztable.h"
@@ -85,6 +86,10 @@ constexpr HandlerRow kHandlers[] = {
     {2004, "SYNAL", "OV_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerBeforePost(r, t); }},
     {2005, "SYNAL", "OV_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerAfterPost(r, t); }},
     {2004, "PERSON", nullptr, [](PostingRun& r, int, TSTable& t) { PersonBeforePost(r, t); }},
+    // Schema G's small record rules beside the chart.
+    {2005, "KENCOST", nullptr, [](PostingRun& r, int, TSTable& t) { KencostAfterPost(r, t); }},
+    {2004, "e_SLORDTRANS1", nullptr, [](PostingRun& r, int, TSTable& t) { UpdateKefMarker(r, t); }},
+    {2004, "MISTH", nullptr, [](PostingRun& r, int, TSTable& t) { MisthBeforePost(r, t); }},
     {3012, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
     {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); ShowNewEventNumber(r); }},
 };

@@ -120,6 +120,108 @@ TEST_P(ChartOfAccountsTest, ATreeThatDoesNotHoldTogetherIsRefused)
     }
 }
 
+// An account that stands for a partner keeps that partner in step: a title no partner
+// has makes one with the account's code and details, linked both ways; storing the
+// account again (retitled too) updates that same partner; a title an existing partner has
+// takes that partner.
+TEST_P(ChartOfAccountsTest, APartnerAccountKeepsItsPartnerInStep)
+{
+    useSeparator(QStringLiteral("."));
+    const erp::PostingNames& n = names();
+    const bool g = schemaKind == erp::Schema::G;
+    const QString flag = g ? QStringLiteral("SYNAL_FLAG") : QStringLiteral("BUSINESS_FLAG");
+    // The account's details and the partner columns they land in, in the same order.
+    const QStringList details = g ? QStringList{"POLI", "ODOS", "TAXKO", "TEL", "FAX", "AFM", "DOY", "EPAG"}
+                                  : QStringList{"CITY", "ODOS", "TAXKO", "TEL", "FAX", "VAT_NO", "EPAG"};
+    const QString partnerDetails =
+        g ? QStringLiteral("KODIKOS, PERIGR, POLI, ODAR, TXKD, TEL, FAX, AFM_AT, DOY, OCCUP")
+          : QStringLiteral("CODE, DESCR, CITY, STREET_NO, POST_AREA_CODE, TEL, FAX, VAT_NO, OCCUP");
+    const auto values = [g](const QString& city) {
+        return g ? QStringList{city, "Main 1", "26000", "2610", "2611", "099", "Patras A", "Trade"}
+                 : QStringList{city, "Main 1", "26000", "2610", "2611", "099", "Trade"};
+    };
+    const auto store = [&](int mode, const QString& code, const QString& title, const QString& city) {
+        FormSaveRequest request;
+        request.mode = mode;
+        request.masterKey = mode == 1 ? code : QString();
+        request.company = QStringLiteral("1");
+        request.tables << FormSaveTable{n.account,
+                                        QString(),
+                                        QStringList{n.account, "CODE", "TITLE", n.accountMovable, flag} + details,
+                                        {QStringList{code, code, title, "1", "1"} + values(city)}};
+        return saveRequest(request);
+    };
+    // The partner the account is linked to, with the account it is linked back to.
+    const auto partnerOf = [&](const QString& code) {
+        const QString key =
+            value(QStringLiteral("SELECT %1 FROM %2 WHERE CODE = '%3'").arg(n.partner, n.account, code));
+        return rows(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %3 = %4")
+                        .arg(partnerDetails, n.partnerAccount, n.partner, key.isEmpty() ? QStringLiteral("-1") : key));
+    };
+    const QString partners = QStringLiteral("SELECT COUNT(*) FROM %1").arg(n.partner);
+    const QString before = value(partners);
+
+    const FormSaveReply made =
+        store(2, QStringLiteral("38.00.05"), QStringLiteral("Delta Co"), QStringLiteral("Patras"));
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    const QString delta = QStringLiteral("38.00.05|Delta Co|Patras|Main 1|26000|2610|2611|099|")
+                          + (g ? QStringLiteral("Patras A|") : QString()) + QStringLiteral("Trade|38.00.05");
+    EXPECT_EQ(partnerOf(QStringLiteral("38.00.05")), QStringList{delta}) << "made, with the details, linked both ways";
+    EXPECT_EQ(value(partners).toInt(), before.toInt() + 1);
+
+    ASSERT_TRUE(store(1, QStringLiteral("38.00.05"), QStringLiteral("Delta Co"), QStringLiteral("Athens")).ok);
+    EXPECT_EQ(partnerOf(QStringLiteral("38.00.05")),
+              QStringList{QString(delta).replace(QStringLiteral("Patras|"), QStringLiteral("Athens|"))});
+    ASSERT_TRUE(store(1, QStringLiteral("38.00.05"), QStringLiteral("Delta SA"), QStringLiteral("Athens")).ok);
+    EXPECT_EQ(partnerOf(QStringLiteral("38.00.05")).value(0).section(u'|', 1, 2), "Delta SA|Athens")
+        << "a new title renames the partner";
+    EXPECT_EQ(value(partners).toInt(), before.toInt() + 1) << "always the same partner";
+
+    // Gamma (202) is a partner without an account: an account titled so takes it.
+    ASSERT_TRUE(store(2, QStringLiteral("38.00.06"), QStringLiteral("Gamma"), QStringLiteral("Volos")).ok);
+    EXPECT_EQ(value(QStringLiteral("SELECT %1 FROM %2 WHERE CODE = '38.00.06'").arg(n.partner, n.account)), "202");
+    EXPECT_EQ(value(QStringLiteral("SELECT %1 FROM %2 WHERE %2 = 202").arg(n.partnerAccount, n.partner)), "38.00.06");
+    EXPECT_EQ(value(partners).toInt(), before.toInt() + 1);
+
+    // An account that stands for no partner touches none.
+    ASSERT_TRUE(storeAccount(QStringLiteral("38.00.07")).ok);
+    EXPECT_EQ(value(partners).toInt(), before.toInt() + 1);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE = '38.00.07' AND %2 > 0").arg(n.account, n.partner)),
+        "0");
+}
+
+// Schema G's cost records keep an account of their own in the chart, which the chart's
+// rules place in the tree.
+TEST_P(ChartOfAccountsTest, ACostRecordShowsUpAsANonMovableAccount)
+{
+    if (schemaKind != erp::Schema::G)
+        GTEST_SKIP() << "cost records are schema G's";
+    useSeparator(QStringLiteral("."));
+    const auto store = [this](int mode, const QString& key, const QStringList& values) {
+        FormSaveRequest request;
+        request.mode = mode;
+        request.masterKey = key;
+        request.tables << FormSaveTable{QStringLiteral("KENCOST"), QString(), {"CODE", "TITLE", "KYRIO"}, {values}};
+        return saveRequest(request);
+    };
+    const FormSaveReply centres = store(2, QString(), {"90", "Cost centres", "K"});
+    ASSERT_TRUE(centres.ok) << centres.error.toStdString();
+    ASSERT_TRUE(store(2, QString(), {"90.01", "Workshop", "K1"}).ok);
+    ASSERT_TRUE(store(1, centres.key, {"90", "All cost centres", "K"}).ok);
+    const QString chart =
+        QStringLiteral("SELECT CODE, TITLE, KYRIO, KIN_FLAG, ANAL, BATH, LOG0, ANOT_BA_FLAG, TEL_BA_FLAG "
+                       "FROM LOG WHERE CODE LIKE '90%' ORDER BY CODE");
+    EXPECT_EQ(rows(chart), (QStringList{"90|All cost centres|K|2|1|1|0|1|2", "90.01|Workshop|K1|2|1|2|90|2|1"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT LOG0 FROM LOG1 WHERE LOG = '90.01'")), "90") << "noted as touched";
+
+    // A cost record under a movable account is refused with the chart's message.
+    const FormSaveReply refused = store(2, QString(), {"70.00.01", "Sales costs", "K"});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "Ο ανωτεροβάθμιος 70.00 χαρακτηρίσθηκε ώς κινούμενος !");
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KENCOST WHERE CODE = '70.00.01'")), "0");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSchemas, ChartOfAccountsTest, testing::Values(erp::Schema::A, erp::Schema::G),
                          [](const testing::TestParamInfo<erp::Schema>& info) {
                              return std::string("Schema") + erp::SchemaName(info.param);

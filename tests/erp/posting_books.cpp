@@ -100,6 +100,9 @@ QList<TableSpec> analyticTables();
 QList<TableSpec> projectTables();
 // The platform tables schema G's master records are mirrored into.
 QList<TableSpec> mirrorTables();
+// What the chart's partner accounts, the goods items and schema G's small record rules
+// read and write, added to the books' tables.
+void addRecordRuleTables(QList<TableSpec>& tables, erp::Schema schema);
 
 TableSpec table(const QString& name, const QString& key, QList<FieldSpec> fields, QList<IndexSpec> more = {})
 {
@@ -286,6 +289,7 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                         {field(QStringLiteral("HMER_XRHSHS"), kCounter), field(QStringLiteral("XRHSH"), kInteger),
                          field(QStringLiteral("HMER"), kInteger), field(QStringLiteral("APO"), kDate),
                          field(QStringLiteral("EOS"), kDate), field(QStringLiteral("KLEISIMO"), kDate)}));
+    addRecordRuleTables(tables, schema);
     return tables;
 }
 
@@ -356,6 +360,61 @@ QList<TableSpec> mirrorTables()
               {field(QStringLiteral("OV_CONTACT_MAILADDR"), kCounter), field(QStringLiteral("MADDRESS"), kText, 100),
                field(QStringLiteral("OV_CONTACT"), kInteger)}),
     };
+}
+
+// The chart of accounts and the partners with the details a partner account copies (and
+// the account's title, which names its partner; schema G's cost-record columns); the
+// series of goods items; schema G's cost records, payroll records and order transfers.
+void addRecordRuleTables(QList<TableSpec>& tables, erp::Schema schema)
+{
+    const erp::PostingNames& n = erp::NamesOf(schema);
+    const bool g = schema == erp::Schema::G;
+    const auto texts = [](std::initializer_list<const char*> names) {
+        QList<FieldSpec> fields;
+        for (const char* name : names)
+            fields.append(field(QLatin1String(name), kText, 40));
+        return fields;
+    };
+    for (TableSpec& spec : tables) {
+        if (spec.name == n.account) {
+            spec.fields.append(field(QLatin1String(g ? "SYNAL_FLAG" : "BUSINESS_FLAG"), kInteger));
+            spec.fields +=
+                g ? texts({"TITLE", "POLI", "ODOS", "TAXKO", "TEL", "FAX", "AFM", "DOY", "EPAG", "KYRIO", "ANAL"})
+                  : texts({"TITLE", "CITY", "ODOS", "TAXKO", "TEL", "FAX", "VAT_NO", "EPAG"});
+        } else if (spec.name == n.partner) {
+            spec.fields += g ? texts({"POLI", "ODAR", "TXKD", "TEL", "FAX", "AFM_AT", "DOY", "OCCUP"})
+                             : texts({"CITY", "STREET_NO", "POST_AREA_CODE", "TEL", "FAX", "VAT_NO", "OCCUP"});
+        }
+    }
+    const erp::GoodsNames& goods = erp::GoodsNamesOf(schema);
+    const QString series = g ? QStringLiteral("EIDH0_SEIR") : QStringLiteral("OV_GOOD_SEIR");
+    tables.append(table(
+        series, series,
+        QList<FieldSpec>{field(series, kCounter), field(goods.goods, kInteger)}
+            + (g ? texts({"XROMA", "MEGETHOS", "SERIAL_NUMBER"}) : texts({"COLOR", "GOOD_SIZE", "SERIAL_NUMBER"}))));
+    if (!g)
+        return;
+    tables.append(
+        table(QStringLiteral("KENCOST"), QStringLiteral("KENCOST"),
+              QList<FieldSpec>{field(QStringLiteral("KENCOST"), kCounter)} + texts({"CODE", "TITLE", "KYRIO"})));
+    tables.append(table(QStringLiteral("MISTH"), QStringLiteral("MISTH"),
+                        QList<FieldSpec>{field(QStringLiteral("MISTH"), kCounter), field(n.partner, kInteger)}
+                            + texts({"SYNAL_D", "NOTE"})));
+    tables.append(table(QStringLiteral("e_SLORDTRANS1"), QStringLiteral("e_SLORDTRANS1"),
+                        QList<FieldSpec>{field(QStringLiteral("e_SLORDTRANS1"), kCounter),
+                                         field(QStringLiteral("UPDATE_KEF"), kInteger)}
+                            + texts({"NOTE"})));
+}
+
+// Schema G's code rows of goods items (with them a goods line's unit is its code's).
+TableSpec goodsCodeTable()
+{
+    const erp::GoodsNames& goods = erp::GoodsNamesOf(erp::Schema::G);
+    QList<FieldSpec> fields{field(goods.goodsCodes, kCounter), field(goods.goods, kInteger),
+                            field(QStringLiteral("MM"), kInteger)};
+    for (const char* name : {"CODE", "DESCR", "REL"})
+        fields.append(field(QLatin1String(name), kText, 40));
+    return table(goods.goodsCodes, goods.goodsCodes, fields);
 }
 
 QList<TableSpec> goodsTables(erp::Schema schema)
@@ -491,10 +550,17 @@ void layOutGoods(TZThread& session, erp::Schema schemaKind)
 
 }  // namespace
 
-void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind)
+void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind, const BookExtras& extras)
 {
     TZThread* ctx = &session;
-    const QList<TableSpec> tables = schemaTables(schemaKind);
+    QList<TableSpec> tables = schemaTables(schemaKind);
+    if (extras.goodsCodeRows && schemaKind == erp::Schema::G)
+        tables.append(goodsCodeTable());
+    if (extras.partnerChangeMarker && schemaKind == erp::Schema::G)
+        for (TableSpec& spec : tables)
+            if (spec.name == erp::NamesOf(schemaKind).partner)
+                spec.fields += QList<FieldSpec>{field(QStringLiteral("e_UPDATE_KEF"), kInteger),
+                                                field(QStringLiteral("e_SYNAL_D"), kText, 60)};
     BuildSchema(schema, tables);
     for (const TableSpec& spec : tables) {
         TSTable* table = schema.FindTable(spec.name);

@@ -55,8 +55,15 @@ struct AnalyticLine {
     QString key;
 };
 
+// Tables only some tests lay out, as they change what other rules do.
+struct BookExtras {
+    bool goodsCodeRows = false;  // schema G's EIDH0_CODE: a goods line's unit is then its code's
+    // Schema G's partners with a change marker and e_SYNAL_D, which then names every partner.
+    bool partnerChangeMarker = false;
+};
+
 // Builds the dictionary, creates its tables and fills the master data.
-void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind);
+void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind, const BookExtras& extras = {});
 
 // The request an invoice form sends: mode 2 new, 1 edit, 3 delete.
 FormSaveRequest InvoiceRequest(erp::Schema schemaKind, int mode, const QString& key, const Invoice& invoice);

@@ -14,7 +14,7 @@ void PostingFixture::SetUp()
     if (HasFatalFailure() || IsSkipped())
         return;
     schema = std::make_shared<TRdb>();
-    LayOutPostingBooks(*ctx, *schema, schemaKind);
+    LayOutPostingBooks(*ctx, *schema, schemaKind, bookExtras);
     server->Schema = schema;
     server->HostedHere = true;
     ErpSwitches& switches = server->State<ErpSwitches>();

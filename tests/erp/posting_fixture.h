@@ -29,6 +29,7 @@ protected:
     const erp::PostingNames& names() const;
 
     erp::Schema schemaKind = erp::Schema::A;  // set before SetUp
+    BookExtras bookExtras;                    // set before SetUp
     std::unique_ptr<TAgent> agent;
 };
 

@@ -1,6 +1,7 @@
 // Schema G's small record rules through the server's form save: a project registered,
 // awarded and executed by the lines of its events, with one ledger row, the latest
-// line's; a person row's comments as dated notes; a coding's combined scenario and level.
+// line's; a person row's comments as dated notes; a coding's combined scenario and level;
+// a payroll record's partner name; an order transfer's change marker.
 
 #include "tests/erp/posting_fixture.h"
 
@@ -85,6 +86,44 @@ TEST_F(SchemaGRecordsTest, APersonRowsCommentsBecomeDatedNotesAndACodingItsLevel
 
     ASSERT_TRUE(saveRecord(2, QString(), QStringLiteral("CODING"), {"SCENARIO", "LEVEL"}, {"AB", "3"}).ok);
     EXPECT_EQ(value(QStringLiteral("SELECT SC_LEV FROM CODING")), "AB- 3");
+}
+
+TEST_F(SchemaGRecordsTest, APayrollRecordShowsItsPartnersName)
+{
+    struct Case {
+        const char* partner;
+        const char* name;
+    };
+    // Alpha Ltd is partner 200; partner 999 does not exist, and the name sent stays.
+    for (const Case& c : {Case{"200", "Alpha Ltd"}, Case{"999", "as typed"}, Case{"", "as typed"}}) {
+        const FormSaveReply payroll =
+            saveRecord(2, QString(), QStringLiteral("MISTH"), {"SYNAL", "SYNAL_D"}, {c.partner, "as typed"});
+        ASSERT_TRUE(payroll.ok) << payroll.error.toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT SYNAL_D FROM MISTH WHERE MISTH = %1").arg(payroll.key)), c.name)
+            << c.partner;
+    }
+}
+
+// An order transfer's marker tells the collector of changes what is new ("1") and what
+// changed after it was collected ("2"); the collector resets it to 0.
+TEST_F(SchemaGRecordsTest, AnOrderTransferCarriesItsChangeMarker)
+{
+    const QString table = QStringLiteral("e_SLORDTRANS1");
+    const FormSaveReply made = saveRecord(2, QString(), table, {"NOTE"}, {"new"});
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    const QString marker =
+        QStringLiteral("SELECT UPDATE_KEF FROM e_SLORDTRANS1 WHERE e_SLORDTRANS1 = %1").arg(made.key);
+    EXPECT_EQ(value(marker), "1");
+    struct Step {
+        const char* stored;  // the marker before the edit; empty: as it is
+        const char* after;
+    };
+    for (const Step& step : {Step{"", "1"}, Step{"0", "2"}, Step{"", "2"}, Step{"1", "1"}}) {
+        if (*step.stored)
+            exec(QStringLiteral("UPDATE e_SLORDTRANS1 SET UPDATE_KEF = %1").arg(QLatin1String(step.stored)));
+        ASSERT_TRUE(saveRecord(1, made.key, table, {"NOTE"}, {"edited"}).ok);
+        EXPECT_EQ(value(marker), step.after) << step.stored;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// Schema G's forms of the APOG and PWL data groups record when they were saved: as such a
+// form's close query passes, its field bound to TIME takes the current time, so the time
+// is saved with the form's data.
+
+namespace zentra {
+
+class TDForm;
+class TZThread;
+
+namespace erp {
+
+// Whether the session's application posts in schema G on this instance (the one that
+// hosts it, schema A not on): only there are forms stamped.
+bool PostsSchemaGHere(const TZThread& session);
+
+// Stamps a form in ptEdit or ptAppend that has a data group APOG, and again one that has
+// a data group PWL: the field bound to TIME (TIME_ORCL on Oracle) takes the current time
+// of the form runtime's clock, written as the session's dialect writes a time. A form in
+// another mode, or without such a group or field, is left as it is.
+void StampFormTime(TDForm& form, TZThread& session);
+
+}  // namespace erp
+}  // namespace zentra
