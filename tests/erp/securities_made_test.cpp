@@ -58,13 +58,13 @@ protected:
     }
 
     // The securities, each as number|face amount|type|status|first party|its name|second
-    // party|its name.
+    // party|its name|maturity date.
     QStringList securities()
     {
         const erp::PostingNames& n = names();
-        return rows(QStringLiteral("SELECT NUMBER, %2, %3, %4, %5, %6, %7, %8 FROM %1 ORDER BY %1")
+        return rows(QStringLiteral("SELECT NUMBER, %2, %3, %4, %5, %6, %7, %8, %9 FROM %1 ORDER BY %1")
                         .arg(n.security, n.faceAmount, n.securityType, n.securityStatus, n.firstParty, n.firstPartyName,
-                             n.secondParty, n.secondPartyName));
+                             n.secondParty, n.secondPartyName, n.maturityDate));
     }
 
     // The securities ledger rows, each as type|security|status|document|event|creator.
@@ -99,8 +99,9 @@ TEST_P(SecuritiesMadeTest, APartnerLinkedRowMakesItsSecurityOnlyWithAPaymentDate
         QStringList security;  // empty: none is made
     } const cases[] = {
         {"debit 20", paymentDay, "20", "0",
-         QStringList{"Alpha Lt, " + paymentDate + ", 20|20|2|2|100|Our Company|200|"}},
-        {"credit 20", paymentDay, "0", "20", QStringList{"Alpha Lt, " + paymentDate + ", 20|20|2|2|200||201|Beta SA"}},
+         QStringList{"Alpha Lt, " + paymentDate + ", 20|20|2|2|100|Our Company|200||" + paymentDate}},
+        {"credit 20", paymentDay, "0", "20",
+         QStringList{"Alpha Lt, " + paymentDate + ", 20|20|2|2|200||201|Beta SA|" + paymentDate}},
         {"no payment date", QString(), "20", "0", {}},
         // No amount gives no number: sought by an empty number, it would take over any
         // security stored without one.
@@ -115,7 +116,7 @@ TEST_P(SecuritiesMadeTest, APartnerLinkedRowMakesItsSecurityOnlyWithAPaymentDate
                               {{QString(), "30.00.200", c.debit, c.credit}, {QString(), "70.00", c.credit, c.debit}}};
         const FormSaveReply reply = save(2, QString(), voucher);
         ASSERT_TRUE(reply.ok) << c.name << ": " << reply.error.toStdString();
-        EXPECT_EQ(securities(), QStringList{"|5||||||"} + c.security) << c.name;
+        EXPECT_EQ(securities(), QStringList{"|5|||||||"} + c.security) << c.name;
         const QStringList expectedRows =
             c.security.isEmpty() ? QStringList()
                                  : QStringList{"10|" + value(QStringLiteral("SELECT MAX(%1) FROM %1").arg(n.security))
@@ -144,7 +145,8 @@ TEST_P(SecuritiesMadeTest, StoredAgainTheRowUpdatesItsSecurityAndTheEventsDelete
     voucher.lines[1][0] = lineKeys[1];
     const FormSaveReply again = save(1, made.key, voucher);
     ASSERT_TRUE(again.ok) << again.error.toStdString();
-    EXPECT_EQ(securities(), QStringList{"Alpha Lt, " + paymentDate + ", 20|20|2|2|100|Our Company|200|"});
+    EXPECT_EQ(securities(),
+              QStringList{"Alpha Lt, " + paymentDate + ", 20|20|2|2|100|Our Company|200||" + paymentDate});
     EXPECT_EQ(securityKey(), security) << "found by its number, not made anew";
     EXPECT_EQ(securityRows(),
               QStringList{"10|" + security + "|2|JV1A7|" + made.key + "|" + accountRowKey(made.key, "30.00.200")});
@@ -197,10 +199,11 @@ TEST_P(DatedSecurityTest, ALineWithADueDateMakesADatedSecurity)
         int ledgerRows;
     } const cases[] = {
         {"credit 100 in the company's books", QString(), "0", "100",
-         "40.00.00.1, " + paymentDate + ", 100|100|2|2|||100|Our Company", 2},
+         "40.00.00.1, " + paymentDate + ", 100|100|2|2|||100|Our Company|" + paymentDate, 2},
         {"credit 100, no group company", "200", "0", "100",
-         "40.00.00.1, " + paymentDate + ", 100|100|2|2|||200|Alpha Ltd", 0},
-        {"debit 100", QString(), "100", "0", "40.00.00.1, " + paymentDate + ", 100|100|2|2|100|Our Company||", 2},
+         "40.00.00.1, " + paymentDate + ", 100|100|2|2|||200|Alpha Ltd|" + paymentDate, 0},
+        {"debit 100", QString(), "100", "0",
+         "40.00.00.1, " + paymentDate + ", 100|100|2|2|100|Our Company|||" + paymentDate, 2},
     };
     for (const Case& c : cases) {
         for (const char* table : {"AXI", "K_AXI", "K_LOG", "KE_LOG", "EVENT"})
