@@ -14,10 +14,16 @@ namespace {
 struct SecurityMovement {
     QString security;
     QVariant date;
-    QString document, currency, reason, status, eventKey;
-    QString type, createdBy;
+    QString document;
+    QString currency;
+    QString reason;
+    QString status;
+    QString eventKey;
+    QString type;
+    QString createdBy;
     // The accounts the movement debits and credits ("0": none).
-    QString debitAccount = QStringLiteral("0"), creditAccount = QStringLiteral("0");
+    QString debitAccount = QStringLiteral("0");
+    QString creditAccount = QStringLiteral("0");
 };
 
 void appendSecurityMovement(PostingRun& run, const SecurityMovement& m)
@@ -118,10 +124,15 @@ void MakeSecurityOfPartnerRow(PostingRun& run, TSTable& row)
     securities.post();
 
     const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
-    appendSecurityMovement(run,
-                           {securities.lastKey(), FieldValue(row, dateColumn), eventDocumentText(run, event),
-                            FieldText(row, n.currencyColumn), FieldText(row, n.lineReason), QStringLiteral("2"),
-                            event.value(n.eventKey.toUpper()), QStringLiteral("10"), FieldText(row, n.accountLedger)});
+    appendSecurityMovement(run, {.security = securities.lastKey(),
+                                 .date = FieldValue(row, dateColumn),
+                                 .document = eventDocumentText(run, event),
+                                 .currency = FieldText(row, n.currencyColumn),
+                                 .reason = FieldText(row, n.lineReason),
+                                 .status = QStringLiteral("2"),
+                                 .eventKey = event.value(n.eventKey.toUpper()),
+                                 .type = QStringLiteral("10"),
+                                 .createdBy = FieldText(row, n.accountLedger)});
 }
 
 void MakeDatedSecurity(PostingRun& run, TSTable& line, const Record& event, const Record& account)
@@ -155,10 +166,15 @@ void MakeDatedSecurity(PostingRun& run, TSTable& line, const Record& event, cons
     securities.post();
 
     const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour).toUpper();
-    appendSecurityMovement(run, {securities.lastKey(), event.value(dateColumn), eventDocumentText(run, event),
-                                 event.value(n.currencyColumn.toUpper()), event.value(n.reason1.toUpper()),
-                                 QStringLiteral("2"), event.value(n.eventKey.toUpper()), QStringLiteral("20"),
-                                 FieldText(line, n.accountLine)});
+    appendSecurityMovement(run, {.security = securities.lastKey(),
+                                 .date = event.value(dateColumn),
+                                 .document = eventDocumentText(run, event),
+                                 .currency = event.value(n.currencyColumn.toUpper()),
+                                 .reason = event.value(n.reason1.toUpper()),
+                                 .status = QStringLiteral("2"),
+                                 .eventKey = event.value(n.eventKey.toUpper()),
+                                 .type = QStringLiteral("20"),
+                                 .createdBy = FieldText(line, n.accountLine)});
 }
 
 void WriteLineSecurityRow(PostingRun& run, TSTable& line, const Record& event, const QString& account)
@@ -171,11 +187,17 @@ void WriteLineSecurityRow(PostingRun& run, TSTable& line, const Record& event, c
     const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour).toUpper();
     const bool debited = FieldAmount(line, n.debit) > Amount();
     const bool credited = FieldAmount(line, n.credit) > Amount();
-    appendSecurityMovement(run, {security, event.value(dateColumn), eventDocumentText(run, event),
-                                 event.value(n.currencyColumn.toUpper()), FieldText(line, n.lineReason),
-                                 FieldText(line, n.securityStatus), event.value(n.eventKey.toUpper()),
-                                 QStringLiteral("2"), FieldText(line, n.accountLine),
-                                 debited ? account : QStringLiteral("0"), credited ? account : QStringLiteral("0")});
+    appendSecurityMovement(run, {.security = security,
+                                 .date = event.value(dateColumn),
+                                 .document = eventDocumentText(run, event),
+                                 .currency = event.value(n.currencyColumn.toUpper()),
+                                 .reason = FieldText(line, n.lineReason),
+                                 .status = FieldText(line, n.securityStatus),
+                                 .eventKey = event.value(n.eventKey.toUpper()),
+                                 .type = QStringLiteral("2"),
+                                 .createdBy = FieldText(line, n.accountLine),
+                                 .debitAccount = debited ? account : QStringLiteral("0"),
+                                 .creditAccount = credited ? account : QStringLiteral("0")});
 }
 
 }  // namespace zentra::erp
