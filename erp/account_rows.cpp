@@ -3,6 +3,7 @@
 #include "agents/service_queries.h"
 #include "core/zthread.h"
 #include "erp/account_legs.h"
+#include "erp/account_securities.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_tables.h"
 #include "storage/schema_model.h"
@@ -53,6 +54,7 @@ void writeAccountLineRow(PostingRun& run, TableCopy& ledger, TSTable& line, cons
     SetFieldText(row, QStringLiteral("ARTH_NO"), ArticleLineText(eventKey, QStringLiteral("1")));
     SetFieldText(row, QStringLiteral("ELINK"), accountPartner);
     ledger.post();
+    WriteLineSecurityRow(run, line, event, account);
 }
 
 }  // namespace
@@ -110,8 +112,10 @@ void AccountRowAfterPost(PostingRun& run, TSTable& row)
     run.context.debitSum += FieldAmount(row, n.debit);
     run.context.creditSum += FieldAmount(row, n.credit);
     const Record account = rowByKey(run, n.account, FieldText(row, n.accountKey));
-    if (!account.isEmpty())
-        NoteTouchedAccount(run, account);
+    if (account.isEmpty())
+        return;
+    NoteTouchedAccount(run, account);
+    MakeSecurityOfPartnerRow(run, row);
 }
 
 void AccountRowBeforeDelete(PostingRun& run, TSTable& row)
@@ -135,13 +139,15 @@ void PostAccountLine(PostingRun& run, TSTable& line)
     const QString accountKey = account.value(n.account.toUpper());
     const QString accountPartner = account.value(n.partner.toUpper());
     const PostingContext& c = run.context;
-    if (c.fromCompany.isEmpty() && c.toCompany.isEmpty())
-        return;
-    TableCopy ledger(run.session, n.accountLedger);
-    if (!c.fromCompany.isEmpty())
-        writeAccountLineRow(run, ledger, line, event, accountKey, c.fromCompany, c.fromRecord, accountPartner);
-    if (!c.toCompany.isEmpty())
-        writeAccountLineRow(run, ledger, line, event, accountKey, c.toCompany, c.toRecord, accountPartner);
+    if (!c.fromCompany.isEmpty() || !c.toCompany.isEmpty()) {
+        TableCopy ledger(run.session, n.accountLedger);
+        if (!c.fromCompany.isEmpty())
+            writeAccountLineRow(run, ledger, line, event, accountKey, c.fromCompany, c.fromRecord, accountPartner);
+        if (!c.toCompany.isEmpty())
+            writeAccountLineRow(run, ledger, line, event, accountKey, c.toCompany, c.toRecord, accountPartner);
+    }
+    // Made also when no company of the group keeps the event in its books.
+    MakeDatedSecurity(run, line, event, account);
 }
 
 }  // namespace zentra::erp

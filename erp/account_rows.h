@@ -2,8 +2,10 @@
 // The rules of the account ledger itself, which run for every row whoever writes it (a
 // leg, an account line, a goods transfer): a budget row keeps its amounts apart, an empty
 // amount is 0, the account must exist and be movable, and the row counts into the entry's
-// running totals. And the account lines a user enters on an event, each of which becomes
-// one ledger row in the books of each side's company.
+// running totals, and a partner-linked row of an event with a payment date makes its
+// security. And the account lines a user enters on an event, each of which becomes one
+// ledger row in the books of each side's company (with a securities ledger row when the
+// line names a security); in schema G a line's due date makes a dated security.
 
 #include "erp/posting_run.h"
 #include "erp/posting_tables.h"

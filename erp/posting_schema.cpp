@@ -82,6 +82,19 @@ PostingNames schemaG()
     n.companyEntryIndex = QStringLiteral("ET_EV");
     n.ledgerEntryIndex = QStringLiteral("EETAIR");
     n.partnerBalanceIndex = QStringLiteral("ETSYN");
+    n.security = QStringLiteral("AXI");
+    n.securityLedger = QStringLiteral("K_AXI");
+    n.paymentDate = QStringLiteral("DATE_PLHR");
+    n.faceAmount = QStringLiteral("AXIA");
+    n.securityStatus = QStringLiteral("KAT_AXI");
+    n.securityType = QStringLiteral("T_AXI");
+    n.maturityDate = QStringLiteral("LIXI");
+    n.firstParty = QStringLiteral("APAIT");
+    n.firstPartyName = QStringLiteral("APAIT_NAME");
+    n.secondParty = QStringLiteral("YPOX");
+    n.secondPartyName = QStringLiteral("YPOX_NAME");
+    n.securityDebitAccount = QStringLiteral("LOGX");
+    n.securityCreditAccount = QStringLiteral("LOGP");
     return n;
 }
 
@@ -159,6 +172,19 @@ PostingNames schemaA()
     n.companyEntryIndex = QStringLiteral("CM_EV");
     n.ledgerEntryIndex = QStringLiteral("OV_ECOMP");
     n.partnerBalanceIndex = QStringLiteral("COMBUS");
+    n.security = QStringLiteral("OV_SECUR");
+    n.securityLedger = QStringLiteral("OV_K_SECUR");
+    n.paymentDate = QStringLiteral("PAYMENT_DATE");
+    n.faceAmount = QStringLiteral("AMOUNT");
+    n.securityStatus = QStringLiteral("OV_SECUR_STATUS");
+    n.securityType = QStringLiteral("OV_T_SECUR");
+    n.maturityDate = QStringLiteral("FINAL_DATE");
+    n.firstParty = QStringLiteral("BUSINESS1");
+    n.firstPartyName = QStringLiteral("BUSINESS1_NAME");
+    n.secondParty = QStringLiteral("BUSINESS2");
+    n.secondPartyName = QStringLiteral("BUSINESS2_NAME");
+    n.securityDebitAccount = QStringLiteral("ACCOUNT_DEBIT");
+    n.securityCreditAccount = QStringLiteral("ACCOUNT_GREDIT");
     return n;
 }
 

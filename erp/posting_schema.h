@@ -86,6 +86,20 @@ struct PostingNames {
     QString companyEntryIndex;    // company entry by company and event
     QString ledgerEntryIndex;     // ledger rows by company entry
     QString partnerBalanceIndex;  // balances by company, partner and currency
+
+    // Securities (cheques, bills) made by the account rules: the record, its ledger rows
+    // and the columns those rules fill. The security's key column and a row's or a line's
+    // security column are named as its table; its number is the reserved NUMBER column.
+    QString security;
+    QString securityLedger;
+    QString paymentDate;  // of the event header: due payment of a partner-linked row
+    QString faceAmount;
+    QString securityStatus;  // of the record, its ledger rows and an account line
+    QString securityType;
+    QString maturityDate;
+    QString firstParty, firstPartyName;
+    QString secondParty, secondPartyName;
+    QString securityDebitAccount, securityCreditAccount;  // of a ledger row ("0": none)
 };
 
 const PostingNames& NamesOf(Schema schema);

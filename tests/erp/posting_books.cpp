@@ -112,6 +112,42 @@ TableSpec table(const QString& name, const QString& key, QList<FieldSpec> fields
     return spec;
 }
 
+// The securities side: the event's payment date; an account line's partner, security, its
+// status and (G) due date; the security record and the securities ledger row, with the
+// columns the account rules write.
+void addSecuritiesTables(QList<TableSpec>& tables, erp::Schema schema)
+{
+    const erp::PostingNames& n = erp::NamesOf(schema);
+    const bool g = schema == erp::Schema::G;
+    for (TableSpec& spec : tables) {
+        if (spec.name == n.event)
+            spec.fields.append(field(n.paymentDate, kDate));
+        if (spec.name == n.accountLine) {
+            spec.fields += QList<FieldSpec>{field(n.partner, kInteger), field(n.security, kInteger),
+                                            field(n.securityStatus, kInteger)};
+            if (g)
+                spec.fields.append(field(QStringLiteral("DATE_KAL"), kDate));
+        }
+    }
+    QList<FieldSpec> security{field(n.security, kCounter),     field(QStringLiteral("NUMBER"), kText, 60),
+                              field(n.faceAmount, kFloat),     field(n.securityStatus, kInteger),
+                              field(n.securityType, kInteger), field(n.maturityDate, kDate),
+                              field(n.firstParty, kInteger),   field(n.firstPartyName, kText, 60),
+                              field(n.secondParty, kInteger),  field(n.secondPartyName, kText, 60)};
+    if (g)  // the remaining amount; schema A keeps none
+        security.append(field(QStringLiteral("Y"), kFloat));
+    tables.append(table(n.security, n.security, security,
+                        {{n.security + QStringLiteral("_NUMBER"), QStringLiteral("NUMBER"), "Asc"}}));
+    tables.append(
+        table(n.securityLedger, n.securityLedger,
+              {field(n.securityLedger, kCounter), field(n.security, kInteger), field(QStringLiteral("DATE"), kDate),
+               field(n.documentText, kText, 40), field(n.currencyColumn, kInteger), field(n.lineReason, kText, 60),
+               field(n.securityStatus, kInteger), field(n.securityDebitAccount, kText, 20),
+               field(n.securityCreditAccount, kText, 20), field(QStringLiteral("TYPE"), kText, 5),
+               field(QStringLiteral("CREAT"), kInteger), field(n.eventKey, kInteger)},
+              {{n.securityLedger + QStringLiteral("_SECURITY"), n.security, "Asc"}}));
+}
+
 // The ledger tables of a schema, named by their roles: the same books in G and A.
 QList<TableSpec> schemaTables(erp::Schema schema)
 {
@@ -262,8 +298,9 @@ QList<TableSpec> schemaTables(erp::Schema schema)
         tables += analyticTables() + projectTables() + mirrorTables();
     for (const QString& ledger : n.eventLedgers)
         if (ledger != n.accountLedger && ledger != n.partnerLedger && ledger != goods.ledger
-            && ledger != QLatin1String("K_ALOG"))
+            && ledger != QLatin1String("K_ALOG") && ledger != n.securityLedger)
             tables.append(table(ledger, ledger, {field(ledger, kCounter), field(n.eventKey, kInteger)}));
+    addSecuritiesTables(tables, schema);
     if (!g)
         tables.append(table(QStringLiteral("OV_KE_EVENT"), QStringLiteral("OV_KE_EVENT"),
                             {field(QStringLiteral("OV_KE_EVENT"), kCounter),

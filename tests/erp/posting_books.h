@@ -13,6 +13,8 @@
 // or locked. Schema G's analytic accounts 1 "Marketing" and 2 "Research" of company 1.
 // The goods side (posting_books.cpp, layOutGoods): goods 1 "Widget", 2
 // "Advice", 3 "Loose" (whose category has no accounts) and a goods invoice type 11.
+// The securities side (addSecuritiesTables): an event's payment date, an account line's
+// partner, security and status (G also its due date), no security stored yet.
 
 #include "comm/form_data_request.h"
 #include "erp/posting_schema.h"

@@ -4,7 +4,8 @@
 // again, a deleted event leaves no ledger row and no company entry, no row names a missing
 // account, no amount has more decimals than its currency, every partner balance is the
 // recount of its rows, every goods line has its one stock row, every analytic account's
-// totals (schema G) are the sums of its rows, and a refused save changes nothing. A failure names its seed and step; set
+// totals (schema G) are the sums of its rows, no securities ledger row names a missing
+// event or security and no two securities share a number, and a refused save changes nothing. A failure names its seed and step; set
 // ZENTRA_POSTING_SEED to replay one seed.
 
 #include "erp/fixed_point.h"
@@ -28,12 +29,29 @@ class PostingPropertyTest : public PostingFixture, public testing::WithParamInte
 protected:
     PostingPropertyTest() { schemaKind = GetParam(); }
 
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // Rows to Alpha Ltd's account are linked to it: with a payment date they make securities.
+        exec(QStringLiteral("UPDATE %1 SET %2 = 200 WHERE %1 = '30.00.200'").arg(names().account, names().partner));
+    }
+
+    // A pair of account lines that balance: Alpha Ltd's account debited, sales credited.
+    struct AccountLinePair {
+        QString amount;
+        QString debitKey, creditKey;
+    };
+
     // What a saved event is: an invoice, and its goods lines when it is a goods invoice.
     struct Saved {
         Invoice invoice;
         QList<GoodsLine> lines;
         bool goods = false;
         QList<AnalyticLine> analytic;  // schema G only
+        QList<AccountLinePair> accountLines;
+        QString paymentDay;  // empty: no payment date
     };
 
     FormSaveReply saveEvent(int mode, const QString& key, const Saved& event)
@@ -42,7 +60,46 @@ protected:
                                               : InvoiceRequest(schemaKind, mode, key, event.invoice);
         if (mode != 3 && !event.analytic.isEmpty())
             AddAnalyticLines(request, event.analytic);
+        const erp::PostingNames& n = names();
+        request.tables[0].fields << n.paymentDate;
+        request.tables[0].rows[0] << event.paymentDay;
+        if (mode != 3 && !event.accountLines.isEmpty()) {
+            FormSaveTable lines{
+                n.accountLine, n.eventKey, {n.accountLine, n.accountKey, n.debit, n.credit, "_delkey"}, {}};
+            const auto marked = [](QString text) { return text.replace(u'.', QStringLiteral("_ds_")); };
+            for (const AccountLinePair& pair : event.accountLines) {
+                lines.rows << QStringList{pair.debitKey, "30.00.200", marked(pair.amount), "0", "0"};
+                lines.rows << QStringList{pair.creditKey, "70.00", "0", marked(pair.amount), "0"};
+            }
+            request.tables << lines;
+        }
         return saveRequest(request);
+    }
+
+    // None or one pair of account lines, a few amounts only so that securities meet again;
+    // a stored event's lines keep their keys.
+    QList<AccountLinePair> randomAccountLines(QRandomGenerator& random, const QList<AccountLinePair>& stored)
+    {
+        const int count = stored.isEmpty() ? int(random.bounded(2)) : int(stored.size());
+        QList<AccountLinePair> pairs;
+        for (int i = 0; i < count; ++i)
+            pairs << AccountLinePair{QStringLiteral("%1.50").arg(random.bounded(1, 4)),
+                                     stored.isEmpty() ? QString() : stored[i].debitKey,
+                                     stored.isEmpty() ? QString() : stored[i].creditKey};
+        return pairs;
+    }
+
+    QList<AccountLinePair> storedAccountLines(const QString& event, QList<AccountLinePair> pairs)
+    {
+        const erp::PostingNames& n = names();
+        const QStringList keys = rows(QStringLiteral("SELECT %1 FROM %1 WHERE %2 = %3 ORDER BY %1")
+                                          .arg(n.accountLine, n.eventKey)
+                                          .arg(event.toLongLong()));
+        for (int i = 0; i < pairs.size() && 2 * i + 1 < keys.size(); ++i) {
+            pairs[i].debitKey = keys[2 * i];
+            pairs[i].creditKey = keys[2 * i + 1];
+        }
+        return pairs;
     }
 
     // None to two analytic lines of random accounts and amounts in schema G; a stored
@@ -175,6 +232,7 @@ protected:
         }
         expectPartnerBalances();
         expectStockRows();
+        expectSecurities();
         if (schemaKind == erp::Schema::G)
             expectAnalyticTotals();
     }
@@ -190,6 +248,24 @@ protected:
             EXPECT_EQ(Amount::FromText(row.section(u'|', 2, 2)), Amount::FromText(row.section(u'|', 4, 4)))
                 << "analytic credit total " << row.toStdString();
         }
+    }
+
+    void expectSecurities()
+    {
+        const erp::PostingNames& n = names();
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 r WHERE r.%2 NOT IN (SELECT %2 FROM %3)")
+                            .arg(n.securityLedger, n.eventKey, n.event)),
+                  "0")
+            << "a securities ledger row of a missing event";
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 r WHERE r.%2 NOT IN (SELECT %2 FROM %2)")
+                            .arg(n.securityLedger, n.security)),
+                  "0")
+            << "a securities ledger row of a missing security";
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT COUNT(*) FROM (SELECT NUMBER FROM %1 GROUP BY NUMBER HAVING COUNT(*) > 1)")
+                      .arg(n.security)),
+            "0")
+            << "two securities of one number";
     }
 
     // The goods invoice takes every line's goods out of its warehouse: one stock row each.
@@ -259,12 +335,16 @@ protected:
                 if (event.goods)
                     event.lines = randomLines(random, {});
                 event.analytic = randomAnalytic(random, {});
+                event.accountLines = randomAccountLines(random, {});
+                event.paymentDay = random.bounded(2) ? QStringLiteral("45366") : QString();
                 reply = saveEvent(2, QString(), event);
                 key = reply.key;
                 if (reply.ok && event.goods)
                     event.lines = storedLines(key, event.lines);
                 if (reply.ok && !event.analytic.isEmpty())
                     event.analytic = storedAnalytic(key, event.analytic);
+                if (reply.ok && !event.accountLines.isEmpty())
+                    event.accountLines = storedAccountLines(key, event.accountLines);
             } else {
                 key = live[int(random.bounded(qsizetype(live.size())))];
                 if (action == 1) {  // stored again unchanged: the same rows
@@ -278,7 +358,11 @@ protected:
                     if (event.goods)
                         event.lines = randomLines(random, saved[key].lines);
                     event.analytic = randomAnalytic(random, saved[key].analytic);
+                    event.accountLines = randomAccountLines(random, saved[key].accountLines);
+                    event.paymentDay = random.bounded(2) ? QStringLiteral("45366") : QString();
                     reply = saveEvent(1, key, event);
+                    if (reply.ok && saved[key].accountLines.isEmpty() && !event.accountLines.isEmpty())
+                        event.accountLines = storedAccountLines(key, event.accountLines);
                 } else {
                     reply = saveEvent(3, key, saved[key]);
                 }
