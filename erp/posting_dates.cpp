@@ -3,15 +3,11 @@
 #include "erp/posting_schema.h"
 #include "erp/posting_sql.h"
 
-#include "core/gui_mode.h"
-#include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
-#include "forms/form_runtime.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
-#include "platform/base/exception_message.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "script/format_bridge.h"
@@ -100,21 +96,6 @@ bool CheckFormEventDateLock(TDForm& form, TZThread& session)
     db::Field* date = record->findField(dateColumn);
     db::Field* type = record->findField(QStringLiteral("T_EVENT"));
     return CheckEventDateLock(type ? type->asString() : QString(), date ? dayNumber(*date) : 0, session);
-}
-
-void RegisterFormDateLockCheck(FormRuntime& forms)
-{
-    forms.TableEvent = [&forms](int event, TDForm& form) {
-        TZThread* session = forms.Session();
-        if (event != form_event::CloseQuery || !IsGuiMode() || !session)
-            return true;
-        try {
-            return CheckFormEventDateLock(form, *session);
-        } catch (const std::exception& error) {
-            UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(error));
-            return false;
-        }
-    };
 }
 
 namespace {

@@ -12,7 +12,6 @@
 
 namespace zentra {
 
-class FormRuntime;
 class TDForm;
 class TZThread;
 namespace db {
@@ -28,9 +27,6 @@ bool CheckEventDateLock(const QString& eventType, double eventDate, TZThread& se
 // The form's side: a form whose first data group edits EVENT checks its record's type
 // and date (DATE, DATE_ORCL on Oracle); any other form passes.
 bool CheckFormEventDateLock(TDForm& form, TZThread& session);
-// Every form the user saves in an interactive run asks the form's check before it
-// saves; a refusal keeps the form open with its data and shows the refusal's message.
-void RegisterFormDateLockCheck(FormRuntime& forms);
 // The record (a row of EVENT being posted) against the fiscal use: its date must lie in
 // the use and in its period; an event without a period gets the last ordinary period
 // that holds the date, written into the record's PER.
