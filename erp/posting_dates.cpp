@@ -85,12 +85,37 @@ bool CheckEventDateLock(const QString& eventType, double eventDate, TZThread& se
     return true;
 }
 
+namespace {
+
+// A form that edits a record another form saves: one of its groups opened from the schema
+// links to an editing group of the same table. That other form's close checks the date.
+bool editsALinkedRecord(const TDForm& form)
+{
+    const auto linkedToAnEditor = [](const TDataPanel& group) {
+        const TDataPanel* linked = group.LinkedGroup();
+        return group.SourceKind == TGroupSource::Application && linked && linked->Table == group.Table
+               && (linked->Task == TTask::ptEdit || linked->Task == TTask::ptAppend
+                   || linked->Task == TTask::ptBrowseEdit);
+    };
+    for (const TDataPanel* group : form.DataGroups()) {
+        if (linkedToAnEditor(*group))
+            return true;
+        for (const TDataPanel* child : group->Children())
+            if (linkedToAnEditor(*child))
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool CheckFormEventDateLock(TDForm& form, TZThread& session)
 {
     TDataPanel* group = form.DataGroups().empty() ? nullptr : form.DataGroups().front();
     const TSTable* table = group ? group->TableAt(0) : nullptr;
     db::Dataset* record = group ? group->MainRows() : nullptr;
-    if (!table || !record || table->name.compare(QLatin1String("EVENT"), Qt::CaseInsensitive) != 0)
+    if (!table || !record || table->name.compare(QLatin1String("EVENT"), Qt::CaseInsensitive) != 0
+        || editsALinkedRecord(form))
         return true;
     const QString dateColumn = session.SqlFlavour == u"ORACLE" ? QStringLiteral("DATE_ORCL") : QStringLiteral("DATE");
     db::Field* date = record->findField(dateColumn);

@@ -25,7 +25,8 @@ bool IsDateInLockRanges(double date, TZThread& session);
 // are exempt; otherwise a date in a locked range raises.
 bool CheckEventDateLock(const QString& eventType, double eventDate, TZThread& session);
 // The form's side: a form whose first data group edits EVENT checks its record's type
-// and date (DATE, DATE_ORCL on Oracle); any other form passes.
+// and date (DATE, DATE_ORCL on Oracle); any other form passes, and so does a form that
+// edits an event another open form saves.
 bool CheckFormEventDateLock(TDForm& form, TZThread& session);
 // The record (a row of EVENT being posted) against the fiscal use: its date must lie in
 // the use and in its period; an event without a period gets the last ordinary period

@@ -18,6 +18,7 @@
 #include "script/engine.h"
 #include "script/host.h"
 #include "tests/forms/sqlite_app_fixture.h"
+#include "tests/support/idle_main_form.h"
 
 namespace zentra::test {
 namespace {
@@ -179,6 +180,25 @@ TEST_F(FormDateLock, OnlyTheInstanceThatHostsAndPostsChecksTheDateLocks)
         EXPECT_EQ(note(1), "locked") << c.name;
         runtime->CloseForm(form, {});
     }
+}
+
+TEST_F(FormDateLock, AFormOfAnEventAnotherFormSavesLeavesTheDateToThatForm)
+{
+    // Forms find the groups of other open forms only in a program with its main window.
+    app.MainForm = std::make_unique<IdleMainForm>();
+    TDForm* saving = open(1);
+    ASSERT_NE(saving, nullptr);
+    FormOpenRequest request;
+    request.Arguments = {QStringLiteral("ptEdit"), QStringLiteral("EVENT_E.FM"), QStringLiteral("WORK.EVENT"),
+                         QStringLiteral("1"), QStringLiteral("EVENT.EVENT.EVENT=EVENT")};
+    TDForm* linked = runtime->OpenForm(request);
+    ASSERT_NE(linked, nullptr);
+    ASSERT_EQ(linked->DataGroups().front()->GetFieldText(QStringLiteral("EVENT")), "1");
+    EXPECT_EQ(typeNoteAndClose(linked, QStringLiteral("changed")), Outcome::SaveTried);
+    runtime->CloseForm(linked, {});
+    EXPECT_EQ(typeNoteAndClose(saving, QStringLiteral("changed")), Outcome::DateLocked);
+    runtime->CloseForm(saving, {});
+    app.MainForm.reset();
 }
 
 TEST_F(FormDateLock, TheFormsOwnChecksRunBeforeItSaves)
