@@ -1,5 +1,6 @@
 #include "erp/form_event_dispatch.h"
 
+#include "agents/service_queries.h"
 #include "core/erp_switches.h"
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
@@ -40,20 +41,23 @@ bool formFunctionRefuses(FormRuntime& forms, TDForm& form, const QString& expres
     return result == u"0";
 }
 
-// The closing procedure an editing form's "_MREC" record names (its CLOSE1).
+// The closing procedure an editing form's "_MREC" record names (its CLOSE1). The record is
+// the one the main record's field of that table points to, read by its key.
 bool closingProcedureRefuses(FormRuntime& forms, TDForm& form)
 {
     TDataPanel* first = form.DataGroups().empty() ? nullptr : form.DataGroups().front();
-    if (!first || !editsRecords(form.Mode()))
+    if (!first || !editsRecords(form.Mode()) || !forms.Session())
         return false;
-    TSTable* record = first->FindTable(QStringLiteral("_MREC"));
+    const int index = first->TableIndexOf(QStringLiteral("_MREC"));
     const TSTable* head = first->TableAt(0);
-    if (!record || !head || head->name == u"_MREC" || !record->TableData)
+    const TSTable* record = index > 0 ? first->TableAt(index) : nullptr;
+    const TSField* pointer = index > 0 ? first->EntryField(index) : nullptr;
+    if (!record || !head || head->name == u"_MREC" || !record->keyField || !pointer)
         return false;
-    db::Field* procedure = record->TableData->findField(QStringLiteral("CLOSE1"));
-    if (!procedure)
-        return false;
-    return formFunctionRefuses(forms, form, u'=' + procedure->asString() + QStringLiteral("()"));
+    const QString procedure = QueryValue(
+        forms.Session(), QStringLiteral("SELECT [CLOSE1] FROM [_MREC] WHERE [%1] = :K").arg(record->keyField->name),
+        {first->GetFieldText(pointer->name)});
+    return !procedure.trimmed().isEmpty() && formFunctionRefuses(forms, form, u'=' + procedure + QStringLiteral("()"));
 }
 
 // One data group's required-field check (5001): while the group edits and the form edits

@@ -1,8 +1,8 @@
 // A form saved on closing passes the dispatcher's checks first: the form's own (its
-// "Form_BeforeClose" answer, its required fields, its name into the record's FM), then, on
-// the instance that hosts the application and posts, the event form's date locks: a date
-// in a locked range of a type that is not exempt keeps the form open with its data, the
-// user sees why, and nothing is written.
+// "Form_BeforeClose" answer, the closing procedure its "_MREC" record names, its required
+// fields, its name into the record's FM), then, on the instance that hosts the application
+// and posts, the event form's date locks: a date in a locked range of a type that is not
+// exempt keeps the form open with its data, the user sees why, and nothing is written.
 
 #include "core/erp_switches.h"
 #include "core/gui_mode.h"
@@ -49,6 +49,8 @@ protected:
              "EVENT",
              {{"EVENT", 14}, {"T_EVENT", 3}, {"NOTE", 1, 20}, {"DATE", 9}, {"FM", 1, 20}},
              {{"EVENT_KEY", "EVENT"}}},
+            {"_MREC", "_MREC", {{"_MREC", 14}, {"CLOSE1", 1, 40}}, {{"MREC_KEY", "_MREC"}}},
+            {"SHEET", "SHEET", {{"SHEET", 14}, {"NOTE", 1, 20}, {"MREC", 3, 10, "_MREC"}}, {{"SHEET_KEY", "SHEET"}}},
         }));
         exec(QStringLiteral("CREATE TABLE T_EVENT (T_EVENT INTEGER PRIMARY KEY, OIKONOM_FLAG INTEGER)"));
         exec(QStringLiteral("INSERT INTO T_EVENT VALUES (1, 0)"));  // exempt
@@ -61,6 +63,8 @@ protected:
         exec(QStringLiteral("INSERT INTO EVENT (T_EVENT, NOTE, DATE) VALUES (2, 'locked', '2024-03-15')"));
         exec(QStringLiteral("INSERT INTO EVENT (T_EVENT, NOTE, DATE) VALUES (1, 'exempt', '2024-03-15')"));
         exec(QStringLiteral("INSERT INTO EVENT (T_EVENT, NOTE, DATE) VALUES (2, 'open', '2024-05-02')"));
+        exec(QStringLiteral("INSERT INTO [_MREC] (CLOSE1) VALUES ('NotYet')"));
+        exec(QStringLiteral("INSERT INTO SHEET (NOTE, MREC) VALUES ('sheet', 1)"));
         app.User = user;
         engine = std::make_unique<ScriptEngine>(&host);
         runtime = std::make_unique<FormRuntime>(app, *engine);
@@ -80,6 +84,11 @@ protected:
         // The same form whose code says no to every close.
         spec.Code = QStringList{"lib", "fun Form_BeforeClose()", "  result = \"0\"", "end"};
         WriteFormFile(*runtime, spec, dir.filePath(QStringLiteral("EVENT_NO.FM")));
+        // A form whose record names its closing procedure.
+        spec.Groups.front().Table = QStringLiteral("SHEET");
+        spec.Groups.front().Key = QStringLiteral("SHEET");
+        spec.Code = QStringList{"lib", "fun NotYet()", "  result = \"0\"", "end"};
+        WriteFormFile(*runtime, spec, dir.filePath(QStringLiteral("SHEET_E.FM")));
         SetGuiMode(true);
     }
     void TearDown() override
@@ -203,6 +212,20 @@ TEST_F(FormDateLock, AFormOfAnEventAnotherFormSavesLeavesTheDateToThatForm)
 
 TEST_F(FormDateLock, TheFormsOwnChecksRunBeforeItSaves)
 {
+    // The closing procedure the record's "_MREC" names says no.
+    FormOpenRequest sheetRequest;
+    sheetRequest.Arguments = {QStringLiteral("ptEdit"), QStringLiteral("SHEET_E.FM"), QStringLiteral("WORK.SHEET"),
+                              QStringLiteral("1"), QStringLiteral("1=SHEET")};
+    TDForm* sheet = runtime->OpenForm(sheetRequest);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(typeNoteAndClose(sheet, QStringLiteral("changed")), Outcome::KeptSilently);
+    // Another procedure, or none, lets it go on to the save.
+    for (const char* procedure : {"Other", ""}) {
+        exec(QStringLiteral("UPDATE [_MREC] SET CLOSE1 = '%1'").arg(QLatin1String(procedure)));
+        EXPECT_EQ(typeNoteAndClose(sheet, QStringLiteral("changed")), Outcome::SaveTried) << procedure;
+    }
+    runtime->CloseForm(sheet, {});
+
     // The form's code says no: it stays open with its data.
     TDForm* refusing = open(3, QStringLiteral("EVENT_NO.FM"));
     ASSERT_NE(refusing, nullptr);
