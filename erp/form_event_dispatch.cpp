@@ -17,7 +17,6 @@
 #include "platform/db/field.h"
 #include "script/engine.h"
 #include "storage/schema_model.h"
-#include "storage/ztable.h"
 
 namespace zentra {
 
