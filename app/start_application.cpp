@@ -39,7 +39,7 @@
 #include "documents/document_browser.h"
 #include "documents/document_builtins.h"
 #include "erp/erp_helpers.h"
-#include "erp/posting_dates.h"
+#include "erp/form_event_dispatch.h"
 #include "erp/table_event_dispatch.h"
 #include "forms/dform.h"
 #include "forms/form_html_print.h"
@@ -288,7 +288,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterFormMenus(appl, agents->forms);
     RegisterFormFieldValueBuiltins(agents->engine, agents->forms);
     RegisterFormControls(agents->forms);
-    RegisterFormDateLockCheck(agents->forms);
+    RegisterFormEventDispatch(agents->forms);
     // Table events post on the hosting instance before the tables' scripts run (in place
     // of the scripts alone, which RegisterScriptServices set).
     RegisterTableEventDispatch(agents->engine);

@@ -527,6 +527,16 @@ void AccountLineDefaultReason(PostingRun& run, TSTable& line)
         SetFieldText(line, n.lineReason, event.value(upper(n.reason2)));
 }
 
+void AnalyticLineDefaultReason(PostingRun& run, TSTable& line)
+{
+    const PostingNames& n = run.names;
+    if (!FieldText(line, n.lineReason).isEmpty())
+        return;
+    const Record event = rowByKey(run, n.event, FieldText(line, n.eventKey));
+    if (!event.isEmpty())
+        SetFieldText(line, n.lineReason, event.value(upper(n.reason1)));
+}
+
 void ShowNewEventNumber(PostingRun& run)
 {
     if (run.context.newEventKey.isEmpty() || !CurrentPostingSettings().showEventNumber)

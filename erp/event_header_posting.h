@@ -40,6 +40,9 @@ void PostEventAmountLine(PostingRun& run, TSTable& line);
 // 2004 on an account line: an empty reason takes the event's reason of its side.
 void AccountLineDefaultReason(PostingRun& run, TSTable& line);
 
+// 2004 on schema G's analytic line: an empty reason takes its event's first reason.
+void AnalyticLineDefaultReason(PostingRun& run, TSTable& line);
+
 // At the end of a saved set that stored a new event, when the application asks for it:
 // the event's number shown to the user. Shown only once the whole set was accepted, so a
 // refused save shows no number that was never kept.

@@ -1,7 +1,5 @@
 #include "erp/form_time_stamp.h"
 
-#include "core/erp_switches.h"
-#include "core/zserver.h"
 #include "core/zthread.h"
 #include "erp/posting_schema.h"
 #include "forms/dform.h"
@@ -12,14 +10,6 @@
 #include "storage/sql_literal.h"
 
 namespace zentra::erp {
-
-bool PostsSchemaGHere(const TZThread& session)
-{
-    if (!session.Application || !session.Application->HostedHere)
-        return false;
-    const ErpSwitches& switches = session.Application->State<ErpSwitches>();
-    return switches.UseLocalERP && !switches.UseVudovud;
-}
 
 void StampFormTime(TDForm& form, TZThread& session)
 {

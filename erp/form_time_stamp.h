@@ -10,10 +10,6 @@ class TZThread;
 
 namespace erp {
 
-// Whether the session's application posts in schema G on this instance (the one that
-// hosts it, schema A not on): only there are forms stamped.
-bool PostsSchemaGHere(const TZThread& session);
-
 // Stamps a form in ptEdit or ptAppend that has a data group APOG, and again one that has
 // a data group PWL: the field bound to TIME (TIME_ORCL on Oracle) takes the current time
 // of the form runtime's clock, written as the session's dialect writes a time. A form in

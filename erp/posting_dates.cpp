@@ -1,18 +1,13 @@
 #include "erp/posting_dates.h"
 
-#include "erp/form_time_stamp.h"
 #include "erp/posting_schema.h"
 #include "erp/posting_sql.h"
 
-#include "core/gui_mode.h"
-#include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
-#include "forms/form_runtime.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
-#include "platform/base/exception_message.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "script/format_bridge.h"
@@ -90,36 +85,42 @@ bool CheckEventDateLock(const QString& eventType, double eventDate, TZThread& se
     return true;
 }
 
+namespace {
+
+// A form that edits a record another form saves: one of its groups opened from the schema
+// links to an editing group of the same table. That other form's close checks the date.
+bool editsALinkedRecord(const TDForm& form)
+{
+    const auto linkedToAnEditor = [](const TDataPanel& group) {
+        const TDataPanel* linked = group.LinkedGroup();
+        return group.SourceKind == TGroupSource::Application && linked && linked->Table == group.Table
+               && (linked->Task == TTask::ptEdit || linked->Task == TTask::ptAppend
+                   || linked->Task == TTask::ptBrowseEdit);
+    };
+    for (const TDataPanel* group : form.DataGroups()) {
+        if (linkedToAnEditor(*group))
+            return true;
+        for (const TDataPanel* child : group->Children())
+            if (linkedToAnEditor(*child))
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool CheckFormEventDateLock(TDForm& form, TZThread& session)
 {
     TDataPanel* group = form.DataGroups().empty() ? nullptr : form.DataGroups().front();
     const TSTable* table = group ? group->TableAt(0) : nullptr;
     db::Dataset* record = group ? group->MainRows() : nullptr;
-    if (!table || !record || table->name.compare(QLatin1String("EVENT"), Qt::CaseInsensitive) != 0)
+    if (!table || !record || table->name.compare(QLatin1String("EVENT"), Qt::CaseInsensitive) != 0
+        || editsALinkedRecord(form))
         return true;
     const QString dateColumn = session.SqlFlavour == u"ORACLE" ? QStringLiteral("DATE_ORCL") : QStringLiteral("DATE");
     db::Field* date = record->findField(dateColumn);
     db::Field* type = record->findField(QStringLiteral("T_EVENT"));
     return CheckEventDateLock(type ? type->asString() : QString(), date ? dayNumber(*date) : 0, session);
-}
-
-void RegisterFormDateLockCheck(FormRuntime& forms)
-{
-    forms.TableEvent = [&forms](int event, TDForm& form) {
-        TZThread* session = forms.Session();
-        if (event != form_event::CloseQuery || !IsGuiMode() || !session)
-            return true;
-        try {
-            if (!CheckFormEventDateLock(form, *session))
-                return false;
-            if (erp::PostsSchemaGHere(*session))
-                erp::StampFormTime(form, *session);
-            return true;
-        } catch (const std::exception& error) {
-            UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(error));
-            return false;
-        }
-    };
 }
 
 namespace {

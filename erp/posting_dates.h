@@ -12,7 +12,6 @@
 
 namespace zentra {
 
-class FormRuntime;
 class TDForm;
 class TZThread;
 namespace db {
@@ -26,13 +25,9 @@ bool IsDateInLockRanges(double date, TZThread& session);
 // are exempt; otherwise a date in a locked range raises.
 bool CheckEventDateLock(const QString& eventType, double eventDate, TZThread& session);
 // The form's side: a form whose first data group edits EVENT checks its record's type
-// and date (DATE, DATE_ORCL on Oracle); any other form passes.
+// and date (DATE, DATE_ORCL on Oracle); any other form passes, and so does a form that
+// edits an event another open form saves.
 bool CheckFormEventDateLock(TDForm& form, TZThread& session);
-// Every form the user saves in an interactive run asks the form's check before it
-// saves; a refusal keeps the form open with its data and shows the refusal's message. On
-// the instance that posts schema G a form that passes is then stamped with the time
-// (erp/form_time_stamp.h).
-void RegisterFormDateLockCheck(FormRuntime& forms);
 // The record (a row of EVENT being posted) against the fiscal use: its date must lie in
 // the use and in its period; an event without a period gets the last ordinary period
 // that holds the date, written into the record's PER.

@@ -3,12 +3,14 @@
 #include "agents/service_queries.h"
 #include "core/appl.h"
 #include "core/erp_switches.h"
+#include "core/gui_mode.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "erp/account_rows.h"
 #include "erp/analytic_accounts.h"
 #include "erp/chart_of_accounts.h"
 #include "erp/event_header_posting.h"
+#include "erp/form_time_stamp.h"
 #include "erp/goods_ledger_transfer.h"
 #include "erp/goods_lines.h"
 #include "erp/master_data_mirrors.h"
@@ -73,6 +75,7 @@ constexpr HandlerRow kHandlers[] = {
     {2003, "K_ALOG", nullptr, [](PostingRun& r, int c, TSTable& t) { AnalyticRowBeforeWrite(r, c, t); }},
     {2004, "K_ALOG", nullptr, [](PostingRun& r, int c, TSTable& t) { AnalyticRowBeforeWrite(r, c, t); }},
     {2005, "K_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { AnalyticRowAfterPost(r, t); }},
+    {2004, "KE_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { AnalyticLineDefaultReason(r, t); }},
     {2005, "KE_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { PostAnalyticLine(r, t); }},
     {2004, "ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectBeforePost(r, t); }},
     {2004, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineBeforePost(r, t); }},
@@ -142,6 +145,18 @@ bool GeneralLedgerOn(const PostingRun& run)
 bool HasPostingHandler(Schema schema, int code, const QString& table)
 {
     return handlerOf(schema, code, table) != nullptr;
+}
+
+bool PostFormCloseQuery(Schema schema, TDForm& form, TZThread& session)
+{
+    if (!IsGuiMode())
+        return true;
+    if (!CheckFormEventDateLock(form, session))
+        return false;
+    // Schema A has no further step; schema G's forms take the time they are saved at.
+    if (schema == Schema::G)
+        StampFormTime(form, session);
+    return true;
 }
 
 void PostTableEvent(Schema schema, int code, TSTable& table, TZThread& session, ScriptEngine& engine)

@@ -15,6 +15,7 @@
 
 namespace zentra {
 class ScriptEngine;
+class TDForm;
 class TSTable;
 class TZThread;
 }  // namespace zentra
@@ -22,6 +23,11 @@ class TZThread;
 namespace zentra::erp {
 
 void PostTableEvent(Schema schema, int code, TSTable& table, TZThread& session, ScriptEngine& engine);
+
+// 4002 of a form about to save on closing: in an interactive run, the event form's date
+// locks; false (or a raised refusal) keeps the form open. Schema G's further steps of a
+// closing form follow the date check.
+bool PostFormCloseQuery(Schema schema, TDForm& form, TZThread& session);
 
 // Whether the engine has a handler for the code and table (the key step of 2004 aside).
 bool HasPostingHandler(Schema schema, int code, const QString& table);

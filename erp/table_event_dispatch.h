@@ -4,8 +4,9 @@
 // (OV_) record triggers run first, on every instance. On the instance that hosts the
 // application the event then goes to the posting engine of the schema the application
 // posts in (A, the OV_ tables, wins when both are on), then to the table's event script;
-// elsewhere neither runs, so a client never posts twice what its server posts. The form events (field validation, closing checks) are the form runtime's own
-// (forms/form_runtime.h), not routed here.
+// elsewhere neither runs, so a client never posts twice what its server posts. A form's
+// events come in at erp/form_event_dispatch.h; a field's validation is the form runtime's
+// own (forms/field_interaction.h), since no engine or script takes a field's events.
 
 namespace zentra {
 

@@ -8,6 +8,7 @@
 #include "erp/currency_factor.h"
 #include "erp/posting_tables.h"
 #include "storage/schema_table_rows.h"
+#include "tests/agents/collecting_log.h"
 #include "tests/erp/posting_fixture.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,15 @@ TEST_F(EventPostingTest, TheCounterMovesOnlyForTheNumberItGave)
     ASSERT_TRUE(saveRequest(request).ok);
     EXPECT_EQ(value(QStringLiteral("SELECT AUTONUM FROM OV_T_EVENT_SEIR")), "10");
     EXPECT_EQ(value(QStringLiteral("SELECT AUTONUM FROM OV_T_EVENT WHERE OV_T_EVENT = 1")), "6");
+
+    // A type whose REASON2 names another type's code numbers through that type's counter.
+    exec(QStringLiteral("INSERT INTO OV_T_EVENT (OV_T_EVENT, CODE, AUTONUM) VALUES (5, 'NUMS', '7')"));
+    exec(QStringLiteral("UPDATE OV_T_EVENT SET REASON2 = 'NUMS' WHERE OV_T_EVENT = 1"));
+    invoice.number = QStringLiteral("7");
+    ASSERT_TRUE(save(2, QString(), invoice).ok);
+    EXPECT_EQ(rows(QStringLiteral("SELECT OV_T_EVENT, AUTONUM FROM OV_T_EVENT WHERE OV_T_EVENT IN (1, 5) "
+                                  "ORDER BY OV_T_EVENT")),
+              (QStringList{"1|6", "5|8"}));
 }
 
 TEST_F(EventPostingTest, AResaveReplacesWhatWasPostedAndADeleteLeavesNoLedgerRow)
@@ -184,6 +194,16 @@ TEST_F(EventPostingTest, AJournalLockedMoreThanFifteenDaysAfterTheDateRefusesIt)
     const FormSaveReply open = save(2, QString(), Invoice());  // 15 days before
     ASSERT_TRUE(open.ok) << open.error.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT HMER FROM OV_ECOMP")), "3");
+
+    // Once the journal is printed over the event's day, the event's entry cannot go, and
+    // neither can the event.
+    exec(QStringLiteral("UPDATE HMER_XRHSHS SET EOS = '2024-01-31'"));
+    const QStringList posted = books();
+    const FormSaveReply deleted = save(3, open.key, Invoice());
+    EXPECT_FALSE(deleted.ok);
+    EXPECT_TRUE(deleted.error.startsWith(QStringLiteral("Το Ημερολόγιο έχει εκτυπωμένη την ")))
+        << deleted.error.toStdString();
+    EXPECT_EQ(books(), posted);
 }
 
 TEST_F(EventPostingTest, PartnersAccountsFollowTheApplicationsPartnerSettings)
@@ -320,6 +340,8 @@ TEST_F(AccountLinesTest, EachLinePostsOneRowInTheCompanysBooks)
     EXPECT_EQ(rows(QStringLiteral("SELECT OV_ACCOUNT, OV_COMPANY, TYPE, ARTH_NO, DEBIT, GREDIT FROM OV_K_ACCOUNT "
                                   "ORDER BY OV_K_ACCOUNT")),
               (QStringList{"38.00.01|1|7|" + article + "|100|0", "70.00|1|7|" + article + "|0|100"}));
+    // A type of the first kind 7 writes no currency line.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_EVENT_CUR")), "0");
 }
 
 TEST_F(AccountLinesTest, ABadLineRefusesTheWholeVoucher)
@@ -413,11 +435,17 @@ TEST_F(EventPostingTest, ARuleThatIsNoNumberPostsZero)
     exec(QStringLiteral("UPDATE OV_T_EVENT SET KL3_LOG = '70.00' WHERE OV_T_EVENT = 1"));
     server->State<ErpSwitches>().UseGeneralAccounting = 1;
     app.Settings.ErpCheckBalance = 0;
+    CollectingLog log;
+    SetLogSink(&log);
     const FormSaveReply reply = save(2, QString(), Invoice());
+    ClearLogSink(&log);
     app.Settings.ErpCheckBalance = 1;
     ASSERT_TRUE(reply.ok) << reply.error.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT DEBIT, GREDIT FROM OV_K_ACCOUNT ORDER BY ARTH_NO")),
               (QStringList{"124|0", "0|0", "0|124"}));
+    // The log names the rule by its event type and column, for the one who writes the rules.
+    EXPECT_TRUE(log.text().contains(QStringLiteral("The posting rule KL3_P of OV_T_EVENT 1 (\"=NOSUCH(\")")))
+        << log.text().toStdString();
 }
 
 // The boxes the posting showed, by their argument.
@@ -481,6 +509,17 @@ TEST_F(SchemaGPostingTest, AnInvoicePostsInTheGreekNamedBooks)
     EXPECT_EQ(rows(QStringLiteral("SELECT VADOD, EVENT FROM EETAIR")), QStringList{"1|" + reply.key});
     EXPECT_EQ(rows(QStringLiteral("SELECT POSON, POSO FROM EVENT_N")), QStringList{"124|124"});
     EXPECT_EQ(value(QStringLiteral("SELECT AUTONUM FROM T_EVENT WHERE T_EVENT = 1")), "6");
+}
+
+TEST_F(SchemaGPostingTest, AnAnalyticLineWithoutAReasonTakesItsEventsFirstReason)
+{
+    FormSaveRequest request = InvoiceRequest(erp::Schema::G, 2, QString(), Invoice());
+    AddAnalyticLines(
+        request, {AnalyticLine{QStringLiteral("1"), QStringLiteral("40")},
+                  AnalyticLine{QStringLiteral("2"), QStringLiteral("60"), QStringLiteral("0"), QStringLiteral("Lab")}});
+    const FormSaveReply reply = saveRequest(request);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT AITIOL FROM KE_ALOG ORDER BY KE_ALOG")), (QStringList{"Alpha Ltd", "Lab"}));
 }
 
 TEST_F(SchemaGPostingTest, APriceListGetsItsTitle)

@@ -7,7 +7,7 @@
 #include "core/erp_switches.h"
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
-#include "erp/posting_dates.h"
+#include "erp/form_event_dispatch.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_interaction.h"
@@ -58,7 +58,7 @@ protected:
         engine = std::make_unique<ScriptEngine>(&host);
         runtime = std::make_unique<FormRuntime>(app, *engine);
         RegisterFormServices(app, *runtime);
-        RegisterFormDateLockCheck(*runtime);
+        RegisterFormEventDispatch(*runtime);
         for (const char* name : {"APOG", "PWL", "NOTES"}) {
             FormSpec spec;
             FormGroupSpec group;

@@ -114,6 +114,15 @@ TEST_F(PostingDatesTest, FiscalUseAndPeriodMessages)
     EXPECT_EQ(check("7", 70, QDate(2024, 3, 5)), QStringLiteral("accepted"));
     EXPECT_EQ(check("7", 70, QDate(2024, 4, 5)), QStringLiteral("Η ημερομηνία είναι εκτός Περιόδου !"));
     EXPECT_EQ(check("7", 0, QDate(2024, 5, 5)), QStringLiteral("Δέν ορίσθηκε κατάλληλη ημερομηνία ή περίοδος !"));
+
+    // Without a period the last ordinary period of the use that holds the date is chosen:
+    // 70 and 71 hold it, 72 too but it is special.
+    events.append();
+    events.fieldByName("PER").setAsInteger(0);
+    events.fieldByName("DATE").setValue(QDate(2024, 3, 5));
+    EXPECT_EQ(message([&] { CheckDocumentPeriod(events, QStringLiteral("7"), *ctx); }), QStringLiteral("accepted"));
+    EXPECT_EQ(events.fieldByName("PER").asString(), "71");
+    events.cancel();
 }
 
 TEST_F(PostingDatesTest, JournalDaysPrintedThenLocked)
