@@ -1,5 +1,7 @@
 #include "erp/payment_coverage.h"
 
+#include "agents/agent.h"
+#include "agents/agent_lookup.h"
 #include "agents/service_queries.h"
 #include "core/zthread.h"
 #include "erp/fixed_point.h"
@@ -10,6 +12,8 @@
 
 #include <QDate>
 #include <QDateTime>
+
+#include <functional>
 
 namespace zentra::erp {
 
@@ -45,15 +49,28 @@ QList<ServiceRow> stepsOf(PostingRun& run, const QString& scenario, const QStrin
                      {stage, scenario});
 }
 
-// The key of the row the statement finds, else of the row the insert makes.
+// The key of the row the statement finds, else of the row the insert makes (its values
+// gathered only then).
 QString foundOrMade(PostingRun& run, const QString& select, const QStringList& keys, const QString& insert,
-                    const QStringList& values)
+                    const std::function<QStringList()>& values)
 {
     const QString found = QueryValue(&run.session, select, keys);
     if (!isEmptyOrZero(found))
         return found;
-    ExecuteStatement(&run.session, insert, values);
+    ExecuteStatement(&run.session, insert, values());
     return LastInsertedKey(&run.session);
+}
+
+// A new check list's title and description: the process agent's own, when it runs here.
+QStringList processAgentTexts(PostingRun& run)
+{
+    const PostingContext& c = run.context;
+    const AgentLease agent = run.session.Application && !c.agentName.isEmpty()
+                                 ? LeaseRunningAgent(*run.session.Application, c.agentName, c.agentId)
+                                 : nullptr;
+    if (!agent)
+        return {QString(), QString()};
+    return {agent->GetVar(QStringLiteral("AgentDescr"), 0), agent->GetVar(QStringLiteral("__comment"), 0)};
 }
 
 // The "INVOICING" item of the check list of the saving client's process agent.
@@ -63,15 +80,18 @@ QString checkListItem(PostingRun& run)
     const QString today = sql::SqlDateLiteral(run.session.SqlFlavour, daynum::fromDate(QDate::currentDate()));
     const QString list = foundOrMade(
         run, QStringLiteral("SELECT OV_PROC_CLIST FROM OV_PROC_CLIST WHERE (AGNAME = :N) AND (AGID = :I)"),
-        {c.agentName, c.agentId}, QStringLiteral("INSERT INTO OV_PROC_CLIST (AGNAME, AGID, DATE1) VALUES (:N, :I, :D)"),
-        {c.agentName, c.agentId, today});
+        {c.agentName, c.agentId},
+        QStringLiteral("INSERT INTO OV_PROC_CLIST (AGNAME, AGID, PRNAME, DESCR, DATE1) VALUES (:N, :I, :T, :C, :D)"),
+        [&] {
+            return QStringList{c.agentName, c.agentId} + processAgentTexts(run) + QStringList{today};
+        });
     return foundOrMade(
         run,
         QStringLiteral("SELECT OV_PROC_CLIST_LST FROM OV_PROC_CLIST_LST WHERE (DESCR = 'INVOICING') AND "
                        "(OV_PROC_CLIST = :L)"),
         {list},
         QStringLiteral("INSERT INTO OV_PROC_CLIST_LST (OV_PROC_CLIST, DESCR, CWEIGHT) VALUES (:L, 'INVOICING', 1)"),
-        {list});
+        [&] { return QStringList{list}; });
 }
 
 // Deletes the document's earlier planned payments through the event table, so each one's

@@ -32,6 +32,7 @@ TEST_P(SecondaryLegsTest, TheCustomersAccountIsPostedByTheSecondLegs)
         const char* payment;
         const char* kind;
         QStringList rows;  // account, debit, credit, article line, linked partner
+        const char* customer = "200";
     };
     const Case cases[] = {
         {"a type that moves no values", "0", "124", "1", "", "1", {}},
@@ -39,6 +40,8 @@ TEST_P(SecondaryLegsTest, TheCustomersAccountIsPostedByTheSecondLegs)
         {"no rules: a row of zeros", "1", "", "", "", "1", {"30.00.200|0|0|1|200"}},
         {"the payment method's first leg", "1", "", "", "1", "1", {"30.00.200|0|0|1|200", "30.00.200|124|124|2|200"}},
         {"a third kind takes nothing of the payment method", "1", "", "", "1", "3", {"30.00.200|0|0|1|200"}},
+        // Gamma keeps no account (and the partners are not checked): nothing to post to.
+        {"a customer without an account", "1", "124", "124", "1", "1", {}, "202"},
     };
     for (const Case& c : cases) {
         exec(QStringLiteral("UPDATE %1 SET %2 = '%3', KSL2_X = '%4', KSL2_P = '%5', %6 = %7 WHERE %1 = 11")
@@ -47,7 +50,10 @@ TEST_P(SecondaryLegsTest, TheCustomersAccountIsPostedByTheSecondLegs)
         // Goods lines post their values only for a type that moves them: without one the
         // invoice has no lines, and any secondary row would unbalance it.
         const bool moves = QLatin1String(c.movesValues) == u"1";
-        FormSaveRequest request = GoodsInvoiceRequest(schemaKind, 2, QString(), Invoice(),
+        Invoice invoice;
+        invoice.customer = QLatin1String(c.customer);
+        app.Settings.ErpCheckPartners = invoice.customer == u"200" ? 1 : 0;
+        FormSaveRequest request = GoodsInvoiceRequest(schemaKind, 2, QString(), invoice,
                                                       moves ? QList<GoodsLine>{GoodsLine{}} : QList<GoodsLine>{});
         request.tables[0].fields << n.paymentColumn;
         request.tables[0].rows[0] << QLatin1String(c.payment);
@@ -59,6 +65,7 @@ TEST_P(SecondaryLegsTest, TheCustomersAccountIsPostedByTheSecondLegs)
                   c.rows)
             << c.what;
     }
+    app.Settings.ErpCheckPartners = 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSchemas, SecondaryLegsTest, testing::Values(erp::Schema::A, erp::Schema::G),
