@@ -168,10 +168,12 @@ void ApplyPaymentCoverage(PostingRun& run, TSTable& header)
         SetFieldText(payment, QStringLiteral("EVENT_E"), origin);
         SetFieldText(payment, QStringLiteral("OV_PROC_CLIST_LST"), item);
         SetFieldText(payment, QStringLiteral("BUDGET_FLAG"), QStringLiteral("1"));
-        if (step.value(QStringLiteral("DAYCOUNT_INV_FLAG")) == u"1")
-            SetFieldValue(
-                payment, QStringLiteral("DATE"),
-                plusDays(date, int(Amount::FromText(step.value(QStringLiteral("DAYCOUNT"))).units() / Amount::Scale)));
+        // Without its day count a payment falls due on the document's date: an undated
+        // event fits no fiscal period, so the document could never be saved.
+        const int days = step.value(QStringLiteral("DAYCOUNT_INV_FLAG")) == u"1"
+                             ? int(Amount::FromText(step.value(QStringLiteral("DAYCOUNT"))).units() / Amount::Scale)
+                             : 0;
+        SetFieldValue(payment, QStringLiteral("DATE"), plusDays(date, days));
         // The payment runs the other way.
         SetFieldText(payment, QStringLiteral("BUSINESS_FROM"), FieldText(header, QStringLiteral("BUSINESS_TO")));
         SetFieldText(payment, QStringLiteral("BUSINESS_TO"), FieldText(header, QStringLiteral("BUSINESS_FROM")));

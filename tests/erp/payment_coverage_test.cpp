@@ -118,10 +118,11 @@ TEST_F(PaymentCoverageTest, AnInvoiceOf1000GetsPlannedPaymentsOf30And70PerCent)
     EXPECT_EQ(payments(saved.key), planned) << "no step for the stage";
     exec(QStringLiteral("UPDATE OV_EVENT SET OV_COVER_SCEN = 7 WHERE OV_EVENT = ") + saved.key);
 
-    // Without its day-count flag a step's payment keeps no date of its own.
+    // Without its day-count flag a step's payment falls due on the document's date (an
+    // undated one would fit no period, and the document could not be saved).
     exec(QStringLiteral("UPDATE OV_COVER_SCEN_CP SET DAYCOUNT_INV_FLAG = '0' WHERE OV_COVER_SCEN_CP = 2"));
     coverInvoice(saved.key);
-    EXPECT_EQ(payments(saved.key).value(1), "700|200|100|Our Company|Alpha Ltd|1||1|01/01/2024");
+    EXPECT_EQ(payments(saved.key).value(1), "700|200|100|Our Company|Alpha Ltd|1|01/01/2024|1|01/01/2024");
 
     exec(QStringLiteral("UPDATE OV_EVENT SET BUDGET_FLAG = '0' WHERE TOTAL_AMOUNT = 300"));
     try {

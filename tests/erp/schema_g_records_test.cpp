@@ -20,9 +20,11 @@ protected:
         PostingFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        for (const char* kind : {"20", "21", "22", "5"})
+        for (const char* kind : {"20", "21", "22"})
             exec(QStringLiteral("INSERT INTO T_EVENT (T_EVENT, CODE, KEVNT1, K_LOG) VALUES (%1, 'P%1', %1, 0)")
                      .arg(QLatin1String(kind)));
+        // A type of no kind at all.
+        exec(QStringLiteral("INSERT INTO T_EVENT (T_EVENT, CODE, KEVNT1, K_LOG) VALUES (6, 'P6', NULL, 0)"));
     }
 
     // An event of the project kind with one project line.
@@ -85,8 +87,9 @@ TEST_F(SchemaGRecordsTest, AProjectGetsACodeOfItsTimeAndItsLineTakesItsRowsAlong
     EXPECT_EQ(codes[1], "R-1");
     const QString rail = value(QStringLiteral("SELECT ERGO FROM ERGO WHERE ERGO_C = 'R-1'"));
 
-    // An event of another kind leaves the project as it was and a row without reason.
-    const FormSaveReply other = projectEvent("5", "45300", {"ERGO", "XP", "STATUS"}, {rail, "75", "1"});
+    // An event of another kind (here none) leaves the project as it was and a row
+    // without reason.
+    const FormSaveReply other = projectEvent("6", "45300", {"ERGO", "XP", "STATUS"}, {rail, "75", "1"});
     ASSERT_TRUE(other.ok) << other.error.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT ERGO_C, STATUS, DATE_EKT FROM ERGO WHERE ERGO = ") + rail),
               QStringList{"R-1||"});
