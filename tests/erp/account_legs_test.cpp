@@ -94,5 +94,35 @@ TEST_F(AccountLegsTest, APaymentMethodsRuleOnAnUnknownAccountRefusesTheSave)
     EXPECT_EQ(books(), before);
 }
 
+// Delta, a company of the group keeping its books in yen (no decimals), buys from ours in
+// dollars at 1.5: legs 1, 3 and 5 stand in our books, in euros with two decimals, leg 2
+// in Delta's, in yen, each converted by its own factor and rounded to its own currency.
+TEST_F(AccountLegsTest, AnEventBetweenTwoGroupCompaniesPostsEachSidesLegsInItsOwnBooks)
+{
+    const erp::PostingNames& n = names();
+    AddGroupCompany(*ctx, schemaKind);
+    exec(QStringLiteral("UPDATE %1 SET KL2_LOG = '38.00.01', KL2_X = '=%2', KL2_N = '4' WHERE %1 = 1")
+             .arg(n.eventType, n.total));
+    Invoice invoice;
+    invoice.customer = QStringLiteral("203");
+    invoice.currency = QStringLiteral("2");
+    invoice.rate = QStringLiteral("1.5");
+    invoice.net = QStringLiteral("100.01");
+    const FormSaveReply reply = save(2, QString(), invoice);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    // Company, currency, account, debit, credit, article line suffix.
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT %1, %2, %3, %4, %5, SUBSTR(ARTH_NO, 17) FROM %6 WHERE %7 = %8 "
+                            "AND COALESCE(TYPE, '') = '' ORDER BY ARTH_NO")
+                 .arg(n.companyKey, n.currencyColumn, n.accountKey, n.debit, n.credit, n.accountLedger, n.eventKey)
+                 .arg(reply.key.toInt())),
+        (QStringList{"1|1|30.00.200|186.02|0|1", "1|1|70.00|0|150.02|2", "1|1|54.00|0|36|3", "2|3|38.00.01|186|0|4"}));
+    // Each side's rows stand in its own entry of the event.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2 WHERE %3 = %4")
+                        .arg(n.companyEntryKey, n.accountLedger, n.eventKey)
+                        .arg(reply.key.toInt())),
+              "2");
+}
+
 }  // namespace
 }  // namespace zentra::test

@@ -68,6 +68,27 @@ TEST_F(AnalyticAccountsTest, ALineOfAnUnknownAccountRefusesTheSave)
     EXPECT_EQ(books() + totals(), before);
 }
 
+// An event between two companies of the group: its analytic line is one row, in the
+// books of the company on the from-side.
+TEST_F(AnalyticAccountsTest, AnEventBetweenGroupCompaniesWritesItsRowInTheFromSidesBooks)
+{
+    const erp::PostingNames& n = names();
+    AddGroupCompany(*ctx, schemaKind);
+    Invoice invoice;
+    invoice.customer = QStringLiteral("203");
+    FormSaveRequest request = InvoiceRequest(schemaKind, 2, QString(), invoice);
+    AddAnalyticLines(request, {AnalyticLine{QStringLiteral("1"), QStringLiteral("40")}});
+    const FormSaveReply reply = saveRequest(request);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    ASSERT_EQ(rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4 ORDER BY %1")
+                       .arg(n.companyKey, n.companyEntry, n.eventKey)
+                       .arg(reply.key.toInt())),
+              (QStringList{"1", "2"}))
+        << "the event stands in both companies' books";
+    EXPECT_EQ(rows(QStringLiteral("SELECT VADOD, X FROM K_ALOG")), QStringList{"1|40"});
+    EXPECT_EQ(totals(), (QStringList{"1|40|0", "2|0|0"}));
+}
+
 // A line whose event is not stored is refused before any row is written.
 TEST_F(AnalyticAccountsTest, ALineOfAMissingEventIsRefused)
 {
