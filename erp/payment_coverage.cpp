@@ -161,7 +161,9 @@ void ApplyPaymentCoverage(PostingRun& run, TSTable& header)
     removePlannedPayments(run, events, item, origin);
     TableCopy links(run.session, QStringLiteral("OV_KE_EVENT"));
     const QString currency = document.value(QStringLiteral("OV_CURRENCY"));
-    const QVariant date = FieldValue(header, QStringLiteral("DATE"));
+    // The date column is renamed on Oracle.
+    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    const QVariant date = FieldValue(header, dateColumn);
     for (const ServiceRow& step : steps) {
         TSTable& payment = events.entry();
         events.append();
@@ -173,7 +175,7 @@ void ApplyPaymentCoverage(PostingRun& run, TSTable& header)
         const int days = step.value(QStringLiteral("DAYCOUNT_INV_FLAG")) == u"1"
                              ? int(Amount::FromText(step.value(QStringLiteral("DAYCOUNT"))).units() / Amount::Scale)
                              : 0;
-        SetFieldValue(payment, QStringLiteral("DATE"), plusDays(date, days));
+        SetFieldValue(payment, dateColumn, plusDays(date, days));
         // The payment runs the other way.
         SetFieldText(payment, QStringLiteral("BUSINESS_FROM"), FieldText(header, QStringLiteral("BUSINESS_TO")));
         SetFieldText(payment, QStringLiteral("BUSINESS_TO"), FieldText(header, QStringLiteral("BUSINESS_FROM")));
