@@ -233,6 +233,13 @@ AgentLease LeaseAgent(const QString& givenName, const QString& givenId, TZThread
     return leaseOf(loaded.release());
 }
 
+AgentLease LeaseRunningAgent(const TZServer& application, const QString& name, const QString& id)
+{
+    std::lock_guard<std::mutex> guard(RunningAgentsLock());
+    TAgent* agent = runningAgent(application, name, id);
+    return agent ? leaseOf(agent) : nullptr;
+}
+
 AgentLease LeaseKnownAgent(const TZThread& session, quintptr address)
 {
     TZServer* application = session.Application;

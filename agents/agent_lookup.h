@@ -68,6 +68,9 @@ using AgentLease = std::shared_ptr<TAgent>;
 // loaded now (two requests loading the same agent at once end up with one); none when
 // there is no such agent.
 AgentLease LeaseAgent(const QString& name, const QString& id, TZThread& context);
+// The running agent of that name and id, leased; none when none runs (a stored agent is
+// not loaded for it).
+AgentLease LeaseRunningAgent(const TZServer& application, const QString& name, const QString& id);
 // The fixed or running agent at that address, leased; none when the session's application
 // knows no agent there (an address is never taken on trust).
 AgentLease LeaseKnownAgent(const TZThread& session, quintptr address);

@@ -12,6 +12,12 @@ namespace zentra::erp {
 
 namespace {
 
+// Element n of the request: its elements follow the caller, the action and the mode.
+QString requestElement(const TActionCall& call, int n)
+{
+    return call.parameters.value(3 + n);
+}
+
 QString replyNumber(qint64 tenThousandths)
 {
     return FloatToStrApp(double(tenThousandths) / double(Amount::Scale), sql::ProcessFormatSettings());
@@ -20,7 +26,7 @@ QString replyNumber(qint64 tenThousandths)
 CommandReply ServerGetIsotNearest(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
-    const qint64 rate = GetIsotNearest(call.parameters.value(0), call.parameters.value(1), session);
+    const qint64 rate = GetIsotNearest(requestElement(call, 0), requestElement(call, 1), session);
     auto reply = std::make_shared<TCommand>(NewReplyCommand());
     AddReplyString(*reply, replyNumber(rate));
     return reply;
@@ -29,7 +35,7 @@ CommandReply ServerGetIsotNearest(TActionCall& call)
 CommandReply ServercalcUNCOST(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
-    const QString item = call.parameters.value(0).trimmed();
+    const QString item = requestElement(call, 0).trimmed();
     const QString currency = QueryValue(&session, QStringLiteral("SELECT NOM FROM EIDH0 WHERE (EIDH0 = :K)"), {item});
     const QString code = QueryValue(&session, QStringLiteral("SELECT [CODE] FROM NOM WHERE (NOM = :N)"),
                                     {QString::number(Amount::FromText(currency).units() / Amount::Scale)});

@@ -7,6 +7,8 @@
 #include "core/erp_switches.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "erp/posting_schema.h"
+#include "erp/posting_sql.h"
 #include "erp/running_sums.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -76,12 +78,12 @@ qint64 GetIsotNearest(const QString& currency, const QString& base, TZThread& se
     const QString from = key(QueryValue(&session, byCode, {currency}));
     const QString to = key(QueryValue(&session, byCode, {base}));
     const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    // Each dialect its own date literal and its own name of the date column.
+    const QString date = QStringLiteral("ISAXIA.") + erp::ReservedColumn(QStringLiteral("DATE"), session.SqlFlavour);
     TZQuery q(&session);
-    QString todayLiteral = u'\'' + sql::SqlDateLiteral(session.SqlFlavour, today) + u'\'';
-    if (session.SqlFlavour == u"MSACCESS")
-        todayLiteral = QStringLiteral("CDATE(%1)").arg(todayLiteral);
     q.SQL = {QStringLiteral("SELECT * FROM ISAXIA WHERE (AXIA = %1) AND (NOM = %2)").arg(from, to),
-             QStringLiteral("AND (ISAXIA.DATE <= %1)").arg(todayLiteral), QStringLiteral("ORDER BY ISAXIA.DATE")};
+             QStringLiteral("AND (%1 <= %2)").arg(date, erp::posting_sql::DateLiteral(today, session.SqlFlavour)),
+             QStringLiteral("ORDER BY %1").arg(date)};
     q.Activate(true);
     if (q.isEmpty())
         return 0;

@@ -1,5 +1,7 @@
 #include "erp/payment_coverage.h"
 
+#include "agents/agent.h"
+#include "agents/agent_lookup.h"
 #include "agents/service_queries.h"
 #include "core/zthread.h"
 #include "erp/fixed_point.h"
@@ -10,6 +12,8 @@
 
 #include <QDate>
 #include <QDateTime>
+
+#include <functional>
 
 namespace zentra::erp {
 
@@ -45,15 +49,28 @@ QList<ServiceRow> stepsOf(PostingRun& run, const QString& scenario, const QStrin
                      {stage, scenario});
 }
 
-// The key of the row the statement finds, else of the row the insert makes.
+// The key of the row the statement finds, else of the row the insert makes (its values
+// gathered only then).
 QString foundOrMade(PostingRun& run, const QString& select, const QStringList& keys, const QString& insert,
-                    const QStringList& values)
+                    const std::function<QStringList()>& values)
 {
     const QString found = QueryValue(&run.session, select, keys);
     if (!isEmptyOrZero(found))
         return found;
-    ExecuteStatement(&run.session, insert, values);
+    ExecuteStatement(&run.session, insert, values());
     return LastInsertedKey(&run.session);
+}
+
+// A new check list's title and description: the process agent's own, when it runs here.
+QStringList processAgentTexts(PostingRun& run)
+{
+    const PostingContext& c = run.context;
+    const AgentLease agent = run.session.Application && !c.agentName.isEmpty()
+                                 ? LeaseRunningAgent(*run.session.Application, c.agentName, c.agentId)
+                                 : nullptr;
+    if (!agent)
+        return {QString(), QString()};
+    return {agent->GetVar(QStringLiteral("AgentDescr"), 0), agent->GetVar(QStringLiteral("__comment"), 0)};
 }
 
 // The "INVOICING" item of the check list of the saving client's process agent.
@@ -63,15 +80,18 @@ QString checkListItem(PostingRun& run)
     const QString today = sql::SqlDateLiteral(run.session.SqlFlavour, daynum::fromDate(QDate::currentDate()));
     const QString list = foundOrMade(
         run, QStringLiteral("SELECT OV_PROC_CLIST FROM OV_PROC_CLIST WHERE (AGNAME = :N) AND (AGID = :I)"),
-        {c.agentName, c.agentId}, QStringLiteral("INSERT INTO OV_PROC_CLIST (AGNAME, AGID, DATE1) VALUES (:N, :I, :D)"),
-        {c.agentName, c.agentId, today});
+        {c.agentName, c.agentId},
+        QStringLiteral("INSERT INTO OV_PROC_CLIST (AGNAME, AGID, PRNAME, DESCR, DATE1) VALUES (:N, :I, :T, :C, :D)"),
+        [&] {
+            return QStringList{c.agentName, c.agentId} + processAgentTexts(run) + QStringList{today};
+        });
     return foundOrMade(
         run,
         QStringLiteral("SELECT OV_PROC_CLIST_LST FROM OV_PROC_CLIST_LST WHERE (DESCR = 'INVOICING') AND "
                        "(OV_PROC_CLIST = :L)"),
         {list},
         QStringLiteral("INSERT INTO OV_PROC_CLIST_LST (OV_PROC_CLIST, DESCR, CWEIGHT) VALUES (:L, 'INVOICING', 1)"),
-        {list});
+        [&] { return QStringList{list}; });
 }
 
 // Deletes the document's earlier planned payments through the event table, so each one's
@@ -141,17 +161,21 @@ void ApplyPaymentCoverage(PostingRun& run, TSTable& header)
     removePlannedPayments(run, events, item, origin);
     TableCopy links(run.session, QStringLiteral("OV_KE_EVENT"));
     const QString currency = document.value(QStringLiteral("OV_CURRENCY"));
-    const QVariant date = FieldValue(header, QStringLiteral("DATE"));
+    // The date column is renamed on Oracle.
+    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    const QVariant date = FieldValue(header, dateColumn);
     for (const ServiceRow& step : steps) {
         TSTable& payment = events.entry();
         events.append();
         SetFieldText(payment, QStringLiteral("EVENT_E"), origin);
         SetFieldText(payment, QStringLiteral("OV_PROC_CLIST_LST"), item);
         SetFieldText(payment, QStringLiteral("BUDGET_FLAG"), QStringLiteral("1"));
-        if (step.value(QStringLiteral("DAYCOUNT_INV_FLAG")) == u"1")
-            SetFieldValue(
-                payment, QStringLiteral("DATE"),
-                plusDays(date, int(Amount::FromText(step.value(QStringLiteral("DAYCOUNT"))).units() / Amount::Scale)));
+        // Without its day count a payment falls due on the document's date: an undated
+        // event fits no fiscal period, so the document could never be saved.
+        const int days = step.value(QStringLiteral("DAYCOUNT_INV_FLAG")) == u"1"
+                             ? int(Amount::FromText(step.value(QStringLiteral("DAYCOUNT"))).units() / Amount::Scale)
+                             : 0;
+        SetFieldValue(payment, dateColumn, plusDays(date, days));
         // The payment runs the other way.
         SetFieldText(payment, QStringLiteral("BUSINESS_FROM"), FieldText(header, QStringLiteral("BUSINESS_TO")));
         SetFieldText(payment, QStringLiteral("BUSINESS_TO"), FieldText(header, QStringLiteral("BUSINESS_FROM")));

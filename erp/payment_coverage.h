@@ -7,9 +7,10 @@
 // the "INVOICING" item of its process agent's check list. A save replaces the planned
 // payments it made before, and is refused once one of them has become a real payment.
 //
-// The check list is found or made by the agent's name and id in the database; the agent
-// itself is not needed, so a document saved outside any process gets its payments too
-// (under the check list of an empty name). A save replaces only its own document's
+// The check list is found or made by the agent's name and id in the database; a new one
+// takes its title and description from the agent's variables "AgentDescr" and "__comment"
+// when the agent runs here. The agent itself is not needed, so a document saved outside
+// any process gets its payments too (under the check list of an empty name). A save replaces only its own document's
 // planned payments, never those of another document under the same item, and removes
 // their links with them.
 

@@ -15,18 +15,21 @@ void PersonRowAfterPost(PostingRun& run, TSTable& row)
              QStringLiteral("SELECT KE_PROG FROM KE_PROG WHERE (TABLE_ID = 'K_PERSON') AND (REC_ID = :R)"), {rowKey}))
         if (notes.seekKey(note.value(QStringLiteral("KE_PROG"))))
             notes.remove();
-    const QString person =
-        QueryValue(&run.session, QStringLiteral("SELECT ONOMATEPONYMO FROM PERSON WHERE (PERSON = :P)"),
-                   {FieldText(row, QStringLiteral("PERSON"))});
+    // A person without a name still gets the notes; a missing person gets none.
+    const Record person = FirstRow(run.session, QStringLiteral("SELECT ONOMATEPONYMO FROM PERSON WHERE (PERSON = :P)"),
+                                   {FieldText(row, QStringLiteral("PERSON"))});
+    if (person.isEmpty())
+        return;
+    const QString name = person.value(QStringLiteral("ONOMATEPONYMO"));
     for (int n = 1; n <= 3; ++n) {
         const QString comment = FieldText(row, QStringLiteral("COMM%1").arg(n));
-        if (comment.isEmpty() || person.isEmpty())
+        if (comment.isEmpty())
             continue;
         notes.append();
         SetFieldText(notes.entry(), QStringLiteral("TABLE_ID"), QStringLiteral("K_PERSON"));
         SetFieldText(notes.entry(), QStringLiteral("REC_ID"), rowKey);
         SetFieldValue(notes.entry(), QStringLiteral("PDATE"), FieldValue(row, QStringLiteral("DATE%1").arg(n)));
-        SetFieldText(notes.entry(), QStringLiteral("AITIOL"), person + QStringLiteral(" : ") + comment);
+        SetFieldText(notes.entry(), QStringLiteral("AITIOL"), name + QStringLiteral(" : ") + comment);
         notes.post();
     }
 }

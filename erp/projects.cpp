@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 namespace zentra::erp {
 
 namespace {
@@ -15,8 +17,8 @@ namespace {
 const QString kProject = QStringLiteral("ERGO");
 const QString kProjectRow = QStringLiteral("K_ERGO");
 
-// The first kind of the line's event's type; 0 when the event or its type is missing.
-int projectKind(PostingRun& run, TSTable& line, QVariant* eventDate = nullptr)
+// The first kind of the line's event's type; none when the event or its type is missing.
+std::optional<int> projectKind(PostingRun& run, TSTable& line, QVariant* eventDate = nullptr)
 {
     const PostingNames& n = run.names;
     const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
@@ -25,13 +27,15 @@ int projectKind(PostingRun& run, TSTable& line, QVariant* eventDate = nullptr)
                  QStringLiteral("SELECT %1, %2 FROM %3 WHERE (%3 = :K)").arg(n.eventTypeColumn, dateColumn, n.event),
                  {FieldText(line, n.eventKey)});
     if (event.isEmpty())
-        return 0;
-    const QString kind =
-        QueryValue(&run.session, QStringLiteral("SELECT %1 FROM %2 WHERE (%2 = :T)").arg(n.kind1, n.eventType),
-                   {event.value(n.eventTypeColumn.toUpper())});
+        return std::nullopt;
+    const Record type =
+        FirstRow(run.session, QStringLiteral("SELECT %1 AS KIND FROM %2 WHERE (%2 = :T)").arg(n.kind1, n.eventType),
+                 {event.value(n.eventTypeColumn.toUpper())});
+    if (type.isEmpty())
+        return std::nullopt;
     if (eventDate)
         *eventDate = event.value(dateColumn.toUpper());
-    return int(Amount::FromText(kind).units() / Amount::Scale);
+    return int(Amount::FromText(type.value(QStringLiteral("KIND"))).units() / Amount::Scale);
 }
 
 void deleteProjectRows(PostingRun& run, const QString& project)
@@ -69,7 +73,7 @@ void ProjectLineBeforePost(PostingRun& run, TSTable& line)
 {
     deleteProjectRows(run, FieldText(line, kProject));
     QVariant eventDate;
-    const int kind = projectKind(run, line, &eventDate);
+    const int kind = projectKind(run, line, &eventDate).value_or(0);
     if (kind != 20 && kind != 21 && kind != 22)
         return;
     TableCopy projects(run.session, kProject);
@@ -106,9 +110,11 @@ void ProjectLineBeforePost(PostingRun& run, TSTable& line)
 void ProjectLineAfterPost(PostingRun& run, TSTable& line)
 {
     QVariant eventDate;
-    const int kind = projectKind(run, line, &eventDate);
-    if (kind == 0)
+    const std::optional<int> knownKind = projectKind(run, line, &eventDate);
+    if (!knownKind)
         return;
+    // Another kind still leaves its row, with no reason and no amounts.
+    const int kind = *knownKind;
     const Amount amount = FieldAmount(line, QStringLiteral("XP"));
     QString reason;
     Amount debit, credit;

@@ -31,7 +31,9 @@ const char* const kServerActions[] = {
     "check_for_unread_items", "show_popup_to_user", "broadcast_users", "invite_users", "AppendOutlookContact",
     "get_client_messages",
     // answers from outside
-    "get_inbound_smses", "get_inbound_mails"};
+    "get_inbound_smses", "get_inbound_mails",
+    // the ERP's exchange rates and unit costs
+    "GetIsotNearest", "calcUNCOST"};
 
 TEST(ServiceFamiliesWiring, TheRealStartUpServesEveryActionOfTheFamilies)
 {

@@ -35,6 +35,9 @@ TEST(ScriptWiring, TheRealStartUpRegistersTheScriptClassesAndTheDataBuiltins)
     EXPECT_EQ(result, engine->host().AppHandle());
     EXPECT_NE(result, "0");
     EXPECT_TRUE(engine->objects().FindClass(QStringLiteral("TPanel")));
+    // The ledgers' monthly balances.
+    for (const char* name : {"RunningSum_K_LOG", "RunningSum_K_SYNAL"})
+        EXPECT_TRUE(engine->functions().contains(QLatin1String(name))) << name;
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // invoice's, and every account's totals stay the sums of its rows when the invoice is
 // posted, re-posted with other amounts and deleted.
 
+#include "core/zthread.h"
+#include "erp/analytic_accounts.h"
+#include "erp/posting_context.h"
+#include "erp/posting_tables.h"
 #include "tests/erp/posting_fixture.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +48,15 @@ TEST_F(AnalyticAccountsTest, TotalsFollowTheRowsThroughPostRepostAndDelete)
     ASSERT_TRUE(saveWith(1, first.key, {marketing, research}).ok);
     EXPECT_EQ(totals(), (QStringList{"1|90|5", "2|0|0"}));
 
+    // Deleting the first invoice's rows lowers the totals by their amounts alone.
+    const FormSaveReply second = saveWith(2, QString(), {AnalyticLine{QStringLiteral("1"), QStringLiteral("10")}});
+    ASSERT_TRUE(second.ok) << second.error.toStdString();
+    EXPECT_EQ(totals(), (QStringList{"1|100|5", "2|0|0"}));
     ASSERT_TRUE(saveWith(3, first.key, {}).ok);
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM K_ALOG")), "0");
-    EXPECT_EQ(totals(), (QStringList{"1|0|0", "2|0|0"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM K_ALOG")), "1");
+    EXPECT_EQ(totals(), (QStringList{"1|10|0", "2|0|0"}));
+    ASSERT_TRUE(saveWith(3, second.key, {}).ok);
+    EXPECT_EQ(totals(), (QStringList{"1|0|0", "2|0|0"})) << "the last row gone, zero sums";
 }
 
 TEST_F(AnalyticAccountsTest, ALineOfAnUnknownAccountRefusesTheSave)
@@ -56,6 +66,49 @@ TEST_F(AnalyticAccountsTest, ALineOfAnUnknownAccountRefusesTheSave)
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.error, "ALOG not found, KE_ALOGAfterPost");
     EXPECT_EQ(books() + totals(), before);
+}
+
+// An event between two companies of the group: its analytic line is one row, in the
+// books of the company on the from-side.
+TEST_F(AnalyticAccountsTest, AnEventBetweenGroupCompaniesWritesItsRowInTheFromSidesBooks)
+{
+    const erp::PostingNames& n = names();
+    AddGroupCompany(*ctx, schemaKind);
+    Invoice invoice;
+    invoice.customer = QStringLiteral("203");
+    FormSaveRequest request = InvoiceRequest(schemaKind, 2, QString(), invoice);
+    AddAnalyticLines(request, {AnalyticLine{QStringLiteral("1"), QStringLiteral("40")}});
+    const FormSaveReply reply = saveRequest(request);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    ASSERT_EQ(rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4 ORDER BY %1")
+                       .arg(n.companyKey, n.companyEntry, n.eventKey)
+                       .arg(reply.key.toInt())),
+              (QStringList{"1", "2"}))
+        << "the event stands in both companies' books";
+    EXPECT_EQ(rows(QStringLiteral("SELECT VADOD, X FROM K_ALOG")), QStringList{"1|40"});
+    EXPECT_EQ(totals(), (QStringList{"1|40|0", "2|0|0"}));
+}
+
+// A line whose event is not stored is refused before any row is written.
+TEST_F(AnalyticAccountsTest, ALineOfAMissingEventIsRefused)
+{
+    erp::PostingContext& context = erp::OpenPostingContext(*ctx);
+    struct Close {
+        TZThread& session;
+        ~Close() { erp::ClosePostingContext(session); }
+    } close{*ctx};
+    erp::TableCopy lines(*ctx, QStringLiteral("KE_ALOG"));
+    lines.append();
+    erp::SetFieldText(lines.entry(), QStringLiteral("EVENT"), QStringLiteral("999"));
+    erp::SetFieldText(lines.entry(), QStringLiteral("ALOG"), QStringLiteral("1"));
+    erp::PostingRun run{schemaKind, names(), *ctx, *engine, context};
+    try {
+        erp::PostAnalyticLine(run, lines.entry());
+        ADD_FAILURE() << "a line of a missing event was posted";
+    } catch (const std::exception& refused) {
+        EXPECT_EQ(QString::fromUtf8(refused.what()), "Δεν Βρέθηκε το Γεγονός (1030)");
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM K_ALOG")), "0");
 }
 
 }  // namespace

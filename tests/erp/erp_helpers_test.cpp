@@ -3,10 +3,15 @@
 
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
+#include "agents/agent_lookup.h"
+#include "agents/agent_messages.h"
+#include "agents/server_commands.h"
 #include "comm/command.h"
+#include "core/appl_commands.h"
 #include "core/erp_switches.h"
 #include "erp/currency_server_events.h"
 #include "erp/erp_helpers.h"
+#include "remote/appl_remote.h"
 #include "tests/builtins/builtins_fixture.h"
 
 #include <gtest/gtest.h>
@@ -152,9 +157,11 @@ TEST_F(ErpHelpersTest, TheServerAnswersRatesAndUnitCosts)
     erp::RegisterCurrencyServerEvents();
     TAgent agent(*engine);
     agent.Name = QStringLiteral("SERVER_AG");
-    const auto ask = [&](const QString& action, const QStringList& arguments) {
-        const CommandReply reply =
-            AgentExecute(agent, QStringLiteral("maria;127.0.0.1"), action, arguments, nullptr, ctx);
+    const auto ask = [&](const QString& action, QStringList arguments) {
+        // The request's elements follow its caller, its action and its mode.
+        const QString caller = QStringLiteral("maria;127.0.0.1");
+        arguments = QStringList{caller, action, QStringLiteral("synch")} + arguments;
+        const CommandReply reply = AgentExecute(agent, caller, action, arguments, nullptr, ctx);
         QStringList texts;
         for (int i = 1; reply && i < 4; ++i)
             texts << GetCommandString(*reply, i);
@@ -165,6 +172,51 @@ TEST_F(ErpHelpersTest, TheServerAnswersRatesAndUnitCosts)
     EXPECT_EQ(ask(QStringLiteral("GetIsotNearest"), {"USD' OR '1'='1", "EU", "45000"}), (QStringList{"0", "", ""}));
     EXPECT_EQ(ask(QStringLiteral("calcUNCOST"), {"10", "45000"}), (QStringList{"0.3", "3", ""}));
     EXPECT_EQ(ask(QStringLiteral("calcUNCOST"), {"20", "45000"}), (QStringList{"0", "8", ""}));
+    erp::UnregisterCurrencyServerEvents();
+}
+
+// A client on another computer asks the hosting instance for a rate and a unit cost over
+// the remote service on 127.0.0.1, with its session token, as its form would.
+TEST_F(ErpHelpersTest, AClientsRequestOverTheNetworkReachesTheRateAndCostEvents)
+{
+    erp::RegisterCurrencyServerEvents();
+    SetAgentEngine(engine.get());
+    server->HostedHere = true;
+    server->State<AgentDirectory>().ServerAgent = CreateAgent(*server, {2, "SERVER_AG", "1", true});
+    {
+        TApplRemote remote(app, ExecuteReceivedCommand);
+        remote.ListenAddress = QStringLiteral("127.0.0.1");
+        remote.FetchTimeoutSeconds = 10;
+        remote.Install();
+        server->ServerPort = QStringLiteral("0");  // any free port
+        StartRemoteService(app, *ctx);
+        remote.AcquireContext = [&](TZServer&) { return ctx; };
+        remote.ReleaseContext = [](TZThread*) {};
+        const int port = remote.Host().Server().Port();
+        ASSERT_GT(port, 0);
+
+        TZServer clientApplication(server->Name);
+        clientApplication.ServerAddress = QStringLiteral("127.0.0.1");
+        clientApplication.ServerPort = QString::number(port);
+        TZThread client;
+        client.Application = &clientApplication;
+        remote.SetClientToken(server->Name, remote.Tokens().Issue({"", server->Name, "Maria", "maria", false, false}));
+        const QString caller = QStringLiteral("maria;10.0.0.9");
+        const auto send = [&](const QString& action, const QStringList& elements) {
+            const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), action,
+                                                        QStringList{caller, action, QStringLiteral("synch")} + elements,
+                                                        QString(), caller, true, false, client);
+            QStringList texts;
+            for (int i = 1; reply && i < 3; ++i)
+                texts << GetCommandString(*reply, i);
+            return texts;
+        };
+        EXPECT_EQ(send(QStringLiteral("GetIsotNearest"), {"USD", "EU", "45000"}), (QStringList{"0.3", ""}));
+        EXPECT_EQ(send(QStringLiteral("calcUNCOST"), {"10", "45000"}), (QStringList{"0.3", "3"}));
+    }
+    FreeAgent(server->State<AgentDirectory>().ServerAgent, false, nullptr);
+    server->State<AgentDirectory>().ServerAgent = nullptr;
+    SetAgentEngine(nullptr);
     erp::UnregisterCurrencyServerEvents();
 }
 

@@ -4,7 +4,10 @@
 // replaces and a delete removes what the lines posted; a line the books cannot post
 // refuses the whole save; schema G's new goods categories get their account rows.
 
+#include "core/zthread.h"
+#include "erp/goods_ledger_transfer.h"
 #include "erp/goods_schema.h"
+#include "erp/posting_context.h"
 #include "erp/posting_messages.h"
 #include "tests/erp/posting_fixture.h"
 
@@ -171,6 +174,120 @@ TEST_P(GoodsPostingTest, ANewGoodsCategoryOfSchemaGGetsOneAccountRowPerKind)
     request.tables[0].rows = {{QStringLiteral("Tools and parts")}};
     ASSERT_TRUE(saveRequest(request).ok);
     EXPECT_EQ(categoryRows(), before + expected);
+}
+
+// A second goods table of the same save writes only what its own lines added: the totals
+// are emptied once written, so the first table's rows are not written twice.
+TEST_P(GoodsPostingTest, ASecondGoodsTableOfTheSaveWritesOnlyItsOwnTotals)
+{
+    GoodsLine widgets{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("24")};
+    GoodsLine advice{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("50"), QStringLiteral("0")};
+    FormSaveRequest request = GoodsInvoiceRequest(schemaKind, 2, QString(), Invoice(), {widgets, advice});
+    FormSaveTable second = request.tables.last();
+    request.tables.last().rows.removeLast();
+    second.rows.removeFirst();
+    request.tables << second;
+    const FormSaveReply reply = saveRequest(request);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(accountRows(reply.key),
+              (QStringList{"30.00.200|174|0|", "54.00|0|24|500", "70.00|0|100|500", "73.00|0|50|500"}));
+}
+
+// The totals hold as many accounts as the lines name: 25 goods of 25 categories, each
+// with its own sales account, post 25 rows.
+TEST_P(GoodsPostingTest, TheTotalsHoldAsManyAccountsAsTheLinesNeed)
+{
+    const erp::PostingNames& n = names();
+    const erp::GoodsNames& g = goods();
+    const bool isG = schemaKind == erp::Schema::G;
+    QList<GoodsLine> lines;
+    QStringList expected{"30.00.200|100|0|"};
+    for (int i = 10; i < 35; ++i) {
+        const QString key = QString::number(i), account = QStringLiteral("71.%1").arg(i);
+        exec(QStringLiteral("INSERT INTO %1 (%1, CODE, DESCR, %2) VALUES ('%3', '%3', 'Sales', '1')")
+                 .arg(n.account, n.accountMovable, account));
+        exec(QStringLiteral("INSERT INTO %1 (%1, DESCR) VALUES (%2, 'Category')").arg(g.category, key));
+        exec(QStringLiteral("INSERT INTO %1 (%2, %3, SLOG_L, SLOG_F) VALUES (%4, 1, '%5', '')")
+                 .arg(g.categoryAccounts, g.accountsCategory, g.accountsKind, key, account));
+        const QString extras = isG ? QStringLiteral("MON_MET_2, MM_2") : g.goodsTitle;
+        const QString extraValues = isG ? QStringLiteral("0, 0") : QStringLiteral("'Goods'");
+        exec(QStringLiteral("INSERT INTO %1 (%1, %2, %3, %4, %5, %6) VALUES (%7, 'G%7', 'Goods', %7, 1, %8)")
+                 .arg(g.goods, g.goodsCode, g.goodsText, g.category, g.mainUnit, extras, key, extraValues));
+        lines << GoodsLine{key, QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("0")};
+        expected << account + QStringLiteral("|0|4|500");
+    }
+    const FormSaveReply reply = saveGoods(2, QString(), lines);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(accountRows(reply.key), expected);
+}
+
+// Totals are kept per company entry and account: the same account reached from two
+// entries of the event keeps two totals, each with its entry, and lines of one entry
+// and account add up.
+TEST_P(GoodsPostingTest, TotalsAreKeptPerCompanyEntryAndAccount)
+{
+    const FormSaveReply saved = saveGoods(2, QString(), {GoodsLine{}});
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    const erp::PostingNames& n = names();
+    erp::PostingContext& context = erp::OpenPostingContext(*ctx);
+    struct Close {
+        TZThread& session;
+        ~Close() { erp::ClosePostingContext(session); }
+    } close{*ctx};
+    context.fromCompany = QStringLiteral("1");
+    context.fromCurrency = 1;
+    erp::TableCopy lines(*ctx, goods().line);
+    ASSERT_TRUE(lines.seekKey(value(QStringLiteral("SELECT MIN(%1) FROM %1").arg(goods().line))));
+    erp::TableCopy events(*ctx, n.event);
+    ASSERT_TRUE(events.seekKey(saved.key));
+    const erp::Record type = erp::FirstRow(*ctx, QStringLiteral("SELECT * FROM %1 WHERE %1 = 11").arg(n.eventType));
+    erp::PostingRun run{schemaKind, n, *ctx, *engine, context};
+    for (const char* entry : {"7", "8", "7"}) {
+        context.fromRecord = QLatin1String(entry);
+        erp::GoodsLegAccounts accounts;
+        erp::TransferGoodsLineToLedger(run, lines.entry(), events.entry(), type, erp::GoodsSideOf(context, 1),
+                                       accounts);
+        EXPECT_EQ(accounts.goodsAccount, "70.00");
+    }
+    QStringList totals;
+    for (const erp::GoodsAccountTotal& total : context.goodsAccounts)
+        totals << total.entry + u'|' + total.account + u'|' + total.credit.toText(2);
+    EXPECT_EQ(totals, (QStringList{"7|70.00|200.00", "7|54.00|48.00", "8|70.00|100.00", "8|54.00|24.00"}));
+}
+
+// The new-category mark belongs to the session that set it: another session's edit of a
+// category between one session's before-post and after-post does not make it forget.
+// (Schema A's goods categories have no such rule.)
+TEST_P(GoodsPostingTest, ANewCategorysMarkIsKeptPerSession)
+{
+    if (schemaKind != erp::Schema::G)
+        GTEST_SKIP() << "schema G only";
+    const erp::GoodsNames& g = goods();
+    erp::PostingContext& context = erp::OpenPostingContext(*ctx);
+    struct Close {
+        TZThread& session;
+        ~Close() { erp::ClosePostingContext(session); }
+    } close{*ctx};
+    TZThread other;
+    other.Application = ctx->Application;
+    erp::PostingRun run{schemaKind, names(), *ctx, *engine, context};
+    erp::PostingRun otherRun{schemaKind, names(), other, *engine, context};
+
+    erp::TableCopy made(*ctx, g.category);
+    made.append();
+    erp::TableCopy edited(*ctx, g.category);
+    ASSERT_TRUE(edited.seekKey(QStringLiteral("1")));
+    edited.edit();
+    erp::GoodsCategoryBeforePost(run, made.entry());
+    erp::GoodsCategoryBeforePost(otherRun, edited.entry());
+    erp::SetFieldText(made.entry(), g.category, QStringLiteral("9"));
+    erp::GoodsCategoryAfterPost(run, made.entry());
+    erp::GoodsCategoryAfterPost(otherRun, edited.entry());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 9").arg(g.categoryAccounts, g.accountsCategory)),
+              "2");
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 1").arg(g.categoryAccounts, g.accountsCategory)),
+              "1")
+        << "an edited category gets no account rows";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSchemas, GoodsPostingTest, testing::Values(erp::Schema::A, erp::Schema::G),

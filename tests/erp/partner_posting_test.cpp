@@ -3,9 +3,17 @@
 // gives the old one's balance back, a delete leaves every balance as before the event, a
 // budget event keeps its amounts apart, and schema G rounds to the currency's decimals.
 
+#include "core/session_pool.h"
+#include "core/zthread.h"
+#include "platform/db/connection.h"
+#include "services/form_data_save.h"
 #include "tests/erp/posting_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace zentra::test {
 namespace {
@@ -98,6 +106,53 @@ TEST_F(PartnerPostingTest, APartnerLineBecomesOneRowAndABudgetEventKeepsItsAmoun
     EXPECT_EQ(rows(QStringLiteral("SELECT OV_BUSINESS, DEBIT_P, GREDIT_P, DEBIT_Y, GREDIT_Y FROM OV_BUSINESS1 "
                                   "ORDER BY OV_BUSINESS")),
               (QStringList{"200|124|0|0|0", "202|0|7.5|0|0"}));
+}
+
+// Two clients save invoices of the same customer at once, each on a session of its own:
+// every row counts in the balance, none lost between one recount's read and its write.
+TEST_F(PartnerPostingTest, TwoSavesAtOnceLoseNoRowOfTheBalance)
+{
+    std::mutex traceLock;
+    app.SetTraceMemo([&](const QString& line) {
+        std::lock_guard<std::mutex> guard(traceLock);
+        traces << line;
+    });
+    TZThread* second = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"));
+    ASSERT_TRUE(second && second != ctx && second->Connection && second->Connection->isConnected());
+    second->SqlFlavour = ctx->SqlFlavour;
+    constexpr int kSavesEach = 8;
+    std::atomic<int> refused = 0;
+    QStringList errors;
+    const auto saveMany = [&](TZThread* session) {
+        for (int i = 0; i < kSavesEach; ++i) {
+            QStringList parameters = EncodeFormSaveRequest(InvoiceRequest(schemaKind, 2, QString(), Invoice()));
+            TActionCall call{*agent,
+                             QStringLiteral("maria;127.0.0.1"),
+                             QStringLiteral("SaveFormData"),
+                             parameters,
+                             nullptr,
+                             session,
+                             nullptr,
+                             nullptr};
+            const FormSaveReply reply = ReadFormSaveReply(ServerSaveFormData(call).get());
+            if (!reply.ok) {
+                ++refused;
+                std::lock_guard<std::mutex> guard(traceLock);
+                errors << reply.error;
+            }
+        }
+    };
+    std::thread first(saveMany, ctx);
+    std::thread other(saveMany, second);
+    first.join();
+    other.join();
+    pool->ReleaseSessionContext(second);
+    app.SetTraceMemo([this](const QString& line) { traces << line; });
+
+    EXPECT_EQ(refused, 0) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(names().partnerLedger)),
+              QString::number(2 * kSavesEach));
+    EXPECT_EQ(balances(), QStringList{"200|1|1|1984|0|1984|0"});  // 16 invoices of 124
 }
 
 class PartnerPostingTestG : public PartnerPostingTest {

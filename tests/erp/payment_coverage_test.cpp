@@ -6,6 +6,8 @@
 // valuing of goods lines sets the invoicing mark: the first test sets it by hand, the last
 // saves a goods invoice.
 
+#include "agents/agent.h"
+#include "agents/agent_lookup.h"
 #include "core/zthread.h"
 #include "erp/payment_coverage.h"
 #include "erp/posting_context.h"
@@ -84,7 +86,18 @@ TEST_F(PaymentCoverageTest, AnInvoiceOf1000GetsPlannedPaymentsOf30And70PerCent)
     coverInvoice(saved.key, 0);
     EXPECT_TRUE(payments(saved.key).isEmpty()) << "no valued lines, no planned payments";
 
+    // The saving client's process agent runs here: its new check list takes the agent's
+    // title and comment.
+    TAgent process(*engine);
+    process.Name = QStringLiteral("SALES");
+    process.Id = QStringLiteral("1");
+    process.SetVar(QStringLiteral("AgentDescr"), 0, nullptr, QStringLiteral("Sales process"));
+    process.SetVar(QStringLiteral("__comment"), 0, nullptr, QStringLiteral("Orders of the quarter"));
+    AddRunningAgent(&process, *ctx);
     coverInvoice(saved.key);
+    RemoveRunningAgent(&process, *ctx);
+    EXPECT_EQ(rows(QStringLiteral("SELECT AGNAME, AGID, PRNAME, DESCR FROM OV_PROC_CLIST")),
+              QStringList{"SALES|1|Sales process|Orders of the quarter"});
     const QStringList planned{"300|200|100|Our Company|Alpha Ltd|1|01/01/2024||",
                               "700|200|100|Our Company|Alpha Ltd|1|31/01/2024|1|01/01/2024"};
     EXPECT_EQ(payments(saved.key), planned);
@@ -98,6 +111,18 @@ TEST_F(PaymentCoverageTest, AnInvoiceOf1000GetsPlannedPaymentsOf30And70PerCent)
     EXPECT_EQ(payments(saved.key), planned) << "a second pass replaces the planned payments";
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_KE_EVENT")), "2");
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_PROC_CLIST_LST")), "1");
+
+    // A scenario without a step for the stage leaves the planned payments as they are.
+    exec(QStringLiteral("UPDATE OV_EVENT SET OV_COVER_SCEN = 8 WHERE OV_EVENT = ") + saved.key);
+    coverInvoice(saved.key);
+    EXPECT_EQ(payments(saved.key), planned) << "no step for the stage";
+    exec(QStringLiteral("UPDATE OV_EVENT SET OV_COVER_SCEN = 7 WHERE OV_EVENT = ") + saved.key);
+
+    // Without its day-count flag a step's payment falls due on the document's date (an
+    // undated one would fit no period, and the document could not be saved).
+    exec(QStringLiteral("UPDATE OV_COVER_SCEN_CP SET DAYCOUNT_INV_FLAG = '0' WHERE OV_COVER_SCEN_CP = 2"));
+    coverInvoice(saved.key);
+    EXPECT_EQ(payments(saved.key).value(1), "700|200|100|Our Company|Alpha Ltd|1|01/01/2024|1|01/01/2024");
 
     exec(QStringLiteral("UPDATE OV_EVENT SET BUDGET_FLAG = '0' WHERE TOTAL_AMOUNT = 300"));
     try {

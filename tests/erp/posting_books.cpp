@@ -731,4 +731,17 @@ void AddAnalyticLines(FormSaveRequest& request, const QList<AnalyticLine>& lines
     request.tables << table;
 }
 
+void AddGroupCompany(TZThread& session, erp::Schema schemaKind)
+{
+    const erp::PostingNames& n = erp::NamesOf(schemaKind);
+    insert(session, n.partner, {n.partner, n.partnerName, n.partnerAccount}, {"203", "Delta", "30.00.201"});
+    if (schemaKind == erp::Schema::G) {
+        insert(session, n.company, {n.company, QStringLiteral("DESCR"), n.companyPartner}, {"2", "Delta", "203"});
+        insert(session, n.companyDetails, {n.companyKey, n.currency}, {"2", "3"});
+    } else {
+        insert(session, n.company, {n.company, QStringLiteral("DESCR"), n.companyPartner, n.currencyColumn},
+               {"2", "Delta", "203", "3"});
+    }
+}
+
 }  // namespace zentra::test

@@ -77,4 +77,8 @@ FormSaveRequest GoodsInvoiceRequest(erp::Schema schemaKind, int mode, const QStr
 // The analytic lines of a schema G event, sent after its other tables.
 void AddAnalyticLines(FormSaveRequest& request, const QList<AnalyticLine>& lines);
 
+// A second company of the group: 2 "Delta", whose own partner 203 "Delta" (account
+// 30.00.201) an event names as its customer, keeping its books in currency 3.
+void AddGroupCompany(TZThread& session, erp::Schema schemaKind);
+
 }  // namespace zentra::test

@@ -5,6 +5,8 @@
 
 #include "tests/erp/posting_fixture.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 namespace zentra::test {
@@ -22,6 +24,8 @@ protected:
         for (const char* kind : {"20", "21", "22"})
             exec(QStringLiteral("INSERT INTO T_EVENT (T_EVENT, CODE, KEVNT1, K_LOG) VALUES (%1, 'P%1', %1, 0)")
                      .arg(QLatin1String(kind)));
+        // A type of no kind at all.
+        exec(QStringLiteral("INSERT INTO T_EVENT (T_EVENT, CODE, KEVNT1, K_LOG) VALUES (6, 'P6', NULL, 0)"));
     }
 
     // An event of the project kind with one project line.
@@ -73,6 +77,32 @@ TEST_F(SchemaGRecordsTest, AProjectPassesThroughItsStatesByItsEventsLines)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ERGO WHERE DATE_EKT IS NOT NULL")), "1");
 }
 
+TEST_F(SchemaGRecordsTest, AProjectGetsACodeOfItsTimeAndItsLineTakesItsRowsAlongWhenDeleted)
+{
+    // A project stored without a code gets the time as its code; a given code stays.
+    ASSERT_TRUE(saveRecord(2, QString(), QStringLiteral("ERGO"), {"ERGO_D"}, {"Road"}).ok);
+    ASSERT_TRUE(saveRecord(2, QString(), QStringLiteral("ERGO"), {"ERGO_C", "ERGO_D"}, {"R-1", "Rail"}).ok);
+    const QStringList codes = rows(QStringLiteral("SELECT ERGO_C FROM ERGO ORDER BY ERGO"));
+    ASSERT_EQ(codes.size(), 2);
+    EXPECT_TRUE(codes[0].contains(QString::number(QDate::currentDate().year()))) << codes[0].toStdString();
+    EXPECT_EQ(codes[1], "R-1");
+    const QString rail = value(QStringLiteral("SELECT ERGO FROM ERGO WHERE ERGO_C = 'R-1'"));
+
+    // An event of another kind (here none) leaves the project as it was and a row
+    // without reason.
+    const FormSaveReply other = projectEvent("6", "45300", {"ERGO", "XP", "STATUS"}, {rail, "75", "1"});
+    ASSERT_TRUE(other.ok) << other.error.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT ERGO_C, STATUS, DATE_EKT FROM ERGO WHERE ERGO = ") + rail),
+              QStringList{"R-1||"});
+    EXPECT_EQ(projectRows(), QStringList{"|0|0"});
+
+    // Deleting the line deletes the project's rows.
+    const QString line = value(QStringLiteral("SELECT KE_ERGO FROM KE_ERGO"));
+    const FormSaveReply deleted = saveRecord(3, line, QStringLiteral("KE_ERGO"), {}, {});
+    ASSERT_TRUE(deleted.ok) << deleted.error.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM K_ERGO")), "0");
+}
+
 TEST_F(SchemaGRecordsTest, APersonRowsCommentsBecomeDatedNotesAndACodingItsLevelText)
 {
     exec(QStringLiteral("INSERT INTO PERSON (PERSON, ONOMATEPONYMO) VALUES (7, 'Anna Papa')"));
@@ -83,6 +113,26 @@ TEST_F(SchemaGRecordsTest, APersonRowsCommentsBecomeDatedNotesAndACodingItsLevel
     EXPECT_EQ(rows(notes), QStringList{"K_PERSON|" + row.key + "|Anna Papa : Called"});
     ASSERT_TRUE(saveRecord(1, row.key, QStringLiteral("K_PERSON"), {"COMM2"}, {"Visited"}).ok);
     EXPECT_EQ(rows(notes), QStringList{"K_PERSON|" + row.key + "|Anna Papa : Visited"});
+
+    // The notes follow the comments in order, each with its own date; a missing person
+    // gets none, a person without a name gets them all the same.
+    exec(QStringLiteral("INSERT INTO PERSON (PERSON) VALUES (9)"));
+    struct Case {
+        const char* person;
+        QStringList notes;
+    } const cases[] = {{"7", {"23/06/2023|Anna Papa : First", "09/01/2024|Anna Papa : Third"}},
+                       {"8", {}},
+                       {"9", {"23/06/2023| : First", "09/01/2024| : Third"}}};
+    for (const Case& c : cases) {
+        const FormSaveReply two =
+            saveRecord(2, QString(), QStringLiteral("K_PERSON"), {"PERSON", "COMM1", "DATE1", "COMM3", "DATE3"},
+                       {QLatin1String(c.person), "First", "45100", "Third", "45300"});
+        ASSERT_TRUE(two.ok) << two.error.toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT PDATE, AITIOL FROM KE_PROG WHERE REC_ID = %1 ORDER BY KE_PROG")
+                           .arg(two.key.toInt())),
+                  c.notes)
+            << c.person;
+    }
 
     ASSERT_TRUE(saveRecord(2, QString(), QStringLiteral("CODING"), {"SCENARIO", "LEVEL"}, {"AB", "3"}).ok);
     EXPECT_EQ(value(QStringLiteral("SELECT SC_LEV FROM CODING")), "AB- 3");
