@@ -117,6 +117,13 @@ TEST_F(PartnerPostingTestG, SchemaGRoundsTheLegToTheEventsCurrency)
     EXPECT_EQ(rows(QStringLiteral("SELECT SYNAL, NOM, X, XY FROM SYNAL1")), QStringList{"200|3|1001|1001"});
 }
 
+// What a journal voucher's header says beyond its type, code and number.
+struct VoucherHeader {
+    QString budget;
+    QString fromPartner;  // empty: the company's own
+    QString toPartner = QStringLiteral("201");
+};
+
 // A journal voucher (type 3, no legs) "JV 1" number "A 7" between the company and Beta SA,
 // made here a second company of the group; Alpha Ltd's account 30.00.200 stands for Alpha
 // Ltd. Every account line writes its ledger row in each company's books, each followed by a
@@ -147,17 +154,17 @@ protected:
 
     // Each line: key (empty: new), account, debit, credit, partner, reason.
     FormSaveReply voucher(int mode, const QString& key, const QList<QStringList>& lines,
-                          const QString& budget = QString())
+                          const VoucherHeader& header = {})
     {
         const erp::PostingNames& n = names();
         Invoice invoice;
         invoice.type = QStringLiteral("3");
-        invoice.customer = QStringLiteral("201");
+        invoice.customer = header.toPartner;
         invoice.number = QStringLiteral("A 7");
         invoice.net = invoice.vat = QStringLiteral("0");
         FormSaveRequest request = InvoiceRequest(schemaKind, mode, key, invoice);
-        request.tables[0].fields << QStringLiteral("CODE") << n.budgetFlag;
-        request.tables[0].rows[0] << QStringLiteral("JV 1") << budget;
+        request.tables[0].fields << QStringLiteral("CODE") << n.budgetFlag << n.fromPartner;
+        request.tables[0].rows[0] << QStringLiteral("JV 1") << header.budget << header.fromPartner;
         if (mode == 3)
             return saveRequest(request);
         FormSaveTable table{n.accountLine,
@@ -226,12 +233,26 @@ TEST_P(AccountLinePartnerRowsTest, ABudgetLineCountsNothingIntoTheEntryAndKeepsI
 {
     const erp::PostingNames& n = names();
     // Debit 50 with no credit anywhere: a budget row adds 0 to the entry's sums, so it balances.
-    const FormSaveReply reply = voucher(2, QString(), {{"", "30.00.200", "50", "", "", ""}}, QStringLiteral("1"));
+    const FormSaveReply reply = voucher(2, QString(), {{"", "30.00.200", "50", "", "", ""}}, {.budget = "1"});
     ASSERT_TRUE(reply.ok) << reply.error.toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT %2, %3, %4, %5, %6 FROM %1 ORDER BY %1")
                        .arg(n.accountLedger, n.companyKey, n.debit, n.credit, n.budgetDebit, n.budgetCredit)),
               (QStringList{"1|0|0|50|0", "2|0|0|50|0"}));
     EXPECT_EQ(sideBalances(), (QStringList{"200|1|0|0|50|0", "200|2|0|0|50|0"}));
+}
+
+TEST_P(AccountLinePartnerRowsTest, ALineOfAnEventOutsideTheGroupWritesNoRows)
+{
+    const erp::PostingNames& n = names();
+    // Both partners outside the group must have their accounts.
+    exec(QStringLiteral("UPDATE %1 SET %2 = '30.00.201' WHERE %1 = 202").arg(n.partner, n.partnerAccount));
+    const FormSaveReply reply =
+        voucher(2, QString(), {{"", "30.00.200", "20", "0", "202", ""}, {"", "70.00", "0", "20", "", ""}},
+                {.fromPartner = "200", .toPartner = "202"});
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(n.accountLine)), "2");
+    for (const QString& ledger : {n.accountLedger, n.partnerLedger, n.securityLedger, n.partnerBalance})
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(ledger)), "0") << ledger.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSchemas, AccountLinePartnerRowsTest, ::testing::Values(erp::Schema::G, erp::Schema::A),
