@@ -1,9 +1,11 @@
 #include "erp/account_rows.h"
 
 #include "agents/service_queries.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 #include "erp/account_legs.h"
 #include "erp/account_securities.h"
+#include "erp/partner_legs.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_tables.h"
 #include "storage/schema_model.h"
@@ -24,12 +26,53 @@ QString withoutBlanks(QString text)
     return text.remove(u' ');
 }
 
-void writeAccountLineRow(PostingRun& run, TableCopy& ledger, TSTable& line, const Record& event, const QString& account,
-                         const QString& company, const QString& entry, const QString& accountPartner)
+// The goods and reference columns a ledger row takes from its account line, line column
+// first; schema G's ERGO is added apart, as one installation leaves it empty.
+struct LineColumnCopy {
+    const char* line;
+    const char* row;
+};
+constexpr LineColumnCopy kSchemaGLineColumns[] = {{"EIDH0", "EIDH0"}, {"APOTH", "APOTH"}, {"X_POS", "X_POS"},
+                                                  {"P_POS", "P_POS"}, {"MISTH", "MISTH"}, {"PAG", "PAG"}};
+constexpr LineColumnCopy kSchemaALineColumns[] = {
+    {"OV_GOOD", "OV_GOOD"}, {"OV_WAREHOUSE", "WAREHOUSE"}, {"DEBIT_Q", "DEBIT_Q"}, {"GREDIT_Q", "GREDIT_Q"}};
+
+void copyAccountLineGoodsColumns(PostingRun& run, TSTable& line, TSTable& row)
+{
+    const auto copy = [&](const LineColumnCopy& column) {
+        const QString from = QLatin1String(column.line);
+        if (HasField(line, from))
+            SetFieldValue(row, QLatin1String(column.row), FieldValue(line, from));
+    };
+    if (run.schema == Schema::A) {
+        for (const LineColumnCopy& column : kSchemaALineColumns)
+            copy(column);
+        return;
+    }
+    for (const LineColumnCopy& column : kSchemaGLineColumns)
+        copy(column);
+    // The installation registered as VARDEN keeps its projects out of the ledger rows.
+    const bool varden = run.session.Application && run.session.Application->RegistryKeyName == u"VARDEN";
+    if (!varden)
+        copy({"ERGO", "ERGO"});
+}
+
+// What one account line writes in the books of one side's company.
+struct AccountLineSide {
+    QString company, entry;
+};
+
+// The line's ledger row, then a partner row for each partner the line brings (the one it
+// names, the one its account is linked to), then the securities ledger row of a security
+// it names.
+void WriteAccountLineRows(PostingRun& run, TSTable& line, TableCopy& ledger, TableCopy* partnerLedger,
+                          const Record& event, const QString& account, const AccountLineSide& side,
+                          const QStringList& partners)
 {
     const PostingNames& n = run.names;
     TSTable& row = ledger.entry();
     const QString eventKey = event.value(n.eventKey.toUpper());
+    const QString lineKey = FieldText(line, line.keyField ? line.keyField->name : n.accountLine);
     const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
     ledger.append();
     if (HasField(row, n.budgetFlag))
@@ -46,14 +89,23 @@ void writeAccountLineRow(PostingRun& run, TableCopy& ledger, TSTable& line, cons
     if (run.schema == Schema::G)
         SetFieldValue(row, QStringLiteral("DATE_KAL"), FieldValue(line, QStringLiteral("DATE_KAL")));
     SetFieldText(row, QStringLiteral("TYPE"), QStringLiteral("7"));
-    SetFieldText(row, QStringLiteral("CREAT"), FieldText(line, line.keyField ? line.keyField->name : n.accountLine));
+    SetFieldText(row, QStringLiteral("CREAT"), lineKey);
     SetFieldText(row, n.eventKey, eventKey);
-    SetFieldText(row, n.companyEntryKey, entry);
-    SetFieldText(row, n.companyKey, company);
+    SetFieldText(row, n.companyEntryKey, side.entry);
+    SetFieldText(row, n.companyKey, side.company);
     SetFieldText(row, n.currencyColumn, event.value(n.currencyColumn.toUpper()));
     SetFieldText(row, QStringLiteral("ARTH_NO"), ArticleLineText(eventKey, QStringLiteral("1")));
-    SetFieldText(row, QStringLiteral("ELINK"), accountPartner);
+    SetFieldText(row, QStringLiteral("ELINK"), FieldText(line, n.partner));
+    copyAccountLineGoodsColumns(run, line, row);
     ledger.post();
+    for (const QString& partner : partners)
+        WriteAccountLinePartnerRow(run, *partnerLedger, event,
+                                   {.partner = partner,
+                                    .company = side.company,
+                                    .reason = FieldText(line, n.lineReason),
+                                    .lineKey = lineKey,
+                                    .debit = FieldAmount(line, n.debit),
+                                    .credit = FieldAmount(line, n.credit)});
     WriteLineSecurityRow(run, line, event, account);
 }
 
@@ -137,14 +189,24 @@ void PostAccountLine(PostingRun& run, TSTable& line)
     if (account.isEmpty())
         RefusePosting(PostingMessage(1026, run.schema), run.session);
     const QString accountKey = account.value(n.account.toUpper());
-    const QString accountPartner = account.value(n.partner.toUpper());
+    // The partners the line's rows are kept for: the one it names, then the one its
+    // account stands for (both, when it has both).
+    QStringList partners;
+    for (const QString& partner : {FieldText(line, n.partner), account.value(n.partner.toUpper())})
+        if (!IsNoKey(partner))
+            partners << partner.trimmed();
     const PostingContext& c = run.context;
     if (!c.fromCompany.isEmpty() || !c.toCompany.isEmpty()) {
         TableCopy ledger(run.session, n.accountLedger);
+        std::unique_ptr<TableCopy> partnerLedger;
+        if (!partners.isEmpty())
+            partnerLedger = std::make_unique<TableCopy>(run.session, n.partnerLedger);
         if (!c.fromCompany.isEmpty())
-            writeAccountLineRow(run, ledger, line, event, accountKey, c.fromCompany, c.fromRecord, accountPartner);
+            WriteAccountLineRows(run, line, ledger, partnerLedger.get(), event, accountKey,
+                                 {c.fromCompany, c.fromRecord}, partners);
         if (!c.toCompany.isEmpty())
-            writeAccountLineRow(run, ledger, line, event, accountKey, c.toCompany, c.toRecord, accountPartner);
+            WriteAccountLineRows(run, line, ledger, partnerLedger.get(), event, accountKey, {c.toCompany, c.toRecord},
+                                 partners);
     }
     // Made also when no company of the group keeps the event in its books.
     MakeDatedSecurity(run, line, event, account);

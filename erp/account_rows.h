@@ -4,8 +4,10 @@
 // amount is 0, the account must exist and be movable, and the row counts into the entry's
 // running totals, and a partner-linked row of an event with a payment date makes its
 // security. And the account lines a user enters on an event, each of which becomes one
-// ledger row in the books of each side's company (with a securities ledger row when the
-// line names a security); in schema G a line's due date makes a dated security.
+// ledger row in the books of each side's company, followed there by a partner row for the
+// partner the line names and one for the partner its account stands for (with a
+// securities ledger row when the line names a security); in schema G a line's due date
+// makes a dated security.
 
 #include "erp/posting_run.h"
 #include "erp/posting_tables.h"

@@ -145,6 +145,30 @@ void PostPartnerLine(PostingRun& run, TSTable& line)
     ledger.post();
 }
 
+void WriteAccountLinePartnerRow(PostingRun& run, TableCopy& ledger, const Record& event,
+                                const AccountLinePartnerRow& line)
+{
+    const PostingNames& n = run.names;
+    TSTable& row = ledger.entry();
+    ledger.append();
+    if (HasField(row, n.budgetFlag))
+        SetFieldText(row, n.budgetFlag, event.value(n.budgetFlag.toUpper()));
+    SetFieldText(row, n.partner, line.partner);
+    SetFieldText(row, n.partnerDate, event.value(eventDateColumn(run).toUpper()));
+    SetFieldText(row, n.documentText,
+                 PartnerDocumentText(event.value(QStringLiteral("CODE")),
+                                     event.value(ReservedColumn(n.number, run.session.SqlFlavour).toUpper())));
+    SetFieldText(row, n.currencyColumn, event.value(n.currencyColumn.toUpper()));
+    SetFieldText(row, n.lineReason, line.reason);
+    SetFieldAmount(row, n.debit, line.debit, 4);
+    SetFieldAmount(row, n.credit, line.credit, 4);
+    SetFieldText(row, n.companyKey, line.company);
+    SetFieldText(row, QStringLiteral("TYPE"), QStringLiteral("11"));
+    SetFieldText(row, QStringLiteral("CREAT"), line.lineKey);
+    SetFieldText(row, n.eventKey, event.value(n.eventKey.toUpper()));
+    ledger.post();
+}
+
 void PartnerRowBeforePost(PostingRun& run, TSTable& row)
 {
     const PostingNames& n = run.names;

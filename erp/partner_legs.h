@@ -9,6 +9,7 @@
 // currency's decimals; schema A keeps four.
 
 #include "erp/posting_run.h"
+#include "erp/posting_tables.h"
 
 #include <QString>
 
@@ -28,5 +29,15 @@ void PartnerRowBeforePost(PostingRun& run, TSTable& row);
 // The document text of a partner row: the event's code and number, blanks removed
 // wherever they stand.
 QString PartnerDocumentText(const QString& code, const QString& number);
+
+// The partner row (TYPE "11") an account line writes in one side's books for `partner`
+// (the partner the line names, or the one its account is linked to): the line's reason
+// and amounts, the rest from the event the line belongs to.
+struct AccountLinePartnerRow {
+    QString partner, company, reason, lineKey;
+    Amount debit, credit;
+};
+void WriteAccountLinePartnerRow(PostingRun& run, TableCopy& ledger, const Record& event,
+                                const AccountLinePartnerRow& line);
 
 }  // namespace zentra::erp

@@ -566,5 +566,146 @@ TEST_F(SchemaGPostingTest, RefusalsSpeakGreekAndWriteNothing)
     EXPECT_EQ(before.size(), typed.size());
 }
 
+// The rules every account ledger row passes and the columns an account line hands to its
+// row, in both schemas: a line or a row stored on its own form is checked against its
+// event, type and account; an empty amount is 0; a deleted row changes nothing else in
+// schema A and notes its account in schema G.
+class AccountRowRulesTest : public PostingFixture, public ::testing::WithParamInterface<erp::Schema> {
+protected:
+    AccountRowRulesTest() { schemaKind = GetParam(); }
+
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        exec(QStringLiteral("INSERT INTO %1 (%1, CODE, %2, K_LOG) VALUES (3, 'JV', 7, '1')")
+                 .arg(names().eventType, names().kind1));
+    }
+
+    // One record saved on a form of its own table: mode 2 new, 3 delete.
+    FormSaveReply saveAlone(int mode, const QString& table, const QString& key, const QStringList& fields,
+                            const QStringList& values)
+    {
+        FormSaveRequest request = InvoiceRequest(schemaKind, mode, key, Invoice());
+        request.tables = {FormSaveTable{table, QString(), fields, {values}}};
+        return saveRequest(request);
+    }
+
+    bool g() const { return schemaKind == erp::Schema::G; }
+};
+
+TEST_P(AccountRowRulesTest, ALineOrARowOnItsOwnFormIsRefusedForAMissingEventTypeOrAccount)
+{
+    const erp::PostingNames& n = names();
+    // An event of a type that is not there, stored without its form.
+    exec(QStringLiteral("INSERT INTO %1 (%2, %3, DATE) VALUES (50, 77, '2024-01-01')")
+             .arg(n.event, n.eventKey, n.eventTypeColumn));
+    exec(QStringLiteral("INSERT INTO %1 (%2, %3, DATE) VALUES (51, 3, '2024-01-01')")
+             .arg(n.event, n.eventKey, n.eventTypeColumn));
+    const QStringList before = books();
+    const QStringList line{n.eventKey, n.accountKey, n.debit};
+    const QStringList row{n.accountKey, n.debit, n.companyKey};
+    struct Case {
+        const char* name;
+        QString table;
+        QStringList fields, values;
+        const char* reason;
+    } const cases[] = {
+        {"a line of a missing event", n.accountLine, line, {"999", "70.00", "5"}, "Δεν Βρέθηκε το Γεγονός (1024)"},
+        {"a line of an event without its type",
+         n.accountLine,
+         line,
+         {"50", "70.00", "5"},
+         "Δεν Βρέθηκε ο Τύπος Γεγονότος (1025)"},
+        {"a line to a missing account", n.accountLine, line, {"51", "99.99", "5"}, "Δεν Βρέθηκε ο Λογαριασμός (1026)"},
+        {"a row to a missing account", n.accountLedger, row, {"99.99", "5", "1"}, "Δεν Βρέθηκε ο Λογαριασμός (1090)"},
+        {"a row to an account of movable flag 2",
+         n.accountLedger,
+         row,
+         {"38.00", "5", "1"},
+         "O λογαριασμός38.00 δεν επιτρ. να κινηθεί !"},
+    };
+    for (const Case& c : cases) {
+        const FormSaveReply reply = saveAlone(2, c.table, QString(), c.fields, c.values);
+        EXPECT_FALSE(reply.ok) << c.name;
+        EXPECT_EQ(reply.error, QString::fromUtf8(c.reason)) << c.name;
+        EXPECT_EQ(books(), before) << c.name;
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(n.accountLine)), "0") << c.name;
+    }
+}
+
+TEST_P(AccountRowRulesTest, ARowWithEmptyAmountsIsStoredWithZeros)
+{
+    const erp::PostingNames& n = names();
+    const FormSaveReply reply = saveAlone(2, n.accountLedger, QString(),
+                                          {n.accountKey, n.debit, n.credit, n.companyKey}, {"70.00", "", "", "1"});
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT %2, %3, %4 FROM %1").arg(n.accountLedger, n.accountKey, n.debit, n.credit)),
+              QStringList{"70.00|0|0"});
+}
+
+TEST_P(AccountRowRulesTest, ADeletedRowChangesNothingElseButSchemaGNotesItsAccount)
+{
+    const erp::PostingNames& n = names();
+    exec(QStringLiteral("INSERT INTO %1 (%1, %2, %3, %4, %5) VALUES (7, '70.00', 5, 0, 1)")
+             .arg(n.accountLedger, n.accountKey, n.debit, n.credit, n.companyKey));
+    if (g()) {
+        exec(QStringLiteral("UPDATE %1 SET %2 = '70' WHERE %1 = '70.00'").arg(n.account, n.accountParent));
+        exec(QStringLiteral("DELETE FROM %1").arg(n.touchedAccounts));
+    }
+    QStringList expected = books();
+    expected.removeIf([](const QString& line) { return line.startsWith(u"7|70.00|"); });
+    const FormSaveReply reply = saveAlone(3, n.accountLedger, QStringLiteral("7"), {n.accountKey}, {"70.00"});
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(n.accountLedger)), "0");
+    EXPECT_EQ(books(), expected);
+    if (g()) {
+        EXPECT_EQ(rows(QStringLiteral("SELECT %2, %3 FROM %1").arg(n.touchedAccounts, n.accountKey, n.accountParent)),
+                  QStringList{"70.00|70"});
+    }
+}
+
+TEST_P(AccountRowRulesTest, AnAccountLinesRowTakesItsGoodsColumnsAndSchemaGItsProjectButAtVarden)
+{
+    const erp::PostingNames& n = names();
+    // Line columns, then the ledger row's columns they go to.
+    const QStringList lineColumns = g() ? QStringList{"EIDH0", "APOTH", "X_POS", "P_POS", "MISTH", "PAG", "ERGO"}
+                                        : QStringList{"OV_GOOD", "OV_WAREHOUSE", "DEBIT_Q", "GREDIT_Q"};
+    const QStringList rowColumns = g() ? lineColumns : QStringList{"OV_GOOD", "WAREHOUSE", "DEBIT_Q", "GREDIT_Q"};
+    const QStringList values = g() ? QStringList{"1", "2", "3", "0", "4", "5", "6"} : QStringList{"1", "2", "3", "0"};
+    struct Case {
+        const char* registryKeyName;
+        QString project;  // the row's ERGO (schema G)
+    } const cases[] = {{"ORVO", "6"}, {"VARDEN", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.registryKeyName);
+        server->RegistryKeyName = QLatin1String(c.registryKeyName);
+        Invoice invoice;
+        invoice.type = QStringLiteral("3");
+        invoice.customer = QStringLiteral("201");
+        invoice.net = invoice.vat = QStringLiteral("0");
+        FormSaveRequest request = InvoiceRequest(schemaKind, 2, QString(), invoice);
+        FormSaveTable lines{n.accountLine, n.eventKey, {n.accountKey, n.debit, n.credit}, {}};
+        lines.fields += lineColumns;
+        lines.rows << QStringList{"70.00", "10", "0"} + values;
+        lines.rows << QStringList{"54.00", "0", "10"} + QStringList(values.size());
+        request.tables << lines;
+        const FormSaveReply reply = saveRequest(request);
+        ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+        QStringList expected = values;
+        if (g())
+            expected.last() = c.project;
+        EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4 AND %5 = '70.00'")
+                           .arg(rowColumns.join(u','), n.accountLedger, n.eventKey, reply.key, n.accountKey)),
+                  QStringList{expected.join(u'|')});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSchemas, AccountRowRulesTest, ::testing::Values(erp::Schema::G, erp::Schema::A),
+                         [](const ::testing::TestParamInfo<erp::Schema>& info) {
+                             return std::string("Schema") + erp::SchemaName(info.param);
+                         });
+
 }  // namespace
 }  // namespace zentra::test

@@ -148,6 +148,31 @@ void addSecuritiesTables(QList<TableSpec>& tables, erp::Schema schema)
               {{n.securityLedger + QStringLiteral("_SECURITY"), n.security, "Asc"}}));
 }
 
+// The goods and reference columns an account line hands to its ledger row (G: goods item,
+// warehouse, quantities, payroll record, page, project; A: goods item, warehouse,
+// quantities, the warehouse named WAREHOUSE on the row).
+void addAccountLineGoodsColumns(QList<TableSpec>& tables, erp::Schema schema)
+{
+    const erp::PostingNames& n = erp::NamesOf(schema);
+    const bool g = schema == erp::Schema::G;
+    const auto columns = [&](bool ledger) {
+        const QString warehouse = QLatin1String(g ? "APOTH" : ledger ? "WAREHOUSE" : "OV_WAREHOUSE");
+        QList<FieldSpec> fields{field(QLatin1String(g ? "EIDH0" : "OV_GOOD"), kInteger), field(warehouse, kInteger),
+                                field(QLatin1String(g ? "X_POS" : "DEBIT_Q"), kFloat),
+                                field(QLatin1String(g ? "P_POS" : "GREDIT_Q"), kFloat)};
+        if (g)
+            fields += QList<FieldSpec>{field(QStringLiteral("MISTH"), kInteger), field(QStringLiteral("PAG"), kInteger),
+                                       field(QStringLiteral("ERGO"), kInteger)};
+        return fields;
+    };
+    for (TableSpec& spec : tables) {
+        if (spec.name == n.accountLine)
+            spec.fields += columns(false);
+        if (spec.name == n.accountLedger)
+            spec.fields += columns(true);
+    }
+}
+
 // The ledger tables of a schema, named by their roles: the same books in G and A.
 QList<TableSpec> schemaTables(erp::Schema schema)
 {
@@ -301,6 +326,7 @@ QList<TableSpec> schemaTables(erp::Schema schema)
             && ledger != QLatin1String("K_ALOG") && ledger != n.securityLedger)
             tables.append(table(ledger, ledger, {field(ledger, kCounter), field(n.eventKey, kInteger)}));
     addSecuritiesTables(tables, schema);
+    addAccountLineGoodsColumns(tables, schema);
     if (!g)
         tables.append(table(QStringLiteral("OV_KE_EVENT"), QStringLiteral("OV_KE_EVENT"),
                             {field(QStringLiteral("OV_KE_EVENT"), kCounter),

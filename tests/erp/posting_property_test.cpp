@@ -34,14 +34,18 @@ protected:
         PostingFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        // Rows to Alpha Ltd's account are linked to it: with a payment date they make securities.
+        // Alpha Ltd's account stands for it: every account line on it also keeps a partner row
+        // for Alpha Ltd.
         exec(QStringLiteral("UPDATE %1 SET %2 = 200 WHERE %1 = '30.00.200'").arg(names().account, names().partner));
     }
 
     // A pair of account lines that balance: Alpha Ltd's account debited, sales credited.
+    // The debit line may name a partner: a partner row for it, and with a payment date a
+    // security.
     struct AccountLinePair {
         QString amount;
         QString debitKey, creditKey;
+        QString partner;  // empty: none
     };
 
     // What a saved event is: an invoice, and its goods lines when it is a goods invoice.
@@ -65,11 +69,11 @@ protected:
         request.tables[0].rows[0] << event.paymentDay;
         if (mode != 3 && !event.accountLines.isEmpty()) {
             FormSaveTable lines{
-                n.accountLine, n.eventKey, {n.accountLine, n.accountKey, n.debit, n.credit, "_delkey"}, {}};
+                n.accountLine, n.eventKey, {n.accountLine, n.accountKey, n.debit, n.credit, n.partner, "_delkey"}, {}};
             const auto marked = [](QString text) { return text.replace(u'.', QStringLiteral("_ds_")); };
             for (const AccountLinePair& pair : event.accountLines) {
-                lines.rows << QStringList{pair.debitKey, "30.00.200", marked(pair.amount), "0", "0"};
-                lines.rows << QStringList{pair.creditKey, "70.00", "0", marked(pair.amount), "0"};
+                lines.rows << QStringList{pair.debitKey, "30.00.200", marked(pair.amount), "0", pair.partner, "0"};
+                lines.rows << QStringList{pair.creditKey, "70.00", "0", marked(pair.amount), "", "0"};
             }
             request.tables << lines;
         }
@@ -83,9 +87,9 @@ protected:
         const int count = stored.isEmpty() ? int(random.bounded(2)) : int(stored.size());
         QList<AccountLinePair> pairs;
         for (int i = 0; i < count; ++i)
-            pairs << AccountLinePair{QStringLiteral("%1.50").arg(random.bounded(1, 4)),
-                                     stored.isEmpty() ? QString() : stored[i].debitKey,
-                                     stored.isEmpty() ? QString() : stored[i].creditKey};
+            pairs << AccountLinePair{
+                QStringLiteral("%1.50").arg(random.bounded(1, 4)), stored.isEmpty() ? QString() : stored[i].debitKey,
+                stored.isEmpty() ? QString() : stored[i].creditKey, QStringList{"", "200", "201"}[random.bounded(3)]};
         return pairs;
     }
 

@@ -12,7 +12,7 @@ namespace zentra::test {
 namespace {
 
 // A journal voucher (type 3, no legs) between the company (from-side) and Beta SA, whose
-// account lines post as they are; account 30.00.200 is linked to partner 200, Alpha Ltd.
+// account lines post as they are; a line on 30.00.200 names its partner 200, Alpha Ltd.
 class SecuritiesMadeTest : public PostingFixture, public ::testing::WithParamInterface<erp::Schema> {
 protected:
     SecuritiesMadeTest() { schemaKind = GetParam(); }
@@ -24,7 +24,6 @@ protected:
             return;
         const erp::PostingNames& n = names();
         exec(QStringLiteral("INSERT INTO %1 (%1, CODE, %2, K_LOG) VALUES (3, 'JV', 7, '1')").arg(n.eventType, n.kind1));
-        exec(QStringLiteral("UPDATE %1 SET %2 = 200 WHERE %1 = '30.00.200'").arg(n.account, n.partner));
         exec(QStringLiteral("INSERT INTO %1 (%1, CODE, DESCR, %2) VALUES ('40.00.00.123', '40.00.00.123', "
                             "'Notes payable', 1)")
                  .arg(n.account, n.accountMovable));
@@ -110,10 +109,11 @@ TEST_P(SecuritiesMadeTest, APartnerLinkedRowMakesItsSecurityOnlyWithAPaymentDate
     for (const Case& c : cases) {
         exec(QStringLiteral("DELETE FROM %1").arg(n.security));
         exec(QStringLiteral("INSERT INTO %1 (%1, NUMBER, %2) VALUES (99, '', 5)").arg(n.security, n.faceAmount));
-        const Voucher voucher{{n.paymentDate},
-                              {c.paymentDay},
-                              {},
-                              {{QString(), "30.00.200", c.debit, c.credit}, {QString(), "70.00", c.credit, c.debit}}};
+        const Voucher voucher{
+            {n.paymentDate},
+            {c.paymentDay},
+            {n.partner},
+            {{QString(), "30.00.200", c.debit, c.credit, "200"}, {QString(), "70.00", c.credit, c.debit, ""}}};
         const FormSaveReply reply = save(2, QString(), voucher);
         ASSERT_TRUE(reply.ok) << c.name << ": " << reply.error.toStdString();
         EXPECT_EQ(securities(), QStringList{"|5|||||||"} + c.security) << c.name;
@@ -131,8 +131,10 @@ TEST_P(SecuritiesMadeTest, APartnerLinkedRowMakesItsSecurityOnlyWithAPaymentDate
 TEST_P(SecuritiesMadeTest, StoredAgainTheRowUpdatesItsSecurityAndTheEventsDeleteLeavesOnlyTheSecurity)
 {
     const erp::PostingNames& n = names();
-    Voucher voucher{
-        {n.paymentDate}, {paymentDay}, {}, {{QString(), "30.00.200", "20", "0"}, {QString(), "70.00", "0", "20"}}};
+    Voucher voucher{{n.paymentDate},
+                    {paymentDay},
+                    {n.partner},
+                    {{QString(), "30.00.200", "20", "0", "200"}, {QString(), "70.00", "0", "20", ""}}};
     const FormSaveReply made = save(2, QString(), voucher);
     ASSERT_TRUE(made.ok) << made.error.toStdString();
     const QString security = securityKey();
