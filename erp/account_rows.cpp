@@ -190,10 +190,11 @@ void PostAccountLine(PostingRun& run, TSTable& line)
         RefusePosting(PostingMessage(1026, run.schema), run.session);
     const QString accountKey = account.value(n.account.toUpper());
     // The partners the line's rows are kept for: the one it names, then the one its
-    // account stands for (both, when it has both).
+    // account stands for (both, when it has both). A line naming the partner its account
+    // stands for counts once: a second row would double that partner's balance.
     QStringList partners;
     for (const QString& partner : {FieldText(line, n.partner), account.value(n.partner.toUpper())})
-        if (!IsNoKey(partner))
+        if (!IsNoKey(partner) && !partners.contains(partner.trimmed()))
             partners << partner.trimmed();
     const PostingContext& c = run.context;
     if (!c.fromCompany.isEmpty() || !c.toCompany.isEmpty()) {

@@ -284,6 +284,16 @@ TEST_P(AccountLinePartnerRowsTest, EachSidesLedgerRowIsFollowedByThePartnerRowsO
     EXPECT_EQ(sideBalances(), (QStringList{"200|1|0|0|0|0", "200|2|0|0|0|0", "202|1|0|0|0|0", "202|2|0|0|0|0"}));
 }
 
+TEST_P(AccountLinePartnerRowsTest, ALineNamingItsAccountsOwnPartnerCountsItOnce)
+{
+    const erp::PostingNames& n = names();
+    const FormSaveReply reply =
+        voucher(2, QString(), {{"", "30.00.200", "20", "0", "200", "sold"}, {"", "70.00", "0", "20", "", "sales"}});
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(n.partnerLedger)), "2");
+    EXPECT_EQ(sideBalances(), (QStringList{"200|1|20|0|0|0", "200|2|20|0|0|0"}));
+}
+
 TEST_P(AccountLinePartnerRowsTest, ABudgetLineCountsNothingIntoTheEntryAndKeepsItsAmountsApartEverywhere)
 {
     const erp::PostingNames& n = names();
