@@ -169,6 +169,7 @@ public:
         pick(form, *item, goods);
         EXPECT_TRUE(item->EditorText().startsWith(goods)) << item->EditorText().toStdString();
         typeInto(form, *each, price);
+        keyInField(*each, VK_RETURN, false);  // Enter takes the price: the line's value and VAT follow
         return true;
     }
     // Header fields typed in the order a user goes through them; an empty text is passed over
@@ -423,10 +424,12 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
         invoice = erp.openInvoice("ptEdit", key);
         if (!invoice)
             return 0;
-        if (TEdit1* count = fieldOf(*invoice, QStringLiteral("OV_KE_GOOD"), QStringLiteral("QUANT"), 0))
+        if (TEdit1* count = fieldOf(*invoice, QStringLiteral("OV_KE_GOOD"), QStringLiteral("QUANT"), 0)) {
             typeInto(*invoice, *count, QStringLiteral("5"));
-        else
+            keyInField(*count, VK_RETURN, false);
+        } else {
             ADD_FAILURE() << "no quantity on the first line";
+        }
         click(*invoice, "SaveButton");
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
             << messages->shown.join('\n').toStdString();
