@@ -171,8 +171,7 @@ public:
         typeInto(form, *each, price);
         return true;
     }
-    // Header fields typed in the order a user goes through them; an empty text is passed over
-    // (the invoice's amounts follow its lines).
+    // Header fields typed in the order a user goes through them; an empty text is passed over.
     void typeHeader(TDForm& form, const QString& number, const QString& date, const QString& customer,
                     const QString& net, const QString& vat, const QString& total)
     {
@@ -364,7 +363,7 @@ std::string ledgerListRows(TDForm& list)
     TListGrid& grid = *rows->Grid();
     for (int row = rows->TopDataRow(); row <= rows->LastRow(); ++row)
         if (!grid.Cells(2, row).isEmpty())  // the grid's rows below the data stay empty
-            shown << grid.Cells(2, row) + u'|' + grid.Cells(6, row) + u'|' + grid.Cells(7, row);
+            shown << grid.Cells(2, row) + u'|' + grid.Cells(4, row) + u'|' + grid.Cells(5, row);
     return shown.join(u';').toStdString();
 }
 
@@ -419,8 +418,8 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
             ADD_FAILURE() << "the ledger did not open: " << messages->shown.join('\n').toStdString();
         }
 
-        // Five espresso instead of three: the stock row and the sales, VAT and customer rows
-        // move with it, and no row of the old figures stays.
+        // Five espresso instead of three. Saved with the old total the entry does not balance:
+        // refused, the form stays open and the books keep the old figures.
         invoice = erp.openInvoice("ptEdit", key);
         if (!invoice)
             return 0;
@@ -428,6 +427,15 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
             typeInto(*invoice, *count, QStringLiteral("5"));
         else
             ADD_FAILURE() << "no quantity on the first line";
+        messages->shown.clear();
+        click(*invoice, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), invoice);
+        EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("Account Record is not balanced !")))
+            << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(erp.stock(key), "1|1|3.0|55.5|70.00|54.00;2|1|10.0|14.5|70.00|54.00");
+        EXPECT_EQ(erp.ledger(key), "30.00|86.8|0.0;70.00|0.0|70.0;54.00|0.0|16.8");
+        // With the new amounts typed the stock row and the sales, VAT and customer rows move,
+        // and no row of the old figures stays.
         erp.typeHeader(*invoice, QString(), QString(), QStringLiteral("Alpha"), QStringLiteral("107"),
                        QStringLiteral("25,68"), QStringLiteral("132,68"));
         click(*invoice, "SaveButton");
