@@ -1,14 +1,18 @@
 // The demo's small ERP as its user works it, in process and offscreen after the
 // dialog-free login, with the Greek number and date format: an invoice with two goods
-// lines typed in (the goods picked from their drop-down) and saved keeps them and posts its account legs, its entry in the company's books, the
-// customer's partner row and balance; the same invoice given another customer and amount
-// moves the balance from the old customer to the new; deleting it leaves no ledger row
-// and every balance as before; a receipt covers an invoice; an invoice dated outside the
-// fiscal year or in the locked part of the journal is refused with the check's message
-// and writes nothing.
+// lines typed in (the goods picked from their drop-down) and saved keeps them and posts the
+// customer's account leg, its entry in the company's books, the customer's partner row and
+// balance; the same invoice given another customer moves the balance from the old customer
+// to the new; deleting it leaves no ledger row and every balance as before. Its goods lines
+// post their stock rows and, through their goods' accounting categories, the sales and VAT
+// rows the "Ledger" list shows; a changed quantity moves them. A receipt covers an invoice;
+// an invoice dated outside the fiscal year or in the locked part of the journal is refused
+// with the check's message and writes nothing.
 // The forms are pictured into the test output folder.
 
 #include "builtins/form_access.h"
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
 #include "core/appl.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
@@ -138,10 +142,36 @@ public:
     }
     std::string ledger(const QString& event)
     {
-        return rows(QStringLiteral("OV_ACCOUNT,DEBIT,GREDIT"),
-                    QStringLiteral("OV_K_ACCOUNT WHERE OV_EVENT = %1 ORDER BY ARTH_NO").arg(event.toInt()));
+        return rows(
+            QStringLiteral("OV_ACCOUNT,DEBIT,GREDIT"),
+            QStringLiteral("OV_K_ACCOUNT WHERE OV_EVENT = %1 ORDER BY ARTH_NO, OV_K_ACCOUNT").arg(event.toInt()));
     }
-    // Header fields typed in the order a user goes through them.
+    // The goods ledger's rows of an event: goods, warehouse, quantity out, value out and the
+    // accounts the value went to.
+    std::string stock(const QString& event)
+    {
+        return rows(QStringLiteral("OV_GOOD,WAREHOUSE,GREDIT_Q,GREDIT,LOG_EMP,LOG_FPA"),
+                    QStringLiteral("OV_K_GOOD WHERE OV_EVENT = %1 ORDER BY OV_GOOD").arg(event.toInt()));
+    }
+    // A goods line typed in as the user does: the quantity, the goods picked from the
+    // drop-down, the price.
+    bool typeLine(TDForm& form, int row, const QString& quantity, const QString& goods, const QString& price)
+    {
+        const QString line = QStringLiteral("OV_KE_GOOD");
+        TEdit1* count = fieldOf(form, line, QStringLiteral("QUANT"), row);
+        TEdit1* item = fieldOf(form, QStringLiteral("OV_GOOD"), QStringLiteral("DESCR"), row);
+        TEdit1* each = fieldOf(form, line, QStringLiteral("PRICE"), row);
+        if (!count || !item || !each) {
+            ADD_FAILURE() << "the invoice lacks the fields of line " << row;
+            return false;
+        }
+        typeInto(form, *count, quantity);
+        pick(form, *item, goods);
+        EXPECT_TRUE(item->EditorText().startsWith(goods)) << item->EditorText().toStdString();
+        typeInto(form, *each, price);
+        return true;
+    }
+    // Header fields typed in the order a user goes through them; an empty text is passed over.
     void typeHeader(TDForm& form, const QString& number, const QString& date, const QString& customer,
                     const QString& net, const QString& vat, const QString& total)
     {
@@ -154,9 +184,9 @@ public:
         else
             ADD_FAILURE() << "no customer field";
         for (const auto& [name, text] : {std::pair{"NET_AMOUNT", net}, {"VAT_AMOUNT", vat}, {"TOTAL_AMOUNT", total}})
-            if (TEdit1* field = fieldOf(form, e, QLatin1String(name)))
+            if (TEdit1* field = fieldOf(form, e, QLatin1String(name)); field && !text.isEmpty())
                 typeInto(form, *field, text);
-            else
+            else if (!field)
                 ADD_FAILURE() << "no field " << name;
     }
     void picture(TDForm& form, const QString& name)
@@ -194,20 +224,9 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         }
         erp.typeHeader(*invoice, QStringLiteral("1"), QStringLiteral("1/12/2026"), QStringLiteral("Alpha"),
                        QStringLiteral("100"), QStringLiteral("24"), QStringLiteral("124"));
-        const QString line = QStringLiteral("OV_KE_GOOD");
-        for (const auto& [row, quantity, goods, price] : {std::tuple{0, "2", "Esp", "37"}, {1, "5", "Paper", "5,2"}}) {
-            TEdit1* count = fieldOf(*invoice, line, QStringLiteral("QUANTITY"), row);
-            TEdit1* item = fieldOf(*invoice, QStringLiteral("OV_GOOD"), QStringLiteral("DESCR"), row);
-            TEdit1* each = fieldOf(*invoice, line, QStringLiteral("PRICE"), row);
-            if (!count || !item || !each) {
-                ADD_FAILURE() << "the invoice lacks the fields of line " << row;
+        for (const auto& [row, quantity, goods, price] : {std::tuple{0, "2", "Esp", "37"}, {1, "5", "Paper", "5,2"}})
+            if (!erp.typeLine(*invoice, row, QLatin1String(quantity), QLatin1String(goods), QLatin1String(price)))
                 return 0;
-            }
-            typeInto(*invoice, *count, QLatin1String(quantity));
-            pick(*invoice, *item, QLatin1String(goods));
-            EXPECT_TRUE(item->EditorText().startsWith(QLatin1String(goods))) << item->EditorText().toStdString();
-            typeInto(*invoice, *each, QLatin1String(price));
-        }
         erp.picture(*invoice, QStringLiteral("demo_erp_invoice.png"));
         click(*invoice, "SaveButton");
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
@@ -216,9 +235,8 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         EXPECT_EQ(
             erp.rows(QStringLiteral("OV_T_EVENT,NUMBER,BUSINESS_TO,TO_NAME,TOTAL_AMOUNT"), QStringLiteral("OV_EVENT")),
             "1|1|2|Alpha Ltd|124.0");
-        EXPECT_EQ(
-            erp.rows(QStringLiteral("OV_EVENT,OV_GOOD,QUANTITY,PRICE"), QStringLiteral("OV_KE_GOOD ORDER BY QUANTITY")),
-            key.toStdString() + "|1|2.0|37.0;" + key.toStdString() + "|2|5.0|5.2");
+        EXPECT_EQ(erp.rows(QStringLiteral("OV_EVENT,OV_GOOD,QUANT,PRICE"), QStringLiteral("OV_KE_GOOD ORDER BY QUANT")),
+                  key.toStdString() + "|1|2.0|37.0;" + key.toStdString() + "|2|5.0|5.2");
         EXPECT_EQ(erp.ledger(key), "30.00|124.0|0.0;70.00|0.0|100.0;54.00|0.0|24.0");
         EXPECT_EQ(erp.rows(QStringLiteral("OV_COMPANY,OV_EVENT"), QStringLiteral("OV_ECOMP")),
                   "1|" + key.toStdString());
@@ -226,17 +244,16 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         EXPECT_EQ(erp.balances(), "2|124.0|0.0|124.0|0.0");
         EXPECT_EQ(erp.text(QStringLiteral("SELECT AUTONUM FROM OV_T_EVENT WHERE OV_T_EVENT = 1")), "2");
 
-        // Another customer and amount: the old customer's balance goes back.
+        // Another customer: the old customer's balance goes back.
         invoice = erp.openInvoice("ptEdit", key);
         if (!invoice)
             return 0;
-        erp.typeHeader(*invoice, QString(), QString(), QStringLiteral("Beta"), QStringLiteral("200"),
-                       QStringLiteral("48"), QStringLiteral("248"));
+        erp.typeHeader(*invoice, QString(), QString(), QStringLiteral("Beta"), QString(), QString(), QString());
         click(*invoice, "SaveButton");
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
             << messages->shown.join('\n').toStdString();
-        EXPECT_EQ(erp.ledger(key), "30.00|248.0|0.0;70.00|0.0|200.0;54.00|0.0|48.0");
-        EXPECT_EQ(erp.balances(), "2|0.0|0.0|0.0|0.0;3|248.0|0.0|248.0|0.0");
+        EXPECT_EQ(erp.ledger(key), "30.00|124.0|0.0;70.00|0.0|100.0;54.00|0.0|24.0");
+        EXPECT_EQ(erp.balances(), "2|0.0|0.0|0.0|0.0;3|124.0|0.0|124.0|0.0");
 
         // The partner balance list shows it.
         if (TDForm* list = erp.open(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_PARTBAL_B.FM;CP=Partner "
@@ -255,7 +272,8 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         EXPECT_EQ(messages->asked, QStringList{"QUESTION_TO_PROCEED_DELETION"});
         EXPECT_EQ(erp.text(QStringLiteral("SELECT COUNT(*) FROM OV_EVENT")), "0")
             << messages->shown.join('\n').toStdString();
-        for (const char* ledger : {"OV_K_ACCOUNT", "OV_K_BUSINESS", "OV_ECOMP", "OV_EVENT_CUR", "OV_KE_GOOD"})
+        for (const char* ledger :
+             {"OV_K_ACCOUNT", "OV_K_BUSINESS", "OV_ECOMP", "OV_EVENT_CUR", "OV_KE_GOOD", "OV_K_GOOD"})
             EXPECT_EQ(erp.text(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(ledger))), "0") << ledger;
         EXPECT_EQ(erp.balances(), "2|0.0|0.0|0.0|0.0;3|0.0|0.0|0.0|0.0");
         EXPECT_NE(before, erp.balances());  // the balances did not exist before: now they are at zero
@@ -275,8 +293,11 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
                                    QStringLiteral("OV_INVOICE_E.FM"));
         if (!invoice)
             return 0;
+        // One line of 1000 in sales and 240 in VAT.
         erp.typeHeader(*invoice, QStringLiteral("1"), QStringLiteral("2/12/2026"), QStringLiteral("Gamma"),
-                       QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("1000"));
+                       QStringLiteral("1000"), QStringLiteral("240"), QStringLiteral("1240"));
+        if (!erp.typeLine(*invoice, 0, QStringLiteral("50"), QStringLiteral("Esp"), QStringLiteral("20")))
+            return 0;
         click(*invoice, "SaveButton");
 
         if (!clickErpMenu(appl, QStringLiteral("Receipt"))) {
@@ -289,13 +310,13 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
             return 0;
         }
         erp.typeHeader(*receipt, QStringLiteral("1"), QStringLiteral("3/12/2026"), QStringLiteral("Gamma"),
-                       QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("1000"));
+                       QStringLiteral("1240"), QStringLiteral("0"), QStringLiteral("1240"));
         erp.picture(*receipt, QStringLiteral("demo_erp_receipt.png"));
         click(*receipt, "SaveButton");
-        EXPECT_EQ(erp.balances(), "4|1000.0|1000.0|0.0|0.0") << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(erp.balances(), "4|1240.0|1240.0|0.0|0.0") << messages->shown.join('\n').toStdString();
         EXPECT_EQ(erp.rows(QStringLiteral("OV_ACCOUNT,SUM(DEBIT),SUM(GREDIT)"),
                            QStringLiteral("OV_K_ACCOUNT GROUP BY OV_ACCOUNT ORDER BY OV_ACCOUNT")),
-                  "30.00|1000.0|1000.0;38.00|1000.0|0.0;54.00|0.0|0.0;70.00|0.0|1000.0");
+                  "30.00|1240.0|1240.0;38.00|1240.0|0.0;54.00|0.0|240.0;70.00|0.0|1000.0");
 
         // A date outside the fiscal year, or in the locked part of the journal, is refused with
         // its message; nothing of the invoice stays.
@@ -328,6 +349,110 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
             erp.picture(*invoice, QStringLiteral("demo_erp_refused.png"));
             appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, invoice);
         }
+        return 0;
+    });
+}
+
+// The rows of the "Ledger" list as it shows them: account, debit and credit, ";" between rows.
+std::string ledgerListRows(TDForm& list)
+{
+    QStringList shown;
+    TDList* rows = FirstDataList(list);
+    if (!rows || !rows->Grid())
+        return {};
+    TListGrid& grid = *rows->Grid();
+    for (int row = rows->TopDataRow(); row <= rows->LastRow(); ++row)
+        if (!grid.Cells(2, row).isEmpty())  // the grid's rows below the data stay empty
+            shown << grid.Cells(2, row) + u'|' + grid.Cells(4, row) + u'|' + grid.Cells(5, row);
+    return shown.join(u';').toStdString();
+}
+
+TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategory)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Erp-Pw")));
+    auto messages = std::make_shared<YesSayer>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
+        if (!clickErpMenu(appl, QStringLiteral("Invoice"))) {
+            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoice\"";
+            return 0;
+        }
+        TDForm* invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
+        if (!invoice) {
+            ADD_FAILURE() << "the invoice did not open: " << messages->shown.join('\n').toStdString();
+            return 0;
+        }
+        // Espresso (coffee) and cups (supplies): two categories whose sales kind posts to the
+        // same sales and VAT accounts, so each account gets one row.
+        erp.typeHeader(*invoice, QStringLiteral("7"), QStringLiteral("4/12/2026"), QStringLiteral("Alpha"),
+                       QStringLiteral("70"), QStringLiteral("16,8"), QStringLiteral("86,8"));
+        if (!erp.typeLine(*invoice, 0, QStringLiteral("3"), QStringLiteral("Esp"), QStringLiteral("18,5"))
+            || !erp.typeLine(*invoice, 1, QStringLiteral("10"), QStringLiteral("Paper"), QStringLiteral("1,45")))
+            return 0;
+        erp.picture(*invoice, QStringLiteral("demo_erp_goods_invoice.png"));
+        click(*invoice, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
+            << messages->shown.join('\n').toStdString();
+        const QString key = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
+        EXPECT_EQ(erp.rows(QStringLiteral("NET_AMOUNT,VAT_AMOUNT,TOTAL_AMOUNT"), QStringLiteral("OV_EVENT")),
+                  "70.0|16.8|86.8");
+        EXPECT_EQ(erp.rows(QStringLiteral("OV_GOOD,OV_UNITMEAS,AMOUNT1,VAT1,TK_GOOD1"),
+                           QStringLiteral("OV_KE_GOOD ORDER BY OV_GOOD")),
+                  "1|1|55.5|13.32|1;2|1|14.5|3.48|1");
+        // One stock row per line, out of the main warehouse in the goods' unit.
+        EXPECT_EQ(erp.stock(key), "1|1|3.0|55.5|70.00|54.00;2|1|10.0|14.5|70.00|54.00");
+        EXPECT_EQ(erp.ledger(key), "30.00|86.8|0.0;70.00|0.0|70.0;54.00|0.0|16.8");
+        EXPECT_EQ(erp.balances(), "2|86.8|0.0|86.8|0.0");
+
+        // The "Ledger" list shows the customer's debit and the sales and VAT credits.
+        if (!clickErpMenu(appl, QStringLiteral("Ledger"))) {
+            ADD_FAILURE() << "the main window's ERP menu has no entry \"Ledger\"";
+            return 0;
+        }
+        if (TDForm* list = appl.Services.FindFormByResName(QStringLiteral("OV_LEDGER_B.FM"))) {
+            EXPECT_EQ(ledgerListRows(*list), "30.00|86,80|0,00;70.00|0,00|70,00;54.00|0,00|16,80");
+            erp.picture(*list, QStringLiteral("demo_erp_goods_ledger.png"));
+            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, list);
+        } else {
+            ADD_FAILURE() << "the ledger did not open: " << messages->shown.join('\n').toStdString();
+        }
+
+        // Five espresso instead of three. Saved with the old total the entry does not balance:
+        // refused, the form stays open and the books keep the old figures.
+        invoice = erp.openInvoice("ptEdit", key);
+        if (!invoice)
+            return 0;
+        if (TEdit1* count = fieldOf(*invoice, QStringLiteral("OV_KE_GOOD"), QStringLiteral("QUANT"), 0))
+            typeInto(*invoice, *count, QStringLiteral("5"));
+        else
+            ADD_FAILURE() << "no quantity on the first line";
+        messages->shown.clear();
+        click(*invoice, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), invoice);
+        EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("Account Record is not balanced !")))
+            << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(erp.stock(key), "1|1|3.0|55.5|70.00|54.00;2|1|10.0|14.5|70.00|54.00");
+        EXPECT_EQ(erp.ledger(key), "30.00|86.8|0.0;70.00|0.0|70.0;54.00|0.0|16.8");
+        // With the new amounts typed the stock row and the sales, VAT and customer rows move,
+        // and no row of the old figures stays.
+        erp.typeHeader(*invoice, QString(), QString(), QStringLiteral("Alpha"), QStringLiteral("107"),
+                       QStringLiteral("25,68"), QStringLiteral("132,68"));
+        click(*invoice, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
+            << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(erp.stock(key), "1|1|5.0|92.5|70.00|54.00;2|1|10.0|14.5|70.00|54.00");
+        EXPECT_EQ(erp.ledger(key), "30.00|132.68|0.0;70.00|0.0|107.0;54.00|0.0|25.68");
+        EXPECT_EQ(erp.balances(), "2|132.68|0.0|132.68|0.0");
+
+        // Deleted: neither ledger keeps a row of it.
+        invoice = erp.openInvoice("ptDelete", key);
+        if (!invoice)
+            return 0;
+        click(*invoice, "SaveButton");
+        for (const char* ledger : {"OV_EVENT", "OV_KE_GOOD", "OV_K_GOOD", "OV_K_ACCOUNT", "OV_K_BUSINESS"})
+            EXPECT_EQ(erp.text(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(ledger))), "0") << ledger;
+        EXPECT_EQ(erp.balances(), "2|0.0|0.0|0.0|0.0");
         return 0;
     });
 }
