@@ -374,6 +374,42 @@ TEST(DemoFieldEntry, TheCountryLookupNarrowsOnGreekTakesTheHighlightedRowAndClos
     });
 }
 
+// The country's list opened by a click on its drop-down button, then worked by the keys:
+// the field keeps the keys, Enter takes the highlighted row and Tab goes on to the field
+// after the country, as it does when no list was open.
+TEST(DemoFieldEntry, AfterAChoiceFromTheDropDownButtonTabGoesOnToTheNextField)
+{
+    onCustomerRecord([](TDAppl&, TDForm& record, test::MessageKeeper&, const QString&) {
+        TEdit1* country = fieldOf(record, "COUNTRY", "NAME");
+        ASSERT_NE(country, nullptr);
+        auto* line = qobject_cast<QLineEdit*>(editorOf(country));
+        ASSERT_NE(line, nullptr);
+        TFieldUiState& ui = record.FieldUi();
+
+        // Where Tab leads from the country when no list was open.
+        click(line);
+        key(Qt::Key_Tab);
+        TEdit1* next = focusedField(record);
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(next, country);
+
+        click(line);
+        ASSERT_TRUE(ui.DropDownButton);
+        click(widgetOf(ui.DropDownButton.get()));
+        ASSERT_TRUE(ui.ListOpen()) << "the button opened no list";
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        EXPECT_FALSE(ui.ListOpen());
+        EXPECT_EQ(focused(), line) << "the button kept the keys";
+        const QString chosen = line->text();
+        EXPECT_FALSE(chosen.isEmpty());
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focusedField(record), next)
+            << "Tab left the focus on " << (focused() ? focused()->metaObject()->className() : "nothing");
+        EXPECT_EQ(line->text(), chosen);
+    });
+}
+
 TEST(DemoFieldEntry, KeysUndoEditAndStepThroughFieldsAndOrderLinesWithAVisibleFocus)
 {
     onCustomerRecord([](TDAppl&, TDForm& record, test::MessageKeeper&, const QString&) {
