@@ -8,6 +8,7 @@
 #include "controls/list_grid.h"
 #include "core/appl.h"
 #include "forms/dform.h"
+#include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_lookup_list.h"
 #include "forms/field_source.h"
@@ -371,6 +372,27 @@ TEST(DemoFieldEntry, TheCountryLookupNarrowsOnGreekTakesTheHighlightedRowAndClos
         save("demo_fields_country_left.png", widgetOf(&record));
         click(named(record, "SaveButton"));
         EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT COUNTRY FROM CUSTOMER WHERE CUSTOMER = 3"), "3");
+    });
+}
+
+// The customer form docked in its page of the main window: the row of menu buttons that
+// takes the place of its menu bar stands above the form's contents, so the title of its
+// group at the top is seen whole.
+TEST(DemoFieldEntry, TheDockedFormsMenuRowLeavesTheTitleOfItsFirstGroupInView)
+{
+    onCustomerRecord([](TDAppl&, TDForm& record, test::MessageKeeper&, const QString&) {
+        QWidget* menuRow = widgetOf(dynamic_cast<TControl*>(record.FindComponent(QStringLiteral("MainMenuPanel"))));
+        TDPanel* group = record.GroupPanel(0);
+        ASSERT_TRUE(menuRow && group && group->TitleBar);
+        QWidget* title = widgetOf(group->TitleBar);
+        ASSERT_TRUE(title && title->isVisible());
+        QWidget* window = title->window();
+        const QRect row(menuRow->mapTo(window, QPoint(0, 0)), menuRow->size());
+        const QRect bar(title->mapTo(window, QPoint(0, 0)), title->size());
+        EXPECT_FALSE(row.intersects(bar))
+            << "the menu row covers the group's title: row " << row.bottom() << ", title " << bar.top();
+        EXPECT_EQ(bar.height(), 20);
+        save("demo_fields_group_title.png", widgetOf(&record));
     });
 }
 
