@@ -118,6 +118,9 @@ void ShowSideButtons(TDForm& form, TEdit1& field)
         }
         if (!button) {
             auto* made = new TGlowButton(&form);
+            // A helper of the field: a click acts for the field, which keeps the keys, so
+            // Enter and Tab after a choice from its list go on from the field.
+            made->SetTabStop(false);
             made->Font()->SetSize(10);
             made->SetCursor(crHandPoint);
             button = made;

@@ -559,10 +559,14 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
         savedNow = SaveRecords(*form, key, resultText);
         form->m_saved = savedNow;
         if (!savedNow) {
-            // The form stays open with its data; the user learns why.
-            const QString text = QStringLiteral("The data of %1 was not saved: %2").arg(form->m_resName, resultText);
+            // The form stays open with its data. The save has shown what the server refused;
+            // a save that never reached it says so here, so the user hears of it once.
+            const QString name = form->Caption().isEmpty() ? form->m_resName : form->Caption();
+            const QString text = QStringLiteral("The data of %1 was not saved: %2").arg(name, resultText);
             LogNotice(text);
-            user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+            if (resultText.isEmpty())
+                user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                 QStringLiteral("The data of %1 was not saved.").arg(name));
             return false;
         }
     }

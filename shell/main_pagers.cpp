@@ -243,8 +243,14 @@ void TZPagers::BuildMenuPanel(TCustomForm* form, TMenu* menu)
         panel = new TPanel(form);
         panel->SetName(QStringLiteral("MainMenuPanel"));
         panel->SetCaption(QString());
-        panel->SetParent(form);
         panel->SetHeight(25);
+        // The row stands where the menu bar stood, above the form's contents: what the form
+        // places itself moves down by the row's height, so the row covers none of it (the
+        // title of a group at the form's top).
+        for (int i = 0; i < form->ControlCount(); ++i)
+            if (TControl* placed = form->Controls(i); placed->Align() == alNone)
+                placed->SetTop(placed->Top() + panel->Height());
+        panel->SetParent(form);
         panel->SetAlign(alTop);
         panel->BringToFront();
         panel->SetVisible(true);

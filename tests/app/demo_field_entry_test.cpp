@@ -8,6 +8,7 @@
 #include "controls/list_grid.h"
 #include "core/appl.h"
 #include "forms/dform.h"
+#include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_lookup_list.h"
 #include "forms/field_source.h"
@@ -371,6 +372,63 @@ TEST(DemoFieldEntry, TheCountryLookupNarrowsOnGreekTakesTheHighlightedRowAndClos
         save("demo_fields_country_left.png", widgetOf(&record));
         click(named(record, "SaveButton"));
         EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT COUNTRY FROM CUSTOMER WHERE CUSTOMER = 3"), "3");
+    });
+}
+
+// The customer form docked in its page of the main window: the row of menu buttons that
+// takes the place of its menu bar stands above the form's contents, so the title of its
+// group at the top is seen whole.
+TEST(DemoFieldEntry, TheDockedFormsMenuRowLeavesTheTitleOfItsFirstGroupInView)
+{
+    onCustomerRecord([](TDAppl&, TDForm& record, test::MessageKeeper&, const QString&) {
+        QWidget* menuRow = widgetOf(dynamic_cast<TControl*>(record.FindComponent(QStringLiteral("MainMenuPanel"))));
+        TDPanel* group = record.GroupPanel(0);
+        ASSERT_TRUE(menuRow && group && group->TitleBar);
+        QWidget* title = widgetOf(group->TitleBar);
+        ASSERT_TRUE(title && title->isVisible());
+        QWidget* window = title->window();
+        const QRect row(menuRow->mapTo(window, QPoint(0, 0)), menuRow->size());
+        const QRect bar(title->mapTo(window, QPoint(0, 0)), title->size());
+        EXPECT_FALSE(row.intersects(bar))
+            << "the menu row covers the group's title: row " << row.bottom() << ", title " << bar.top();
+        EXPECT_EQ(bar.height(), 20);
+        save("demo_fields_group_title.png", widgetOf(&record));
+    });
+}
+
+// The country's list opened by a click on its drop-down button, then worked by the keys:
+// the field keeps the keys, Enter takes the highlighted row and Tab goes on to the field
+// after the country, as it does when no list was open.
+TEST(DemoFieldEntry, AfterAChoiceFromTheDropDownButtonTabGoesOnToTheNextField)
+{
+    onCustomerRecord([](TDAppl&, TDForm& record, test::MessageKeeper&, const QString&) {
+        TEdit1* country = fieldOf(record, "COUNTRY", "NAME");
+        ASSERT_NE(country, nullptr);
+        auto* line = qobject_cast<QLineEdit*>(editorOf(country));
+        ASSERT_NE(line, nullptr);
+        TFieldUiState& ui = record.FieldUi();
+
+        // Where Tab leads from the country when no list was open.
+        click(line);
+        key(Qt::Key_Tab);
+        TEdit1* next = focusedField(record);
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(next, country);
+
+        click(line);
+        ASSERT_TRUE(ui.DropDownButton);
+        click(widgetOf(ui.DropDownButton.get()));
+        ASSERT_TRUE(ui.ListOpen()) << "the button opened no list";
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        EXPECT_FALSE(ui.ListOpen());
+        EXPECT_EQ(focused(), line) << "the button kept the keys";
+        const QString chosen = line->text();
+        EXPECT_FALSE(chosen.isEmpty());
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focusedField(record), next)
+            << "Tab left the focus on " << (focused() ? focused()->metaObject()->className() : "nothing");
+        EXPECT_EQ(line->text(), chosen);
     });
 }
 

@@ -188,7 +188,7 @@ TEST_F(FormHtmlPrint, FormForwardSavesTheMetricValueFormAndLeavesOtherFormsAlone
     TDForm* metric = open(QStringLiteral("OV_METRIC_VAL_E.FM"));
     ASSERT_TRUE(metric);
     engine->RunCommandText(QStringLiteral("call FormForward()"), metric, ctx);
-    EXPECT_TRUE(user->shown.join(u'|').contains(QStringLiteral("The data of OV_METRIC_VAL_E.FM was not saved")))
+    EXPECT_TRUE(user->shown.join(u'|').contains(QStringLiteral("\"SaveFormData\" needs the remote service")))
         << RunState().LastError.toStdString() << user->shown.join(u'|').toStdString();
     EXPECT_EQ(runtime->FByResName(QStringLiteral("OV_METRIC_VAL_E.FM")), metric);
 }

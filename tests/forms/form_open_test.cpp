@@ -2,6 +2,7 @@
 // form's own code and the table events see them, a form its start closes, unsaved data
 // on closing, and forms that cannot open.
 
+#include "core/gui_mode.h"
 #include "core/menu_click.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -9,13 +10,17 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "platform/ui/application.h"
+#include "platform/ui/peer.h"
 #include "script/host.h"
 #include "script/procedure.h"
 #include "storage/zquery_client.h"
 #include "tests/forms/form_fixture.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QRect>
+#include <QWidget>
 
 namespace zentra::test {
 namespace {
@@ -425,6 +430,71 @@ TEST_F(FormOpen, TheCloseQuestionSavesLetsGoOrKeepsTheEdit)
             user->closeAnswer = UnsavedChanges::Discard;
             EXPECT_TRUE(runtime->CloseForm(form, {}));
         }
+    }
+}
+
+// A save the server refuses or does not answer, asked for by a click on the form's Save
+// button: the user reads the reason once, and the form stays open with the typed text.
+TEST_F(FormOpen, ARefusedSaveSaysWhyOnceAndKeepsTheForm)
+{
+    const QString reason = QString::fromUtf8("Το Ημερολόγιο έχει κλειδωμένη την 1/3/2026 !");
+    struct Case {
+        const char* what;
+        QStringList reply;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"refused by the server", {"1", "error", reason, ""}, QStringLiteral("A_USERS_MESSAGE:") + reason},
+        {"no answer", {}, QStringLiteral("A_USERS_MESSAGE:The server did not answer the save")},
+    };
+    FormSpec spec = customerForm(TTask::ptEdit, {});
+    FormButtonSpec save;
+    save.Caption = QStringLiteral("Save");
+    save.Name = QStringLiteral("SaveButton");
+    save.Command = QStringLiteral("call CloseForm(True)");
+    save.Left = 320;
+    save.Top = 10;
+    save.Width = 60;
+    save.TabNumber = 3;
+    spec.Groups[0].Buttons.push_back(save);
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
+    // The form on real widgets, for a user, whose click runs the button's command.
+    ui::SetInteractive(true);
+    SetGuiMode(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) {
+        SetGuiMode(false);
+        ui::SetInteractive(false);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->State<ServerAgentLink>().Send = [&](TZThread&, const QString& action, const QStringList&) {
+            saves << action;
+            return c.reply;
+        };
+        TDForm* form = open(args("ptEdit", QStringLiteral("2=CUST_ID")));
+        ASSERT_TRUE(form);
+        form->Show();
+        const std::vector<TEdit1*> fields = form->GroupPanel(0)->Fields();
+        form->FocusControl(fields[1]->Editor());
+        fields[1]->SetEditorText(QStringLiteral("Limassol"));
+        auto* button = dynamic_cast<TControl*>(form->FindComponent(QStringLiteral("SaveButton")));
+        ASSERT_TRUE(button && button->Peer());
+        QWidget* widget = button->Peer()->Widget();
+        ASSERT_NE(widget, nullptr);
+        user->shown.clear();
+        const QPointF at = widget->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(user->shown, QStringList{c.shown});
+        EXPECT_EQ(openForms(), 1);
+        EXPECT_EQ(form->DataGroups()[0]->GetFieldText(QStringLiteral("CITY")), "Limassol");
+        user->closeAnswer = UnsavedChanges::Discard;
+        EXPECT_TRUE(runtime->CloseForm(form, {}));
     }
 }
 
