@@ -18,7 +18,6 @@
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
 #include "platform/base/path_resolver.h"
-#include "platform/db/connection.h"
 #include "script/engine.h"
 #include "storage/project_folders.h"
 #include "storage/project_resources.h"
@@ -51,18 +50,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
-        {
-            // The demo leaves the clerk's password to an administrator.
-            db::Connection connection;
-            connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
-                                           + root.filePath("host/DEMO.sqlite"));
-            connection.open();
-            connection.execute("UPDATE OV_USER SET UPASSWORD = '" + HashPassword(kClerkPassword, 1000)
-                               + "' WHERE UNAME = 'anna'");
-        }
-        QProcess* host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        // The demo leaves the clerk's password to an administrator.
+        hostExecute("UPDATE OV_USER SET UPASSWORD = :P WHERE UNAME = 'anna'", HashPassword(kClerkPassword, 1000));
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
     QString storedCodeHolding(const QString& agent, const QString& text) const
     {

@@ -88,6 +88,15 @@ protected:
         return p;
     }
 
+    // `zentra DEMO` in the fixture's environment as the host of the test's clients, waited
+    // for until its port answers.
+    void startHost()
+    {
+        QProcess* host = startZentra(env);
+        ASSERT_NE(host->state(), QProcess::NotRunning);
+        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+    }
+
     // Whether the port accepts a connection before `process` stops or the wait ends.
     bool waitForPort(QProcess* process) const
     {
