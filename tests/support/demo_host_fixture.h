@@ -92,9 +92,9 @@ protected:
     // for until its port answers.
     void startHost()
     {
-        QProcess* host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        hostProcess = startZentra(env);
+        ASSERT_NE(hostProcess->state(), QProcess::NotRunning);
+        ASSERT_TRUE(waitForPort(hostProcess)) << hostProcess->readAllStandardError().toStdString();
     }
 
     // Whether the port accepts a connection before `process` stops or the wait ends.
@@ -155,6 +155,7 @@ protected:
     QProcessEnvironment env;
     int port = 0;
     std::vector<std::unique_ptr<QProcess>> processes;
+    QProcess* hostProcess = nullptr;  // the one startHost started
 
 private:
     QString password;
