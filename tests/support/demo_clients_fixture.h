@@ -11,9 +11,11 @@
 #include "core/zthread.h"
 #include "services/form_data_save.h"
 #include "tests/support/demo_host_fixture.h"
+#include "tests/support/demo_session.h"
 #include "tests/support/remote_demo_client.h"
 
 #include <functional>
+#include <memory>
 
 namespace zentra::test {
 
@@ -21,17 +23,28 @@ class DemoClientsFixture : public DemoHostFixture {
 protected:
     using DemoHostFixture::DemoHostFixture;
 
+    // The resources folder of `login`'s client.
+    QString clientFolder(const QString& login) const { return root.filePath("client-" + login); }
+
     // Runs `work` in this process as a client of the host logged in as `login`, with its
-    // resources in the root's folder "client-<login>"; what would be shown to the user is
-    // dropped.
-    void asClient(const QString& login, const QString& password, const std::function<void(TZThread&)>& work)
+    // resources in clientFolder(login). What would be shown to the user is kept in `user`
+    // when one is given (who also answers the client's questions), else dropped.
+    void asClient(const QString& login, const QString& password, const std::function<void(TZThread&)>& work,
+                  const std::shared_ptr<MessageKeeper>& user = nullptr)
     {
         TDAppl appl;
         TSessionPool sessions(appl);
         const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
         RegisterStartUpSession(appl, sessions);
-        appl.Services.ShowUserMessage = [](const QString&, const QString&) {};
-        TZThread& context = AddRemoteDemoApplication(appl, port, root.filePath("client-" + login), login);
+        if (user) {
+            appl.User = user;
+            appl.Services.ShowUserMessage = [user](const QString& key, const QString& text) {
+                user->shown << key + u':' + text;
+            };
+        } else {
+            appl.Services.ShowUserMessage = [](const QString&, const QString&) {};
+        }
+        TZThread& context = AddRemoteDemoApplication(appl, port, clientFolder(login), login);
         context.Password = password;
         appl.LoginUser(true, context);
         ASSERT_EQ(appl.Login.Result, 1) << login.toStdString();
