@@ -20,6 +20,7 @@
 #include "storage/project_resources.h"
 #include "tests/support/demo_clients_fixture.h"
 #include "tests/support/demo_session.h"
+#include "tests/support/shown_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,15 +76,6 @@ QString codeSaying(const QString& agent, const QString& text)
         .arg(agent, text);
 }
 
-template <class W>
-W* openedWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = dynamic_cast<W*>(w); found && found->isVisible())
-            return found;
-    return nullptr;
-}
-
 TEST_F(DeveloperAgentToolsTest, PrototypesAreReplacedAndExportedInsideTheProject)
 {
     auto user = std::make_shared<test::MessageKeeper>();
@@ -119,11 +111,11 @@ TEST_F(DeveloperAgentToolsTest, PrototypesAreReplacedAndExportedInsideTheProject
             // The prototype from the control panel, in the code editor's agent mode: a line typed
             // into its activity's section is saved, and the host holds it.
             run(QStringLiteral("call show_developer()"));
-            ControlPanel* panel = openedWindow<ControlPanel>();
+            ControlPanel* panel = test::ShownWindow<ControlPanel>();
             ASSERT_NE(panel, nullptr) << user->shown.join(" | ").toStdString();
             ASSERT_TRUE(panel->selectNode("Agent Prototypes", "DEV_NEWCOMER"));
             panel->editItem();
-            CodeWindow* agentWindow = openedWindow<CodeWindow>();
+            CodeWindow* agentWindow = test::ShownWindow<CodeWindow>();
             ASSERT_NE(agentWindow, nullptr);
             CodeFrame& frame = *agentWindow->frame();
             EXPECT_EQ(frame.mode(), CodeFrame::Mode::Agent);
@@ -173,13 +165,13 @@ TEST_F(DeveloperAgentToolsTest, PublishingAnAgentIsForDevelopersOnly)
         "admin", kPassword,
         [&](TZThread& context) {
             AgentEngine()->RunCommandText(QStringLiteral("call show_developer()"), nullptr, &context);
-            ControlPanel* panel = openedWindow<ControlPanel>();
+            ControlPanel* panel = test::ShownWindow<ControlPanel>();
             ASSERT_NE(panel, nullptr) << user->shown.join(" | ").toStdString();
             ASSERT_TRUE(panel->selectNode("Agent Prototypes", "DEMO_REMINDER"));
             const QRect at = panel->tree()->visualItemRect(panel->tree()->currentItem());
             QTest::mouseClick(panel->tree()->viewport(), Qt::LeftButton, {}, at.center());
             QTest::mouseDClick(panel->tree()->viewport(), Qt::LeftButton, {}, at.center());
-            CodeWindow* agentWindow = openedWindow<CodeWindow>();
+            CodeWindow* agentWindow = test::ShownWindow<CodeWindow>();
             ASSERT_NE(agentWindow, nullptr) << user->shown.join(" | ").toStdString();
             QAction* publish = agentWindow->frame()->action(QStringLiteral("publishAgent"));
             ASSERT_TRUE(publish && publish->isVisible());
@@ -215,7 +207,7 @@ TEST_F(DeveloperAgentToolsTest, ScriptsAreFetchedFromTheServerForDevelopersOnly)
         QStringLiteral("admin"), kPassword,
         [&](TZThread& context) {
             AgentEngine()->RunCommandText(QStringLiteral("call OpenCodeEditor(\"%1\")").arg(script), nullptr, &context);
-            CodeWindow* window = openedWindow<CodeWindow>();
+            CodeWindow* window = test::ShownWindow<CodeWindow>();
             ASSERT_NE(window, nullptr) << user->shown.join(" | ").toStdString();
             const QString copy = QDir(ResolvePath(ServerCopyFolderOf(context))).filePath(script);
             EXPECT_EQ(window->filePath(), QDir::cleanPath(copy));
