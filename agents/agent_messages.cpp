@@ -111,6 +111,20 @@ CommandReply SendAgentMessage(const QString& fullName, const QString& action, co
     return remote->Send(target, userName, command, session, queued, replyWanted);
 }
 
+QStringList AgentReplyTexts(const CommandReply& reply)
+{
+    QStringList texts;
+    for (int i = 2; reply && i <= reply->count; ++i)
+        texts << GetCommandString(*reply, i);
+    return texts;
+}
+
+QStringList ServerAgentReplyTexts(TZThread& session, const QString& action, const QStringList& parameters)
+{
+    return AgentReplyTexts(SendAgentMessage(QStringLiteral("SERVER_AG"), action, parameters, QString(),
+                                            session.SessionKey, true, false, session));
+}
+
 CommandReply ForwardAgentMessage(const QString& fullName, const QString& action, TCommand source, const QString& host,
                                  const QString& caller, bool replyWanted, bool queued, TZThread& session)
 {

@@ -35,6 +35,13 @@ CommandReply SendAgentMessage(const QString& fullName, const QString& action, co
                               const QString& host, const QString& caller, bool replyWanted, bool queued,
                               TZThread& session);
 
+// The texts of an agent's reply after its message number; none without a reply.
+QStringList AgentReplyTexts(const CommandReply& reply);
+// An action sent to the server agent of the session's application with the session's own
+// key as its caller, a reply wanted: the reply's texts after its message number, none when
+// no reply came (where SendServerAgentAction of client-mode queries raises).
+QStringList ServerAgentReplyTexts(TZThread& session, const QString& action, const QStringList& parameters);
+
 // ForwardAgentMessage: the same, with the source command's parameters 2 on as the
 // action's parameters (copied as byte runs, so a file's bytes pass unchanged); the
 // scheduler agent's messages go to the application's server. The source is taken by

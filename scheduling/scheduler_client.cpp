@@ -1,7 +1,6 @@
 #include "scheduling/scheduler_client.h"
 
 #include "agents/agent_messages.h"
-#include "comm/command.h"
 #include "comm/send_command.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -21,10 +20,7 @@ QStringList SendSchedulerEvent(TZThread& session, const QStringList& arguments)
                                                 session.SessionKey, true, false, session);
     if (!reply)
         throw Exception(QStringLiteral("The server did not answer \"%1\"").arg(action));
-    QStringList items;
-    for (int i = 2; i <= reply->count; ++i)
-        items << GetCommandString(*reply, i);
-    return items;
+    return AgentReplyTexts(reply);
 }
 
 }  // namespace zentra::sched

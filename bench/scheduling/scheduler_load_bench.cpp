@@ -41,21 +41,7 @@ struct Setting {
     {
         world = std::make_unique<test::WorkflowWorld>(dir.path(), true);
         TZThread* session = world->session;
-        sched::EnsureSchedulingTables(
-            {[&] {
-                 QStringList names;
-                 for (const auto& row : world->rows("SELECT name FROM sqlite_master WHERE type = 'table'"))
-                     names << row.value("NAME");
-                 return names;
-             },
-             [&](const QString& table) {
-                 QStringList names;
-                 for (const auto& row :
-                      world->rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
-                     names << row.value("NAME");
-                 return names;
-             },
-             [&](const QString& statement) { world->execute(statement); }});
+        sched::EnsureSchedulingTables(world->tableTarget());
         TSessionTransaction transaction(session);
         world->execute("INSERT INTO OV_POS (OV_POS, POS_D) VALUES (1, 'Plant')");
         world->execute("INSERT INTO OV_POS_SHIFT (OV_POS, SDESCR, TIME1, TIME2, INTFIXED, INTTIME, INTMIN) VALUES (1, "

@@ -1,7 +1,6 @@
 #include "planning/view/plan_builtins.h"
 
 #include "agents/agent_messages.h"
-#include "comm/command.h"
 #include "comm/send_command.h"
 #include "core/appl.h"
 #include "core/command_text.h"
@@ -30,10 +29,7 @@ PlanServer ServerAgentPlanServer(TZThread& session, int timeoutSeconds)
                                                     QString(), session.SessionKey, true, false, session);
         if (!reply)
             throw Exception(QStringLiteral("The server did not answer \"%1\"").arg(arguments.value(1)));
-        QStringList items;
-        for (int i = 2; i <= reply->count; ++i)
-            items << GetCommandString(*reply, i);
-        return items;
+        return AgentReplyTexts(reply);
     };
 }
 

@@ -6,20 +6,11 @@
 // when it opens the order again, and the next save continues that job. She forwards the
 // step; the update log says she saved the order for the process and moved it on.
 
-#include "agents/agent_messages.h"
-#include "app/start_application.h"
-#include "comm/command.h"
 #include "comm/form_data_request.h"
-#include "core/appl.h"
 #include "core/password_hash.h"
-#include "core/session_pool.h"
-#include "core/zthread.h"
 #include "services/form_data_save.h"
-#include "tests/support/demo_host_fixture.h"
-#include "tests/support/remote_demo_client.h"
+#include "tests/support/demo_clients_fixture.h"
 #include "workflow/activity/activity_agent.h"
-
-#include <functional>
 
 namespace zentra {
 namespace {
@@ -27,45 +18,16 @@ namespace {
 const QString kAdminPassword = QStringLiteral("Order-Job-Admin-Pw");
 const QString kAnnaPassword = QStringLiteral("Order-Job-Anna-Pw-7");
 
-class OrderJobProcesses : public test::DemoHostFixture {
+class OrderJobProcesses : public test::DemoClientsFixture {
 protected:
-    OrderJobProcesses() : DemoHostFixture(kAdminPassword, Ending::Terminate) {}
+    OrderJobProcesses() : DemoClientsFixture(kAdminPassword, Ending::Terminate) {}
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(DemoClientsFixture::SetUp());
         // The demo leaves anna's password to an administrator.
         hostExecute("UPDATE OV_USER SET UPASSWORD = :P WHERE UNAME = 'anna'", HashPassword(kAnnaPassword, 1000));
-        QProcess* host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
-    }
-
-    // Runs `work` in this process as a client of the host logged in as `login`.
-    void asClient(const QString& login, const QString& password, const std::function<void(TZThread&)>& work)
-    {
-        TDAppl appl;
-        TSessionPool sessions(appl);
-        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        appl.Services.ShowUserMessage = [](const QString&, const QString&) {};
-        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client-" + login), login);
-        context.Password = password;
-        appl.LoginUser(true, context);
-        ASSERT_EQ(appl.Login.Result, 1) << login.toStdString();
-        work(context);
-        appl.EndSession();
-    }
-
-    static QStringList send(TZThread& context, const QString& agent, const QString& action,
-                            const QStringList& parameters)
-    {
-        const CommandReply reply =
-            SendAgentMessage(agent, action, parameters, QString(), context.SessionKey, true, false, context);
-        QStringList texts;  // after the message number
-        for (int i = 2; reply && i <= reply->count; ++i)
-            texts << GetCommandString(*reply, i);
-        return texts;
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
 };
 
@@ -73,16 +35,7 @@ TEST_F(OrderJobProcesses, AnnasOrderSavesFromTheJobMakeOneJobAndSheForwardsIt)
 {
     const QString customer = hostValue("SELECT MIN(CUSTOMER) FROM CUSTOMER");
     asClient("admin", kAdminPassword, [&](TZThread& admin) {
-        FormSaveRequest form;
-        form.mode = 1;
-        form.masterKey = customer;
-        form.formFile = "CUSTOMER_E.FM";
-        form.tables << FormSaveTable{"CUSTOMER", "", {"CREDIT"}, {{"5000"}}};
-        form.tables << FormSaveTable{"ORDERS",
-                                     "CUSTOMER",
-                                     {"ORDERS", "ORDER_NO", "TOTAL", "_delkey", "xxEdited", "_order"},
-                                     {{"", "AJ-1", "80", "0", "1", "1"}}};
-        const FormSaveReply saved = SendFormData(admin, form);
+        const FormSaveReply saved = saveCustomerWithNewOrder(admin, customer, "AJ-1", "80");
         ASSERT_TRUE(saved.ok) << saved.error.toStdString();
     });
     const QString order = hostValue("SELECT ORDERS FROM ORDERS WHERE ORDER_NO = 'AJ-1'");

@@ -9,7 +9,7 @@
 #include "core/session_pool.h"
 #include "core/zthread.h"
 #include "tests/support/demo_host_fixture.h"
-#include "tests/support/remote_demo_client.h"
+#include "tests/support/remote_demo_login.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -30,9 +30,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
         addHostClerk(QStringLiteral("clerk"), kTransferClerkPassword);
-        host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
 
     // The file of that name the host holds, wherever under its folder; empty when none.
@@ -42,7 +40,6 @@ protected:
         return files.hasNext() ? files.next() : QString();
     }
 
-    QProcess* host = nullptr;
     TDAppl appl;
     TSessionPool sessions{appl};
     AgentServicesPtr agents;
@@ -50,13 +47,8 @@ protected:
 
 TEST_F(FileTransferAcrossProcesses, ChosenFilesArriveInTheServersSharedFolder)
 {
-    RegisterApplicationServices(appl);
-    agents = RegisterAgentServices(appl, nullptr);
-    RegisterStartUpSession(appl, sessions);
-    TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "clerk");
-    context.SqlFlavour = "MSACCESS";
-    context.Password = kTransferClerkPassword;
-    appl.LoginUser(true, context);
+    TZThread& context =
+        test::LogInToDemoHost(appl, sessions, agents, port, root.filePath("client"), "clerk", kTransferClerkPassword);
     ASSERT_EQ(appl.Login.Result, 1);
 
     const QByteArray bytes("price list\r\n\x00\x01\xFF binary tail", 28);
@@ -78,7 +70,7 @@ TEST_F(FileTransferAcrossProcesses, ChosenFilesArriveInTheServersSharedFolder)
 
     // A chosen file that is gone by then fails alone; the host goes on serving.
     EXPECT_THROW(port.upload(root.filePath("NO-SUCH-FILE.TXT")), std::exception);
-    EXPECT_EQ(host->state(), QProcess::Running);
+    EXPECT_EQ(hostProcess->state(), QProcess::Running);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "office/workbook.h"
 #include "office/xlsx_writer.h"
 #include "tests/support/demo_host_fixture.h"
-#include "tests/support/remote_demo_client.h"
+#include "tests/support/remote_demo_login.h"
 
 #include <QDirIterator>
 
@@ -35,22 +35,12 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
         addHostClerk(QStringLiteral("clerk"), kImportClerkPassword);
-        host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
 
     TZThread& logIn(const QString& login, const QString& password)
     {
-        RegisterApplicationServices(appl);
-        agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), login);
-        context.SqlFlavour = "MSACCESS";
-        context.Password = password;
-        appl.LoginUser(true, context);
-        EXPECT_EQ(appl.Login.Result, 1);
-        return context;
+        return test::LogInToDemoHost(appl, sessions, agents, port, root.filePath("client"), login, password);
     }
 
     QString workbook(const QList<QStringList>& rows)
@@ -89,7 +79,6 @@ protected:
         return {};
     }
 
-    QProcess* host = nullptr;
     TDAppl appl;
     TSessionPool sessions{appl};
     AgentServicesPtr agents;

@@ -12,7 +12,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "tests/support/demo_host_fixture.h"
-#include "tests/support/remote_demo_client.h"
+#include "tests/support/remote_demo_login.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,7 @@ protected:
         // Two locks a stopped program left behind.
         hostExecute("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (1, 'CUSTOMER', '7', 'CUST.FM')");
         hostExecute("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (1, 'ITEM', '12', 'ITEM.FM')");
-        host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startHost());
         ui::SetMessageHandler([this](const TMessageRequest& request) {
             asked << request.Caption + "|" + request.Text;
             EXPECT_EQ(request.Buttons, mbOKCancel);
@@ -51,20 +49,11 @@ protected:
 
     TZThread& logIn(const QString& login, const QString& password)
     {
-        RegisterApplicationServices(appl);
-        agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), login);
-        context.SqlFlavour = "MSACCESS";
-        context.Password = password;
-        appl.LoginUser(true, context);
-        EXPECT_EQ(appl.Login.Result, 1);
-        return context;
+        return test::LogInToDemoHost(appl, sessions, agents, port, root.filePath("client"), login, password);
     }
 
     QString locks() const { return hostValue("SELECT COUNT(*) FROM OV_RECLOCK"); }
 
-    QProcess* host = nullptr;
     TDAppl appl;
     TSessionPool sessions{appl};
     AgentServicesPtr agents;
@@ -82,7 +71,7 @@ TEST_F(RecordLocksAcrossProcesses, AnAdministratorClearsEveryLockAfterSayingOk)
     answer = mrOk;
     EXPECT_TRUE(ClearRecordLocks(context));
     EXPECT_EQ(locks(), "0");
-    EXPECT_EQ(host->state(), QProcess::Running);
+    EXPECT_EQ(hostProcess->state(), QProcess::Running);
 }
 
 TEST_F(RecordLocksAcrossProcesses, AClerkIsRefusedAndTheLocksStay)

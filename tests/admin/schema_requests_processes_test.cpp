@@ -15,7 +15,7 @@
 #include "core/zthread.h"
 #include "storage/schema_model.h"
 #include "tests/support/demo_host_fixture.h"
-#include "tests/support/remote_demo_client.h"
+#include "tests/support/remote_demo_login.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -36,9 +36,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
         addHostClerk(QStringLiteral("clerk"), kClerkPassword);
-        host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
 
     // The host's own schema file (its resource folder's).
@@ -56,18 +54,9 @@ protected:
     // This test as the client of `login`, logged in.
     TZThread& logIn(const QString& login, const QString& password)
     {
-        RegisterApplicationServices(appl);
-        agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), login);
-        context.SqlFlavour = "MSACCESS";
-        context.Password = password;
-        appl.LoginUser(true, context);
-        EXPECT_EQ(appl.Login.Result, 1);
-        return context;
+        return test::LogInToDemoHost(appl, sessions, agents, port, root.filePath("client"), login, password);
     }
 
-    QProcess* host = nullptr;
     TDAppl appl;
     TSessionPool sessions{appl};
     AgentServicesPtr agents;
@@ -125,7 +114,7 @@ TEST_F(SchemaRequestsAcrossProcesses, AnAdministratorReadsTheSchemaAndUpgradesAT
     const QStringList indexesOnly = linesOf(UpgradeDatabase("NONE", "CATEGORY", context));
     EXPECT_EQ(indexesOnly.first(), "- Upgrade Tables");
     EXPECT_EQ(indexesOnly.last(), "- Exit the application and login again");
-    EXPECT_EQ(host->state(), QProcess::Running);
+    EXPECT_EQ(hostProcess->state(), QProcess::Running);
 }
 
 TEST_F(SchemaRequestsAcrossProcesses, AClerkIsRefusedWhateverUserTheRequestNames)

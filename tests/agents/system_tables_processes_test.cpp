@@ -11,11 +11,9 @@
 #include "comm/command.h"
 #include "core/appl.h"
 #include "core/local_ip.h"
-#include "core/password_hash.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
-#include "platform/db/parameters.h"
 #include "services/file_transfer.h"
 #include "services/form_data_save.h"
 #include "storage/zquery.h"
@@ -39,26 +37,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
-        hostExecute("INSERT INTO OV_USER (UNAME, NUNAME, UPASSWORD, USTATUS, ISADMIN, ISDEVELOPER) VALUES ('clerk', "
-                    "'clerk', :P, 'Logged Out', '0', '0')",
-                    HashPassword(kClerkPassword, 1000));
-        QProcess* host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
-    }
-
-    void hostExecute(const QString& sql, const QString& value = {})
-    {
-        db::Connection connection;
-        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
-                                       + root.filePath("host/DEMO.sqlite"));
-        connection.open();
-        db::Parameters parameters;
-        if (!value.isNull()) {
-            parameters.refresh({QStringLiteral("P")});
-            parameters.setValue(QStringLiteral("P"), value);
-        }
-        connection.execute(sql, value.isNull() ? nullptr : &parameters);
+        addHostClerk(QStringLiteral("clerk"), kClerkPassword);
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
 };
 

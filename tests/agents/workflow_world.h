@@ -9,6 +9,7 @@
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
+#include "agents/agent_messages.h"
 #include "agents/agent_status_rows.h"
 #include "agents/service_queries.h"
 #include "app/agent_services.h"
@@ -137,6 +138,25 @@ public:
         return QueryRows(session, sql, values);
     }
 
+    // The world's database as a higher layer's table set-up reads and changes it (SQLite's
+    // catalogue and column lists), for laying out that layer's tables here.
+    WorkflowTableTarget tableTarget()
+    {
+        return {[this] {
+                    QStringList names;
+                    for (const auto& row : rows("SELECT name FROM sqlite_master WHERE type = 'table'"))
+                        names << row.value("NAME");
+                    return names;
+                },
+                [this](const QString& table) {
+                    QStringList names;
+                    for (const auto& row : rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
+                        names << row.value("NAME");
+                    return names;
+                },
+                [this](const QString& statement) { execute(statement); }};
+    }
+
     // A prototype agent with its code, stored as the designer stores it.
     void definePrototype(const QString& name, const QString& code)
     {
@@ -172,15 +192,7 @@ public:
     }
 
     // The texts of a reply after its message number.
-    static QStringList texts(const CommandReply& reply)
-    {
-        QStringList list;
-        if (!reply)
-            return list;
-        for (int i = 2; i <= reply->count; ++i)
-            list << GetCommandString(*reply, i);
-        return list;
-    }
+    static QStringList texts(const CommandReply& reply) { return AgentReplyTexts(reply); }
 
     WorkflowScriptHost host;
     ScriptEngine engine{&host};

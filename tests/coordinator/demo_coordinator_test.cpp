@@ -13,6 +13,7 @@
 #include "core/appl.h"
 #include "platform/ui/menus.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 #include "workflow/coordinator/coordinator_window.h"
 
@@ -28,14 +29,6 @@ namespace {
 
 using namespace test;
 using coordinator::CoordinatorWindow;
-
-CoordinatorWindow* openWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = dynamic_cast<CoordinatorWindow*>(w); window && window->isVisible())
-            return window;
-    return nullptr;
-}
 
 void clickTool(CoordinatorWindow& window, const char* name)
 {
@@ -80,7 +73,7 @@ TEST(DemoCoordinator, TheOrderProcessIsEditedThroughItsDiagramAndRunsTheEditedCo
         ASSERT_NE(item, nullptr);
         item->Click();
         QApplication::processEvents();
-        CoordinatorWindow* window = openWindow();
+        CoordinatorWindow* window = test::ShownWindow<CoordinatorWindow>();
         ASSERT_NE(window, nullptr) << run.person->shown.join('\n').toStdString();
         EXPECT_EQ(window->windowTitle(), "Coordinator APPROVE_ORDER");
         EXPECT_EQ(lanesAndBlocks(*window),
@@ -129,7 +122,7 @@ TEST(DemoCoordinator, TheOrderProcessIsEditedThroughItsDiagramAndRunsTheEditedCo
         ASSERT_TRUE(instance.startsWith("APPROVE_ORDER.")) << instance.toStdString();
         appl.Services.RunScript("call OpenCoordDraw(\"running\", \"" + instance + "\")", *appl.MainContext, nullptr);
         QApplication::processEvents();
-        CoordinatorWindow* running = openWindow();
+        CoordinatorWindow* running = test::ShownWindow<CoordinatorWindow>();
         ASSERT_NE(running, nullptr) << run.person->shown.join('\n').toStdString();
         EXPECT_EQ(running->GetMode(), CoordinatorWindow::Mode::Running);
         EXPECT_EQ(running->windowTitle(), "Coordinator : " + instance);

@@ -10,6 +10,7 @@
 #include "platform/ui/menus.h"
 #include "shell/main_form.h"
 #include "tests/support/demo_client.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -44,14 +45,6 @@ TMenuItem* itemNamed(TMenuItem* parent, const QString& caption)
     return nullptr;
 }
 
-devices::CameraWindow* openCameraWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<devices::CameraWindow*>(widget); window && window->isVisible())
-            return window;
-    return nullptr;
-}
-
 TEST(DemoCamera, ThreePicturesOfAProductWithASkipAndABackBecomeItsSeriesDocuments)
 {
     test::DemoFolder demo;
@@ -71,7 +64,7 @@ TEST(DemoCamera, ThreePicturesOfAProductWithASkipAndABackBecomeItsSeriesDocument
         waited.start();
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            devices::CameraWindow* w = openCameraWindow();
+            devices::CameraWindow* w = test::ShownWindow<devices::CameraWindow>();
             if (!w) {
                 if (waited.elapsed() > 20000)
                     poll.stop();

@@ -7,10 +7,7 @@
 // sent.
 
 #include "agents/agent_lookup.h"
-#include "app/start_application.h"
-#include "core/appl.h"
 #include "core/password_hash.h"
-#include "core/session_pool.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"
 #include "devtools/action_catalogue.h"
@@ -18,13 +15,12 @@
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
 #include "platform/base/path_resolver.h"
-#include "platform/db/connection.h"
 #include "script/engine.h"
 #include "storage/project_folders.h"
 #include "storage/project_resources.h"
-#include "tests/support/demo_host_fixture.h"
+#include "tests/support/demo_clients_fixture.h"
 #include "tests/support/demo_session.h"
-#include "tests/support/remote_demo_client.h"
+#include "tests/support/shown_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,25 +40,16 @@ namespace {
 const QString kPassword = QStringLiteral("Developer-Agent-Tools-Pw");
 const QString kClerkPassword = QStringLiteral("Developer-Tools-Clerk-Pw-7");
 
-class DeveloperAgentToolsTest : public test::DemoHostFixture {
+class DeveloperAgentToolsTest : public test::DemoClientsFixture {
 protected:
-    DeveloperAgentToolsTest() : DemoHostFixture(kPassword, Ending::Terminate) {}
+    DeveloperAgentToolsTest() : DemoClientsFixture(kPassword, Ending::Terminate) {}
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
-        {
-            // The demo leaves the clerk's password to an administrator.
-            db::Connection connection;
-            connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
-                                           + root.filePath("host/DEMO.sqlite"));
-            connection.open();
-            connection.execute("UPDATE OV_USER SET UPASSWORD = '" + HashPassword(kClerkPassword, 1000)
-                               + "' WHERE UNAME = 'anna'");
-        }
-        QProcess* host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(DemoClientsFixture::SetUp());
+        // The demo leaves the clerk's password to an administrator.
+        hostExecute("UPDATE OV_USER SET UPASSWORD = :P WHERE UNAME = 'anna'", HashPassword(kClerkPassword, 1000));
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
     QString storedCodeHolding(const QString& agent, const QString& text) const
     {
@@ -89,92 +76,80 @@ QString codeSaying(const QString& agent, const QString& text)
         .arg(agent, text);
 }
 
-template <class W>
-W* openedWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = dynamic_cast<W*>(w); found && found->isVisible())
-            return found;
-    return nullptr;
-}
-
 TEST_F(DeveloperAgentToolsTest, PrototypesAreReplacedAndExportedInsideTheProject)
 {
-    TDAppl appl;
-    TSessionPool sessions(appl);
-    const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
-    RegisterStartUpSession(appl, sessions);
     auto user = std::make_shared<test::MessageKeeper>();
-    appl.User = user;
-    appl.Services.ShowUserMessage = [&](const QString& key, const QString& text) { user->shown << key + u':' + text; };
-    const QString project = root.filePath("client");
+    const QString project = clientFolder("admin");
     ASSERT_TRUE(QDir().mkpath(project));
-    TZThread& context = test::AddRemoteDemoApplication(appl, port, project, "admin");
-    context.Password = kPassword;
-    appl.LoginUser(true, context);
-    ASSERT_EQ(appl.Login.Result, 1);
-    const auto run = [&](const QString& command) { AgentEngine()->RunCommandText(command, nullptr, &context); };
+    asClient(
+        "admin", kPassword,
+        [&](TZThread& context) {
+            const auto run = [&](const QString& command) { AgentEngine()->RunCommandText(command, nullptr, &context); };
 
-    // The demo's prototype gets the code of a file; the host keeps it.
-    writeFile(QDir(project).filePath("REMINDER.CD"), codeSaying("DEMO_REMINDER", "replaced-by-developer"));
-    EXPECT_EQ(storedCodeHolding("DEMO_REMINDER", "replaced-by-developer"), "0");
-    run(QStringLiteral("call ReplaceAgentPrototype(\"DEMO_REMINDER\", \"REMINDER.CD\")"));
-    EXPECT_NE(storedCodeHolding("DEMO_REMINDER", "replaced-by-developer"), "0");
-    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_AGENT WHERE AGENTNAME = 'DEMO_REMINDER'"), "1");
+            // The demo's prototype gets the code of a file; the host keeps it.
+            writeFile(QDir(project).filePath("REMINDER.CD"), codeSaying("DEMO_REMINDER", "replaced-by-developer"));
+            EXPECT_EQ(storedCodeHolding("DEMO_REMINDER", "replaced-by-developer"), "0");
+            run(QStringLiteral("call ReplaceAgentPrototype(\"DEMO_REMINDER\", \"REMINDER.CD\")"));
+            EXPECT_NE(storedCodeHolding("DEMO_REMINDER", "replaced-by-developer"), "0");
+            EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_AGENT WHERE AGENTNAME = 'DEMO_REMINDER'"), "1");
 
-    // A name the host does not know becomes a new prototype with that code.
-    writeFile(QDir(project).filePath("NEWCOMER.CD"), codeSaying("DEV_NEWCOMER", "a-new-prototype"));
-    run(QStringLiteral("call ReplaceAgentPrototype(\"DEV_NEWCOMER\", \"NEWCOMER.CD\")"));
-    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_AGENT WHERE AGENTNAME = 'DEV_NEWCOMER'"), "1");
-    EXPECT_NE(storedCodeHolding("DEV_NEWCOMER", "a-new-prototype"), "0");
+            // A name the host does not know becomes a new prototype with that code.
+            writeFile(QDir(project).filePath("NEWCOMER.CD"), codeSaying("DEV_NEWCOMER", "a-new-prototype"));
+            run(QStringLiteral("call ReplaceAgentPrototype(\"DEV_NEWCOMER\", \"NEWCOMER.CD\")"));
+            EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_AGENT WHERE AGENTNAME = 'DEV_NEWCOMER'"), "1");
+            EXPECT_NE(storedCodeHolding("DEV_NEWCOMER", "a-new-prototype"), "0");
 
-    // Exported into the project; a name that leads out of it writes nothing.
-    run(QStringLiteral("call ExportAgentCode(\"DEMO_REMINDER\", \"EXPORTED.CD\")"));
-    QFile exported(QDir(project).filePath("EXPORTED.CD"));
-    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(exported.readAll().contains("replaced-by-developer"));
-    EXPECT_THROW(run(QStringLiteral("call ExportAgentCode(\"DEMO_REMINDER\", \"../OUTSIDE.CD\")")), std::exception);
-    EXPECT_FALSE(QFile::exists(root.filePath("OUTSIDE.CD")));
+            // Exported into the project; a name that leads out of it writes nothing.
+            run(QStringLiteral("call ExportAgentCode(\"DEMO_REMINDER\", \"EXPORTED.CD\")"));
+            QFile exported(QDir(project).filePath("EXPORTED.CD"));
+            ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(exported.readAll().contains("replaced-by-developer"));
+            EXPECT_THROW(run(QStringLiteral("call ExportAgentCode(\"DEMO_REMINDER\", \"../OUTSIDE.CD\")")),
+                         std::exception);
+            EXPECT_FALSE(QFile::exists(root.filePath("OUTSIDE.CD")));
 
-    // The prototype from the control panel, in the code editor's agent mode: a line typed
-    // into its activity's section is saved, and the host holds it.
-    run(QStringLiteral("call show_developer()"));
-    ControlPanel* panel = openedWindow<ControlPanel>();
-    ASSERT_NE(panel, nullptr) << user->shown.join(" | ").toStdString();
-    ASSERT_TRUE(panel->selectNode("Agent Prototypes", "DEV_NEWCOMER"));
-    panel->editItem();
-    CodeWindow* agentWindow = openedWindow<CodeWindow>();
-    ASSERT_NE(agentWindow, nullptr);
-    CodeFrame& frame = *agentWindow->frame();
-    EXPECT_EQ(frame.mode(), CodeFrame::Mode::Agent);
-    EXPECT_TRUE(frame.memo()->toPlainText().contains(u"a-new-prototype"))
-        << frame.memo()->toPlainText().toStdString() << "\n"
-        << user->shown.join(" | ").toStdString();
-    frame.memo()->setCaretLine(2);  // the assignment of "Remind"
-    const QRect line = frame.memo()->lineRect(2);
-    QTest::mouseClick(frame.memo()->viewport(), Qt::LeftButton, {}, QPoint(line.left() + 40, line.center().y()));
-    QTest::mouseDClick(frame.memo()->viewport(), Qt::LeftButton, {}, QPoint(line.left() + 40, line.center().y()));
-    ASSERT_EQ(frame.currentSection(), 0);
-    QTextCursor atLook(frame.step()->document()->findBlockByNumber(2));
-    atLook.movePosition(QTextCursor::EndOfBlock);
-    frame.step()->setTextCursor(atLook);
-    frame.step()->setFocus();
-    QTest::keyClick(frame.step(), Qt::Key_Return);
-    QTest::keyClicks(frame.step(), QStringLiteral("    call message(\"edited-in-agent-mode\")"));
-    frame.action(QStringLiteral("save"))->trigger();
-    EXPECT_NE(storedCodeHolding("DEV_NEWCOMER", "edited-in-agent-mode"), "0");
-    agentWindow->close();
-    panel->close();
+            // The prototype from the control panel, in the code editor's agent mode: a line typed
+            // into its activity's section is saved, and the host holds it.
+            run(QStringLiteral("call show_developer()"));
+            ControlPanel* panel = test::ShownWindow<ControlPanel>();
+            ASSERT_NE(panel, nullptr) << user->shown.join(" | ").toStdString();
+            ASSERT_TRUE(panel->selectNode("Agent Prototypes", "DEV_NEWCOMER"));
+            panel->editItem();
+            CodeWindow* agentWindow = test::ShownWindow<CodeWindow>();
+            ASSERT_NE(agentWindow, nullptr);
+            CodeFrame& frame = *agentWindow->frame();
+            EXPECT_EQ(frame.mode(), CodeFrame::Mode::Agent);
+            EXPECT_TRUE(frame.memo()->toPlainText().contains(u"a-new-prototype"))
+                << frame.memo()->toPlainText().toStdString() << "\n"
+                << user->shown.join(" | ").toStdString();
+            frame.memo()->setCaretLine(2);  // the assignment of "Remind"
+            const QRect line = frame.memo()->lineRect(2);
+            QTest::mouseClick(frame.memo()->viewport(), Qt::LeftButton, {},
+                              QPoint(line.left() + 40, line.center().y()));
+            QTest::mouseDClick(frame.memo()->viewport(), Qt::LeftButton, {},
+                               QPoint(line.left() + 40, line.center().y()));
+            ASSERT_EQ(frame.currentSection(), 0);
+            QTextCursor atLook(frame.step()->document()->findBlockByNumber(2));
+            atLook.movePosition(QTextCursor::EndOfBlock);
+            frame.step()->setTextCursor(atLook);
+            frame.step()->setFocus();
+            QTest::keyClick(frame.step(), Qt::Key_Return);
+            QTest::keyClicks(frame.step(), QStringLiteral("    call message(\"edited-in-agent-mode\")"));
+            frame.action(QStringLiteral("save"))->trigger();
+            EXPECT_NE(storedCodeHolding("DEV_NEWCOMER", "edited-in-agent-mode"), "0");
+            agentWindow->close();
+            panel->close();
 
-    // Without the developer right: told so, and the host's code stays.
-    context.State<UserRights>() = UserRights{};
-    writeFile(QDir(project).filePath("SNEAKY.CD"), codeSaying("DEMO_REMINDER", "not-a-developer"));
-    user->shown.clear();
-    run(QStringLiteral("call ReplaceAgentPrototype(\"DEMO_REMINDER\", \"SNEAKY.CD\")"));
-    EXPECT_EQ(user->shown, QStringList{"A_USERS_MESSAGE:You must have the \"Developer\" role!"});
-    EXPECT_EQ(storedCodeHolding("DEMO_REMINDER", "not-a-developer"), "0");
-    EXPECT_NE(storedCodeHolding("DEMO_REMINDER", "replaced-by-developer"), "0");
-    appl.EndSession();
+            // Without the developer right: told so, and the host's code stays.
+            context.State<UserRights>() = UserRights{};
+            writeFile(QDir(project).filePath("SNEAKY.CD"), codeSaying("DEMO_REMINDER", "not-a-developer"));
+            user->shown.clear();
+            run(QStringLiteral("call ReplaceAgentPrototype(\"DEMO_REMINDER\", \"SNEAKY.CD\")"));
+            EXPECT_EQ(user->shown, QStringList{"A_USERS_MESSAGE:You must have the \"Developer\" role!"});
+            EXPECT_EQ(storedCodeHolding("DEMO_REMINDER", "not-a-developer"), "0");
+            EXPECT_NE(storedCodeHolding("DEMO_REMINDER", "replaced-by-developer"), "0");
+        },
+        user);
 }
 
 // "Publish Agent" in the agent's editor puts the command that starts it into the host's
@@ -185,56 +160,36 @@ TEST_F(DeveloperAgentToolsTest, PublishingAnAgentIsForDevelopersOnly)
     const QString published =
         QStringLiteral("SELECT COUNT(*) FROM OV_ACTMAP WHERE ACOMMAND = 'call bpm_startagent(\"DEMO_REMINDER\")'");
     EXPECT_EQ(hostValue(published), "0");
-    {
-        TDAppl appl;
-        TSessionPool sessions(appl);
-        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        auto user = std::make_shared<test::MessageKeeper>();
-        appl.User = user;
-        appl.Services.ShowUserMessage = [&](const QString& key, const QString& text) {
-            user->shown << key + u':' + text;
-        };
-        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client"), "admin");
-        context.Password = kPassword;
-        appl.LoginUser(true, context);
-        ASSERT_EQ(appl.Login.Result, 1);
-        AgentEngine()->RunCommandText(QStringLiteral("call show_developer()"), nullptr, &context);
-        ControlPanel* panel = openedWindow<ControlPanel>();
-        ASSERT_NE(panel, nullptr) << user->shown.join(" | ").toStdString();
-        ASSERT_TRUE(panel->selectNode("Agent Prototypes", "DEMO_REMINDER"));
-        const QRect at = panel->tree()->visualItemRect(panel->tree()->currentItem());
-        QTest::mouseClick(panel->tree()->viewport(), Qt::LeftButton, {}, at.center());
-        QTest::mouseDClick(panel->tree()->viewport(), Qt::LeftButton, {}, at.center());
-        CodeWindow* agentWindow = openedWindow<CodeWindow>();
-        ASSERT_NE(agentWindow, nullptr) << user->shown.join(" | ").toStdString();
-        QAction* publish = agentWindow->frame()->action(QStringLiteral("publishAgent"));
-        ASSERT_TRUE(publish && publish->isVisible());
-        for (int i = 0; i < 2; ++i)
-            QTest::mouseClick(agentWindow->frame()->toolBar()->widgetForAction(publish), Qt::LeftButton);
-        EXPECT_TRUE(user->shown.isEmpty()) << user->shown.join(" | ").toStdString();
-        EXPECT_EQ(hostValue(published), "1");
-        agentWindow->editor()->document()->setModified(false);
-        agentWindow->close();
-        panel->close();
-        appl.EndSession();
-    }
-    {
-        TDAppl appl;
-        TSessionPool sessions(appl);
-        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        appl.Services.ShowUserMessage = [](const QString&, const QString&) {};
-        TZThread& clerk = test::AddRemoteDemoApplication(appl, port, root.filePath("client-anna"), "anna");
-        clerk.Password = kClerkPassword;
-        appl.LoginUser(true, clerk);
-        ASSERT_EQ(appl.Login.Result, 1);
+    auto user = std::make_shared<test::MessageKeeper>();
+    asClient(
+        "admin", kPassword,
+        [&](TZThread& context) {
+            AgentEngine()->RunCommandText(QStringLiteral("call show_developer()"), nullptr, &context);
+            ControlPanel* panel = test::ShownWindow<ControlPanel>();
+            ASSERT_NE(panel, nullptr) << user->shown.join(" | ").toStdString();
+            ASSERT_TRUE(panel->selectNode("Agent Prototypes", "DEMO_REMINDER"));
+            const QRect at = panel->tree()->visualItemRect(panel->tree()->currentItem());
+            QTest::mouseClick(panel->tree()->viewport(), Qt::LeftButton, {}, at.center());
+            QTest::mouseDClick(panel->tree()->viewport(), Qt::LeftButton, {}, at.center());
+            CodeWindow* agentWindow = test::ShownWindow<CodeWindow>();
+            ASSERT_NE(agentWindow, nullptr) << user->shown.join(" | ").toStdString();
+            QAction* publish = agentWindow->frame()->action(QStringLiteral("publishAgent"));
+            ASSERT_TRUE(publish && publish->isVisible());
+            for (int i = 0; i < 2; ++i)
+                QTest::mouseClick(agentWindow->frame()->toolBar()->widgetForAction(publish), Qt::LeftButton);
+            EXPECT_TRUE(user->shown.isEmpty()) << user->shown.join(" | ").toStdString();
+            EXPECT_EQ(hostValue(published), "1");
+            agentWindow->editor()->document()->setModified(false);
+            agentWindow->close();
+            panel->close();
+        },
+        user);
+    asClient("anna", kClerkPassword, [&](TZThread& clerk) {
         const QString refusal =
             PublishToActionMap(clerk, QStringLiteral("Sneaky"), QStringLiteral("call message(\"sneaky\")"));
         EXPECT_TRUE(refusal.contains("developers", Qt::CaseInsensitive)) << refusal.toStdString();
         EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_ACTMAP WHERE ADESCR = 'Sneaky'"), "0");
-        appl.EndSession();
-    }
+    });
 }
 
 // OpenCodeEditor fetches a script from the host into the project's copy of the server's
@@ -247,37 +202,27 @@ TEST_F(DeveloperAgentToolsTest, ScriptsAreFetchedFromTheServerForDevelopersOnly)
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(original.readAll()).trimmed();
     ASSERT_FALSE(text.isEmpty());
-    const auto asClient = [&](const QString& login, const QString& password, const auto& work) {
-        TDAppl appl;
-        TSessionPool sessions(appl);
-        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        auto user = std::make_shared<test::MessageKeeper>();
-        appl.User = user;
-        appl.Services.ShowUserMessage = [&](const QString& key, const QString& said) {
-            user->shown << key + u':' + said;
-        };
-        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client-" + login), login);
-        context.Password = password;
-        appl.LoginUser(true, context);
-        ASSERT_EQ(appl.Login.Result, 1) << login.toStdString();
-        work(context, *user);
-        appl.EndSession();
-    };
-    asClient(QStringLiteral("admin"), kPassword, [&](TZThread& context, test::MessageKeeper& user) {
-        AgentEngine()->RunCommandText(QStringLiteral("call OpenCodeEditor(\"%1\")").arg(script), nullptr, &context);
-        CodeWindow* window = openedWindow<CodeWindow>();
-        ASSERT_NE(window, nullptr) << user.shown.join(" | ").toStdString();
-        const QString copy = QDir(ResolvePath(ServerCopyFolderOf(context))).filePath(script);
-        EXPECT_EQ(window->filePath(), QDir::cleanPath(copy));
-        EXPECT_EQ(window->editor()->toPlainText().trimmed(), text);
-        EXPECT_FALSE(window->readOnlyBox()->isChecked());
-        window->close();
-    });
-    asClient(QStringLiteral("anna"), kClerkPassword, [&](TZThread& context, test::MessageKeeper&) {
-        EXPECT_FALSE(FetchResourceFile(script, ServerAddressOf(context), context));
-        EXPECT_FALSE(QFile::exists(QDir(ResolvePath(ServerCopyFolderOf(context))).filePath(script)));
-    });
+    auto user = std::make_shared<test::MessageKeeper>();
+    asClient(
+        QStringLiteral("admin"), kPassword,
+        [&](TZThread& context) {
+            AgentEngine()->RunCommandText(QStringLiteral("call OpenCodeEditor(\"%1\")").arg(script), nullptr, &context);
+            CodeWindow* window = test::ShownWindow<CodeWindow>();
+            ASSERT_NE(window, nullptr) << user->shown.join(" | ").toStdString();
+            const QString copy = QDir(ResolvePath(ServerCopyFolderOf(context))).filePath(script);
+            EXPECT_EQ(window->filePath(), QDir::cleanPath(copy));
+            EXPECT_EQ(window->editor()->toPlainText().trimmed(), text);
+            EXPECT_FALSE(window->readOnlyBox()->isChecked());
+            window->close();
+        },
+        user);
+    asClient(
+        QStringLiteral("anna"), kClerkPassword,
+        [&](TZThread& context) {
+            EXPECT_FALSE(FetchResourceFile(script, ServerAddressOf(context), context));
+            EXPECT_FALSE(QFile::exists(QDir(ResolvePath(ServerCopyFolderOf(context))).filePath(script)));
+        },
+        user);
 }
 
 }  // namespace

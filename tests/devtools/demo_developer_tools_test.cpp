@@ -16,6 +16,7 @@
 #include "platform/base/path_resolver.h"
 #include "storage/project_folders.h"
 #include "tests/support/demo_client.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -36,15 +37,6 @@
 
 namespace zentra {
 namespace {
-
-template <class W>
-W* openedWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = dynamic_cast<W*>(w); found && found->isVisible())
-            return found;
-    return nullptr;
-}
 
 QStringList children(QTreeWidgetItem* item)
 {
@@ -79,7 +71,7 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
         panelItem->Click();
         QCoreApplication::processEvents();
-        ControlPanel* panel = openedWindow<ControlPanel>();
+        ControlPanel* panel = test::ShownWindow<ControlPanel>();
         if (!panel) {
             ADD_FAILURE() << "no control panel: " << messages->shown.join(" | ").toStdString();
             return 0;
@@ -137,7 +129,7 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
             }
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(utilities).center());
             QCoreApplication::processEvents();
-            LibraryUtilitiesWindow* library = openedWindow<LibraryUtilitiesWindow>();
+            LibraryUtilitiesWindow* library = test::ShownWindow<LibraryUtilitiesWindow>();
             if (!library) {
                 ADD_FAILURE() << "no library utilities: " << messages->shown.join(" | ").toStdString();
                 return 0;
@@ -165,7 +157,7 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
         const QRect at = panel->tree()->visualItemRect(panel->tree()->currentItem());
         QTest::mouseClick(panel->tree()->viewport(), Qt::LeftButton, {}, at.center());
         QTest::mouseDClick(panel->tree()->viewport(), Qt::LeftButton, {}, at.center());
-        CodeWindow* file = openedWindow<CodeWindow>();
+        CodeWindow* file = test::ShownWindow<CodeWindow>();
         if (!file) {
             ADD_FAILURE() << "the script did not open: " << messages->shown.join(" | ").toStdString();
             return 0;
@@ -199,7 +191,7 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
         const QRect agentAt = panel->tree()->visualItemRect(panel->tree()->currentItem());
         QTest::mouseClick(panel->tree()->viewport(), Qt::LeftButton, {}, agentAt.center());
         QTest::mouseDClick(panel->tree()->viewport(), Qt::LeftButton, {}, agentAt.center());
-        CodeWindow* agentEditor = openedWindow<CodeWindow>();
+        CodeWindow* agentEditor = test::ShownWindow<CodeWindow>();
         if (!agentEditor || agentEditor->frame()->mode() != CodeFrame::Mode::Agent) {
             ADD_FAILURE() << "the agent editor did not open: " << messages->shown.join(" | ").toStdString();
             return 0;
@@ -254,7 +246,7 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
 
         editorItem->Click();
         QCoreApplication::processEvents();
-        CodeWindow* editor = openedWindow<CodeWindow>();
+        CodeWindow* editor = test::ShownWindow<CodeWindow>();
         if (!editor) {
             ADD_FAILURE() << "no code editor: " << messages->shown.join(" | ").toStdString();
             return 0;

@@ -37,9 +37,7 @@ protected:
         // The database refuses a drawing named "refused", after the positions were written.
         hostExecute("CREATE TRIGGER refuse_drawing BEFORE UPDATE OF DDATA ON OV_POS WHEN NEW.DDATA = 'refused' "
                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        QProcess* host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
 
     TZThread& logIn(const QString& login, const QString& password)

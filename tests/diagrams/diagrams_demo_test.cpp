@@ -13,6 +13,7 @@
 #include "shell/main_form.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -32,15 +33,6 @@ TMenuItem* diagramsEntry(TDAppl& appl, const QString& caption)
     auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
     TMenuItem* menu = window && window->Menu() ? window->Menu()->Items()->Find(QStringLiteral("Diagrams")) : nullptr;
     return menu ? menu->Find(caption) : nullptr;
-}
-
-template <typename Window>
-Window* shown()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = dynamic_cast<Window*>(widget); window && window->isVisible())
-            return window;
-    return nullptr;
 }
 
 void keep(QWidget* window, const char* name)
@@ -65,7 +57,7 @@ TEST(DemoDiagrams, TheProjectItsTasksAndTheOrganisationChartOpenFromTheMenu)
             }
             entry->Click();
         }
-        auto* project = shown<diagrams::TreeDiagramWindow>();
+        auto* project = test::ShownWindow<diagrams::TreeDiagramWindow>();
         if (!project) {
             ADD_FAILURE() << "no project diagram; " << messages->shown.join(u'\n').toStdString();
             return 0;
@@ -75,7 +67,7 @@ TEST(DemoDiagrams, TheProjectItsTasksAndTheOrganisationChartOpenFromTheMenu)
         EXPECT_EQ(project->LineCount(), 3);
         keep(project, "demo_project_diagram.png");
 
-        auto* browser = shown<diagrams::SchedulerBrowser>();
+        auto* browser = test::ShownWindow<diagrams::SchedulerBrowser>();
         if (browser) {
             EXPECT_EQ(browser->Tasks()->Grid()->rowCount(), 5);
             EXPECT_EQ(browser->windowTitle(), "Project:Website relaunch");
@@ -92,7 +84,7 @@ TEST(DemoDiagrams, TheProjectItsTasksAndTheOrganisationChartOpenFromTheMenu)
             ADD_FAILURE() << "no Scheduler Browser";
         }
 
-        auto* chart = shown<diagrams::OrganogramWindow>();
+        auto* chart = test::ShownWindow<diagrams::OrganogramWindow>();
         if (chart) {
             EXPECT_EQ(chart->Blocks().size(), 3u);
             EXPECT_EQ(chart->Lines().size(), 2u);

@@ -13,10 +13,7 @@
 #include "core/zthread.h"
 #include "script/engine.h"
 #include "services/file_transfer.h"
-#include "tests/support/demo_host_fixture.h"
-#include "tests/support/remote_demo_client.h"
-
-#include <functional>
+#include "tests/support/demo_clients_fixture.h"
 
 namespace zentra {
 namespace {
@@ -24,13 +21,13 @@ namespace {
 const QString kPassword = QStringLiteral("Two-Process-Documents-Pw");
 const QString kClerkPassword = QStringLiteral("Clerk-Documents-Pw-3");
 
-class DocumentsTwoProcessTest : public test::DemoHostFixture {
+class DocumentsTwoProcessTest : public test::DemoClientsFixture {
 protected:
-    DocumentsTwoProcessTest() : DemoHostFixture(kPassword, Ending::Terminate) {}
+    DocumentsTwoProcessTest() : DemoClientsFixture(kPassword, Ending::Terminate) {}
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(DemoClientsFixture::SetUp());
         docs = root.filePath("host-docs");
         {
             RegistryStore store(hostRegistry());
@@ -59,9 +56,7 @@ protected:
                  "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (1, " + admin + ", '1')",
              })
             connection.execute(sql);
-        QProcess* host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
 
     static void write(const QString& path, const QByteArray& bytes)
@@ -70,22 +65,6 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
-    }
-
-    // Runs `work` in this process as a client of the host logged in as `login`.
-    void asClient(const QString& login, const QString& password, const std::function<void(TZThread&)>& work)
-    {
-        TDAppl appl;
-        TSessionPool sessions(appl);
-        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        appl.Services.ShowUserMessage = [](const QString&, const QString&) {};
-        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client-" + login), login);
-        context.Password = password;
-        appl.LoginUser(true, context);
-        ASSERT_EQ(appl.Login.Result, 1) << login.toStdString();
-        work(context);
-        appl.EndSession();
     }
 
     // Whether the client fetched the document's file, and with which bytes.

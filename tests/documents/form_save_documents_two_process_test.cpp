@@ -6,16 +6,11 @@
 // user's position, and takes the document along when the record goes. Who saves is always
 // the request's own user, whatever name the request carries.
 
-#include "app/start_application.h"
 #include "comm/form_data_request.h"
-#include "core/appl.h"
 #include "core/password_hash.h"
-#include "core/session_pool.h"
-#include "core/zthread.h"
 #include "services/form_data_save.h"
 #include "tests/platform/db/qt_printers.h"
-#include "tests/support/demo_host_fixture.h"
-#include "tests/support/remote_demo_client.h"
+#include "tests/support/demo_clients_fixture.h"
 
 #include <functional>
 #include <ostream>
@@ -26,13 +21,13 @@ namespace {
 const QString kFormDocumentsAdminPassword = QStringLiteral("Form-Documents-Admin-Pw");
 const QString kFormDocumentsClerkPassword = QStringLiteral("Form-Documents-Clerk-Pw-4");
 
-class FormSaveDocumentsTest : public test::DemoHostFixture {
+class FormSaveDocumentsTest : public test::DemoClientsFixture {
 protected:
-    FormSaveDocumentsTest() : DemoHostFixture(kFormDocumentsAdminPassword, Ending::Terminate) {}
+    FormSaveDocumentsTest() : DemoClientsFixture(kFormDocumentsAdminPassword, Ending::Terminate) {}
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(DemoClientsFixture::SetUp());
         {
             const QString salesDesk = hostValue("SELECT OV_POS FROM OV_POS WHERE POS_D = 'Sales desk'");
             ASSERT_FALSE(salesDesk.isEmpty());
@@ -59,25 +54,7 @@ protected:
                  })
                 hostExecute(sql);
         }
-        QProcess* host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
-    }
-
-    // Runs `work` in this process as a client of the host logged in as `login`.
-    void asClient(const QString& login, const QString& password, const std::function<void(TZThread&)>& work)
-    {
-        TDAppl appl;
-        TSessionPool sessions(appl);
-        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        appl.Services.ShowUserMessage = [](const QString&, const QString&) {};
-        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client-" + login), login);
-        context.Password = password;
-        appl.LoginUser(true, context);
-        ASSERT_EQ(appl.Login.Result, 1) << login.toStdString();
-        work(context);
-        appl.EndSession();
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
 
     // The customer form: its master record only, as the client's form sends it.

@@ -6,18 +6,12 @@
 // user, whatever name the request carries.
 
 #include "agents/agent_messages.h"
-#include "app/start_application.h"
-#include "comm/command.h"
 #include "comm/form_data_request.h"
-#include "core/appl.h"
 #include "core/password_hash.h"
-#include "core/session_pool.h"
-#include "core/zthread.h"
 #include "script/host.h"
 #include "services/form_data_save.h"
 #include "tests/platform/db/qt_printers.h"
-#include "tests/support/demo_host_fixture.h"
-#include "tests/support/remote_demo_client.h"
+#include "tests/support/demo_clients_fixture.h"
 #include "workflow/process_records.h"
 
 #include <functional>
@@ -29,58 +23,22 @@ namespace {
 const QString kAdminPassword = QStringLiteral("Order-Process-Admin-Pw");
 const QString kAnnaPassword = QStringLiteral("Order-Process-Anna-Pw-5");
 
-class OrderProcessTest : public test::DemoHostFixture {
+class OrderProcessTest : public test::DemoClientsFixture {
 protected:
-    OrderProcessTest() : DemoHostFixture(kAdminPassword, Ending::Terminate) {}
+    OrderProcessTest() : DemoClientsFixture(kAdminPassword, Ending::Terminate) {}
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
-        {
-            // The demo leaves anna's password to an administrator.
-            db::Connection connection;
-            connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source="
-                                           + root.filePath("host/DEMO.sqlite"));
-            connection.open();
-            connection.execute("UPDATE OV_USER SET UPASSWORD = '" + HashPassword(kAnnaPassword, 1000)
-                               + "' WHERE UNAME = 'anna'");
-        }
-        QProcess* host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(DemoClientsFixture::SetUp());
+        // The demo leaves anna's password to an administrator.
+        hostExecute("UPDATE OV_USER SET UPASSWORD = :P WHERE UNAME = 'anna'", HashPassword(kAnnaPassword, 1000));
+        ASSERT_NO_FATAL_FAILURE(startHost());
         // The planner's reminder job for admin comes with the scheduler's first tick: the
         // counts below are taken once it is there.
         QElapsedTimer waited;
         waited.start();
         while (adminsReminders() == 0 && waited.elapsed() < kWaitMs)
             QThread::msleep(100);
-    }
-
-    // Runs `work` in this process as a client of the host logged in as `login`.
-    void asClient(const QString& login, const QString& password, const std::function<void(TZThread&)>& work)
-    {
-        TDAppl appl;
-        TSessionPool sessions(appl);
-        const AgentServicesPtr agents = RegisterAgentServices(appl, nullptr);
-        RegisterStartUpSession(appl, sessions);
-        appl.Services.ShowUserMessage = [](const QString&, const QString&) {};
-        TZThread& context = test::AddRemoteDemoApplication(appl, port, root.filePath("client-" + login), login);
-        context.Password = password;
-        appl.LoginUser(true, context);
-        ASSERT_EQ(appl.Login.Result, 1) << login.toStdString();
-        work(context);
-        appl.EndSession();
-    }
-
-    static QStringList send(TZThread& context, const QString& agent, const QString& action,
-                            const QStringList& parameters)
-    {
-        const CommandReply reply =
-            SendAgentMessage(agent, action, parameters, QString(), context.SessionKey, true, false, context);
-        QStringList texts;  // after the message number
-        for (int i = 2; reply && i <= reply->count; ++i)
-            texts << GetCommandString(*reply, i);
-        return texts;
     }
 
     // The user's open activities as the main window's counter shows them.
@@ -112,17 +70,7 @@ TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinish
 {
     const QString customer = hostValue("SELECT MIN(CUSTOMER) FROM CUSTOMER");
     asClient("admin", kAdminPassword, [&](TZThread& admin) {
-        // The customer form saved with a new line in its orders.
-        FormSaveRequest form;
-        form.mode = 1;
-        form.masterKey = customer;
-        form.formFile = "CUSTOMER_E.FM";
-        form.tables << FormSaveTable{"CUSTOMER", "", {"CREDIT"}, {{"5000"}}};
-        form.tables << FormSaveTable{"ORDERS",
-                                     "CUSTOMER",
-                                     {"ORDERS", "ORDER_NO", "TOTAL", "_delkey", "xxEdited", "_order"},
-                                     {{"", "AO-1", "120", "0", "1", "1"}}};
-        const FormSaveReply saved = SendFormData(admin, form);
+        const FormSaveReply saved = saveCustomerWithNewOrder(admin, customer, "AO-1", "120");
         ASSERT_TRUE(saved.ok) << saved.error.toStdString();
     });
     const QString order = hostValue("SELECT ORDERS FROM ORDERS WHERE ORDER_NO = 'AO-1'");

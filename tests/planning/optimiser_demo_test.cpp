@@ -13,6 +13,7 @@
 #include "storage/table_builtins.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -33,14 +34,6 @@ TMenuItem* erpEntry(TDAppl& appl, const QString& caption)
     return erp ? erp->Find(caption) : nullptr;
 }
 
-planning::OptimiserWindow* optimiserWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = dynamic_cast<planning::OptimiserWindow*>(widget); window && window->isVisible())
-            return window;
-    return nullptr;
-}
-
 TEST(DemoOptimiser, PlansTheDemosGoodsOnItsMachinesWritesThePlanAndUndoesIt)
 {
     test::DemoFolder demo;
@@ -55,7 +48,7 @@ TEST(DemoOptimiser, PlansTheDemosGoodsOnItsMachinesWritesThePlanAndUndoesIt)
             return 0;
         }
         entry->Click();
-        planning::OptimiserWindow* window = optimiserWindow();
+        planning::OptimiserWindow* window = test::ShownWindow<planning::OptimiserWindow>();
         if (!window) {
             ADD_FAILURE() << "no optimiser window; " << messages->shown.join(u'\n').toStdString();
             return 0;

@@ -32,9 +32,7 @@ protected:
         hostExecute("DELETE FROM OV_SCHEDULING");
         hostExecute("INSERT INTO OV_SCHEDULING (UNAME, PROD_ID, STATION_ID, SETUP_ID, D_SETUP, D_RATE, HD_SETUP, "
                     "HD_RATE) VALUES ('admin', 9, 9, 0, 1, 1, 1, 1)");
-        QProcess* host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
 
     TZThread& logIn(const QString& login, const QString& password)

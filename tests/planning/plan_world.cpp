@@ -9,20 +9,7 @@ namespace zentra::planning::test {
 PlanWorld::PlanWorld()
 {
     world = std::make_unique<zentra::test::WorkflowWorld>(dir.path(), true);
-    const WorkflowTableTarget target{
-        [&] {
-            QStringList names;
-            for (const auto& row : world->rows("SELECT name FROM sqlite_master WHERE type = 'table'"))
-                names << row.value("NAME");
-            return names;
-        },
-        [&](const QString& table) {
-            QStringList names;
-            for (const auto& row : world->rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
-                names << row.value("NAME");
-            return names;
-        },
-        [&](const QString& statement) { world->execute(statement); }};
+    const WorkflowTableTarget target = world->tableTarget();
     sched::EnsureSchedulingTables(target);
     EnsurePlanningTables(target);
     for (const char* sql : {

@@ -34,9 +34,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
         addHostClerk(QStringLiteral("clerk"), kClerkPassword);
         hostExecute("INSERT INTO OV_EXPRT_RULE (OV_EXPRT, RNAME, ORDR) VALUES (1, 'kept', 0)");
-        QProcess* host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
 
     TZThread& logIn(const QString& login, const QString& password)

@@ -14,20 +14,7 @@ void SchedulingFixture::SetUp()
     const QString folder = QDir(dir.path()).filePath(QString::number(++setUps));
     ASSERT_TRUE(QDir().mkpath(folder));
     world = std::make_unique<zentra::test::WorkflowWorld>(folder, true);
-    EnsureSchedulingTables(
-        {[&] {
-             QStringList names;
-             for (const auto& row : world->rows("SELECT name FROM sqlite_master WHERE type = 'table'"))
-                 names << row.value("NAME");
-             return names;
-         },
-         [&](const QString& table) {
-             QStringList names;
-             for (const auto& row : world->rows(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
-                 names << row.value("NAME");
-             return names;
-         },
-         [&](const QString& statement) { run(statement); }});
+    EnsureSchedulingTables(world->tableTarget());
     for (const char* sql : {
              "INSERT INTO OV_POS (OV_POS, POS_D, PARENT_POS) VALUES (1, 'Plant', NULL)",
              "INSERT INTO OV_POS (OV_POS, POS_D, PARENT_POS) VALUES (2, 'Machining', 1)",

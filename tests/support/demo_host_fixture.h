@@ -88,6 +88,15 @@ protected:
         return p;
     }
 
+    // `zentra DEMO` in the fixture's environment as the host of the test's clients, waited
+    // for until its port answers.
+    void startHost()
+    {
+        hostProcess = startZentra(env);
+        ASSERT_NE(hostProcess->state(), QProcess::NotRunning);
+        ASSERT_TRUE(waitForPort(hostProcess)) << hostProcess->readAllStandardError().toStdString();
+    }
+
     // Whether the port accepts a connection before `process` stops or the wait ends.
     bool waitForPort(QProcess* process) const
     {
@@ -146,6 +155,7 @@ protected:
     QProcessEnvironment env;
     int port = 0;
     std::vector<std::unique_ptr<QProcess>> processes;
+    QProcess* hostProcess = nullptr;  // the one startHost started
 
 private:
     QString password;

@@ -29,6 +29,7 @@
 #include "reports/cube/mis_designer.h"
 #include "script/engine.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -355,14 +356,6 @@ TEST(DemoSalesCube, ADesignIsKeptTriedOutAndPublishedAsACubeReport)
     });
 }
 
-MisDesignerWindow* designerWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* designer = dynamic_cast<MisDesignerWindow*>(widget); designer && designer->isVisible())
-            return designer;
-    return nullptr;
-}
-
 void pick(QListWidget* list, const QString& text)
 {
     const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
@@ -386,7 +379,7 @@ TEST(DemoSalesCube, TheMisDesignerMakesAndPublishesACubeReportFromTypedSql)
         ASSERT_NE(item, nullptr);
         item->Click();
         QCoreApplication::processEvents();
-        MisDesignerWindow* designer = designerWindow();
+        MisDesignerWindow* designer = test::ShownWindow<MisDesignerWindow>();
         ASSERT_NE(designer, nullptr) << run.person->shown.join('\n').toStdString();
         EXPECT_EQ(designer->windowTitle(), "MIS Reporting");
 
@@ -472,7 +465,7 @@ TEST(DemoSalesCube, TheMisDesignerMakesAndPublishesACubeReportFromTypedSql)
 
         item->Click();
         QCoreApplication::processEvents();
-        designer = designerWindow();
+        designer = test::ShownWindow<MisDesignerWindow>();
         ASSERT_NE(designer, nullptr);
         click(designer, "open");
         const cube::QueryDesign reopened = designer->Design();
@@ -492,7 +485,7 @@ TEST(DemoSalesCube, TheMisDesignerMakesAndPublishesACubeReportFromTypedSql)
         item->Click();
         QCoreApplication::processEvents();
         rights = before;
-        EXPECT_EQ(designerWindow(), nullptr);
+        EXPECT_EQ(test::ShownWindow<MisDesignerWindow>(), nullptr);
         EXPECT_TRUE(
             run.person->shown.contains("A_USERS_MESSAGE:Only developers and administrators design MIS reports"));
     });

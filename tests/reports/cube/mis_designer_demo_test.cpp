@@ -23,6 +23,7 @@
 #include "reports/report_document.h"
 #include "reports/windows/report_window.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -45,14 +46,6 @@ namespace {
 
 using namespace test;
 
-MisDesignerWindow* designerWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* designer = dynamic_cast<MisDesignerWindow*>(widget); designer && designer->isVisible())
-            return designer;
-    return nullptr;
-}
-
 MisDesignerWindow* openDesigner(TDAppl& appl)
 {
     TMenuItem* item = menuItem(appl, {"Reports", "MIS designer"});
@@ -60,7 +53,7 @@ MisDesignerWindow* openDesigner(TDAppl& appl)
         return nullptr;
     item->Click();
     QCoreApplication::processEvents();
-    return designerWindow();
+    return test::ShownWindow<MisDesignerWindow>();
 }
 
 void click(QWidget* parent, const char* name)

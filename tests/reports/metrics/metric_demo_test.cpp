@@ -20,6 +20,7 @@
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
+#include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -94,14 +95,6 @@ TEST(DemoMetrics, TheMenuOpensTheMetricsWhoseRowsOpenIntoCharts)
     });
 }
 
-planning::OptimiserWindow* optimiserWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = dynamic_cast<planning::OptimiserWindow*>(widget); window && window->isVisible())
-            return window;
-    return nullptr;
-}
-
 TDashboardChartWindow* chartWindow()
 {
     for (int i = 0; i < Screen()->FormCount(); ++i)
@@ -126,7 +119,7 @@ TEST(DemoMetrics, TheOptimisersDashboardButtonShowsTheExpertsSummary)
             return 0;
         }
         entry->Click();
-        planning::OptimiserWindow* optimiser = optimiserWindow();
+        planning::OptimiserWindow* optimiser = test::ShownWindow<planning::OptimiserWindow>();
         if (!optimiser) {
             ADD_FAILURE() << "no optimiser window; " << messages->shown.join(u'\n').toStdString();
             return 0;

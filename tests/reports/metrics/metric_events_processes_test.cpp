@@ -65,9 +65,7 @@ protected:
                              "VALUES (102, 1, '7', CDATE('%1'), 4, 10)")
                   .arg(day)})
             connection.execute(sql);
-        QProcess* host = startZentra(env);
-        ASSERT_NE(host->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(host)) << host->readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startHost());
     }
 
     // The value of a variable of a reply, as the client's agent holds it after loading.
