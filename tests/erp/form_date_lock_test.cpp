@@ -109,7 +109,7 @@ protected:
     }
     // What the user meets on closing a form with a save: the form's own checks keep it open
     // without a word, the date locks refuse with their message, or the save is tried (the
-    // fixture has no server to store it, so the user learns it was not saved).
+    // fixture has no server to store it, so the user learns why it was not saved).
     enum class Outcome { KeptSilently, DateLocked, SaveTried };
     Outcome typeNoteAndClose(TDForm* form, const QString& note)
     {
@@ -123,7 +123,8 @@ protected:
         const QString shown = user->shown.join(u'\n');
         if (shown.contains(QStringLiteral("Η ημερομηνία του γεγονότος είναι εκτός ορίων !")))
             return Outcome::DateLocked;
-        if (shown.contains(QStringLiteral("was not saved")))
+        // The save's own refusal: this process runs no server to take it.
+        if (shown.contains(QStringLiteral("\"SaveFormData\" needs the remote service")))
             return Outcome::SaveTried;
         EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
         return Outcome::KeptSilently;
