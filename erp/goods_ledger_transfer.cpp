@@ -75,8 +75,7 @@ void TransferGoodsLineToLedger(PostingRun& run, TSTable& line, TSTable& event, c
     const qint64 factor = DocCurrencyFactor(run.schema, event, side.currency, run.session);
 
     const QString goodsKey = FieldText(line, g.goods);
-    const Record goods =
-        FirstRow(run.session, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(g.goods), {goodsKey});
+    const Record goods = RowByKey(run.context, run.session, g.goods, goodsKey);
     if (goods.isEmpty())
         RefusePosting(PostingMessage(1234, run.schema), run.session);
     const Record categoryAccounts =

@@ -14,27 +14,23 @@ constexpr int kTextType = 1;
 constexpr int kNumberType = 6;
 constexpr int kCurrencyFieldType = 7;  // the framework's currency fields
 
-// The columns of the records as variables of one scope; earlier records win, so they
-// are set last.
-void bindScope(TProcedure& scope, const std::vector<TSTable*>& tables)
+// The column of the records as a variable of the scope; the first record that has it wins.
+void bindColumn(TProcedure& scope, const std::vector<TSTable*>& tables, const QString& name)
 {
-    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
-        TSTable& table = **it;
-        for (int i = 0; i < table.fldcount; ++i) {
-            const TSField* def = table.FieldAt(i);
-            if (!def)
-                continue;
-            const TFieldRef field = rows::FieldByName(table, def->name);
-            if (!field)
-                continue;
-            const bool number = ftype::IsNumericKey(def->dtype) || def->dtype == kCurrencyFieldType;
-            const QVariant value = field.value();
-            const QString text = number && value.typeId() == QMetaType::Double
-                                     ? QString::number(value.toDouble(), 'g', 17)
-                                     : field.asString();
-            scope.SetVar(def->name, number && text.isEmpty() ? QStringLiteral("0") : text,
-                         number ? kNumberType : kTextType, 0);
-        }
+    for (TSTable* table : tables) {
+        const TSField* def = table->FindFieldDef(name);
+        if (!def)
+            continue;
+        const TFieldRef field = rows::FieldByName(*table, def->name);
+        if (!field)
+            continue;
+        const bool number = ftype::IsNumericKey(def->dtype) || def->dtype == kCurrencyFieldType;
+        const QVariant value = field.value();
+        const QString text = number && value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 17)
+                                                                            : field.asString();
+        scope.SetVar(def->name, number && text.isEmpty() ? QStringLiteral("0") : text,
+                     number ? kNumberType : kTextType, 0);
+        return;
     }
 }
 
@@ -50,6 +46,25 @@ RuleScope::RuleScope(ScriptEngine& engine, std::vector<TSTable*> scope) : m_engi
 
 RuleScope::~RuleScope() = default;
 
+// A record has a hundred columns and a rule names a few: only the columns whose names occur
+// in the text become variables (a name inside a quoted text too, should a routine look it up
+// by name), each once, before the first rule that names it. A value a rule assigns to
+// a column's variable stays for the rules after it, as when every column was bound at once.
+void RuleScope::bindNamedColumns(const QString& rule)
+{
+    for (TSTable* table : m_scope)
+        for (int i = 0; i < table->fldcount; ++i) {
+            const TSField* def = table->FieldAt(i);
+            if (!def || def->name.isEmpty() || !rule.contains(def->name, Qt::CaseInsensitive))
+                continue;
+            const QString folded = def->name.toCaseFolded();
+            if (m_bound.contains(folded))
+                continue;
+            m_bound.insert(folded);
+            bindColumn(*m_owner, m_scope, def->name);
+        }
+}
+
 Amount RuleScope::evaluate(const QString& rule, TZThread& session, const RuleSource& source, bool* isNumber)
 {
     const QString text = rule.trimmed();
@@ -59,10 +74,9 @@ Amount RuleScope::evaluate(const QString& rule, TZThread& session, const RuleSou
         return {};
     QString result = text;
     if (text.startsWith(u'=')) {
-        if (!m_owner) {
+        if (!m_owner)
             m_owner = std::make_unique<TProcedure>(m_engine);
-            bindScope(*m_owner, m_scope);
-        }
+        bindNamedColumns(text);
         int typeCode = kNumberType;
         try {
             m_engine.EvaluateExpression(m_owner.get(), text, false, result, &session, nullptr, typeCode);

@@ -3,6 +3,7 @@
 #include "agents/service_queries.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/db/connection.h"
 #include "erp/posting_context.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
@@ -138,6 +139,30 @@ TableCopy& SharedCopy(PostingContext& context, TZThread& session, const QString&
     if (!copy)
         copy = std::make_shared<TableCopy>(session, table);
     return *copy;
+}
+
+Record RowByKey(PostingContext& context, TZThread& session, const QString& table, const QString& key)
+{
+    if (key.trimmed().isEmpty())
+        return {};
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(table);
+    if (!context.inSavedSet || !session.Connection)
+        return FirstRow(session, sql, {key});
+    const quint64 stamp = session.Connection->writeStamp(table);
+    KeptRows& kept = context.keptRows[table.toUpper()];
+    if (kept.stamp != stamp) {
+        kept.rows.clear();
+        kept.stamp = stamp;
+    }
+    if (auto found = kept.rows.constFind(key); found != kept.rows.constEnd())
+        return *found;
+    // A set that reads many records of one table keeps the latest of them.
+    constexpr qsizetype kKeptPerTable = 512;
+    if (kept.rows.size() >= kKeptPerTable)
+        kept.rows.clear();
+    const Record row = FirstRow(session, sql, {key});
+    kept.rows.insert(key, row);
+    return row;
 }
 
 bool IsNoKey(const QString& text)
