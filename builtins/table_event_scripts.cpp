@@ -70,7 +70,7 @@ bool SurelyNoScriptFile(const QString& folder, const QString& fileName)
     const std::lock_guard lock(guard);
     Listing& listing = listings[folder];
     if (listing.modified != modified || listing.read < settled) {
-        timespec now {};
+        timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
         listing.modified = modified;
         listing.read = qint64(now.tv_sec) * kSecond + now.tv_nsec;

@@ -79,10 +79,10 @@ void TransferGoodsLineToLedger(PostingRun& run, TSTable& line, TSTable& event, c
     if (goods.isEmpty())
         RefusePosting(PostingMessage(1234, run.schema), run.session);
     const Record categoryAccounts =
-        FirstRow(run.session,
-                 QStringLiteral("SELECT SLOG_L, SLOG_F FROM %1 WHERE (%2 = :C) AND (%3 = :K)")
-                     .arg(g.categoryAccounts, g.accountsCategory, g.accountsKind),
-                 {goods.value(g.category.toUpper()), kind});
+        KeptRow(run.context, run.session, g.categoryAccounts,
+                QStringLiteral("SELECT SLOG_L, SLOG_F FROM %1 WHERE (%2 = :C) AND (%3 = :K)")
+                    .arg(g.categoryAccounts, g.accountsCategory, g.accountsKind),
+                {goods.value(g.category.toUpper()), kind});
     if (categoryAccounts.isEmpty())
         RefusePosting(MissingAccountingCategoryMessage(run.schema, goods.value(g.goodsCode.toUpper())), run.session);
     accounts.goodsAccount = categoryAccounts.value(QStringLiteral("SLOG_L")).trimmed();

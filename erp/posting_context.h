@@ -40,11 +40,11 @@ struct GoodsAccountTotal {
     Amount debit, credit;
 };
 
-// Records of one table read by key (RowByKey), as the table stood at a write stamp of the
-// session's connection.
+// Rows of one table read during the set (KeptRow), as the table stood at a write stamp of
+// the session's connection.
 struct KeptRows {
     quint64 stamp = 0;
-    QHash<QString, QHash<QString, QString>> rows;  // by key text
+    QHash<QString, QHash<QString, QString>> rows;  // by statement and values
 };
 
 struct PostingContext {

@@ -27,9 +27,9 @@ void bindColumn(TProcedure& scope, const std::vector<TSTable*>& tables, const QS
         const bool number = ftype::IsNumericKey(def->dtype) || def->dtype == kCurrencyFieldType;
         const QVariant value = field.value();
         const QString text = number && value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 17)
-                                                                            : field.asString();
-        scope.SetVar(def->name, number && text.isEmpty() ? QStringLiteral("0") : text,
-                     number ? kNumberType : kTextType, 0);
+                                                                           : field.asString();
+        scope.SetVar(def->name, number && text.isEmpty() ? QStringLiteral("0") : text, number ? kNumberType : kTextType,
+                     0);
         return;
     }
 }

@@ -29,10 +29,13 @@ Record FirstRow(TZThread& session, const QString& sql, const QStringList& values
 
 struct PostingContext;
 
-// The record of `table` whose key column (named as the table) is `key`; empty when there
-// is none or the key is blank. Within a saved set a record read is kept while no
-// statement of the session writes its table, so the lines of one event read their type
-// and goods once.
+// The first row of a bound statement that reads `table` alone. Within a saved set the row
+// is kept while no statement of the session writes the table, so the lines of one event
+// read their type, goods and categories once.
+Record KeptRow(PostingContext& context, TZThread& session, const QString& table, const QString& sql,
+               const QStringList& values);
+// The record of `table` whose key column (named as the table) is `key`, kept as KeptRow
+// keeps it; empty when there is none or the key is blank.
 Record RowByKey(PostingContext& context, TZThread& session, const QString& table, const QString& key);
 
 // A key text that names no record: empty or "0" (blanks around it ignored).

@@ -140,9 +140,8 @@ private:
     // The schema stamp what is kept was learnt under; none: forgotten at the next start.
     std::optional<qint64> m_structureStamp;
     quint64 m_writeCount = 0;
-    quint64 m_allWritten = 0;                   // the count at the last write of every table
-    QHash<QString, quint64> m_tableWrites;      // by lower-case table name
-
+    quint64 m_allWritten = 0;               // the count at the last write of every table
+    QHash<QString, quint64> m_tableWrites;  // by lower-case table name
 };
 
 }  // namespace zentra::db

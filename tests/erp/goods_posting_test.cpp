@@ -4,11 +4,11 @@
 // replaces and a delete removes what the lines posted; a line the books cannot post
 // refuses the whole save; schema G's new goods categories get their account rows.
 
+#include "agents/service_queries.h"
 #include "erp/goods_schema.h"
 #include "erp/posting_context.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_tables.h"
-#include "agents/service_queries.h"
 #include "storage/session_transaction.h"
 #include "tests/erp/posting_fixture.h"
 
