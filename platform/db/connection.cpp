@@ -74,6 +74,12 @@ QString oracleOdbcString(const ConnectionString& cs)
            + odbcItem(QStringLiteral("PWD"), firstOf(cs, {"Password", "PWD"}));
 }
 
+bool IsSchemaChange(const QString& sql)
+{
+    const QString head = sql.trimmed().left(6).toUpper();
+    return head.startsWith(u"CREATE") || head.startsWith(u"ALTER") || head.startsWith(u"DROP");
+}
+
 // The table a statement of the platform's flavour writes: `writes` false for a plain
 // query; an empty name when the statement writes but its table is not told.
 void WrittenTableOf(const QString& sql, bool& writes, QString& table)
@@ -244,6 +250,7 @@ void Connection::giveBackRead(const QString& sql, bool native, ReadStatement rea
 void Connection::forgetStructure()
 {
     m_primaryKeys.clear();
+    m_tableNames.reset();
     m_indexes.clear();
     m_reads.clear();
     m_structureStamp.reset();
@@ -280,6 +287,8 @@ std::unique_ptr<Statement> Connection::prepare(const QString& sql, const Paramet
     WrittenTableOf(sql, writes, written);
     if (writes)
         noteWrite(written);
+    if (IsSchemaChange(sql))
+        forgetStructure();
     const ParsedSql parsed = parseParameters(sql);
     auto st = d.prepare(d.translate(parsed.sql));
     for (int i = 0; i < parsed.names.size(); ++i) {
@@ -294,8 +303,7 @@ std::unique_ptr<Statement> Connection::prepare(const QString& sql, const Paramet
 qint64 Connection::execute(const QString& sql, const Parameters* parameters)
 {
     Driver& d = driver();
-    const QString head = sql.trimmed().left(6).toUpper();
-    if (head.startsWith(u"CREATE") || head.startsWith(u"ALTER") || head.startsWith(u"DROP")) {
+    if (IsSchemaChange(sql)) {
         // Schema changes run once, each translated against the schema as it is then.
         forgetStructure();
         auto st = prepare(sql, parameters);
@@ -366,7 +374,11 @@ qint64 Connection::lastIdentity()
 
 QStringList Connection::tableNames()
 {
-    return driver().tableNames();
+    if (!m_inTransaction)
+        return driver().tableNames();
+    if (!m_tableNames)
+        m_tableNames = driver().tableNames();
+    return *m_tableNames;
 }
 
 // Inside a transaction a table's structure is read once: no other connection changes the

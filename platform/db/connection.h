@@ -64,7 +64,9 @@ public:
     // The identity value given to the row inserted last on this connection.
     qint64 lastIdentity();
 
-    QStringList tableNames();  // user tables, system tables left out
+    // User tables, system tables left out; inside a transaction read once, as the tables'
+    // structure is.
+    QStringList tableNames();
     QList<IndexInfo> indexes(const QString& table);
     QStringList primaryKey(const QString& table);
 
@@ -128,6 +130,7 @@ private:
     std::vector<CachedStatement> m_statements;
     // What a transaction has read of its tables' structure, by lower-case table name.
     QHash<QString, QStringList> m_primaryKeys;
+    std::optional<QStringList> m_tableNames;
     QHash<QString, QList<IndexInfo>> m_indexes;
     std::unordered_map<QString, ReadStatement> m_reads;  // by "n:" or "p:" and the text
     std::vector<SqlDataset*> m_datasets;                 // every dataset set to use this connection
