@@ -14,24 +14,34 @@ constexpr int kTextType = 1;
 constexpr int kNumberType = 6;
 constexpr int kCurrencyFieldType = 7;  // the framework's currency fields
 
-// The column of the records as a variable of the scope; the first record that has it wins.
+// The column of the records named `name` (any letter case) as a variable of the scope;
+// the first record that has it wins.
 void bindColumn(TProcedure& scope, const std::vector<TSTable*>& tables, const QString& name)
 {
     for (TSTable* table : tables) {
-        const TSField* def = table->FindFieldDef(name);
-        if (!def)
-            continue;
-        const TFieldRef field = rows::FieldByName(*table, def->name);
-        if (!field)
-            continue;
-        const bool number = ftype::IsNumericKey(def->dtype) || def->dtype == kCurrencyFieldType;
-        const QVariant value = field.value();
-        const QString text = number && value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 17)
-                                                                           : field.asString();
-        scope.SetVar(def->name, number && text.isEmpty() ? QStringLiteral("0") : text, number ? kNumberType : kTextType,
-                     0);
-        return;
+        for (int i = 0; i < table->fldcount; ++i) {
+            const TSField* def = table->FieldAt(i);
+            if (!def || def->name.size() != name.size() || def->name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            const TFieldRef field = rows::FieldByName(*table, def->name);
+            if (!field)
+                break;
+            const bool number = ftype::IsNumericKey(def->dtype) || def->dtype == kCurrencyFieldType;
+            const QVariant value = field.value();
+            const QString text = number && value.typeId() == QMetaType::Double
+                                     ? QString::number(value.toDouble(), 'g', 17)
+                                     : field.asString();
+            scope.SetVar(def->name, number && text.isEmpty() ? QStringLiteral("0") : text,
+                         number ? kNumberType : kTextType, 0);
+            return;
+        }
     }
+}
+
+// A character of a name as the script's lexer reads names (Greek letters included).
+bool isNameCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'!' || c == u'#' || c == u'$' || c == u'@';
 }
 
 }  // namespace
@@ -46,23 +56,31 @@ RuleScope::RuleScope(ScriptEngine& engine, std::vector<TSTable*> scope) : m_engi
 
 RuleScope::~RuleScope() = default;
 
-// A record has a hundred columns and a rule names a few: only the columns whose names occur
-// in the text become variables (a name inside a quoted text too, should a routine look it up
-// by name), each once, before the first rule that names it. A value a rule assigns to
-// a column's variable stays for the rules after it, as when every column was bound at once.
+// A record has a hundred columns and a rule names a few: only the columns a word of the
+// text names become variables (a word inside a quoted text too, should a routine look a
+// column up by name), each once, before the first rule that names it. A value a rule
+// assigns to a column's variable stays for the rules after it, as when every column was
+// bound at once.
 void RuleScope::bindNamedColumns(const QString& rule)
 {
-    for (TSTable* table : m_scope)
-        for (int i = 0; i < table->fldcount; ++i) {
-            const TSField* def = table->FieldAt(i);
-            if (!def || def->name.isEmpty() || !rule.contains(def->name, Qt::CaseInsensitive))
-                continue;
-            const QString folded = def->name.toCaseFolded();
-            if (m_bound.contains(folded))
-                continue;
-            m_bound.insert(folded);
-            bindColumn(*m_owner, m_scope, def->name);
+    for (qsizetype i = 0; i < rule.size();) {
+        if (!isNameCharacter(rule[i])) {
+            ++i;
+            continue;
         }
+        qsizetype end = i;
+        while (end < rule.size() && isNameCharacter(rule[end]))
+            ++end;
+        const QString word = rule.mid(i, end - i);
+        i = end;
+        if (word[0].isDigit())
+            continue;
+        const QString folded = word.toCaseFolded();
+        if (m_bound.contains(folded))
+            continue;
+        m_bound.insert(folded);
+        bindColumn(*m_owner, m_scope, word);
+    }
 }
 
 Amount RuleScope::evaluate(const QString& rule, TZThread& session, const RuleSource& source, bool* isNumber)

@@ -53,7 +53,7 @@ private:
     ScriptEngine& m_engine;
     std::vector<TSTable*> m_scope;
     std::unique_ptr<TProcedure> m_owner;  // made at the first expression
-    QSet<QString> m_bound;                // the columns bound so far, case folded
+    QSet<QString> m_bound;                // the words of rules bound so far, case folded
 };
 
 }  // namespace zentra::erp
