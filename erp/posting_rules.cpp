@@ -16,7 +16,7 @@ constexpr int kCurrencyFieldType = 7;  // the framework's currency fields
 
 // The column of the records named `name` (any letter case) as a variable of the scope;
 // the first record that has it wins.
-void bindColumn(TProcedure& scope, const std::vector<TSTable*>& tables, const QString& name)
+void BindRuleColumn(TProcedure& scope, const std::vector<TSTable*>& tables, const QString& name)
 {
     for (TSTable* table : tables) {
         for (int i = 0; i < table->fldcount; ++i) {
@@ -39,7 +39,7 @@ void bindColumn(TProcedure& scope, const std::vector<TSTable*>& tables, const QS
 }
 
 // A character of a name as the script's lexer reads names (Greek letters included).
-bool isNameCharacter(QChar c)
+bool IsRuleNameCharacter(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'!' || c == u'#' || c == u'$' || c == u'@';
 }
@@ -64,12 +64,12 @@ RuleScope::~RuleScope() = default;
 void RuleScope::bindNamedColumns(const QString& rule)
 {
     for (qsizetype i = 0; i < rule.size();) {
-        if (!isNameCharacter(rule[i])) {
+        if (!IsRuleNameCharacter(rule[i])) {
             ++i;
             continue;
         }
         qsizetype end = i;
-        while (end < rule.size() && isNameCharacter(rule[end]))
+        while (end < rule.size() && IsRuleNameCharacter(rule[end]))
             ++end;
         const QString word = rule.mid(i, end - i);
         i = end;
@@ -79,7 +79,7 @@ void RuleScope::bindNamedColumns(const QString& rule)
         if (m_bound.contains(folded))
             continue;
         m_bound.insert(folded);
-        bindColumn(*m_owner, m_scope, word);
+        BindRuleColumn(*m_owner, m_scope, word);
     }
 }
 

@@ -50,13 +50,15 @@ protected:
     Connection db;
 };
 
-TEST_F(KeptStructure, AReadKeptAcrossTransactionsSeesAnotherSessionsNewColumn)
+// Another session swaps a column for another: as many columns as before, named otherwise.
+TEST_F(KeptStructure, AReadKeptAcrossTransactionsSeesAnotherSessionsColumns)
 {
     EXPECT_EQ(columnsInTransaction(), (QStringList{"ID", "NAME"}));
     Connection other;
     connect(other);
+    other.execute("ALTER TABLE T DROP COLUMN NAME");
     other.execute("ALTER TABLE T ADD COLUMN ZIP STRING(5)");
-    EXPECT_EQ(columnsInTransaction(), (QStringList{"ID", "NAME", "ZIP"}));
+    EXPECT_EQ(columnsInTransaction(), (QStringList{"ID", "ZIP"}));
 }
 
 TEST_F(KeptStructure, AColumnAddedAndRolledBackIsForgotten)
