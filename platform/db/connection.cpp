@@ -106,6 +106,10 @@ void WrittenTableOf(const QString& sql, bool& writes, QString& table)
         table = name.toLower();
 }
 
+// How many prepared reads and writes a connection keeps: a posting of every kind reads
+// about a hundred different lookups.
+constexpr size_t kKeptStatements = 256;
+
 }  // namespace
 
 QString sqlFlavourOf(const QString& providerName)
@@ -239,12 +243,33 @@ void Connection::giveBackRead(const QString& sql, bool native, ReadStatement rea
 {
     if (!m_inTransaction || !read.statement)
         return;
-    // A posting of every kind reads about a hundred different lookups.
-    constexpr size_t kKeptReads = 256;
-    if (m_reads.size() >= kKeptReads)
+    if (m_reads.size() >= kKeptStatements)
         m_reads.clear();
     read.statement->finish();
     m_reads.insert_or_assign((native ? QStringLiteral("n:") : QStringLiteral("p:")) + sql, std::move(read));
+}
+
+std::unique_ptr<Statement> Connection::takeWrite(const QString& nativeSql)
+{
+    Driver& d = driver();
+    if (auto kept = m_inTransaction ? m_reads.find(QStringLiteral("w:") + nativeSql) : m_reads.end();
+        kept != m_reads.end()) {
+        std::unique_ptr<Statement> statement = std::move(kept->second.statement);
+        m_reads.erase(kept);
+        return statement;
+    }
+    return d.prepare(nativeSql);
+}
+
+void Connection::giveBackWrite(const QString& nativeSql, std::unique_ptr<Statement> statement)
+{
+    if (!m_inTransaction || !statement)
+        return;
+    ReadStatement kept{std::move(statement), {}, {}};
+    kept.statement->finish();
+    if (m_reads.size() >= kKeptStatements)
+        m_reads.clear();
+    m_reads.insert_or_assign(QStringLiteral("w:") + nativeSql, std::move(kept));
 }
 
 void Connection::forgetStructure()

@@ -95,6 +95,10 @@ public:
     ReadStatement takeRead(const QString& sql, bool native);
     // Given back once its rows are read; kept only while the transaction lasts.
     void giveBackRead(const QString& sql, bool native, ReadStatement read);
+    // A dataset's insert, update or delete in the provider's own text, kept as reads are:
+    // a posting opens a table copy per handler, and each writes the same statements.
+    std::unique_ptr<Statement> takeWrite(const QString& nativeSql);
+    void giveBackWrite(const QString& nativeSql, std::unique_ptr<Statement> statement);
     // The provider itself; raises when the connection is closed.
     Driver& driver();
 

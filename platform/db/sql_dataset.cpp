@@ -40,6 +40,7 @@ SqlDataset::SqlDataset(Connection* connection) : m_connection(connection)
 SqlDataset::~SqlDataset()
 {
     close();
+    dropWriteStatements();
     if (m_connection)
         m_connection->detach(this);
 }
@@ -54,6 +55,10 @@ void SqlDataset::dropInsert()
 void SqlDataset::dropWriteStatements()
 {
     dropInsert();
+    // The connection keeps them for the next dataset of the table.
+    for (auto& [text, statement] : m_writeStatements)
+        if (m_connection)
+            m_connection->giveBackWrite(text, std::move(statement));
     m_writeStatements.clear();
 }
 
@@ -279,9 +284,10 @@ Statement& SqlDataset::writeStatement(const QString& sql)
     if (m_writeStatements.size() >= 4) {
         if (m_writeStatements.front().second.get() == m_insertStatement)
             m_insertStatement = nullptr;
+        m_connection->giveBackWrite(m_writeStatements.front().first, std::move(m_writeStatements.front().second));
         m_writeStatements.erase(m_writeStatements.begin());
     }
-    m_writeStatements.emplace_back(sql, m_connection->driver().prepare(sql));
+    m_writeStatements.emplace_back(sql, m_connection->takeWrite(sql));
     return *m_writeStatements.back().second;
 }
 
