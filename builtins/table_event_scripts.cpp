@@ -9,7 +9,16 @@
 #include "storage/schema_model.h"
 #include "storage/table_builtins.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <mutex>
+
+#include <sys/stat.h>
+#include <time.h>
 
 #include <utility>
 
@@ -38,6 +47,40 @@ bool IsBeforeEvent(int code)
     return code >= table_event::BeforeInsert && code <= table_event::BeforePost;
 }
 
+// Whether the folder surely holds no file of the name, any letter case: every row a save
+// writes asks for its table's scripts, and most tables have none. The folder's listing is
+// kept while its modification time stays, and trusted only when it was read a while after
+// that time: a file system stamps times by its clock's ticks (whole seconds on some), so a
+// file made just after a listing could leave the time as it was.
+bool SurelyNoScriptFile(const QString& folder, const QString& fileName)
+{
+    struct Listing {
+        qint64 modified = -1;  // nanoseconds
+        qint64 read = -1;
+        QSet<QString> names;  // case folded
+    };
+    static std::mutex guard;
+    static QHash<QString, Listing> listings;
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;  // a folder written in another case: resolved the long way
+    constexpr qint64 kSecond = 1'000'000'000;
+    const qint64 modified = qint64(info.st_mtim.tv_sec) * kSecond + info.st_mtim.tv_nsec;
+    const qint64 settled = modified + (info.st_mtim.tv_nsec == 0 ? 2 * kSecond : kSecond / 20);
+    const std::lock_guard lock(guard);
+    Listing& listing = listings[folder];
+    if (listing.modified != modified || listing.read < settled) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        listing.modified = modified;
+        listing.read = qint64(now.tv_sec) * kSecond + now.tv_nsec;
+        listing.names.clear();
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            listing.names.insert(name.toCaseFolded());
+    }
+    return !listing.names.contains(fileName.toCaseFolded());
+}
+
 // The table's handle for the length of one script run.
 class LentHandle {
 public:
@@ -60,6 +103,8 @@ bool RunTableEventScript(ScriptEngine& engine, int code, TSTable* table, TZThrea
     if (folder.isEmpty())
         return true;
     const QString name = table->name + u'_' + word;
+    if (SurelyNoScriptFile(folder, name + QStringLiteral(".CD")))
+        return true;
     const QString path = ResolvePath(JoinPath(folder, name + QStringLiteral(".CD")));
     if (!QFileInfo::exists(path))
         return true;

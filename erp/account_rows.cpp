@@ -16,9 +16,7 @@ namespace {
 
 Record rowByKey(PostingRun& run, const QString& table, const QString& key)
 {
-    if (key.trimmed().isEmpty())
-        return {};
-    return FirstRow(run.session, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(table), {key});
+    return RowByKey(run.context, run.session, table, key);
 }
 
 QString withoutBlanks(QString text)

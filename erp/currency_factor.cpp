@@ -2,6 +2,7 @@
 
 #include "core/zthread.h"
 #include "erp/fixed_point.h"
+#include "erp/posting_context.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_tables.h"
 
@@ -17,8 +18,10 @@ qint64 DocCurrencyFactor(Schema schema, TSTable& document, int companyCurrency, 
 {
     const PostingNames& n = NamesOf(schema);
     const QString currency = FieldText(document, n.currencyColumn);
+    // Every goods line asks for it, twice per leg: kept for the saved set.
     const Record row =
-        FirstRow(session, QStringLiteral("SELECT %1, EUROISOT FROM %1 WHERE (%1 = :C)").arg(n.currency), {currency});
+        KeptRow(PostingContextOf(session), session, n.currency,
+                QStringLiteral("SELECT %1, EUROISOT FROM %1 WHERE (%1 = :C)").arg(n.currency), {currency});
     if (row.isEmpty())
         RefusePosting(UnknownDocumentCurrencyMessage(), session);
     if (companyCurrency == 0)

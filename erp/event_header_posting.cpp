@@ -33,7 +33,7 @@ Record rowByKey(PostingRun& run, const QString& table, const QString& key)
 {
     if (IsNoKey(key))
         return {};
-    return FirstRow(run.session, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(table), {key});
+    return RowByKey(run.context, run.session, table, key);
 }
 
 // The own company whose partner record is the partner; empty when it is none.

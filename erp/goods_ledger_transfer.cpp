@@ -75,15 +75,14 @@ void TransferGoodsLineToLedger(PostingRun& run, TSTable& line, TSTable& event, c
     const qint64 factor = DocCurrencyFactor(run.schema, event, side.currency, run.session);
 
     const QString goodsKey = FieldText(line, g.goods);
-    const Record goods =
-        FirstRow(run.session, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(g.goods), {goodsKey});
+    const Record goods = RowByKey(run.context, run.session, g.goods, goodsKey);
     if (goods.isEmpty())
         RefusePosting(PostingMessage(1234, run.schema), run.session);
     const Record categoryAccounts =
-        FirstRow(run.session,
-                 QStringLiteral("SELECT SLOG_L, SLOG_F FROM %1 WHERE (%2 = :C) AND (%3 = :K)")
-                     .arg(g.categoryAccounts, g.accountsCategory, g.accountsKind),
-                 {goods.value(g.category.toUpper()), kind});
+        KeptRow(run.context, run.session, g.categoryAccounts,
+                QStringLiteral("SELECT SLOG_L, SLOG_F FROM %1 WHERE (%2 = :C) AND (%3 = :K)")
+                    .arg(g.categoryAccounts, g.accountsCategory, g.accountsKind),
+                {goods.value(g.category.toUpper()), kind});
     if (categoryAccounts.isEmpty())
         RefusePosting(MissingAccountingCategoryMessage(run.schema, goods.value(g.goodsCode.toUpper())), run.session);
     accounts.goodsAccount = categoryAccounts.value(QStringLiteral("SLOG_L")).trimmed();

@@ -10,6 +10,7 @@
 #include "erp/posting_tables.h"
 #include "storage/schema_model.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <array>
@@ -25,9 +26,7 @@ int wholeNumber(const QString& text)
 
 Record rowByKey(PostingRun& run, const QString& table, const QString& key)
 {
-    if (key.trimmed().isEmpty())
-        return {};
-    return FirstRow(run.session, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(table), {key});
+    return RowByKey(run.context, run.session, table, key);
 }
 
 bool switchOn(Schema schema, const Record& type, const QString& column, bool text)
@@ -105,8 +104,15 @@ void postCoefficientRow(PostingRun& run, TableCopy& ledger, TSTable& line, TSTab
 // The second-quantity rule is the quantity's rule over the second quantity column.
 QString overSecondQuantity(const QString& rule, const GoodsNames& g)
 {
+    if (!rule.contains(g.quantity))
+        return rule;
+    // Made once per thread and name: every goods line asks for it.
+    thread_local QHash<QString, QRegularExpression> words;
+    auto word = words.constFind(g.quantity);
+    if (word == words.constEnd())
+        word = words.insert(g.quantity, QRegularExpression(QStringLiteral("\\b%1\\b").arg(g.quantity)));
     QString text = rule;
-    return text.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(g.quantity)), g.quantity2);
+    return text.replace(*word, g.quantity2);
 }
 
 void postLeg(PostingRun& run, TableCopy& ledger, TSTable& line, TSTable& event, const Record& type,

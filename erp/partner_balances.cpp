@@ -119,8 +119,7 @@ void CopyCompanyDetails(PostingRun& run, TSTable& company)
     const QString partnerKey = FieldText(company, n.companyPartner);
     if (partnerKey.trimmed().isEmpty())
         return;
-    const Record partner =
-        FirstRow(run.session, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(n.partner), {partnerKey});
+    const Record partner = RowByKey(run.context, run.session, n.partner, partnerKey);
     if (partner.isEmpty())
         return;
     // company column <- partner column

@@ -104,8 +104,7 @@ void PostPartnerLegs(PostingRun& run, TSTable& amountLine)
     if (!events.seekKey(FieldText(amountLine, n.eventKey)))
         return;
     TSTable& event = events.entry();
-    const Record type = FirstRow(run.session, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(n.eventType),
-                                 {FieldText(event, n.eventTypeColumn)});
+    const Record type = RowByKey(run.context, run.session, n.eventType, FieldText(event, n.eventTypeColumn));
     // Schema G's "0" names no payment method; schema A takes any value as a key.
     const QString paymentKey = FieldText(event, n.paymentColumn).trimmed();
     const bool namesPayment =

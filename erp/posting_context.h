@@ -13,6 +13,7 @@
 
 #include "erp/fixed_point.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -37,6 +38,13 @@ struct GoodsAccountTotal {
     int currency = 0;
     int decimals = 2;
     Amount debit, credit;
+};
+
+// Rows of one table read during the set (KeptRow), as the table stood at a write stamp of
+// the session's connection.
+struct KeptRows {
+    quint64 stamp = 0;
+    QHash<QString, QHash<QString, QString>> rows;  // by statement and values
 };
 
 struct PostingContext {
@@ -66,6 +74,8 @@ struct PostingContext {
     // Table copies the lines of the set share (posting_tables.h, SharedCopy); closed with
     // the context.
     std::map<QString, std::shared_ptr<TableCopy>> sharedCopies;
+    // Records read by key during the set, by upper-case table name.
+    QHash<QString, KeptRows> keptRows;
 };
 
 // A fresh context for a saved record set, filled from the save's values on the session.

@@ -14,19 +14,18 @@ constexpr int kTextType = 1;
 constexpr int kNumberType = 6;
 constexpr int kCurrencyFieldType = 7;  // the framework's currency fields
 
-// The columns of the records as variables of one scope; earlier records win, so they
-// are set last.
-void bindScope(TProcedure& scope, const std::vector<TSTable*>& tables)
+// The column of the records named `name` (any letter case) as a variable of the scope;
+// the first record that has it wins.
+void BindRuleColumn(TProcedure& scope, const std::vector<TSTable*>& tables, const QString& name)
 {
-    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
-        TSTable& table = **it;
-        for (int i = 0; i < table.fldcount; ++i) {
-            const TSField* def = table.FieldAt(i);
-            if (!def)
+    for (TSTable* table : tables) {
+        for (int i = 0; i < table->fldcount; ++i) {
+            const TSField* def = table->FieldAt(i);
+            if (!def || def->name.size() != name.size() || def->name.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
-            const TFieldRef field = rows::FieldByName(table, def->name);
+            const TFieldRef field = rows::FieldByName(*table, def->name);
             if (!field)
-                continue;
+                break;
             const bool number = ftype::IsNumericKey(def->dtype) || def->dtype == kCurrencyFieldType;
             const QVariant value = field.value();
             const QString text = number && value.typeId() == QMetaType::Double
@@ -34,8 +33,15 @@ void bindScope(TProcedure& scope, const std::vector<TSTable*>& tables)
                                      : field.asString();
             scope.SetVar(def->name, number && text.isEmpty() ? QStringLiteral("0") : text,
                          number ? kNumberType : kTextType, 0);
+            return;
         }
     }
+}
+
+// A character of a name as the script's lexer reads names (Greek letters included).
+bool IsRuleNameCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'!' || c == u'#' || c == u'$' || c == u'@';
 }
 
 }  // namespace
@@ -50,6 +56,33 @@ RuleScope::RuleScope(ScriptEngine& engine, std::vector<TSTable*> scope) : m_engi
 
 RuleScope::~RuleScope() = default;
 
+// A record has a hundred columns and a rule names a few: only the columns a word of the
+// text names become variables (a word inside a quoted text too, should a routine look a
+// column up by name), each once, before the first rule that names it. A value a rule
+// assigns to a column's variable stays for the rules after it, as when every column was
+// bound at once.
+void RuleScope::bindNamedColumns(const QString& rule)
+{
+    for (qsizetype i = 0; i < rule.size();) {
+        if (!IsRuleNameCharacter(rule[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < rule.size() && IsRuleNameCharacter(rule[end]))
+            ++end;
+        const QString word = rule.mid(i, end - i);
+        i = end;
+        if (word[0].isDigit())
+            continue;
+        const QString folded = word.toCaseFolded();
+        if (m_bound.contains(folded))
+            continue;
+        m_bound.insert(folded);
+        BindRuleColumn(*m_owner, m_scope, word);
+    }
+}
+
 Amount RuleScope::evaluate(const QString& rule, TZThread& session, const RuleSource& source, bool* isNumber)
 {
     const QString text = rule.trimmed();
@@ -59,10 +92,9 @@ Amount RuleScope::evaluate(const QString& rule, TZThread& session, const RuleSou
         return {};
     QString result = text;
     if (text.startsWith(u'=')) {
-        if (!m_owner) {
+        if (!m_owner)
             m_owner = std::make_unique<TProcedure>(m_engine);
-            bindScope(*m_owner, m_scope);
-        }
+        bindNamedColumns(text);
         int typeCode = kNumberType;
         try {
             m_engine.EvaluateExpression(m_owner.get(), text, false, result, &session, nullptr, typeCode);

@@ -9,6 +9,7 @@
 
 #include "erp/fixed_point.h"
 
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -35,8 +36,8 @@ struct RuleSource {
 Amount EvaluateRule(ScriptEngine& engine, const QString& rule, const std::vector<TSTable*>& scope, TZThread& session,
                     const RuleSource& source, bool* isNumber = nullptr);
 
-// The same for many rules over one set of records: the records' columns are bound once,
-// at the first rule written with "=" (a goods line evaluates up to eighteen).
+// The same for many rules over one set of records: a column is bound once, at the first
+// rule written with "=" that names it (a goods line evaluates up to eighteen).
 class RuleScope {
 public:
     RuleScope(ScriptEngine& engine, std::vector<TSTable*> scope);
@@ -47,9 +48,12 @@ public:
     Amount evaluate(const QString& rule, TZThread& session, const RuleSource& source, bool* isNumber = nullptr);
 
 private:
+    void bindNamedColumns(const QString& rule);
+
     ScriptEngine& m_engine;
     std::vector<TSTable*> m_scope;
-    std::unique_ptr<TProcedure> m_owner;  // made and bound at the first expression
+    std::unique_ptr<TProcedure> m_owner;  // made at the first expression
+    QSet<QString> m_bound;                // the words of rules bound so far, case folded
 };
 
 }  // namespace zentra::erp

@@ -6,6 +6,7 @@
 #include "erp/posting_context.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
+#include "platform/db/connection.h"
 #include "storage/schema_model.h"
 #include "storage/schema_table_rows.h"
 #include "storage/ztable.h"
@@ -138,6 +139,36 @@ TableCopy& SharedCopy(PostingContext& context, TZThread& session, const QString&
     if (!copy)
         copy = std::make_shared<TableCopy>(session, table);
     return *copy;
+}
+
+Record KeptRow(PostingContext& context, TZThread& session, const QString& table, const QString& sql,
+               const QStringList& values)
+{
+    if (!context.inSavedSet || !session.Connection)
+        return FirstRow(session, sql, values);
+    const quint64 stamp = session.Connection->writeStamp(table);
+    KeptRows& kept = context.keptRows[table.toUpper()];
+    if (kept.stamp != stamp) {
+        kept.rows.clear();
+        kept.stamp = stamp;
+    }
+    const QString key = sql + QChar(0x1F) + values.join(QChar(0x1F));
+    if (auto found = kept.rows.constFind(key); found != kept.rows.constEnd())
+        return *found;
+    // A set that reads many records of one table keeps the latest of them.
+    constexpr qsizetype kKeptPerTable = 512;
+    if (kept.rows.size() >= kKeptPerTable)
+        kept.rows.clear();
+    const Record row = FirstRow(session, sql, values);
+    kept.rows.insert(key, row);
+    return row;
+}
+
+Record RowByKey(PostingContext& context, TZThread& session, const QString& table, const QString& key)
+{
+    if (key.trimmed().isEmpty())
+        return {};
+    return KeptRow(context, session, table, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(table), {key});
 }
 
 bool IsNoKey(const QString& text)

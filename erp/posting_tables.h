@@ -27,6 +27,17 @@ using Record = QHash<QString, QString>;  // column name (upper case) -> value te
 // The first row of a bound statement; empty when there is none.
 Record FirstRow(TZThread& session, const QString& sql, const QStringList& values = {});
 
+struct PostingContext;
+
+// The first row of a bound statement that reads `table` alone. Within a saved set the row
+// is kept while no statement of the session writes the table, so the lines of one event
+// read their type, goods and categories once.
+Record KeptRow(PostingContext& context, TZThread& session, const QString& table, const QString& sql,
+               const QStringList& values);
+// The record of `table` whose key column (named as the table) is `key`, kept as KeptRow
+// keeps it; empty when there is none or the key is blank.
+Record RowByKey(PostingContext& context, TZThread& session, const QString& table, const QString& key);
+
 // A key text that names no record: empty or "0" (blanks around it ignored).
 bool IsNoKey(const QString& text);
 
@@ -63,8 +74,6 @@ public:
 private:
     std::unique_ptr<TSessionTable> m_copy;
 };
-
-struct PostingContext;
 
 // A copy of the table kept open for the rest of a saved set, so that many lines of one
 // event do not open their own; outside a set, `local` is opened and given back.

@@ -51,6 +51,7 @@ void TZTable::SetTableName(const QString& name)
 
 void TZTable::Activate(bool open)
 {
+    m_seekRead.valid = false;
     if (!open) {
         m_data.close();
         return;
@@ -74,6 +75,7 @@ void TZTable::Activate(bool open)
 
 void TZTable::SetKeyedOnly(bool on)
 {
+    m_seekRead.valid = false;
     m_keyedOnly = on && Dialect == dialect::MsAccess;
     if (m_keyedOnly)
         m_data.setRowFilter({}, {});  // nothing is read until a seek names its rows
@@ -121,14 +123,28 @@ void TZTable::ChangeIndex(const QString& name)
         m_data.setIndexName(name);
 }
 
+bool TZTable::seekStillRead(const QVariantList& values) const
+{
+    const db::Connection* connection = m_data.connection();
+    return m_keyedOnly && m_seekRead.valid && connection && m_data.state() == db::Dataset::State::Browse
+           && m_seekRead.index == CurIndex && m_seekRead.values == values
+           && m_seekRead.stamp == connection->writeStamp(SourceTable);
+}
+
 bool TZTable::SeekValues(const QVariantList& values)
 {
     if (Dialect == dialect::MsAccess) {
+        // The lines of one event seek their event again and again: the rows read for it
+        // stand while nothing wrote the table.
+        if (seekStillRead(values))
+            return m_data.seek(values);
         Activate(false);
         m_data.setIndexName(CurIndex);
         if (m_keyedOnly)
             narrowToSeek(values);
         m_data.open();
+        if (m_keyedOnly && m_data.connection())
+            m_seekRead = {true, values, CurIndex, m_data.connection()->writeStamp(SourceTable)};
         return m_data.seek(values);
     }
     if (Dialect != dialect::MsSqlServer && Dialect != dialect::Oracle)

@@ -128,8 +128,19 @@ private:
     bool swapOfflineRows(int a, int b, int endOn);
     void narrowToSeek(const QVariantList& values);
 
+    bool seekStillRead(const QVariantList& values) const;
+
     db::SqlDataset m_data;
     bool m_keyedOnly = false;
+    // What a keyed seek last read: the values, the index and the table's write stamp. A
+    // seek for the same values on the same index finds the rows read while no statement
+    // of the session has written the table since.
+    struct SeekRead {
+        bool valid = false;
+        QVariantList values;
+        QString index;
+        quint64 stamp = 0;
+    } m_seekRead;
 };
 
 // Set by every post: the schema table's hooks write their trace lines while it is on

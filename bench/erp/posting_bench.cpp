@@ -5,6 +5,16 @@
 // lines (each with its stock row, the lines' values summed into one sales and one VAT
 // row) on the ledger of 1,000 rows. The figure per case is documents per second posted as
 // a ratio to documents per second inserted bare.
+//
+// What a ratio means: the bare side is the least any posting could cost, the same rows
+// written by prepared bound statements into the same books (the same tables and indexes,
+// as the application's dictionary has them) in one transaction, each key read back once,
+// with nothing checked. A ratio of 0.25 means posting a document costs four times its bare
+// writes: the form save, the table events and the checks (period, journals, movable
+// accounts, balance), the rules evaluated, the partner balance recounted and the rows read
+// back as the table events see them. Each side runs in a world of its own (its own file,
+// session and ledger, grown alike); both sides' times are wall-clock means over their
+// iterations, so on a busy machine compare several runs, not one.
 
 #include "agents/agent.h"
 #include "agents/service_queries.h"

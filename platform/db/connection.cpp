@@ -74,6 +74,42 @@ QString oracleOdbcString(const ConnectionString& cs)
            + odbcItem(QStringLiteral("PWD"), firstOf(cs, {"Password", "PWD"}));
 }
 
+bool IsSchemaChange(const QString& sql)
+{
+    const QString head = sql.trimmed().left(6).toUpper();
+    return head.startsWith(u"CREATE") || head.startsWith(u"ALTER") || head.startsWith(u"DROP");
+}
+
+// The table a statement of the platform's flavour writes: `writes` false for a plain
+// query; an empty name when the statement writes but its table is not told.
+void WrittenTableOf(const QString& sql, bool& writes, QString& table)
+{
+    const QStringList words = sql.simplified().split(u' ', Qt::SkipEmptyParts);
+    const QString head = words.value(0).toUpper();
+    table.clear();
+    writes = !(head == u"SELECT" && !words.contains(QStringLiteral("INTO"), Qt::CaseInsensitive));
+    if (!writes)
+        return;
+    qsizetype at = -1;
+    if (head == u"UPDATE")
+        at = 1;
+    else if (head == u"INSERT" && words.value(1).compare(u"INTO", Qt::CaseInsensitive) == 0)
+        at = 2;
+    else if (head == u"DELETE")
+        at = words.value(1).compare(u"FROM", Qt::CaseInsensitive) == 0 ? 2 : 1;
+    QString name = at < 0 ? QString() : words.value(at);
+    if (const qsizetype open = name.indexOf(u'('); open >= 0)
+        name.truncate(open);
+    name.remove(u'[').remove(u']').remove(u'"').remove(u'`');
+    // A name with a schema or database before it, or none at all: not told.
+    if (!name.contains(u'.'))
+        table = name.toLower();
+}
+
+// How many prepared reads and writes a connection keeps: a posting of every kind reads
+// about a hundred different lookups.
+constexpr size_t kKeptStatements = 256;
+
 }  // namespace
 
 QString sqlFlavourOf(const QString& providerName)
@@ -191,7 +227,8 @@ Connection::ReadStatement Connection::takeRead(const QString& sql, bool native)
 {
     Driver& d = driver();
     const QString key = (native ? QStringLiteral("n:") : QStringLiteral("p:")) + sql;
-    if (auto kept = m_reads.find(key); kept != m_reads.end()) {
+    // Outside a transaction another connection may change the schema at any moment.
+    if (auto kept = m_inTransaction ? m_reads.find(key) : m_reads.end(); kept != m_reads.end()) {
         ReadStatement read = std::move(kept->second);
         m_reads.erase(kept);
         return read;
@@ -206,23 +243,77 @@ void Connection::giveBackRead(const QString& sql, bool native, ReadStatement rea
 {
     if (!m_inTransaction || !read.statement)
         return;
-    constexpr size_t kKeptReads = 64;
-    if (m_reads.size() >= kKeptReads)
+    if (m_reads.size() >= kKeptStatements)
         m_reads.clear();
     read.statement->finish();
     m_reads.insert_or_assign((native ? QStringLiteral("n:") : QStringLiteral("p:")) + sql, std::move(read));
 }
 
+std::unique_ptr<Statement> Connection::takeWrite(const QString& nativeSql)
+{
+    Driver& d = driver();
+    if (auto kept = m_inTransaction ? m_reads.find(QStringLiteral("w:") + nativeSql) : m_reads.end();
+        kept != m_reads.end()) {
+        std::unique_ptr<Statement> statement = std::move(kept->second.statement);
+        m_reads.erase(kept);
+        return statement;
+    }
+    return d.prepare(nativeSql);
+}
+
+void Connection::giveBackWrite(const QString& nativeSql, std::unique_ptr<Statement> statement)
+{
+    if (!m_inTransaction || !statement)
+        return;
+    ReadStatement kept{std::move(statement), {}, {}};
+    kept.statement->finish();
+    if (m_reads.size() >= kKeptStatements)
+        m_reads.clear();
+    m_reads.insert_or_assign(QStringLiteral("w:") + nativeSql, std::move(kept));
+}
+
 void Connection::forgetStructure()
 {
     m_primaryKeys.clear();
+    m_tableNames.reset();
     m_indexes.clear();
     m_reads.clear();
+    m_structureStamp.reset();
+    noteWrite({});
+}
+
+quint64 Connection::writeStamp(const QString& table) const
+{
+    return std::max(m_allWritten, m_tableWrites.value(table.toLower()));
+}
+
+void Connection::noteWrite(const QString& table)
+{
+    ++m_writeCount;
+    if (table.isEmpty())
+        m_allWritten = m_writeCount;
+    else
+        m_tableWrites.insert(table.toLower(), m_writeCount);
+}
+
+void Connection::checkStructure()
+{
+    const std::optional<qint64> stamp = driver().schemaStamp();
+    if (!stamp || stamp != m_structureStamp)
+        forgetStructure();
+    m_structureStamp = stamp;
 }
 
 std::unique_ptr<Statement> Connection::prepare(const QString& sql, const Parameters* parameters)
 {
     Driver& d = driver();
+    bool writes = true;
+    QString written;
+    WrittenTableOf(sql, writes, written);
+    if (writes)
+        noteWrite(written);
+    if (IsSchemaChange(sql))
+        forgetStructure();
     const ParsedSql parsed = parseParameters(sql);
     auto st = d.prepare(d.translate(parsed.sql));
     for (int i = 0; i < parsed.names.size(); ++i) {
@@ -237,8 +328,7 @@ std::unique_ptr<Statement> Connection::prepare(const QString& sql, const Paramet
 qint64 Connection::execute(const QString& sql, const Parameters* parameters)
 {
     Driver& d = driver();
-    const QString head = sql.trimmed().left(6).toUpper();
-    if (head.startsWith(u"CREATE") || head.startsWith(u"ALTER") || head.startsWith(u"DROP")) {
+    if (IsSchemaChange(sql)) {
         // Schema changes run once, each translated against the schema as it is then.
         forgetStructure();
         auto st = prepare(sql, parameters);
@@ -250,7 +340,8 @@ qint64 Connection::execute(const QString& sql, const Parameters* parameters)
     if (cached == m_statements.end()) {
         ParsedSql parsed = parseParameters(sql);
         CachedStatement entry{sql, parsed.names, d.prepare(d.translate(parsed.sql))};
-        if (m_statements.size() >= 16)
+        WrittenTableOf(sql, entry.writes, entry.writtenTable);
+        if (m_statements.size() >= 64)
             m_statements.erase(m_statements.begin());
         m_statements.push_back(std::move(entry));
         cached = m_statements.end() - 1;
@@ -267,6 +358,8 @@ qint64 Connection::execute(const QString& sql, const Parameters* parameters)
         Statement& st;
         ~Finish() { st.finish(); }
     } finish{st};
+    if (cached->writes)
+        noteWrite(cached->writtenTable);
     st.execute();
     return st.rowsAffected();
 }
@@ -276,7 +369,8 @@ void Connection::beginTrans()
     if (m_inTransaction)
         throw EDatabaseError(QStringLiteral("Cannot start more transactions on this session."));
     driver().begin();
-    forgetStructure();
+    checkStructure();
+    noteWrite({});
     m_inTransaction = true;
 }
 
@@ -285,7 +379,7 @@ void Connection::commitTrans()
     if (!m_inTransaction)
         throw EDatabaseError(QStringLiteral("No transaction is active."));
     m_inTransaction = false;
-    forgetStructure();
+    noteWrite({});
     driver().commit();
 }
 
@@ -305,7 +399,11 @@ qint64 Connection::lastIdentity()
 
 QStringList Connection::tableNames()
 {
-    return driver().tableNames();
+    if (!m_inTransaction)
+        return driver().tableNames();
+    if (!m_tableNames)
+        m_tableNames = driver().tableNames();
+    return *m_tableNames;
 }
 
 // Inside a transaction a table's structure is read once: no other connection changes the

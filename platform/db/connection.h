@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -63,7 +64,9 @@ public:
     // The identity value given to the row inserted last on this connection.
     qint64 lastIdentity();
 
-    QStringList tableNames();  // user tables, system tables left out
+    // User tables, system tables left out; inside a transaction read once, as the tables'
+    // structure is.
+    QStringList tableNames();
     QList<IndexInfo> indexes(const QString& table);
     QStringList primaryKey(const QString& table);
 
@@ -80,7 +83,9 @@ public:
 
     // A query a dataset reads, with the columns it gave when it was last read whole. Inside a
     // transaction one prepared statement per text is kept between reads: a posting reads the
-    // same lookups for every line, and preparing them again cost more than running them.
+    // same lookups for every line, and preparing them again cost more than running them. A
+    // provider that stamps its schema (schemaStamp) keeps them for the next transaction
+    // too, while the stamp stays.
     struct ReadStatement {
         std::unique_ptr<Statement> statement;
         QStringList names;                // the parameter names, in the order they bind
@@ -90,8 +95,20 @@ public:
     ReadStatement takeRead(const QString& sql, bool native);
     // Given back once its rows are read; kept only while the transaction lasts.
     void giveBackRead(const QString& sql, bool native, ReadStatement read);
+    // A dataset's insert, update or delete in the provider's own text, kept as reads are:
+    // a posting opens a table copy per handler, and each writes the same statements.
+    std::unique_ptr<Statement> takeWrite(const QString& nativeSql);
+    void giveBackWrite(const QString& nativeSql, std::unique_ptr<Statement> statement);
     // The provider itself; raises when the connection is closed.
     Driver& driver();
+
+    // A number that moves whenever a statement of this connection may have written
+    // `table`: a write whose table cannot be told, a schema change and a transaction's
+    // start or end move every table's. Rows read of a table while its number stays are
+    // still what the table holds for this connection.
+    quint64 writeStamp(const QString& table) const;
+    // Called for each statement that writes `table` (empty: a table not told).
+    void noteWrite(const QString& table);
 
 private:
     friend class SqlDataset;
@@ -102,16 +119,22 @@ private:
     // so a schema changed meanwhile by another connection is seen, and a schema change
     // made here is seen at once.
     void forgetStructure();
+    // At a transaction's start: forgets what was learnt of the schema unless the provider's
+    // stamp shows it is the schema it was learnt of.
+    void checkStructure();
 
     struct CachedStatement {
         QString sql;
         QStringList names;
         std::unique_ptr<Statement> statement;
+        bool writes = true;
+        QString writtenTable;  // lower case; empty when a write's table is not told
     };
     // Statements run by execute, kept for the next run of the same text.
     std::vector<CachedStatement> m_statements;
     // What a transaction has read of its tables' structure, by lower-case table name.
     QHash<QString, QStringList> m_primaryKeys;
+    std::optional<QStringList> m_tableNames;
     QHash<QString, QList<IndexInfo>> m_indexes;
     std::unordered_map<QString, ReadStatement> m_reads;  // by "n:" or "p:" and the text
     std::vector<SqlDataset*> m_datasets;                 // every dataset set to use this connection
@@ -121,6 +144,11 @@ private:
     std::unique_ptr<Driver> m_driver;
     StatementBounds m_bounds;
     bool m_inTransaction = false;
+    // The schema stamp what is kept was learnt under; none: forgotten at the next start.
+    std::optional<qint64> m_structureStamp;
+    quint64 m_writeCount = 0;
+    quint64 m_allWritten = 0;               // the count at the last write of every table
+    QHash<QString, quint64> m_tableWrites;  // by lower-case table name
 };
 
 }  // namespace zentra::db

@@ -22,8 +22,9 @@ Field* Dataset::findField(const QString& name)
 {
     const int count = fieldCount();
     for (int i = 0; i < count; ++i) {
+        // Names that differ in length never compare equal: most are passed over at once.
         Field& f = field(i);
-        if (f.fieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (f.fieldName().size() == name.size() && f.fieldName().compare(name, Qt::CaseInsensitive) == 0)
             return &f;
     }
     return nullptr;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zentra::db {
 
@@ -73,6 +74,10 @@ public:
     // that a dataset reads only the rows it shows (SQLite's reads see the state of the
     // moment they began; other providers allow one open result per connection).
     virtual bool keepsPartReadResults() const { return false; }
+    // A number that changes whenever the database's schema does, read inside the
+    // transaction just begun; none when the provider tells none. What a connection learnt
+    // of the schema lasts as long as the number stays.
+    virtual std::optional<qint64> schemaStamp() { return std::nullopt; }
     // Runs before every statement that writes and before a rollback: the connection's
     // part-read results are read to their end first, so no dataset sees its own rows
     // change under it, and a rollback aborts none of them.

@@ -40,14 +40,25 @@ SqlDataset::SqlDataset(Connection* connection) : m_connection(connection)
 SqlDataset::~SqlDataset()
 {
     close();
+    dropWriteStatements();
     if (m_connection)
         m_connection->detach(this);
 }
 
-void SqlDataset::dropWriteStatements()
+void SqlDataset::dropInsert()
 {
     m_insertStatement = nullptr;
     m_insertColumns.clear();
+    m_insertFieldNames.clear();
+}
+
+void SqlDataset::dropWriteStatements()
+{
+    dropInsert();
+    // The connection keeps them for the next dataset of the table.
+    for (auto& [text, statement] : m_writeStatements)
+        if (m_connection)
+            m_connection->giveBackWrite(text, std::move(statement));
     m_writeStatements.clear();
 }
 
@@ -64,6 +75,7 @@ void SqlDataset::setConnection(Connection* connection)
 
 void SqlDataset::setCommandText(const QString& sql)
 {
+    dropInsert();
     m_commandText = sql;
     m_tableName.clear();
     m_parameters.refresh(parseParameters(sql).names);
@@ -72,6 +84,7 @@ void SqlDataset::setCommandText(const QString& sql)
 void SqlDataset::setTableName(const QString& table)
 {
     clearRowFilter();
+    dropInsert();
     m_tableName = table;
     m_commandText.clear();
     m_parameters.clear();
@@ -184,6 +197,8 @@ void SqlDataset::open()
             info.type = typeOfExpression(c);
         m_fields.push_back(std::make_unique<Field>(this, c, std::move(info)));
     }
+    if (m_insertStatement && !sameFieldNames(m_insertFieldNames))
+        dropInsert();
     if (st)
         m_connection->giveBackRead(text, native, std::move(read));
     m_positionsValid = false;
@@ -251,6 +266,16 @@ int SqlDataset::recordCount() const
     return int(m_nav.order.size());
 }
 
+bool SqlDataset::sameFieldNames(const QStringList& names) const
+{
+    if (names.size() != qsizetype(m_fields.size()))
+        return false;
+    for (size_t c = 0; c < m_fields.size(); ++c)
+        if (m_fields[c]->fieldName() != names[qsizetype(c)])
+            return false;
+    return true;
+}
+
 Statement& SqlDataset::writeStatement(const QString& sql)
 {
     for (auto& [text, statement] : m_writeStatements)
@@ -259,17 +284,17 @@ Statement& SqlDataset::writeStatement(const QString& sql)
     if (m_writeStatements.size() >= 4) {
         if (m_writeStatements.front().second.get() == m_insertStatement)
             m_insertStatement = nullptr;
+        m_connection->giveBackWrite(m_writeStatements.front().first, std::move(m_writeStatements.front().second));
         m_writeStatements.erase(m_writeStatements.begin());
     }
-    m_writeStatements.emplace_back(sql, m_connection->driver().prepare(sql));
+    m_writeStatements.emplace_back(sql, m_connection->takeWrite(sql));
     return *m_writeStatements.back().second;
 }
 
 void SqlDataset::close()
 {
-    // The insert's columns are positions in this opening's fields: found again by text.
-    m_insertStatement = nullptr;
-    m_insertColumns.clear();
+    // The insert's columns are positions in this opening's fields: kept only when the next
+    // opening gives the same fields (open).
     m_state = State::Inactive;
     m_unread.reset();
     m_fields.clear();
@@ -558,6 +583,7 @@ void SqlDataset::doPost()
     resolveUpdateTarget();
     if (m_updateTable.isEmpty())
         throw EDatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing."));
+    m_connection->noteWrite(m_updateTable);
     Driver& driver = m_connection->driver();
     const QString table = quotedTable(driver, m_updateTable);
     auto columnName = [&](int c) {
@@ -608,6 +634,9 @@ void SqlDataset::doPost()
                        + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
             m_insertStatement = &writeStatement(sql);
             m_insertColumns = std::move(columns);
+            m_insertFieldNames.clear();
+            for (const auto& field : m_fields)
+                m_insertFieldNames << field->fieldName();
         }
         Statement& st = *m_insertStatement;
         for (size_t i = 0; i < m_insertColumns.size(); ++i)
@@ -643,6 +672,7 @@ void SqlDataset::doDelete()
     resolveUpdateTarget();
     if (m_updateTable.isEmpty())
         throw EDatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing."));
+    m_connection->noteWrite(m_updateTable);
     Driver& driver = m_connection->driver();
     QVariantList values;
     const QString sql = QStringLiteral("DELETE FROM ") + quotedTable(driver, m_updateTable) + QStringLiteral(" WHERE ")

@@ -134,6 +134,8 @@ private:
     // The statements of posts and deletes, kept while the dataset is open: a loop of
     // appends prepares its INSERT once.
     Statement& writeStatement(const QString& sql);
+    void dropInsert();
+    bool sameFieldNames(const QStringList& names) const;
 
     Connection* m_connection = nullptr;
     FormatSettings m_format;  // the connection's, taken at open
@@ -164,6 +166,8 @@ private:
     // the same columns binds its values without building the statement's text again.
     std::vector<int> m_insertColumns;
     Statement* m_insertStatement = nullptr;
+    // The fields the insert was made for: a reopening that gives the same ones keeps it.
+    QStringList m_insertFieldNames;
 
     QString m_indexName;
     QStringList m_indexFields;

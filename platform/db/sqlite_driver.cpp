@@ -228,6 +228,7 @@ SqliteDriver::SqliteDriver(const QString& path, QString providerName, const Form
 
 SqliteDriver::~SqliteDriver()
 {
+    sqlite3_finalize(m_schemaVersion);
     if (m_db)
         sqlite3_close_v2(m_db);
 }
@@ -314,6 +315,19 @@ void SqliteDriver::rollback()
 {
     beforeWrite();  // a rollback would abort the reads still open
     exec("ROLLBACK");
+}
+
+// The file's schema cookie: every change of a table, an index or a view moves it, whichever
+// connection made it.
+std::optional<qint64> SqliteDriver::schemaStamp()
+{
+    if (!m_schemaVersion
+        && sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, &m_schemaVersion, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    const bool read = sqlite3_step(m_schemaVersion) == SQLITE_ROW;
+    const qint64 stamp = read ? sqlite3_column_int64(m_schemaVersion, 0) : 0;
+    sqlite3_reset(m_schemaVersion);
+    return read ? std::optional<qint64>(stamp) : std::nullopt;
 }
 
 qint64 SqliteDriver::lastIdentity()

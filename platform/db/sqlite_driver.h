@@ -12,6 +12,7 @@
 #include <functional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace zentra::db {
 
@@ -41,6 +42,7 @@ public:
     QString translate(const QString& sql) override;
     bool datesAreText() const override { return true; }
     bool keepsPartReadResults() const override { return true; }
+    std::optional<qint64> schemaStamp() override;
 
     sqlite3* handle() const { return m_db; }
 
@@ -57,6 +59,7 @@ private:
     QList<QPair<QString, bool>> columnsOf(const QString& table);
 
     sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_schemaVersion = nullptr;  // prepared at its first read
     QString m_provider;
     FormatSettings m_format;  // the registered functions read it: never moved
     QHash<QString, QList<QPair<QString, bool>>> m_columns;

@@ -110,5 +110,25 @@ call CloseTable(t))"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
 }
 
+// A table without scripts is answered from the folder's listing; a script written just
+// after a write found none (within the folder time's resolution) runs at the next write,
+// and one taken away runs no more.
+TEST_F(TableEventScripts, AScriptAddedOrRemovedBetweenWritesIsSeenAtTheNext)
+{
+    const QString append = QStringLiteral(R"(t = OpenTable("CUST")
+call TAppend(t)
+call TSetFld(t, "CODE", "%1")
+call TSetFld(t, "NAME", "%1")
+call TPost(t)
+call CloseTable(t))");
+    run(append.arg(QStringLiteral("N1")));
+    script("CUST_BEFOREINSERT.CD", "proc CUST_BEFOREINSERT(t)\nresult = 0\nend");
+    run(append.arg(QStringLiteral("N2")));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM CUST WHERE CODE IN ('N1', 'N2')"), "1");
+    ASSERT_TRUE(QFile::remove(dir.filePath("CUST_BEFOREINSERT.CD")));
+    run(append.arg(QStringLiteral("N3")));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM CUST WHERE CODE IN ('N1', 'N2', 'N3')"), "2");
+}
+
 }  // namespace
 }  // namespace zentra::test

@@ -4,11 +4,14 @@
 // replaces and a delete removes what the lines posted; a line the books cannot post
 // refuses the whole save; schema G's new goods categories get their account rows.
 
+#include "agents/service_queries.h"
 #include "core/zthread.h"
 #include "erp/goods_ledger_transfer.h"
 #include "erp/goods_schema.h"
 #include "erp/posting_context.h"
 #include "erp/posting_messages.h"
+#include "erp/posting_tables.h"
+#include "storage/session_transaction.h"
 #include "tests/erp/posting_fixture.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +291,29 @@ TEST_P(GoodsPostingTest, ANewCategorysMarkIsKeptPerSession)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 1").arg(g.categoryAccounts, g.accountsCategory)),
               "1")
         << "an edited category gets no account rows";
+}
+
+// The lines of one save read their goods once; a goods record written meanwhile, by a
+// statement or through a table copy, is read again.
+TEST_P(GoodsPostingTest, AGoodsRecordKeptForTheSaveIsReadAgainOnceItsTableIsWritten)
+{
+    const erp::GoodsNames& g = goods();
+    const QString title = g.goodsTitle.toUpper();
+    TSessionTransaction transaction(ctx);
+    erp::PostingContext& context = erp::OpenPostingContext(*ctx);
+    const QString before = erp::RowByKey(context, *ctx, g.goods, QStringLiteral("1")).value(title);
+    EXPECT_FALSE(before.isEmpty());
+    ExecuteStatement(ctx, QStringLiteral("UPDATE %1 SET %2 = 'Renamed' WHERE %1 = 1").arg(g.goods, g.goodsTitle));
+    EXPECT_EQ(erp::RowByKey(context, *ctx, g.goods, QStringLiteral("1")).value(title), u"Renamed");
+    {
+        erp::TableCopy copy(*ctx, g.goods);
+        ASSERT_TRUE(copy.seekKey(QStringLiteral("1")));
+        copy.edit();
+        erp::SetFieldText(copy.entry(), g.goodsTitle, QStringLiteral("Renamed again"));
+        copy.post();
+    }
+    EXPECT_EQ(erp::RowByKey(context, *ctx, g.goods, QStringLiteral("1")).value(title), u"Renamed again");
+    erp::ClosePostingContext(*ctx);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSchemas, GoodsPostingTest, testing::Values(erp::Schema::A, erp::Schema::G),

@@ -173,6 +173,13 @@ void addAccountLineGoodsColumns(QList<TableSpec>& tables, erp::Schema schema)
     }
 }
 
+// The tables of an event's rows are indexed by their event, as the application's dictionary
+// has them: an unposting and the entry's balance read an event's rows alone.
+IndexSpec byEvent(const QString& table, const QString& eventKey)
+{
+    return {table + QStringLiteral("_EVENT"), eventKey, "Asc"};
+}
+
 // The ledger tables of a schema, named by their roles: the same books in G and A.
 QList<TableSpec> schemaTables(erp::Schema schema)
 {
@@ -271,7 +278,8 @@ QList<TableSpec> schemaTables(erp::Schema schema)
         table(n.event, n.eventKey, event),
         table(n.eventCurrency, n.eventCurrency,
               {field(n.eventCurrency, kCounter), field(n.eventKey, kInteger), field(n.currencyColumn, kInteger),
-               field(n.amountInCurrency, kFloat), field(n.rate, kFloat), field(n.amount, kFloat)}),
+               field(n.amountInCurrency, kFloat), field(n.rate, kFloat), field(n.amount, kFloat)},
+              {byEvent(n.eventCurrency, n.eventKey)}),
         table(n.companyEntry, n.companyEntry,
               {field(n.companyEntry, kCounter), field(n.companyKey, kInteger), field(n.eventKey, kInteger),
                field(QStringLiteral("HDATE"), kDate), field(QStringLiteral("HMER"), kInteger)},
@@ -285,7 +293,8 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                field(QStringLiteral("CREAT"), kInteger), field(QStringLiteral("ELINK"), kInteger),
                field(n.budgetDebit, kFloat), field(n.budgetCredit, kFloat), field(n.documentText, kText, 40),
                field(QStringLiteral("DATE_KAL"), kDate)},
-              {{n.accountLedger + QStringLiteral("_ENTRY"), n.companyEntryKey, "Asc"}}),
+              {{n.accountLedger + QStringLiteral("_ENTRY"), n.companyEntryKey, "Asc"},
+               byEvent(n.accountLedger, n.eventKey)}),
         table(n.accountLine, n.accountLine,
               {field(n.accountLine, kCounter), field(n.eventKey, kInteger), field(n.accountKey, kText, 20),
                field(n.lineReason, kText, 60), field(n.debit, kFloat), field(n.credit, kFloat)}),
@@ -305,8 +314,9 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                                 field(QStringLiteral("TYPE"), kText, 5),
                                 field(QStringLiteral("CREAT"), kInteger),
                                 field(n.eventKey, kInteger)};
-    tables.append(table(n.partnerLedger, n.partnerLedger, partnerRow + partnerAmounts,
-                        {{n.partnerLedger + QStringLiteral("_BALANCE"), partnerKey, "Asc"}}));
+    tables.append(table(
+        n.partnerLedger, n.partnerLedger, partnerRow + partnerAmounts,
+        {{n.partnerLedger + QStringLiteral("_BALANCE"), partnerKey, "Asc"}, byEvent(n.partnerLedger, n.eventKey)}));
     tables.append(
         table(n.partnerLine, n.partnerLine,
               QList<FieldSpec>{field(n.partnerLine, kCounter), field(n.eventKey, kInteger), field(n.partner, kInteger)}
@@ -545,8 +555,8 @@ QList<TableSpec> goodsTables(erp::Schema schema)
               {{isG ? QStringLiteral("TEID_TKEID") : QStringLiteral("TGD_TKGD"),
                 g.accountsCategory + u';' + g.accountsKind, "Asc"}}),
         table(g.goods, g.goods, goods),
-        table(g.line, g.line, line),
-        table(g.ledger, g.ledger, ledger),
+        table(g.line, g.line, line, {byEvent(g.line, n.eventKey)}),
+        table(g.ledger, g.ledger, ledger, {byEvent(g.ledger, n.eventKey)}),
     };
 }
 

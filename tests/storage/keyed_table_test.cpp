@@ -111,6 +111,29 @@ TEST_P(KeyedTable, AnEditAfterASeekWritesThatRowOnly)
     EXPECT_EQ(cust->Table()->LastKeyText, "2");
 }
 
+// A row sought again is read again once its table was written since, by a statement or
+// by another table's dataset; unwritten, the rows read stand.
+TEST_P(KeyedTable, ARowSoughtAgainShowsWhatWasWrittenSince)
+{
+    auto cust = openTable("CUST", true);
+    auto other = openTable("CUST", true);
+    TSTable& t = cust->Entry();
+    const auto nameAt = [&](const char* key) {
+        EXPECT_TRUE(rows::SeekKey(t, QString::fromLatin1(key)));
+        return rows::FieldByName(t, "NAME")->asString();
+    };
+    EXPECT_EQ(nameAt("2"), "two");
+    EXPECT_EQ(nameAt("2"), "two");
+    ctx->Connection->execute(QStringLiteral("UPDATE CUST SET NAME = 'by a statement' WHERE CUST_ID = 2"));
+    EXPECT_EQ(nameAt("2"), "by a statement");
+    ASSERT_TRUE(rows::SeekKey(other->Entry(), "2"));
+    rows::Edit(other->Entry());
+    rows::FieldByName(other->Entry(), "NAME")->setAsString("by another copy");
+    rows::Post(other->Entry());
+    EXPECT_EQ(nameAt("2"), "by another copy");
+    EXPECT_EQ(nameAt("3"), "three");
+}
+
 TEST_P(KeyedTable, AnAppendedRowIsReadBackAloneWithItsStoredKey)
 {
     QStringList afterPostKeys;
