@@ -23,9 +23,11 @@
 #include "forms/field_source.h"
 #include "platform/format/format_settings.h"
 #include "platform/ui/app_hook.h"
+#include "platform/ui/application.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
+#include "shell/appl_hook.h"
 #include "shell/main_form.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
@@ -401,6 +403,15 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
         }
         erp.typeHeader(*receipt, QStringLiteral("1"), QStringLiteral("3/12/2026"), QStringLiteral("Gamma"),
                        QStringLiteral("1240"), QStringLiteral("0"), QStringLiteral("1240"));
+        // Tab from the last field goes on to Save, the next in the Enter order.
+        if (TEdit1* total = fieldOf(*receipt, QStringLiteral("OV_EVENT"), QStringLiteral("TOTAL_AMOUNT"))) {
+            receipt->FocusField(*total);
+            TAppMessage tab{TAppMessageKind::KeyDown, VK_TAB};
+            bool handled = false;
+            HandleAppMessage(appl, tab, handled);
+            EXPECT_EQ(static_cast<TComponent*>(Screen()->ActiveControl()),
+                      FindOwnedComponent(*receipt, QStringLiteral("SaveButton")));
+        }
         erp.picture(*receipt, QStringLiteral("demo_erp_receipt.png"));
         click(*receipt, "SaveButton");
         EXPECT_EQ(erp.balances(), "4|1240.0|1240.0|0.0|0.0") << messages->shown.join('\n').toStdString();
