@@ -5,6 +5,7 @@
 #include "core/menu_item.h"
 #include "core/zthread.h"
 #include "platform/ui/com_controls.h"
+#include "platform/ui/forms.h"
 
 namespace zentra {
 
@@ -17,6 +18,17 @@ bool codeFieldFocused(TDAppl& appl)
     HookFormPort* top = appl.Services.HookTopForm();
     HookFieldPort* field = top ? top->CurrentField() : nullptr;
     return field && field->HasCodeEditor();
+}
+
+// The run-time form that owns the item: the owner itself when it is one, else the top form
+// when the item is on that form's menu (a run-time form shows the hook through a view of
+// its own, not as the component that owns its menu).
+HookFormPort* commandFormOf(TDAppl& appl, const TMenuItem1& item)
+{
+    if (auto* owner = dynamic_cast<HookFormPort*>(item.Owner()))
+        return owner;
+    HookFormPort* top = appl.Services.HookTopForm ? appl.Services.HookTopForm() : nullptr;
+    return top && item.Owner() && static_cast<TComponent*>(top->FormWindow()) == item.Owner() ? top : nullptr;
 }
 
 // The item a tool-bar button stands for: its tag holds the item's address, which counts
@@ -83,8 +95,9 @@ void DispatchMenuClick(TDAppl& appl, TObject* sender)
     }
     // The player replays the click that follows this line.
     appl.Macro.RecordMenuClick();
-    // A run-time form that owns the item is the calling form of its command.
-    auto* owner = dynamic_cast<HookFormPort*>(item->Owner());
+    // A run-time form that owns the item is the calling form of its command, so the command
+    // reaches the procedures of that form's script.
+    HookFormPort* owner = commandFormOf(appl, *item);
     appl.Services.RunScript(item->Command, *appl.MainContext, owner ? owner->RunForm() : nullptr);
 }
 

@@ -136,6 +136,24 @@ QString keyOf(TZFlatTable& rows, const TZTable& table)
     return key ? key->asString() : QString();
 }
 
+// The form's record and its lines become the rows its save deletes.
+void markRecordsDeleted(const std::vector<TEditableTable>& list)
+{
+    TZTable& main = *list[0].table;
+    main.DeletedKeys = QStringList{keyOf(*list[0].rows, main)};
+    main.DeletedKeyCount = 1;
+    for (size_t i = 1; i < list.size(); ++i) {
+        const TEditableTable& grid = list[i];
+        const auto& children = list[0].group->Children();
+        if (std::find(children.begin(), children.end(), grid.group) == children.end())
+            continue;
+        grid.table->DeletedKeys.clear();
+        for (grid.rows->first(); !grid.rows->eof(); grid.rows->next())
+            grid.table->DeletedKeys << keyOf(*grid.rows, *grid.table);
+        grid.table->DeletedKeyCount = int(grid.table->DeletedKeys.size());
+    }
+}
+
 // A value as the server reads it: dates (with their time of day) as marked day numbers, numbers with marked separators.
 QString wireValue(const db::Field& field)
 {
@@ -226,25 +244,21 @@ void FetchRecords(TDataGroupHost& host)
                      + ExceptionMessage(error));
         }
     }
-    if (mode == TTask::ptDelete) {
-        TZTable& main = *list[0].table;
-        main.DeletedKeys = QStringList{keyOf(*list[0].rows, main)};
-        main.DeletedKeyCount = 1;
-        for (size_t i = 1; i < list.size(); ++i) {
-            const TEditableTable& grid = list[i];
-            const auto& children = list[0].group->Children();
-            if (std::find(children.begin(), children.end(), grid.group) == children.end())
-                continue;
-            grid.table->DeletedKeys.clear();
-            for (grid.rows->first(); !grid.rows->eof(); grid.rows->next())
-                grid.table->DeletedKeys << keyOf(*grid.rows, *grid.table);
-            grid.table->DeletedKeyCount = int(grid.table->DeletedKeys.size());
-        }
-    }
+    if (mode == TTask::ptDelete)
+        markRecordsDeleted(list);
     for (const TEditableTable& entry : list) {
         entry.rows->setIndexName(kOrder);
         entry.rows->first();
     }
+}
+
+void MarkRecordForDeletion(TDataGroupHost& host)
+{
+    const std::vector<TEditableTable> list = EditableTables(host);
+    if (list.empty())
+        return;
+    host.SetMode(TTask::ptDelete);
+    markRecordsDeleted(list);
 }
 
 void AppendEditedRecord(TZFlatTable& rows)

@@ -51,6 +51,9 @@ inline constexpr int kFormFetchPageRows = 10000;
 // (through the server in one "ExecuteArrayOfQueries" exchange when the application is
 // served remotely). A failing fetch is logged; the form opens with what was fetched.
 void FetchRecords(TDataGroupHost& host);
+// Turns a form editing a stored record into one deleting it: its record and lines become
+// the rows its next save deletes.
+void MarkRecordForDeletion(TDataGroupHost& host);
 // A new empty record after the last of an offline copy, marked as edited (the save sends
 // it as new); the copy stands on it.
 void AppendEditedRecord(TZFlatTable& rows);

@@ -533,7 +533,7 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     }
     if (!confirmed)
         return false;
-    if (form->m_task == TTask::ptDelete && save)
+    if (form->m_task == TTask::ptDelete && save && !request.DeletionAgreed)
         save = user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_PROCEED_DELETION"), {},
                         QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));
     bool savedNow = false;

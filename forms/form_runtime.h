@@ -54,6 +54,8 @@ struct FormCloseRequest {
     bool Ask = false;
     bool Stay = false;
     bool Forward = false;
+    // The user has already agreed to the deletion the save makes: it is not asked again.
+    bool DeletionAgreed = false;
 };
 
 // A parameter of a report form, which a parameter dialog opened from it ("RF=1") asks

@@ -1,11 +1,13 @@
 #include "forms/record_menu.h"
 
 #include "core/form_dock.h"
+#include "core/user_interaction.h"
 #include "forms/data_list_port.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
+#include "forms/form_records.h"
 #include "forms/form_runtime.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
@@ -99,6 +101,19 @@ void AddRecordMenu(TDForm& form)
                     lines->DeleteLine();
             });
         }
+        // A stored record opened for editing can be deleted from where it is shown: asked
+        // first, then saved as a deletion (its lines go with it, as from a form opened to delete).
+        if (form.Mode() == TTask::ptEdit)
+            add("Delete record", TShortCut(), [](TDForm& f) {
+                FormRuntime* r = f.Runtime();
+                if (!r || f.Mode() != TTask::ptEdit
+                    || !UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"),
+                                           QStringLiteral("QUESTION_TO_PROCEED_DELETION"), {},
+                                           QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
+                    return;
+                MarkRecordForDeletion(f);
+                r->CloseForm(&f, FormCloseRequest{.Save = true, .DeletionAgreed = true});
+            });
         add("Save", TShortCut(scCtrl | 'S'), [](TDForm& f) {
             if (FormRuntime* r = f.Runtime())
                 r->CloseForm(&f, FormCloseRequest{.Save = true});

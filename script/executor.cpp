@@ -25,10 +25,13 @@ const char* const kGreekMonths[] = {"Ιαν",  "Φεβ", "Μαρ", "Απρ", "Μ
 // Leaves the run's call-stack entry on every way out of ExecLine.
 struct RunGuard {
     ScriptRunState& rs;
+    // A nested run (a form opened by a script runs its start) leaves the outer run going:
+    // its form must still be released, not deleted, when it closes.
+    bool outerRunning = false;
     bool pushed = false;
     ~RunGuard()
     {
-        rs.ScriptRunning = false;
+        rs.ScriptRunning = outerRunning;
         rs.CurrentProcedure = nullptr;
         if (pushed) {
             // Each run pushed one entry and nested runs took theirs off again.
@@ -121,7 +124,7 @@ void TProcedure::ExecLine(TZThread* session)
         m_frame.Branches.emplace_back();
     if (m_frame.CurrentBranch < 0 || m_frame.CurrentBranch >= BranchCount())
         m_frame.CurrentBranch = 0;
-    RunGuard guard{rs};
+    RunGuard guard{rs, rs.ScriptRunning};
     rs.ScriptRunning = true;
     rs.CurrentProcedure = this;
     // A thread whose own stack runs out first (a small server thread, a sanitizer build)

@@ -1,14 +1,17 @@
 // The menu click dispatcher: a tool-bar button runs the item its tag names (only an item
 // its owner owns), the clicked item is remembered, and the action-menu items of an agent
 // window (tag 110) and of the mail form (tag 111) leave their window's value pending,
-// cleared when the window cannot give it.
+// cleared when the window cannot give it; an item on the top form's menu runs with that form
+// as its calling form, though the form shows the hook through a view of its own.
 
 #include "core/appl.h"
+#include "core/appl_hook_ports.h"
 #include "core/menu_click.h"
 #include "core/menu_item.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/com_controls.h"
+#include "platform/ui/forms.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +36,40 @@ public:
     }
 };
 
+// The hook's view of a run-time form: a port of its own, not the window that owns the menu.
+class FormView : public HookFormPort {
+public:
+    explicit FormView(TForm& window) : window(window) {}
+    TCustomForm* FormWindow() override { return &window; }
+    TDForm* RunForm() override { return reinterpret_cast<TDForm*>(&window); }
+    QString ResourceName() const override { return QStringLiteral("OV_INVOICE_E.FM"); }
+    int Mode() const override { return 1; }
+    bool DesignMode() const override { return false; }
+    HookPanelPort* FirstGroupPanel() override { return nullptr; }
+    HookFieldPort* CurrentField() override { return nullptr; }
+    HookPanelPort* OpenSelectionList() override { return nullptr; }
+    bool HasDataList() const override { return false; }
+    QString FirstGroupSourceName() const override { return {}; }
+    void SetKeywordHelp(const QString&) override {}
+    void HandleKeyMessage(TAppMessage&, bool&) override {}
+    TForm& window;
+};
+
 class MenuClicks : public ::testing::Test {
 protected:
     void SetUp() override
     {
         appl.MainContext = &context;
-        appl.Services.RunScript = [this](const QString& command, TZThread&, TDForm*) { ran << command; };
+        appl.Services.RunScript = [this](const QString& command, TZThread&, TDForm* form) {
+            ran << command;
+            callingForms.push_back(form);
+        };
         appl.Services.HookTopForm = [] { return nullptr; };
     }
     TDAppl appl;
     TZThread context;
     QStringList ran;
+    std::vector<TDForm*> callingForms;
 };
 
 TEST_F(MenuClicks, AToolButtonRunsTheItemItsTagNamesAmongItsOwnersItems)
@@ -96,6 +122,20 @@ TEST_F(MenuClicks, ActionMenuItemsLeaveTheirWindowsStepOrMessagePending)
     EXPECT_FALSE(state.PendingMail);
     EXPECT_TRUE(state.PendingMailText.isEmpty());
     EXPECT_EQ(ran.size(), 4);
+}
+
+TEST_F(MenuClicks, AnItemOnTheTopFormsMenuRunsWithThatFormAsItsCallingForm)
+{
+    TForm top(nullptr), other(nullptr);
+    FormView view(top);
+    appl.Services.HookTopForm = [&view]() -> HookFormPort* { return &view; };
+    TMenuItem1 own(&top), foreign(&other);
+    own.Command = foreign.Command = QStringLiteral("call DeleteRecord()");
+    DispatchMenuClick(appl, &own);
+    DispatchMenuClick(appl, &foreign);
+    ASSERT_EQ(callingForms.size(), 2U);
+    EXPECT_EQ(callingForms[0], view.RunForm());  // the form's procedures are reached
+    EXPECT_EQ(callingForms[1], nullptr);         // a form that is not on top is not guessed
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // dialog-free login, with the Greek number and date format: an invoice with two goods
 // lines typed in (the goods picked from their drop-down) and saved keeps them and posts the
 // customer's account leg, its entry in the company's books, the customer's partner row and
-// balance; the same invoice given another customer moves the balance from the old customer
-// to the new; deleting it leaves no ledger row and every balance as before. Its goods lines
+// balance, and takes the next number of its type; found again in the "Invoices" list (a double
+// click) and given another customer it moves the balance from the old customer to the new;
+// found again (Enter) and deleted from its menu it leaves no ledger row and every balance as
+// before. Its goods lines
 // post their stock rows and, through their goods' accounting categories, the sales and VAT
 // rows the "Ledger" list shows; a changed quantity moves them. A receipt covers an invoice;
 // an invoice dated outside the fiscal year or in the locked part of the journal is refused
@@ -15,14 +17,17 @@
 #include "controls/list_grid.h"
 #include "core/appl.h"
 #include "forms/dform.h"
+#include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_interaction.h"
 #include "forms/field_source.h"
 #include "platform/format/format_settings.h"
 #include "platform/ui/app_hook.h"
+#include "platform/ui/application.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
+#include "shell/appl_hook.h"
 #include "shell/main_form.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
@@ -105,6 +110,53 @@ void click(TDForm& form, const char* name)
     auto* button = dynamic_cast<TButton*>(FindOwnedComponent(form, QLatin1String(name)));
     ASSERT_NE(button, nullptr) << name;
     button->Click();
+}
+
+// Clicks the entry of the form's own menu as the user does; false without it.
+bool clickFormMenu(TDForm& form, const QString& menu, const QString& caption)
+{
+    TMenuItem* top = form.Menu() ? form.Menu()->Items()->Find(menu) : nullptr;
+    TMenuItem* item = top ? top->Find(caption) : nullptr;
+    if (!item)
+        return false;
+    item->Click();
+    return true;
+}
+
+// The rows a form's list shows: the texts of those columns, "|" between them, ";" between rows.
+std::string shownRows(TDForm& form, std::initializer_list<int> columns)
+{
+    QStringList shown;
+    TDList* rows = FirstDataList(form);
+    if (!rows || !rows->Grid())
+        return {};
+    TListGrid& grid = *rows->Grid();
+    for (int row = rows->TopDataRow(); row <= rows->LastRow(); ++row) {
+        QStringList cells;
+        for (int column : columns)
+            cells << grid.Cells(column, row).trimmed();
+        if (!cells.join(QString()).isEmpty())  // the grid's rows below the data stay empty
+            shown << cells.join(u'|');
+    }
+    return shown.join(u';').toStdString();
+}
+
+// A double click of the mouse on a cell of the form's list.
+void doubleClickRow(TDForm& form, int row)
+{
+    TDList* rows = FirstDataList(form);
+    ASSERT_TRUE(rows && rows->Grid());
+    TListGrid& grid = *rows->Grid();
+    const TRect cell = grid.CellRect(1, rows->TopDataRow() + row);
+    for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp, TAppMessageKind::MouseDblClick,
+                                 TAppMessageKind::MouseUp}) {
+        TAppMessage m;
+        m.Kind = kind;
+        m.Target = &grid;
+        m.X = (cell.Left + cell.Right) / 2;
+        m.Y = (cell.Top + cell.Bottom) / 2;
+        DeliverInput(m);
+    }
 }
 
 class ErpDemo {
@@ -212,7 +264,8 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
         const std::string before = erp.balances();
 
-        // A new invoice from the ERP menu, with two goods lines.
+        // A new invoice from the ERP menu, with two goods lines; its number is the next of
+        // its type, shown as the form opens.
         if (!clickErpMenu(appl, QStringLiteral("Invoice"))) {
             ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoice\"";
             return 0;
@@ -222,8 +275,14 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
             ADD_FAILURE() << "the invoice did not open: " << messages->shown.join('\n').toStdString();
             return 0;
         }
-        erp.typeHeader(*invoice, QStringLiteral("1"), QStringLiteral("1/12/2026"), QStringLiteral("Alpha"),
-                       QStringLiteral("100"), QStringLiteral("24"), QStringLiteral("124"));
+        const QString e = QStringLiteral("OV_EVENT");
+        const auto shownNumber = [&](TDForm& form) {
+            TEdit1* number = fieldOf(form, e, QStringLiteral("NUMBER"));
+            return number ? number->EditorText().trimmed().toStdString() : std::string("no number field");
+        };
+        EXPECT_EQ(shownNumber(*invoice), "1");
+        erp.typeHeader(*invoice, QString(), QStringLiteral("1/12/2026"), QStringLiteral("Alpha"), QStringLiteral("100"),
+                       QStringLiteral("24"), QStringLiteral("124"));
         for (const auto& [row, quantity, goods, price] : {std::tuple{0, "2", "Esp", "37"}, {1, "5", "Paper", "5,2"}})
             if (!erp.typeLine(*invoice, row, QLatin1String(quantity), QLatin1String(goods), QLatin1String(price)))
                 return 0;
@@ -244,32 +303,64 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         EXPECT_EQ(erp.balances(), "2|124.0|0.0|124.0|0.0");
         EXPECT_EQ(erp.text(QStringLiteral("SELECT AUTONUM FROM OV_T_EVENT WHERE OV_T_EVENT = 1")), "2");
 
-        // Another customer: the old customer's balance goes back.
-        invoice = erp.openInvoice("ptEdit", key);
-        if (!invoice)
+        // The saved invoice in the "Invoices" list, with its number; a double click opens it.
+        if (!clickErpMenu(appl, QStringLiteral("Invoices"))) {
+            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoices\"";
             return 0;
+        }
+        TDForm* invoices = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_B.FM"));
+        if (!invoices) {
+            ADD_FAILURE() << "the invoices did not open: " << messages->shown.join('\n').toStdString();
+            return 0;
+        }
+        EXPECT_EQ(shownRows(*invoices, {1, 2, 3, 4}), "1/12/2026|1|Alpha Ltd|124,00");
+        erp.picture(*invoices, QStringLiteral("demo_erp_invoices.png"));
+        doubleClickRow(*invoices, 0);
+        invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
+        if (!invoice) {
+            ADD_FAILURE() << "the double click opened no invoice: " << messages->shown.join('\n').toStdString();
+            return 0;
+        }
+        EXPECT_EQ(invoice->Mode(), TTask::ptEdit) << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(shownNumber(*invoice), "1");
+        // Another customer: the old customer's balance goes back, the list shows the new one.
         erp.typeHeader(*invoice, QString(), QString(), QStringLiteral("Beta"), QString(), QString(), QString());
         click(*invoice, "SaveButton");
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
             << messages->shown.join('\n').toStdString();
         EXPECT_EQ(erp.ledger(key), "30.00|124.0|0.0;70.00|0.0|100.0;54.00|0.0|24.0");
         EXPECT_EQ(erp.balances(), "2|0.0|0.0|0.0|0.0;3|124.0|0.0|124.0|0.0");
+        EXPECT_EQ(erp.rows(QStringLiteral("NUMBER,BUSINESS_TO"), QStringLiteral("OV_EVENT")), "1|3");
+        EXPECT_EQ(shownRows(*invoices, {1, 2, 3, 4}), "1/12/2026|1|Beta SA|124,00");
 
         // The partner balance list shows it.
-        if (TDForm* list = erp.open(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_PARTBAL_B.FM;CP=Partner "
-                                                   "balance\",\"QRY.OV_PARTBAL\")"),
-                                    QStringLiteral("OV_PARTBAL_B.FM"))) {
-            erp.picture(*list, QStringLiteral("demo_erp_partner_balance.png"));
-            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, list);
+        if (clickErpMenu(appl, QStringLiteral("Partner balance"))) {
+            if (TDForm* list = appl.Services.FindFormByResName(QStringLiteral("OV_PARTBAL_B.FM"))) {
+                erp.picture(*list, QStringLiteral("demo_erp_partner_balance.png"));
+                appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, list);
+            } else {
+                ADD_FAILURE() << "the partner balance did not open";
+            }
+        } else {
+            ADD_FAILURE() << "the main window's ERP menu has no entry \"Partner balance\"";
         }
 
-        // Deleted: no ledger holds its rows and the balances are as before the invoice.
-        messages->asked.clear();
-        invoice = erp.openInvoice("ptDelete", key);
-        if (!invoice)
+        // Found again with Enter on its row and deleted from the form's menu, which asks
+        // first: no ledger holds its rows and the balances are as before the invoice.
+        FirstDataList(*invoices)->Grid()->DefaultKeyDown(VK_RETURN, 0);
+        invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
+        if (!invoice) {
+            ADD_FAILURE() << "Enter opened no invoice: " << messages->shown.join('\n').toStdString();
             return 0;
-        click(*invoice, "SaveButton");
+        }
+        EXPECT_EQ(shownNumber(*invoice), "1");
+        messages->asked.clear();
+        if (!clickFormMenu(*invoice, QStringLiteral("Records"), QStringLiteral("Delete record"))) {
+            ADD_FAILURE() << "the invoice's menu has no entry \"Delete record\"";
+            return 0;
+        }
         EXPECT_EQ(messages->asked, QStringList{"QUESTION_TO_PROCEED_DELETION"});
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr);
         EXPECT_EQ(erp.text(QStringLiteral("SELECT COUNT(*) FROM OV_EVENT")), "0")
             << messages->shown.join('\n').toStdString();
         for (const char* ledger :
@@ -277,6 +368,7 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
             EXPECT_EQ(erp.text(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(ledger))), "0") << ledger;
         EXPECT_EQ(erp.balances(), "2|0.0|0.0|0.0|0.0;3|0.0|0.0|0.0|0.0");
         EXPECT_NE(before, erp.balances());  // the balances did not exist before: now they are at zero
+        EXPECT_EQ(shownRows(*invoices, {1, 2, 3, 4}), "");
         return 0;
     });
 }
@@ -311,6 +403,15 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
         }
         erp.typeHeader(*receipt, QStringLiteral("1"), QStringLiteral("3/12/2026"), QStringLiteral("Gamma"),
                        QStringLiteral("1240"), QStringLiteral("0"), QStringLiteral("1240"));
+        // Tab from the last field goes on to Save, the next in the Enter order.
+        if (TEdit1* total = fieldOf(*receipt, QStringLiteral("OV_EVENT"), QStringLiteral("TOTAL_AMOUNT"))) {
+            receipt->FocusField(*total);
+            TAppMessage tab{TAppMessageKind::KeyDown, VK_TAB};
+            bool handled = false;
+            HandleAppMessage(appl, tab, handled);
+            EXPECT_EQ(static_cast<TComponent*>(Screen()->ActiveControl()),
+                      FindOwnedComponent(*receipt, QStringLiteral("SaveButton")));
+        }
         erp.picture(*receipt, QStringLiteral("demo_erp_receipt.png"));
         click(*receipt, "SaveButton");
         EXPECT_EQ(erp.balances(), "4|1240.0|1240.0|0.0|0.0") << messages->shown.join('\n').toStdString();
@@ -356,15 +457,7 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
 // The rows of the "Ledger" list as it shows them: account, debit and credit, ";" between rows.
 std::string ledgerListRows(TDForm& list)
 {
-    QStringList shown;
-    TDList* rows = FirstDataList(list);
-    if (!rows || !rows->Grid())
-        return {};
-    TListGrid& grid = *rows->Grid();
-    for (int row = rows->TopDataRow(); row <= rows->LastRow(); ++row)
-        if (!grid.Cells(2, row).isEmpty())  // the grid's rows below the data stay empty
-            shown << grid.Cells(2, row) + u'|' + grid.Cells(4, row) + u'|' + grid.Cells(5, row);
-    return shown.join(u';').toStdString();
+    return shownRows(list, {2, 4, 5});
 }
 
 TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategory)

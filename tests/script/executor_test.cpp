@@ -325,5 +325,21 @@ TEST(Executor, BlocksRunInALoopKeepOnlyTheProcedureLastQueries)
     RunState() = ScriptRunState{};
 }
 
+// A script that opens a form runs that form's start inside its own run: when the start ends,
+// the outer script is still running (a form it closes then is released, not deleted under it).
+TEST(Executor, ANestedRunLeavesTheOuterRunGoing)
+{
+    ScriptFixture f;
+    auto inner = f.compile(QStringLiteral("x = 1"));
+    std::vector<bool> running;
+    f.engine.commands().add(QStringLiteral("test_nested"), [&](CommandCall&) { inner->ExecLine(nullptr); });
+    f.engine.commands().add(QStringLiteral("test_running"),
+                            [&](CommandCall&) { running.push_back(RunState().ScriptRunning); });
+    auto outer = f.compile(QStringLiteral("call test_nested()\ncall test_running()"));
+    outer->ExecLine(nullptr);
+    EXPECT_EQ(running, std::vector<bool>{true});
+    EXPECT_FALSE(RunState().ScriptRunning);  // and ends with the outer run
+}
+
 }  // namespace
 }  // namespace zentra
