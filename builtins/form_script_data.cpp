@@ -24,14 +24,21 @@ namespace zentra {
 namespace {
 
 // The text of a column of the group's rows, or of its SELECT when the rows it moves over
-// are an offline copy that does not carry the column.
-bool ReadColumn(TDataPanel& group, const QString& column, QString& value)
+// are an offline copy that does not carry the column. With `numbers`, a fractional number
+// is written as scripts read numbers (the application's decimal comma and thousands dot
+// would read the rows' "18.5" as 185).
+bool ReadColumn(TDataPanel& group, const QString& column, QString& value, const FormatSettings* numbers = nullptr)
 {
     for (db::Dataset* rows : {group.MainRows(), static_cast<db::Dataset*>(group.SqlQuery())}) {
         if (!rows || !rows->isActive())
             continue;
         if (db::Field* field = rows->findField(column)) {
-            value = rows->eof() && rows->bof() ? QString() : field->asString();
+            if (rows->eof() && rows->bof())
+                value.clear();
+            else if (numbers && field->dataType() == db::FieldType::Float && !field->isNull())
+                value = FloatToStrApp(field->asFloat(), *numbers);
+            else
+                value = field->asString();
             return true;
         }
     }
@@ -96,9 +103,21 @@ TDataPanel* TFormScriptData::topFirstGroup() const
     return top && !top->DataGroups().empty() ? top->DataGroups().front() : nullptr;
 }
 
+TDataPanel* TFormScriptData::tableRefGroup(const QString& table) const
+{
+    // A computed field of a record line reads its own line: its group's record is the
+    // line's while the field is computed, and the first group is the header's.
+    TDForm* top = m_forms.FindTopForm();
+    const TEdit1* computing = top ? top->FieldUi().Computing.get() : nullptr;
+    TDataPanel* own = computing ? computing->Source().Group : nullptr;
+    if (own && own->TableCount() > 0 && own->TableAt(0) && own->TableAt(0)->name.toUpper() == table)
+        return own;
+    return topFirstGroup();
+}
+
 bool TFormScriptData::TableFieldValue(const QString& table, const QString& field, QString& value, int& typeCode)
 {
-    TDataPanel* group = topFirstGroup();
+    TDataPanel* group = tableRefGroup(table);
     if (!group)
         return false;
     for (int i = 0; i < group->TableCount(); ++i) {
@@ -108,14 +127,15 @@ bool TFormScriptData::TableFieldValue(const QString& table, const QString& field
         // The table is found: its field reads as text, empty when the rows lack it.
         value.clear();
         typeCode = 1;
+        const FormatSettings& numbers = m_forms.Engine().format();
         if (i == 0) {
-            ReadColumn(*group, field, value);
+            ReadColumn(*group, field, value, &numbers);
             return true;
         }
         // A related table's field reaches the group through its lookup column.
         for (const TLookupColumn& column : group->LookupColumns())
             if (column.tableEntry == i && column.fieldName.compare(field, Qt::CaseInsensitive) == 0
-                && ReadColumn(*group, column.columnAlias, value))
+                && ReadColumn(*group, column.columnAlias, value, &numbers))
                 break;
         return true;
     }

@@ -457,5 +457,55 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
     });
 }
 
+// The user types goods, quantity and price only: each line shows its value and VAT as they
+// are typed, the header the net, VAT and total of its lines, and the save posts them.
+TEST(DemoErp, AnInvoiceWorksOutItsLinesAndTotalsAsTheUserTypes)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Erp-Pw")));
+    auto messages = std::make_shared<YesSayer>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
+        if (!clickErpMenu(appl, QStringLiteral("Invoice"))) {
+            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoice\"";
+            return 0;
+        }
+        TDForm* invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
+        if (!invoice) {
+            ADD_FAILURE() << "the invoice did not open: " << messages->shown.join('\n').toStdString();
+            return 0;
+        }
+        const QString line = QStringLiteral("OV_KE_GOOD"), header = QStringLiteral("OV_EVENT");
+        auto shown = [&](const QString& table, const char* name, int row = -1) {
+            TEdit1* field = fieldOf(*invoice, table, QLatin1String(name), row);
+            return field ? field->EditorText().toStdString() : std::string("(no field)");
+        };
+        erp.typeHeader(*invoice, QStringLiteral("8"), QStringLiteral("5/12/2026"), QStringLiteral("Alpha"), QString(),
+                       QString(), QString());
+        if (!erp.typeLine(*invoice, 0, QStringLiteral("3"), QStringLiteral("Esp"), QStringLiteral("18,5")))
+            return 0;
+        // The price is still in focus: its line and the totals follow as it is left.
+        if (TEdit1* next = fieldOf(*invoice, line, QStringLiteral("QUANT"), 1))
+            invoice->FocusField(*next);
+        EXPECT_EQ(shown(line, "AMOUNT", 0), "55,50");
+        EXPECT_EQ(shown(line, "VAT", 0), "13,32");
+        EXPECT_EQ(shown(header, "NET_AMOUNT"), "55,50");
+        EXPECT_EQ(shown(header, "TOTAL_AMOUNT"), "68,82");
+        if (!erp.typeLine(*invoice, 1, QStringLiteral("1000"), QStringLiteral("Paper"), QStringLiteral("1,45")))
+            return 0;
+        // Saved with the last price still in focus: the totals take it first.
+        click(*invoice, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
+            << messages->shown.join('\n').toStdString();
+        const QString key = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
+        EXPECT_EQ(erp.rows(QStringLiteral("NET_AMOUNT,VAT_AMOUNT,TOTAL_AMOUNT"), QStringLiteral("OV_EVENT")),
+                  "1505.5|361.32|1866.82");
+        EXPECT_EQ(erp.rows(QStringLiteral("OV_GOOD,AMOUNT,VAT"), QStringLiteral("OV_KE_GOOD ORDER BY OV_GOOD")),
+                  "1|55.5|13.32;2|1450.0|348.0");
+        EXPECT_EQ(erp.ledger(key), "30.00|1866.82|0.0;70.00|0.0|1505.5;54.00|0.0|361.32");
+        return 0;
+    });
+}
+
 }  // namespace
 }  // namespace zentra
