@@ -222,8 +222,8 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
             ADD_FAILURE() << "the invoice did not open: " << messages->shown.join('\n').toStdString();
             return 0;
         }
-        erp.typeHeader(*invoice, QStringLiteral("1"), QStringLiteral("1/12/2026"), QStringLiteral("Alpha"),
-                       QStringLiteral("100"), QStringLiteral("24"), QStringLiteral("124"));
+        erp.typeHeader(*invoice, QStringLiteral("1"), QStringLiteral("1/12/2026"), QStringLiteral("Alpha"), QString(),
+                       QString(), QString());
         for (const auto& [row, quantity, goods, price] : {std::tuple{0, "2", "Esp", "37"}, {1, "5", "Paper", "5,2"}})
             if (!erp.typeLine(*invoice, row, QLatin1String(quantity), QLatin1String(goods), QLatin1String(price)))
                 return 0;
@@ -385,8 +385,8 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
         }
         // Espresso (coffee) and cups (supplies): two categories whose sales kind posts to the
         // same sales and VAT accounts, so each account gets one row.
-        erp.typeHeader(*invoice, QStringLiteral("7"), QStringLiteral("4/12/2026"), QStringLiteral("Alpha"),
-                       QStringLiteral("70"), QStringLiteral("16,8"), QStringLiteral("86,8"));
+        erp.typeHeader(*invoice, QStringLiteral("7"), QStringLiteral("4/12/2026"), QStringLiteral("Alpha"), QString(),
+                       QString(), QString());
         if (!erp.typeLine(*invoice, 0, QStringLiteral("3"), QStringLiteral("Esp"), QStringLiteral("18,5"))
             || !erp.typeLine(*invoice, 1, QStringLiteral("10"), QStringLiteral("Paper"), QStringLiteral("1,45")))
             return 0;
@@ -418,26 +418,30 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
             ADD_FAILURE() << "the ledger did not open: " << messages->shown.join('\n').toStdString();
         }
 
-        // Five espresso instead of three. Saved with the old total the entry does not balance:
-        // refused, the form stays open and the books keep the old figures.
+        // Five espresso instead of three: the line's value and the totals follow as the
+        // quantity is typed, and the save moves the stock row and the sales, VAT and
+        // customer rows; no row of the old figures stays.
         invoice = erp.openInvoice("ptEdit", key);
         if (!invoice)
             return 0;
-        if (TEdit1* count = fieldOf(*invoice, QStringLiteral("OV_KE_GOOD"), QStringLiteral("QUANT"), 0))
+        const QString line = QStringLiteral("OV_KE_GOOD"), header = QStringLiteral("OV_EVENT");
+        auto shown = [&](const QString& table, const char* name, int row = -1) {
+            TEdit1* field = fieldOf(*invoice, table, QLatin1String(name), row);
+            return field ? field->EditorText().toStdString() : std::string("(no field)");
+        };
+        EXPECT_EQ(shown(line, "AMOUNT", 0), "55,50");  // the saved line as it was
+        EXPECT_EQ(shown(header, "TOTAL_AMOUNT"), "86,80");
+        if (TEdit1* count = fieldOf(*invoice, line, QStringLiteral("QUANT"), 0))
             typeInto(*invoice, *count, QStringLiteral("5"));
         else
             ADD_FAILURE() << "no quantity on the first line";
-        messages->shown.clear();
-        click(*invoice, "SaveButton");
-        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), invoice);
-        EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("Account Record is not balanced !")))
-            << messages->shown.join('\n').toStdString();
-        EXPECT_EQ(erp.stock(key), "1|1|3.0|55.5|70.00|54.00;2|1|10.0|14.5|70.00|54.00");
-        EXPECT_EQ(erp.ledger(key), "30.00|86.8|0.0;70.00|0.0|70.0;54.00|0.0|16.8");
-        // With the new amounts typed the stock row and the sales, VAT and customer rows move,
-        // and no row of the old figures stays.
-        erp.typeHeader(*invoice, QString(), QString(), QStringLiteral("Alpha"), QStringLiteral("107"),
-                       QStringLiteral("25,68"), QStringLiteral("132,68"));
+        if (TEdit1* price = fieldOf(*invoice, line, QStringLiteral("PRICE"), 0))
+            invoice->FocusField(*price);
+        EXPECT_EQ(shown(line, "AMOUNT", 0), "92,50");
+        EXPECT_EQ(shown(line, "VAT", 0), "22,20");
+        EXPECT_EQ(shown(header, "NET_AMOUNT"), "107,00");
+        EXPECT_EQ(shown(header, "VAT_AMOUNT"), "25,68");
+        EXPECT_EQ(shown(header, "TOTAL_AMOUNT"), "132,68");
         click(*invoice, "SaveButton");
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
             << messages->shown.join('\n').toStdString();
