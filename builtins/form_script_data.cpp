@@ -24,21 +24,14 @@ namespace zentra {
 namespace {
 
 // The text of a column of the group's rows, or of its SELECT when the rows it moves over
-// are an offline copy that does not carry the column. With `numbers`, a fractional number
-// is written as scripts read numbers (the application's decimal comma and thousands dot
-// would read the rows' "18.5" as 185).
-bool ReadColumn(TDataPanel& group, const QString& column, QString& value, const FormatSettings* numbers = nullptr)
+// are an offline copy that does not carry the column.
+bool ReadColumn(TDataPanel& group, const QString& column, QString& value)
 {
     for (db::Dataset* rows : {group.MainRows(), static_cast<db::Dataset*>(group.SqlQuery())}) {
         if (!rows || !rows->isActive())
             continue;
         if (db::Field* field = rows->findField(column)) {
-            if (rows->eof() && rows->bof())
-                value.clear();
-            else if (numbers && field->dataType() == db::FieldType::Float && !field->isNull())
-                value = FloatToStrApp(field->asFloat(), *numbers);
-            else
-                value = field->asString();
+            value = rows->eof() && rows->bof() ? QString() : field->asString();
             return true;
         }
     }
@@ -127,15 +120,14 @@ bool TFormScriptData::TableFieldValue(const QString& table, const QString& field
         // The table is found: its field reads as text, empty when the rows lack it.
         value.clear();
         typeCode = 1;
-        const FormatSettings& numbers = m_forms.Engine().format();
         if (i == 0) {
-            ReadColumn(*group, field, value, &numbers);
+            ReadColumn(*group, field, value);
             return true;
         }
         // A related table's field reaches the group through its lookup column.
         for (const TLookupColumn& column : group->LookupColumns())
             if (column.tableEntry == i && column.fieldName.compare(field, Qt::CaseInsensitive) == 0
-                && ReadColumn(*group, column.columnAlias, value, &numbers))
+                && ReadColumn(*group, column.columnAlias, value))
                 break;
         return true;
     }

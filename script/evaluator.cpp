@@ -251,7 +251,7 @@ bool TComp::loneOperand(QString& result, int& exprType, int level)
     if (next == tkCaret || (level <= 3 && isLevel3Op(next)) || (level <= 2 && isLevel2Op(next)))
         return false;
     if (t.code == tkNumber || t.code == tkString) {
-        result = t.text;
+        result = t.code == tkNumber ? LiteralNumberText(t.text, m_engine.format()) : t.text;
         exprType = t.code == tkNumber ? 1 : 2;
     } else if (t.code == tkIdent && t.plainName && owner && next != tkLBracket && next != tkLParen) {
         readPlainVariable(result, 0, exprType, t.varIndex);
@@ -581,7 +581,7 @@ void TComp::Primitive(QString& result, const QString& index, int& exprType)
         exprType = 2;
         break;
     case tkNumber:
-        result = tokenText();
+        result = LiteralNumberText(tokenText(), m_engine.format());
         exprType = 1;
         break;
     default: result.clear(); break;
