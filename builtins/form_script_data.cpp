@@ -103,8 +103,9 @@ TDataPanel* TFormScriptData::tableRefGroup(const QString& table) const
     TDForm* top = m_forms.FindTopForm();
     const TEdit1* computing = top ? top->FieldUi().Computing.get() : nullptr;
     TDataPanel* own = computing ? computing->Source().Group : nullptr;
-    if (own && own->TableCount() > 0 && own->TableAt(0) && own->TableAt(0)->name.toUpper() == table)
-        return own;
+    for (int i = 0; own && i < own->TableCount(); ++i)
+        if (const TSTable* entry = own->TableAt(i); entry && entry->name.toUpper() == table)
+            return own;
     return topFirstGroup();
 }
 

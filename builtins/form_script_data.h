@@ -50,7 +50,7 @@ private:
     };
     TDataPanel* topFirstGroup() const;
     // The group a "TABLE!FIELD" reference reads: the computed field's own group when its
-    // table is that one, else the top form's first group.
+    // tables include that one, else the top form's first group.
     TDataPanel* tableRefGroup(const QString& table) const;
     // The handle lent under `key` while `owner` lives, made by `lend` the first time.
     QString lentHandle(const QString& key, TComponent* owner, const std::function<QString()>& lend);

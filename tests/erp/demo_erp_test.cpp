@@ -1,8 +1,9 @@
 // The demo's small ERP as its user works it, in process and offscreen after the
 // dialog-free login, with the Greek number and date format: an invoice with two goods
-// lines typed in (the goods picked from their drop-down) and saved keeps them and posts the
-// customer's account leg, its entry in the company's books, the customer's partner row and
-// balance; the same invoice given another customer moves the balance from the old customer
+// lines typed in (the goods picked from their drop-down; each line's value and VAT and
+// the invoice's net, VAT and total worked out as the user types) and saved keeps them and
+// posts the customer's account leg, its entry in the company's books, the customer's
+// partner row and balance; the same invoice given another customer moves the balance from the old customer
 // to the new; deleting it leaves no ledger row and every balance as before. Its goods lines
 // post their stock rows and, through their goods' accounting categories, the sales and VAT
 // rows the "Ledger" list shows; a changed quantity moves them. A receipt covers an invoice;
