@@ -96,9 +96,22 @@ TDataPanel* TFormScriptData::topFirstGroup() const
     return top && !top->DataGroups().empty() ? top->DataGroups().front() : nullptr;
 }
 
+TDataPanel* TFormScriptData::tableRefGroup(const QString& table) const
+{
+    // A computed field of a record line reads its own line: its group's record is the
+    // line's while the field is computed, and the first group is the header's.
+    TDForm* top = m_forms.FindTopForm();
+    const TEdit1* computing = top ? top->FieldUi().Computing.get() : nullptr;
+    TDataPanel* own = computing ? computing->Source().Group : nullptr;
+    for (int i = 0; own && i < own->TableCount(); ++i)
+        if (const TSTable* entry = own->TableAt(i); entry && entry->name.toUpper() == table)
+            return own;
+    return topFirstGroup();
+}
+
 bool TFormScriptData::TableFieldValue(const QString& table, const QString& field, QString& value, int& typeCode)
 {
-    TDataPanel* group = topFirstGroup();
+    TDataPanel* group = tableRefGroup(table);
     if (!group)
         return false;
     for (int i = 0; i < group->TableCount(); ++i) {

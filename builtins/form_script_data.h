@@ -1,6 +1,6 @@
 #pragma once
 // What scripts read of the run-time forms, over the form runtime: the fields of the top
-// form's first data group ("TABLE!FIELD"), the current record of the data group that has
+// form's first data group, or of the group of the field being computed ("TABLE!FIELD"), the current record of the data group that has
 // the keyboard, column sums of a data group (DSum), sums of numbered fields (VSum), a
 // field's caption and value, a browse form's SQL, the rows of a named component or data
 // group ("COMPONENT.FIELD") and of a table of a panel's group (TByName), a panel's
@@ -49,6 +49,9 @@ private:
         QString handle;
     };
     TDataPanel* topFirstGroup() const;
+    // The group a "TABLE!FIELD" reference reads: the computed field's own group when its
+    // tables include that one, else the top form's first group.
+    TDataPanel* tableRefGroup(const QString& table) const;
     // The handle lent under `key` while `owner` lives, made by `lend` the first time.
     QString lentHandle(const QString& key, TComponent* owner, const std::function<QString()>& lend);
 

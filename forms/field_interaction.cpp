@@ -617,7 +617,11 @@ void RunFormFunctions(TDForm& form, int line)
             for (TDataPanel* child : group->Children()) {
                 if (child->DisplayType != 0)
                     continue;
-                // The line's fields write into the record the line shows.
+                // The line's fields write into the record the line shows; a line below the
+                // records has none, and the last record is not its to change.
+                const db::Dataset* rows = child->MainRows();
+                if (!rows || child->TopLine() + line >= rows->recordCount())
+                    continue;
                 child->First();
                 child->MoveBy(child->TopLine() + line);
                 for (TEdit1* field : fields)

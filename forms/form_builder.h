@@ -26,7 +26,8 @@ struct FormFieldSpec {
     int PromptWidth = 90;
     int TabNumber = 0;
     QString Kind;         // the editor kind's caption ("Date", "Memo", ...); empty: a one-line edit
-    QString Function;     // a computed field's expression, evaluated again as fields are left; its Field is empty
+    QString Function;     // a computed field's expression, evaluated again as fields are left; its Field, when
+                          // given, is the column the value is stored in
     QString EditingForm;  // the form "..." opens for a looked-up field (its related table's)
 };
 

@@ -547,6 +547,13 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
         user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
         return false;
     }
+    if (TEdit1* field = save ? form->CurrentEdit() : nullptr) {
+        // The text just taken moves the computed fields as leaving the field would: the
+        // totals saved are those of what the user typed last.
+        const TFieldUiState& ui = form->FieldUi();
+        if (ui.Entered.get() == field && field->EditorText() != ui.EnteredText)
+            RunFormFunctions(*form, field->Source().LineNumber);
+    }
     // A parameter dialog hands its values back whether its data are saved or not.
     if (form->m_procedureParamsFlag == 1)
         form->SaveProcedureParams();

@@ -17,6 +17,13 @@ namespace zentra {
 
 namespace {
 
+// A number literal's text as arithmetic reads it; the settings are fetched only for a
+// literal with decimals, a whole number's digits read alike in every format.
+QString NumberLiteralAsRead(ScriptEngine& engine, const QString& literal)
+{
+    return literal.contains(u'.') ? LiteralNumberText(literal, engine.format()) : literal;
+}
+
 bool isLevel2Op(std::uint8_t c)
 {
     return (c >= tkPlus && c <= tkNotEq) || c == tkEq;
@@ -251,7 +258,7 @@ bool TComp::loneOperand(QString& result, int& exprType, int level)
     if (next == tkCaret || (level <= 3 && isLevel3Op(next)) || (level <= 2 && isLevel2Op(next)))
         return false;
     if (t.code == tkNumber || t.code == tkString) {
-        result = t.text;
+        result = t.code == tkNumber ? NumberLiteralAsRead(m_engine, t.text) : t.text;
         exprType = t.code == tkNumber ? 1 : 2;
     } else if (t.code == tkIdent && t.plainName && owner && next != tkLBracket && next != tkLParen) {
         readPlainVariable(result, 0, exprType, t.varIndex);
@@ -581,7 +588,7 @@ void TComp::Primitive(QString& result, const QString& index, int& exprType)
         exprType = 2;
         break;
     case tkNumber:
-        result = tokenText();
+        result = NumberLiteralAsRead(m_engine, tokenText());
         exprType = 1;
         break;
     default: result.clear(); break;

@@ -1,6 +1,7 @@
 #include "script/expression_plan.h"
 
 #include "script/engine.h"
+#include "script/format_bridge.h"
 #include "script/native_stack.h"
 #include "script/procedure.h"
 
@@ -401,6 +402,8 @@ bool TComp::runNode(const ExprPlan& plan, int index, ScriptValue& value, int& ex
     case ExprPlanNode::Literal:
         if (node.literal.knowsNumber())
             value.setWholeNumber(node.literal.number());
+        else if (node.op == 1)
+            value.setText(LiteralNumberText(node.literal.text(), m_engine.format()));
         else
             value = node.literal;
         exprType = node.op;
@@ -486,7 +489,9 @@ bool TComp::callArguments(const ExprPlan& plan, const ExprPlanNode& node, Argume
         // number when no one has written its text yet (no new text written from it).
         const ExprPlanNode& operand = plan.nodes[static_cast<std::size_t>(node.args[a])];
         if (operand.kind == ExprPlanNode::Literal) {
-            pass(args.reuse(slot), operand.literal.text());
+            const bool fraction = operand.op == 1 && !operand.literal.knowsNumber();
+            pass(args.reuse(slot),
+                 fraction ? LiteralNumberText(operand.literal.text(), m_engine.format()) : operand.literal.text());
             continue;
         }
         if (operand.kind == ExprPlanNode::Variable && owner) {

@@ -115,6 +115,15 @@ void AssignWholeText(QString& target, qint64 value)
     target = std::move(fresh);
 }
 
+QString LiteralNumberText(const QString& literal, const FormatSettings& fs)
+{
+    if (fs.decimalSeparator == u'.' || !literal.contains(u'.'))
+        return literal;
+    bool read = false;
+    const double value = literal.toDouble(&read);  // the source's own form, not the settings'
+    return read ? FloatToStrApp(value, fs) : literal;
+}
+
 double PlainWholeNumber(const QString& text)
 {
     double v = 0;

@@ -27,6 +27,11 @@ bool TryStrToFloatApp(const QString& text, double& value, const FormatSettings& 
 // form FloatToStrApp writes it (no leading zero, no "-0"): what TryStrToFloatApp reads
 // from it whatever the settings. NaN for any other text.
 double PlainWholeNumber(const QString& text);
+// A script's number literal ("0.24": a point before its decimals, whatever the settings)
+// as the settings write numbers, so that arithmetic, which reads numbers through the
+// settings, reads it as written: with a decimal comma "0.24" would read as 0. Any other
+// literal is returned as it stands.
+QString LiteralNumberText(const QString& literal, const FormatSettings& fs);
 // Whole numbers below 1E15 in magnitude: FloatToStrApp writes them as plain digits.
 inline bool IsShortWhole(double value)
 {

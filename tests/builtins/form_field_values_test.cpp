@@ -66,6 +66,20 @@ protected:
         return result;
     }
     static QString handle(TDForm* form) { return QString::number(quintptr(form)); }
+    // The user types the quantity and the price of a record line and leaves each field.
+    static void typeLine(TDForm& form, int line, const QString& quantity, const QString& price)
+    {
+        for (const auto& [name, text] : {std::pair{"QTY", quantity}, {"PRICE", price}}) {
+            TEdit1* field = nullptr;
+            for (TEdit1* f : form.DataFields())
+                if (f->Source().LineNumber == line && f->Source().FieldName == QLatin1String(name))
+                    field = f;
+            ASSERT_NE(field, nullptr) << name;
+            FieldEnter(*field);
+            type(*field, text, quint16(text.back().unicode()));
+            FieldExit(*field);
+        }
+    }
 
     std::unique_ptr<TFormScriptData> formData;
 };
@@ -272,6 +286,88 @@ TEST_F(FormFieldValues, ComputedFieldsReadingLaterComputedFieldsSettleAtOnce)
     name->Editor()->SetText(QStringLiteral("Gamma"));
     FieldExit(*name);
     EXPECT_EQ(first->EditorText(), "Gamma");
+}
+
+// Sets the application's number format for a test (decimal comma, thousands dot) and
+// gives the old one back.
+class CommaDecimals {
+public:
+    CommaDecimals() : m_saved(AppFormatSettings())
+    {
+        FormatSettings comma = FormatSettings::invariant();
+        comma.decimalSeparator = u',';
+        comma.thousandSeparator = u'.';
+        SetAppFormatSettings(comma);
+    }
+    ~CommaDecimals() { SetAppFormatSettings(m_saved); }
+
+private:
+    FormatSettings m_saved;
+};
+
+// Order lines with a quantity, a price and then the computed fields of `functions`.
+std::vector<FormFieldSpec> PricedLineFields(const QStringList& functions)
+{
+    std::vector<FormFieldSpec> fields(2 + size_t(functions.size()));
+    fields[0].Field = QStringLiteral("QTY");
+    fields[1].Field = QStringLiteral("PRICE");
+    for (qsizetype i = 0; i < functions.size(); ++i)
+        fields[size_t(i) + 2].Function = functions[i];
+    for (size_t i = 0; i < fields.size(); ++i) {
+        fields[i].Left = 220 + 80 * int(i);
+        fields[i].Width = 70;
+    }
+    return fields;
+}
+
+// The field of `line` bound to `name` (empty for a computed one) with that expression.
+TEdit1* LineField(TDForm& form, const QString& name, const QString& function, int line)
+{
+    for (TEdit1* f : form.DataFields())
+        if (f->Source().LineNumber == line && f->Source().FieldName == name && f->Source().FunctionText == function)
+            return f;
+    return nullptr;
+}
+
+// A record line's computed field reads its own line's columns ("ORDERS!QTY", not the first
+// group's, where it read nothing), in the application's numbers with a decimal comma, a
+// point-decimal literal included; a line's reference to the header's table still reads
+// the header, and a line with no record computes nothing.
+TEST_F(FormFieldValues, ALinesComputedFieldReadsItsOwnLine)
+{
+    CommaDecimals comma;
+    const QString half = QStringLiteral("=ORDERS!QTY * ORDERS!PRICE * 0.5"), name = QStringLiteral("=CUSTOMER!NAME");
+    TDForm* form = openWithOrderLines(PricedLineFields({half, name}));
+    ASSERT_NE(form, nullptr);
+    ASSERT_NO_FATAL_FAILURE(typeLine(*form, 0, QStringLiteral("2"), QStringLiteral("18,5")));
+    EXPECT_EQ(LineField(*form, QString(), half, 0)->EditorText(), "18,50");
+    ASSERT_NO_FATAL_FAILURE(typeLine(*form, 1, QStringLiteral("1.000"), QStringLiteral("0,25")));
+    EXPECT_EQ(LineField(*form, QString(), half, 1)->EditorText(), "125,00");
+    EXPECT_EQ(LineField(*form, QString(), half, 0)->EditorText(), "18,50");  // its own line still
+    EXPECT_EQ(LineField(*form, QString(), name, 1)->EditorText(), "Alpha");
+
+    runtime->LoadEditFields(form, 2);
+    EXPECT_EQ(LineField(*form, QString(), half, 2)->EditorText(), "");
+    EXPECT_EQ(LineField(*form, QString(), name, 2)->EditorText(), "");
+}
+
+// The rows a line group's panel lends (PByName, TByName) stand on the line being computed:
+// each line's computed field shows its own price through them.
+TEST_F(FormFieldValues, APanelsTableReadsTheLineBeingComputed)
+{
+    CommaDecimals comma;
+    TDForm* form = openWithOrderLines(PricedLineFields({QStringLiteral("=0")}));
+    ASSERT_NE(form, nullptr);
+    const QString panel = eval("PByName(" + handle(form) + ", \"ORDERS\")", form);
+    const QString table = eval("TByName(" + panel + ", \"ORDERS\")", form);
+    ASSERT_NE(table, "0");
+    const QString price = "=TGetFld(" + table + ", \"PRICE\")";
+    for (int line = 0; line < 2; ++line)
+        LineField(*form, QString(), QStringLiteral("=0"), line)->Source().FunctionText = price;
+    ASSERT_NO_FATAL_FAILURE(typeLine(*form, 0, QStringLiteral("1"), QStringLiteral("18,5")));
+    ASSERT_NO_FATAL_FAILURE(typeLine(*form, 1, QStringLiteral("1"), QStringLiteral("2,25")));
+    EXPECT_EQ(LineField(*form, QString(), price, 0)->EditorText(), "18,5");
+    EXPECT_EQ(LineField(*form, QString(), price, 1)->EditorText(), "2,25");
 }
 
 TEST(FormTextOperations, OptionValues)

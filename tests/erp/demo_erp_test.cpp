@@ -1,11 +1,12 @@
 // The demo's small ERP as its user works it, in process and offscreen after the
 // dialog-free login, with the Greek number and date format: an invoice with two goods
-// lines typed in (the goods picked from their drop-down) and saved keeps them and posts the
-// customer's account leg, its entry in the company's books, the customer's partner row and
-// balance, and takes the next number of its type; found again in the "Invoices" list (a double
-// click) and given another customer it moves the balance from the old customer to the new;
-// found again (Enter) and deleted from its menu it leaves no ledger row and every balance as
-// before. Its goods lines
+// lines typed in (the goods picked from their drop-down; each line's value and VAT and
+// the invoice's net, VAT and total worked out as the user types) and saved keeps them and
+// posts the customer's account leg, its entry in the company's books, the customer's
+// partner row and balance, and takes the next number of its type; found again in the
+// "Invoices" list (a double click) and given another customer it moves the balance from the
+// old customer to the new; found again (Enter) and deleted from its menu it leaves no ledger
+// row and every balance as before. Its goods lines
 // post their stock rows and, through their goods' accounting categories, the sales and VAT
 // rows the "Ledger" list shows; a changed quantity moves them. A receipt covers an invoice;
 // an invoice dated outside the fiscal year or in the locked part of the journal is refused
@@ -281,8 +282,8 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
             return number ? number->EditorText().trimmed().toStdString() : std::string("no number field");
         };
         EXPECT_EQ(shownNumber(*invoice), "1");
-        erp.typeHeader(*invoice, QString(), QStringLiteral("1/12/2026"), QStringLiteral("Alpha"), QStringLiteral("100"),
-                       QStringLiteral("24"), QStringLiteral("124"));
+        erp.typeHeader(*invoice, QString(), QStringLiteral("1/12/2026"), QStringLiteral("Alpha"), QString(), QString(),
+                       QString());
         for (const auto& [row, quantity, goods, price] : {std::tuple{0, "2", "Esp", "37"}, {1, "5", "Paper", "5,2"}})
             if (!erp.typeLine(*invoice, row, QLatin1String(quantity), QLatin1String(goods), QLatin1String(price)))
                 return 0;
@@ -478,8 +479,8 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
         }
         // Espresso (coffee) and cups (supplies): two categories whose sales kind posts to the
         // same sales and VAT accounts, so each account gets one row.
-        erp.typeHeader(*invoice, QStringLiteral("7"), QStringLiteral("4/12/2026"), QStringLiteral("Alpha"),
-                       QStringLiteral("70"), QStringLiteral("16,8"), QStringLiteral("86,8"));
+        erp.typeHeader(*invoice, QStringLiteral("7"), QStringLiteral("4/12/2026"), QStringLiteral("Alpha"), QString(),
+                       QString(), QString());
         if (!erp.typeLine(*invoice, 0, QStringLiteral("3"), QStringLiteral("Esp"), QStringLiteral("18,5"))
             || !erp.typeLine(*invoice, 1, QStringLiteral("10"), QStringLiteral("Paper"), QStringLiteral("1,45")))
             return 0;
@@ -511,26 +512,30 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
             ADD_FAILURE() << "the ledger did not open: " << messages->shown.join('\n').toStdString();
         }
 
-        // Five espresso instead of three. Saved with the old total the entry does not balance:
-        // refused, the form stays open and the books keep the old figures.
+        // Five espresso instead of three: the line's value and the totals follow as the
+        // quantity is typed, and the save moves the stock row and the sales, VAT and
+        // customer rows; no row of the old figures stays.
         invoice = erp.openInvoice("ptEdit", key);
         if (!invoice)
             return 0;
-        if (TEdit1* count = fieldOf(*invoice, QStringLiteral("OV_KE_GOOD"), QStringLiteral("QUANT"), 0))
+        const QString line = QStringLiteral("OV_KE_GOOD"), header = QStringLiteral("OV_EVENT");
+        auto shown = [&](const QString& table, const char* name, int row = -1) {
+            TEdit1* field = fieldOf(*invoice, table, QLatin1String(name), row);
+            return field ? field->EditorText().toStdString() : std::string("(no field)");
+        };
+        EXPECT_EQ(shown(line, "AMOUNT", 0), "55,50");  // the saved line as it was
+        EXPECT_EQ(shown(header, "TOTAL_AMOUNT"), "86,80");
+        if (TEdit1* count = fieldOf(*invoice, line, QStringLiteral("QUANT"), 0))
             typeInto(*invoice, *count, QStringLiteral("5"));
         else
             ADD_FAILURE() << "no quantity on the first line";
-        messages->shown.clear();
-        click(*invoice, "SaveButton");
-        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), invoice);
-        EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("Account Record is not balanced !")))
-            << messages->shown.join('\n').toStdString();
-        EXPECT_EQ(erp.stock(key), "1|1|3.0|55.5|70.00|54.00;2|1|10.0|14.5|70.00|54.00");
-        EXPECT_EQ(erp.ledger(key), "30.00|86.8|0.0;70.00|0.0|70.0;54.00|0.0|16.8");
-        // With the new amounts typed the stock row and the sales, VAT and customer rows move,
-        // and no row of the old figures stays.
-        erp.typeHeader(*invoice, QString(), QString(), QStringLiteral("Alpha"), QStringLiteral("107"),
-                       QStringLiteral("25,68"), QStringLiteral("132,68"));
+        if (TEdit1* price = fieldOf(*invoice, line, QStringLiteral("PRICE"), 0))
+            invoice->FocusField(*price);
+        EXPECT_EQ(shown(line, "AMOUNT", 0), "92,50");
+        EXPECT_EQ(shown(line, "VAT", 0), "22,20");
+        EXPECT_EQ(shown(header, "NET_AMOUNT"), "107,00");
+        EXPECT_EQ(shown(header, "VAT_AMOUNT"), "25,68");
+        EXPECT_EQ(shown(header, "TOTAL_AMOUNT"), "132,68");
         click(*invoice, "SaveButton");
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
             << messages->shown.join('\n').toStdString();
@@ -546,6 +551,56 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
         for (const char* ledger : {"OV_EVENT", "OV_KE_GOOD", "OV_K_GOOD", "OV_K_ACCOUNT", "OV_K_BUSINESS"})
             EXPECT_EQ(erp.text(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(ledger))), "0") << ledger;
         EXPECT_EQ(erp.balances(), "2|0.0|0.0|0.0|0.0");
+        return 0;
+    });
+}
+
+// The user types goods, quantity and price only: each line shows its value and VAT as they
+// are typed, the header the net, VAT and total of its lines, and the save posts them.
+TEST(DemoErp, AnInvoiceWorksOutItsLinesAndTotalsAsTheUserTypes)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Erp-Pw")));
+    auto messages = std::make_shared<YesSayer>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
+        if (!clickErpMenu(appl, QStringLiteral("Invoice"))) {
+            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoice\"";
+            return 0;
+        }
+        TDForm* invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
+        if (!invoice) {
+            ADD_FAILURE() << "the invoice did not open: " << messages->shown.join('\n').toStdString();
+            return 0;
+        }
+        const QString line = QStringLiteral("OV_KE_GOOD"), header = QStringLiteral("OV_EVENT");
+        auto shown = [&](const QString& table, const char* name, int row = -1) {
+            TEdit1* field = fieldOf(*invoice, table, QLatin1String(name), row);
+            return field ? field->EditorText().toStdString() : std::string("(no field)");
+        };
+        erp.typeHeader(*invoice, QStringLiteral("8"), QStringLiteral("5/12/2026"), QStringLiteral("Alpha"), QString(),
+                       QString(), QString());
+        if (!erp.typeLine(*invoice, 0, QStringLiteral("3"), QStringLiteral("Esp"), QStringLiteral("18,5")))
+            return 0;
+        // The price is still in focus: its line and the totals follow as it is left.
+        if (TEdit1* next = fieldOf(*invoice, line, QStringLiteral("QUANT"), 1))
+            invoice->FocusField(*next);
+        EXPECT_EQ(shown(line, "AMOUNT", 0), "55,50");
+        EXPECT_EQ(shown(line, "VAT", 0), "13,32");
+        EXPECT_EQ(shown(header, "NET_AMOUNT"), "55,50");
+        EXPECT_EQ(shown(header, "TOTAL_AMOUNT"), "68,82");
+        if (!erp.typeLine(*invoice, 1, QStringLiteral("1000"), QStringLiteral("Paper"), QStringLiteral("1,45")))
+            return 0;
+        // Saved with the last price still in focus: the totals take it first.
+        click(*invoice, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
+            << messages->shown.join('\n').toStdString();
+        const QString key = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
+        EXPECT_EQ(erp.rows(QStringLiteral("NET_AMOUNT,VAT_AMOUNT,TOTAL_AMOUNT"), QStringLiteral("OV_EVENT")),
+                  "1505.5|361.32|1866.82");
+        EXPECT_EQ(erp.rows(QStringLiteral("OV_GOOD,AMOUNT,VAT"), QStringLiteral("OV_KE_GOOD ORDER BY OV_GOOD")),
+                  "1|55.5|13.32;2|1450.0|348.0");
+        EXPECT_EQ(erp.ledger(key), "30.00|1866.82|0.0;70.00|0.0|1505.5;54.00|0.0|361.32");
         return 0;
     });
 }

@@ -35,7 +35,7 @@ void FieldWorld::SetUp()
          {{"CUSTOMER_KEY", "CUST_ID"}}},
         {"ORDERS",
          "ORDER_ID",
-         {{"ORDER_ID", 14}, {"CUST_ID", 3, 0, "CUSTOMER"}, {"NOTE", 1, 40}},
+         {{"ORDER_ID", 14}, {"CUST_ID", 3, 0, "CUSTOMER"}, {"NOTE", 1, 40}, {"QTY", 6}, {"PRICE", 6}},
          {{"ORDERS_KEY", "ORDER_ID"}}},
     }));
     const char* countries[][3] = {{"1", "Greece", "GR"},  {"2", "Cyprus", "CY"},     {"3", "Abkhazia", "AB"},
@@ -151,9 +151,9 @@ QString FieldWorld::storedCountry(TDForm* form)
     return rows->findField(QStringLiteral("COUNTRY_ID"))->asString();
 }
 
-TDForm* FieldWorld::openWithOrderLines()
+TDForm* FieldWorld::openWithOrderLines(const std::vector<FormFieldSpec>& lineFields, const QStringList& code)
 {
-    FormSpec spec = customerForm({});
+    FormSpec spec = customerForm(code);
     FormGroupSpec orders;
     orders.Table = QStringLiteral("ORDERS");
     orders.Key = QStringLiteral("ORDER_ID");
@@ -161,9 +161,17 @@ TDForm* FieldWorld::openWithOrderLines()
     orders.Link = QStringLiteral("CUSTOMER.CUSTOMER.CUST_ID=CUST_ID");
     orders.Top = 140;
     orders.Height = 120;
-    for (int line = 0; line < 3; ++line)
+    for (int line = 0; line < 3; ++line) {
         orders.Fields.push_back(
-            {QStringLiteral("NOTE"), {}, {}, QString(), line, 10, 10 + 25 * line, 200, 21, 0, line});
+            {QStringLiteral("NOTE"), {}, {}, QString(), line, 10, 10 + 25 * line, 200, 21, 0, line * 10});
+        for (size_t i = 0; i < lineFields.size(); ++i) {
+            FormFieldSpec field = lineFields[i];
+            field.Line = line;
+            field.Top = 10 + 25 * line;
+            field.TabNumber = line * 10 + int(i) + 1;
+            orders.Fields.push_back(field);
+        }
+    }
     spec.Groups.front().Children.push_back(orders);
     writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
     return openEdit(QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("CUSTOMER"), QStringLiteral("1"),

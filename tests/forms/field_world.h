@@ -5,7 +5,8 @@
 // "%" and "_" in them, so a search that spliced its text into SQL would show it.
 //   COUNTRY (COUNTRY_ID integer key, CNAME indexed, CODE);
 //   CUSTOMER (CUST_ID counter key, NAME 10 characters, CITY, COUNTRY_ID -> COUNTRY);
-//   ORDERS (ORDER_ID counter key, CUST_ID -> CUSTOMER, NOTE), the customer's record lines.
+//   ORDERS (ORDER_ID counter key, CUST_ID -> CUSTOMER, NOTE, QTY and PRICE numbers), the
+//   customer's record lines.
 // The form's code may use the built-in "Note(text)", which writes into `events`.
 
 #include "core/user_interaction.h"
@@ -62,8 +63,9 @@ protected:
     // The country names the open drop-down list offers.
     static QStringList listed(TDForm* form);
     // The customer form with three record lines of its orders below its fields (a detail
-    // panel at top 140, no grid), opened on customer 1; the NOTE field on `line`.
-    TDForm* openWithOrderLines();
+    // panel at top 140, no grid), opened on customer 1; each line shows NOTE and then
+    // `lineFields` (their line, top and tab number set per line); the form's code is `code`.
+    TDForm* openWithOrderLines(const std::vector<FormFieldSpec>& lineFields = {}, const QStringList& code = {});
     static TEdit1* noteOnLine(TDForm* form, int line);
     // The country key of the customer's record as the form holds it.
     QString storedCountry(TDForm* form);

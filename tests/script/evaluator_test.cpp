@@ -26,6 +26,36 @@ TEST(Evaluator, CommaDecimalSeparator)
     EXPECT_EQ(f.eval(QStringLiteral("7 / 2")), QStringLiteral("3,5"));
 }
 
+// A literal is written with a point before its decimals whatever the format; with a
+// decimal comma and a thousands dot it still reads as written (2 * 0.24 gave 0), in a
+// text expression, a compiled statement and a built-in's argument alike.
+TEST(Evaluator, DecimalLiteralsReadAsWrittenWithADecimalComma)
+{
+    ScriptFixture f;
+    ScriptFormatSettings fs;
+    fs.decimalSeparator = u',';
+    fs.thousandSeparator = u'.';
+    f.host.setFormatSettings(fs);
+    const struct {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"2 * 0.24", "0,48"}, {"0.5 + 0.25", "0,75"}, {"1.5 * 2", "3"},
+        {"2 * 1.000", "2"},   {"-0.5 * 4", "-2"},     {"RoundTo(2 * 0.245, -2)", "0,49"},
+        {"2 * 1000", "2000"}, {"Note(0.5)", ""},
+    };
+    QStringList notes;
+    f.engine.functions().add(QStringLiteral("Note"), [&notes](FunctionCall& call) { notes << call.args.at(0); });
+    for (const auto& c : cases) {
+        const QString expression = QString::fromLatin1(c.expression);
+        EXPECT_EQ(f.eval(expression), QLatin1String(c.value)) << c.expression;
+        auto compiled = f.compile(QStringLiteral("v = ") + expression);
+        compiled->ExecLine(nullptr);
+        EXPECT_EQ(f.var(*compiled, QStringLiteral("v")), QLatin1String(c.value)) << c.expression;
+    }
+    EXPECT_EQ(notes, (QStringList{"0,5", "0,5"}));
+}
+
 TEST(Evaluator, RemainderByZeroFails)
 {
     ScriptFixture f;
