@@ -148,7 +148,7 @@ private:
     std::optional<qint64> m_structureStamp;
     quint64 m_writeCount = 0;
     quint64 m_allWritten = 0;               // the count at the last write of every table
-    QHash<QString, quint64> m_tableWrites;  // by lower-case table name
+    QHash<QString, quint64> m_tableWrites;  // by upper-case table name
 };
 
 }  // namespace zentra::db

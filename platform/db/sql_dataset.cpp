@@ -118,15 +118,7 @@ void SqlDataset::open()
     bool native = false;
     Connection::ReadStatement read;
     if (!m_tableName.isEmpty()) {
-        QString sql = QStringLiteral("SELECT * FROM ") + quotedTable(driver, m_tableName);
-        if (m_rowFiltered) {
-            QStringList conditions;
-            for (const QString& column : m_filterColumns)
-                conditions << driver.quoteName(column) + QStringLiteral(" = ?");
-            sql += QStringLiteral(" WHERE ")
-                   + (conditions.isEmpty() ? QStringLiteral("1 = 0") : conditions.join(QStringLiteral(" AND ")));
-        }
-        text = sql;
+        text = tableReadText(driver);
         native = true;
         read = m_connection->takeRead(text, native);
         if (m_rowFiltered)
@@ -208,6 +200,26 @@ void SqlDataset::open()
     m_nav.position = m_nav.order.empty() ? -1 : 0;
     m_nav.bof = true;
     m_nav.eof = m_nav.order.empty();
+}
+
+// A keyed table is opened again after each row it appends: its SELECT's text is built
+// once for as long as the table, the filtered columns and the driver stay.
+const QString& SqlDataset::tableReadText(const Driver& driver)
+{
+    ReadText& kept = m_readText;
+    if (kept.driver == &driver && kept.table == m_tableName && kept.filtered == m_rowFiltered
+        && kept.columns == m_filterColumns)
+        return kept.text;
+    QString sql = QStringLiteral("SELECT * FROM ") + quotedTable(driver, m_tableName);
+    if (m_rowFiltered) {
+        QStringList conditions;
+        for (const QString& column : m_filterColumns)
+            conditions << driver.quoteName(column) + QStringLiteral(" = ?");
+        sql += QStringLiteral(" WHERE ")
+               + (conditions.isEmpty() ? QStringLiteral("1 = 0") : conditions.join(QStringLiteral(" AND ")));
+    }
+    kept = {&driver, m_tableName, m_rowFiltered, m_filterColumns, std::move(sql)};
+    return kept.text;
 }
 
 FieldType SqlDataset::typeOfExpression(int column)
@@ -585,7 +597,7 @@ void SqlDataset::doPost()
         throw EDatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing."));
     m_connection->noteWrite(m_updateTable);
     Driver& driver = m_connection->driver();
-    const QString table = quotedTable(driver, m_updateTable);
+    auto table = [&] { return quotedTable(driver, m_updateTable); };
     auto columnName = [&](int c) {
         const ColumnInfo& info = m_fields[size_t(c)]->info();
         return driver.quoteName(info.baseColumn.isEmpty() ? info.name : info.baseColumn);
@@ -601,7 +613,7 @@ void SqlDataset::doPost()
                 values << m_buffer[size_t(c)];
             }
         if (!sets.isEmpty()) {
-            const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
+            const QString sql = QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET ")
                                 + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
                                 + keyCondition(row, values);
             Statement& st = writeStatement(sql);
@@ -626,7 +638,7 @@ void SqlDataset::doPost()
             QStringList names;
             for (int c : columns)
                 names << columnName(c);
-            QString sql = QStringLiteral("INSERT INTO ") + table;
+            QString sql = QStringLiteral("INSERT INTO ") + table();
             if (names.isEmpty())
                 sql += QStringLiteral(" DEFAULT VALUES");
             else

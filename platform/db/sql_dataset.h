@@ -25,6 +25,7 @@
 namespace zentra::db {
 
 class Connection;
+class Driver;
 
 class SqlDataset final : public Dataset, public FieldStore {
 public:
@@ -136,6 +137,7 @@ private:
     Statement& writeStatement(const QString& sql);
     void dropInsert();
     bool sameFieldNames(const QStringList& names) const;
+    const QString& tableReadText(const Driver& driver);
 
     Connection* m_connection = nullptr;
     FormatSettings m_format;  // the connection's, taken at open
@@ -145,6 +147,15 @@ private:
     bool m_rowFiltered = false;
     QStringList m_filterColumns;
     QVariantList m_filterValues;
+    // The SELECT that reads the table, and what it was built from.
+    struct ReadText {
+        const Driver* driver = nullptr;
+        QString table;
+        bool filtered = false;
+        QStringList columns;
+        QString text;
+    };
+    ReadText m_readText;
 
     State m_state = State::Inactive;
     // The open result while rows remain unread; null once every row is in m_store.
