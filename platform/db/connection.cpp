@@ -279,6 +279,7 @@ void Connection::forgetStructure()
     m_indexes.clear();
     m_reads.clear();
     m_structureStamp.reset();
+    ++m_structureGeneration;
     noteWrite({});
 }
 

@@ -71,6 +71,8 @@ void SqlDataset::setConnection(Connection* connection)
     m_connection = connection;
     if (m_connection)
         m_connection->attach(this);
+    m_indexStructure = 0;
+    m_target.structure = 0;
 }
 
 void SqlDataset::setCommandText(const QString& sql)
@@ -196,6 +198,7 @@ void SqlDataset::open()
     m_positionsValid = false;
     sortByIndex();
     m_targetResolved = false;
+    m_readFrom = text;
     m_state = State::Browse;
     m_nav.position = m_nav.order.empty() ? -1 : 0;
     m_nav.bof = true;
@@ -479,6 +482,18 @@ void SqlDataset::resolveUpdateTarget()
     if (m_targetResolved)
         return;
     m_targetResolved = true;
+    // A keyed table is opened again after each row it appends: the same statement under
+    // the same structure writes to the same table by the same key.
+    const quint64 structure = m_connection->keptStructure();
+    if (structure != 0 && m_target.structure == structure && m_target.readFrom == m_readFrom)
+        return;
+    m_target = {};
+    findUpdateTarget();
+    m_target = {structure, m_readFrom};
+}
+
+void SqlDataset::findUpdateTarget()
+{
     m_updateTable = m_tableName;
     m_keyColumns.clear();
     if (m_updateTable.isEmpty()) {

@@ -124,6 +124,7 @@ private:
     void checkActive() const;
     void checkBrowseMode();
     void resolveUpdateTarget();
+    void findUpdateTarget();
     int identityColumn() const;
     void storeValue(int row, int column, const QVariant& value);
     void startInsert(int position);
@@ -169,6 +170,14 @@ private:
     int m_insertAt = 0;
 
     bool m_targetResolved = false;
+    QString m_readFrom;  // the text of the statement the rows were read by
+    // What the update target was resolved for: kept across reopenings by the same text
+    // while the connection's structure stays (see Connection::keptStructure).
+    struct TargetBasis {
+        quint64 structure = 0;
+        QString readFrom;
+    };
+    TargetBasis m_target;
     QString m_updateTable;          // where edits are written; empty: read-only
     std::vector<int> m_keyColumns;  // field indexes of the table's key; empty: every column
 
@@ -181,6 +190,7 @@ private:
     QStringList m_insertFieldNames;
 
     QString m_indexName;
+    quint64 m_indexStructure = 0;  // the connection's kept structure the index was found under
     QStringList m_indexFields;
     std::vector<bool> m_indexDescending;  // per index field
 
