@@ -185,6 +185,7 @@ void SqlDataset::open()
             read.columns.push_back(result.column(c));
     }
     m_fields.clear();
+    m_fieldsByNameMade = false;
     for (int c = 0; c < columns; ++c) {
         ColumnInfo info = read.columns[size_t(c)];
         if (info.type == FieldType::Unknown)
@@ -313,6 +314,7 @@ void SqlDataset::close()
     m_state = State::Inactive;
     m_unread.reset();
     m_fields.clear();
+    m_fieldsByNameMade = false;
     m_store.reset(0);
     m_nav.order.clear();
     m_buffer.clear();
@@ -389,6 +391,39 @@ void SqlDataset::setRecNo(int recNo)
 Field& SqlDataset::field(int index)
 {
     return db::FieldAt(m_fields, index);
+}
+
+// Folds as the case-blind comparison does, one UTF-16 unit at a time; a name with a
+// surrogate is left to the plain search, where the two could part.
+size_t SqlDataset::FoldedNameHash::operator()(const QString& name) const
+{
+    size_t hash = size_t(name.size());
+    for (const QChar c : name)
+        hash = hash * 31 + c.toCaseFolded().unicode();
+    return hash;
+}
+
+bool SqlDataset::FoldedNameEqual::operator()(const QString& a, const QString& b) const
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+Field* SqlDataset::findField(const QString& name)
+{
+    if (!m_fieldsByNameMade) {
+        m_fieldsByNameMade = true;
+        m_fieldsByName.clear();
+        m_fieldsByNameUsable = true;
+        for (int i = 0; i < int(m_fields.size()) && m_fieldsByNameUsable; ++i) {
+            const QString& own = m_fields[size_t(i)]->fieldName();
+            m_fieldsByNameUsable = std::none_of(own.begin(), own.end(), [](QChar c) { return c.isSurrogate(); });
+            m_fieldsByName.try_emplace(own, i);  // the first of a name wins
+        }
+    }
+    if (!m_fieldsByNameUsable || std::any_of(name.begin(), name.end(), [](QChar c) { return c.isSurrogate(); }))
+        return Dataset::findField(name);
+    const auto found = m_fieldsByName.find(name);
+    return found == m_fieldsByName.end() ? nullptr : m_fields[size_t(found->second)].get();
 }
 
 QVariant SqlDataset::cellValue(int row, int column) const

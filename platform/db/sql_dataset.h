@@ -20,6 +20,7 @@
 #include "platform/format/format_settings.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zentra::db {
@@ -72,6 +73,7 @@ public:
 
     int fieldCount() const override { return int(m_fields.size()); }
     Field& field(int index) override;
+    Field* findField(const QString& name) override;
 
     void cancel() override;
     bool modified() const override;
@@ -164,6 +166,17 @@ private:
     RowStore m_store;
     RowCursor m_nav;  // physical rows in cursor order, the current one, Bof and Eof
     std::vector<std::unique_ptr<Field>> m_fields;
+    // The fields by name, letter case ignored, made at the first look-up after an opening
+    // (a posting looks dozens of names up in a row of a hundred fields).
+    struct FoldedNameHash {
+        size_t operator()(const QString& name) const;
+    };
+    struct FoldedNameEqual {
+        bool operator()(const QString& a, const QString& b) const;
+    };
+    std::unordered_map<QString, int, FoldedNameHash, FoldedNameEqual> m_fieldsByName;
+    bool m_fieldsByNameMade = false;
+    bool m_fieldsByNameUsable = false;  // no name the hash could fold otherwise than the comparison
 
     std::vector<QVariant> m_buffer;  // values of the row being edited or inserted
     std::vector<bool> m_changed;
