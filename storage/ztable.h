@@ -105,6 +105,7 @@ public:
     }
     int fieldCount() const override { return m_data.fieldCount(); }
     db::Field& field(int index) override { return m_data.field(index); }
+    db::Field* findField(const QString& name) override { return m_data.findField(name); }
     void edit() override;
     void insert() override;
     void append() override;

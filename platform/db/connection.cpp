@@ -279,12 +279,15 @@ void Connection::forgetStructure()
     m_indexes.clear();
     m_reads.clear();
     m_structureStamp.reset();
+    ++m_structureGeneration;
     noteWrite({});
 }
 
+// Keyed by the upper-case name: the application writes its table names in capitals, and
+// such a name is its own key, with no copy made on every look-up.
 quint64 Connection::writeStamp(const QString& table) const
 {
-    return std::max(m_allWritten, m_tableWrites.value(table.toLower()));
+    return std::max(m_allWritten, m_tableWrites.value(table.toUpper()));
 }
 
 void Connection::noteWrite(const QString& table)
@@ -293,7 +296,7 @@ void Connection::noteWrite(const QString& table)
     if (table.isEmpty())
         m_allWritten = m_writeCount;
     else
-        m_tableWrites.insert(table.toLower(), m_writeCount);
+        m_tableWrites.insert(table.toUpper(), m_writeCount);
 }
 
 void Connection::checkStructure()

@@ -60,6 +60,9 @@ public:
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return m_inTransaction; }
+    // What a dataset learnt of a table's structure (its indexes, its key) holds while this
+    // stays the same and is not 0: inside a transaction, until the structure is forgotten.
+    quint64 keptStructure() const { return m_inTransaction ? m_structureGeneration : 0; }
 
     // The identity value given to the row inserted last on this connection.
     qint64 lastIdentity();
@@ -146,9 +149,10 @@ private:
     bool m_inTransaction = false;
     // The schema stamp what is kept was learnt under; none: forgotten at the next start.
     std::optional<qint64> m_structureStamp;
+    quint64 m_structureGeneration = 1;  // counts the times the structure was forgotten
     quint64 m_writeCount = 0;
     quint64 m_allWritten = 0;               // the count at the last write of every table
-    QHash<QString, quint64> m_tableWrites;  // by lower-case table name
+    QHash<QString, quint64> m_tableWrites;  // by upper-case table name
 };
 
 }  // namespace zentra::db

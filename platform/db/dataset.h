@@ -68,8 +68,10 @@ public:
     virtual bool locate(const QString& fieldNames, const QVariantList& values, int options = 0);
 
     virtual int fieldCount() const = 0;
-    virtual Field& field(int index) = 0;      // raises "List index out of bounds (n)"
-    Field* findField(const QString& name);    // letter case ignored
+    virtual Field& field(int index) = 0;  // raises "List index out of bounds (n)"
+    // Letter case ignored; the first field of the name. A storage with its fields at hand
+    // may override it to find a name faster, with the same result.
+    virtual Field* findField(const QString& name);
     Field& fieldByName(const QString& name);  // raises "Field 'X' not found"
 
     // The hooks run here; the work is the storage's (the do* below). A storage that adds

@@ -71,6 +71,8 @@ void SqlDataset::setConnection(Connection* connection)
     m_connection = connection;
     if (m_connection)
         m_connection->attach(this);
+    m_indexStructure = 0;
+    m_target.structure = 0;
 }
 
 void SqlDataset::setCommandText(const QString& sql)
@@ -118,15 +120,7 @@ void SqlDataset::open()
     bool native = false;
     Connection::ReadStatement read;
     if (!m_tableName.isEmpty()) {
-        QString sql = QStringLiteral("SELECT * FROM ") + quotedTable(driver, m_tableName);
-        if (m_rowFiltered) {
-            QStringList conditions;
-            for (const QString& column : m_filterColumns)
-                conditions << driver.quoteName(column) + QStringLiteral(" = ?");
-            sql += QStringLiteral(" WHERE ")
-                   + (conditions.isEmpty() ? QStringLiteral("1 = 0") : conditions.join(QStringLiteral(" AND ")));
-        }
-        text = sql;
+        text = tableReadText(driver);
         native = true;
         read = m_connection->takeRead(text, native);
         if (m_rowFiltered)
@@ -191,6 +185,7 @@ void SqlDataset::open()
             read.columns.push_back(result.column(c));
     }
     m_fields.clear();
+    m_fieldsByNameMade = false;
     for (int c = 0; c < columns; ++c) {
         ColumnInfo info = read.columns[size_t(c)];
         if (info.type == FieldType::Unknown)
@@ -204,10 +199,31 @@ void SqlDataset::open()
     m_positionsValid = false;
     sortByIndex();
     m_targetResolved = false;
+    m_readFrom = text;
     m_state = State::Browse;
     m_nav.position = m_nav.order.empty() ? -1 : 0;
     m_nav.bof = true;
     m_nav.eof = m_nav.order.empty();
+}
+
+// A keyed table is opened again after each row it appends: its SELECT's text is built
+// once for as long as the table, the filtered columns and the driver stay.
+const QString& SqlDataset::tableReadText(const Driver& driver)
+{
+    ReadText& kept = m_readText;
+    if (kept.driver == &driver && kept.table == m_tableName && kept.filtered == m_rowFiltered
+        && kept.columns == m_filterColumns)
+        return kept.text;
+    QString sql = QStringLiteral("SELECT * FROM ") + quotedTable(driver, m_tableName);
+    if (m_rowFiltered) {
+        QStringList conditions;
+        for (const QString& column : m_filterColumns)
+            conditions << driver.quoteName(column) + QStringLiteral(" = ?");
+        sql += QStringLiteral(" WHERE ")
+               + (conditions.isEmpty() ? QStringLiteral("1 = 0") : conditions.join(QStringLiteral(" AND ")));
+    }
+    kept = {&driver, m_tableName, m_rowFiltered, m_filterColumns, std::move(sql)};
+    return kept.text;
 }
 
 FieldType SqlDataset::typeOfExpression(int column)
@@ -298,6 +314,7 @@ void SqlDataset::close()
     m_state = State::Inactive;
     m_unread.reset();
     m_fields.clear();
+    m_fieldsByNameMade = false;
     m_store.reset(0);
     m_nav.order.clear();
     m_buffer.clear();
@@ -374,6 +391,39 @@ void SqlDataset::setRecNo(int recNo)
 Field& SqlDataset::field(int index)
 {
     return db::FieldAt(m_fields, index);
+}
+
+// Folds as the case-blind comparison does, one UTF-16 unit at a time; a name with a
+// surrogate is left to the plain search, where the two could part.
+size_t SqlDataset::FoldedNameHash::operator()(const QString& name) const
+{
+    size_t hash = size_t(name.size());
+    for (const QChar c : name)
+        hash = hash * 31 + c.toCaseFolded().unicode();
+    return hash;
+}
+
+bool SqlDataset::FoldedNameEqual::operator()(const QString& a, const QString& b) const
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+Field* SqlDataset::findField(const QString& name)
+{
+    if (!m_fieldsByNameMade) {
+        m_fieldsByNameMade = true;
+        m_fieldsByName.clear();
+        m_fieldsByNameUsable = true;
+        for (int i = 0; i < int(m_fields.size()) && m_fieldsByNameUsable; ++i) {
+            const QString& own = m_fields[size_t(i)]->fieldName();
+            m_fieldsByNameUsable = std::none_of(own.begin(), own.end(), [](QChar c) { return c.isSurrogate(); });
+            m_fieldsByName.try_emplace(own, i);  // the first of a name wins
+        }
+    }
+    if (!m_fieldsByNameUsable || std::any_of(name.begin(), name.end(), [](QChar c) { return c.isSurrogate(); }))
+        return Dataset::findField(name);
+    const auto found = m_fieldsByName.find(name);
+    return found == m_fieldsByName.end() ? nullptr : m_fields[size_t(found->second)].get();
 }
 
 QVariant SqlDataset::cellValue(int row, int column) const
@@ -467,6 +517,18 @@ void SqlDataset::resolveUpdateTarget()
     if (m_targetResolved)
         return;
     m_targetResolved = true;
+    // A keyed table is opened again after each row it appends: the same statement under
+    // the same structure writes to the same table by the same key.
+    const quint64 structure = m_connection->keptStructure();
+    if (structure != 0 && m_target.structure == structure && m_target.readFrom == m_readFrom)
+        return;
+    m_target = {};
+    findUpdateTarget();
+    m_target = {structure, m_readFrom};
+}
+
+void SqlDataset::findUpdateTarget()
+{
     m_updateTable = m_tableName;
     m_keyColumns.clear();
     if (m_updateTable.isEmpty()) {
@@ -585,7 +647,7 @@ void SqlDataset::doPost()
         throw EDatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing."));
     m_connection->noteWrite(m_updateTable);
     Driver& driver = m_connection->driver();
-    const QString table = quotedTable(driver, m_updateTable);
+    auto table = [&] { return quotedTable(driver, m_updateTable); };
     auto columnName = [&](int c) {
         const ColumnInfo& info = m_fields[size_t(c)]->info();
         return driver.quoteName(info.baseColumn.isEmpty() ? info.name : info.baseColumn);
@@ -601,7 +663,7 @@ void SqlDataset::doPost()
                 values << m_buffer[size_t(c)];
             }
         if (!sets.isEmpty()) {
-            const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
+            const QString sql = QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET ")
                                 + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
                                 + keyCondition(row, values);
             Statement& st = writeStatement(sql);
@@ -626,7 +688,7 @@ void SqlDataset::doPost()
             QStringList names;
             for (int c : columns)
                 names << columnName(c);
-            QString sql = QStringLiteral("INSERT INTO ") + table;
+            QString sql = QStringLiteral("INSERT INTO ") + table();
             if (names.isEmpty())
                 sql += QStringLiteral(" DEFAULT VALUES");
             else

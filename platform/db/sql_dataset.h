@@ -20,11 +20,13 @@
 #include "platform/format/format_settings.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zentra::db {
 
 class Connection;
+class Driver;
 
 class SqlDataset final : public Dataset, public FieldStore {
 public:
@@ -71,6 +73,7 @@ public:
 
     int fieldCount() const override { return int(m_fields.size()); }
     Field& field(int index) override;
+    Field* findField(const QString& name) override;
 
     void cancel() override;
     bool modified() const override;
@@ -123,6 +126,7 @@ private:
     void checkActive() const;
     void checkBrowseMode();
     void resolveUpdateTarget();
+    void findUpdateTarget();
     int identityColumn() const;
     void storeValue(int row, int column, const QVariant& value);
     void startInsert(int position);
@@ -136,6 +140,7 @@ private:
     Statement& writeStatement(const QString& sql);
     void dropInsert();
     bool sameFieldNames(const QStringList& names) const;
+    const QString& tableReadText(const Driver& driver);
 
     Connection* m_connection = nullptr;
     FormatSettings m_format;  // the connection's, taken at open
@@ -145,6 +150,15 @@ private:
     bool m_rowFiltered = false;
     QStringList m_filterColumns;
     QVariantList m_filterValues;
+    // The SELECT that reads the table, and what it was built from.
+    struct ReadText {
+        const Driver* driver = nullptr;
+        QString table;
+        bool filtered = false;
+        QStringList columns;
+        QString text;
+    };
+    ReadText m_readText;
 
     State m_state = State::Inactive;
     // The open result while rows remain unread; null once every row is in m_store.
@@ -152,12 +166,31 @@ private:
     RowStore m_store;
     RowCursor m_nav;  // physical rows in cursor order, the current one, Bof and Eof
     std::vector<std::unique_ptr<Field>> m_fields;
+    // The fields by name, letter case ignored, made at the first look-up after an opening
+    // (a posting looks dozens of names up in a row of a hundred fields).
+    struct FoldedNameHash {
+        size_t operator()(const QString& name) const;
+    };
+    struct FoldedNameEqual {
+        bool operator()(const QString& a, const QString& b) const;
+    };
+    std::unordered_map<QString, int, FoldedNameHash, FoldedNameEqual> m_fieldsByName;
+    bool m_fieldsByNameMade = false;
+    bool m_fieldsByNameUsable = false;  // no name the hash could fold otherwise than the comparison
 
     std::vector<QVariant> m_buffer;  // values of the row being edited or inserted
     std::vector<bool> m_changed;
     int m_insertAt = 0;
 
     bool m_targetResolved = false;
+    QString m_readFrom;  // the text of the statement the rows were read by
+    // What the update target was resolved for: kept across reopenings by the same text
+    // while the connection's structure stays (see Connection::keptStructure).
+    struct TargetBasis {
+        quint64 structure = 0;
+        QString readFrom;
+    };
+    TargetBasis m_target;
     QString m_updateTable;          // where edits are written; empty: read-only
     std::vector<int> m_keyColumns;  // field indexes of the table's key; empty: every column
 
@@ -170,6 +203,7 @@ private:
     QStringList m_insertFieldNames;
 
     QString m_indexName;
+    quint64 m_indexStructure = 0;  // the connection's kept structure the index was found under
     QStringList m_indexFields;
     std::vector<bool> m_indexDescending;  // per index field
 

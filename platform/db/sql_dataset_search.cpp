@@ -35,10 +35,18 @@ bool SqlDataset::locate(const QString& fieldNames, const QVariantList& values, i
 
 void SqlDataset::setIndexName(const QString& name)
 {
+    // A table opened again on its current index finds the index as it was while the
+    // structure stays.
+    const quint64 structure = m_connection ? m_connection->keptStructure() : 0;
+    const bool known = structure != 0 && m_indexStructure == structure && !name.isEmpty() && name == m_indexName
+                       && !m_tableName.isEmpty();
     m_indexName = name;
-    m_indexFields.clear();
-    m_indexDescending.clear();
-    if (!name.isEmpty()) {
+    m_indexStructure = 0;
+    if (!known) {
+        m_indexFields.clear();
+        m_indexDescending.clear();
+    }
+    if (!name.isEmpty() && !known) {
         if (!m_connection || m_tableName.isEmpty())
             throw EDatabaseError(QStringLiteral("Index '%1' not found").arg(name));
         bool found = false;
@@ -53,6 +61,8 @@ void SqlDataset::setIndexName(const QString& name)
         if (!found)
             throw EDatabaseError(QStringLiteral("Index '%1' not found").arg(name));
     }
+    if (!name.isEmpty())
+        m_indexStructure = structure;
     if (isActive()) {
         checkBrowseMode();
         sortByIndex();

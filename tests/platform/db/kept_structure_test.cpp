@@ -108,5 +108,55 @@ TEST_F(KeptStructure, WriteStampsMoveForTheirTableAndAtTransactionBounds)
     EXPECT_TRUE(moves([&] { db.rollbackTrans(); }, "U"));
 }
 
+// A table opened again and again in one transaction (as a keyed table is after each row
+// it appends) finds its index and its key once; a schema change in between makes both
+// found anew.
+TEST_F(KeptStructure, AReopenedTableFindsItsIndexAndKeyAnewAfterASchemaChange)
+{
+    db.beginTrans();
+    db.execute("CREATE TABLE [V] ([A] INTEGER PRIMARY KEY, [B] INTEGER)");
+    db.execute("CREATE INDEX [IX] ON [V] ([A])");
+    db.execute("INSERT INTO V (A, B) VALUES (1, 20)");
+    db.execute("INSERT INTO V (A, B) VALUES (2, 10)");
+    SqlDataset table(&db);
+    table.setTableName("V");
+    const auto firstOnIndex = [&] {
+        table.close();
+        table.open();
+        table.setIndexName("IX");
+        table.first();
+        return table.fieldByName("A").asInteger();
+    };
+    EXPECT_EQ(firstOnIndex(), 1);
+    EXPECT_EQ(firstOnIndex(), 1);
+    table.edit();  // the key is found here: A
+    table.fieldByName("B").setAsInteger(21);
+    table.post();
+
+    db.execute("DROP INDEX [IX] ON [V]");
+    db.execute("CREATE INDEX [IX] ON [V] ([B])");
+    EXPECT_EQ(firstOnIndex(), 2);
+
+    // The key moves from A to B: an edit must find its row by B now. Were A still taken
+    // as the key, the row with A = 2 would be matched by a value it no longer has.
+    db.execute("DROP TABLE [V]");
+    db.execute("CREATE TABLE [V] ([A] INTEGER, [B] INTEGER PRIMARY KEY)");
+    db.execute("CREATE INDEX [IX] ON [V] ([B])");
+    db.execute("INSERT INTO V (A, B) VALUES (7, 10)");
+    db.execute("INSERT INTO V (A, B) VALUES (7, 20)");
+    EXPECT_EQ(firstOnIndex(), 7);
+    table.edit();
+    table.fieldByName("A").setAsInteger(8);
+    table.post();
+    table.close();
+    SqlDataset check(&db);
+    check.setCommandText("SELECT A FROM V ORDER BY B");
+    check.open();
+    EXPECT_EQ(check.fieldByName("A").asInteger(), 8);
+    check.next();
+    EXPECT_EQ(check.fieldByName("A").asInteger(), 7);
+    db.rollbackTrans();
+}
+
 }  // namespace
 }  // namespace zentra::db

@@ -1,0 +1,58 @@
+// A dataset finds a field by its name in any letter case, the first of a name when a
+// result repeats it, and the fields of its latest opening only.
+
+#include "platform/db/connection.h"
+#include "platform/db/field.h"
+#include "platform/db/sql_dataset.h"
+
+#include <QTemporaryDir>
+
+#include "tests/platform/db/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra::db {
+namespace {
+
+TEST(FieldNames, FoundInAnyCaseFirstOfANameAndOnlyOfTheLatestOpening)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Connection db;
+    db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("data.mdb"));
+    db.open();
+    db.execute(QStringLiteral("CREATE TABLE [G] ([ΌΝΟΜΑ] INTEGER, [όνομα] INTEGER, [Code] INTEGER, [Straße] INTEGER)"));
+    db.execute(QStringLiteral("CREATE TABLE [H] ([OTHER] INTEGER, [CODE] INTEGER)"));
+    db.execute(QStringLiteral("INSERT INTO H (OTHER, CODE) VALUES (5, 6)"));
+    SqlDataset q(&db);
+    q.setCommandText(QStringLiteral("SELECT * FROM G"));
+    q.open();
+    struct Case {
+        QString name;
+        int index;  // -1: none
+    };
+    const Case cases[] = {
+        {QStringLiteral("όνομα"), 0},     // the first of the two the case-blind comparison matches
+        {QStringLiteral("ΌΝΟΜΑ"), 0},     //
+        {QStringLiteral("CODE"), 2},      //
+        {QStringLiteral("code"), 2},      //
+        {QStringLiteral("STRASSE"), -1},  // a fold that changes the length is no match
+        {QStringLiteral("STRAßE"), 3},    //
+        {QStringLiteral("Cod"), -1},      //
+        {QString(), -1},                  //
+    };
+    for (const Case& c : cases) {
+        Field* found = q.findField(c.name);
+        EXPECT_EQ(found ? found->index() : -1, c.index) << c.name.toStdString();
+    }
+    q.close();
+    EXPECT_EQ(q.findField(QStringLiteral("CODE")), nullptr);
+    q.setCommandText(QStringLiteral("SELECT * FROM H"));
+    q.open();
+    ASSERT_NE(q.findField(QStringLiteral("code")), nullptr);
+    EXPECT_EQ(q.findField(QStringLiteral("code"))->asInteger(), 6);
+    EXPECT_EQ(q.findField(QStringLiteral("ΌΝΟΜΑ")), nullptr);
+}
+
+}  // namespace
+}  // namespace zentra::db
