@@ -99,7 +99,8 @@ TZFlatTable* offlineCopy(TSTable& t)
 
 void trace(const char* text, const TSTable& t)
 {
-    if (PostTraceFlag.load() != 1)
+    // The line is built only for a log that writes it: every post sets the flag.
+    if (PostTraceFlag.load() != 1 || LogLevel() == 0)
         return;
     LogTrace(QLatin1String(text) + t.name);
 }
