@@ -41,6 +41,13 @@ QString recordFormOf(const TDataPanel& group)
     return main ? main->name.toUpper() + QStringLiteral("_E.FM") : QString();
 }
 
+// Whether the list's form says itself what opening a row means (its double-click events).
+bool ListOpensRowsByEvents(const TDForm& form, const QString& listName)
+{
+    return form.HasFormEvent(QStringLiteral("Lst_DblClick"))
+           || form.HasFormEvent(listName + QStringLiteral("_DblClick"));
+}
+
 bool RecordFormFileExists(TDForm& list, const QString& file)
 {
     FormFileLocation location;
@@ -72,8 +79,7 @@ void TDList::OpenCurrentRecord()
     if (!BrowsesRecords() || !form || !RowHoldsRecord(m_cursorRow))
         return;
     // A form that says what opening a row means (its double-click events) is asked first.
-    if (form->HasFormEvent(QStringLiteral("Lst_DblClick"))
-        || form->HasFormEvent(Name() + QStringLiteral("_DblClick"))) {
+    if (ListOpensRowsByEvents(*form, Name())) {
         FireListEvents(*this, ListEvent::DblClick, m_grid->Col(), m_cursorRow,
                        m_grid->Cells(m_grid->Col(), m_cursorRow));
         return;
@@ -116,9 +122,7 @@ bool TDList::OpensRecordForm() const
     TDataPanel* group = Group();
     if (!form || !group)
         return false;
-    return form->HasFormEvent(QStringLiteral("Lst_DblClick"))
-           || form->HasFormEvent(Name() + QStringLiteral("_DblClick"))
-           || RecordFormFileExists(*form, recordFormOf(*group));
+    return ListOpensRowsByEvents(*form, Name()) || RecordFormFileExists(*form, recordFormOf(*group));
 }
 
 bool TDList::DeleteCurrentRecord()
@@ -162,8 +166,14 @@ bool TDList::deleteThroughRecordForm(const QString& key)
     const TRef<TDForm> record(appl.FormOpenedLast);
     if (!record || record.get() == form)
         return false;  // it did not open: the open said why
-    const bool forTheRow = record->Mode() == TTask::ptEdit && !record->DataGroups().empty()
-                           && record->DataGroups().front()->LinkValue == key;
+    // What a double-click event opens is the script's choice: only a form editing this
+    // very record of this table is turned into its deletion.
+    const TDataPanel* opened = record->DataGroups().empty() ? nullptr : record->DataGroups().front();
+    const TSTable* openedTable = opened ? opened->TableAt(0) : nullptr;
+    const TSTable* listTable = Group() ? Group()->TableAt(0) : nullptr;
+    const bool forTheRow = record->Mode() == TTask::ptEdit && openedTable && listTable
+                           && openedTable->name.compare(listTable->name, Qt::CaseInsensitive) == 0
+                           && (opened->LinkValue == key || opened->GetFieldText(rowKeyField()) == key);
     if (!forTheRow) {
         runtime->CloseForm(record.get(), FormCloseRequest{});
         m_editError = form->Translate(QStringLiteral("its form did not open for it"));

@@ -9,7 +9,8 @@
 // post their stock rows and, through their goods' accounting categories, the sales and VAT
 // rows the "Ledger" list shows; a changed quantity moves them. A receipt covers an invoice;
 // an invoice dated outside the fiscal year or in the locked part of the journal is refused
-// with the check's message and writes nothing.
+// with the check's message and writes nothing. Deleted from the "Invoices" list it goes with
+// its lines and books, or, its journal locked, is refused and stays whole.
 // The forms are pictured into the test output folder.
 
 #include "builtins/form_access.h"
