@@ -240,9 +240,13 @@ public:
     void OpenCurrentRecord();
     // A new record in the table's record form (a tree: a child of the current record).
     void NewRecord() override;
-    // The current record deleted from the group's table once the user confirms; the
-    // record below it becomes current. False when nothing was deleted.
+    // The current record deleted once the user confirms, through the record form Enter
+    // opens (so its lines go with it and its table events run); the record below it
+    // becomes current. False when nothing was deleted.
     bool DeleteCurrentRecord() override;
+    // Whether Enter opens a record form: the form's double-click events or the table's
+    // record form file.
+    bool OpensRecordForm() const;
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -294,6 +298,10 @@ private:
     void showKey(const QString& key, int offset);
     // The rows read again, then showKey.
     void rereadKeeping(const QString& key, int offset);
+    // The deletion of DeleteCurrentRecord once asked: the record form saving it as a
+    // deletion, or, for a table with no record form, one DELETE statement.
+    bool deleteThroughRecordForm(const QString& key);
+    bool deleteByStatement(const QString& key);
     // The ORDER BY of the sorted columns, names taken from the rows; empty for none.
     QString sortOrderText(db::Dataset& rows) const;
     // A reopened group: the list's filters and sort put back on its new statement and the

@@ -2,16 +2,25 @@
 // record form for a new one, Delete removes the current record once the user confirms,
 // and "Show All" takes every filter away. The keys, the right-click menu and the form's
 // menu all come here.
+//
+// A record is deleted through its record form, as that form deletes it: the form's save
+// sends the record and its lines as deletions, so the server raises the table events
+// (and unposts a posted document) in one transaction, and a refusal deletes nothing.
 
 #include "controls/dlist.h"
 
 #include "controls/dlist_events.h"
 #include "controls/list_grid.h"
 #include "controls/list_sql.h"
+#include "core/appl.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
+#include "forms/form_file.h"
+#include "forms/form_records.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -30,6 +39,22 @@ QString recordFormOf(const TDataPanel& group)
 {
     const TSTable* main = group.TableAt(0);
     return main ? main->name.toUpper() + QStringLiteral("_E.FM") : QString();
+}
+
+// Whether the list's form says itself what opening a row means (its double-click events).
+bool ListOpensRowsByEvents(const TDForm& form, const QString& listName)
+{
+    return form.HasFormEvent(QStringLiteral("Lst_DblClick"))
+           || form.HasFormEvent(listName + QStringLiteral("_DblClick"));
+}
+
+bool RecordFormFileExists(TDForm& list, const QString& file)
+{
+    FormFileLocation location;
+    location.ResourceName = file;
+    if (TZThread* session = list.Session(); session && session->Application)
+        location.Folder = session->Application->ResourceFolder;
+    return !file.isEmpty() && !location.FormPath().isEmpty();
 }
 
 }  // namespace
@@ -54,8 +79,7 @@ void TDList::OpenCurrentRecord()
     if (!BrowsesRecords() || !form || !RowHoldsRecord(m_cursorRow))
         return;
     // A form that says what opening a row means (its double-click events) is asked first.
-    if (form->HasFormEvent(QStringLiteral("Lst_DblClick"))
-        || form->HasFormEvent(Name() + QStringLiteral("_DblClick"))) {
+    if (ListOpensRowsByEvents(*form, Name())) {
         FireListEvents(*this, ListEvent::DblClick, m_grid->Col(), m_cursorRow,
                        m_grid->Cells(m_grid->Col(), m_cursorRow));
         return;
@@ -92,6 +116,15 @@ void TDList::NewRecord()
     runFormCommand(QStringLiteral("call OpenFormTop(") + arguments.join(u',') + u')');
 }
 
+bool TDList::OpensRecordForm() const
+{
+    TDForm* form = Form();
+    TDataPanel* group = Group();
+    if (!form || !group)
+        return false;
+    return ListOpensRowsByEvents(*form, Name()) || RecordFormFileExists(*form, recordFormOf(*group));
+}
+
 bool TDList::DeleteCurrentRecord()
 {
     TDataPanel* group = Group();
@@ -109,6 +142,61 @@ bool TDList::DeleteCurrentRecord()
     if (next.isEmpty())
         next = KeyOfRow(m_cursorRow - 1);
     const int offset = std::max(m_cursorRow - m_topDataRow, 0);
+    const TRef<TDList> alive(this);
+    const bool deleted = OpensRecordForm() ? deleteThroughRecordForm(key) : deleteByStatement(key);
+    if (!alive || !deleted)
+        return false;
+    LogNotice(QStringLiteral("%1: the record %2 was deleted from the list %3").arg(form->ResourceName(), key, Name()));
+    if (Group() == group)
+        rereadKeeping(next, offset);
+    return true;
+}
+
+bool TDList::deleteThroughRecordForm(const QString& key)
+{
+    TDForm* form = Form();
+    FormRuntime* runtime = form ? form->Runtime() : nullptr;
+    if (!runtime)
+        return false;
+    // The form Enter opens on the row, opened for the row's record and then turned into
+    // its deletion: the user has answered the one question already.
+    TDAppl& appl = runtime->Appl();
+    appl.FormOpenedLast = nullptr;
+    OpenCurrentRecord();
+    const TRef<TDForm> record(appl.FormOpenedLast);
+    if (!record || record.get() == form)
+        return false;  // it did not open: the open said why
+    // What a double-click event opens is the script's choice: only a form editing this
+    // very record of this table is turned into its deletion.
+    const TDataPanel* opened = record->DataGroups().empty() ? nullptr : record->DataGroups().front();
+    const TSTable* openedTable = opened ? opened->TableAt(0) : nullptr;
+    const TSTable* listTable = Group() ? Group()->TableAt(0) : nullptr;
+    const bool forTheRow = record->Mode() == TTask::ptEdit && openedTable && listTable
+                           && openedTable->name.compare(listTable->name, Qt::CaseInsensitive) == 0
+                           && (opened->LinkValue == key || opened->GetFieldText(rowKeyField()) == key);
+    if (!forTheRow) {
+        runtime->CloseForm(record.get(), FormCloseRequest{});
+        m_editError = form->Translate(QStringLiteral("its form did not open for it"));
+        form->ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
+                              {form->Translate(QStringLiteral("The record was not deleted:")), m_editError});
+        return false;
+    }
+    MarkRecordForDeletion(*record);
+    if (runtime->CloseForm(record.get(), FormCloseRequest{.Save = true, .DeletionAgreed = true}))
+        return true;
+    // Refused: the save has shown why. The form, which the user never asked for, goes
+    // without saving; the record and its lines stay as they were.
+    LogTrace(QStringLiteral("the list %1 deleted no record: its form's save was refused").arg(Name()));
+    if (record)
+        runtime->CloseForm(record.get(), FormCloseRequest{});
+    return false;
+}
+
+bool TDList::deleteByStatement(const QString& key)
+{
+    // A table without a record form has no lines a form would take: its row goes by itself.
+    TDataPanel* group = Group();
+    TDForm* form = Form();
     try {
         const list_sql::Statement statement = list_sql::Delete(list_sql::UniqueTarget(*group), key);
         TZQuery query(group->Host().Session());
@@ -124,8 +212,6 @@ bool TDList::DeleteCurrentRecord()
                               {form->Translate(QStringLiteral("The record was not deleted:")), m_editError});
         return false;
     }
-    LogNotice(QStringLiteral("%1: the record %2 was deleted from the list %3").arg(form->ResourceName(), key, Name()));
-    rereadKeeping(next, offset);
     return true;
 }
 

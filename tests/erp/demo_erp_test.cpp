@@ -10,7 +10,8 @@
 // post their stock rows and, through their goods' accounting categories, the sales and VAT
 // rows the "Ledger" list shows; a changed quantity moves them. A receipt covers an invoice;
 // an invoice dated outside the fiscal year or in the locked part of the journal is refused
-// with the check's message and writes nothing.
+// with the check's message and writes nothing. Deleted from the "Invoices" list it goes with
+// its lines and books, or, its journal locked, is refused and stays whole.
 // The forms are pictured into the test output folder.
 
 #include "builtins/form_access.h"
@@ -451,6 +452,92 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
             erp.picture(*invoice, QStringLiteral("demo_erp_refused.png"));
             appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, invoice);
         }
+        return 0;
+    });
+}
+
+// Deleted from the "Invoices" list, the invoice goes as its form deletes it: its lines and
+// every ledger, partner and company row with it, the balance back; a delete the posting
+// refuses (its journal locked) is shown and deletes nothing.
+TEST(DemoErp, AnInvoiceDeletedFromItsListTakesItsBooksAlongOrStaysWhenRefused)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Erp-Pw")));
+    auto messages = std::make_shared<YesSayer>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        const QString database = demo.root.filePath("demo/DEMO.sqlite");
+        ErpDemo erp(appl, *messages, database);
+        if (!clickErpMenu(appl, QStringLiteral("Invoice"))) {
+            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoice\"";
+            return 0;
+        }
+        TDForm* invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
+        if (!invoice)
+            return 0;
+        erp.typeHeader(*invoice, QString(), QStringLiteral("1/12/2026"), QStringLiteral("Alpha"), QStringLiteral("100"),
+                       QStringLiteral("24"), QStringLiteral("124"));
+        for (const auto& [row, quantity, goods, price] : {std::tuple{0, "2", "Esp", "37"}, {1, "5", "Paper", "5,2"}})
+            if (!erp.typeLine(*invoice, row, QLatin1String(quantity), QLatin1String(goods), QLatin1String(price)))
+                return 0;
+        click(*invoice, "SaveButton");
+        const QString key = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
+        const char* const books[] = {"OV_EVENT",      "OV_KE_GOOD", "OV_K_GOOD",   "OV_K_ACCOUNT",
+                                     "OV_K_BUSINESS", "OV_ECOMP",   "OV_EVENT_CUR"};
+        const auto counts = [&] {
+            std::string all;
+            for (const char* table : books)
+                all += erp.text(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) + ' ';
+            return all;
+        };
+        const std::string posted = counts();
+        EXPECT_EQ(erp.balances(), "2|124.0|0.0|124.0|0.0") << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(erp.ledger(key), "30.00|124.0|0.0;70.00|0.0|100.0;54.00|0.0|24.0");
+
+        if (!clickErpMenu(appl, QStringLiteral("Invoices"))) {
+            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoices\"";
+            return 0;
+        }
+        TDForm* invoices = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_B.FM"));
+        if (!invoices)
+            return 0;
+        EXPECT_EQ(shownRows(*invoices, {1, 2, 3, 4}), "1/12/2026|1|Alpha Ltd|124,00");
+        const auto setJournalClosing = [&](const char* day) {
+            db::Connection connection;
+            connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
+            connection.open();
+            connection.execute(QStringLiteral("UPDATE HMER_XRHSHS SET KLEISIMO = '%1'").arg(QLatin1String(day)));
+        };
+
+        // The journal locked up to the end of the year: Delete on the row, answered yes, is
+        // refused with the posting's message and every row of the invoice stays.
+        setJournalClosing("2026-12-31");
+        messages->asked.clear();
+        messages->shown.clear();
+        FirstDataList(*invoices)->Grid()->DefaultKeyDown(VK_DELETE, 0);
+        EXPECT_EQ(messages->asked, QStringList{"QUESTION_TO_PROCEED_DELETION"});
+        EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("Το Ημερολόγιο έχει κλειδωμένη την")))
+            << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr);
+        EXPECT_EQ(counts(), posted);
+        EXPECT_EQ(erp.ledger(key), "30.00|124.0|0.0;70.00|0.0|100.0;54.00|0.0|24.0");
+        EXPECT_EQ(erp.balances(), "2|124.0|0.0|124.0|0.0");
+        EXPECT_EQ(shownRows(*invoices, {1, 2, 3, 4}), "1/12/2026|1|Alpha Ltd|124,00");
+
+        // Open again: Records › Delete on the row, answered yes, takes the invoice, its lines
+        // and every row it posted, and the customer's balance goes back to nothing.
+        setJournalClosing("2026-03-31");
+        messages->asked.clear();
+        messages->shown.clear();
+        if (!clickFormMenu(*invoices, QStringLiteral("Records"), QStringLiteral("Delete"))) {
+            ADD_FAILURE() << "the invoices' menu has no entry \"Delete\"";
+            return 0;
+        }
+        EXPECT_EQ(messages->asked, QStringList{"QUESTION_TO_PROCEED_DELETION"});
+        EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr);
+        EXPECT_EQ(counts(), "0 0 0 0 0 0 0 ");
+        EXPECT_EQ(erp.balances(), "2|0.0|0.0|0.0|0.0");
+        EXPECT_EQ(shownRows(*invoices, {1, 2, 3, 4}), "");
         return 0;
     });
 }
