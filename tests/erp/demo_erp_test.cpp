@@ -174,6 +174,19 @@ public:
         EXPECT_NE(form, nullptr) << file.toStdString() << " did not open: " << messages.shown.join('\n').toStdString();
         return form;
     }
+    // The form an entry of the main window's "ERP" menu opens, clicked as the user does;
+    // null, with the failure said, when the entry or the form is missing.
+    TDForm* openFromMenu(const QString& caption, const QString& file)
+    {
+        if (!clickErpMenu(appl, caption)) {
+            ADD_FAILURE() << "the main window's ERP menu has no entry \"" << caption.toStdString() << '"';
+            return nullptr;
+        }
+        TDForm* form = appl.Services.FindFormByResName(file);
+        if (!form)
+            ADD_FAILURE() << file.toStdString() << " did not open: " << messages.shown.join('\n').toStdString();
+        return form;
+    }
     TDForm* openInvoice(const char* mode, const QString& key)
     {
         return open(QStringLiteral("call OpenFormTop(\"%1\",\"OV_INVOICE_E.FM;CP=Invoice\",\"WORK.OV_EVENT\",\"1\","
@@ -268,15 +281,9 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
 
         // A new invoice from the ERP menu, with two goods lines; its number is the next of
         // its type, shown as the form opens.
-        if (!clickErpMenu(appl, QStringLiteral("Invoice"))) {
-            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoice\"";
+        TDForm* invoice = erp.openFromMenu(QStringLiteral("Invoice"), QStringLiteral("OV_INVOICE_E.FM"));
+        if (!invoice)
             return 0;
-        }
-        TDForm* invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
-        if (!invoice) {
-            ADD_FAILURE() << "the invoice did not open: " << messages->shown.join('\n').toStdString();
-            return 0;
-        }
         const QString e = QStringLiteral("OV_EVENT");
         const auto shownNumber = [&](TDForm& form) {
             TEdit1* number = fieldOf(form, e, QStringLiteral("NUMBER"));
@@ -306,15 +313,9 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         EXPECT_EQ(erp.text(QStringLiteral("SELECT AUTONUM FROM OV_T_EVENT WHERE OV_T_EVENT = 1")), "2");
 
         // The saved invoice in the "Invoices" list, with its number; a double click opens it.
-        if (!clickErpMenu(appl, QStringLiteral("Invoices"))) {
-            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoices\"";
+        TDForm* invoices = erp.openFromMenu(QStringLiteral("Invoices"), QStringLiteral("OV_INVOICE_B.FM"));
+        if (!invoices)
             return 0;
-        }
-        TDForm* invoices = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_B.FM"));
-        if (!invoices) {
-            ADD_FAILURE() << "the invoices did not open: " << messages->shown.join('\n').toStdString();
-            return 0;
-        }
         EXPECT_EQ(shownRows(*invoices, {1, 2, 3, 4}), "1/12/2026|1|Alpha Ltd|124,00");
         erp.picture(*invoices, QStringLiteral("demo_erp_invoices.png"));
         doubleClickRow(*invoices, 0);
@@ -336,15 +337,9 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         EXPECT_EQ(shownRows(*invoices, {1, 2, 3, 4}), "1/12/2026|1|Beta SA|124,00");
 
         // The partner balance list shows it.
-        if (clickErpMenu(appl, QStringLiteral("Partner balance"))) {
-            if (TDForm* list = appl.Services.FindFormByResName(QStringLiteral("OV_PARTBAL_B.FM"))) {
-                erp.picture(*list, QStringLiteral("demo_erp_partner_balance.png"));
-                appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, list);
-            } else {
-                ADD_FAILURE() << "the partner balance did not open";
-            }
-        } else {
-            ADD_FAILURE() << "the main window's ERP menu has no entry \"Partner balance\"";
+        if (TDForm* list = erp.openFromMenu(QStringLiteral("Partner balance"), QStringLiteral("OV_PARTBAL_B.FM"))) {
+            erp.picture(*list, QStringLiteral("demo_erp_partner_balance.png"));
+            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, list);
         }
 
         // Found again with Enter on its row and deleted from the form's menu, which asks
@@ -394,15 +389,9 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
             return 0;
         click(*invoice, "SaveButton");
 
-        if (!clickErpMenu(appl, QStringLiteral("Receipt"))) {
-            ADD_FAILURE() << "the main window's ERP menu has no entry \"Receipt\"";
+        TDForm* receipt = erp.openFromMenu(QStringLiteral("Receipt"), QStringLiteral("OV_RECEIPT_E.FM"));
+        if (!receipt)
             return 0;
-        }
-        TDForm* receipt = appl.Services.FindFormByResName(QStringLiteral("OV_RECEIPT_E.FM"));
-        if (!receipt) {
-            ADD_FAILURE() << "the receipt did not open: " << messages->shown.join('\n').toStdString();
-            return 0;
-        }
         erp.typeHeader(*receipt, QStringLiteral("1"), QStringLiteral("3/12/2026"), QStringLiteral("Gamma"),
                        QStringLiteral("1240"), QStringLiteral("0"), QStringLiteral("1240"));
         // Tab from the last field goes on to Save, the next in the Enter order.
@@ -467,11 +456,7 @@ TEST(DemoErp, AnInvoiceDeletedFromItsListTakesItsBooksAlongOrStaysWhenRefused)
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         const QString database = demo.root.filePath("demo/DEMO.sqlite");
         ErpDemo erp(appl, *messages, database);
-        if (!clickErpMenu(appl, QStringLiteral("Invoice"))) {
-            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoice\"";
-            return 0;
-        }
-        TDForm* invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
+        TDForm* invoice = erp.openFromMenu(QStringLiteral("Invoice"), QStringLiteral("OV_INVOICE_E.FM"));
         if (!invoice)
             return 0;
         erp.typeHeader(*invoice, QString(), QStringLiteral("1/12/2026"), QStringLiteral("Alpha"), QStringLiteral("100"),
@@ -493,11 +478,7 @@ TEST(DemoErp, AnInvoiceDeletedFromItsListTakesItsBooksAlongOrStaysWhenRefused)
         EXPECT_EQ(erp.balances(), "2|124.0|0.0|124.0|0.0") << messages->shown.join('\n').toStdString();
         EXPECT_EQ(erp.ledger(key), "30.00|124.0|0.0;70.00|0.0|100.0;54.00|0.0|24.0");
 
-        if (!clickErpMenu(appl, QStringLiteral("Invoices"))) {
-            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoices\"";
-            return 0;
-        }
-        TDForm* invoices = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_B.FM"));
+        TDForm* invoices = erp.openFromMenu(QStringLiteral("Invoices"), QStringLiteral("OV_INVOICE_B.FM"));
         if (!invoices)
             return 0;
         EXPECT_EQ(shownRows(*invoices, {1, 2, 3, 4}), "1/12/2026|1|Alpha Ltd|124,00");
@@ -555,15 +536,9 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
     auto messages = std::make_shared<YesSayer>();
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
-        if (!clickErpMenu(appl, QStringLiteral("Invoice"))) {
-            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoice\"";
+        TDForm* invoice = erp.openFromMenu(QStringLiteral("Invoice"), QStringLiteral("OV_INVOICE_E.FM"));
+        if (!invoice)
             return 0;
-        }
-        TDForm* invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
-        if (!invoice) {
-            ADD_FAILURE() << "the invoice did not open: " << messages->shown.join('\n').toStdString();
-            return 0;
-        }
         // Espresso (coffee) and cups (supplies): two categories whose sales kind posts to the
         // same sales and VAT accounts, so each account gets one row.
         erp.typeHeader(*invoice, QStringLiteral("7"), QStringLiteral("4/12/2026"), QStringLiteral("Alpha"), QString(),
@@ -587,16 +562,10 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
         EXPECT_EQ(erp.balances(), "2|86.8|0.0|86.8|0.0");
 
         // The "Ledger" list shows the customer's debit and the sales and VAT credits.
-        if (!clickErpMenu(appl, QStringLiteral("Ledger"))) {
-            ADD_FAILURE() << "the main window's ERP menu has no entry \"Ledger\"";
-            return 0;
-        }
-        if (TDForm* list = appl.Services.FindFormByResName(QStringLiteral("OV_LEDGER_B.FM"))) {
+        if (TDForm* list = erp.openFromMenu(QStringLiteral("Ledger"), QStringLiteral("OV_LEDGER_B.FM"))) {
             EXPECT_EQ(ledgerListRows(*list), "30.00|86,80|0,00;70.00|0,00|70,00;54.00|0,00|16,80");
             erp.picture(*list, QStringLiteral("demo_erp_goods_ledger.png"));
             appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, list);
-        } else {
-            ADD_FAILURE() << "the ledger did not open: " << messages->shown.join('\n').toStdString();
         }
 
         // Five espresso instead of three: the line's value and the totals follow as the
@@ -651,15 +620,9 @@ TEST(DemoErp, AnInvoiceWorksOutItsLinesAndTotalsAsTheUserTypes)
     auto messages = std::make_shared<YesSayer>();
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
-        if (!clickErpMenu(appl, QStringLiteral("Invoice"))) {
-            ADD_FAILURE() << "the main window's ERP menu has no entry \"Invoice\"";
+        TDForm* invoice = erp.openFromMenu(QStringLiteral("Invoice"), QStringLiteral("OV_INVOICE_E.FM"));
+        if (!invoice)
             return 0;
-        }
-        TDForm* invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
-        if (!invoice) {
-            ADD_FAILURE() << "the invoice did not open: " << messages->shown.join('\n').toStdString();
-            return 0;
-        }
         const QString line = QStringLiteral("OV_KE_GOOD"), header = QStringLiteral("OV_EVENT");
         auto shown = [&](const QString& table, const char* name, int row = -1) {
             TEdit1* field = fieldOf(*invoice, table, QLatin1String(name), row);
