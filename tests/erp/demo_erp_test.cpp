@@ -38,6 +38,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace zentra {
@@ -266,17 +268,26 @@ public:
     QString database;
 };
 
-TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
+// Runs `scenario` in the demo installed afresh and logged in (in process, offscreen), with
+// the ERP's driver and the keeper of what the program shows and asks.
+void RunErpDemo(const std::function<int(TDAppl&, ErpDemo&, YesSayer&)>& scenario)
 {
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Erp-Pw")));
     auto messages = std::make_shared<YesSayer>();
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
+        return scenario(appl, erp, *messages);
+    });
+}
+
+TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
+{
+    RunErpDemo([&](TDAppl& appl, ErpDemo& erp, YesSayer& messages) {
         if (AppFormatSettings().decimalSeparator != u',') {
             ADD_FAILURE() << "the application's format is not Greek: run with LC_ALL=el_GR.UTF-8";
             return 0;
         }
-        ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
         const std::string before = erp.balances();
 
         // A new invoice from the ERP menu, with two goods lines; its number is the next of
@@ -298,7 +309,7 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         erp.picture(*invoice, QStringLiteral("demo_erp_invoice.png"));
         click(*invoice, "SaveButton");
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
-            << messages->shown.join('\n').toStdString();
+            << messages.shown.join('\n').toStdString();
         const QString key = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
         EXPECT_EQ(
             erp.rows(QStringLiteral("OV_T_EVENT,NUMBER,BUSINESS_TO,TO_NAME,TOTAL_AMOUNT"), QStringLiteral("OV_EVENT")),
@@ -321,16 +332,16 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         doubleClickRow(*invoices, 0);
         invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
         if (!invoice) {
-            ADD_FAILURE() << "the double click opened no invoice: " << messages->shown.join('\n').toStdString();
+            ADD_FAILURE() << "the double click opened no invoice: " << messages.shown.join('\n').toStdString();
             return 0;
         }
-        EXPECT_EQ(invoice->Mode(), TTask::ptEdit) << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(invoice->Mode(), TTask::ptEdit) << messages.shown.join('\n').toStdString();
         EXPECT_EQ(shownNumber(*invoice), "1");
         // Another customer: the old customer's balance goes back, the list shows the new one.
         erp.typeHeader(*invoice, QString(), QString(), QStringLiteral("Beta"), QString(), QString(), QString());
         click(*invoice, "SaveButton");
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
-            << messages->shown.join('\n').toStdString();
+            << messages.shown.join('\n').toStdString();
         EXPECT_EQ(erp.ledger(key), "30.00|124.0|0.0;70.00|0.0|100.0;54.00|0.0|24.0");
         EXPECT_EQ(erp.balances(), "2|0.0|0.0|0.0|0.0;3|124.0|0.0|124.0|0.0");
         EXPECT_EQ(erp.rows(QStringLiteral("NUMBER,BUSINESS_TO"), QStringLiteral("OV_EVENT")), "1|3");
@@ -347,19 +358,19 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
         FirstDataList(*invoices)->Grid()->DefaultKeyDown(VK_RETURN, 0);
         invoice = appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM"));
         if (!invoice) {
-            ADD_FAILURE() << "Enter opened no invoice: " << messages->shown.join('\n').toStdString();
+            ADD_FAILURE() << "Enter opened no invoice: " << messages.shown.join('\n').toStdString();
             return 0;
         }
         EXPECT_EQ(shownNumber(*invoice), "1");
-        messages->asked.clear();
+        messages.asked.clear();
         if (!clickFormMenu(*invoice, QStringLiteral("Records"), QStringLiteral("Delete record"))) {
             ADD_FAILURE() << "the invoice's menu has no entry \"Delete record\"";
             return 0;
         }
-        EXPECT_EQ(messages->asked, QStringList{"QUESTION_TO_PROCEED_DELETION"});
+        EXPECT_EQ(messages.asked, QStringList{"QUESTION_TO_PROCEED_DELETION"});
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr);
         EXPECT_EQ(erp.text(QStringLiteral("SELECT COUNT(*) FROM OV_EVENT")), "0")
-            << messages->shown.join('\n').toStdString();
+            << messages.shown.join('\n').toStdString();
         for (const char* ledger :
              {"OV_K_ACCOUNT", "OV_K_BUSINESS", "OV_ECOMP", "OV_EVENT_CUR", "OV_KE_GOOD", "OV_K_GOOD"})
             EXPECT_EQ(erp.text(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(ledger))), "0") << ledger;
@@ -372,11 +383,7 @@ TEST(DemoErp, AnInvoiceIsEnteredChangedAndDeletedAndItsBooksFollow)
 
 TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
 {
-    test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Erp-Pw")));
-    auto messages = std::make_shared<YesSayer>();
-    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
-        ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
+    RunErpDemo([&](TDAppl& appl, ErpDemo& erp, YesSayer& messages) {
         TDForm* invoice = erp.open(QStringLiteral("call OpenFormTop(\"ptAppend\",\"OV_INVOICE_E.FM;CP=Invoice\","
                                                   "\"WORK.OV_EVENT\",\"1\",\"=OV_EVENT\")"),
                                    QStringLiteral("OV_INVOICE_E.FM"));
@@ -405,7 +412,7 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
         }
         erp.picture(*receipt, QStringLiteral("demo_erp_receipt.png"));
         click(*receipt, "SaveButton");
-        EXPECT_EQ(erp.balances(), "4|1240.0|1240.0|0.0|0.0") << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(erp.balances(), "4|1240.0|1240.0|0.0|0.0") << messages.shown.join('\n').toStdString();
         EXPECT_EQ(erp.rows(QStringLiteral("OV_ACCOUNT,SUM(DEBIT),SUM(GREDIT)"),
                            QStringLiteral("OV_K_ACCOUNT GROUP BY OV_ACCOUNT ORDER BY OV_ACCOUNT")),
                   "30.00|1240.0|1240.0;38.00|1240.0|0.0;54.00|0.0|240.0;70.00|0.0|1000.0");
@@ -423,7 +430,7 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
         };
         for (const Refusal& r : refusals) {
             SCOPED_TRACE(r.date);
-            messages->shown.clear();
+            messages.shown.clear();
             invoice = erp.open(QStringLiteral("call OpenFormTop(\"ptAppend\",\"OV_INVOICE_E.FM;CP=Invoice\","
                                               "\"WORK.OV_EVENT\",\"1\",\"=OV_EVENT\")"),
                                QStringLiteral("OV_INVOICE_E.FM"));
@@ -433,8 +440,8 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
                            QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10"));
             click(*invoice, "SaveButton");
             EXPECT_NE(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr);
-            EXPECT_TRUE(messages->shown.join('\n').contains(QString::fromUtf8(r.message)))
-                << messages->shown.join('\n').toStdString();
+            EXPECT_TRUE(messages.shown.join('\n').contains(QString::fromUtf8(r.message)))
+                << messages.shown.join('\n').toStdString();
             EXPECT_EQ(erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_EVENT")), events) << "an event was written";
             EXPECT_EQ(erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_K_ACCOUNT")), rows)
                 << "ledger rows were written";
@@ -450,12 +457,8 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
 // refuses (its journal locked) is shown and deletes nothing.
 TEST(DemoErp, AnInvoiceDeletedFromItsListTakesItsBooksAlongOrStaysWhenRefused)
 {
-    test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Erp-Pw")));
-    auto messages = std::make_shared<YesSayer>();
-    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
-        const QString database = demo.root.filePath("demo/DEMO.sqlite");
-        ErpDemo erp(appl, *messages, database);
+    RunErpDemo([&](TDAppl& appl, ErpDemo& erp, YesSayer& messages) {
+        const QString database = erp.database;
         TDForm* invoice = erp.openFromMenu(QStringLiteral("Invoice"), QStringLiteral("OV_INVOICE_E.FM"));
         if (!invoice)
             return 0;
@@ -475,7 +478,7 @@ TEST(DemoErp, AnInvoiceDeletedFromItsListTakesItsBooksAlongOrStaysWhenRefused)
             return all;
         };
         const std::string posted = counts();
-        EXPECT_EQ(erp.balances(), "2|124.0|0.0|124.0|0.0") << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(erp.balances(), "2|124.0|0.0|124.0|0.0") << messages.shown.join('\n').toStdString();
         EXPECT_EQ(erp.ledger(key), "30.00|124.0|0.0;70.00|0.0|100.0;54.00|0.0|24.0");
 
         TDForm* invoices = erp.openFromMenu(QStringLiteral("Invoices"), QStringLiteral("OV_INVOICE_B.FM"));
@@ -492,12 +495,12 @@ TEST(DemoErp, AnInvoiceDeletedFromItsListTakesItsBooksAlongOrStaysWhenRefused)
         // The journal locked up to the end of the year: Delete on the row, answered yes, is
         // refused with the posting's message and every row of the invoice stays.
         setJournalClosing("2026-12-31");
-        messages->asked.clear();
-        messages->shown.clear();
+        messages.asked.clear();
+        messages.shown.clear();
         FirstDataList(*invoices)->Grid()->DefaultKeyDown(VK_DELETE, 0);
-        EXPECT_EQ(messages->asked, QStringList{"QUESTION_TO_PROCEED_DELETION"});
-        EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("Το Ημερολόγιο έχει κλειδωμένη την")))
-            << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(messages.asked, QStringList{"QUESTION_TO_PROCEED_DELETION"});
+        EXPECT_TRUE(messages.shown.join('\n').contains(QStringLiteral("Το Ημερολόγιο έχει κλειδωμένη την")))
+            << messages.shown.join('\n').toStdString();
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr);
         EXPECT_EQ(counts(), posted);
         EXPECT_EQ(erp.ledger(key), "30.00|124.0|0.0;70.00|0.0|100.0;54.00|0.0|24.0");
@@ -507,14 +510,14 @@ TEST(DemoErp, AnInvoiceDeletedFromItsListTakesItsBooksAlongOrStaysWhenRefused)
         // Open again: Records › Delete on the row, answered yes, takes the invoice, its lines
         // and every row it posted, and the customer's balance goes back to nothing.
         setJournalClosing("2026-03-31");
-        messages->asked.clear();
-        messages->shown.clear();
+        messages.asked.clear();
+        messages.shown.clear();
         if (!clickFormMenu(*invoices, QStringLiteral("Records"), QStringLiteral("Delete"))) {
             ADD_FAILURE() << "the invoices' menu has no entry \"Delete\"";
             return 0;
         }
-        EXPECT_EQ(messages->asked, QStringList{"QUESTION_TO_PROCEED_DELETION"});
-        EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(messages.asked, QStringList{"QUESTION_TO_PROCEED_DELETION"});
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr);
         EXPECT_EQ(counts(), "0 0 0 0 0 0 0 ");
         EXPECT_EQ(erp.balances(), "2|0.0|0.0|0.0|0.0");
@@ -531,11 +534,7 @@ std::string ledgerListRows(TDForm& list)
 
 TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategory)
 {
-    test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Erp-Pw")));
-    auto messages = std::make_shared<YesSayer>();
-    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
-        ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
+    RunErpDemo([&](TDAppl& appl, ErpDemo& erp, YesSayer& messages) {
         TDForm* invoice = erp.openFromMenu(QStringLiteral("Invoice"), QStringLiteral("OV_INVOICE_E.FM"));
         if (!invoice)
             return 0;
@@ -549,7 +548,7 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
         erp.picture(*invoice, QStringLiteral("demo_erp_goods_invoice.png"));
         click(*invoice, "SaveButton");
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
-            << messages->shown.join('\n').toStdString();
+            << messages.shown.join('\n').toStdString();
         const QString key = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
         EXPECT_EQ(erp.rows(QStringLiteral("NET_AMOUNT,VAT_AMOUNT,TOTAL_AMOUNT"), QStringLiteral("OV_EVENT")),
                   "70.0|16.8|86.8");
@@ -594,7 +593,7 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
         EXPECT_EQ(shown(header, "TOTAL_AMOUNT"), "132,68");
         click(*invoice, "SaveButton");
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
-            << messages->shown.join('\n').toStdString();
+            << messages.shown.join('\n').toStdString();
         EXPECT_EQ(erp.stock(key), "1|1|5.0|92.5|70.00|54.00;2|1|10.0|14.5|70.00|54.00");
         EXPECT_EQ(erp.ledger(key), "30.00|132.68|0.0;70.00|0.0|107.0;54.00|0.0|25.68");
         EXPECT_EQ(erp.balances(), "2|132.68|0.0|132.68|0.0");
@@ -615,11 +614,7 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
 // are typed, the header the net, VAT and total of its lines, and the save posts them.
 TEST(DemoErp, AnInvoiceWorksOutItsLinesAndTotalsAsTheUserTypes)
 {
-    test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Erp-Pw")));
-    auto messages = std::make_shared<YesSayer>();
-    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
-        ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
+    RunErpDemo([&](TDAppl& appl, ErpDemo& erp, YesSayer& messages) {
         TDForm* invoice = erp.openFromMenu(QStringLiteral("Invoice"), QStringLiteral("OV_INVOICE_E.FM"));
         if (!invoice)
             return 0;
@@ -644,7 +639,7 @@ TEST(DemoErp, AnInvoiceWorksOutItsLinesAndTotalsAsTheUserTypes)
         // Saved with the last price still in focus: the totals take it first.
         click(*invoice, "SaveButton");
         EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
-            << messages->shown.join('\n').toStdString();
+            << messages.shown.join('\n').toStdString();
         const QString key = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
         EXPECT_EQ(erp.rows(QStringLiteral("NET_AMOUNT,VAT_AMOUNT,TOTAL_AMOUNT"), QStringLiteral("OV_EVENT")),
                   "1505.5|361.32|1866.82");
