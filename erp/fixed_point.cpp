@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void outOfRange()
 {
-    throw Exception(QStringLiteral("The amount is out of range"));
+    AmountOutOfRange();
 }
 
 qint64 checked(__int128 value)
@@ -82,8 +82,14 @@ qint64 powerOfTen(int n)
 
 }  // namespace
 
+void AmountOutOfRange()
+{
+    throw Exception(QStringLiteral("The amount is out of range"));
+}
+
 qint64 DivideHalfEven(__int128 n, qint64 d)
 {
+    Q_ASSERT(d > 0);
     __int128 q = n / d, r = n % d;
     if (r < 0) {  // towards minus infinity, so that the remainder counts up from 0
         q -= 1;
@@ -142,10 +148,11 @@ QString Amount::toText(int decimals) const
 {
     decimals = qBound(0, decimals, 4);
     const qint64 units = roundedTo(decimals).units();
-    const qint64 magnitude = units < 0 ? -units : units;
-    QString text = QString::number(magnitude / Scale);
+    // Unsigned, so that the most negative amount has a magnitude too.
+    const quint64 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
+    QString text = QString::number(magnitude / quint64(Scale));
     if (decimals > 0)
-        text += u'.' + QStringLiteral("%1").arg(magnitude % Scale, 4, 10, QLatin1Char('0')).left(decimals);
+        text += u'.' + QStringLiteral("%1").arg(magnitude % quint64(Scale), 4, 10, QLatin1Char('0')).left(decimals);
     return units < 0 ? u'-' + text : text;
 }
 

@@ -12,6 +12,9 @@
 
 namespace zentra::erp {
 
+// Raises "The amount is out of range".
+[[noreturn]] void AmountOutOfRange();
+
 class Amount {
 public:
     static constexpr qint64 Scale = 10000;
@@ -39,18 +42,30 @@ public:
     // The plain decimal text with that many decimals ("70.00"), rounded half to even.
     QString toText(int decimals) const;
 
-    constexpr Amount operator+(Amount o) const { return FromUnits(m_units + o.m_units); }
-    constexpr Amount operator-(Amount o) const { return FromUnits(m_units - o.m_units); }
-    constexpr Amount& operator+=(Amount o)
+    // Sums raise the range error rather than wrap: a ledger total that silently turned
+    // negative would balance entries that do not.
+    constexpr Amount operator+(Amount o) const
     {
-        m_units += o.m_units;
-        return *this;
+        qint64 sum = 0;
+        if (__builtin_add_overflow(m_units, o.m_units, &sum))
+            AmountOutOfRange();
+        return FromUnits(sum);
     }
+    constexpr Amount operator-(Amount o) const
+    {
+        qint64 difference = 0;
+        if (__builtin_sub_overflow(m_units, o.m_units, &difference))
+            AmountOutOfRange();
+        return FromUnits(difference);
+    }
+    constexpr Amount& operator+=(Amount o) { return *this = *this + o; }
     constexpr auto operator<=>(const Amount&) const = default;
 
 private:
     qint64 m_units = 0;
 };
+
+static_assert(Amount::Scale == 10000, "amounts are ten-thousandths: the decimal parser and toText assume four places");
 
 // n / d rounded to the nearest integer, halves to even (d > 0).
 qint64 DivideHalfEven(__int128 n, qint64 d);

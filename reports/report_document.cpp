@@ -72,6 +72,9 @@ bool ReportDocument::Impl::ensure(int index)
         return true;
     // Start from the latest page start known at or before the page: a page seen once costs
     // one move of the data, an unseen one the pages before it once.
+    // The first page's start is taken when the renderer is made; every later one as the
+    // page before it ends, so the list is never empty and never has a gap.
+    Q_ASSERT(!starts.empty());
     int page = std::min(index, int(starts.size()) - 1);
     try {
         if (livePage != page) {
@@ -83,6 +86,7 @@ bool ReportDocument::Impl::ensure(int index)
             livePage = page + 1;
             if (int(starts.size()) == page + 1)
                 starts.push_back(renderer->Save());
+            Q_ASSERT(int(starts.size()) >= page + 2);
             if (rendered.dataEnd)
                 lastPage = page;
             if (page == index) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace zentra::erp {
 namespace {
 
@@ -64,6 +66,19 @@ TEST(FixedPoint, ConversionByAFactorRoundsHalfToEven)
     EXPECT_EQ(DivideHalfEven(-15, 10), -2);
     EXPECT_EQ(DivideHalfEven(-25, 10), -2);
     EXPECT_ANY_THROW(Amount::FromDouble(1e300));
+}
+
+TEST(FixedPoint, SumsBeyondSixtyFourBitsRaiseRatherThanWrap)
+{
+    const Amount most = Amount::FromUnits(std::numeric_limits<qint64>::max());
+    const Amount least = Amount::FromUnits(std::numeric_limits<qint64>::min());
+    EXPECT_ANY_THROW(most + Amount::FromUnits(1));
+    EXPECT_ANY_THROW(least - Amount::FromUnits(1));
+    Amount total = most;
+    EXPECT_ANY_THROW(total += most);
+    EXPECT_EQ(total, most);  // a refused sum leaves the total as it was
+    EXPECT_ANY_THROW(most.convertedBy(20000));
+    EXPECT_EQ(least.toText(4), QStringLiteral("-922337203685477.5808"));
 }
 
 TEST(AccountLegs, ALegNetsItsAmountsIntoOneSide)
