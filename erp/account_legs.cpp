@@ -37,25 +37,10 @@ Rule ruleOf(const Record& holder, int leg)
 void writeRow(PostingRun& run, TableCopy& ledger, TSTable& event, const Rule& rule, const Side& side,
               const QString& accountKey, Amount debit, Amount credit, qint64 factor)
 {
-    const PostingNames& n = run.names;
-    TSTable& row = ledger.entry();
-    const QString eventKey = FieldText(event, n.eventKey);
-    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
-    ledger.append();
-    if (HasField(row, n.budgetFlag))
-        SetFieldText(row, n.budgetFlag, FieldText(event, n.budgetFlag));
-    SetFieldText(row, n.accountKey, accountKey);
-    SetFieldValue(row, dateColumn, FieldValue(event, dateColumn));
-    SetFieldText(row, n.eventKey, eventKey);
-    SetFieldText(row, n.companyKey, side.company);
-    SetFieldText(row, n.companyEntryKey, side.entry);
-    SetFieldText(row, n.currencyColumn, QString::number(side.currency));
-    SetFieldText(row, n.lineReason, side.reason);
-    SetFieldText(row, QStringLiteral("ARTH_NO"), ArticleLineText(eventKey, rule.suffix));
     const NettedAmounts net = NetLegAmounts(debit, credit, factor);
-    const int decimals = PatternDecimals(side.pattern);
-    SetFieldAmount(row, n.debit, net.debit, decimals);
-    SetFieldAmount(row, n.credit, net.credit, decimals);
+    AppendLedgerRow(run, ledger, event,
+                    {accountKey, side.company, side.entry, side.reason, rule.suffix, side.currency, net.debit,
+                     net.credit, PatternDecimals(side.pattern)});
     ledger.post();
 }
 
@@ -67,6 +52,28 @@ QString accountOf(PostingRun& run, const QString& key)
 }
 
 }  // namespace
+
+TSTable& AppendLedgerRow(PostingRun& run, TableCopy& ledger, TSTable& event, const LedgerRowValues& values)
+{
+    const PostingNames& n = run.names;
+    TSTable& row = ledger.entry();
+    const QString eventKey = FieldText(event, n.eventKey);
+    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    ledger.append();
+    if (HasField(row, n.budgetFlag))
+        SetFieldText(row, n.budgetFlag, FieldText(event, n.budgetFlag));
+    SetFieldText(row, n.accountKey, values.accountKey);
+    SetFieldValue(row, dateColumn, FieldValue(event, dateColumn));
+    SetFieldText(row, n.eventKey, eventKey);
+    SetFieldText(row, n.companyKey, values.company);
+    SetFieldText(row, n.companyEntryKey, values.entry);
+    SetFieldText(row, n.currencyColumn, QString::number(values.currency));
+    SetFieldText(row, n.lineReason, values.reason);
+    SetFieldText(row, QStringLiteral("ARTH_NO"), ArticleLineText(eventKey, values.suffix));
+    SetFieldAmount(row, n.debit, values.debit, values.decimals);
+    SetFieldAmount(row, n.credit, values.credit, values.decimals);
+    return row;
+}
 
 QString ArticleLineText(const QString& eventKey, const QString& suffix)
 {

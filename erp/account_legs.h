@@ -21,6 +21,17 @@ struct NettedAmounts {
 };
 NettedAmounts NetLegAmounts(Amount debit, Amount credit, qint64 factor);
 
+// The columns every row of the account ledger carries, whichever leg writes it.
+struct LedgerRowValues {
+    QString accountKey, company, entry, reason, suffix;
+    int currency = 0;
+    Amount debit, credit;  // already netted or converted
+    int decimals = 4;
+};
+// Appends a ledger row for the event with those columns set; the caller sets any columns
+// of its own leg and posts the row.
+TSTable& AppendLedgerRow(PostingRun& run, TableCopy& ledger, TSTable& event, const LedgerRowValues& values);
+
 // Writes the rows of leg 1 to 6 for the event (its table standing on the stored header)
 // through the open ledger copy; `eventType` is the type's record. Raises (1016) / (1017)
 // for a rule's missing account.

@@ -54,26 +54,13 @@ void writeRow(PostingRun& run, TableCopy& ledger, TSTable& event, const Secondar
               qint64 factor, const QString& suffix)
 {
     const PostingNames& n = run.names;
-    TSTable& row = ledger.entry();
-    const QString eventKey = FieldText(event, n.eventKey);
-    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
-    ledger.append();
-    if (HasField(row, n.budgetFlag))
-        SetFieldText(row, n.budgetFlag, FieldText(event, n.budgetFlag));
-    SetFieldText(row, n.eventKey, eventKey);
-    SetFieldText(row, n.accountKey, side.account);
-    SetFieldValue(row, dateColumn, FieldValue(event, dateColumn));
-    SetFieldText(row, n.lineReason, side.reason);
-    SetFieldText(row, n.companyKey, side.company);
-    SetFieldText(row, n.companyEntryKey, side.entry);
+    TSTable& row = AppendLedgerRow(run, ledger, event,
+                                   {side.account, side.company, side.entry, side.reason, suffix, side.currency,
+                                    amounts.debit.convertedBy(factor), amounts.credit.convertedBy(factor),
+                                    PatternDecimals(side.pattern)});
     SetFieldText(row, n.documentText,
                  PartnerDocumentText(FieldText(event, QStringLiteral("CODE")),
                                      FieldText(event, ReservedColumn(n.number, run.session.SqlFlavour))));
-    const int decimals = PatternDecimals(side.pattern);
-    SetFieldAmount(row, n.debit, amounts.debit.convertedBy(factor), decimals);
-    SetFieldAmount(row, n.credit, amounts.credit.convertedBy(factor), decimals);
-    SetFieldText(row, QStringLiteral("ARTH_NO"), ArticleLineText(eventKey, suffix));
-    SetFieldText(row, n.currencyColumn, QString::number(side.currency));
     SetFieldText(row, QStringLiteral("TYPE"), QStringLiteral("600"));
     SetFieldText(row, QStringLiteral("ELINK"), side.linkedPartner);
     ledger.post();
