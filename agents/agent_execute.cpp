@@ -107,18 +107,21 @@ CommandReply runHandler(TActionCall& call, const ActionHandler& handler)
         return reply;
     } catch (const std::exception& e) {
         const QString message = ExceptionMessage(e);
-        if (spec && spec->popupOnError)
-            SendPopupMessage(call.caller, spec->popupLabel + message, call.session);
-        // A request from another computer that fails writes its line and its exception
-        // under the shared limit: a sender repeating a refused request must not fill the log.
+        // A request from another computer that fails pops up, writes its line and its
+        // exception under the shared limit: a sender repeating a refused request fills
+        // neither the log nor his screen's queue (his reply says "error" and why).
         const QString line = (spec ? spec->traceLabel : QStringLiteral(" ERROR ")) + message;
         if (!call.peerAddress.isEmpty()) {
             if (const std::optional<QString> admitted = RequestRefusalLines().Admit(ShownRequestText(line, 300))) {
+                if (spec && spec->popupOnError)
+                    SendPopupMessage(call.caller, spec->popupLabel + message, call.session);
                 LogTrace(*admitted);
                 LogError(e);
             }
             return ActionErrorReply(message);
         }
+        if (spec && spec->popupOnError)
+            SendPopupMessage(call.caller, spec->popupLabel + message, call.session);
         if (spec)
             LogTrace(line);
         LogError(e);

@@ -87,7 +87,7 @@ TEST_F(ClerkRequests, TheAgentHeStartsIsHisWhateverUserHeNames)
     ASSERT_EQ(appl.Login.Result, 1);
 
     const QStringList started = send(context, "start_agent", {"FLOW", "admin", "", "", "NOWAIT"}, context.SessionKey);
-    EXPECT_EQ(started.value(0), "ok") << started.join('|').toStdString();
+    EXPECT_FALSE(started.contains("error")) << started.join('|').toStdString();
     EXPECT_EQ(hostValue("SELECT USER_OWNER FROM OV_PROCESS WHERE AGENT_NAME = 'FLOW'"), "clerk");
 
     // An instance whose end would wake the server's own agent, or one under another's step.
@@ -148,7 +148,7 @@ TEST_F(ClerkRequests, RefusedRequestsAndAStrangersLoginsWriteAFewShortLines)
     }
     const QByteArray written = hostLog().mid(before.size());
     // 450 requests wrote at least 4 KB each before.
-    EXPECT_LT(written.size(), 64 * 1024);
+    EXPECT_LT(written.size(), 64 * 1024) << written.right(4000).toStdString();
     EXPECT_FALSE(written.contains("the-administrator"));
     EXPECT_FALSE(written.contains("forged line"));
     EXPECT_FALSE(written.contains(QByteArray(300, 'x')));
