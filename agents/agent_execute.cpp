@@ -18,6 +18,8 @@
 
 #include <QHash>
 
+#include <map>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -82,6 +84,23 @@ QString shownCaller(const TActionCall& call)
     return ShownRequestText(call.caller, 120);
 }
 
+// Whether a failed request from another computer still pops up at its sender: a few a
+// minute for each user, so that one who repeats a refused request fills neither his
+// screen's queue nor the log with the pop-ups' own lines, and never silences another's.
+bool popupAdmitted(const TActionCall& call)
+{
+    static std::mutex lock;
+    static std::map<QString, std::unique_ptr<TLogLineLimit>> perUser;
+    const QString user = call.identity ? call.identity->userName.toCaseFolded() : call.peerAddress;
+    std::lock_guard<std::mutex> guard(lock);
+    if (perUser.size() > 4096)  // users of a day at most; strangers have no session
+        perUser.clear();
+    std::unique_ptr<TLogLineLimit>& limit = perUser[user];
+    if (!limit)
+        limit = std::make_unique<TLogLineLimit>();
+    return limit->Admit(QString()).has_value();
+}
+
 // Answers "error"; the trace names the layer that will serve the action, when it is known.
 CommandReply noHandler(const TActionCall& call, const QString& agent, const QString& layer = QString())
 {
@@ -112,9 +131,9 @@ CommandReply runHandler(TActionCall& call, const ActionHandler& handler)
         // neither the log nor his screen's queue (his reply says "error" and why).
         const QString line = (spec ? spec->traceLabel : QStringLiteral(" ERROR ")) + message;
         if (!call.peerAddress.isEmpty()) {
+            if (spec && spec->popupOnError && popupAdmitted(call))
+                SendPopupMessage(call.caller, spec->popupLabel + message, call.session);
             if (const std::optional<QString> admitted = RequestRefusalLines().Admit(ShownRequestText(line, 300))) {
-                if (spec && spec->popupOnError)
-                    SendPopupMessage(call.caller, spec->popupLabel + message, call.session);
                 LogTrace(*admitted);
                 LogError(e);
             }
