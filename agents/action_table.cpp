@@ -91,7 +91,8 @@ const Row kServerRows[] = {
     {"delete_agent_prototype", 86, "ServerDeleteAgentPrototype", A::Reply, R::Administrator},
     {"delete_active_agent", 87, "ServerDeleteActiveAgent", A::Reply, R::Administrator},
     {"change_user_password", 88, "ServerChangeUserPassword", A::Reply, R::OwnUserOrAdministrator},
-    {"untilmessage", 89, "ServerUnitlMessage", A::Reply},
+    // Agents note their waits in process; from another computer only an administrator.
+    {"untilmessage", 89, "ServerUnitlMessage", A::Reply, R::Administrator},
     {"get_servers_statuses", 100, "ServerGetServersStatuses", A::None},
     {"ask_for_related_records", 101, "ServerAskForRelatedRecords", A::Reply},
     {"LoadActivityCalendar", 104, "LoadActivityCalendar", A::Reply},

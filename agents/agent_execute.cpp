@@ -1,11 +1,14 @@
 #include "agents/agent_execute.h"
 
+#include "agents/acting_user.h"
+
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "agents/agent_rights.h"
 #include "comm/command.h"
 #include "comm/remote_service.h"
+#include "comm/request_refusal_log.h"
 #include "core/appl.h"
 #include "core/upgrade_running.h"
 #include "core/zserver.h"
@@ -15,6 +18,8 @@
 
 #include <QHash>
 
+#include <map>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +27,8 @@
 namespace zentra {
 
 namespace {
+
+constexpr qsizetype kShownHostLength = 255;
 
 struct HandlerTables {
     std::mutex lock;
@@ -57,12 +64,52 @@ std::shared_ptr<const ActionHandler> schedulerRun()
     return handlers().scheduler;
 }
 
-// Answers "error"; the trace names the layer that will serve the action, when it is known.
-CommandReply noHandler(const QString& agent, const QString& action, const QString& layer = QString())
+// A line about a request: a request from another computer that is refused, or that has no
+// session yet, writes under the shared limit of such lines; the rest write as they come.
+void traceAbout(const TActionCall& call, const QString& line, bool refused)
 {
-    const QString reason = QStringLiteral("No handler serves the action \"%1\" of %2").arg(action, agent);
-    LogTrace(QStringLiteral("ERROR : ") + reason
-             + (layer.isEmpty() ? QString() : QStringLiteral(" until %1 exists").arg(layer)));
+    if (!call.peerAddress.isEmpty() && (refused || !call.identity))
+        LimitedRequestTrace(line);
+    else
+        LogTrace(line);
+}
+
+// Who a line shows as the caller. The login of a request from another computer is its
+// session's; without a session (a login) the caller is only what the sender wrote, so the
+// line names where it came from instead. The host part is the sender's word: cut short.
+QString shownCaller(const TActionCall& call)
+{
+    if (!call.peerAddress.isEmpty() && !call.identity)
+        return QStringLiteral("(not logged in, from %1)").arg(call.peerAddress);
+    return ShownRequestText(call.caller, 120);
+}
+
+// Whether a failed request from another computer still pops up at its sender: a few a
+// minute for each user, so that one who repeats a refused request fills neither his
+// screen's queue nor the log with the pop-ups' own lines, and never silences another's.
+bool popupAdmitted(const TActionCall& call)
+{
+    static std::mutex lock;
+    static std::map<QString, std::unique_ptr<TLogLineLimit>> perUser;
+    const QString user = call.identity ? call.identity->userName.toCaseFolded() : call.peerAddress;
+    std::lock_guard<std::mutex> guard(lock);
+    if (perUser.size() > 4096)  // users of a day at most; strangers have no session
+        perUser.clear();
+    std::unique_ptr<TLogLineLimit>& limit = perUser[user];
+    if (!limit)
+        limit = std::make_unique<TLogLineLimit>();
+    return limit->Admit(QString()).has_value();
+}
+
+// Answers "error"; the trace names the layer that will serve the action, when it is known.
+CommandReply noHandler(const TActionCall& call, const QString& agent, const QString& layer = QString())
+{
+    const QString reason =
+        QStringLiteral("No handler serves the action \"%1\" of %2").arg(ShownRequestText(call.action), agent);
+    traceAbout(call,
+               QStringLiteral("ERROR : ") + reason
+                   + (layer.isEmpty() ? QString() : QStringLiteral(" until %1 exists").arg(layer)),
+               true);
     return ActionErrorReply(reason);
 }
 
@@ -79,11 +126,23 @@ CommandReply runHandler(TActionCall& call, const ActionHandler& handler)
         return reply;
     } catch (const std::exception& e) {
         const QString message = ExceptionMessage(e);
-        if (spec) {
-            if (spec->popupOnError)
+        // A request from another computer that fails pops up, writes its line and its
+        // exception under the shared limit: a sender repeating a refused request fills
+        // neither the log nor his screen's queue (his reply says "error" and why).
+        const QString line = (spec ? spec->traceLabel : QStringLiteral(" ERROR ")) + message;
+        if (!call.peerAddress.isEmpty()) {
+            if (spec && spec->popupOnError && popupAdmitted(call))
                 SendPopupMessage(call.caller, spec->popupLabel + message, call.session);
-            LogTrace(spec->traceLabel + message);
+            if (const std::optional<QString> admitted = RequestRefusalLines().Admit(ShownRequestText(line, 300))) {
+                LogTrace(*admitted);
+                LogError(e);
+            }
+            return ActionErrorReply(message);
         }
+        if (spec && spec->popupOnError)
+            SendPopupMessage(call.caller, spec->popupLabel + message, call.session);
+        if (spec)
+            LogTrace(line);
         LogError(e);
         return ActionErrorReply(message);
     }
@@ -92,25 +151,30 @@ CommandReply runHandler(TActionCall& call, const ActionHandler& handler)
 CommandReply executeServerAgent(TAgent& agent, TActionCall& call)
 {
     if (call.action != u"get_client_messages")
-        LogTrace(QStringLiteral("caller=") + call.caller + QStringLiteral(" event=") + call.action);
+        traceAbout(call,
+                   QStringLiteral("caller=") + shownCaller(call) + QStringLiteral(" event=")
+                       + ShownRequestText(call.action),
+                   false);
     if (call.action.startsWith(kNsePrefix)) {
         std::lock_guard<std::recursive_mutex> guard(agent.Lock(kNseLock));
         return nullptr;
     }
     const ActionSpec* spec = FindServerAgentAction(call.action);
     if (!spec) {
-        const QString reason = QStringLiteral("Unknown action \"%1\"").arg(call.action);
-        LogTrace(QStringLiteral("ERROR : ") + reason);
+        const QString reason = QStringLiteral("Unknown action \"%1\"").arg(ShownRequestText(call.action));
+        traceAbout(call, QStringLiteral("ERROR : ") + reason, true);
         return ActionErrorReply(reason);
     }
     call.spec = spec;
-    if (spec->rights == ActionRights::Administrator && call.identity && !call.identity->isAdmin) {
-        LogTrace(QStringLiteral("ERROR : ") + call.action + QStringLiteral(" refused to ") + call.identity->userName);
-        return ActionErrorReply(QStringLiteral("The action \"%1\" needs administrator rights").arg(call.action));
+    if (const QString refusal = ActionRefusal(agent, call.action, call.identity); !refusal.isEmpty()) {
+        traceAbout(call,
+                   QStringLiteral("ERROR : ") + call.action + QStringLiteral(" refused to ") + call.identity->userName,
+                   true);
+        return ActionErrorReply(refusal);
     }
     const auto handler = get(handlers().server, call.action);
     if (!handler)
-        return noHandler(agent.Name, call.action, spec->layer);
+        return noHandler(call, agent.Name, spec->layer);
     return runHandler(call, *handler);
 }
 
@@ -118,13 +182,13 @@ CommandReply executeTerminalAgent(TAgent& agent, TActionCall& call)
 {
     const ActionSpec* spec = FindTerminalAgentAction(call.action);
     if (!spec)
-        return noHandler(agent.Name, call.action);
+        return noHandler(call, agent.Name);
     if (spec->handler.isEmpty())  // accepted and ignored
         return nullptr;
     call.spec = spec;
     const auto handler = get(handlers().terminal, call.action);
     if (!handler)
-        return noHandler(agent.Name, call.action, spec->layer);
+        return noHandler(call, agent.Name, spec->layer);
     const CommandReply reply = runHandler(call, *handler);
     return reply;  // none on success: the terminal agent answers nothing
 }
@@ -133,7 +197,7 @@ CommandReply executeAssistant(TAgent& agent, TActionCall& call)
 {
     const ActionSpec* spec = FindAssistantAction(call.action);
     if (!spec)
-        return noHandler(agent.Name, call.action);
+        return noHandler(call, agent.Name);
     call.spec = spec;
     if (spec->rights == ActionRights::AgentUserOrAdministrator)
         if (const QString refusal = AgentUseRefusal(call.identity, agent, call.session, call.action);
@@ -141,7 +205,7 @@ CommandReply executeAssistant(TAgent& agent, TActionCall& call)
             return ActionErrorReply(refusal);
     const auto handler = get(handlers().assistant, call.action);
     if (!handler)
-        return noHandler(agent.Name, call.action, spec->layer);
+        return noHandler(call, agent.Name, spec->layer);
     return runHandler(call, *handler);
 }
 
@@ -152,8 +216,10 @@ QString AuthenticatedCaller(const QString& claimed)
     const TSessionIdentity* identity = CurrentRequestIdentity();
     if (!identity)
         return claimed;
+    // The host part is the sender's word, used to reach his screen: an address or a name,
+    // never more than a line's worth.
     const qsizetype semicolon = claimed.indexOf(u';');
-    return identity->loginName + (semicolon < 0 ? QString() : claimed.mid(semicolon));
+    return identity->loginName + (semicolon < 0 ? QString() : claimed.mid(semicolon, 1 + kShownHostLength));
 }
 
 void RegisterServerAgentHandler(const QString& action, ActionHandler handler)
@@ -278,7 +344,10 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
 
     if (effective == u"update_info") {
         if (const QString refusal = UpdateInfoRefusal(agent, session); !refusal.isEmpty()) {
-            LogTrace(QStringLiteral(" ERROR UpdateInfo of %1 refused to %2: %3").arg(agent.FullName(), who, refusal));
+            traceAbout(call,
+                       QStringLiteral(" ERROR UpdateInfo of %1 refused to %2: %3")
+                           .arg(agent.FullName(), shownCaller(call), refusal),
+                       true);
             return ActionErrorReply(refusal);
         }
         try {
@@ -301,12 +370,12 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
     if (agent.Name == u"OV_SCHEDULER") {
         const std::shared_ptr<const ActionHandler> run = schedulerRun();
         if (!run)
-            return noHandler(agent.Name, effective, QStringLiteral("the scheduler and planner agents"));
+            return noHandler(call, agent.Name, QStringLiteral("the scheduler and planner agents"));
         // The run wakes every planner and event step of the application: from another
         // computer that is an administrator's to ask for, and it keeps his request's rights.
-        if (identity && !identity->isAdmin) {
-            LogTrace(QStringLiteral("ERROR : the scheduler run refused to ") + identity->userName);
-            return ActionErrorReply(QStringLiteral("The scheduler run needs administrator rights"));
+        if (const QString refusal = ActionRefusal(agent, effective, identity); !refusal.isEmpty()) {
+            traceAbout(call, QStringLiteral("ERROR : the scheduler run refused to ") + identity->userName, true);
+            return ActionErrorReply(refusal);
         }
         std::lock_guard<std::recursive_mutex> guard(agent.Lock(kSchedulerAgentLock));
         std::optional<RequestRunRights> rights;

@@ -3,6 +3,7 @@
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
 #include "agents/service_queries.h"
+#include "comm/request_refusal_log.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -67,7 +68,8 @@ QString AgentUseRefusal(const TSessionIdentity* identity, TAgent& agent, TZThrea
 {
     if (MayUseAgent(identity, agent, session))
         return {};
-    LogTrace(QStringLiteral("ERROR : %1 of %2 refused to %3").arg(action, agent.FullName(), identity->userName));
+    LimitedRequestTrace(QStringLiteral("ERROR : %1 of %2 refused to %3")
+                            .arg(ShownRequestText(action), agent.FullName(), identity->userName));
     return QStringLiteral("\"%1\" of the agent %2 is for its owner, a holder of its position or an administrator")
         .arg(action, agent.FullName());
 }

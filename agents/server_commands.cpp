@@ -1,13 +1,14 @@
 #include "agents/server_commands.h"
 
+#include "agents/acting_user.h"
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "comm/command.h"
+#include "comm/request_refusal_log.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
-#include "platform/base/codepage.h"
 #include "platform/base/log_sink.h"
 
 namespace zentra {
@@ -24,8 +25,21 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
         // Held until the reply is made, whoever unloads the agent meanwhile.
         const AgentLease agent = LeaseAgent(name, id, context);
         if (!agent) {
-            LogTrace(QStringLiteral("ERROR : NULL AGENT : ") + cp1253::decode(command.payload));
+            const QString line = QStringLiteral("ERROR : NULL AGENT : %1.%2 %3").arg(name, id, action);
+            if (CurrentRequestPeer().isEmpty())
+                LogTrace(line);
+            else
+                LimitedRequestTrace(ShownRequestText(line, 200));
             return nullptr;
+        }
+        // Refused by its action and rights alone: its parameters are never read.
+        const QString effective = action == u"ServerAction" && GetCommandString(command, 8) == u"UserLoggedIn"
+                                      ? QStringLiteral("UserLoggedIn")
+                                      : action;
+        if (const QString refusal = ActionRefusal(*agent, effective, CurrentRequestIdentity()); !refusal.isEmpty()) {
+            LimitedRequestTrace(QStringLiteral("ERROR : %1 refused to %2")
+                                    .arg(ShownRequestText(effective), CurrentRequestIdentity()->userName));
+            return ActionErrorReply(refusal);
         }
         QStringList parameters;
         parameters.reserve(kActionParameterCount);
@@ -58,7 +72,8 @@ CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThrea
         // The answer to a request this process sent, run here by the sender: as a request
         // of its own it would write any agent's variables, its code included.
         if (!CurrentRequestPeer().isEmpty()) {
-            LogTrace(QStringLiteral("ERROR : return_info is no request; refused from ") + CurrentRequestPeer());
+            LimitedRequestTrace(QStringLiteral("ERROR : return_info is no request; refused from ")
+                                + CurrentRequestPeer());
             return nullptr;
         }
         context.CommandCaller = AuthenticatedCaller(GetCommandString(command, 3));

@@ -1,8 +1,18 @@
 #include "comm/outgoing_queue.h"
 
+#include "comm/request_refusal_log.h"
 #include "platform/base/codepage.h"
 
 namespace zentra {
+
+namespace {
+
+// What waits for one client at most: a client that never collects (a request's sender who
+// never polls) cannot make the host hold more for him.
+constexpr qint64 kMaxBytesPerTarget = 16ll * 1024 * 1024;
+constexpr int kMaxCommandsPerTarget = 2000;
+
+}  // namespace
 
 TOutgoingCommandQueue::TOutgoingCommandQueue(TCommLog log) : m_log(std::move(log)) {}
 
@@ -27,11 +37,24 @@ void TOutgoingCommandQueue::Push(const QString& targetName, const TCommand& comm
     {
         std::lock_guard<std::mutex> guard(m_lock);
         Slot* free = nullptr;
+        qint64 waitingBytes = command.payload.size();
+        int waiting = 1;
         for (Slot& slot : m_slots) {
             if (slot.command.payload.isEmpty()) {
-                free = &slot;
-                break;
+                if (!free)
+                    free = &slot;
+            } else if (slot.target.compare(targetName, Qt::CaseInsensitive) == 0) {
+                waitingBytes += slot.command.payload.size();
+                ++waiting;
             }
+        }
+        if (waitingBytes > kMaxBytesPerTarget || waiting > kMaxCommandsPerTarget) {
+            LimitedRequestTrace(QStringLiteral("To Client : a command for %1 dropped: %2 commands wait for a client "
+                                               "that does not collect them")
+                                    .arg(ShownRequestText(targetName))
+                                    .arg(waiting - 1),
+                                m_log);
+            return;
         }
         if (!free)
             free = &m_slots.emplace_back();

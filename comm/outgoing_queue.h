@@ -20,7 +20,9 @@ public:
 
     // The queued path of SendCommand: stores a copy of the command's parameters for
     // `targetName` in the first free slot (or a new one) and traces "To Client : " with
-    // the first 200 characters of the payload. The caller keeps its command.
+    // the first 200 characters of the payload. The caller keeps its command. What waits
+    // for one target is bounded (16 MB, 2000 commands): beyond, the command is dropped
+    // with a trace line under the limit of refusals.
     void Push(const QString& targetName, const TCommand& command);
 
     // The first waiting command for `targetName` (compared without regard to case), which

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <malloc.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -17,6 +18,7 @@ namespace zentra {
 namespace {
 
 const char* const kTextType = "text/plain; charset=utf-8";
+constexpr int kMappedBlockBytes = 256 * 1024;
 const char* const kBinaryType = "application/octet-stream";
 
 void answerText(httplib::Response& res, int status, const QString& text)
@@ -150,6 +152,11 @@ void TROServer::Setup(const TROServerOptions& options)
 
     // A peer that closes its end while a reply is written must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // Requests of megabytes pass through the server's many request threads. The allocator
+    // by default raises the size above which it maps a block of its own to the largest
+    // block freed, and every thread's heap then keeps that much after a large request:
+    // blocks above a fixed size are mapped, and given back the moment they are freed.
+    mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
 
     const bool tls = !options.certificateFile.isEmpty() || !options.privateKeyFile.isEmpty();
     SSL_CTX* tlsContext = nullptr;

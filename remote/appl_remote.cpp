@@ -2,6 +2,7 @@
 
 #include "comm/command.h"
 #include "comm/command_codec.h"
+#include "comm/request_refusal_log.h"
 #include "comm/send_command.h"
 #include "core/appl.h"
 #include "core/application_start_up.h"
@@ -196,9 +197,22 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
     if (!IsLoginRequest(request)) {
         identity = m_tokens.Check(call.sessionToken, application ? application->Name : call.applicationName);
         if (!identity) {
-            m_log.trace(QStringLiteral("ERROR : request without a valid session token from ") + call.peerAddress);
+            LimitedRequestTrace(
+                QStringLiteral("ERROR : request without a valid session token from ") + call.peerAddress, m_log);
             return NewErrorReply(QStringLiteral("Not logged in: the request carries no valid session token"));
         }
+    }
+    const TRequestByteBudget::Charge held(
+        m_requestBytes, identity ? identity->application + u'\n' + identity->userName : call.peerAddress,
+        request.payload.size());
+    if (!held.Admitted()) {
+        LimitedRequestTrace(QStringLiteral("ERROR : a request of %1 bytes refused to %2: the requests in service hold "
+                                           "the user's budget")
+                                .arg(request.payload.size())
+                                .arg(identity ? identity->userName : call.peerAddress),
+                            m_log);
+        return NewErrorReply(
+            QStringLiteral("Your requests in service hold as many bytes as a user may; try again when they end"));
     }
     if (!application || !application->HostedHere)
         return NewErrorReply(QStringLiteral("The application \"%1\" is not served here").arg(call.applicationName));

@@ -10,6 +10,7 @@
 #include "comm/outgoing_queue.h"
 #include "comm/remote_service_host.h"
 #include "core/appl_commands.h"
+#include "remote/appl_remote_byte_budget.h"
 #include "remote/appl_remote_settings.h"
 #include "remote/session_tokens.h"
 
@@ -65,6 +66,8 @@ public:
     TROClientPool::Lease GetROClient(const TRemoteEndpoint& endpoint = {});
     TRemoteServiceHost& Host() { return m_host; }
     TSessionTokens& Tokens() { return m_tokens; }
+    // The bytes each user's requests hold in service at once.
+    TRequestByteBudget& RequestBytes() { return m_requestBytes; }
     TOutgoingCommandQueue& OutgoingQueue(const TZServer& application);
 
     // The token this client got at login for an application; sent with every request.
@@ -78,8 +81,9 @@ public:
                       bool replyWanted);
 
     // The executor of the remote service: the application by the request's name, the
-    // session token checked (the login action needs none), then ExecuteServerCommand on a
-    // session context of that application with the token's user.
+    // session token checked (the login action needs none), the request's bytes counted
+    // against its user's budget, then ExecuteServerCommand on a session context of that
+    // application with the token's user.
     std::optional<TCommand> Receive(TCommand& request, const TRemoteCall& call);
 
 private:
@@ -88,6 +92,7 @@ private:
     TCommLog m_log;
     TRemoteServiceHost m_host;
     TSessionTokens m_tokens;
+    TRequestByteBudget m_requestBytes;
     mutable std::mutex m_lock;
     QHash<QString, std::shared_ptr<TOutgoingCommandQueue>> m_queues;
     QHash<QString, QString> m_clientTokens;

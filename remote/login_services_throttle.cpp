@@ -1,5 +1,6 @@
 #include "remote/login_services_throttle.h"
 
+#include "comm/request_refusal_log.h"
 #include "platform/base/log_sink.h"
 
 #include <algorithm>
@@ -23,11 +24,7 @@ constexpr qsizetype kPruneAbove = 4096;
 
 QString ShownLoginName(const QString& login)
 {
-    QString shown = login.left(64);
-    for (QChar& c : shown)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = u'?';
-    return shown;
+    return ShownRequestText(login, 64);
 }
 
 void TLoginThrottle::SetOptions(const TLoginThrottleOptions& options)

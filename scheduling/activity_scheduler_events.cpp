@@ -1,5 +1,6 @@
 #include "scheduling/activity_scheduler_events.h"
 
+#include "agents/acting_user.h"
 #include "comm/command.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -7,6 +8,7 @@
 #include "platform/format/format_settings.h"
 #include "platform/format/marked_number.h"
 #include "platform/format/number_text.h"
+#include "scheduling/activity_scheduler_events_rights.h"
 #include "scheduling/activity_states.h"
 #include "scheduling/schedule_span.h"
 #include "scheduling/schedule_sql.h"
@@ -556,7 +558,14 @@ CommandReply ActivitySchedulerEventOn(TZThread& session, const QStringList& p)
 
 CommandReply ActivitySchedulerEvent(TActionCall& call)
 {
-    return ActivitySchedulerEventOn(ActionSession(call), call.parameters);
+    TZThread& session = ActionSession(call);
+    // A finished item records who finished it: from another computer the session's user.
+    call.parameters[3] = ActingUser(call, call.parameters[3]);
+    if (call.identity && !call.identity->isAdmin)
+        if (const QString refusal = ShopFloorRefusal(session, call.identity->userName, call.parameters);
+            !refusal.isEmpty())
+            return ActionErrorReply(refusal);
+    return ActivitySchedulerEventOn(session, call.parameters);
 }
 
 }  // namespace zentra::sched

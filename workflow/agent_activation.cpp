@@ -1,5 +1,6 @@
 #include "workflow/agent_activation.h"
 
+#include "agents/acting_user.h"
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
@@ -407,13 +408,53 @@ CommandReply GetAllVars(TAgent& agent, const QStringList& parameters)
 
 namespace {
 
+bool isKey(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return !trimmed.isEmpty() && trimmed != u"0";
+}
+
+// What a request from another computer may name when it starts an agent: the creator is
+// woken, as the server, when the new instance ends, so it must be an agent the user may use;
+// the parent step must be one he may work on (its assignee or the owner of its process).
+QString startRefusal(TActionCall& call, bool child)
+{
+    if (!call.identity || call.identity->isAdmin)
+        return {};
+    TZThread& session = sessionOf(call);
+    const QStringList& p = call.parameters;
+    if (!p[2].trimmed().isEmpty() || !p[3].trimmed().isEmpty()) {
+        const AgentLease creator = LeaseAgent(p[2], p[3], session);
+        if (!creator)
+            return QStringLiteral("There is no agent %1.%2 to start an agent for").arg(p[2], p[3]);
+        if (const QString refusal = AgentUseRefusal(call.identity, *creator, &session, call.action); !refusal.isEmpty())
+            return refusal;
+    }
+    if (child && isKey(p[5])) {
+        const QString step = QString::number(WholeNumberOf(p[5]));
+        const QString owner = QueryValue(&session,
+                                         QStringLiteral("SELECT OV_PROCESS.USER_OWNER FROM OV_PROCESS, OV_STEP WHERE "
+                                                        "(OV_PROCESS.OV_PROCESS = OV_STEP.OV_PROCESS) AND "
+                                                        "(OV_STEP.OV_STEP = :S)"),
+                                         {step});
+        const bool owns = !owner.trimmed().isEmpty()
+                          && owner.trimmed().compare(call.identity->userName.trimmed(), Qt::CaseInsensitive) == 0;
+        if (!owns && !IsStepAssignee(session, step, call.identity->userName))
+            return QStringLiteral("The step %1 is not yours to start an agent under").arg(step);
+    }
+    return {};
+}
+
 CommandReply startAgent(TActionCall& call, bool child)
 {
     TZThread& session = sessionOf(call);
+    if (const QString refusal = startRefusal(call, child); !refusal.isEmpty())
+        return ActionErrorReply(refusal);
     const QStringList& p = call.parameters;
     InstanceRequest request;
     request.prototype = p[0];
-    request.activationUser = p[1];
+    // The process is the requesting user's, whatever name the request gives.
+    request.activationUser = ActingUser(call, p[1]);
     request.creatorName = p[2];
     request.creatorId = p[3];
     request.parentProcess = QString();

@@ -8,10 +8,17 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace zentra {
 
-QStringList FormatStackFrames(const void* const* frames, int count)
+namespace {
+
+QStringList formatHere(const void* const* frames, int count)
 {
     QStringList lines;
     lines.reserve(count);
@@ -34,6 +41,74 @@ QStringList FormatStackFrames(const void* const* frames, int count)
         lines << line;
     }
     return lines;
+}
+
+// The symbolizer reads the program's debug information once per thread that names a frame
+// and keeps it for that thread's life: tens of megabytes for this program. Frames are
+// therefore named on one thread of their own, so the process keeps that once, however
+// many of its threads (a server's request threads) log an exception.
+class FrameNamer {
+public:
+    static FrameNamer& instance()
+    {
+        static FrameNamer namer;
+        return namer;
+    }
+
+    QStringList format(const void* const* frames, int count)
+    {
+        std::packaged_task<QStringList()> task([frames, count] { return formatHere(frames, count); });
+        std::future<QStringList> named = task.get_future();
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_stopping || std::this_thread::get_id() == m_thread.get_id())
+                return formatHere(frames, count);
+            m_tasks.push_back(std::move(task));
+        }
+        m_wake.notify_one();
+        return named.get();
+    }
+
+    ~FrameNamer()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+private:
+    FrameNamer() : m_thread([this] { run(); }) {}
+
+    void run()
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        for (;;) {
+            m_wake.wait(guard, [this] { return m_stopping || !m_tasks.empty(); });
+            if (m_tasks.empty())
+                return;
+            std::packaged_task<QStringList()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            guard.unlock();
+            task();
+            guard.lock();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::packaged_task<QStringList()>> m_tasks;
+    bool m_stopping = false;
+    std::thread m_thread;  // last: it starts once the rest is made
+};
+
+}  // namespace
+
+QStringList FormatStackFrames(const void* const* frames, int count)
+{
+    return FrameNamer::instance().format(frames, count);
 }
 
 QStringList FormatStackTrace(const Exception& exception)

@@ -63,3 +63,24 @@ TEST(OutgoingCommandQueueTest, TheQueueKeepsItsOwnCopy)
 }
 
 }  // namespace
+
+TEST(OutgoingCommandQueueTest, WhatWaitsForOneClientIsBoundedAndTheOthersStillGetTheirs)
+{
+    TOutgoingCommandQueue queue;
+    const QString megabyte(1024 * 1024, u'm');
+    for (int i = 0; i < 20; ++i)
+        queue.Push(QStringLiteral("eve"), commandWith(megabyte));
+    queue.Push(QStringLiteral("anna"), commandWith(QStringLiteral("for anna")));
+    EXPECT_EQ(firstOf(queue.Collect(QStringLiteral("anna"))), QStringLiteral("for anna"));
+    int kept = 0;
+    while (queue.Collect(QStringLiteral("eve")))
+        ++kept;
+    EXPECT_EQ(kept, 15);  // 16 MB, each command a megabyte and its tail
+
+    for (int i = 0; i < 2500; ++i)
+        queue.Push(QStringLiteral("eve"), commandWith(QStringLiteral("small")));
+    kept = 0;
+    while (queue.Collect(QStringLiteral("eve")))
+        ++kept;
+    EXPECT_EQ(kept, 2000);
+}
