@@ -63,9 +63,12 @@ TEST_F(ClerkAgainstTheDemo, TheClerkWritesNoCodeRightsOrConfigurationButStoresDo
 
 TEST_F(ClerkAgainstTheDemo, TheClerkWritesNoProcessOrStepButHisDataAndTheAdministratorStill)
 {
+    // The host's own work may add steps meanwhile: what is watched is what the clerk aimed at.
     const QStringList aimedAt{"SELECT USER_OWNER FROM OV_PROCESS WHERE OV_PROCESS = 902",
-                              "SELECT COUNT(*) FROM OV_STEP", "SELECT UNAME FROM OV_STEP WHERE OV_STEP = 4601",
-                              "SELECT COUNT(*) FROM OV_STEP WHERE UNAME = 'clerk'"};
+                              "SELECT COUNT(*) FROM OV_STEP WHERE OV_STEP IN (901, 902, 903, 904, 905, 4601, 4602, "
+                              "4603, 4604, 4605)",
+                              "SELECT UNAME FROM OV_STEP WHERE OV_STEP = 4601",
+                              "SELECT COUNT(*) FROM OV_STEP WHERE UNAME = 'clerk' OR OV_PROCESS = 902"};
     const auto hostState = [&] {
         QStringList values;
         for (const QString& sql : aimedAt)
