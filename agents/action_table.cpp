@@ -123,6 +123,9 @@ const Row kServerRows[] = {
     {"project_create", 134, "ServerProjectCreate", A::Reply},
     {"project_insert_child", 135, "ServerProjectInsertChild", A::Reply},
     {"project_delete_child", 136, "ServerProjectDeleteChild", A::Reply},
+    // A step's call outcome and reminder from the planner's step list; its handler checks
+    // that the step is the user's.
+    {"step_status", 141, "ServerStepStatus", A::Reply},
 };
 
 const Row kTerminalRows[] = {

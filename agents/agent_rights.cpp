@@ -100,7 +100,7 @@ RequestRunRights::RequestRunRights(TZThread& session)
     // the rules of a user without rights.
     static const TSessionIdentity noRights;
     const TSessionIdentity* identity = CurrentRequestIdentity();
-    m_rules.emplace(session, identity ? *identity : noRights);
+    m_rules.emplace(session, identity ? *identity : noRights, StatementOrigin::Run);
     m_covered = &session;
     t_coveredSessions.append(&session);
 }

@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 #include <sqlite3.h>
 
 namespace zentra {
@@ -93,24 +95,62 @@ QString text(const char* utf8)
     return utf8 ? QString::fromUtf8(utf8) : QString();
 }
 
-// A table whose shape only an administrator changes.
-bool keptTable(const QString& name)
+// Whether a non-administrator's rows of `table` may change, by who wrote the statement.
+bool mayWriteRows(StatementOrigin origin, const QString& table)
 {
-    return IsProtectedSystemTable(name) || IsAuditTable(name);
+    return origin == StatementOrigin::Sent ? MayClientWrite(table) : !IsCodeRightsOrConfigurationTable(table);
 }
 
-// The authorizer's answer to a row change of `table`: the protected tables are the
-// administrator's, the audit table takes inserts only.
-int rowChange(const TSessionIdentity& user, int action, const QString& table)
+bool isSchemaTable(const QString& table)
+{
+    return table.compare(QStringLiteral("sqlite_master"), Qt::CaseInsensitive) == 0
+           || table.compare(QStringLiteral("sqlite_temp_master"), Qt::CaseInsensitive) == 0
+           || table.compare(QStringLiteral("sqlite_schema"), Qt::CaseInsensitive) == 0
+           || table.compare(QStringLiteral("sqlite_temp_schema"), Qt::CaseInsensitive) == 0;
+}
+
+// The authorizer's answer to a row change of `table`: the audit table takes inserts only;
+// a non-administrator changes the rows his statements' origin allows. SQLite reports its
+// own changes of the schema table inside other statements (a schema change, the table-valued
+// pragmas that read a table's shape); no statement writes it directly (writable_schema is
+// refused), so the action that set them off is what is judged.
+int rowChange(const TSessionIdentity& user, StatementOrigin origin, int action, const QString& table)
 {
     if (IsAuditTable(table))
         return action == SQLITE_INSERT ? SQLITE_OK : SQLITE_DENY;
-    return IsProtectedSystemTable(table) && !user.isAdmin ? SQLITE_DENY : SQLITE_OK;
+    if (user.isAdmin || isSchemaTable(table))
+        return SQLITE_OK;
+    return mayWriteRows(origin, table) ? SQLITE_OK : SQLITE_DENY;
+}
+
+// A schema change of `table` by a developer: only of a table whose rows he may write.
+int shapeChange(const TSessionIdentity& user, StatementOrigin origin, const QString& table)
+{
+    if (!mayChangeSchema(user))
+        return SQLITE_DENY;
+    if (user.isAdmin || table.isEmpty())
+        return SQLITE_OK;
+    return !IsAuditTable(table) && mayWriteRows(origin, table) ? SQLITE_OK : SQLITE_DENY;
+}
+
+// What the user is told of an action the authorizer denied.
+QString denialReason(int action, const QString& table, const QString& column)
+{
+    switch (action) {
+    case SQLITE_UPDATE:
+        if (table.compare(kUserTable, Qt::CaseInsensitive) == 0 && isPasswordColumn(column))
+            return QStringLiteral("The password columns are not readable or writable by statements");
+        [[fallthrough]];
+    case SQLITE_INSERT:
+    case SQLITE_DELETE:
+        return IsAuditTable(table) ? QStringLiteral("The data update log only takes new rows") : WriteRefusal(table);
+    default: return QStringLiteral("The statement reaches beyond the rows a user may change");
+    }
 }
 
 }  // namespace
 
-QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user, bool sqlite)
+QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user, bool sqlite, StatementOrigin origin)
 {
     const std::vector<db::SqlToken> tokens = db::lexSql(sql);
     QString first, systemTable;
@@ -139,7 +179,7 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
             return QStringLiteral("\"%1\" is not allowed in a statement from the network").arg(name);
         namesUserTable = namesUserTable || name == kUserTable;
         namesAuditTable = namesAuditTable || IsAuditTable(name);
-        if (systemTable.isEmpty() && IsProtectedSystemTable(name))
+        if (systemTable.isEmpty() && IsPlatformTable(name) && !IsAuditTable(name) && !mayWriteRows(origin, name))
             systemTable = name;
         writes = writes || (token.kind == db::SqlToken::Word && writingWords().contains(name));
         executes = executes || (token.kind == db::SqlToken::Word && (name == u"EXEC" || name == u"EXECUTE"));
@@ -156,20 +196,22 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
     // EXEC ...), so a procedure call is refused wherever it stands.
     if (executes)
         return QStringLiteral("EXEC statements are not allowed from the network");
-    // The user table is read by its named columns
-    // only, so its passwords cannot come back under another name; the system tables and
-    // the audit table are written as the authorizer would allow.
+    // The user table is read by its named columns only, so its passwords cannot come back
+    // under another name. The platform's tables and the audit table are written as the
+    // authorizer would allow; the text cannot tell a table from a column of the same name,
+    // so a writing statement that names a table the user may not write is refused.
     if (namesUserTable && (star || setOperator))
         return QStringLiteral("OV_USER is read by named columns only, without set operators");
     const bool changesRows = writes || (first != u"SELECT" && first != u"WITH");
     if (!systemTable.isEmpty() && changesRows && !user.isAdmin)
-        return QStringLiteral("%1 changes through the administrator's actions only").arg(systemTable);
+        return WriteRefusal(systemTable);
     if (namesAuditTable && changesRows && first != u"INSERT")
         return QStringLiteral("The data update log only takes new rows");
     return {};
 }
 
-int AuthorizeNetworkAction(const TSessionIdentity& user, int action, const char* arg1, const char* arg2)
+int AuthorizeNetworkAction(const TSessionIdentity& user, StatementOrigin origin, int action, const char* arg1,
+                           const char* arg2)
 {
     switch (action) {
     case SQLITE_ATTACH:
@@ -190,31 +232,34 @@ int AuthorizeNetworkAction(const TSessionIdentity& user, int action, const char*
     case SQLITE_UPDATE:
         if (named(arg1, kUserTable) && isPasswordColumn(text(arg2)))
             return SQLITE_DENY;
-        return rowChange(user, action, text(arg1));
+        return rowChange(user, origin, action, text(arg1));
     case SQLITE_INSERT:
-    case SQLITE_DELETE: return rowChange(user, action, text(arg1));
-    case SQLITE_CREATE_INDEX:
+    case SQLITE_DELETE: return rowChange(user, origin, action, text(arg1));
+    // Each schema action names its table: a table's own first, an index's and ALTER
+    // TABLE's second (an index's first is the index's name, ALTER's the database's).
     case SQLITE_CREATE_TABLE:
-    case SQLITE_CREATE_TEMP_INDEX:
     case SQLITE_CREATE_TEMP_TABLE:
-    case SQLITE_CREATE_TEMP_VIEW:
-    case SQLITE_CREATE_VIEW:
-    case SQLITE_DROP_INDEX:
     case SQLITE_DROP_TABLE:
-    case SQLITE_DROP_TEMP_INDEX:
     case SQLITE_DROP_TEMP_TABLE:
-    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_ANALYZE: return shapeChange(user, origin, text(arg1));
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_ALTER_TABLE: return shapeChange(user, origin, text(arg2));
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
     case SQLITE_DROP_VIEW:
-    case SQLITE_ALTER_TABLE:
-    case SQLITE_REINDEX:
-    case SQLITE_ANALYZE:
-        if (!mayChangeSchema(user))
-            return SQLITE_DENY;
-        // The tables of code, rights and configuration stay the administrator's in their
-        // shape too. Indexes name their table second, ALTER TABLE its table second.
-        return !user.isAdmin && (keptTable(text(arg1)) || keptTable(text(arg2))) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_REINDEX: return shapeChange(user, origin, QString());
     default: return SQLITE_OK;
     }
+}
+
+QString WriteRefusal(const QString& table)
+{
+    return QStringLiteral("%1 is not written by statements or forms: it changes through its own actions on the server")
+        .arg(table);
 }
 
 bool IsHiddenColumn(const QString& fieldName)
@@ -222,17 +267,26 @@ bool IsHiddenColumn(const QString& fieldName)
     return isPasswordColumn(fieldName);
 }
 
-NetworkStatementScope::NetworkStatementScope(TZThread& session, const TSessionIdentity& user)
+NetworkStatementScope::NetworkStatementScope(TZThread& session, const TSessionIdentity& user, StatementOrigin origin)
 {
     if (!session.Connection || !session.Connection->isConnected())
         return;
     auto* sqlite = dynamic_cast<db::SqliteDriver*>(&session.Connection->driver());
     if (!sqlite)
         return;
-    sqlite->setAuthorizer([user](int action, const char* arg1, const char* arg2, const char*, const char*) {
-        return AuthorizeNetworkAction(user, action, arg1, arg2);
-    });
+    sqlite->setAuthorizer(
+        [user, origin, denial = m_denial](int action, const char* arg1, const char* arg2, const char*, const char*) {
+            const int answer = AuthorizeNetworkAction(user, origin, action, arg1, arg2);
+            if (answer == SQLITE_DENY && denial->isEmpty())
+                *denial = denialReason(action, text(arg1), text(arg2));
+            return answer;
+        });
     m_sqlite = sqlite;
+}
+
+QString NetworkStatementScope::TakeDenial()
+{
+    return std::exchange(*m_denial, QString());
 }
 
 NetworkStatementScope::~NetworkStatementScope()

@@ -6,7 +6,63 @@ namespace zentra {
 
 namespace {
 
-const QSet<QString>& protectedTables()
+QString canonical(const QString& table)
+{
+    return table.trimmed().toUpper();
+}
+
+std::vector<ClientWrittenTable> group(const QStringList& names, const QString& reason)
+{
+    std::vector<ClientWrittenTable> tables;
+    for (const QString& name : names)
+        tables.push_back({name, reason});
+    return tables;
+}
+
+std::vector<ClientWrittenTable> allowList()
+{
+    std::vector<ClientWrittenTable> tables;
+    const auto add = [&tables](const std::vector<ClientWrittenTable>& more) {
+        tables.insert(tables.end(), more.begin(), more.end());
+    };
+    // The ERP of the platform's own schema names its data tables "OV_"; they are what the
+    // other schema keeps in EIDH0, SYNAL, EVENT, K_LOG...: the application's data.
+    add(group({"OV_EVENT", "OV_T_EVENT", "OV_T_EVENT_SEIR", "OV_T_PAYMENT", "OV_EVENT_CUR", "OV_ECOMP", "OV_KE_EVENT",
+               "OV_KE_ACCOUNT", "OV_K_ACCOUNT", "OV_KE_BUSINESS", "OV_K_BUSINESS", "OV_BUSINESS1", "OV_KE_GOOD",
+               "OV_K_GOOD", "OV_KE_SECUR", "OV_K_SECUR"},
+              QStringLiteral("the ERP's business events and their ledgers: saved by the users' forms and posted by "
+                             "their saves; no right is read from them")));
+    add(group({"OV_COMPANY", "OV_COMPANY1", "OV_BUSINESS", "OV_BUSINESS_ADDR", "OV_GOOD", "OV_GOOD_SEIR",
+               "OV_GOOD_CODE", "OV_T_GOOD", "OV_TK_GOOD", "OV_K_T_GOOD", "OV_ACCOUNT", "OV_SECUR", "OV_T_SECUR",
+               "OV_CURRENCY", "OV_UNITMEAS", "OV_ACCOUNT_YEAR", "OV_PER"},
+              QStringLiteral("the ERP's master data (companies, partners, goods, accounts, securities, currencies, "
+                             "units, fiscal years): kept by the users' forms; no right is read from them")));
+    add(group({"OV_COVER_SCEN_CP", "OV_COVER_STAGE", "OV_COVER_METH", "OV_PROC_CLIST", "OV_PROC_CLIST_LST"},
+              QStringLiteral("the ERP's payment coverage: the posting of a saved document plans its payments in "
+                             "these lists; no right is read from them")));
+    add(group({"OV_CONTACT", "OV_CONTACT_MAILADDR"},
+              QStringLiteral("contacts and their mail addresses: master data the users' forms keep and the partners' "
+                             "mirrors write; no right is read from them")));
+    add(group({"OV_NOTE"}, QStringLiteral("notes users add to any record (the notes of forms, the step status "
+                                          "dialog); no right is read from them")));
+    add(group({"OV_STEP_SCHED_PERF"},
+              QStringLiteral("the performance sheet a shop-floor user saves for a finished time record; no right is "
+                             "read from it")));
+    return tables;
+}
+
+const QSet<QString>& allowedPlatformNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const ClientWrittenTable& table : ClientWrittenPlatformTables())
+            set.insert(canonical(table.name));
+        return set;
+    }();
+    return names;
+}
+
+const QSet<QString>& codeRightsAndConfiguration()
 {
     static const QSet<QString> tables = {
         // Code: the agents, their variables (live, backup and snapshot), scripts of
@@ -64,9 +120,29 @@ const QSet<QString>& protectedTables()
 
 }  // namespace
 
-bool IsProtectedSystemTable(const QString& table)
+const std::vector<ClientWrittenTable>& ClientWrittenPlatformTables()
 {
-    return protectedTables().contains(table.trimmed().toUpper());
+    static const std::vector<ClientWrittenTable> tables = allowList();
+    return tables;
+}
+
+bool IsPlatformTable(const QString& table)
+{
+    const QString name = table.trimmed();
+    return name.startsWith(QLatin1String("OV_"), Qt::CaseInsensitive)
+           || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+}
+
+bool MayClientWrite(const QString& table)
+{
+    if (table.trimmed().isEmpty() || IsAuditTable(table))
+        return false;
+    return !IsPlatformTable(table) || allowedPlatformNames().contains(canonical(table));
+}
+
+bool IsCodeRightsOrConfigurationTable(const QString& table)
+{
+    return codeRightsAndConfiguration().contains(canonical(table));
 }
 
 bool IsAuditTable(const QString& table)

@@ -1,18 +1,53 @@
 #pragma once
-// The platform's own tables that hold code, rights or configuration. A user who is not
-// an administrator writes the application's data tables and the process tables the job
-// layer keeps, never these: their rows are code the scheduler runs (the agents and their
-// variables, the metrics' scripts, the activities' scripts), what users may do (users,
-// positions, the organisation, the action map and its grants, document permissions),
-// what every client is told (parameters, interface texts) and the dictionary itself.
-// The statement rules, the form save and the step-back all read this one list.
+// Which tables a user who is not an administrator may write.
+//
+// What he sends himself (a statement through the query services, the tables a form save
+// names) writes only the tables on an allow list: the application's data tables, and the
+// few platform tables clients write directly, each named with the reason. The platform
+// names its own tables "OV_" (the dictionary's system list, the document catalogues and
+// the document kinds go by the same prefix); every other name is the application's data,
+// whatever list of the dictionary holds it (the ERP's tables of schema G such as EIDH0 and
+// E_SYNT, the demo's CUSTOMER). Every other platform table (processes, steps, jobs, time
+// records, documents, agents, users, positions, permissions, parameters, the dictionary)
+// changes through the server action that owns it, which checks rights and takes the user
+// from the session; a new platform table stays out of the user's reach until it is named
+// here.
+//
+// The code a request sets going (an agent's activation, the table events of a save) is the
+// application's and writes the job layer's tables through the platform's built-ins; for a
+// non-administrator it still never writes the tables of code, rights and configuration.
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace zentra {
 
-// Whether `table` (any case) is such a table.
-bool IsProtectedSystemTable(const QString& table);
+// A platform table that clients write directly, and why that is safe.
+struct ClientWrittenTable {
+    QString name;
+    QString reason;
+};
+
+// The platform tables of the allow list.
+const std::vector<ClientWrittenTable>& ClientWrittenPlatformTables();
+
+// Whether `table` (any case) is one of the platform's own tables: named "OV_", or the
+// database's own ("sqlite_").
+bool IsPlatformTable(const QString& table);
+
+// Whether a non-administrator may write `table` (any case) by a statement he sends or a
+// form he saves: an application data table or a platform table of the allow list. The
+// audit table is not (see IsAuditTable).
+bool MayClientWrite(const QString& table);
+
+// Whether `table` (any case) holds code, rights or configuration: the agents and their
+// variables, scripts of activities and metrics, saved filters, the agent language and the
+// experts' rules, users, positions, the organisation and every grant, parameters and the
+// interface texts, the dictionary and its document catalogues. Not even the code a
+// request starts writes them for a non-administrator.
+bool IsCodeRightsOrConfigurationTable(const QString& table);
 
 // The audit table of data updates: rows are added, never changed or removed, through
 // the network.

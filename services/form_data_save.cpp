@@ -2,6 +2,7 @@
 
 #include "agents/agent_messages.h"
 #include "agents/service_queries.h"
+#include "agents/workflow_sql.h"
 #include "comm/command.h"
 #include "core/appl.h"
 #include "core/zserver.h"
@@ -133,6 +134,7 @@ private:
     void checkTime() const;
     TSTable& checkedTable(const QString& name);
     void checkFields(const QStringList& fields) const;
+    void checkJobStep() const;
     QStringList decodedRow(const TSTable& entry, const QStringList& fields, const QStringList& row) const;
     void setFields(TSTable& t, const QStringList& fields, const QStringList& values, bool withKey);
     void saveMaster(WorkingCopy& table, const FormSaveTable& block);
@@ -169,7 +171,8 @@ private:
     QString m_document;            // the master record's document once known: child rows add to its content
     QString m_groupValue;
     bool m_newVersion = false;
-    // The rules for statements from the network, while the user's own rows are written.
+    // The rules of the code a request runs, while the saved rows and what their table
+    // events write are written (the saved tables themselves are held to the allow list).
     std::unique_ptr<NetworkStatementScope> m_rules;
 
     // The document of a record, its rights and content are the store's own rows: the save
@@ -183,7 +186,8 @@ private:
         ~StoreWork()
         {
             if (m_paused)
-                m_save.m_rules = std::make_unique<NetworkStatementScope>(*m_save.m_session, *m_save.m_call.identity);
+                m_save.m_rules = std::make_unique<NetworkStatementScope>(*m_save.m_session, *m_save.m_call.identity,
+                                                                         StatementOrigin::Run);
         }
         StoreWork(const StoreWork&) = delete;
         StoreWork& operator=(const StoreWork&) = delete;
@@ -207,13 +211,13 @@ TSTable& FormDataSave::checkedTable(const QString& name)
     if (entry->rodata)
         throw Exception(
             TranslateText(m_session, QStringLiteral("Data Update is forbidden in this Table (") + entry->name + u')'));
-    // The rules for statements from the network hold for forms too: the tables of code,
-    // rights and configuration change through the administrator's actions only, and the
-    // audit table is written by the save itself.
-    if (m_call.identity && !m_call.identity->isAdmin && IsProtectedSystemTable(entry->name))
-        throw Exception(QStringLiteral("%1 changes through the administrator's actions only").arg(entry->name));
+    // The tables a form names are the user's own writes, held to the allow list of
+    // statements; the audit table is written by the save itself. What the table events
+    // of the saved rows write is the application's code at work (the rules of a run).
     if (IsAuditTable(entry->name))
         throw Exception(QStringLiteral("%1 is written by the save itself").arg(entry->name));
+    if (m_call.identity && !m_call.identity->isAdmin && !MayClientWrite(entry->name))
+        throw Exception(WriteRefusal(entry->name));
     return *entry;
 }
 
@@ -222,6 +226,39 @@ void FormDataSave::checkFields(const QStringList& fields) const
     for (const QString& name : fields)
         if (IsHiddenColumn(name))
             throw Exception(QStringLiteral("The password is not saved through a form"));
+}
+
+// A save from a job writes the job's records (OV_JOB, OV_BPM_REL, the process of related
+// documents) for the user, who may not write them himself: from the network the step must
+// be his (assigned to him or to a position he holds, or of a process he owns), the process
+// the step's, and a job it continues the step's own.
+void FormDataSave::checkJobStep() const
+{
+    if (!m_request.workflow || !m_call.identity || m_call.identity->isAdmin)
+        return;
+    const FormSaveWorkflow& job = m_request.agent;
+    const QString step = QString::number(WholeNumberOf(job.step));
+    const QString refusal = QStringLiteral("The job's step %1 is not yours to save forms for").arg(step);
+    const QList<ServiceRow> steps =
+        QueryRows(m_session, QStringLiteral("SELECT OV_PROCESS FROM OV_STEP WHERE (OV_STEP = :S)"), {step});
+    if (steps.isEmpty())
+        throw Exception(refusal);
+    const QString process = QString::number(WholeNumberOf(steps.first().value(QStringLiteral("OV_PROCESS"))));
+    if (QString::number(WholeNumberOf(job.process)) != process)
+        throw Exception(refusal);
+    const QString user = m_call.identity->userName;
+    const QString owner =
+        QueryValue(m_session, QStringLiteral("SELECT USER_OWNER FROM OV_PROCESS WHERE (OV_PROCESS = :P)"), {process})
+            .trimmed();
+    if (!IsStepAssignee(*m_session, step, user) && owner.compare(user, Qt::CaseInsensitive) != 0)
+        throw Exception(refusal);
+    const QString continued = job.job.trimmed();
+    if (!continued.isEmpty() && continued != u"0"
+        && QString::number(
+               WholeNumberOf(QueryValue(m_session, QStringLiteral("SELECT OV_STEP FROM OV_JOB WHERE (OV_JOB = :J)"),
+                                        {QString::number(WholeNumberOf(continued))})))
+               != step)
+        throw Exception(refusal);
 }
 
 // Rows and bytes are counted before anything is written, so a request too large for
@@ -645,9 +682,10 @@ CommandReply FormDataSave::Run()
     m_limits = limitsOf(*m_session->Application);
     m_clock.start();
     checkSize();
+    checkJobStep();
 
     if (m_call.identity)
-        m_rules = std::make_unique<NetworkStatementScope>(*m_session, *m_call.identity);
+        m_rules = std::make_unique<NetworkStatementScope>(*m_session, *m_call.identity, StatementOrigin::Run);
     struct RulesEnd {
         FormDataSave* save;
         ~RulesEnd() { save->m_rules.reset(); }

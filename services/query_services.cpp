@@ -7,10 +7,12 @@
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/field.h"
 #include "platform/format/marked_number.h"
 #include "remote/query_services_rules.h"
 #include "services/query_services_cursors.h"
+#include "storage/sql_rewrite.h"
 #include "storage/zquery.h"
 #include "storage/zquery_client.h"
 
@@ -97,29 +99,60 @@ public:
         if (!identity)
             return;
         m_identity = identity;
-        m_scope.emplace(session, *identity);
+        m_scope.emplace(session, *identity, StatementOrigin::Sent);
     }
     QString refusal(const ClientStatement& statement) const
     {
         return m_scope ? NetworkStatementRefusal(joined(statement), *m_identity, m_scope->OnSqlite()) : QString();
     }
     bool hides(const db::Field& field) const { return m_scope && IsHiddenColumn(field.fieldName()); }
+    // Why the authorizer denied the last statement; empty when it did not.
+    QString denial() { return m_scope ? m_scope->TakeDenial() : QString(); }
 
 private:
     const TSessionIdentity* m_identity = nullptr;
     std::optional<NetworkStatementScope> m_scope;
 };
 
-QString failureText(const QString& error, const ClientStatement& statement)
+// The statement and its values stay in the server's log: a reply names neither, as they
+// may hold what the sender should not see again in a message or pass on. The log line is
+// bounded, whatever the request carried.
+constexpr int kLoggedStatementChars = 2000;
+void logFailure(const QString& reason, const ClientStatement& statement)
 {
-    const QLatin1String crlf("\r\n");
-    QString text = error + QStringLiteral(" in Query ") + crlf + crlf;
-    for (const QString& line : statement.lines)
-        text += line + crlf;
-    text += crlf + QStringLiteral("Parameter Values ") + crlf + crlf;
+    QString text = QStringLiteral("A statement from the network failed: ") + reason + QStringLiteral(" | ")
+                   + statement.lines.join(u' ') + QStringLiteral(" | values:");
     for (const QString& value : statement.values)
-        text += u'<' + value + u'>' + crlf;
-    return text;
+        text += QStringLiteral(" <") + value + u'>';
+    LogTrace(text.left(kLoggedStatementChars));
+}
+
+// The database's reason alone: a query's last error ends with the start of the statement
+// it ran, which the reply does not carry.
+QString databaseReason(const QString& lastError, const QStringList& ranLines)
+{
+    const QString tail = u':' + ranLines.join(u'\n').left(80);
+    return lastError.endsWith(tail) ? lastError.chopped(tail.size()).trimmed() : QString();
+}
+
+// What a reply says of a statement that was refused.
+QString refusedText(const QString& refusal, const ClientStatement& statement)
+{
+    logFailure(refusal, statement);
+    return QStringLiteral("The statement was refused: ") + refusal;
+}
+
+// What a reply says of a statement that failed: why the rules denied it, or the database's
+// reason without the statement it quoted.
+QString failedText(StatementGuard& guard, const QString& error, const QStringList& ranLines,
+                   const ClientStatement& statement)
+{
+    if (const QString denial = guard.denial(); !denial.isEmpty())
+        return refusedText(denial, statement);
+    logFailure(error, statement);
+    const QString reason = databaseReason(error, ranLines);
+    return reason.isEmpty() ? QStringLiteral("The statement could not be run on the server")
+                            : QStringLiteral("The statement could not be run: ") + reason;
 }
 
 CommandReply newReply(const QString& status)
@@ -286,9 +319,9 @@ CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, cons
                           QueryCursors* cursors)
 {
     const ClientStatement statement = readStatement(parameters, 5);
-    const StatementGuard guard(session, identity);
+    StatementGuard guard(session, identity);
     if (const QString refusal = guard.refusal(statement); !refusal.isEmpty())
-        return errorReply(failureText(refusal, statement));
+        return errorReply(refusedText(refusal, statement));
     const std::optional<int> requestedSize = optionalNumberAt(parameters, statement.next);
     const std::optional<int> requestedFirst = optionalNumberAt(parameters, statement.next + 1);
     const QString cursorOwner = cursors ? cursorSession(parameters, session, identity) : QString();
@@ -302,7 +335,7 @@ CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, cons
     prepare(query, statement);
     query.Activate(true);
     if (!query.IsOpen())
-        return errorReply(failureText(query.LastError, statement));
+        return errorReply(failedText(guard, query.LastError, query.OpenLines(), statement));
     try {
         const int total = query.RecordCount();
         const int pageSize = numberAt(parameters, statement.next, "page size");
@@ -318,22 +351,25 @@ CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, cons
         return reply;
     } catch (const std::exception& e) {
         // The partial reply is dropped; the reason is the database's when it gave one.
-        const QString reason = query.LastError.isEmpty() ? ExceptionMessage(e) : query.LastError;
-        return errorReply(failureText(reason, statement));
+        if (!query.LastError.isEmpty())
+            return errorReply(failedText(guard, query.LastError, query.OpenLines(), statement));
+        logFailure(ExceptionMessage(e), statement);
+        return errorReply(ExceptionMessage(e));
     }
 }
 
 CommandReply ExecuteExecSQL(const QStringList& parameters, TZThread& session, const TSessionIdentity* identity)
 {
     const ClientStatement statement = readStatement(parameters, 5);
-    const StatementGuard guard(session, identity);
+    StatementGuard guard(session, identity);
     if (const QString refusal = guard.refusal(statement); !refusal.isEmpty())
-        return errorReply(failureText(refusal, statement));
+        return errorReply(refusedText(refusal, statement));
     TZQuery query(&session);
     prepare(query, statement);
     query.ExecuteStatement(false);
     if (!query.LastError.isEmpty())
-        return errorReply(failureText(query.LastError, statement));
+        return errorReply(
+            failedText(guard, query.LastError, sql::RewriteForExecute(query.Dialect, query.SQL), statement));
     return newReply(QStringLiteral("ok"));
 }
 
@@ -341,7 +377,7 @@ CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& sess
 {
     try {
         const int count = countAt(parameters, 5, "queries");
-        const StatementGuard guard(session, identity);
+        StatementGuard guard(session, identity);
         TZQuery query(&session);
         CommandReply reply = newReply(QStringLiteral("ok"));
         int index = 6;
@@ -350,11 +386,11 @@ CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& sess
             query.SQL.clear();
             const ClientStatement statement = readStatement(parameters, index);
             if (const QString refusal = guard.refusal(statement); !refusal.isEmpty())
-                return errorReply(failureText(refusal, statement));
+                return errorReply(refusedText(refusal, statement));
             prepare(query, statement);
             query.Activate(true);
             if (!query.IsOpen())
-                return errorReply(failureText(query.LastError, statement));
+                return errorReply(failedText(guard, query.LastError, query.OpenLines(), statement));
             const std::vector<db::Field*> fields = fieldsOf(query);
             AddCommandString(*reply, QString::number(fields.size()));
             for (const db::Field* field : fields)

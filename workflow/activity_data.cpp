@@ -163,7 +163,7 @@ CommandReply ServerUpdateRecords(TActionCall& call)
     {
         std::unique_ptr<NetworkStatementScope> rules;
         if (call.identity)
-            rules = std::make_unique<NetworkStatementScope>(session, *call.identity);
+            rules = std::make_unique<NetworkStatementScope>(session, *call.identity, StatementOrigin::Sent);
         for (const ServiceRow& row : QueryRows(&session, statement))
             keys << row.value(entry->keyField->name.toUpper());
     }

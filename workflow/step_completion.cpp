@@ -16,6 +16,7 @@
 #include "storage/session_transaction.h"
 #include "workflow/agent_activation.h"
 #include "workflow/agent_calls.h"
+#include "workflow/process_records.h"
 
 namespace zentra {
 
@@ -169,10 +170,10 @@ void CancelProcedure(TAgent& agent, const QString& user, TZThread& session)
 
 QString StepBackTable(TZThread& session, const QString& named)
 {
-    // The name comes from a row anybody's form may have written: it must be a table the
-    // job layer writes, and stands for it only in the dictionary's own spelling.
+    // The name comes from a job row, which names what a form saved: it must be a table a
+    // user's form may save, and stands for it only in the dictionary's own spelling.
     const QString table = named.trimmed();
-    if (table.isEmpty() || IsProtectedSystemTable(table) || IsAuditTable(table))
+    if (!MayClientWrite(table))
         return {};
     const TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr;
     if (schema) {
@@ -280,6 +281,12 @@ void DeleteActivity(TZThread& session, const QString& stepText, const QString& p
     transaction.Commit();
 }
 
+void SetStepStatus(TZThread& session, const QString& step, int outcome, const QString& reminder)
+{
+    ExecuteStatement(&session, QStringLiteral("UPDATE OV_STEP SET STEP_INFO = :I, PRIORITY = :P WHERE (OV_STEP = :S)"),
+                     {reminder, QString::number(outcome), key(step)});
+}
+
 namespace {
 
 TZThread& sessionOf(const TActionCall& call)
@@ -332,6 +339,35 @@ CommandReply finishStep(TActionCall& call)
     return reply;
 }
 
+// The longest reminder a step keeps, as the step status dialog cuts it.
+constexpr int kMaxStepReminder = 90;
+
+CommandReply stepStatus(TActionCall& call)
+{
+    TZThread& session = sessionOf(call);
+    const QString step = key(call.parameters[0]);
+    bool numeric = false;
+    const int outcome = call.parameters[1].trimmed().toInt(&numeric);
+    if (!numeric)
+        return ActionErrorReply(QStringLiteral("The outcome of a step is a whole number"));
+    if (call.identity && !call.identity->isAdmin && !IsStepAssignee(session, step, call.identity->userName)) {
+        const QString process =
+            QueryValue(&session, QStringLiteral("SELECT OV_PROCESS FROM OV_STEP WHERE (OV_STEP = :S)"), {step});
+        const QString owner =
+            QueryValue(&session, QStringLiteral("SELECT USER_OWNER FROM OV_PROCESS WHERE (OV_PROCESS = :P)"),
+                       {key(process)})
+                .trimmed();
+        if (owner.isEmpty() || owner.compare(call.identity->userName, Qt::CaseInsensitive) != 0)
+            return ActionErrorReply(
+                QStringLiteral("Only the step's assignee, the owner of its process or an administrator may set its "
+                               "status"));
+    }
+    SetStepStatus(session, step, outcome, call.parameters[2].left(kMaxStepReminder));
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    AddCommandString(*reply, QStringLiteral("ok"));
+    return reply;
+}
+
 const QString kStepCompletion = QStringLiteral("step completion");
 
 }  // namespace
@@ -339,6 +375,7 @@ const QString kStepCompletion = QStringLiteral("step completion");
 void RegisterStepCompletionActions()
 {
     SubscribeAgentEnd(kStepCompletion, AgentSuccessfullEnd);
+    RegisterServerAgentHandler(QStringLiteral("step_status"), stepStatus);
     RegisterAssistantHandler(QStringLiteral("finish_step"), finishStep);
     RegisterAssistantHandler(QStringLiteral("agent_cancel"), [](TActionCall& call) -> CommandReply {
         requireAgentProcessOwner(call);
@@ -371,6 +408,7 @@ void UnregisterStepCompletionActions()
 {
     for (const char* action : {"finish_step", "agent_cancel", "agent_end", "agent_step_back", "branch_cancel"})
         RegisterAssistantHandler(QString::fromLatin1(action), {});
+    RegisterServerAgentHandler(QStringLiteral("step_status"), {});
     SubscribeAgentEnd(kStepCompletion, {});
 }
 

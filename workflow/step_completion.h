@@ -35,12 +35,13 @@ void CancelProcedure(TAgent& agent, const QString& user, TZThread& session);
 // The action "agent_step_back": deletes the steps (and the records their jobs made) of
 // the agent's last activation, reopens the steps whose finishing started it, and steps
 // the counter back, so the next wake-up reads the state saved before it. All or nothing:
-// one transaction. A job's record is deleted only from a table the job layer writes.
+// one transaction. A job's record is deleted only from a table a user's form may save.
 void StepBack(TAgent& agent, TZThread& session);
 
-// The table a job row names as the dictionary spells it, when the job layer writes it:
-// a data table of the dictionary (any plain name without one), never a table of code,
-// rights or configuration nor the audit table; empty otherwise.
+// The table a job row names as the dictionary spells it, when a user's form may save it
+// (remote/system_tables.h): a data table of the dictionary (any plain name without one) or
+// a platform table of the allow list, never the process tables or the audit table; empty
+// otherwise.
 QString StepBackTable(TZThread& session, const QString& named);
 
 // The statement bpm_closeactivities: the agent's open steps of that description canceled.
@@ -49,7 +50,14 @@ void CloseActivities(TAgent& agent, const QString& description, TZThread& sessio
 // The statement bpm_deleteactivity: the step deleted, its ancestors counted down.
 void DeleteActivity(TZThread& session, const QString& step, const QString& parent);
 
-// The actions above, and the agent's own end ("end_action") subscribed to finish its
+// What "Set Status" of the planner's step list records on the step: the outcome of its
+// call (PRIORITY, a whole number) and the reminder (STEP_INFO). A client that does not
+// host the application sends it as the action "step_status" [step, outcome, reminder],
+// which only the step's assignee, the process's owner or an administrator may send: the
+// step table is written by no statement of a user's.
+void SetStepStatus(TZThread& session, const QString& step, int outcome, const QString& reminder);
+
+// The actions above and "step_status", and the agent's own end ("end_action") subscribed to finish its
 // process as "agent_end" does.
 void RegisterStepCompletionActions();
 void UnregisterStepCompletionActions();

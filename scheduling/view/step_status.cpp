@@ -1,10 +1,14 @@
 #include "scheduling/view/step_status.h"
 
+#include "agents/agent_messages.h"
 #include "builtins/text_utilities.h"
 #include "controls/element_notes.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/base/exception.h"
 #include "platform/db/field.h"
 #include "storage/zquery.h"
+#include "workflow/step_completion.h"
 
 namespace zentra::sched {
 
@@ -27,15 +31,19 @@ QStringList rowOf(TZThread& session, const QString& statement, const QStringList
     return row;
 }
 
+// The step table is written by no statement of a user's: a client that does not host the
+// application asks the server, which checks that the step is his.
 void updateStep(TZThread& session, const StepStatusEntry& entry, const QString& reminder)
 {
-    TZQuery query(&session);
-    query.UseClientMode();
-    query.SQL = QStringList{
-        QStringLiteral("UPDATE OV_STEP SET STEP_INFO = :STEP_INFO, PRIORITY = :PRIORITY WHERE (OV_STEP = :OV_STEP)")};
-    query.ParamValues = QStringList{reminder, QString::number(entry.outcome), entry.stepKey};
-    query.Execute();
-    query.Close();
+    if (session.Application && session.Application->Local) {
+        SetStepStatus(session, entry.stepKey, entry.outcome, reminder);
+        return;
+    }
+    const QStringList reply = ServerAgentReplyTexts(session, QStringLiteral("step_status"),
+                                                    {entry.stepKey, QString::number(entry.outcome), reminder});
+    if (reply.value(0) != u"ok")
+        throw Exception(reply.value(1).isEmpty() ? QStringLiteral("The server did not store the step's status")
+                                                 : reply.value(1));
 }
 
 }  // namespace

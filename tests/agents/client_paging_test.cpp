@@ -183,7 +183,7 @@ TEST_F(ClientPaging, ServerErrorsReachTheClient)
     query->Activate(true);
     EXPECT_FALSE(query->IsOpen());
     EXPECT_TRUE(query->LastError.contains("NO_SUCH_TABLE")) << query->LastError.toStdString();
-    EXPECT_TRUE(query->LastError.contains(" in Query "));
+    EXPECT_TRUE(query->LastError.startsWith("The statement could not be run: ")) << query->LastError.toStdString();
     EXPECT_TRUE(query->LastError.endsWith(":SELECT * FROM NO_SUCH_TABLE"));
     EXPECT_TRUE(query->Pages()->ColumnsPending());
     ASSERT_EQ(shown.size(), 1);
@@ -206,7 +206,7 @@ TEST_F(ClientPaging, ServerErrorsReachTheClient)
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.message().contains("NO_SUCH_TABLE")) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains("Parameter Values \r\n\r\n<1>\r\n"));
+        EXPECT_FALSE(e.message().contains("<1>")) << e.message().toStdString();
     }
     EXPECT_EQ(statement->LastError, client.LastError);
     EXPECT_EQ(shown.size(), 1);

@@ -112,6 +112,7 @@ const std::pair<const char*, int> kServerActions[] = {
     {"project_create", 134},
     {"project_insert_child", 135},
     {"project_delete_child", 136},
+    {"step_status", 141},
 };
 
 class DispatcherTest : public AgentsFixture {

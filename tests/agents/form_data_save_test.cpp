@@ -8,6 +8,7 @@
 
 #include "comm/command.h"
 #include "platform/base/registry.h"
+#include "remote/query_services_rules.h"
 #include "storage/schema_model.h"
 
 #include <QThread>
@@ -172,12 +173,12 @@ TEST_F(FormDataSaveTest, AClientSavesThroughTheServerAsTheUserOfItsToken)
     EXPECT_EQ(serverRows("SELECT ORD_ID, ITEM FROM LINES"), QStringList{reply.key + "|over the wire"});
     EXPECT_EQ(serverRows("SELECT OV_USER, HOST FROM OV_DATAUPDATE_LOG"), QStringList{"31|10.0.0.66"});
 
-    // The user table changes through the administrator's actions only.
+    // The user table changes through its own actions only.
     FormSaveRequest users = orderForm(2, "", {"a", "1"}, {});
     users.tables << FormSaveTable{"OV_USER", "", {"UNAME", "ISADMIN"}, {{"maria", "1"}}};
     const FormSaveReply refused = SendFormData(client, users);
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error, "OV_USER changes through the administrator's actions only");
+    EXPECT_EQ(refused.error, WriteRefusal("OV_USER"));
     EXPECT_TRUE(serverRows("SELECT * FROM OV_USER").isEmpty());
     EXPECT_TRUE(everyContextFree());
 }
@@ -190,7 +191,7 @@ TEST_F(FormDataSaveTest, AUserOfTheNetworkPlantsNoAgentCodeAndWritesNoAuditRows)
     planted.tables << FormSaveTable{"OV_AGENT", "", {"AGENTNAME", "PLANNER"}, {{"PLANTED", "1"}}};
     FormSaveReply reply = SendFormData(client, planted);
     EXPECT_FALSE(reply.ok);
-    EXPECT_EQ(reply.error, "OV_AGENT changes through the administrator's actions only");
+    EXPECT_EQ(reply.error, WriteRefusal("OV_AGENT"));
 
     FormSaveRequest audit = orderForm(2, "", {"a", "1"}, {});
     audit.tables << FormSaveTable{"OV_DATAUPDATE_LOG", "", {"REC_ID", "UMODE"}, {{"1", "forged"}}};

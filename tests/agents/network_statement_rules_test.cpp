@@ -45,18 +45,26 @@ public:
         for (const char* sql : {"CREATE TABLE ITEMS (ID INTEGER, CODE TEXT, NAME TEXT)",
                                 "CREATE TABLE OV_AGENT (OV_AGENT INTEGER PRIMARY KEY, AGENTNAME TEXT)",
                                 "CREATE TABLE OV_PARAM (PCODE TEXT, PVAL TEXT)",
+                                "CREATE TABLE OV_PROCESS (OV_PROCESS INTEGER PRIMARY KEY, USER_OWNER TEXT)",
+                                "CREATE TABLE OV_STEP (OV_STEP INTEGER PRIMARY KEY, OV_PROCESS INTEGER, UNAME TEXT)",
+                                "CREATE TABLE OV_NOTE (OV_NOTE INTEGER PRIMARY KEY, NNOTE TEXT)",
+                                "CREATE TABLE OV_EVENT (OV_EVENT INTEGER PRIMARY KEY, TOTAL_AMOUNT REAL)",
+                                "CREATE TABLE OV_FUTURE (ID INTEGER)",
+                                "CREATE TABLE EIDH0 (EIDH0 INTEGER PRIMARY KEY AUTOINCREMENT, LKOST REAL)",
                                 "INSERT INTO OV_USER (OV_USER, NUNAME, UPASSWORD) VALUES (1, 'maria', 'hash')"})
             sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
     }
     ~AuthorizedDatabase() { sqlite3_close(m_db); }
 
-    void authorize(const TSessionIdentity& user)
+    void authorize(const TSessionIdentity& user, StatementOrigin origin = StatementOrigin::Sent)
     {
         m_user = user;
+        m_origin = origin;
         sqlite3_set_authorizer(
             m_db,
             [](void* self, int action, const char* arg1, const char* arg2, const char*, const char*) {
-                return AuthorizeNetworkAction(static_cast<AuthorizedDatabase*>(self)->m_user, action, arg1, arg2);
+                const auto* database = static_cast<AuthorizedDatabase*>(self);
+                return AuthorizeNetworkAction(database->m_user, database->m_origin, action, arg1, arg2);
             },
             this);
     }
@@ -88,16 +96,19 @@ public:
 private:
     sqlite3* m_db = nullptr;
     TSessionIdentity m_user;
+    StatementOrigin m_origin = StatementOrigin::Sent;
 };
 
 TEST(NetworkStatementRules, EachRuleHoldsInEveryLayerMeantToHoldIt)
 {
     // other: refused by the text on the other databases; text: refused by the text on
     // SQLite; authorizer: denied by SQLite's authorizer alone.
+    // Statements the user sent unless a case says they are the code a request runs.
     const struct {
         const char* sql;
         Role role;
         bool other, text, authorizer;
+        StatementOrigin origin = StatementOrigin::Sent;
     } cases[] = {
         // What stays a feature.
         {"SELECT CODE FROM ITEMS", User, false, false, false},
@@ -151,6 +162,28 @@ TEST(NetworkStatementRules, EachRuleHoldsInEveryLayerMeantToHoldIt)
         {"DELETE FROM ov_param", User, true, false, true},
         {"DELETE FROM OV_DATAUPDATE_LOG", Administrator, true, false, true},
         {"UPDATE OV_DATAUPDATE_LOG SET UMODE = 'x'", Administrator, true, false, true},
+        // The allow list: the application's data and the platform tables clients write;
+        // every other platform table, even one nobody has listed yet, through its actions.
+        {"UPDATE EIDH0 SET LKOST = 1 WHERE EIDH0 = 1", User, false, false, false},
+        {"UPDATE OV_EVENT SET TOTAL_AMOUNT = 1", User, false, false, false},
+        {"INSERT INTO ov_note (NNOTE) VALUES ('call back')", User, false, false, false},
+        {"UPDATE OV_PROCESS SET USER_OWNER='clerk' WHERE OV_PROCESS=902", User, true, false, true},
+        {"DELETE FROM OV_STEP", User, true, false, true},
+        {"UPDATE ov_step SET UNAME = 'clerk' WHERE OV_STEP = 4601", User, true, false, true},
+        {"INSERT INTO main.OV_STEP (UNAME) SELECT NNOTE FROM OV_NOTE", User, true, false, true},
+        {"DELETE FROM OV_FUTURE", User, true, false, true},
+        {"UPDATE sqlite_sequence SET seq = 0", User, true, false, true},
+        {"DELETE FROM OV_STEP", Administrator, false, false, false},
+        {"SELECT USER_OWNER FROM OV_PROCESS", User, false, false, false},
+        {"CREATE INDEX I ON OV_STEP (UNAME)", Developer, true, false, true},
+        {"CREATE TABLE OV_NEW (ID INTEGER)", Developer, true, false, true},
+        {"ALTER TABLE EIDH0 ADD COLUMN NOTE TEXT", Developer, false, false, false},
+        // The code a request runs keeps to the job layer: steps and processes, never code,
+        // rights or configuration.
+        {"UPDATE OV_STEP SET UNAME = 'clerk'", User, false, false, false, StatementOrigin::Run},
+        {"INSERT INTO OV_AGENT (AGENTNAME) VALUES ('x')", User, true, false, true, StatementOrigin::Run},
+        {"UPDATE OV_USER SET ISADMIN = '1'", User, true, false, true, StatementOrigin::Run},
+        {"DELETE FROM OV_DATAUPDATE_LOG", User, true, false, true, StatementOrigin::Run},
         // Passwords: never written, never named; read through "*" only where they come back empty.
         {"UPDATE OV_USER SET UPASSWORD = 'x'", Administrator, true, true, true},
         {"SELECT UPASSWORD FROM OV_USER", Administrator, true, true, false},
@@ -163,10 +196,10 @@ TEST(NetworkStatementRules, EachRuleHoldsInEveryLayerMeantToHoldIt)
         SCOPED_TRACE(std::string(c.sql) + " (" + roleName(c.role) + ")");
         const TSessionIdentity user = identityOf(c.role);
         const QString sql = QString::fromLatin1(c.sql);
-        EXPECT_EQ(!NetworkStatementRefusal(sql, user, false).isEmpty(), c.other) << "on the other databases";
-        EXPECT_EQ(!NetworkStatementRefusal(sql, user, true).isEmpty(), c.text) << "by the text on SQLite";
+        EXPECT_EQ(!NetworkStatementRefusal(sql, user, false, c.origin).isEmpty(), c.other) << "on the other databases";
+        EXPECT_EQ(!NetworkStatementRefusal(sql, user, true, c.origin).isEmpty(), c.text) << "by the text on SQLite";
         AuthorizedDatabase database;
-        database.authorize(user);
+        database.authorize(user, c.origin);
         EXPECT_EQ(database.denied(c.sql), c.authorizer) << "by the authorizer";
     }
 }
@@ -200,9 +233,16 @@ TEST_F(NetworkStatementScopeTest, TheRulesEndWithTheRequest)
         return query.IsOpen() && !query.Eof() ? query.Field(0).asString() : QStringLiteral("<none>");
     };
     {
-        const NetworkStatementScope scope(*db, identityOf(User));
+        NetworkStatementScope scope(*db, identityOf(User), StatementOrigin::Sent);
         ASSERT_TRUE(scope.OnSqlite());
         EXPECT_EQ(password(), "");
+        // What the authorizer denied is told in words once.
+        TZQuery rename(db);
+        rename.SQL = QStringList{QStringLiteral("UPDATE OV_USER SET NUNAME = 'x'")};
+        rename.ExecuteStatement(false);
+        EXPECT_FALSE(rename.LastError.isEmpty());
+        EXPECT_EQ(scope.TakeDenial(), WriteRefusal("OV_USER"));
+        EXPECT_EQ(scope.TakeDenial(), "");
     }
     EXPECT_EQ(password(), "hash");
     serverExecute(QStringLiteral("CREATE TRIGGER KEEP AFTER INSERT ON ITEMS BEGIN SELECT 1; END"));

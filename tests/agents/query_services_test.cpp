@@ -79,7 +79,7 @@ TEST_F(QueryServices, RowsBeforeTheFirstCannotBeReached)
         body(ExecuteQuery(request("ExecuteQuery", {"1", "SELECT CODE FROM ITEMS", "0", "100", "0"}), *db));
     ASSERT_EQ(values.size(), 2);
     EXPECT_EQ(values[0], "error");
-    EXPECT_TRUE(values[1].startsWith("Row 0 of the result cannot be reached in Query ")) << values[1].toStdString();
+    EXPECT_EQ(values[1], "Row 0 of the result cannot be reached");
 }
 
 TEST_F(QueryServices, EmptyResultKeepsItsColumns)
@@ -89,18 +89,14 @@ TEST_F(QueryServices, EmptyResultKeepsItsColumns)
               (QStringList{"ok", "2", "3", "ID", "0", "24", "NAME", "40", "0", "1", "0"}));
 }
 
-TEST_F(QueryServices, RefusedStatementAnswersTheErrorText)
+TEST_F(QueryServices, AFailedStatementAnswersTheReasonWithoutTheStatementOrItsValues)
 {
     const QStringList values = body(ExecuteQuery(
         request("ExecuteQuery", {"2", "SELECT *", "FROM NO_SUCH_TABLE WHERE A = :A", "1", "x'y", "100", "1"}), *db));
     ASSERT_EQ(values.size(), 2);
     EXPECT_EQ(values[0], "error");
-    const QString text = values[1];
-    EXPECT_TRUE(text.contains("NO_SUCH_TABLE")) << text.toStdString();
-    // The database's reason, then the statement line by line and the values.
-    EXPECT_TRUE(text.endsWith(" in Query \r\n\r\nSELECT *\r\nFROM NO_SUCH_TABLE WHERE A = :A\r\n\r\n"
-                              "Parameter Values \r\n\r\n<x'y>\r\n"))
-        << text.toStdString();
+    // The database's reason alone: the statement and its values go to the server's log.
+    EXPECT_EQ(values[1], "The statement could not be run: no such table: NO_SUCH_TABLE");
 }
 
 TEST_F(QueryServices, ExecSqlRunsTheStatementOrAnswersItsError)
@@ -118,8 +114,7 @@ TEST_F(QueryServices, ExecSqlRunsTheStatementOrAnswersItsError)
         body(ExecuteExecSQL(request("ExecuteExecSQL", {"1", "DELETE FROM NO_SUCH_TABLE", "0"}), *db));
     ASSERT_EQ(failed.size(), 2);
     EXPECT_EQ(failed[0], "error");
-    EXPECT_TRUE(failed[1].endsWith(" in Query \r\n\r\nDELETE FROM NO_SUCH_TABLE\r\n\r\nParameter Values \r\n\r\n"))
-        << failed[1].toStdString();
+    EXPECT_EQ(failed[1], "The statement could not be run: no such table: NO_SUCH_TABLE");
 }
 
 TEST_F(QueryServices, ArrayOfQueriesAnswersEveryResultOrOnlyTheError)

@@ -1,0 +1,197 @@
+// Which tables of the demo a user who is not an administrator may write by the statements
+// he sends and the forms he saves. Every platform table of the demo's schema, and of the
+// process tables its installation adds, is named here with its rule, so a platform table
+// added to either fails this test until someone decides whether clients write it; the
+// application's own tables are all his to write.
+
+#include "remote/system_tables.h"
+#include "tools/verbs/demo_description.h"
+#include "workflow/workflow_tables.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+enum Rule { Allowed, Protected };
+
+// Every platform table of the demo: allowed (its reason is on the list) or written only
+// through its own server actions.
+const QMap<QString, Rule>& demoPlatformTables()
+{
+    static const QMap<QString, Rule> tables = {
+        // The dictionary.
+        {"OV_SYS21", Protected},
+        {"OV_SYS22", Protected},
+        {"OV_SYS23", Protected},
+        {"OV_ESYS22", Protected},
+        {"OV_ESYS23", Protected},
+        {"OV_ZEN21", Protected},
+        {"OV_ZEN22", Protected},
+        {"OV_ZEN23", Protected},
+        {"OV_PRO22", Protected},
+        {"OV_PRO23", Protected},
+        {"OV_LOC21", Protected},
+        {"OV_LOC22", Protected},
+        {"OV_LOC23", Protected},
+        // Users, positions, rights, configuration.
+        {"OV_USER", Protected},
+        {"OV_POS", Protected},
+        {"OV_ORGAN", Protected},
+        {"OV_ACTMAP", Protected},
+        {"OV_POS_ACTMAP", Protected},
+        {"OV_USER_SUPP", Protected},
+        {"OV_PARAM", Protected},
+        {"OV_PARAM_USPOS", Protected},
+        {"OV_LANGUAGE", Protected},
+        {"OV_UMESSAGE", Protected},
+        {"OV_FORM_BR_SQL", Protected},
+        {"OV_METRIC", Protected},
+        {"OV_METRIC_VIEW", Protected},
+        {"OV_METRIC_VAL", Protected},
+        {"OV_SEXPRESSION", Protected},
+        {"OV_EXPRT", Protected},
+        {"OV_EXPRT_RULE", Protected},
+        // The audit table takes new rows only, through its own rule.
+        {"OV_DATAUPDATE_LOG", Protected},
+        // Agents and their variables, activities, procedures.
+        {"OV_AGENT", Protected},
+        {"OV_STATUS", Protected},
+        {"OV_STATUS0", Protected},
+        {"OV_STATUS2", Protected},
+        {"OV_ACTIVITY", Protected},
+        {"OV_ACTIV_HELP", Protected},
+        {"OV_PROCEDURE", Protected},
+        {"OV_METRIC_REL", Protected},
+        {"OV_METRIC_PART", Protected},
+        {"OV_METRIC_TARGET", Protected},
+        // Processes, steps, jobs, time records, follow-ups, record locks.
+        {"OV_PROCESS", Protected},
+        {"OV_PROCESS_INFO", Protected},
+        {"OV_STEP", Protected},
+        {"OV_STEP_INFO", Protected},
+        {"OV_STEP_CONN", Protected},
+        {"OV_STEP_SCHED", Protected},
+        {"OV_JOB", Protected},
+        {"OV_BPM_REL", Protected},
+        {"OV_FOLLOWUP", Protected},
+        {"OV_FOLLOWUP_JOB", Protected},
+        {"OV_POPUPINFO", Protected},
+        {"OV_CONT_EVENT", Protected},
+        {"OV_CAL_USER", Protected},
+        {"OV_RECLOCK", Protected},
+        // Documents, their rights, links and content.
+        {"OV_DOC", Protected},
+        {"OV_DOC_TYPE", Protected},
+        {"OV_DOC_PERM", Protected},
+        {"OV_DOC_PERM_USER", Protected},
+        {"OV_DOC_REL", Protected},
+        {"OV_DOC_CONTENT", Protected},
+        {"OV_DOC_VFIELD", Protected},
+        {"OV_DOC_EVENT", Protected},
+        {"OV_ISO_DOC", Protected},
+        {"OV_ISO_DOC_PERM", Protected},
+        // Shifts, resources and their positions decide whose a planned item is.
+        {"OV_RESOURCE_GROUP", Protected},
+        {"OV_POS_SHIFT", Protected},
+        {"OV_POS_RGROUP", Protected},
+        {"OV_RESOURCE", Protected},
+        {"OV_POS_RESOURCE", Protected},
+        {"OV_STEP_STAND", Protected},
+        // What clients write directly.
+        {"OV_NOTE", Allowed},
+        {"OV_STEP_SCHED_PERF", Allowed},
+        {"OV_CONTACT", Allowed},
+        {"OV_PROC_CLIST", Allowed},
+        {"OV_PROC_CLIST_LST", Allowed},
+        // The ERP's data.
+        {"OV_CURRENCY", Allowed},
+        {"OV_BUSINESS", Allowed},
+        {"OV_COMPANY", Allowed},
+        {"OV_ACCOUNT", Allowed},
+        {"OV_T_EVENT", Allowed},
+        {"OV_T_EVENT_SEIR", Allowed},
+        {"OV_T_PAYMENT", Allowed},
+        {"OV_EVENT", Allowed},
+        {"OV_EVENT_CUR", Allowed},
+        {"OV_ECOMP", Allowed},
+        {"OV_K_ACCOUNT", Allowed},
+        {"OV_KE_ACCOUNT", Allowed},
+        {"OV_K_BUSINESS", Allowed},
+        {"OV_KE_BUSINESS", Allowed},
+        {"OV_BUSINESS1", Allowed},
+        {"OV_UNITMEAS", Allowed},
+        {"OV_TK_GOOD", Allowed},
+        {"OV_T_GOOD", Allowed},
+        {"OV_K_T_GOOD", Allowed},
+        {"OV_GOOD", Allowed},
+        {"OV_KE_GOOD", Allowed},
+        {"OV_K_GOOD", Allowed},
+        {"OV_K_SECUR", Allowed},
+        {"OV_ACCOUNT_YEAR", Allowed},
+        {"OV_PER", Allowed},
+    };
+    return tables;
+}
+
+TEST(ClientWriteAllowList, EveryPlatformTableOfTheDemoHasItsRule)
+{
+    const demo::DemoDescription demo = demo::ReadDemoDescription(QStringLiteral(ZENTRA_DEMO_DESCRIPTION));
+    ASSERT_FALSE(demo.tables.isEmpty());
+    QStringList tables;
+    for (const demo::TableDescription& table : demo.tables)
+        tables << table.name;
+    for (const WorkflowTable& table : WorkflowTables())
+        tables << QString::fromLatin1(table.name);
+    QSet<QString> named;
+    for (const QString& table : tables) {
+        SCOPED_TRACE(table.toStdString());
+        if (!IsPlatformTable(table)) {
+            // The application's data, whatever list of the dictionary holds it.
+            EXPECT_TRUE(MayClientWrite(table));
+            continue;
+        }
+        ASSERT_TRUE(demoPlatformTables().contains(table))
+            << "a platform table of the demo that this test does not name: decide whether clients write it";
+        named.insert(table);
+        EXPECT_EQ(MayClientWrite(table), demoPlatformTables().value(table) == Allowed);
+        // Letter case never opens a table.
+        EXPECT_EQ(MayClientWrite(table.toLower()), MayClientWrite(table));
+    }
+    // A table this test names that the demo no longer has is a stale line here.
+    for (auto it = demoPlatformTables().cbegin(); it != demoPlatformTables().cend(); ++it)
+        EXPECT_TRUE(named.contains(it.key())) << it.key().toStdString() << " is not in the demo's schema";
+}
+
+TEST(ClientWriteAllowList, EachAllowedPlatformTableSaysWhyAndHoldsNoRight)
+{
+    QSet<QString> seen;
+    for (const ClientWrittenTable& table : ClientWrittenPlatformTables()) {
+        SCOPED_TRACE(table.name.toStdString());
+        EXPECT_TRUE(IsPlatformTable(table.name));
+        EXPECT_FALSE(table.reason.trimmed().isEmpty());
+        EXPECT_FALSE(IsCodeRightsOrConfigurationTable(table.name));
+        EXPECT_FALSE(IsAuditTable(table.name));
+        EXPECT_FALSE(seen.contains(table.name)) << "named twice";
+        seen.insert(table.name);
+    }
+}
+
+TEST(ClientWriteAllowList, AnyOtherPlatformNameIsProtected)
+{
+    for (const char* name : {"OV_SOMETHING_NEW", "ov_process", " OV_STEP ", "OV_JOB", "OV_DOC_PERM", "sqlite_sequence",
+                             "SQLITE_MASTER", "OV_DATAUPDATE_LOG", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(MayClientWrite(QString::fromLatin1(name)));
+    }
+    for (const char* name : {"EIDH0", "E_SYNT", "CUSTOMER", "e_TRY_YPER", "HMER_XRHSHS", "ov_note"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(MayClientWrite(QString::fromLatin1(name)));
+    }
+}
+
+}  // namespace
+}  // namespace zentra
