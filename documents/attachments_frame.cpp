@@ -2,7 +2,9 @@
 
 #include "core/command_text.h"
 #include "core/user_interaction.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
+#include "documents/document_open_command.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"
@@ -174,12 +176,18 @@ void TAttFrame::OpenDocument(int row)
         TZQuery query(s);
         query.UseClientMode();
         query.Silent = true;
-        query.SQL = QStringList{QStringLiteral("SELECT ISLINK, OPENCOMMAND FROM OV_DOC WHERE (OV_DOC = :D)")};
+        query.SQL = QStringList{
+            QStringLiteral("SELECT ISLINK, OPENCOMMAND, TBLNAME, FNAME, RID FROM OV_DOC WHERE (OV_DOC = :D)")};
         query.ParamValues = QStringList{document};
         query.Activate(true);
         const bool found = query.IsOpen() && !query.eof();
-        const QString isLink = found ? query.Field(0).asString() : QString();
-        const QString openCommand = found ? query.Field(1).asString() : QString();
+        const auto text = [&](int i) {
+            return found && !query.Field(i).isNull() ? query.Field(i).asString() : QString();
+        };
+        const QString isLink = text(0);
+        // The row's command is never run: what opens is built from the record it names.
+        const QString openCommand = DocumentOpenCommand({text(2), text(3), text(4), text(1)},
+                                                        s->Application ? s->Application->Schema.get() : nullptr);
         query.Close();
         const QString command =
             isLink == u"1"

@@ -11,6 +11,7 @@
 #include "core/zthread.h"
 #include "documents/attach_commands.h"
 #include "documents/document_client.h"
+#include "documents/document_open_command.h"
 #include "documents/file_utilities.h"
 #include "forms/dform.h"
 #include "script/builtin_signature.h"
@@ -45,16 +46,22 @@ QStringList runAction(TZThread& session, bool here, const QString& action, const
     return texts;
 }
 
-// A document with an open command is a record or a form: the command opens it. Any
-// other is fetched into My Edits and opened with the user's own program, or, for a
-// stored mail, in the mail viewer.
+// A document with an open command is a record or a form: that form opens. The command
+// is read as data (it may come from a row a user wrote) and only the line built from its
+// checked parts runs. Any other document is fetched into My Edits and opened with the
+// user's own program, or, for a stored mail, in the mail viewer.
 void viewDocument(CommandCall& c, TZThread& session)
 {
     if (!c.args.at(2).trimmed().isEmpty()) {
-        QString command = c.args.at(2);
-        command.replace(u'#', u'"');
+        const std::optional<DocumentOpenTarget> target = [&]() -> std::optional<DocumentOpenTarget> {
+            const std::optional<DocumentOpenTarget> read = ReadOpenCommand(c.args.at(2));
+            return read ? CheckedOpenTarget(*read, session.Application->Schema.get()) : std::nullopt;
+        }();
+        if (!target)
+            throw EScriptError(
+                QStringLiteral("%1: the document %2 names no form that can be opened").arg(c.name, c.args.at(0)));
         TDForm* form = TopRunForm();
-        c.engine.RunCommandText(command, form ? ControlRef(form) : c.form, &session);
+        c.engine.RunCommandText(OpenTargetCommand(*target), form ? ControlRef(form) : c.form, &session);
         return;
     }
     BusyCursorScope busy;

@@ -30,12 +30,12 @@ QString DocCopyFromServer(const QString& documentKey, const QString& fileName, T
 
 // A document's stored file as the server names it and its copy in My Edits.
 struct ViewedDocument {
-    QString Stored;  // the stored path, for example "[ORVODOCUMENTSDIR]\OrvoDocuments\DOC12\note.eml.MHT"
+    QString Stored;  // as the server names it in its store, for example "OrvoDocuments\DOC12\note.eml.MHT"
     QString Local;   // the local file, resolved
     bool IsMail() const { return Stored.contains(QLatin1String(".EML"), Qt::CaseInsensitive); }
 };
 // Fetches the document's own file into My Edits to be viewed: the server checks the read
-// right and serves only the file its row names, inside the application's folders. A copy
+// right and serves only the file its row names, from the document's own folder. A copy
 // already there is overwritten only when `overwrite` agrees (it is the user's own).
 // Raises with the server's reason when it refused, or when it sent nothing.
 ViewedDocument FetchDocumentForView(const QString& documentKey, const QString& secondValue, TZThread& session,

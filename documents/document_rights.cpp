@@ -298,13 +298,13 @@ QString DocumentAccessRefusal(TZThread& session, const QString& documentKey, con
     if (user.isAdmin)
         return {};
     const QString document = StoreKeyOf(documentKey, "document");
-    // Nobody owns a document without granted rows: anyone may read and change it, but its
-    // first permissions come from an administrator (or the catalogue's defaults), never
-    // from a user who would make himself its owner.
+    // A document without granted rows has no owner left: it is the administrators' until
+    // one of them gives it permissions. A user who could reach it would make himself its
+    // owner with his first grant.
     if (!hasGrantedRows(session, document))
-        return access == DocumentAccess::Own ? QStringLiteral("Only an administrator gives a document its first "
-                                                              "permissions")
-                                             : QString();
+        return access == DocumentAccess::Own
+                   ? QStringLiteral("Only an administrator gives a document its first permissions")
+                   : QStringLiteral("Only an administrator reaches a document without permissions");
     const QString userKey =
         !user.userKey.trimmed().isEmpty() ? user.userKey.trimmed() : UserKeyByName(session, user.userName);
     if (reaches(session, document, userKey, access))
@@ -324,6 +324,21 @@ void RequireDocumentAccess(const TActionCall& call, const QString& documentKey, 
     if (const QString refusal = DocumentAccessRefusal(ActionSession(call), documentKey, *call.identity, access);
         !refusal.isEmpty())
         throw Exception(refusal);
+}
+
+void GrantDocumentOwner(TZThread& session, const QString& documentKey, const QString& userKey)
+{
+    const QString document = StoreKeyOf(documentKey, "document");
+    if (userKey.trimmed().isEmpty())
+        return;
+    const QString user = StoreKeyOf(userKey, "user");
+    InStoreTransaction(session, [&] {
+        ExecuteStatement(&session,
+                         QStringLiteral("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER, ISEDITOR, ISVIEWER) VALUES "
+                                        "(:D, :U, '1', '0', '0')"),
+                         {document, user});
+        RecreateDocumentPermissions(document, session);
+    });
 }
 
 void RecreateDocumentPermissions(const QString& documentKey, TZThread& session)

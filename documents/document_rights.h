@@ -6,8 +6,10 @@
 // change. The checks themselves read the granted rows, so a grant given or dropped counts
 // at the very next request, whatever state the copy is in.
 //
-// A document without granted rows is everybody's; administrators reach every document.
-// Only the owner of a document or an administrator sets or drops its permissions.
+// Whoever enters a document (uploads a file, inserts one, makes one from a record) owns it
+// and may grant it to others. A document without granted rows is reached by administrators
+// alone, who reach every document and give such a document its first permissions. Only the
+// owner of a document or an administrator sets or drops its permissions.
 
 #include "agents/agent_execute.h"
 
@@ -29,6 +31,10 @@ QString DocumentAccessRefusal(TZThread& session, const QString& documentKey, con
 // the hosting instance's own calls (the application's scripts) without a check. Raises
 // with the refusal.
 void RequireDocumentAccess(const TActionCall& call, const QString& documentKey, DocumentAccess access);
+
+// Makes the user (an OV_USER key) owner of the document he entered, in the caller's
+// transaction, with the flattened rows rebuilt. No key: nobody is made owner.
+void GrantDocumentOwner(TZThread& session, const QString& documentKey, const QString& userKey);
 
 // Rebuilds the flattened rows of one document in its own transaction: one row per user any
 // granted row reaches, each flag "1" when any of those rows has it.

@@ -4,7 +4,10 @@
 #include "agents/agent_messages.h"
 #include "agents/service_queries.h"
 #include "comm/command.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
 #include "documents/document_client.h"
+#include "documents/document_open_command.h"
 #include "documents/document_rights.h"
 
 #include <memory>
@@ -20,21 +23,28 @@ CommandReply ServerSearchDocuments(TActionCall& call)
     QStringList conditions;
     for (const char* column : {"DESCR", "FILE_NAME", "KEYWORDS", "FIELDS", "TBLDESCR"})
         conditions << QStringLiteral("(%1 LIKE :W%2 ESCAPE '!')").arg(QLatin1String(column)).arg(conditions.size());
-    const QList<ServiceRow> rows =
-        QueryRows(&session,
-                  QStringLiteral("SELECT OV_DOC, DESCR, FILE_NAME, OPENCOMMAND FROM OV_DOC WHERE ((ISCATALOG IS NULL) "
-                                 "OR (ISCATALOG <> '1')) AND (%1) ORDER BY OV_DOC")
-                      .arg(conditions.join(QStringLiteral(" OR "))),
-                  QStringList(conditions.size(), pattern));
+    const QList<ServiceRow> rows = QueryRows(
+        &session,
+        QStringLiteral(
+            "SELECT OV_DOC, DESCR, FILE_NAME, OPENCOMMAND, TBLNAME, FNAME, RID FROM OV_DOC WHERE ((ISCATALOG IS NULL) "
+            "OR (ISCATALOG <> '1')) AND (%1) ORDER BY OV_DOC")
+            .arg(conditions.join(QStringLiteral(" OR "))),
+        QStringList(conditions.size(), pattern));
     auto reply = std::make_shared<TCommand>(NewReplyCommand());
+    const TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr;
     int hits = 0;
     for (const ServiceRow& row : rows) {
         const QString key = row.value(QStringLiteral("OV_DOC"));
         // A request from the network sees only what its user may read.
         if (call.identity && !DocumentAccessRefusal(session, key, *call.identity, DocumentAccess::Read).isEmpty())
             continue;
-        for (const char* column : {"OV_DOC", "DESCR", "FILE_NAME", "OPENCOMMAND"})
+        for (const char* column : {"OV_DOC", "DESCR", "FILE_NAME"})
             AddReplyString(*reply, row.value(QString::fromLatin1(column)));
+        // The open command is built from the record the row names, never the row's text.
+        AddReplyString(*reply,
+                       DocumentOpenCommand({row.value(QStringLiteral("TBLNAME")), row.value(QStringLiteral("FNAME")),
+                                            row.value(QStringLiteral("RID")), row.value(QStringLiteral("OPENCOMMAND"))},
+                                           schema));
         if (++hits == kMostDocumentHits)
             break;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The search of the document browser: the server agent's action
 //   search_documents [words] -> for each hit: key, description, file name, open command
+// (the line built from the record the document names, empty for a file; never the row's
+// own text: documents/document_open_command.h)
 // finds the words anywhere in a document's description, file name, keywords, search
 // words or record description (the words as they are: "%" and "_" match themselves),
 // keeps the documents the caller may read and answers at most kMostDocumentHits of them,

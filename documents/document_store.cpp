@@ -7,6 +7,7 @@
 #include "comm/command.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "documents/document_folders.h"
 #include "documents/document_rights.h"
 #include "documents/document_search.h"
 #include "documents/document_text.h"
@@ -37,12 +38,6 @@ CommandReply replyOf(const QStringList& texts)
     for (const QString& text : texts)
         AddReplyString(*reply, text);
     return reply;
-}
-
-void makeFolder(const QString& storedFolder)
-{
-    if (storedFolder.isEmpty() || !QDir().mkpath(ResolvePath(storedFolder)))
-        throw Exception(QStringLiteral("The folder \"%1\" could not be made").arg(storedFolder));
 }
 
 // A record key of a tie: a plain number, or nothing when no record is named.
@@ -77,7 +72,7 @@ CommandReply ServerGetDocument(TActionCall& call)
     RequireDocumentAccess(call, document, DocumentAccess::Read);
     const QString stored =
         QueryValue(&session, QStringLiteral("SELECT STORED_FILE_NAME FROM OV_DOC WHERE (OV_DOC = :D)"), {document});
-    return replyOf({ExpandPathMacros(stored, session)});
+    return replyOf({StoreRelativeName(session, stored)});
 }
 
 CommandReply ServerRelateDocument(TActionCall& call)
@@ -116,7 +111,8 @@ CommandReply ServerInsertDocument(TActionCall& call)
     QString stored;
     QString document;
     InStoreTransaction(session, [&] {
-        // A document of no type is kept with the documents' own files.
+        // A document of no type is kept with the documents' own files; a type's folder is
+        // a row's text, so it is made only inside the documents folder.
         QString type;
         QString folder = JoinStoredPath(DocumentsFolderOf(session), QStringLiteral("OrvoDocuments"));
         if (!call.parameters[5].isEmpty()) {
@@ -128,7 +124,7 @@ CommandReply ServerInsertDocument(TActionCall& call)
             type = types.first().value(QStringLiteral("OV_DOC_TYPE"));
             folder = ExpandPathMacros(types.first().value(QStringLiteral("CATALOG_DEF")), session);
         }
-        makeFolder(folder);
+        DocumentStoreFolder(session, folder, true);
         stored = JoinStoredPath(folder, name);
         RowWrite()
             .Set(QStringLiteral("FILE_NAME"), fileName)
@@ -140,10 +136,11 @@ CommandReply ServerInsertDocument(TActionCall& call)
             .Set(QStringLiteral("DVERSION"), QStringLiteral("1"))
             .Insert(session, QStringLiteral("OV_DOC"));
         document = LastInsertedKey(&session);
+        GrantDocumentOwner(session, document, CallerUserKey(call));
         if (!call.parameters[3].isEmpty() && !call.parameters[4].isEmpty())
             relate(session, document, call.parameters[3], call.parameters[4], QString());
     });
-    return replyOf({fileName, stored, document});
+    return replyOf({fileName, StoreRelativeName(session, stored), document});
 }
 
 CommandReply ServerDocumentEntry(TActionCall& call)
@@ -164,7 +161,7 @@ CommandReply ServerDocumentEntry(TActionCall& call)
             const QString folder =
                 JoinStoredPath(JoinStoredPath(DocumentsFolderOf(session), QStringLiteral("OrvoDocuments")),
                                QStringLiteral("DOC") + document);
-            makeFolder(folder);
+            DocumentStoreFolder(session, folder, true);
             const QString name = BareFileName(fileName);
             if (!IsPlainFileName(name))
                 throw Exception(QStringLiteral("The document %1 names no file").arg(document));
@@ -188,7 +185,7 @@ CommandReply ServerDocumentEntry(TActionCall& call)
         if (!call.parameters[1].isEmpty() && !call.parameters[2].isEmpty())
             relate(session, document, call.parameters[1], call.parameters[2], call.parameters[3]);
     });
-    return replyOf({fileName, stored, document, row.value(QStringLiteral("KEEPPROTO"))});
+    return replyOf({fileName, StoreRelativeName(session, stored), document, row.value(QStringLiteral("KEEPPROTO"))});
 }
 
 }  // namespace
@@ -257,10 +254,17 @@ QString DocumentFromRecord(TZThread& session, const QString& table, const QStrin
 
 namespace {
 
+// The caller made the document: he owns it, as an uploader owns what he uploads.
 CommandReply ServerDocumentFromRec(TActionCall& call)
 {
     const QStringList& p = call.parameters;
-    return replyOf({DocumentFromRecord(ActionSession(call), p[0], p[1], p[2], p[3], p[4], p[5])});
+    TZThread& session = ActionSession(call);
+    QString document;
+    InStoreTransaction(session, [&] {
+        document = DocumentFromRecord(session, p[0], p[1], p[2], p[3], p[4], p[5]);
+        GrantDocumentOwner(session, document, CallerUserKey(call));
+    });
+    return replyOf({document});
 }
 
 // The check-out mark is the caller's own: taking a document out is changing it.
@@ -273,19 +277,6 @@ CommandReply ServerDocumentEditPerm(TActionCall& call)
                      QStringLiteral("UPDATE OV_DOC SET ISEDITED = '1', EDITING_USER = :U WHERE (OV_DOC = :D)"),
                      {CallerUserKey(call), document});
     return replyOf({QStringLiteral("1")});
-}
-
-// The folder, resolved with its links, lies inside one of the application's folders.
-bool insideApplicationFolders(TZThread& session, const QString& canonical)
-{
-    for (const QString& root : {DocumentsFolderOf(session), ResourceFolderOf(session)}) {
-        if (root.isEmpty())
-            continue;
-        const QString base = QFileInfo(ResolvePath(root)).canonicalFilePath();
-        if (!base.isEmpty() && (canonical == base || canonical.startsWith(base + u'/')))
-            return true;
-    }
-    return false;
 }
 
 struct ListedPath {
@@ -326,12 +317,11 @@ CommandReply ServerLoadDirectoryToDocuments(TActionCall& call)
     TZThread& session = ActionSession(call);
     if (call.identity && !call.identity->isAdmin)
         throw Exception(QStringLiteral("Only an administrator loads a folder into the documents"));
+    // Loaded files are served from where they lie, so only the documents folder is loaded:
+    // the resource folder holds the application's code.
     const QString folder = ExpandPathMacros(call.parameters[0].trimmed(), session);
-    const QString canonical = QFileInfo(ResolvePath(folder)).canonicalFilePath();
-    if (folder.isEmpty() || canonical.isEmpty() || !QFileInfo(canonical).isDir())
-        throw Exception(QStringLiteral("\"%1\" is not a folder").arg(call.parameters[0]));
-    if (!insideApplicationFolders(session, canonical))
-        throw Exception(QStringLiteral("\"%1\" is not a folder of the application").arg(call.parameters[0]));
+    if (folder.isEmpty() || DocumentStoreFolder(session, folder, false).isEmpty())
+        throw Exception(QStringLiteral("\"%1\" is not a folder of the documents").arg(call.parameters[0]));
     const QString collector =
         QueryRows(&session, QStringLiteral("SELECT OV_DOC_TYPE FROM OV_DOC_TYPE WHERE (ISCOLLECTOR = '1')")).size() == 1
             ? QueryValue(&session, QStringLiteral("SELECT OV_DOC_TYPE FROM OV_DOC_TYPE WHERE (ISCOLLECTOR = '1')"))

@@ -5,19 +5,23 @@
 // lives in "<documents folder>\OrvoDocuments\DOC<key>\<name>" (services/file_transfer.h).
 //
 // The server agent's actions, arguments from parameter 0, reply texts in order:
-//   get_document [key] -> stored path
+//   get_document [key] -> the stored file's name inside the store
 //   relate_document [key, table, record key, relation type]
 //   unrelate_document [relation key]
 //   insert_document [file, description, keywords, table, record key, type (empty: none)]
-//                                           -> file, stored path, key
+//                                           -> file, stored name, key
 //   document_entry [key, table, record key, relation type, same entry, My Edits, ...]
-//                                           -> file name, stored path, key, keep prototype
+//                                           -> file name, stored name, key, keep prototype
 //   document_from_rec [table, record key, form, description, grouping column, grouping value] -> key
 //   document_edit_perm [key] -> "1"
 //   load_directory_to_documents [folder]
-// A user name or computer address among the arguments is never read: every action runs
-// for the request's own user, with his rights on the document (documents/document_rights.h).
-// Loading a folder is for administrators, and only folders of the application's own.
+// A stored name in a reply is relative to the documents folder (or the bare file name):
+// no reply names a folder of the server. A type's folder is made only inside the
+// documents folder (document_folders.h). A user name or computer address among the
+// arguments is never read: every action runs for the request's own user, with his rights
+// on the document (documents/document_rights.h); whoever inserts a document or makes one
+// from a record owns it. Loading a folder is for administrators, and only folders inside
+// the documents folder.
 
 #include <QString>
 #include <QStringList>

@@ -62,10 +62,4 @@ QString RecordOpenCommand(const QString& formResource, const QString& table, con
         .arg(formResource, table, key, keyField);
 }
 
-QString RunnableOpenCommand(const QString& stored)
-{
-    QString line = stored;
-    return line.replace(u'#', u'"');
-}
-
 }  // namespace zentra

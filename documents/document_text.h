@@ -1,8 +1,9 @@
 #pragma once
 // Texts the document store builds from a record: the description of a document made while
 // a form's data is saved, and the script line that opens a record's form again. The line
-// is stored with every double quote written as "#" (the column is read back into a script
-// text), so what goes into it is checked here: keys are digits, names plain.
+// is stored with every double quote written as "#"; it is read back as data only
+// (document_open_command.h), and what goes into it is checked here all the same: keys are
+// digits, names plain.
 
 #include <QString>
 #include <QStringList>
@@ -20,9 +21,6 @@ QString BuildTextFromFieldList(const QString& list, const QStringList& names, co
 // Raises when the key is not digits or a name could close the script's string early.
 QString RecordOpenCommand(const QString& formResource, const QString& table, const QString& key,
                           const QString& keyField);
-
-// A stored open command as a script line: every "#" back to a double quote.
-QString RunnableOpenCommand(const QString& stored);
 
 // Whether the text is a plain number key: digits only, at least one.
 bool IsDigitKey(const QString& text);

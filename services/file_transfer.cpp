@@ -6,6 +6,8 @@
 #include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "documents/document_folders.h"
+#include "documents/store_queries.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
@@ -235,13 +237,17 @@ void importSheet(TZThread& session, const QString& kind, const QString& path)
     LogTrace(QStringLiteral("SendFile: %1 rows of %2 imported").arg(rows).arg(kind));
 }
 
-// Script sources are the application's code: from the network only developers and
-// administrators read them (the scripts a client runs come with its installation).
+// Script sources are the application's code, and the agents' folder holds their code and
+// their processes' saved state (procedure lines, variables): from the network only
+// developers and administrators read them (the scripts a client runs come with its
+// installation).
 bool mayFetch(const TActionCall& call, const QString& kind, const QString& name)
 {
-    if (!call.identity || kind != u"Resource" || !name.endsWith(QLatin1String(".CD"), Qt::CaseInsensitive))
+    if (!call.identity)
         return true;
-    return call.identity->isAdmin || call.identity->isDeveloper;
+    const bool code =
+        kind == u"Agents" || (kind == u"Resource" && name.endsWith(QLatin1String(".CD"), Qt::CaseInsensitive));
+    return !code || call.identity->isAdmin || call.identity->isDeveloper;
 }
 
 bool isNewDocument(const QString& documentKey)
@@ -269,6 +275,8 @@ QString storeDocument(TActionCall& call, const QString& folder, const QString& n
         documentKey = LastInsertedKey(&session);
         if (!isDocumentKey(documentKey))
             throw Exception(QStringLiteral("The new document has no key"));
+        // The uploader owns what he uploads, and may grant it to others.
+        GrantDocumentOwner(session, documentKey, CallerUserKey(call));
     }
     const QString documentFolder = JoinPath(folder, QStringLiteral("OrvoDocuments/DOC") + documentKey);
     makeFolder(documentFolder);
@@ -325,26 +333,10 @@ CommandReply fileReply(const TActionCall& call, const TZServer& application, con
     return reply;
 }
 
-// The real path of a stored path when it lies, with every link resolved, inside the
-// documents or the resource folder of the application; empty otherwise.
-QString pathInsideApplication(const TZServer& application, const QString& storedPath)
-{
-    if (storedPath.isEmpty())
-        return {};
-    const QString real = QFileInfo(ResolvePath(storedPath)).canonicalFilePath();
-    if (real.isEmpty())
-        return {};
-    for (const QString& root : {application.DocumentsFolder, application.ResourceFolder}) {
-        const QString base = root.isEmpty() ? QString() : QFileInfo(ResolvePath(root)).canonicalFilePath();
-        if (!base.isEmpty() && real.startsWith(base + u'/'))
-            return real;
-    }
-    return {};
-}
-
-// "Path": a document's file wherever the store keeps it. The file is the one the
-// document's row names, never one the caller names: the name sent must be that stored
-// path (or its file name), and the caller needs the read right on the document.
+// "Path": a document's own file. The file is the one the document's row names, and only
+// while it lies in one of the document's own folders inside the documents folder (the row
+// is text a user may have written); the name sent must be that file's name, and the
+// caller needs the read right on the document.
 CommandReply documentFileByPath(const TActionCall& call, const TZServer& application, const QString& name,
                                 const QString& documentKey)
 {
@@ -356,17 +348,14 @@ CommandReply documentFileByPath(const TActionCall& call, const TZServer& applica
             !refusal.isEmpty())
             return errorFile(refusal);
     }
-    const QString stored = ExpandPathMacros(
-        QueryValue(call.session, QStringLiteral("SELECT STORED_FILE_NAME FROM OV_DOC WHERE (OV_DOC = :D)"),
-                   {documentKey}),
-        *call.session);
-    if (stored.isEmpty() || (name != stored && name != BareFileName(stored)))
-        return errorFile(QStringLiteral("\"%1\" is not the file of document %2").arg(name, documentKey));
-    const QString path = pathInsideApplication(application, stored);
+    QString why;
+    const QString path = DocumentOwnFile(*call.session, documentKey, why);
     if (path.isEmpty())
-        LogTrace(
-            QStringLiteral("GetFile: the file of document %1 lies outside the application's folders").arg(documentKey));
-    return fileReply(call, application, QStringLiteral("Path"), BareFileName(stored), path);
+        return errorFile(why);
+    const QString fileName = QFileInfo(path).fileName();
+    if (BareFileName(name).compare(fileName, Qt::CaseInsensitive) != 0)
+        return errorFile(QStringLiteral("\"%1\" is not the file of document %2").arg(name, documentKey));
+    return fileReply(call, application, QStringLiteral("Path"), fileName, path);
 }
 
 }  // namespace
@@ -395,7 +384,7 @@ CommandReply ServerGetFile(TActionCall& call)
     if (const QString refusal = FileNameRefusal(name); !refusal.isEmpty())
         return errorFile(refusal);
     if (!mayFetch(call, kind, name))
-        return errorFile(QStringLiteral("\"%1\" is code, which only developers fetch").arg(name));
+        return errorFile(QStringLiteral("\"%1\" is code or agents' state, which only developers fetch").arg(name));
     const QString documentKey = call.parameters[5];
     const QString backup = call.parameters[6];
     const QString folder = folderOf(application, kind, documentKey, backup, false);

@@ -8,9 +8,12 @@
 // OV_DOC row when the key is empty or "0"), and for SendFile "Mailoutbox", "Maildraft"
 // and "Import_<sheet>" (MAILOUTBOX, MAILDRAFT, IMPORTS under the resource folder; the mail
 // sender and the importer take them over once they exist). GetFile "Path" reads the file
-// a document's row names (the name sent must be that stored path or its file name, the
-// key that of the document), and only while it lies, links resolved, inside the
-// documents or the resource folder. The mail summaries and every other kind are refused.
+// a document's row names (the name sent must be that file's name, the key that of the
+// document), and only while it lies directly in one of the document's own folders inside
+// the documents folder, never in the resource folder (documents/document_folders.h). The
+// mail summaries and every other kind are refused. From the network, script sources
+// ("Resource" files ending ".CD") and the whole "Agents" folder (agents' code and their
+// processes' saved state) are fetched by developers and administrators only.
 //
 // Other file names are plain names: no folder part, no "..", nothing that leads out of the
 // kind's folder (a link included); document keys and backup numbers are plain digits.
@@ -20,7 +23,7 @@
 // and written straight from the request, so it is never held twice.
 //
 // A user of the network reads a document only with its read right and replaces one only
-// with its edit right (document_permissions.h). A document's file is written under a
+// with its edit right (document_permissions.h); the uploader of a new document owns it. A document's file is written under a
 // temporary name and takes its place only once its OV_DOC row is updated: a failed upload
 // leaves the old file and the old row. An empty resource is removed by GetFile only for
 // a caller who may store resources. Replies name no folder of the server.

@@ -111,6 +111,8 @@ void BareTransfer(benchmark::State& state)
     for (int i = 0; i < kDocuments; ++i) {
         s.serverExecute(
             QStringLiteral("INSERT INTO OV_DOC (OV_DOC, FILE_NAME) VALUES (%1, 'bare_%2.bin')").arg(900000 + i).arg(i));
+        s.serverExecute(QStringLiteral("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (%1, 1, '1')")
+                            .arg(900000 + i));  // Maria's, as her own upload would be
         keys << QString::number(900000 + i);
     }
     const std::shared_ptr<ResourceFileTransfer> transfer = transferOf(s);
@@ -128,6 +130,7 @@ void BareTransfer(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * 2LL * kDocuments * kBytes);
     s.serverExecute(QStringLiteral("DELETE FROM OV_DOC WHERE OV_DOC >= 900000"));
+    s.serverExecute(QStringLiteral("DELETE FROM OV_DOC_PERM WHERE OV_DOC >= 900000"));
 }
 
 constexpr int kGrantedDocuments = 10000;

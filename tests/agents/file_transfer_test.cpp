@@ -41,6 +41,10 @@ protected:
                       "TEXT(200), DDIR TEXT(200), ISEDITED TEXT(1), EDITING_USER TEXT(40))");
         serverExecute("CREATE TABLE OV_DOC_PERM (OV_DOC_PERM INTEGER PRIMARY KEY, OV_DOC INTEGER, OV_USER INTEGER, "
                       "OV_POS INTEGER, ISOWNER TEXT(1), ISEDITOR TEXT(1), ISVIEWER TEXT(1))");
+        serverExecute("CREATE TABLE OV_DOC_PERM_USER (OV_DOC INTEGER, OV_USER INTEGER, ISOWNER TEXT(1), ISEDITOR "
+                      "TEXT(1), ISVIEWER TEXT(1))");
+        serverExecute("CREATE TABLE OV_USER (OV_USER INTEGER PRIMARY KEY, UNAME TEXT(40))");
+        serverExecute("INSERT INTO OV_USER (OV_USER, UNAME) VALUES (1, 'Maria')");
         serverExecute("CREATE TABLE OV_ORGAN (OV_ORGAN INTEGER PRIMARY KEY, KUSER INTEGER, OV_POS INTEGER)");
         serverExecute("INSERT INTO OV_ORGAN (KUSER, OV_POS) VALUES (1, 5)");  // Maria holds position 5
         RegisterAgentServiceFamilies(*appl);
@@ -243,7 +247,14 @@ TEST_F(FileTransferTest, ADocumentIsReadAndReplacedOnlyWithItsRights)
     ASSERT_EQ(send("Documents", local, "letter.txt", "0"), "ok:1");
     ASSERT_EQ(send("Documents", local, "plan.txt", "0"), "ok:2");
     ASSERT_EQ(send("Documents", local, "memo.txt", "0"), "ok:3");
-    // Document 1 Maria's position may view, 2 only somebody else may reach, 3 is hers to edit.
+    // Each upload made Maria its owner; now document 1 Maria's position may view, 2 only
+    // somebody else may reach, 3 is hers to edit.
+    TZQuery owners(db);
+    owners.SQL = QStringList{"SELECT COUNT(*) FROM OV_DOC_PERM WHERE OV_USER = 1 AND ISOWNER = '1'"};
+    owners.Activate(true);
+    EXPECT_EQ(owners.Field(0).asString(), "3");
+    owners.Close();
+    serverExecute("DELETE FROM OV_DOC_PERM");
     serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_POS, ISVIEWER) VALUES (1, 5, '1')");
     serverExecute(
         "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER, ISEDITOR, ISVIEWER) VALUES (2, 9, '1', '1', '1')");

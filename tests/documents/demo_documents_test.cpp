@@ -11,6 +11,7 @@
 #include "core/zthread.h"
 #include "documents/attachments_frame.h"
 #include "documents/document_browser.h"
+#include "documents/form_record.h"
 #include "forms/dform.h"
 #include "forms/tool_panel.h"
 #include "platform/ui/application.h"
@@ -202,6 +203,102 @@ void WorkTheDocuments(TDAppl& appl, const test::DemoFolder& demo, Person& person
     for (int i = 0; i < Application()->ComponentCount(); ++i)
         browsers += dynamic_cast<TDocBrowseFrm*>(Application()->Components(i)) != nullptr;
     EXPECT_EQ(browsers, 1);
+}
+
+// The demo's database written as by anyone who could reach its rows.
+void executeOn(const QString& database, const QString& sql)
+{
+    db::Connection connection;
+    connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
+    connection.open();
+    connection.execute(sql);
+}
+
+// What a clerk left in the rows of two documents of customer 1, opened by the administrator
+// from the customer's "Documents" panel and from the browser: a command of his own in
+// place of the open command of a plain document and of a document made from customer 2.
+// None of it runs; the document of the record opens that record's form.
+void OpenThePlantedDocuments(TDAppl& appl, const QString& database, const Person& person)
+{
+    const auto planted = [&] {
+        return test::DemoDatabaseValue(database, "SELECT COUNT(*) FROM CUSTOMER WHERE PHONE = 'planted'");
+    };
+    appl.Services.RunScript(QStringLiteral("call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\","
+                                           "\"WORK.CUSTOMER\",\"1\",\"1=CUSTOMER\")"),
+                            *appl.MainContext, nullptr);
+    TDForm* form = appl.Services.FindFormByResName(QStringLiteral("CUSTOMER_E.FM"));
+    ASSERT_NE(form, nullptr) << "the customer form did not open";
+    TToolPanelTab* tab = form->ToolPanelTab(1);
+    ASSERT_NE(tab, nullptr);
+    int documents = -1;
+    for (int i = 0; i < tab->PanelCount(); ++i)
+        if (tab->Panels(i)->Caption() == u"Documents")
+            documents = i;
+    ASSERT_GE(documents, 0);
+    click(widgetOf(tab), centreOf(tab->SlotRect(documents)));
+    auto* frame = test::FindOwned<TAttFrame>(*form);
+    ASSERT_NE(frame, nullptr);
+    TStringGrid& grid = *frame->Grid();
+    ASSERT_EQ(rowsOf(grid), (QStringList{"planted note", "Customers / 2"}));
+
+    // The plain document has no form to open and no file: the user is told, nothing runs.
+    doubleClick(widgetOf(&grid), centreOf(grid.CellRect(0, 1)));
+    EXPECT_EQ(planted(), "0");
+    // The document of customer 2 opens customer 2's form, whatever its row's command says.
+    click(widgetOf(tab), centreOf(tab->SlotRect(documents)));
+    doubleClick(widgetOf(&grid), centreOf(grid.CellRect(0, 2)));
+    EXPECT_EQ(planted(), "0");
+    TDForm* top = TopRunForm();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->ResourceName(), "CUSTOMER_E.FM");
+    QStringList keys;
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto* f = dynamic_cast<TDForm*>(Screen()->Forms(i)); f && f->ResourceName() == u"CUSTOMER_E.FM")
+            keys << FormRecordOf(*f).Key;
+    EXPECT_TRUE(keys.contains("2")) << person.shown.join('\n').toStdString();
+    EXPECT_EQ(FormRecordOf(*top).Key, "2");
+
+    // The browser's hit of the plain document runs nothing either.
+    EXPECT_TRUE(test::ClickMainWindowItem(appl, QStringLiteral("Search documents")));
+    TDocBrowseFrm* browser = nullptr;
+    for (int i = 0; i < Application()->ComponentCount() && !browser; ++i)
+        browser = dynamic_cast<TDocBrowseFrm*>(Application()->Components(i));
+    ASSERT_NE(browser, nullptr);
+    typeText(widgetOf(browser->SearchEdit()), "planted");
+    click(widgetOf(browser->SearchButton()), {10, 10});
+    auto* list = qobject_cast<QListWidget*>(widgetOf(browser->Hits()));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    click(list->viewport(), list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(planted(), "0");
+}
+
+TEST(DemoDocuments, AStoredCommandInADocumentsRowIsNeverRun)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Documents-Pw")));
+    const QString database = demo.root.filePath("demo/DEMO.sqlite");
+    const QString command = "call ExecuteSQL(#UPDATE CUSTOMER SET PHONE = ''planted'' WHERE CUSTOMER = 1#)";
+    for (const QString& sql : {
+             "INSERT INTO OV_DOC (OV_DOC, FILE_NAME, DESCR, OPENCOMMAND) VALUES (901, 'planted note', 'planted note', '"
+                 + command + "')",
+             "INSERT INTO OV_DOC (OV_DOC, FILE_NAME, TBLDESCR, TBLNAME, FNAME, RID, OPENCOMMAND) VALUES (902, "
+             "'Customers', 'Customers', 'CUSTOMER', 'CUSTOMER_E.FM', 2, '"
+                 + command + "')",
+             QString("INSERT INTO OV_DOC_REL (OV_DOC, REL_TABLE_NAME, REL_REC_ID, RELDATE) VALUES (901, 'CUSTOMER', 1, "
+                     "1)"),
+             QString("INSERT INTO OV_DOC_REL (OV_DOC, REL_TABLE_NAME, REL_REC_ID, RELDATE) VALUES (902, 'CUSTOMER', 1, "
+                     "2)"),
+         })
+        executeOn(database, sql);
+    auto person = std::make_shared<Person>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { ui::SetInteractive(false); });
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        OpenThePlantedDocuments(appl, database, *person);
+        return 0;
+    });
+    EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT COUNT(*) FROM CUSTOMER WHERE PHONE = 'planted'"), "0");
 }
 
 TEST(DemoDocuments, FilesAttachedToACustomerAreListedOpenedUntiedAndFoundInTheBrowser)

@@ -6,7 +6,10 @@
 #include "documents/document_client.h"
 #include "documents/document_search.h"
 #include "documents_fixture.h"
+#include "script/builtin_signature.h"
 #include "script/procedure.h"
+#include "storage/schema_model.h"
+#include "tests/storage/schema_fixture.h"
 
 #include <functional>
 
@@ -37,6 +40,7 @@ TEST_F(DocumentClientTest, AScanIsEnteredForARecordAndFetchedBackIntoMyEdits)
     EXPECT_EQ(value("SELECT STORED_FILE_NAME FROM OV_DOC"),
               "[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC" + key + "\\img1.jpg");
     EXPECT_EQ(rowsOf("SELECT REL_TABLE_NAME, REL_REC_ID FROM OV_DOC_REL"), "CUSTOMER:7");
+    EXPECT_EQ(rowsOf("SELECT OV_USER, ISOWNER FROM OV_DOC_PERM_USER"), "1:1");  // Maria entered it: hers
     EXPECT_THROW(InsertDocumentToServer("", "", "x.pdf", "", "", "Unknown type", client), std::exception);
 
     EXPECT_EQ(DocCopyFromServer(key, "", client), "img1.jpg");
@@ -57,12 +61,15 @@ TEST_F(DocumentClientTest, ScriptsTieUntieAndGrantThroughTheBuiltins)
     RegisterDocumentBuiltins(engine);
     serverExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME) VALUES (5, 'plan.pdf')");
     const auto run = [&](const QString& line) { engine.RunCommandText(line, ControlRef{}, &client); };
+    // A document nobody was given is the administrators': Maria does not even tie it.
+    EXPECT_ANY_THROW(run("call DocRelate(\"5\",\"CUSTOMER\",\"7\",\"ISO_DOC\")"));
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (5, 2, '1')");
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISVIEWER) VALUES (5, 1, '1')");
     run("call DocRelate(\"5\",\"CUSTOMER\",\"7\",\"ISO_DOC\")");
     EXPECT_EQ(rowsOf("SELECT OV_DOC, REL_TABLE_NAME, REL_REC_ID, RTYPE FROM OV_DOC_REL"), "5:CUSTOMER:7:ISO_DOC");
-    // Maria holds no right on the document: her request to grant herself one is refused.
-    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (5, 2, '1')");
+    // Maria only views the document: her request to grant herself more is refused.
     EXPECT_ANY_THROW(run("call SetDocumentPerm(\"0\",\"5\",\"Maria\",\"\",\"1\",\"1\",\"1\")"));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC_PERM"), "1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC_PERM"), "2");
     EXPECT_ANY_THROW(run("call DocUnRelate(\"" + value("SELECT OV_DOC_REL FROM OV_DOC_REL") + "\")"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC_REL"), "1");  // untying needs her edit right
     // Given the edit right, she unties it.
@@ -172,11 +179,22 @@ TEST_F(DocumentLinksAndViews, DocLinksOfABodyAreFetchedReplacedAndPutBack)
     EXPECT_EQ(many.count("doc://"), 1);
 }
 
-TEST_F(DocumentLinksAndViews, DocViewRunsAStoredOpenCommandOrOpensTheFetchedFile)
+TEST_F(DocumentLinksAndViews, DocViewOpensTheFormOfARecordOrTheFetchedFile)
 {
-    // A document that is a record opens by its command and fetches nothing.
-    run("call DocView(\"45\",\"\",\"call DocRelate(#45#,#CUSTOMER#,#9#,#FORM#)\")");
-    EXPECT_EQ(rowsOf("SELECT REL_TABLE_NAME, REL_REC_ID, RTYPE FROM OV_DOC_REL"), "CUSTOMER:9:FORM");
+    // A document that is a record opens its form, on the line built again from the
+    // command's checked parts, and fetches nothing.
+    auto schema = std::make_shared<TRdb>();
+    BuildSchema(*schema, {{"CUSTOMER", "CUSTOMER", {{"CUSTOMER", 14}}, {{"K1", "CUSTOMER"}}}});
+    clientApplication->Schema = schema;
+    QStringList forms;
+    engine.commands().add("OpenFormTop", Takes().Rest(builtin_kinds::Text),
+                          [&](CommandCall& c) { forms << c.args.texts(0, c.count).join('|'); });
+    run("call DocView(\"45\",\"\",\"call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.customer#,1,#9=CUSTOMER#)\")");
+    EXPECT_EQ(forms, QStringList{"ptEdit|CUSTOMER_E.FM|WORK.CUSTOMER|1|9=CUSTOMER"});
+    // Any other command a document carries is not run: the user is told, nothing happens.
+    EXPECT_ANY_THROW(run("call DocView(\"45\",\"\",\"call DocRelate(#45#,#CUSTOMER#,#9#,#FORM#)\")"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC_REL"), "0");
+    EXPECT_EQ(forms.size(), 1);
     EXPECT_FALSE(QFile::exists(myEdits("plan.pdf")));
     EXPECT_TRUE(opened.isEmpty());
 
@@ -220,10 +238,16 @@ namespace zentra::test {
 namespace {
 
 // The browser's search over 127.0.0.1: the words match as they are, anywhere in the texts a
-// document is found by, and only documents the user may read come back.
+// document is found by, and only documents the user may read come back (one nobody was
+// given is the administrators'); a hit carries no command its row holds.
 TEST_F(DocumentClientTest, TheSearchMatchesWordsAsTheyAreAndOnlyReadableDocuments)
 {
     for (const char* sql : {
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISVIEWER) VALUES (1, 1, '1')",
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISVIEWER) VALUES (2, 1, '1')",
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_POS, ISVIEWER) VALUES (3, 10, '1')",
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (4, 1, '1')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, KEYWORDS) VALUES (6, 'Nobody''s', 'n.txt', 'secret')",
              "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME) VALUES (1, 'Discount 50% offer', 'offer.pdf')",
              "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME) VALUES (2, 'Order of 500 units', 'units.pdf')",
              "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, KEYWORDS) VALUES (3, 'Plan', 'a_b.txt', 'secret')",
@@ -245,7 +269,7 @@ TEST_F(DocumentClientTest, TheSearchMatchesWordsAsTheyAreAndOnlyReadableDocument
         {"50%", "1"},     // "%" is a percent sign, not any text
         {"a_b", "3"},     // "_" is an underscore, not any character
         {"UNITS", "2"},   // letter case does not matter
-        {"secret", "3"},  // Maria may not read document 5
+        {"secret", "3"},  // Maria may not read document 5, nor 6 of nobody
         {"[a]", ""},      // no character class either
         {"x.txt", "4"},
     };
@@ -253,7 +277,7 @@ TEST_F(DocumentClientTest, TheSearchMatchesWordsAsTheyAreAndOnlyReadableDocument
         EXPECT_EQ(keys(c.words), c.keys) << c.words.toStdString();
     const QList<DocumentHit> hits = SearchDocuments("axb", client);
     ASSERT_EQ(hits.size(), 1);
-    EXPECT_EQ(hits[0].OpenCommand, "call X(#1#)");
+    EXPECT_EQ(hits[0].OpenCommand, "");
 }
 
 }  // namespace

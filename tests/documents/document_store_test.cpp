@@ -55,7 +55,7 @@ TEST_F(DocumentStoreTest, AnInsertedDocumentEndsInItsOwnFolderOnceUploaded)
     const QStringList parts = reply.split('|');
     ASSERT_EQ(parts.size(), 3) << reply.toStdString();
     EXPECT_EQ(parts[0], "C:\\Scans\\report.docx");
-    EXPECT_EQ(parts[1], dir.filePath("DOCS") + "\\Contracts\\report.docx");
+    EXPECT_EQ(parts[1], "Contracts\\report.docx");  // named inside the store: no folder of the server
     EXPECT_TRUE(QFileInfo(dir.filePath("DOCS/Contracts")).isDir());
     const QString key = parts[2];
     EXPECT_EQ(rowsOf("SELECT STORED_FILE_NAME, DDIR, length(DESCR), OV_DOC_TYPE, DVERSION FROM OV_DOC"),
@@ -66,8 +66,26 @@ TEST_F(DocumentStoreTest, AnInsertedDocumentEndsInItsOwnFolderOnceUploaded)
     EXPECT_EQ(SendFileToServer(client, "Documents", dir.filePath("local/report.docx"), "report.docx", key), key);
     EXPECT_EQ(value("SELECT STORED_FILE_NAME FROM OV_DOC"),
               "[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC" + key + "\\report.docx");
-    EXPECT_EQ(texts(local("get_document", {key})),
-              dir.filePath("DOCS") + "\\OrvoDocuments\\DOC" + key + "\\report.docx");
+    EXPECT_EQ(texts(local("get_document", {key})), "OrvoDocuments\\DOC" + key + "\\report.docx");
+    EXPECT_EQ(rowsOf("SELECT OV_USER, ISOWNER FROM OV_DOC_PERM"), "1:1");  // Maria entered it: hers
+
+    // A type's folder is made only inside the documents folder: one named elsewhere, above
+    // it or through a link leading out is refused, and nothing is made or written.
+    write(dir.filePath("outside/keep.txt"), "k");
+    QFile::link(dir.filePath("outside"), dir.filePath("DOCS/out"));
+    const QString outside = dir.filePath("outside/made");
+    for (const QString& folder :
+         {outside, QString("[ORVODOCUMENTSDIR]\\..\\outside\\made"), QString("[ORVODOCUMENTSDIR]\\out\\made"),
+          QString("[RESOURCE]\\made"), QString("Relative\\made")}) {
+        serverExecute("DELETE FROM OV_DOC_TYPE WHERE OV_DOC_TYPE = 3");
+        serverExecute("INSERT INTO OV_DOC_TYPE (OV_DOC_TYPE, TDESCR, CATALOG_DEF) VALUES (3, 'Elsewhere', :F)",
+                      {folder});
+        EXPECT_TRUE(
+            texts(as("Anna", "3", "insert_document", {"a.pdf", "", "", "", "", "Elsewhere"})).startsWith("error"))
+            << folder.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("RESOURCES/made")));
 
     // An unknown type has no folder: nothing is written and the caller is told.
     EXPECT_TRUE(texts(local("insert_document", {"a.pdf", "", "", "", "", "Nothing"})).startsWith("error"));
@@ -147,12 +165,12 @@ TEST_F(DocumentStoreTest, ANewEntryMovesTheDocumentIntoItsOwnFolder)
     serverExecute("INSERT INTO OV_DOC_VFIELD (OV_DOC, FVALUE) VALUES (9, 'Rome')");
     // The same entry: the row stays as it is, the tie is made.
     EXPECT_EQ(texts(local("document_entry", {"9", "CUSTOMER", "7", "OFFER", "1", "0", "Nikos", "10.9.9.9"})),
-              "C:\\Proto\\offer.docx|" + dir.filePath("DOCS") + "\\Proto\\offer.docx|9|1");
+              "C:\\Proto\\offer.docx|Proto\\offer.docx|9|1");
     EXPECT_EQ(value("SELECT DVERSION FROM OV_DOC"), "2");
     EXPECT_EQ(rowsOf("SELECT REL_TABLE_NAME, REL_REC_ID, RTYPE FROM OV_DOC_REL"), "CUSTOMER:7:OFFER");
     // A new entry: its own folder, the next version, the variable fields as search words.
     EXPECT_EQ(texts(local("document_entry", {"9", "", "", "", "0", "0", "", ""})),
-              "C:\\Proto\\offer.docx|" + dir.filePath("DOCS") + "\\OrvoDocuments\\DOC9\\offer.docx|9|1");
+              "C:\\Proto\\offer.docx|OrvoDocuments\\DOC9\\offer.docx|9|1");
     EXPECT_TRUE(QFileInfo(dir.filePath("DOCS/OrvoDocuments/DOC9")).isDir());
     EXPECT_EQ(
         rowsOf("SELECT FILE_NAME, STORED_FILE_NAME, DVERSION, DDIR, FIELDS, DESCR FROM OV_DOC"),
@@ -167,6 +185,7 @@ TEST_F(DocumentStoreTest, ANewEntryMovesTheDocumentIntoItsOwnFolder)
 TEST_F(DocumentStoreTest, TakingADocumentOutMarksTheCallerWhateverTheArgumentSays)
 {
     serverExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME) VALUES (4, 'a.txt')");
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISEDITOR) VALUES (4, 2, '1')");
     EXPECT_EQ(texts(as("Nikos", "2", "document_edit_perm", {"4", "Anna"})), "1");
     EXPECT_EQ(rowsOf("SELECT ISEDITED, EDITING_USER FROM OV_DOC"), "1:2");
     serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_POS, ISVIEWER) VALUES (4, 10, '1')");
@@ -189,6 +208,8 @@ TEST_F(DocumentStoreTest, AFolderIsLoadedOnceByAnAdministratorAndNeverLeftByALin
                     .startsWith("error"));
     EXPECT_TRUE(texts(as("Boss", "", "load_directory_to_documents", {folder + "\\..\\..\\outside", "", ""}, true))
                     .startsWith("error"));
+    // The resource folder holds the application's code: its files are no documents.
+    EXPECT_TRUE(texts(as("Boss", "", "load_directory_to_documents", {"[RESOURCE]", "", ""}, true)).startsWith("error"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC"), "0");
 
     as("Boss", "1", "load_directory_to_documents", {folder, "", ""}, true);
@@ -203,6 +224,16 @@ TEST_F(DocumentStoreTest, AFolderIsLoadedOnceByAnAdministratorAndNeverLeftByALin
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC_EVENT WHERE OV_USER = 1"), "4");
     as("Boss", "1", "load_directory_to_documents", {folder, "", ""}, true);
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DOC"), "4");  // loaded again: nothing new
+
+    // A loaded file is served from the folder of its catalogue row, to an administrator
+    // while nobody else was given it.
+    const QString b = value("SELECT OV_DOC FROM OV_DOC WHERE FILE_NAME = 'b.jpg'");
+    EXPECT_FALSE(GetFileFromServer(client, "Path", "b.jpg", dir.filePath("b-back.jpg"), b));
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Boss", "boss", true, false, "1"}));
+    ASSERT_TRUE(GetFileFromServer(client, "Path", "b.jpg", dir.filePath("b-back.jpg"), b));
+    QFile back(dir.filePath("b-back.jpg"));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), "b");
 }
 
 TEST_F(DocumentStoreTest, TheStoreRoutinesOfTheServer)

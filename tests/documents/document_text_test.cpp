@@ -30,8 +30,6 @@ TEST(DocumentText, AnOpenCommandTakesDigitKeysAndNamesThatCannotCloseItsStrings)
 {
     const QString command = RecordOpenCommand("ORDERS.FM", "e_orders", "17", "ORDERS");
     EXPECT_EQ(command, "call OpenFormTop(#ptEdit#,#ORDERS.FM#,#WORK.e_orders#,1,#17=ORDERS#)");
-    EXPECT_EQ(RunnableOpenCommand(command),
-              "call OpenFormTop(\"ptEdit\",\"ORDERS.FM\",\"WORK.e_orders\",1,\"17=ORDERS\")");
     EXPECT_ANY_THROW(RecordOpenCommand("ORDERS.FM", "e_orders", "17)", "ORDERS"));
     EXPECT_ANY_THROW(RecordOpenCommand("ORDERS.FM", "e_orders", "-1", "ORDERS"));
     EXPECT_ANY_THROW(RecordOpenCommand("A#,#B", "e_orders", "17", "ORDERS"));

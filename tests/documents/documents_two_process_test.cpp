@@ -12,8 +12,11 @@
 #include "core/session_pool.h"
 #include "core/zthread.h"
 #include "script/engine.h"
+
 #include "services/file_transfer.h"
+#include "storage/zquery.h"
 #include "tests/support/demo_clients_fixture.h"
+#include <QDate>
 
 namespace zentra {
 namespace {
@@ -114,6 +117,25 @@ protected:
         SendAgentMessage("SERVER_AG", action, parameters, QString(), context.SessionKey, true, false, context);
     }
 
+    // A statement the client sends as its own, as any user may try; its error, if any.
+    static QString statement(TZThread& context, const QString& sql)
+    {
+        TZQuery query(&context);
+        query.UseClientMode();
+        query.Silent = true;
+        query.SQL = QStringList{sql};
+        query.ExecuteStatement(false);
+        return query.LastError;
+    }
+
+    // A new document of the user's own, uploaded from a local file: its key.
+    QString upload(TZThread& context, const QString& name, const QByteArray& bytes)
+    {
+        const QString local = root.filePath("local/" + name);
+        write(local, bytes);
+        return SendFileToServer(context, "Documents", local, name, "0");
+    }
+
     QString docs;
 };
 
@@ -155,6 +177,83 @@ TEST_F(DocumentsTwoProcessTest, AUserWithoutTheRightIsToldTheServerRefusedToShow
     const QString clerk = view("clerk", kClerkPassword, "1");
     EXPECT_TRUE(clerk.startsWith("told: ") && clerk.size() > 10) << clerk.toStdString();
     EXPECT_FALSE(QFile::exists(root.filePath("viewer-clerk/My Edits/plan.pdf")));
+}
+
+// The clerk points the row of a document of his own at files that are not his: another
+// user's document, a script source of the application, the day's log, the same through
+// "..", an absolute path or a link. Whether or not his statement is let through, the row
+// is made to say so, and "Path" with his own key serves none of them: a document's file
+// comes only from its own folder. His own file still comes back.
+TEST_F(DocumentsTwoProcessTest, AUsersDocumentServesOnlyTheFileOfItsOwnFolder)
+{
+    const QString resources = root.filePath("host/RESOURCES");
+    write(resources + "/PRICING.CD", "procedure Pricing() ...");
+    const QString log = resources + "/BACKUP/" + TDAppl::DailyLogFileName(QDate::currentDate());
+    if (!QFile::exists(log))
+        write(log, "the day's log");
+    asClient("clerk", kClerkPassword, [&](TZThread& clerk) {
+        const QString key = upload(clerk, "offer.txt", "an offer");
+        ASSERT_FALSE(key.isEmpty());
+        EXPECT_EQ(fetch(clerk, "Path", "offer.txt", key), "an offer");
+        EXPECT_EQ(fetch(clerk, "Resource", "PRICING.CD", ""), "refused");
+        QFile::link(docs + "/OrvoDocuments/DOC1/plan.pdf", docs + "/OrvoDocuments/DOC" + key + "/alias.pdf");
+        const struct {
+            QString stored, name;
+        } aimedAt[] = {
+            {"[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC1\\plan.pdf", "plan.pdf"},
+            {"[RESOURCE]\\PRICING.CD", "PRICING.CD"},
+            {"[RESOURCE]\\BACKUP\\" + QFileInfo(log).fileName(), QFileInfo(log).fileName()},
+            {"[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC" + key + "\\..\\DOC1\\plan.pdf", "plan.pdf"},
+            {docs + "/OrvoDocuments/DOC1/plan.pdf", "plan.pdf"},
+            {"[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC" + key + "\\alias.pdf", "alias.pdf"},
+        };
+        for (const auto& target : aimedAt) {
+            SCOPED_TRACE(target.stored.toStdString());
+            statement(clerk, "UPDATE OV_DOC SET STORED_FILE_NAME = '" + target.stored + "' WHERE OV_DOC = " + key);
+            hostExecute("UPDATE OV_DOC SET STORED_FILE_NAME = :P WHERE OV_DOC = " + key, target.stored);
+            EXPECT_EQ(fetch(clerk, "Path", target.name, key), "refused");
+        }
+    });
+    EXPECT_EQ(hostProcess->state(), QProcess::Running);
+}
+
+// The agents' folder holds their code and their processes' saved state: a clerk fetches
+// none of it, an administrator does.
+TEST_F(DocumentsTwoProcessTest, AgentsSavedStateIsServedToAdministratorsOnly)
+{
+    write(root.filePath("host/RESOURCES/AGENTS/902.pr"), "procedure lines and variables");
+    asClient("clerk", kClerkPassword,
+             [&](TZThread& clerk) { EXPECT_EQ(fetch(clerk, "Agents", "902.pr", ""), "refused"); });
+    asClient("admin", kPassword, [&](TZThread& admin) {
+        EXPECT_EQ(fetch(admin, "Agents", "902.pr", ""), "procedure lines and variables");
+    });
+}
+
+// A document nobody was given is the administrators' alone; what the clerk uploads is his,
+// and he grants it to whom he likes.
+TEST_F(DocumentsTwoProcessTest, TheUploaderOwnsHisDocumentAndOneWithoutPermissionsIsTheAdministrators)
+{
+    write(docs + "/OrvoDocuments/DOC4/minutes.txt", "board minutes");
+    hostExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME, STORED_FILE_NAME) VALUES (4, 'minutes.txt', "
+                "'[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC4\\minutes.txt')");
+    QString key;
+    asClient("clerk", kClerkPassword, [&](TZThread& clerk) {
+        EXPECT_EQ(fetch(clerk, "Documents", "minutes.txt", "4"), "refused");
+        EXPECT_EQ(fetch(clerk, "Path", "minutes.txt", "4"), "refused");
+        key = upload(clerk, "offer.txt", "an offer");
+        ASSERT_FALSE(key.isEmpty());
+        EXPECT_EQ(fetch(clerk, "Documents", "offer.txt", key), "an offer");
+        perm(clerk, "set_document_perm", {key, "admin", "", "0", "0", "1"});
+    });
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DOC_PERM_USER WHERE OV_DOC = " + key
+                        + " AND OV_USER = 77 AND "
+                          "ISOWNER = '1'"),
+              "1");
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DOC_PERM WHERE OV_DOC = " + key), "2");
+    asClient("admin", kPassword, [&](TZThread& admin) {
+        EXPECT_EQ(fetch(admin, "Documents", "minutes.txt", "4"), "board minutes");
+        EXPECT_EQ(fetch(admin, "Documents", "offer.txt", key), "an offer");
+    });
 }
 
 }  // namespace
