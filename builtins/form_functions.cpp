@@ -264,7 +264,7 @@ void RegisterFormFunctions(ScriptEngine& engine)
             call.result = AddressOf(form->GroupPanel(i));
     });
     // Only scheduler frames answer a property here; they come with the planning tools.
-    f.add(QStringLiteral("GetControlProp"), Takes().Rest(Text).Returns(Text),
+    f.add(QStringLiteral("GetControlProp"), Takes(Handle, Text).Returns(Text),
           [](FunctionCall& call) { setText(call, QString()); });
     f.add(QStringLiteral("GetApplication"), Takes().Returns(Handle),
           [](FunctionCall& call) { setText(call, call.engine.host().AppHandle()); });
@@ -359,11 +359,11 @@ void RegisterFormFunctions(ScriptEngine& engine)
         markAt(call);
         setText(call, QString());
     });
-    f.add(QStringLiteral("GetOmadLine"), Takes().Rest(Text).Returns(Text), [](FunctionCall&) {
+    f.add(QStringLiteral("GetOmadLine"), Takes(Whole).Returns(Text), [](FunctionCall&) {
         throw EScriptError(
             QStringLiteral("The function GetOmadLine reads a report page, which comes with the reports"));
     });
-    f.add(QStringLiteral("GetPageDisplayer"), Takes().Rest(Text).Returns(Handle),
+    f.add(QStringLiteral("GetPageDisplayer"), Takes().Returns(Handle),
           [](FunctionCall& call) { setText(call, QString()); });
 
     // --- Dialogs and the user ---
