@@ -90,7 +90,7 @@ void RegisterAgentCommands(ScriptEngine& engine, TDAppl& appl)
     commands.add(QStringLiteral("AskForRelatedRecords"), UpTo(Takes(Handle, Text, Text), Text, 13),
                  [&appl](CommandCall& call) { askForRelatedRecords(appl, call); });
     for (const char* name : {"agent_startexpert", "bpm_startfsm"})
-        commands.add(QString::fromLatin1(name), Takes(Text).Rest(Text), [&appl](CommandCall& call) {
+        commands.add(QString::fromLatin1(name), UpTo(Takes(Text), Text, 10), [&appl](CommandCall& call) {
             const TZThread* session = call.session;
             const QString caller = session ? session->SessionKey : QString();
             askServer(

@@ -261,7 +261,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
             throw EScriptError(QStringLiteral("%1: optical mark reading has no reader on this system").arg(name));
         };
     };
-    c.add(QStringLiteral("OpenOmrTemplate"), Takes().Rest(Text), noReader(QStringLiteral("OpenOmrTemplate")));
+    c.add(QStringLiteral("OpenOmrTemplate"), Takes(), noReader(QStringLiteral("OpenOmrTemplate")));
     c.add(QStringLiteral("OpenOmrReader"), Takes(), noReader(QStringLiteral("OpenOmrReader")));
     f.add(QStringLiteral("OpenOmrReader"), Takes(), [](FunctionCall&) {
         throw EScriptError(QStringLiteral("OpenOmrReader: optical mark reading has no reader on this system"));

@@ -331,7 +331,7 @@ void RegisterUserInterfaceTools(ScriptEngine& engine)
           [](CommandCall&) { ThrowNeedsMissing(QStringLiteral("DesignQuery"), QStringLiteral("the query designer")); });
     // Access macros run only on an Access database; other dialects ignore them.
     for (const QString& name : {QStringLiteral("AccessReport"), QStringLiteral("AccessCommand")})
-        c.add(name, Takes().Rest(Text), [name](CommandCall& call) {
+        c.add(name, Takes(Text), [name](CommandCall& call) {
             if (call.engine.host().DbModel(&CallSession(call)) == dialect::MsAccess)
                 NotAvailable(name, QStringLiteral("Microsoft Access"));
         });

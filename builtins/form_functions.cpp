@@ -243,8 +243,7 @@ void RegisterFormFunctions(ScriptEngine& engine)
     };
     f.add(QStringLiteral("GetControl"), Takes(Text).Returns(Handle), topComponent({}));
     f.add(QStringLiteral("GetEditBox"), Takes(Text).Returns(Handle), topComponent({}));
-    f.add(QStringLiteral("GetProgressBar"), Takes().Optional({Text}).Returns(Handle),
-          topComponent(QStringLiteral("ProgressBar")));
+    f.add(QStringLiteral("GetProgressBar"), Takes().Returns(Handle), topComponent(QStringLiteral("ProgressBar")));
     f.add(QStringLiteral("PByName"), Takes(Handle, Text).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 1;
         if (HandleArg(call.args.at(0)) == 0) {

@@ -98,7 +98,7 @@ void RegisterAgentCalls(ScriptEngine& engine)
     using namespace builtin_kinds;
     auto& commands = engine.commands();
     for (const char* name : {"bpm_startagent", "bpm_startcoordinator"})
-        commands.add(QString::fromLatin1(name), Takes(Text).Rest(Text), startAgent);
+        commands.add(QString::fromLatin1(name), UpTo(Takes(Text), Text, 10), startAgent);
     commands.add(QStringLiteral("bpm_untilmessage"), Takes(Text), [](CommandCall& call) {
         TAgent* agent = CallingAgent(call.procedure);
         TZThread* session = &CallSession(call);

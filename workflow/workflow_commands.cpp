@@ -311,7 +311,7 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
                          LogError(e);
                      }
                  }));
-    commands.add(QStringLiteral("bpm_setjobparams"), Takes(Whole).Rest(Text),
+    commands.add(QStringLiteral("bpm_setjobparams"), UpTo(Takes(Whole), Text, 10),
                  onSession([](CommandCall& call, TZThread& session) {
                      const QString separator = QStringLiteral("#$%");
                      const QString text = call.args.texts(1, 10).join(separator) + separator;
@@ -323,7 +323,7 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
                          LogError(e);
                      }
                  }));
-    commands.add(QStringLiteral("agent_run"), Takes(Text).Rest(Text),
+    commands.add(QStringLiteral("agent_run"), UpTo(Takes(Text), Text, 15),
                  onSession([](CommandCall& call, TZThread& session) {
                      AgentRun(call.procedure, call.args.at(0),
                               call.waitFlag == kCallWaitLine ? QStringLiteral("WAIT") : QStringLiteral("NOWAIT"),

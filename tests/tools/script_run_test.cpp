@@ -55,13 +55,17 @@ TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
          0},
         // The defaults of the built-ins' argument lists.
         {"built-ins called with the arguments their lists let a call leave out",
-         "call message(RepeatAsciiChar(65))\ncall message(Escape(72, 105, -1, 33))\ncall message(RightPad(\"7\", "
-         "\"0\", "
-         "3))\n"
-         "call message(RightPad(\"7\", \"0\"))\ncall message(RoundTo(2.567, -2))\ncall message(SimpleRoundTo(2.5))\n"
-         "call message(RGBToColor(1))\ncall message(Escape())\nx = replace_in_code(\"a\")\nt = TCreateClientStart(0)\n"
-         "n = TRecordCount(t)\ncall message(n)\n",
-         "A\nHi\n007\n7\n2.57\n3\n1\n\n0\n", "", 0},
+         "a = RepeatAsciiChar(65)\nb = Escape(72, 105, -1, 33)\nc = RightPad(\"7\", \"0\", 3)\nd = RightPad(\"7\", "
+         "\"0\")\n"
+         "e = RoundTo(2.567, -2)\nf = SimpleRoundTo(2.5)\ng = RGBToColor(1)\nh = Escape()\n"
+         "call message(a, b, \" \", c, \" \", d, \" \", e, \" \", f, \" \", g, \" [\", h, \"]\")\n"
+         "x = replace_in_code(\"a\")\nt = TCreateClientStart(0)\nn = TRecordCount(t)\ncall message(n)\n",
+         "AHi 007 7 2.57 3 1 []\n0\n", "", 0},
+        // Written inside another call's list, the same calls lose their other arguments.
+        {"built-ins inside another call's list", "call message(RoundTo(2.567, -2))\n", "3-2\n",
+         "FILE:1: warning: \"RoundTo\" is given 1 argument (inside the arguments of \"message\" its list ends at the "
+         "first separator and the arguments after it go to \"message\": give the call's value to a variable first)\n",
+         0},
         {"if without then", "x = 1\nif x = 1\ncall message(\"in\")\nendif\n", "in\n",
          "FILE:2: syntax error: \"then\" expected\n", 1},
         {"when without do", "when 1\nendwhen\n", "", "FILE:1: syntax error: \"do\" expected\n", 1},
@@ -72,7 +76,7 @@ TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
          "4\n", "FILE:8: warning: unknown command \"mesage\"\n", 0},
         // So do those of a file with a header, whose comment lines count once.
         {"a fault in a procedure with a header",
-         "// the first\n// and the second comment\nproc Main()\nx = 1\ny = Char(\"abc\", 4)\ncall "
+         "* the first\n* and the second comment\nproc Main()\nx = 1\ny = Char(\"abc\", 4)\ncall "
          "message(\"on\")\nend\n",
          "on\n", "FILE:5: error: Range check error\n", 1},
         {"a scheduler control that is no number",
@@ -125,8 +129,9 @@ TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
         QProcess p;
         p.start(ZENTRA_DEV_PATH, {"script-run", file});
         ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(c.stdout_));
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), QString::fromUtf8(c.stderr_).replace("FILE", file));
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).toStdString(), c.stdout_);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).toStdString(),
+                  QString::fromUtf8(c.stderr_).replace("FILE", file).toStdString());
         EXPECT_EQ(p.exitCode(), c.exitCode);
         if (c.otherFile)
             QFile::remove(other);
