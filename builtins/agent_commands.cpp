@@ -12,6 +12,7 @@
 #include "forms/dform.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "script/script_error.h"
@@ -81,15 +82,15 @@ void RegisterAgentCommands(ScriptEngine& engine, TDAppl& appl)
 {
     using namespace builtin_kinds;
     auto& commands = engine.commands();
-    commands.add(QStringLiteral("ExecuteServer"), Takes(Text).Rest(Text),
+    commands.add(QStringLiteral("ExecuteServer"), UpTo(Takes(Text), Text, 14),
                  [&appl](CommandCall& call) { executeServer(appl, call); });
     // The transport has one way to send an action: this one waits for the reply too.
-    commands.add(QStringLiteral("ExecuteServerAsynch"), Takes(Text).Rest(Text),
+    commands.add(QStringLiteral("ExecuteServerAsynch"), UpTo(Takes(Text), Text, 14),
                  [&appl](CommandCall& call) { executeServer(appl, call); });
-    commands.add(QStringLiteral("AskForRelatedRecords"), Takes(Handle, Text, Text).Rest(Text),
+    commands.add(QStringLiteral("AskForRelatedRecords"), UpTo(Takes(Handle, Text, Text), Text, 13),
                  [&appl](CommandCall& call) { askForRelatedRecords(appl, call); });
     for (const char* name : {"agent_startexpert", "bpm_startfsm"})
-        commands.add(QString::fromLatin1(name), Takes(Text).Rest(Text), [&appl](CommandCall& call) {
+        commands.add(QString::fromLatin1(name), UpTo(Takes(Text), Text, 10), [&appl](CommandCall& call) {
             const TZThread* session = call.session;
             const QString caller = session ? session->SessionKey : QString();
             askServer(
@@ -97,7 +98,7 @@ void RegisterAgentCommands(ScriptEngine& engine, TDAppl& appl)
                 QStringList{caller, QStringLiteral("AskExpert"), QStringLiteral("synch"), call.args.at(0), QString()}
                     + call.args.texts(1, 10));
         });
-    commands.add(QStringLiteral("agent_executeexpert"), Takes(Text).Rest(Text), [&appl](CommandCall& call) {
+    commands.add(QStringLiteral("agent_executeexpert"), UpTo(Takes(Text), Text, 10), [&appl](CommandCall& call) {
         const TZThread* session = call.session;
         askServer(appl, call, QStringLiteral("ExecuteExpert"),
                   QStringList{session ? session->SessionKey : QString(), QStringLiteral("AskExpert"),

@@ -409,7 +409,7 @@ void RegisterControlCommands(ScriptEngine& engine)
     // A column caption goes to the list of the form's first data group (columns from 1):
     // kept with the list's columns, so a rebuilt grid shows it too, and written into the
     // header now. (column, caption) names the window form, (form, column, caption) any.
-    c.add(QStringLiteral("SetColCaption"), Takes().Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("SetColCaption"), Takes(Text, Text).Optional({Text}), [](CommandCall& call) {
         if (call.count != 2 && call.count != 3)
             return;
         const int at = call.count - 2;
@@ -422,7 +422,7 @@ void RegisterControlCommands(ScriptEngine& engine)
         if (TListGrid* grid = list->Grid(); grid && column < grid->ColCount())
             grid->SetCells(column, 0, list->ColumnTitle(column - 1));
     });
-    c.add(QStringLiteral("SetCell"), Takes().Rest(Text), [](CommandCall&) {
+    c.add(QStringLiteral("SetCell"), Takes(Text, Text, Text), [](CommandCall&) {
         TDForm* form = TopRunForm();
         if (form && (form->Mode() == TTask::ptReport || form->Mode() == TTask::ptPrint))
             ThrowNeedsMissing(QStringLiteral("SetCell"), QStringLiteral("the report pages"));

@@ -6,6 +6,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "script/builtin_args.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/script_error.h"
@@ -36,23 +37,23 @@ void RegisterStatementBuiltins(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("ExecuteSQL"), Takes(Text).Rest(Text),
+    c.add(QStringLiteral("ExecuteSQL"), Takes().Rest(Text),
           [](CommandCall& call) { ExecuteSQL(call.args.joined(call.count), call.session); });
     // The table, its key value, then up to eight field and value pairs.
     const auto update = [](CommandCall& call) {
         UpdateTable(call.args.at(0), call.args.at(1), call.args.texts(2, 16), call.session);
     };
-    c.add(QStringLiteral("UpdateTable"), Takes(Text, Text).Rest(Text), update);
-    c.add(QStringLiteral("UpdateField"), Takes(Text, Text).Rest(Text), update);
+    c.add(QStringLiteral("UpdateTable"), UpTo(Takes(Text, Text), Text, 16), update);
+    c.add(QStringLiteral("UpdateField"), UpTo(Takes(Text, Text), Text, 16), update);
 
     auto& f = engine.functions();
-    f.add(QStringLiteral("SelectFrom"), Takes(Text).Rest(Text).Returns(Text),
+    f.add(QStringLiteral("SelectFrom"), Takes().Rest(Text).Returns(Text),
           [](FunctionCall& call) { call.result = SelectFrom(call.args.joined(call.count), call.session); });
     f.add(QStringLiteral("SelectIdentity"), Takes().Returns(Whole),
           [](FunctionCall& call) { call.result = SelectIdentity(call.session); });
     f.add(QStringLiteral("SelectLastId"), Takes(Text).Returns(Whole),
           [](FunctionCall& call) { call.result = SelectLastId(call.args.at(0), call.session); });
-    f.add(QStringLiteral("InsertInto"), Takes(Text).Rest(Text).Returns(Whole),
+    f.add(QStringLiteral("InsertInto"), UpTo(Takes(Text), Text, 16).Returns(Whole),
           [](FunctionCall& call) { call.result = InsertInto(call.args.at(0), call.args.texts(1, 16), call.session); });
 }
 

@@ -137,7 +137,7 @@ void RegisterDataGroupCommands(ScriptEngine& engine)
     c.add(QStringLiteral("BrowseNext"), Takes(), [](CommandCall& call) { browse(call, 1); });
     c.add(QStringLiteral("BrowsePrior"), Takes(), [](CommandCall& call) { browse(call, 0); });
     // Only a report page has two views; a form without one has nothing to toggle.
-    c.add(QStringLiteral("ChangeView"), Takes().Rest(Text), [](CommandCall&) {});
+    c.add(QStringLiteral("ChangeView"), Takes(), [](CommandCall&) {});
 
     // The group named by argument 1 finds the key in the field of the same name and shows
     // the record it finds.

@@ -153,7 +153,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
     });
 
     // Help: the web site the application parameters name, and the demo help document.
-    c.add(QStringLiteral("ShowHelp"), Takes().Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("ShowHelp"), Takes().Optional({Text}), [](CommandCall& call) {
         TDAppl& a = ScriptAppl();
         TZThread& session = CallSession(call);
         if (!a.Services.GetAppParam)
@@ -203,7 +203,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
 
     // A running timer owned by the application; its ticks run nothing, and it is never
     // stopped or freed by a built-in.
-    c.add(QStringLiteral("SetTimer"), Takes(Text, Whole), [](CommandCall& call) {
+    c.add(QStringLiteral("SetTimer"), Takes(Text).Optional({Whole}), [](CommandCall& call) {
         auto* timer = new TTimer(Application());
         timer->SetName(call.args.at(0));
         timer->SetInterval(int(std::clamp<qint64>(qint64(IntArg(call.args.at(1), 0)) * 1000, 0, INT32_MAX)));
@@ -261,9 +261,9 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
             throw EScriptError(QStringLiteral("%1: optical mark reading has no reader on this system").arg(name));
         };
     };
-    c.add(QStringLiteral("OpenOmrTemplate"), Takes().Rest(Text), noReader(QStringLiteral("OpenOmrTemplate")));
-    c.add(QStringLiteral("OpenOmrReader"), Takes().Rest(Text), noReader(QStringLiteral("OpenOmrReader")));
-    f.add(QStringLiteral("OpenOmrReader"), Takes().Rest(Text), [](FunctionCall&) {
+    c.add(QStringLiteral("OpenOmrTemplate"), Takes(), noReader(QStringLiteral("OpenOmrTemplate")));
+    c.add(QStringLiteral("OpenOmrReader"), Takes(), noReader(QStringLiteral("OpenOmrReader")));
+    f.add(QStringLiteral("OpenOmrReader"), Takes(), [](FunctionCall&) {
         throw EScriptError(QStringLiteral("OpenOmrReader: optical mark reading has no reader on this system"));
     });
     f.add(QStringLiteral("GetOmrItem"), Takes(Whole).Returns(Text), [](FunctionCall& call) {

@@ -17,6 +17,7 @@
 #include "platform/db/field.h"
 #include "platform/format/number_text.h"
 #include "script/builtin_args.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
@@ -151,7 +152,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("PrepareEmbSQL"), Takes(Text).Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("PrepareEmbSQL"), UpTo(Takes(Text), Text, 10), [](CommandCall& call) {
         const NamedQuery found = FindNamed(call.engine, call.args.at(0), false);
         if (!found.query)
             return;
@@ -159,7 +160,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         const QStringList lines = found.query->SQL;
         PrepareQueryText(*found.query, lines, &values, Environment(call.engine));
     });
-    c.add(QStringLiteral("ParamsEmbSQL"), Takes(Text).Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("ParamsEmbSQL"), UpTo(Takes(Text), Text, 20), [](CommandCall& call) {
         const NamedQuery found = FindNamed(call.engine, call.args.at(0), false);
         if (!found.query) {
             call.engine.host().ShowUserMessage(kNoSuchQuery, call.args.at(0));
@@ -168,7 +169,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         ParamsEmbSQL(*found.query, call.args.texts(1, emb_sql::kParamsValues), CallerForm(call.engine),
                      Environment(call.engine));
     });
-    c.add(QStringLiteral("RunEmbSQL"), Takes(Text).Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("RunEmbSQL"), UpTo(Takes(Text), Text, 40), [](CommandCall& call) {
         const NamedQuery found = FindNamed(call.engine, call.args.at(0), true);
         if (!found.query) {
             call.engine.host().ShowUserMessage(kNoSuchQuery, call.args.at(0));
@@ -223,7 +224,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         query->SQL = SavedQueryLines(call.args.at(1), context, env);
         host->Queries().Add(std::move(query), host->QueryOwner(host->CurrentForm()), call.args.at(0), false);
     });
-    c.add(QStringLiteral("RunSQL"), Takes(Handle, Text, Text).Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("RunSQL"), UpTo(Takes(Handle, Text, Text), Text, 4), [](CommandCall& call) {
         TApplScriptHost* host = ApplScriptHost(call.engine);
         if (!host)
             return;
@@ -326,11 +327,11 @@ void RegisterUserInterfaceTools(ScriptEngine& engine)
                                                     QStringLiteral("QRY.") + name->asString(), QStringLiteral("1")}),
                                    static_cast<ControlRef>(form), session);
     });
-    c.add(QStringLiteral("DesignQuery"), Takes().Rest(Text),
+    c.add(QStringLiteral("DesignQuery"), Takes(),
           [](CommandCall&) { ThrowNeedsMissing(QStringLiteral("DesignQuery"), QStringLiteral("the query designer")); });
     // Access macros run only on an Access database; other dialects ignore them.
     for (const QString& name : {QStringLiteral("AccessReport"), QStringLiteral("AccessCommand")})
-        c.add(name, Takes().Rest(Text), [name](CommandCall& call) {
+        c.add(name, Takes(Text), [name](CommandCall& call) {
             if (call.engine.host().DbModel(&CallSession(call)) == dialect::MsAccess)
                 NotAvailable(name, QStringLiteral("Microsoft Access"));
         });

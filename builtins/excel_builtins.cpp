@@ -14,6 +14,7 @@
 #include "office/pivot_table.h"
 #include "office/xlsx_reader.h"
 #include "office/xlsx_writer.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/script_error.h"
@@ -137,7 +138,7 @@ void RegisterCellBuiltins(ScriptEngine& engine)
     });
 
     auto& f = engine.functions();
-    f.add(QStringLiteral("GetExCell1"), Takes(Whole, Whole).Optional({Text}).Returns(Text), [](FunctionCall& call) {
+    f.add(QStringLiteral("GetExCell1"), Takes().Optional({Whole, Whole, Text}).Returns(Text), [](FunctionCall& call) {
         const office::Sheet& sheet = ConnectedExcel(call.engine).Worksheet(call.args.at(2));
         call.result =
             ValueText(sheet.Find(WholeOr(call.args.at(0), 1), WholeOr(call.args.at(1), 1)), call.engine.format());
@@ -147,7 +148,7 @@ void RegisterCellBuiltins(ScriptEngine& engine)
         const office::Sheet& sheet = ConnectedExcel(call.engine).Worksheet(call.args.at(1));
         call.result = ValueText(sheet.Find(ref.row, ref.column), call.engine.format());
     });
-    f.add(QStringLiteral("GetExCellFontColor1"), Takes(Whole, Whole).Optional({Text}).Returns(Whole),
+    f.add(QStringLiteral("GetExCellFontColor1"), Takes().Optional({Whole, Whole, Text}).Returns(Whole),
           [](FunctionCall& call) {
               TExcelServer& excel = ConnectedExcel(call.engine);
               const office::Sheet& sheet = excel.Worksheet(call.args.at(2));
@@ -219,7 +220,7 @@ void RegisterWorkbookBuiltins(ScriptEngine& engine)
             DisconnectExcel(host->Appl());
     });
     // Accepted, with nothing to do.
-    c.add(QStringLiteral("Excel"), Takes().Rest(Text), [](CommandCall&) {});
+    c.add(QStringLiteral("Excel"), UpTo(Takes(), Text, 11), [](CommandCall&) {});
     // The sheet's file, rows and columns are asked, as the command always did; what it
     // would send is written by StringGridToExcelSheet.
     c.add(QStringLiteral("SendToExcel"), Takes(), [](CommandCall&) {
@@ -235,7 +236,7 @@ void RegisterScriptSheetBuiltins(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("InitializeExSheets"), Takes().Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("InitializeExSheets"), UpTo(Takes(), Text, 8), [](CommandCall& call) {
         TExcelServer* excel = ScriptExcel(call.engine);
         excel->Visible = true;
         office::Workbook book;
@@ -255,7 +256,7 @@ void RegisterScriptSheetBuiltins(ScriptEngine& engine)
         office::Sheet& sheet = excel->Worksheet(call.args.at(1));
         call.result = office::WriteDatasetToSheet(*query, sheet, excel->First().book);
     });
-    c.add(QStringLiteral("CreatePivotTable"), Takes(Whole, Text, Text), [](CommandCall& call) {
+    c.add(QStringLiteral("CreatePivotTable"), Takes().Optional({Whole, Text, Text}), [](CommandCall& call) {
         TExcelServer* excel = ScriptExcel(call.engine);
         TExcelServer::OpenWorkbook& open = excel->First();
         const int target = WholeOr(call.args.at(0), 1);

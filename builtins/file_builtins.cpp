@@ -95,7 +95,7 @@ void RegisterFileCommands(ScriptEngine& engine)
             data->post();
         }
     });
-    c.add(QStringLiteral("FileClose"), Takes(Handle), [](CommandCall& call) {
+    c.add(QStringLiteral("FileClose"), Takes().Optional({Handle}), [](CommandCall& call) {
         if (OpenHandle(call.args.at(0)))
             storage_handles::Release(call.args.at(0));
     });

@@ -15,6 +15,7 @@
 #include "platform/format/format_settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/text_format.h"
@@ -203,7 +204,7 @@ void RegisterFormFieldValueBuiltins(ScriptEngine& engine, FormRuntime& forms)
                 call.result = FormFieldValue(forms, form, form ? QString() : call.args.at(0), call.args.at(1), type);
             }
         });
-    engine.commands().add(QStringLiteral("CbLoad"), Takes(Text).Rest(Text), [&forms](CommandCall& call) {
+    engine.commands().add(QStringLiteral("CbLoad"), UpTo(Takes(Text), Text, 8), [&forms](CommandCall& call) {
         TDForm* top = forms.FindTopForm();
         if (!top)
             return;

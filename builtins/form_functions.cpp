@@ -243,8 +243,7 @@ void RegisterFormFunctions(ScriptEngine& engine)
     };
     f.add(QStringLiteral("GetControl"), Takes(Text).Returns(Handle), topComponent({}));
     f.add(QStringLiteral("GetEditBox"), Takes(Text).Returns(Handle), topComponent({}));
-    f.add(QStringLiteral("GetProgressBar"), Takes().Optional({Text}).Returns(Handle),
-          topComponent(QStringLiteral("ProgressBar")));
+    f.add(QStringLiteral("GetProgressBar"), Takes().Returns(Handle), topComponent(QStringLiteral("ProgressBar")));
     f.add(QStringLiteral("PByName"), Takes(Handle, Text).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 1;
         if (HandleArg(call.args.at(0)) == 0) {
@@ -264,7 +263,7 @@ void RegisterFormFunctions(ScriptEngine& engine)
             call.result = AddressOf(form->GroupPanel(i));
     });
     // Only scheduler frames answer a property here; they come with the planning tools.
-    f.add(QStringLiteral("GetControlProp"), Takes().Rest(Text).Returns(Text),
+    f.add(QStringLiteral("GetControlProp"), Takes(Handle, Text).Returns(Text),
           [](FunctionCall& call) { setText(call, QString()); });
     f.add(QStringLiteral("GetApplication"), Takes().Returns(Handle),
           [](FunctionCall& call) { setText(call, call.engine.host().AppHandle()); });
@@ -359,11 +358,11 @@ void RegisterFormFunctions(ScriptEngine& engine)
         markAt(call);
         setText(call, QString());
     });
-    f.add(QStringLiteral("GetOmadLine"), Takes().Rest(Text).Returns(Text), [](FunctionCall&) {
+    f.add(QStringLiteral("GetOmadLine"), Takes(Whole).Returns(Text), [](FunctionCall&) {
         throw EScriptError(
             QStringLiteral("The function GetOmadLine reads a report page, which comes with the reports"));
     });
-    f.add(QStringLiteral("GetPageDisplayer"), Takes().Rest(Text).Returns(Handle),
+    f.add(QStringLiteral("GetPageDisplayer"), Takes().Returns(Handle),
           [](FunctionCall& call) { setText(call, QString()); });
 
     // --- Dialogs and the user ---

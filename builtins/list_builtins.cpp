@@ -229,18 +229,19 @@ void RegisterListBuiltins(ScriptEngine& engine)
         OpenShown(call.engine, path);
     });
     // One fact of a form file's first data group, read without opening the form.
-    engine.functions().add(QStringLiteral("GetResInfo"), Takes(Text, Text).Returns(Text), [](FunctionCall& call) {
-        if (!call.session)
-            throw EScriptError(QStringLiteral("GetResInfo needs a session"));
-        // A file that is not there gives an empty result rather than a new empty file.
-        QString name = call.args.at(0);
-        if (!ResourceFileExists(name, *call.session))
-            return;
-        bool created = false;
-        const std::unique_ptr<TRes> res = OpenResourceFile(name, false, created, *call.session);
-        call.result = resInfo(firstGroupFacts(*res), call.args.at(1));
-    });
-    c.add(QStringLiteral("MassMailSender"), Takes().Rest(Text), [](CommandCall&) {
+    engine.functions().add(QStringLiteral("GetResInfo"), Takes(Text, Text).Optional({Text}).Returns(Text),
+                           [](FunctionCall& call) {
+                               if (!call.session)
+                                   throw EScriptError(QStringLiteral("GetResInfo needs a session"));
+                               // A file that is not there gives an empty result rather than a new empty file.
+                               QString name = call.args.at(0);
+                               if (!ResourceFileExists(name, *call.session))
+                                   return;
+                               bool created = false;
+                               const std::unique_ptr<TRes> res = OpenResourceFile(name, false, created, *call.session);
+                               call.result = resInfo(firstGroupFacts(*res), call.args.at(1));
+                           });
+    c.add(QStringLiteral("MassMailSender"), Takes(), [](CommandCall&) {
         windowMissing(QStringLiteral("MassMailSender"), QStringLiteral("the mass-mail window"));
     });
 }

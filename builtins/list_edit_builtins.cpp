@@ -18,6 +18,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/keys.h"
 #include "script/builtin_args.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "storage/ztable.h"
 
@@ -120,7 +121,7 @@ void RegisterListEditCommands(ScriptEngine& engine)
 
     // --- Editing in the grid ---
     // SetEditableFields(form or panel, field 1 … field 11)
-    c.add(QStringLiteral("SetEditableFields"), Takes(Handle).Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("SetEditableFields"), UpTo(Takes(Handle), Text, 11), [](CommandCall& call) {
         TDList* list = listOf(ComponentAt(call.args.at(0)));
         if (!list)
             return;
@@ -129,28 +130,27 @@ void RegisterListEditCommands(ScriptEngine& engine)
 
     // --- Tree lists ---
     // SetTreeView(form, tree table, text 3, text 4, code field, level field, flag field)
-    c.add(QStringLiteral("SetTreeView"), Takes(Handle, Text).Optional({Text, Text, Text, Text, Text}),
-          [](CommandCall& call) {
-              TDList* list = formList(call.args.at(0));
-              if (!list)
-                  return;
-              TListTree& tree = list->Tree;
-              tree.On = true;
-              tree.Table = call.args.at(1);
-              tree.Text3 = call.args.at(2);
-              tree.Text4 = call.args.at(3);
-              tree.CodeField = call.args.at(4);
-              tree.LevelField = call.args.at(5);
-              tree.FlagField = call.args.at(6);
-              list->ShowAsTree();
-          });
+    c.add(QStringLiteral("SetTreeView"), UpTo(Takes(Handle), Text, 6), [](CommandCall& call) {
+        TDList* list = formList(call.args.at(0));
+        if (!list)
+            return;
+        TListTree& tree = list->Tree;
+        tree.On = true;
+        tree.Table = call.args.at(1);
+        tree.Text3 = call.args.at(2);
+        tree.Text4 = call.args.at(3);
+        tree.CodeField = call.args.at(4);
+        tree.LevelField = call.args.at(5);
+        tree.FlagField = call.args.at(6);
+        list->ShowAsTree();
+    });
     c.add(QStringLiteral("TreeNewChild"), Takes(Handle), [](CommandCall& call) {
         if (TDList* list = formList(call.args.at(0)))
             list->InsertTreeChild();
     });
     // A tree's records keep their codes: moving one among its brothers changes nothing.
-    c.add(QStringLiteral("TreeChildUp"), Takes().Rest(Text), [](CommandCall&) {});
-    c.add(QStringLiteral("TreeChildDown"), Takes().Rest(Text), [](CommandCall&) {});
+    c.add(QStringLiteral("TreeChildUp"), Takes(Handle), [](CommandCall&) {});
+    c.add(QStringLiteral("TreeChildDown"), Takes(Handle), [](CommandCall&) {});
 
     // --- Record lines ---
     c.add(QStringLiteral("BrowseEditInsert"), Takes(),
@@ -172,7 +172,7 @@ void RegisterListEditCommands(ScriptEngine& engine)
     // of a form that edits them, its rows are added there (controls/list_drag_drop). A
     // report page would be the source of a report form, which this version does not
     // have: nothing is picked up then. Errors are ignored.
-    c.add(QStringLiteral("BrowseDragDrop"), Takes().Rest(Text), [](CommandCall&) {
+    c.add(QStringLiteral("BrowseDragDrop"), Takes(), [](CommandCall&) {
         TDForm* form = TopRunForm();
         if (!form)
             return;

@@ -355,8 +355,9 @@ void RegisterMenuBuiltins(ScriptEngine& engine)
         if (control && control->PopupMenu())
             control->PopupMenu()->Items()->Clear();
     };
-    c.add(QStringLiteral("PopupClear"), Takes(Handle), [clear](CommandCall& call) { clear(call, false); });
-    c.add(QStringLiteral("PopupClearFull"), Takes(Handle), [clear](CommandCall& call) { clear(call, true); });
+    c.add(QStringLiteral("PopupClear"), Takes().Optional({Handle}), [clear](CommandCall& call) { clear(call, false); });
+    c.add(QStringLiteral("PopupClearFull"), Takes().Optional({Handle}),
+          [clear](CommandCall& call) { clear(call, true); });
 
     c.add(QStringLiteral("NavClick"), Takes(Whole).Optional({Whole}), [](CommandCall& call) {
         const int index = IntArg(call.args.at(0));

@@ -40,7 +40,7 @@ void RegisterMessageCommands(ScriptEngine& engine)
     c.add(QStringLiteral("InputItem"), Takes(Text).Optional({Text}),
           [](CommandCall& call) { ScriptInputForm().AddItem(call.args.at(0), call.args.at(1)); });
     // Only a double click is posted, to the control that has the focus.
-    c.add(QStringLiteral("PostMessage"), Takes(Text, Text).Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("PostMessage"), Takes(Text, Text).Optional({Text, Text}), [](CommandCall& call) {
         if (call.args.at(1) != u"dbl_click")
             return;
         if (TWinControl* active = Screen()->ActiveControl())

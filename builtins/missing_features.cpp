@@ -1,5 +1,6 @@
 #include "builtins/missing_features.h"
 
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -17,33 +18,32 @@ struct Waiting {
     const char* name;
     bool function;
     const char* what;
+    Signature takes;
 };
 
 const char* const kDataCollection = "data collection (its collector form and the OV_DATACOLLECT tables)";
 
+using namespace builtin_kinds;
 const Waiting kWaiting[] = {
-    {"dcol_start", true, kDataCollection},
-    {"dcol_additem", true, kDataCollection},
-    {"mail_checkdatacollector", true, kDataCollection},
-    {"dcol_set", false, kDataCollection},
-    {"dcol_setitem", false, kDataCollection},
-    {"dcol_end", false, kDataCollection},
+    {"dcol_start", true, kDataCollection, Takes(Text)},
+    {"dcol_additem", true, kDataCollection, Takes(Text)},
+    {"mail_checkdatacollector", true, kDataCollection, Takes(Text, Text)},
+    {"dcol_set", false, kDataCollection, UpTo(Takes(Text, Text), Text, 9)},
+    {"dcol_setitem", false, kDataCollection, UpTo(Takes(Text), Text, 10)},
+    {"dcol_end", false, kDataCollection, Takes(Text)},
 };
 
 }  // namespace
 
 void RegisterMissingFeatureBuiltins(ScriptEngine& engine)
 {
-    using namespace builtin_kinds;
     for (const Waiting& w : kWaiting) {
         const QString name = QString::fromLatin1(w.name);
         const QString what = QString::fromLatin1(w.what);
         if (w.function)
-            engine.functions().add(name, Takes().Rest(Text),
-                                   [name, what](FunctionCall&) { ThrowNeedsMissing(name, what, true); });
+            engine.functions().add(name, w.takes, [name, what](FunctionCall&) { ThrowNeedsMissing(name, what, true); });
         else
-            engine.commands().add(name, Takes().Rest(Text),
-                                  [name, what](CommandCall&) { ThrowNeedsMissing(name, what); });
+            engine.commands().add(name, w.takes, [name, what](CommandCall&) { ThrowNeedsMissing(name, what); });
     }
 }
 

@@ -35,10 +35,11 @@ void RegisterOfflineBuiltins(ScriptEngine& engine)
                               ImportTable(call.args.at(1), folder, name, call.session);
                           });
     // AutoNum(table, field, increment): the increment must fit in 32 bits.
-    engine.functions().add(QStringLiteral("AutoNum"), Takes(Text, Text, Whole).Returns(Whole), [](FunctionCall& call) {
-        const qint32 increment = IntArg(call.args.at(2), 0);
-        call.result = AutoNum(call.args.at(0), call.args.at(1), increment, call.session);
-    });
+    engine.functions().add(QStringLiteral("AutoNum"), Takes(Text, Text).Optional({Whole}).Returns(Whole),
+                           [](FunctionCall& call) {
+                               const qint32 increment = IntArg(call.args.at(2), 0);
+                               call.result = AutoNum(call.args.at(0), call.args.at(1), increment, call.session);
+                           });
 }
 
 }  // namespace zentra

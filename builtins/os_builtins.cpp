@@ -177,7 +177,7 @@ void RegisterOsBuiltins(ScriptEngine& engine)
         }
     });
     // The desktop knows one verb, "open"; failures are not reported.
-    c.add(QStringLiteral("ShellExecute"), Takes(Text, Text).Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("ShellExecute"), Takes(Text, Text), [](CommandCall& call) {
         const QString file = ScriptFilePath(call.args.at(1), call.session, QStringLiteral("ShellExecute"));
         try {
             if (call.args.at(0).compare(QLatin1String("open"), Qt::CaseInsensitive) == 0 || call.args.at(0).isEmpty())

@@ -11,6 +11,7 @@
 #include "platform/ui/std_controls.h"
 #include "platform/ui/strings.h"
 #include "script/builtin_args.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -68,14 +69,14 @@ void RegisterProgressCommands(ScriptEngine& engine)
         }
     });
     // The memo of the screen's active form (the top form when no form is active).
-    c.add(QStringLiteral("ProgMemoAdd"), Takes(Text).Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("ProgMemoAdd"), UpTo(Takes(Text), Text, 10), [](CommandCall& call) {
         TComponent* form = Screen()->ActiveForm();
         if (!form)
             form = TopRunForm();
         if (TMemo* memo = memoOn(form, call.args.at(0)))
             memo->Lines()->Add(line(call, 1));
     });
-    c.add(QStringLiteral("ProgMemoWrite"), Takes(Text, Whole).Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("ProgMemoWrite"), UpTo(Takes(Text).Optional({Whole}), Text, 10), [](CommandCall& call) {
         TMemo* memo = topFormMemo(call.args.at(0));
         if (!memo)
             return;
@@ -83,7 +84,7 @@ void RegisterProgressCommands(ScriptEngine& engine)
         checkLine(*memo, index);
         memo->Lines()->SetStrings(index, line(call, 2));
     });
-    c.add(QStringLiteral("ProgMemoWriteLast"), Takes(Text).Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("ProgMemoWriteLast"), UpTo(Takes(Text), Text, 11), [](CommandCall& call) {
         TMemo* memo = topFormMemo(call.args.at(0));
         if (!memo)
             return;
@@ -92,7 +93,7 @@ void RegisterProgressCommands(ScriptEngine& engine)
         memo->Lines()->SetStrings(last, line(call, 1));
     });
 
-    c.add(QStringLiteral("ProgBarRange"), Takes(Handle, Whole, Whole), [](CommandCall& call) {
+    c.add(QStringLiteral("ProgBarRange"), Takes(Handle).Optional({Whole, Whole}), [](CommandCall& call) {
         if (TProgressBar* b = bar(call, "ProgBarRange")) {
             b->SetMin(IntArg(call.args.at(1), 1));
             b->SetMax(IntArg(call.args.at(2), 1));

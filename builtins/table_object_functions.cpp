@@ -15,6 +15,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "script/builtin_args.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/script_error.h"
@@ -131,7 +132,7 @@ void RegisterOpeners(ScriptEngine& engine)
             call.result = KeepWithRun(OpenApplTable(call.args.at(0), call.session), call.procedure);
             call.typeCode = 6;
         });
-    f.add(QStringLiteral("TCreateClientStart"), Takes().Returns(Handle), [](FunctionCall& call) {
+    f.add(QStringLiteral("TCreateClientStart"), Takes(Handle).Returns(Handle), [](FunctionCall& call) {
         call.result = KeepWithRun(storage_handles::Put(std::make_shared<TZFlatTable>()), call.procedure);
         call.typeCode = 6;
     });
@@ -141,7 +142,7 @@ void RegisterOpeners(ScriptEngine& engine)
         table->open();
         call.result = KeepWithRun(storage_handles::Put(std::move(table)), call.procedure);
     });
-    f.add(QStringLiteral("TGetConnection"), Takes(Text).Returns(Handle), [](FunctionCall& call) {
+    f.add(QStringLiteral("TGetConnection"), Takes(Text).Optional({Flag}).Returns(Handle), [](FunctionCall& call) {
         try {
             auto connection = OpenDBConnection(QStringLiteral("FILE NAME=") + call.args.at(0));
             call.result = KeepWithRun(storage_handles::Put(std::shared_ptr<TDBConnection>(std::move(connection))),
@@ -153,7 +154,7 @@ void RegisterOpeners(ScriptEngine& engine)
     });
     // A server action that has no built-in of its own, with the user, this computer and up
     // to 14 values; the reply message as a handle.
-    f.add(QStringLiteral("ExecuteServerFun"), Takes(Text).Rest(Text).Returns(Handle), [](FunctionCall& call) {
+    f.add(QStringLiteral("ExecuteServerFun"), UpTo(Takes(Text), Text, 14).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 6;
         TDAppl* appl = TDAppl::Instance();
         TZThread* context = call.session;
@@ -321,7 +322,7 @@ void RegisterSchemaTableFunctions(ScriptEngine& engine)
         call.result = Bool(o.schemaTable && rows::SeekKey(*o.schemaTable, call.args.at(1)));
     });
     // The seek list is kept with the table's handle until its seek consumes it.
-    f.add(QStringLiteral("TSeek"), Takes(Handle, Text).Rest(Text).Returns(Flag), [](FunctionCall& call) {
+    f.add(QStringLiteral("TSeek"), Takes(Handle, Text).Optional({Text}).Returns(Flag), [](FunctionCall& call) {
         const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TSeek"));
         // A table opened for writing (OpenApplTable) takes the value as its statement's key
         // condition: the update of a TEdit and TPost that follow names that record.

@@ -251,7 +251,7 @@ void RegisterNavigationCommands(ScriptEngine& engine)
             // Switching the hooks never stops a script.
         }
     });
-    c.add(QStringLiteral("SetFetchRowCount"), Takes(Handle, Whole), [](CommandCall& call) {
+    c.add(QStringLiteral("SetFetchRowCount"), Takes(Handle).Optional({Whole}), [](CommandCall& call) {
         const TableObject o = Object(call, "SetFetchRowCount");
         if (o.query)
             o.query->FetchRowCount = IntArg(call.args.at(1), 1);

@@ -4,6 +4,7 @@
 #include "builtins/table_object_handles.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/field.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "storage/emb_sql.h"
@@ -134,7 +135,7 @@ void RegisterTreeDataBuiltins(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     engine.functions().add(
-        QStringLiteral("CreateTreeData"), Takes(Handle, Handle, Text).Rest(Text).Returns(Handle),
+        QStringLiteral("CreateTreeData"), UpTo(Takes(Handle, Handle, Text), Text, 9).Returns(Handle),
         [](FunctionCall& call) {
             const TableObject top = RequireTableObject(call.args.at(0), QStringLiteral("CreateTreeData"));
             const TableObject child = RequireTableObject(call.args.at(1), QStringLiteral("CreateTreeData"));

@@ -83,7 +83,7 @@ void RegisterUserBuiltins(ScriptEngine& engine)
     });
     // A resource file published to the server (default: the file of the form opened last,
     // in the folder of the application's server); the sender logs what fails.
-    commands.add(QStringLiteral("SaveResourceToServer"), Takes().Optional({Text, Text}),
+    commands.add(QStringLiteral("SaveResourceToServer"), Takes(),
                  [](CommandCall& call) { SaveResourceToServer(call.args.at(0), call.args.at(1), CallSession(call)); });
     commands.add(QStringLiteral("ChangeTerminalUser"), Takes(Text, Text).Optional({Text}), [](CommandCall& call) {
         if (TApplScriptHost* host = ApplScriptHost(call.engine))

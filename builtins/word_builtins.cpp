@@ -6,6 +6,7 @@
 #include "core/appl_office.h"
 #include "office/document_names.h"
 #include "office/office_error.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -165,7 +166,7 @@ void RegisterVariableBuiltins(ScriptEngine& engine)
             doc.ReplaceMark(mark, value, std::max(repetitions, 0));
         });
     });
-    c.add(QStringLiteral("SendVarsToWordDocList"), Takes(Text).Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("SendVarsToWordDocList"), UpTo(Takes(Text), Text, 15), [](CommandCall& call) {
         TWordServer* word = WordServer(call.engine, true);
         if (!word)
             return;
@@ -187,7 +188,7 @@ void RegisterVariableBuiltins(ScriptEngine& engine)
         });
         doc.UpdateVariableFields();
     });
-    c.add(QStringLiteral("SetPictureFields"), Takes().Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("SetPictureFields"), UpTo(Takes(Text), Text, 15), [](CommandCall& call) {
         TWordServer* word = WordServer(call.engine, true);
         if (!word)
             return;

@@ -220,12 +220,12 @@ void RegisterWordInputForms(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("ConfigInputFormForm"), Takes(Handle), [](CommandCall& call) {
+    c.add(QStringLiteral("ConfigInputFormForm"), Takes().Optional({Handle}), [](CommandCall& call) {
         TDataPanel& type = InputTypeGroup(call, QStringLiteral("ConfigInputFormForm"));
         OpenInputForm(call, type.GetFieldText(QStringLiteral("FM_NAME")),
                       type.GetFieldText(QStringLiteral("TABLE_NAME")), call.session);
     });
-    c.add(QStringLiteral("ConfigInputFormTable"), Takes(Handle), [](CommandCall& call) {
+    c.add(QStringLiteral("ConfigInputFormTable"), Takes().Optional({Handle}), [](CommandCall& call) {
         static const QString builtin = QStringLiteral("ConfigInputFormTable");
         TDataPanel& type = InputTypeGroup(call, builtin);
         TZThread* session = call.session;
@@ -251,7 +251,7 @@ void RegisterWordInputForms(ScriptEngine& engine)
                      QStringLiteral("1"), table + QStringLiteral("=FILENAME")},
                     session);
     });
-    c.add(QStringLiteral("LoadInputDocForm"), Takes(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("LoadInputDocForm"), Takes(Text).Optional({Text}), [](CommandCall& call) {
         static const QString builtin = QStringLiteral("LoadInputDocForm");
         TZThread* session = call.session;
         const QStringList type = FirstRow(

@@ -186,7 +186,7 @@ SheetImport ImportWorkbookSheet(const office::Workbook& book, const QString& she
 void RegisterWorkbookImport(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
-    engine.commands().add(QStringLiteral("ImportDataFromXLS"), Takes(Text, Text, Text), [](CommandCall& call) {
+    engine.commands().add(QStringLiteral("ImportDataFromXLS"), Takes(Text).Optional({Text}), [](CommandCall& call) {
         TZThread* session = call.session;
         if (!session)
             Refuse(QStringLiteral("no session to import into"));

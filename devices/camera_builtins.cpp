@@ -2,6 +2,7 @@
 
 #include "platform/format/number_text.h"
 #include "script/builtin_signature.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -39,12 +40,13 @@ QString OpenCameraForm(const CameraWiring& wiring, const QStringList& args, TZTh
 void RegisterCameraBuiltins(ScriptEngine& engine, CameraWiring wiring)
 {
     auto shared = std::make_shared<CameraWiring>(std::move(wiring));
-    engine.functions().add(QStringLiteral("OpenCameraForm"), Signature{}.Rest(ArgKind::Text).Returns(ArgKind::Text),
+    engine.functions().add(QStringLiteral("OpenCameraForm"),
+                           UpTo(Signature{ArgKind::Text}, ArgKind::Text, 9).Returns(ArgKind::Text),
                            [shared](FunctionCall& call) {
                                call.result = OpenCameraForm(*shared, call.args.texts(0, call.count), call.session);
                            });
     engine.commands().add(
-        QStringLiteral("OpenCameraForm"), Signature{}.Rest(ArgKind::Text),
+        QStringLiteral("OpenCameraForm"), UpTo(Signature{ArgKind::Text}, ArgKind::Text, 9),
         [shared](CommandCall& call) { OpenCameraForm(*shared, call.args.texts(0, call.count), call.session); });
     engine.commands().add(
         QStringLiteral("SetCameraProp"), Signature{ArgKind::Whole, ArgKind::Text, ArgKind::Text},

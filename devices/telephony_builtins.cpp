@@ -2,6 +2,7 @@
 
 #include "platform/format/number_text.h"
 #include "script/builtin_signature.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -55,8 +56,8 @@ std::shared_ptr<TelephonyEngineSlot> RegisterTelephonyBuiltins(ScriptEngine& eng
                                const QStringList args = call.args.texts(1, std::max(call.count - 1, 0));
                                call.result = Started(state->engine.get()).Function(call.args.at(0), args);
                            });
-    engine.commands().add(QStringLiteral("TapiProgFileAdd"), Signature{ArgKind::Whole}.Rest(ArgKind::Text),
-                          [state](CommandCall& call) {
+    engine.commands().add(QStringLiteral("TapiProgFileAdd"),
+                          UpTo(Signature{}.Optional({ArgKind::Whole}), ArgKind::Text, 15), [state](CommandCall& call) {
                               TZHBTAPI* engine = state->engine.get();
                               if (!engine)
                                   return;

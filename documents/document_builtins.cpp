@@ -15,6 +15,7 @@
 #include "documents/file_utilities.h"
 #include "forms/dform.h"
 #include "script/builtin_signature.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "storage/project_folders.h"
@@ -84,7 +85,7 @@ void RegisterDocumentBuiltins(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     auto& commands = engine.commands();
-    commands.add(QStringLiteral("DocView"), Takes(Text, Text, Text),
+    commands.add(QStringLiteral("DocView"), UpTo(Takes(Text), Text, 3),
                  [](CommandCall& c) { viewDocument(c, sessionOf(c.session, c.name)); });
     commands.add(QStringLiteral("DocumentEntry"), Takes(Text, Text, Text, Text, Text, Text), [](CommandCall& c) {
         EnterDocumentFile(

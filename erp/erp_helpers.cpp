@@ -254,16 +254,18 @@ void RegisterErpHelpers(ScriptEngine& engine)
         if (auto owner = storage_handles::Find<TSessionTable>(c.args.at(0)); owner && c.session)
             RemoveTelephons(*owner, *c.session);
     });
-    engine.functions().add(QStringLiteral("GetIsotNearest"), Takes(Text, Text).Returns(Number), [](FunctionCall& c) {
-        if (!c.session)
-            throw EScriptError(QStringLiteral("GetIsotNearest needs a session"));
-        SetNumberResult(c, double(GetIsotNearest(c.args.at(0), c.args.at(1), *c.session)) / 10000.0);
-    });
-    engine.libRoutines().add(QStringLiteral("calcUNCOST"), Takes(Text).Returns(Number), [](FunctionCall& c) {
-        if (!c.session)
-            throw EScriptError(QStringLiteral("calcUNCOST needs a session"));
-        c.result = CalcUnitCostInItemCurrency(c.args.at(0), *c.session);
-    });
+    engine.functions().add(
+        QStringLiteral("GetIsotNearest"), Takes(Text, Text).Optional({Date}).Returns(Number), [](FunctionCall& c) {
+            if (!c.session)
+                throw EScriptError(QStringLiteral("GetIsotNearest needs a session"));
+            SetNumberResult(c, double(GetIsotNearest(c.args.at(0), c.args.at(1), *c.session)) / 10000.0);
+        });
+    engine.libRoutines().add(QStringLiteral("calcUNCOST"), Takes(Text).Optional({Date}).Returns(Number),
+                             [](FunctionCall& c) {
+                                 if (!c.session)
+                                     throw EScriptError(QStringLiteral("calcUNCOST needs a session"));
+                                 c.result = CalcUnitCostInItemCurrency(c.args.at(0), *c.session);
+                             });
     engine.libRoutines().add(QStringLiteral("GetActiveVadod"), Takes(Text).Returns(Text),
                              [](FunctionCall& c) { c.result = GetActiveVadod(c.args.at(0), CallSession(c)); });
     // The item form's price in another currency: the price field S1 of its group EIDH0

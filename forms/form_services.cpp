@@ -10,6 +10,7 @@
 #include "forms/form_trans.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -30,7 +31,7 @@ namespace {
 void AddOpenCommand(FormRuntime& runtime, const char* name, bool modal, bool top, bool right)
 {
     using namespace builtin_kinds;
-    runtime.Engine().commands().add(QString::fromLatin1(name), Takes().Rest(Text),
+    runtime.Engine().commands().add(QString::fromLatin1(name), UpTo(Takes(), Text, 15),
                                     [&runtime, modal, top, right](CommandCall& call) {
                                         FormOpenRequest request;
                                         request.Modal = modal;

@@ -82,16 +82,17 @@ void RegisterFormTransBuiltins(FormRuntime& runtime)
     // AutoNum(table, field, increment): a field that already shows a number keeps it;
     // otherwise the next number of the column. This replaces the library's AutoNum, which
     // knows no fields; the increment must fit in 32 bits as there.
-    engine.functions().add(QStringLiteral("AutoNum"), Takes(Text, Text, Whole).Returns(Whole), [](FunctionCall& call) {
-        if (const TEdit1* field = CallingField(call.control); field && !field->ShownValue().isEmpty()) {
-            call.result = field->ShownValue();
-            return;
-        }
-        const qint64 increment = StrToInt64Safe(call.args.at(2), 0);
-        if (increment < std::numeric_limits<qint32>::min() || increment > std::numeric_limits<qint32>::max())
-            throw ERangeError();
-        call.result = AutoNum(call.args.at(0), call.args.at(1), increment, &CallSession(call));
-    });
+    engine.functions().add(
+        QStringLiteral("AutoNum"), Takes(Text, Text).Optional({Whole}).Returns(Whole), [](FunctionCall& call) {
+            if (const TEdit1* field = CallingField(call.control); field && !field->ShownValue().isEmpty()) {
+                call.result = field->ShownValue();
+                return;
+            }
+            const qint64 increment = StrToInt64Safe(call.args.at(2), 0);
+            if (increment < std::numeric_limits<qint32>::min() || increment > std::numeric_limits<qint32>::max())
+                throw ERangeError();
+            call.result = AutoNum(call.args.at(0), call.args.at(1), increment, &CallSession(call));
+        });
 }
 
 }  // namespace zentra

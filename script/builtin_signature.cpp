@@ -31,12 +31,19 @@ QString Signature::Describe() const
         const bool optional = static_cast<int>(i) >= m_required;
         const bool rest = m_rest && i + 1 == m_kinds.size();
         const QString separator = i == 0 ? QString() : QStringLiteral(", ");
-        if (rest)
+        std::size_t run = 1;
+        while (optional && !rest && i + run < m_kinds.size() - (m_rest ? 1 : 0) && m_kinds[i + run] == m_kinds[i])
+            ++run;
+        if (run >= 3) {
+            text += QStringLiteral("[%1up to %2 %3s]").arg(separator).arg(run).arg(ArgKindName(m_kinds[i]));
+            i += run - 1;
+        } else if (rest) {
             text += QStringLiteral("[%1%2...]").arg(separator, ArgKindName(m_kinds[i]));
-        else if (optional)
+        } else if (optional) {
             text += QStringLiteral("[%1%2]").arg(separator, ArgKindName(m_kinds[i]));
-        else
+        } else {
             text += separator + ArgKindName(m_kinds[i]);
+        }
     }
     return text.isEmpty() ? QStringLiteral("nothing") : text;
 }

@@ -4,6 +4,8 @@
 #include "script/lexer.h"
 #include "script/procedure.h"
 
+#include <QRegularExpression>
+
 #include <utility>
 
 namespace zentra {
@@ -56,6 +58,11 @@ struct CallSeen {
     bool function = false;
     int count = 0;
     QString enclosing;  // the call in whose argument list it stands, if any
+    // Its list as written runs past a separator of the enclosing call's list, which ends
+    // it there: "iif(1, Left("abc", 1), "n")" gives Left one argument and iif four.
+    bool cut = false;
+    // A call in its list was cut, so its count holds that call's arguments too.
+    bool swollen = false;
 };
 
 class CallReader {
@@ -103,19 +110,19 @@ private:
     }
 
     // The first call in [from, end) takes the rest of the range as its argument list.
-    void expression(std::size_t from, std::size_t end)
+    // Whether that call's list as written runs past `end`.
+    bool expression(std::size_t from, std::size_t end)
     {
         for (std::size_t p = from; p + 1 < end; ++p) {
-            if (m_line[p].code == tkIdent && m_line[p + 1].code == tkLParen) {
-                call(p, p + 2, end, true);
-                return;
-            }
+            if (m_line[p].code == tkIdent && m_line[p + 1].code == tkLParen)
+                return call(p, p + 2, end, true);
         }
+        return false;
     }
 
     // A call whose name is token `at` and whose arguments start at `args`; separators
-    // split them at any depth.
-    void call(std::size_t at, std::size_t args, std::size_t end, bool function)
+    // split them at any depth. Whether its list as written runs past `end`.
+    bool call(std::size_t at, std::size_t args, std::size_t end, bool function)
     {
         std::vector<std::pair<std::size_t, std::size_t>> ranges;
         std::size_t from = std::min(args, end);
@@ -129,13 +136,35 @@ private:
         bool empty = ranges.size() == 1;
         for (std::size_t p = ranges.front().first; empty && p < ranges.front().second; ++p)
             empty = m_line[p].code == tkRParen;
+        const bool cut = args > 0 && closingParenthesis(args - 1) > end && closingParenthesis(args - 1) < m_end;
         const QString& name = m_line[at].text;
+        std::size_t self = m_calls.size();
         if (!name.contains(u'.'))
-            m_calls.push_back({name, function, empty ? 0 : static_cast<int>(ranges.size()), m_enclosing});
+            m_calls.push_back({name, function, empty ? 0 : static_cast<int>(ranges.size()), m_enclosing, cut});
+        else
+            self = static_cast<std::size_t>(-1);
         const QString outer = std::exchange(m_enclosing, name);
+        bool swollen = false;
         for (const auto& [s, e] : ranges)
-            expression(s, e);
+            swollen = expression(s, e) || swollen;
         m_enclosing = outer;
+        if (swollen && self < m_calls.size())
+            m_calls[self].swollen = true;
+        return cut;
+    }
+
+    // The ")" that closes the "(" at `open`, or the end of the line when none does.
+    std::size_t closingParenthesis(std::size_t open) const
+    {
+        if (code(open) != tkLParen)
+            return m_end;
+        int depth = 0;
+        for (std::size_t p = open; p < m_end; ++p) {
+            depth += m_line[p].code == tkLParen ? 1 : (m_line[p].code == tkRParen ? -1 : 0);
+            if (depth == 0)
+                return p;
+        }
+        return m_end;
     }
 
     const TokenLine& m_line;
@@ -144,14 +173,23 @@ private:
     QString m_enclosing;
 };
 
-bool namesProcedure(const TProcedure& procedure, ScriptEngine& engine, const QString& name, TZThread* session)
+bool namesProcedure(const TProcedure& procedure, ScriptEngine& engine, const QString& name, TZThread* session,
+                    const QSet<QString>& cachedByFiles)
 {
     if (procedure.IndexOfSubProcedure(name) >= 0
         || (procedure.owner() && procedure.owner()->IndexOfSubProcedure(name) >= 0))
         return true;
-    if (engine.code().Find(name))
+    if (engine.code().Find(name) || cachedByFiles.contains(name.toLower()))
         return true;
     return !engine.host().LoadScriptFile(name, session).isEmpty();
+}
+
+// The first word of a line and the name after it ("proc Name(...)" gives proc, Name).
+std::pair<QString, QString> leadingWords(const QString& line)
+{
+    static const QRegularExpression words(QStringLiteral("^\\s*(\\w+)(?:\\s+(\\w+))?"));
+    const QRegularExpressionMatch m = words.match(line);
+    return m.hasMatch() ? std::pair{m.captured(1).toLower(), m.captured(2)} : std::pair<QString, QString>{};
 }
 
 QString argumentCount(int count)
@@ -197,25 +235,59 @@ std::vector<CodeProblem> FindDroppedText(const TProcedure& procedure)
     return found;
 }
 
-std::vector<CodeProblem> CheckCalls(const TProcedure& procedure, TZThread* session)
+QSet<QString> ProceduresCachedFrom(const QStringList& lines)
+{
+    bool library = false, isPublic = false;
+    QStringList headers;
+    for (const QString& line : lines) {
+        const auto [first, name] = leadingWords(line);
+        if (first == u"lib")
+            library = true;
+        else if (first == u"public")
+            isPublic = true;
+        else if ((first == u"proc" || first == u"fun") && !name.isEmpty())
+            headers << name.toLower();
+    }
+    QSet<QString> names;
+    if (library && isPublic)
+        names = QSet<QString>(headers.begin(), headers.end());
+    else if (!library && !headers.isEmpty())
+        names.insert(headers.front());
+    return names;
+}
+
+std::vector<CodeProblem> CheckCalls(const TProcedure& procedure, TZThread* session, const QSet<QString>& cachedByFiles)
 {
     ScriptEngine& engine = procedure.engine();
     std::vector<CodeProblem> found;
     forEachStatement(procedure, [&](int index, const TokenLine& line) {
         for (const CallSeen& call : CallReader(line).Read()) {
             const auto checkCount = [&](const std::optional<Signature>& signature) {
-                if (!signature || signature->Accepts(call.count))
+                const bool accepted = !signature || signature->Accepts(call.count);
+                // A cut list is the usual cause of a wrong count: a call of several
+                // arguments written inside another call's list, where a separator ends the
+                // inner list and the rest goes to the outer call; that call's count then
+                // says nothing of what was meant.
+                if (call.cut) {
+                    const QString given =
+                        accepted ? QStringLiteral("\"%1\" is given %2").arg(call.name, argumentCount(call.count))
+                                 : QStringLiteral("\"%1\" takes %2: %3 given")
+                                       .arg(call.name, signature->Describe(), argumentCount(call.count));
+                    found.push_back({index,
+                                     given
+                                         + QStringLiteral(" (inside the arguments of \"%1\" its list ends at the first "
+                                                          "separator and the arguments after it go to \"%1\": give the "
+                                                          "call's value to a variable first)")
+                                               .arg(call.enclosing),
+                                     call.name});
                     return;
-                QString message = QStringLiteral("\"%1\" takes %2: %3 given")
-                                      .arg(call.name, signature->Describe(), argumentCount(call.count));
-                // The usual cause: a call of several arguments written inside another call's
-                // list, where a separator ends the inner list and the rest goes outside.
-                if (!call.enclosing.isEmpty())
-                    message += QStringLiteral(" (inside the arguments of \"%1\" its list ends at the first separator "
-                                              "and the arguments after it go to \"%1\": give the call's value to a "
-                                              "variable first)")
-                                   .arg(call.enclosing);
-                found.push_back({index, message, call.name});
+                }
+                if (accepted || call.swollen)
+                    return;
+                found.push_back({index,
+                                 QStringLiteral("\"%1\" takes %2: %3 given")
+                                     .arg(call.name, signature->Describe(), argumentCount(call.count)),
+                                 call.name});
             };
             if (call.function ? engine.functions().contains(call.name) : engine.commands().contains(call.name)) {
                 checkCount(call.function ? engine.functions().signature(call.name)
@@ -223,8 +295,10 @@ std::vector<CodeProblem> CheckCalls(const TProcedure& procedure, TZThread* sessi
                 continue;
             }
             // A procedure of that name is called before a library routine of that name.
-            if (namesProcedure(procedure, engine, call.name, session))
+            if (namesProcedure(procedure, engine, call.name, session, cachedByFiles)) {
+                checkCount(std::nullopt);
                 continue;
+            }
             if (ScriptEngine::IsLibRoutine(call.name)) {
                 checkCount(engine.libRoutines().signature(call.name));
                 continue;

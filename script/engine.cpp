@@ -222,7 +222,7 @@ void ScriptEngine::NoteLineError(TProcedure& procedure, const QString& message)
     ScriptRunState& rs = RunState();
     ++rs.ErrorCount;
     rs.LastError = QStringLiteral("line %1 of %2: %3")
-                       .arg(procedure.code().HeaderLine + procedure.activeLine() + 1)
+                       .arg((procedure.owner() ? procedure.code().HeaderLine : 0) + procedure.activeLine() + 1)
                        .arg(procedure.name(), message);
 }
 

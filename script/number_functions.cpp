@@ -75,7 +75,7 @@ void RegisterNumberFunctions(ScriptEngine& engine)
                    const double w = std::trunc(v);
                    return v - w >= 0.5 ? w + 1 : w;
                }),
-        number("RoundTo", Takes(Number, Whole).Optional({Text}),
+        number("RoundTo", Takes(Number).Optional({Whole, Text}),
                [num](FunctionCall& c, auto& fs) {
                    const QString mode = c.args.at(2);
                    if (mode == u"rmNearest")
@@ -92,7 +92,7 @@ void RegisterNumberFunctions(ScriptEngine& engine)
                    const double factor = std::pow(10.0, digit);
                    return roundByMode(num(c, 0, fs) / factor) * factor;
                }),
-        number("SimpleRoundTo", Takes(Number, Whole),
+        number("SimpleRoundTo", Takes(Number).Optional({Whole}),
                [num](FunctionCall& c, auto& fs) {
                    const qint32 digit = IntArg(c.args.at(1), 0);
                    if (digit < -37 || digit > 37)
@@ -105,14 +105,14 @@ void RegisterNumberFunctions(ScriptEngine& engine)
                [num](FunctionCall& c, auto& fs) { return std::max(num(c, 0, fs), num(c, 1, fs)); }),
         number("Min", Takes(Number, Number),
                [num](FunctionCall& c, auto& fs) { return std::min(num(c, 0, fs), num(c, 1, fs)); }),
-        number("Mod", Takes(Whole, Whole),
+        number("Mod", Takes().Optional({Whole, Whole}),
                [](FunctionCall& c, auto&) {
                    const qint64 a = StrToInt64Safe(c.args.at(0), 0), b = StrToInt64Safe(c.args.at(1), 0);
                    if (b == 0)
                        throw EDivByZero();
                    return static_cast<double>(b == -1 ? 0 : a % b);
                }),
-        number("Div", Takes(Whole, Whole),
+        number("Div", Takes().Optional({Whole, Whole}),
                [](FunctionCall& c, auto&) {
                    const qint64 a = StrToInt64Safe(c.args.at(0), 0), b = StrToInt64Safe(c.args.at(1), 0);
                    if (b == 0)
@@ -121,7 +121,7 @@ void RegisterNumberFunctions(ScriptEngine& engine)
                }),
         number("Random", Takes().Optional({Whole}),
                [](FunctionCall& c, auto&) { return static_cast<double>(randomBelow(IntArg(c.args.at(0), 10000000))); }),
-        number("RandomRange", Takes(Whole, Whole),
+        number("RandomRange", Takes().Optional({Whole, Whole}),
                [](FunctionCall& c, auto&) {
                    const qint64 from = IntArg(c.args.at(0), 0), to = IntArg(c.args.at(1), 0);
                    const qint64 lo = std::min(from, to), hi = std::max(from, to);

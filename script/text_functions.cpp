@@ -2,6 +2,7 @@
 
 #include "platform/base/codepage.h"
 #include "script/builtin_args.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/colour_names.h"
 #include "script/engine.h"
 #include "script/procedure.h"
@@ -244,9 +245,9 @@ void RegisterTextFunctions(ScriptEngine& engine)
     };
     f.add(QStringLiteral("len"), Takes(Text).Returns(Whole), length);
     f.add(QStringLiteral("Length"), Takes(Text).Returns(Whole), length);
-    f.add(QStringLiteral("Left"), Takes(Text, Whole),
+    f.add(QStringLiteral("Left"), Takes(Text).Optional({Whole}),
           [](FunctionCall& c) { c.result = c.args.at(0).left(std::max(0, IntArg(c.args.at(1), 0))); });
-    f.add(QStringLiteral("Copy"), Takes(Text, Whole, Whole), [](FunctionCall& c) {
+    f.add(QStringLiteral("Copy"), Takes(Text).Optional({Whole, Whole}), [](FunctionCall& c) {
         const qint32 from = IntArg(c.args.at(1), 0), count = IntArg(c.args.at(2), 0);
         const QString& s = c.args.at(0);
         const int start = std::max(from, 1) - 1;
@@ -297,12 +298,12 @@ void RegisterTextFunctions(ScriptEngine& engine)
         c.result = s;
     });
     // LeftPad fills after the text, RightPad in front of it, up to the width.
-    f.add(QStringLiteral("LeftPad"), Takes(Text, Character, Whole), [](FunctionCall& c) {
+    f.add(QStringLiteral("LeftPad"), Takes(Text, Character).Optional({Whole}), [](FunctionCall& c) {
         const qint32 width = IntArg(c.args.at(2), 0);
         CheckTextSize(width);
         c.result = c.args.at(0).leftJustified(width, CharArg(c.args.at(1)));
     });
-    f.add(QStringLiteral("RightPad"), Takes(Text, Character, Whole), [](FunctionCall& c) {
+    f.add(QStringLiteral("RightPad"), Takes(Text, Character).Optional({Whole}), [](FunctionCall& c) {
         const qint32 width = IntArg(c.args.at(2), 0);
         CheckTextSize(width);
         c.result = c.args.at(0).rightJustified(width, CharArg(c.args.at(1)));
@@ -312,13 +313,13 @@ void RegisterTextFunctions(ScriptEngine& engine)
         CheckTextSize(qint64(n) + c.args.at(0).size());
         c.result = QString(n, CharArg(c.args.at(1))) + c.args.at(0);
     });
-    f.add(QStringLiteral("RepeatChar"), Takes(Text, Whole), [](FunctionCall& c) {
+    f.add(QStringLiteral("RepeatChar"), Takes(Text).Optional({Whole}), [](FunctionCall& c) {
         const qint32 n = IntArg(c.args.at(1), 0);
         CheckTextSize(qint64(n) * c.args.at(0).size());
         c.result = n > 0 ? c.args.at(0).repeated(n) : QString();
     });
     // The character and count more copies of it: count + 1 characters.
-    f.add(QStringLiteral("RepeatAsciiChar"), Takes(Whole, Whole), [](FunctionCall& c) {
+    f.add(QStringLiteral("RepeatAsciiChar"), Takes().Optional({Whole, Whole}), [](FunctionCall& c) {
         const qint32 code = IntArg(c.args.at(0), 0), n = IntArg(c.args.at(1), 0);
         CheckTextSize(qint64(n) + 1);
         c.result = QString(std::max(n + 1, 1), codePageChar(code));
@@ -327,7 +328,7 @@ void RegisterTextFunctions(ScriptEngine& engine)
           [](FunctionCall& c) { c.result = replaceAll(c.args.at(0), c.args.at(1), c.args.at(2)); });
     // The number right-aligned in zeros as wide as the code's longest "#" run, written
     // over every occurrence of that run; a number too wide leaves the code as it is.
-    f.add(QStringLiteral("replace_in_code"), Takes(Text, Whole), [](FunctionCall& c) {
+    f.add(QStringLiteral("replace_in_code"), Takes(Text).Optional({Whole}), [](FunctionCall& c) {
         const QString& code = c.args.at(0);
         const auto [start, len] = longestHashRun(code);
         const QString number = QString::number(IntArg(c.args.at(1), 0));
@@ -378,17 +379,16 @@ void RegisterTextFunctions(ScriptEngine& engine)
             ch = QChar(map.value(ch.unicode(), ch.unicode()));
         c.result = s;
     });
-    f.add(QStringLiteral("Escape"), Takes(Whole).Optional({Whole, Whole, Whole, Whole, Whole, Whole, Whole}),
-          [](FunctionCall& c) {
-              QString s;
-              for (int i = 0; i < 8; ++i) {
-                  const qint64 code = StrToInt64Safe(c.args.at(i), -1);
-                  if (code < 0 || code >= 256)
-                      break;
-                  s += codePageChar(code);
-              }
-              c.result = s;
-          });
+    f.add(QStringLiteral("Escape"), UpTo(Takes(), Whole, 8), [](FunctionCall& c) {
+        QString s;
+        for (int i = 0; i < 8; ++i) {
+            const qint64 code = StrToInt64Safe(c.args.at(i), -1);
+            if (code < 0 || code >= 256)
+                break;
+            s += codePageChar(code);
+        }
+        c.result = s;
+    });
     f.add(QStringLiteral("StringToHex"), Takes(Text), [](FunctionCall& c) {
         CheckTextSize(qint64(c.args.at(0).size()) * 4);
         QString s;
@@ -437,7 +437,7 @@ void RegisterTextFunctions(ScriptEngine& engine)
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(c.args.at(0)));
         c.result = QString::number(colour);
     });
-    f.add(QStringLiteral("RGBToColor"), Takes(Whole, Whole, Whole).Returns(Whole), [](FunctionCall& c) {
+    f.add(QStringLiteral("RGBToColor"), Takes().Optional({Whole, Whole, Whole}).Returns(Whole), [](FunctionCall& c) {
         qint64 rgb[3];
         for (int i = 0; i < 3; ++i) {
             rgb[i] = IntArg(c.args.at(i), 0);
@@ -449,7 +449,7 @@ void RegisterTextFunctions(ScriptEngine& engine)
     // The amounts in Greek words ("script", "script1", "script2") are the built-in
     // library's (builtins/greek_words.h).
     f.add(QStringLiteral("AnsiToOem"), Takes(Text), [](FunctionCall& c) { c.result = AnsiToOemText(c.args.at(0)); });
-    f.add(QStringLiteral("getvar"), Takes(Text).Rest(Whole), [](FunctionCall& c) {
+    f.add(QStringLiteral("getvar"), UpTo(Takes(Text), Whole, 10), [](FunctionCall& c) {
         if (!c.procedure)
             return;
         try {

@@ -11,6 +11,7 @@
 #include "messaging/client_messages.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "script/procedure.h"
@@ -97,7 +98,7 @@ void RegisterAgentCalls(ScriptEngine& engine)
     using namespace builtin_kinds;
     auto& commands = engine.commands();
     for (const char* name : {"bpm_startagent", "bpm_startcoordinator"})
-        commands.add(QString::fromLatin1(name), Takes(Text).Rest(Text), startAgent);
+        commands.add(QString::fromLatin1(name), UpTo(Takes(Text), Text, 10), startAgent);
     commands.add(QStringLiteral("bpm_untilmessage"), Takes(Text), [](CommandCall& call) {
         TAgent* agent = CallingAgent(call.procedure);
         TZThread* session = &CallSession(call);
@@ -116,7 +117,7 @@ void RegisterAgentCalls(ScriptEngine& engine)
             LogTrace(QStringLiteral("bpm_untilmessage: ") + ExceptionMessage(e));
         }
     });
-    commands.add(QStringLiteral("bpm_send_message"), Takes(Text, Text, Text).Optional({Whole}).Rest(Text),
+    commands.add(QStringLiteral("bpm_send_message"), UpTo(Takes(Text, Text, Text).Optional({Whole}), Text, 30),
                  [](CommandCall& call) {
                      TAgent* agent = CallingAgent(call.procedure);
                      TZThread* session = &CallSession(call);

@@ -9,6 +9,7 @@
 #include "core/zthread.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "script/object_registry.h"
@@ -84,7 +85,7 @@ void RegisterExpertAnswers(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     engine.functions().add(
-        QStringLiteral("agent_askexpert"), Takes(Text).Rest(Text).Returns(Handle), [](FunctionCall& call) {
+        QStringLiteral("agent_askexpert"), UpTo(Takes(Text), Text, 10).Returns(Handle), [](FunctionCall& call) {
             call.typeCode = 1;
             call.result = QStringLiteral("0");
             TZThread* session = &CallSession(call);

@@ -7,6 +7,7 @@
 #include "core/zthread.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "script/procedure.h"
@@ -257,11 +258,11 @@ void registerProcessCommands(BuiltinTable<CommandHandler>& commands)
 void registerStepCommands(BuiltinTable<CommandHandler>& commands)
 {
     using namespace builtin_kinds;
-    commands.add(QStringLiteral("bpm_assign_job"), Takes(Text, Text, Text).Optional({Date}).Rest(Text),
+    commands.add(QStringLiteral("bpm_assign_job"), UpTo(Takes(Text, Text, Text).Optional({Date}), Text, 10),
                  [](CommandCall& call) { createStep(call, StepKind::Job); });
-    commands.add(QStringLiteral("bpm_event"), Takes(Text).Rest(Text),
+    commands.add(QStringLiteral("bpm_event"), UpTo(Takes(Text), Text, 10),
                  [](CommandCall& call) { createStep(call, StepKind::Event); });
-    commands.add(QStringLiteral("bpm_service"), Takes(Text).Rest(Text), [](CommandCall& call) {
+    commands.add(QStringLiteral("bpm_service"), UpTo(Takes(Text), Text, 10), [](CommandCall& call) {
         const QStringList parameters = call.args.texts(1, 10);
         if (runInTestMode(call, call.args.at(0), parameters))
             return;
@@ -310,7 +311,7 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
                          LogError(e);
                      }
                  }));
-    commands.add(QStringLiteral("bpm_setjobparams"), Takes(Whole).Rest(Text),
+    commands.add(QStringLiteral("bpm_setjobparams"), UpTo(Takes(Whole), Text, 10),
                  onSession([](CommandCall& call, TZThread& session) {
                      const QString separator = QStringLiteral("#$%");
                      const QString text = call.args.texts(1, 10).join(separator) + separator;
@@ -322,7 +323,7 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
                          LogError(e);
                      }
                  }));
-    commands.add(QStringLiteral("agent_run"), Takes(Text).Rest(Text),
+    commands.add(QStringLiteral("agent_run"), UpTo(Takes(Text), Text, 15),
                  onSession([](CommandCall& call, TZThread& session) {
                      AgentRun(call.procedure, call.args.at(0),
                               call.waitFlag == kCallWaitLine ? QStringLiteral("WAIT") : QStringLiteral("NOWAIT"),
@@ -377,7 +378,7 @@ void registerFunctions(BuiltinTable<FunctionHandler>& functions)
                       request.stepParent = call.args.at(7);
                       call.result = BpmCreateProcess(session, request);
                   });
-    functions.add(QStringLiteral("bpm_assign_info"), Takes(Text, Text, Text).Rest(Text).Returns(Text),
+    functions.add(QStringLiteral("bpm_assign_info"), UpTo(Takes(Text, Text, Text), Text, 10).Returns(Text),
                   [](FunctionCall& call) {
                       call.typeCode = 1;
                       call.result.clear();

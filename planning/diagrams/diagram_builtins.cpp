@@ -13,6 +13,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "script/builtin_args.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/call_session.h"
 #include "script/engine.h"
 
@@ -205,8 +206,8 @@ void RegisterDiagramBuiltins(FormRuntime& runtime, DiagramHooks given)
                 window->Reload();
         };
     };
-    commands.add(QStringLiteral("ReloadProject"), Takes(Text), reload(TreeKind::Project));
-    commands.add(QStringLiteral("ReloadTopo"), Takes(Text), reload(TreeKind::Topology));
+    commands.add(QStringLiteral("ReloadProject"), Takes().Optional({Text}), reload(TreeKind::Project));
+    commands.add(QStringLiteral("ReloadTopo"), Takes().Optional({Text}), reload(TreeKind::Topology));
     commands.add(QStringLiteral("OpenAPScheduler"), Takes(Text), [&runtime](CommandCall& call) {
         TZThread& session = CallSession(call);
         if (IsGuiMode())

@@ -11,6 +11,7 @@
 #include "reports/cube/cube_script.h"
 #include "reports/cube/mis_designer.h"
 #include "script/builtin_args.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "storage/project_folders.h"
@@ -44,7 +45,7 @@ void RegisterCubeReports(FormRuntime& runtime)
 {
     using namespace builtin_kinds;
     auto& c = runtime.Engine().commands();
-    c.add(QStringLiteral("OpenMISReport"), Takes(Text).Rest(Text), [&runtime](CommandCall& call) {
+    c.add(QStringLiteral("OpenMISReport"), UpTo(Takes(Text), Text, 7), [&runtime](CommandCall& call) {
         TZThread& session = CallSession(call);
         if (!IsGuiMode())
             return;

@@ -8,6 +8,7 @@
 #include "reports/dashboard/expert_chart.h"
 #include "reports/dashboard/kpi_wizard.h"
 #include "script/builtin_args.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -34,7 +35,7 @@ void RegisterDashboards(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     auto& c = engine.commands();
-    c.add(QStringLiteral("OpenChart"), Takes(Text, Text).Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("OpenChart"), UpTo(Takes(Text, Text), Text, 11), [](CommandCall& call) {
         if (!IsGuiMode())
             return;
         TZThread& session = sessionOf(call, "OpenChart");
@@ -46,7 +47,7 @@ void RegisterDashboards(ScriptEngine& engine)
         window->Draw(std::move(chart));
         window->Show();
     });
-    c.add(QStringLiteral("OpenBoxMatrix"), Takes(Text).Rest(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("OpenBoxMatrix"), UpTo(Takes(Text), Text, 15), [](CommandCall& call) {
         if (!IsGuiMode())
             return;
         TZThread& session = sessionOf(call, "OpenBoxMatrix");

@@ -5,6 +5,7 @@
 #include "reports/metrics/metric_dashboard.h"
 #include "reports/metrics/metric_summary.h"
 #include "script/builtin_args.h"
+#include "script/builtin_signature_up_to.h"
 #include "script/call_session.h"
 #include "script/engine.h"
 
@@ -13,7 +14,7 @@ namespace zentra {
 void RegisterMetricWindows(FormRuntime& runtime)
 {
     using namespace builtin_kinds;
-    runtime.Engine().commands().add(QStringLiteral("OpenMetrics"), Takes().Rest(Text), [](CommandCall& call) {
+    runtime.Engine().commands().add(QStringLiteral("OpenMetrics"), UpTo(Takes(), Text, 11), [](CommandCall& call) {
         TZThread& session = CallSession(call);
         if (!IsGuiMode())
             return;

@@ -199,10 +199,10 @@ void RegisterReportWindows(FormRuntime& runtime)
             },
             true);
     AddReportCommand(
-        engine, QStringLiteral("ChangeView"), Takes().Rest(Text),
+        engine, QStringLiteral("ChangeView"), Takes(),
         [](TReportWindow& report, CommandCall&) { report.ToggleListView(); }, true);
     // A link is kept from the report form's start on, before its report opens.
-    engine.commands().add(QStringLiteral("RepLinkField"), Takes().Rest(Text), [](CommandCall& call) {
+    engine.commands().add(QStringLiteral("RepLinkField"), Takes(Text, Text).Optional({Text}), [](CommandCall& call) {
         TDForm* form = WindowRunForm(call);
         if (!IsGuiMode() || !form || !reports::FindReportPage(*form) || (call.count != 2 && call.count != 3))
             return;

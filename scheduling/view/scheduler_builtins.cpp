@@ -1,19 +1,24 @@
 // Record 10024 in form files and the planner's script built-ins. A built-in whose first
-// argument names no planner control does nothing, as the statements of other controls do.
+// argument names no planner control does nothing, as the statements of other controls do;
+// one that is no whole number raises.
 
 #include "builtins/form_access.h"
 #include "forms/form_elements.h"
 #include "forms/form_runtime.h"
 #include "scheduling/view/scheduler_frame.h"
+#include "script/builtin_args.h"
 #include "script/engine.h"
 
 namespace zentra {
 
 namespace {
 
-TSchedulerFrame* frameAt(const QString& handle)
+// The scheduler control of a call's first argument, read strictly: a text that is no
+// whole number raises; a number that names no scheduler control gives none.
+TSchedulerFrame* frameAt(const CommandCall& call)
 {
-    return dynamic_cast<TSchedulerFrame*>(ComponentAt(handle));
+    StrictIntArg(call, 0);
+    return dynamic_cast<TSchedulerFrame*>(ComponentAt(call.args.at(0)));
 }
 
 }  // namespace
@@ -25,8 +30,8 @@ void RegisterSchedulerView(FormRuntime& forms)
     using namespace builtin_kinds;
     ScriptEngine& engine = forms.Engine();
     // SetScheduler(control, options...): the options joined without separator.
-    engine.commands().add(QStringLiteral("SetScheduler"), Takes(Handle, Text).Rest(Text), [](CommandCall& call) {
-        if (TSchedulerFrame* frame = frameAt(call.args.at(0))) {
+    engine.commands().add(QStringLiteral("SetScheduler"), Takes(Handle).Rest(Text), [](CommandCall& call) {
+        if (TSchedulerFrame* frame = frameAt(call)) {
             QString options;
             for (int i = 1; i < call.count; ++i)
                 options += call.args.at(i);
@@ -34,11 +39,11 @@ void RegisterSchedulerView(FormRuntime& forms)
         }
     });
     engine.commands().add(QStringLiteral("SchedShowRelatedItems"), Takes(Handle, Text), [](CommandCall& call) {
-        if (TSchedulerFrame* frame = frameAt(call.args.at(0)))
+        if (TSchedulerFrame* frame = frameAt(call))
             frame->ShowRelatedItems(call.args.at(1));
     });
     engine.commands().add(QStringLiteral("SchedShowAllItems"), Takes(Handle), [](CommandCall& call) {
-        if (TSchedulerFrame* frame = frameAt(call.args.at(0)))
+        if (TSchedulerFrame* frame = frameAt(call))
             frame->ShowAllItems();
     });
 }

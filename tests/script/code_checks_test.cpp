@@ -1,7 +1,8 @@
 // What the developers' tools find in compiled code before a run: calls nothing answers,
-// built-ins given a count their signature does not take, and text a call's argument
-// list swallows.
+// built-ins given a count their signature does not take, calls whose list the enclosing
+// list cuts, and text a call's argument list swallows.
 
+#include "script/builtin_signature_up_to.h"
 #include "script/code_checks.h"
 #include "script_fixture.h"
 
@@ -53,6 +54,20 @@ TEST(CodeChecks, CallsOfUnknownNamesAndWrongCounts)
         // Script procedures, library routines and members of objects answer for themselves.
         {"call Helper(1)\nx = Helper(2)\ncall CheckAFM(1)\nx = obj.Method(1, 2, 3)\ncall _app.Refresh()", ""},
         {"// call Nothing(1)\nstart_sql \"Q\"\nSELECT Nothing(1) FROM T\nend_sql", ""},
+        // A cut list gives the outer call the inner one's other arguments: its count is
+        // no finding of its own. An inner call whose count its signature takes is still
+        // found, for its list lost what was written in it.
+        {"x = Cell(1, Cell(2, 3))",
+         "1: \"Cell\" takes whole, whole: 1 argument given (inside the arguments of \"Cell\" its list ends at the "
+         "first separator and the arguments after it go to \"Cell\": give the call's value to a variable first)"},
+        {"x = Cell(1, Head(\"abc\", 1))",
+         "1: \"Head\" is given 1 argument (inside the arguments of \"Cell\" its list ends at the first separator and "
+         "the arguments after it go to \"Cell\": give the call's value to a variable first)"},
+        {"x = Cell(1, Head(\"abc\"))\ny = Head(\"abc\")\nz = Head(\"abc\", 1, 2)",
+         "3: \"Head\" takes text[, whole]: 3 arguments given"},
+        {"call Pair(1, Helper(2, 3))",
+         "1: \"Helper\" is given 1 argument (inside the arguments of \"Pair\" its list ends at the first separator "
+         "and the arguments after it go to \"Pair\": give the call's value to a variable first)"},
         // A library routine that declares its signature is checked like a built-in.
         {"x = GetUnitLast(1)\ny = GetUnitLast(1, 2)\ncall GetUnitLast()",
          "2: \"GetUnitLast\" takes text: 2 arguments given|3: \"GetUnitLast\" takes text: 0 arguments given"},
@@ -61,6 +76,7 @@ TEST(CodeChecks, CallsOfUnknownNamesAndWrongCounts)
         ScriptFixture f;
         f.engine.commands().add(QStringLiteral("Pair"), Takes(Whole, Text).Optional({Flag}), [](CommandCall&) {});
         f.engine.functions().add(QStringLiteral("Cell"), Takes(Whole, Whole).Returns(Text), [](FunctionCall&) {});
+        f.engine.functions().add(QStringLiteral("Head"), Takes(Text).Optional({Whole}), [](FunctionCall&) {});
         f.engine.libRoutines().add(QStringLiteral("GetUnitLast"), Takes(Text).Returns(Number), [](FunctionCall&) {});
         f.host.files[QStringLiteral("helper")] = {QStringLiteral("proc Helper(v)"), QStringLiteral("end")};
         EXPECT_EQ(problems(f, QString::fromUtf8(c.text)).join(u'|').toStdString(), c.expected) << c.text;
@@ -77,6 +93,33 @@ TEST(CodeChecks, SiblingsOfALibraryAreKnown)
     for (const CodeProblem& problem : CheckCalls(*lib->subProcedures()[0], nullptr))
         found.push_back(problem.message);
     EXPECT_EQ(found, std::vector<QString>{QStringLiteral("unknown command \"D\"")});
+}
+
+// A procedure that only the procedure cache knows, after the run loaded the script file
+// it comes from, is no unknown name.
+TEST(CodeChecks, ProceduresCachedFromScriptFilesAreKnown)
+{
+    struct Case {
+        const char* text;
+        const char* names;  // sorted, joined by ","
+    };
+    const Case cases[] = {
+        {"// renamed\n// by its header\nproc Alias(a)\nend", "alias"},
+        {"x = 1", ""},
+        {"lib\nproc A()\nend\nfun B()\nend", ""},
+        {"lib\npublic\nproc A()\nend\n  fun B(n)\nend", "a,b"},
+    };
+    for (const Case& c : cases) {
+        QStringList names = ProceduresCachedFrom(QString::fromUtf8(c.text).split(u'\n')).values();
+        names.sort();
+        EXPECT_EQ(names.join(u','), QString::fromUtf8(c.names)) << c.text;
+    }
+    ScriptFixture f;
+    auto p = f.compile(QStringLiteral("call Alias(1)\nx = Alias(2)\ncall Other()"));
+    std::vector<QString> found;
+    for (const CodeProblem& problem : CheckCalls(*p, nullptr, {QStringLiteral("alias")}))
+        found.push_back(problem.message);
+    EXPECT_EQ(found, std::vector<QString>{QStringLiteral("unknown command \"Other\"")});
 }
 
 // A signature given with a later registration replaces the earlier one; a handler
@@ -97,6 +140,9 @@ TEST(CodeChecks, SignaturesFollowTheirHandler)
     c.add(QStringLiteral("Step"), [](CommandCall&) {});
     EXPECT_FALSE(c.signature(QStringLiteral("step")));
     EXPECT_EQ(Takes().Describe(), QStringLiteral("nothing"));
+    EXPECT_EQ(UpTo(Takes(Text), Text, 14).Describe(), QStringLiteral("text[, up to 14 texts]"));
+    EXPECT_EQ(UpTo(Takes(Text).Optional({Whole}), Text, 2).Describe(), QStringLiteral("text[, whole][, text][, text]"));
+    EXPECT_EQ(UpTo(Takes(), Whole, 8).MaxCount(), 8);
 }
 
 TEST(CodeChecks, TextAfterACallIsFoundWhereItIsLost)

@@ -1,7 +1,9 @@
-// zentra-dev script-run as a developer meets it: every mistake the engine lets pass (a
-// line it cannot run, an "if" without "then", a mistyped command or function) is reported
-// as FILE:LINE and fails the run; a line that loses text after a call is warned of; a
-// clean script prints its messages and succeeds.
+// zentra-dev script-run as a developer meets it: what the check before the run finds (a
+// mistyped command or function, a count a built-in does not take, a call whose list the
+// enclosing list cuts, text lost after a call) is warned of as FILE:LINE and changes
+// nothing of the run; a mistake traced while running (a line it cannot run, an "if"
+// without "then", a built-in's fault) is reported as FILE:LINE and fails the run; a clean
+// script prints its messages and succeeds.
 
 #include <QDir>
 #include <QFile>
@@ -18,28 +20,52 @@ struct Case {
     const char* stdout_;  // what "message" printed
     const char* stderr_;  // the reports, FILE standing for the script's path
     int exitCode;
+    const char* otherFile = nullptr;  // a script file beside it: its name and text
+    const char* otherText = nullptr;
 };
 
 TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
 {
     const Case cases[] = {
         {"clean", "call message(\"one\")\nx = 2 * 3\ncall message(x)\n", "one\n6\n", "", 0},
+        // A name nothing answers: the call does nothing, as the language has it.
         {"mistyped command", "call message(\"a\")\ncall mesage(\"b\")\ncall message(\"c\")\n", "a\nc\n",
-         "FILE:2: error: unknown command \"mesage\"\n", 1},
-        {"unknown function", "y = Twise(2)\n", "", "FILE:1: error: unknown function \"Twise\"\n", 1},
-        // Reported before the run from the built-in's signature; the line still runs.
-        {"a built-in given a count it does not take", "x = Left(\"abc\")\ncall message(\"[\", x, \"]\")\n", "[]\n",
-         "FILE:1: error: \"Left\" takes text, whole: 1 argument given\n", 1},
-        // The same for the application built-ins (files, the schema, lists): one left out,
-        // one too many, while the optional ones may be given or not.
+         "FILE:2: warning: unknown command \"mesage\"\n", 0},
+        {"unknown function", "y = Twise(2)\ncall message(\"[\", y, \"]\")\n", "[]\n",
+         "FILE:1: warning: unknown function \"Twise\"\n", 0},
+        {"unknown command with arguments", "call NoSuchCommand(1)\ncall message(\"after\")\n", "after\n",
+         "FILE:1: warning: unknown command \"NoSuchCommand\"\n", 0},
+        // Counts a built-in does not take: missing arguments read as empty, extra ones are
+        // ignored.
+        {"a built-in given more than it takes", "x = Left(\"abc\", 1, 2)\ncall message(\"[\", x, \"]\")\n", "[a]\n",
+         "FILE:1: warning: \"Left\" takes text[, whole]: 3 arguments given\n", 0},
         {"a file built-in without its file", "x = FileExists()\ncall message(x)\n", "0\n",
-         "FILE:1: error: \"FileExists\" takes text: 0 arguments given\n", 1},
+         "FILE:1: warning: \"FileExists\" takes text: 0 arguments given\n", 0},
         {"a schema built-in with optional arguments",
          "x = SysDbGet(\"TableCount1\")\ny = SysDbGet(\"TableCount1\", 0)\nz = SysDbGet(\"TableCount1\", 0, 1)\n"
          "call message(x, y)\n",
-         "00\n", "FILE:3: error: \"SysDbGet\" takes text[, whole]: 3 arguments given\n", 1},
+         "00\n", "FILE:3: warning: \"SysDbGet\" takes text[, whole]: 3 arguments given\n", 0},
         {"a list command given too many", "call SetFixedRows(1, 2)\n", "",
-         "FILE:1: error: \"SetFixedRows\" takes [whole]: 2 arguments given\n", 1},
+         "FILE:1: warning: \"SetFixedRows\" takes [whole]: 2 arguments given\n", 0},
+        // Separators split a list at any depth: iif gets four arguments and Left one.
+        {"a call inside another call's list", "x = iif(1, Left(\"abc\", 1), \"n\")\ncall message(\"[\", x, \"]\")\n",
+         "[]\n",
+         "FILE:1: warning: \"Left\" is given 1 argument (inside the arguments of \"iif\" its list ends at the first "
+         "separator and the arguments after it go to \"iif\": give the call's value to a variable first)\n",
+         0},
+        // The defaults of the built-ins' argument lists.
+        {"built-ins called with the arguments their lists let a call leave out",
+         "a = RepeatAsciiChar(65)\nb = Escape(72, 105, -1, 33)\nc = RightPad(\"7\", \"0\", 3)\nd = RightPad(\"7\", "
+         "\"0\")\n"
+         "e = RoundTo(2.567, -2)\nf = SimpleRoundTo(2.5)\ng = RGBToColor(1)\nh = Escape()\n"
+         "call message(a, b, \" \", c, \" \", d, \" \", e, \" \", f, \" \", g, \" [\", h, \"]\")\n"
+         "x = replace_in_code(\"a\")\nt = TCreateClientStart(0)\nn = TRecordCount(t)\ncall message(n)\n",
+         "AHi 007 7 2.57 3 1 []\n0\n", "", 0},
+        // Written inside another call's list, the same calls lose their other arguments.
+        {"built-ins inside another call's list", "call message(RoundTo(2.567, -2))\n", "3-2\n",
+         "FILE:1: warning: \"RoundTo\" is given 1 argument (inside the arguments of \"message\" its list ends at the "
+         "first separator and the arguments after it go to \"message\": give the call's value to a variable first)\n",
+         0},
         {"if without then", "x = 1\nif x = 1\ncall message(\"in\")\nendif\n", "in\n",
          "FILE:2: syntax error: \"then\" expected\n", 1},
         {"when without do", "when 1\nendwhen\n", "", "FILE:1: syntax error: \"do\" expected\n", 1},
@@ -47,7 +73,25 @@ TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
         // Lines of a library's procedures count from the top of the file.
         {"library",
          "lib\nproc Main()\nx = Twice(2)\ncall message(x)\nend\nfun Twice(n)\nresult = n * 2\ncall mesage(n)\nend\n",
-         "4\n", "FILE:8: error: unknown command \"mesage\"\n", 1},
+         "4\n", "FILE:8: warning: unknown command \"mesage\"\n", 0},
+        // So do those of a file with a header, whose comment lines count once.
+        {"a fault in a procedure with a header",
+         "* the first\n* and the second comment\nproc Main()\nx = 1\ny = Char(\"abc\", 4)\ncall "
+         "message(\"on\")\nend\n",
+         "on\n", "FILE:5: error: Range check error\n", 1},
+        {"a scheduler control that is no number",
+         "call SetScheduler(\"abc\", \"A=1\")\ncall SetScheduler(\"0\", "
+         "\"A=1\")\ncall message(\"on\")\n",
+         "on\n", "FILE:1: error: SetScheduler, argument 1: 'abc' is not a valid integer value\n", 1},
+        // The telephony engine's start runs "call OnInitialize()", which nothing answers here.
+        {"telephony started without OnInitialize", "call hbtapi_proc(\"Initialize\", \"0\")\ncall message(\"on\")\n",
+         "on\n", "", 0},
+        // Procedures the run finds in another file, by its name or, once it ran, through
+        // the procedure cache under its header's name or as a public library's procedures.
+        {"a procedure cached under its header's name", "call Helper()\ncall Alias()\n", "alias\nalias\n", "", 0,
+         "helper.cd", "proc Alias()\ncall message(\"alias\")\nend\n"},
+        {"a procedure of a public library", "call Tools()\ncall Shared()\n", "shared\n", "", 0, "tools.cd",
+         "lib\npublic\nproc Start()\ncall message(\"start\")\nend\nproc Shared()\ncall message(\"shared\")\nend\n"},
         // A call's argument list takes the rest of its expression: the line runs, without
         // that text, and is warned of. Text after the call that ends no expression
         // (separators, closing parentheses, "then") is no loss.
@@ -76,12 +120,21 @@ TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(c.script);
         }
+        const QString other = c.otherFile ? dir.filePath(QString::fromUtf8(c.otherFile)) : QString();
+        if (c.otherFile) {
+            QFile f(other);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.otherText);
+        }
         QProcess p;
         p.start(ZENTRA_DEV_PATH, {"script-run", file});
         ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(c.stdout_));
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), QString::fromUtf8(c.stderr_).replace("FILE", file));
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).toStdString(), c.stdout_);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).toStdString(),
+                  QString::fromUtf8(c.stderr_).replace("FILE", file).toStdString());
         EXPECT_EQ(p.exitCode(), c.exitCode);
+        if (c.otherFile)
+            QFile::remove(other);
     }
 }
 

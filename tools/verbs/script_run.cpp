@@ -1,12 +1,19 @@
 // zentra-dev script-run: compiles a script file and runs one of its procedures headless.
-// What "message" writes goes to standard output, one line each. Every mistake is reported
-// on standard error as "FILE:LINE: ..." and makes the exit code 1: a line that does not
-// compile (the file is then not run), a statement that fails, and a call of a name that
-// no command, procedure or library routine answers (the language lets such a call do
-// nothing, so without this report a mistyped command would go unnoticed).
+// What "message" writes goes to standard output, one line each. A mistake is reported on
+// standard error as "FILE:LINE: error: ..." and makes the exit code 1: a line that does
+// not compile (the file is then not run) and a statement that fails while running.
 //
-// A line whose call is followed by more of its expression ("x = f(a) + 1") is warned of
-// on standard error: the argument list takes that text, and the language drops it.
+// Before the run the calls are checked, and what the check finds is a warning
+// ("FILE:LINE: warning: ...") that leaves the run and its exit code alone, for the
+// language defines each such line: a call of a name that no command, procedure or library
+// routine answers does nothing (without the warning a mistyped command would go
+// unnoticed), a built-in given fewer arguments than it reads reads the rest as empty and
+// one given more ignores them, a call inside another call's list loses the arguments
+// after the first separator to the outer call, and a call followed by more of its
+// expression ("x = f(a) + 1") takes that text into its last argument, where it is lost.
+// A name the run can still find is no unknown name: a script file of that name in the
+// folders searched, or a procedure the procedure cache gets from such a file (the header
+// of a plain text, the procedures of a public library).
 //
 // The engine is wired by the program's own composition root, headless: every built-in
 // family (Office servers, forms, agents, workflow) is there as in the client.
@@ -34,6 +41,7 @@
 #include "tools/dev_verb.h"
 #include "tools/verbs/script_run_session.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -42,6 +50,14 @@
 namespace {
 
 using namespace zentra;
+
+// The line (from 0) of the script file that line `index` of a procedure is: a nested
+// procedure's lines count from its header in the library's text, those of a procedure of
+// its own from the top of the file.
+int textLine(const TProcedure& procedure, int index)
+{
+    return (procedure.owner() ? procedure.code().HeaderLine : 0) + index;
+}
 
 class HeadlessHost : public FormsScriptHost {
 public:
@@ -89,7 +105,7 @@ public:
             if (m.captured(1) == u"Compile")  // compilation counts the lines of the whole file
                 report(procedure, index + 1, QStringLiteral("syntax error: %1").arg(m.captured(2)));
             else
-                report(procedure, (procedure ? procedure->code().HeaderLine : 0) + index + 1,
+                report(procedure, (procedure ? textLine(*procedure, index) : index) + 1,
                        QStringLiteral("error: %1").arg(m.captured(2)));
             return;
         }
@@ -99,7 +115,7 @@ public:
         const int index = procedure->activeLine();
         const QString source = index < procedure->code().SourceLines.size() ? procedure->code().SourceLines[index]
                                                                             : procedure->code().Lines.value(index);
-        const int fileLine = procedure->code().HeaderLine + index + 1;
+        const int fileLine = textLine(*procedure, index) + 1;
         if (line == QStringLiteral("OrvoScript: <then> expected, <%1> at line %2").arg(source).arg(index)) {
             report(procedure, fileLine, QStringLiteral("syntax error: \"then\" expected"));
         } else if (line == source + QString::number(index)) {
@@ -110,18 +126,41 @@ public:
         }
     }
 
+    // The call does nothing, as the language has it: a warning on the script's line (the
+    // check before the run gave the same for the names it saw). A command text the
+    // program runs of its own ("call OnInitialize()" of the telephony engine) is no line
+    // of the script.
     void UnresolvedCall(const QString& name, bool function, const TProcedure* caller) override
     {
-        const int line = caller ? caller->code().HeaderLine + caller->activeLine() + 1 : 0;
-        report(caller, line,
-               QStringLiteral("error: unknown %1 \"%2\"")
-                   .arg(function ? QStringLiteral("function") : QStringLiteral("command"), name));
+        if (!caller)
+            return;
+        report(caller, textLine(*caller, caller->activeLine()) + 1,
+               QStringLiteral("warning: unknown %1 \"%2\"")
+                   .arg(function ? QStringLiteral("function") : QStringLiteral("command"), name),
+               false);
     }
 
     // A report on a line (its index in the procedure's code) found before the run.
     void reportLine(const TProcedure* procedure, int index, const QString& text, bool mistake = true)
     {
-        report(procedure, procedure->code().HeaderLine + index + 1, text, mistake);
+        report(procedure, textLine(*procedure, index) + 1, text, mistake);
+    }
+
+    // The procedures the procedure cache can get from the script files of the folders
+    // searched (see ProceduresCachedFrom), in lower case.
+    QSet<QString> proceduresCachedFromFolders(TZThread* session) const
+    {
+        QSet<QString> names;
+        QStringList searched = folders;
+        if (const QString resources = ResourcesFolder(session); !resources.isEmpty())
+            searched.prepend(resources);
+        for (const QString& folder : searched) {
+            const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+            for (const QFileInfo& file : files)
+                if (file.suffix().compare(u"cd", Qt::CaseInsensitive) == 0)
+                    names.unite(ProceduresCachedFrom(ReadScriptFile(file.filePath())));
+        }
+        return names;
     }
 
 private:
@@ -214,6 +253,8 @@ int scriptRun(const QStringList& args)
     host.compiling = true;
     main.Compile(context);
     host.compiling = false;
+    // A plain text's header renames its procedure: its reports still name the file.
+    host.remember(main.name(), file);
     if (host.mistakes > 0)
         return 1;
     if (explaining) {
@@ -223,12 +264,11 @@ int scriptRun(const QStringList& args)
                     main.subNames()[static_cast<std::size_t>(i)]);
         return 0;
     }
-    // Before the run: calls that nothing answers or that give a built-in a count it does
-    // not take are mistakes; lines that lose part of their text are warned of (the
-    // language reads them so). The file runs all the same, as the client would run it.
+    // Before the run, warnings only: the file runs all the same, as the client would run it.
+    const QSet<QString> cachedByFiles = host.proceduresCachedFromFolders(context);
     const auto check = [&](const TProcedure& procedure) {
-        for (const CodeProblem& problem : CheckCalls(procedure, context))
-            host.reportLine(&procedure, problem.line, QStringLiteral("error: ") + problem.message);
+        for (const CodeProblem& problem : CheckCalls(procedure, context, cachedByFiles))
+            host.reportLine(&procedure, problem.line, QStringLiteral("warning: ") + problem.message, false);
         for (const CodeProblem& problem : FindDroppedText(procedure))
             host.reportLine(&procedure, problem.line, QStringLiteral("warning: ") + problem.message, false);
     };
@@ -278,7 +318,7 @@ static dev::VerbRegistration
          QStringLiteral("[--explain] [--app DIR] [--session APPLICATION] FILE.cd [PROCEDURE] [ARGS...]"),
          QStringLiteral("run a script procedure headless (in an installed application's "
                         "session with --session), printing its messages; "
-                        "mistakes as FILE:LINE (exit 1)"),
+                        "what the check finds as FILE:LINE warnings, mistakes of the run as FILE:LINE errors (exit 1)"),
          scriptRun});
 
 }  // namespace
