@@ -16,6 +16,9 @@ struct Verb {
     QString usage;    // the arguments, for the help text: "FILE [--index]"
     QString summary;  // one line
     VerbFunction run;
+    // Whether a run with these arguments (the words after the verb) builds windows: it then
+    // gets the widgets' application on the offscreen platform. Unset: never.
+    std::function<bool(const QStringList& args)> opensWindows;
 };
 
 // Registers a verb; called by a VerbRegistration at static initialisation.

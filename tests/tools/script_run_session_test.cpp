@@ -1,12 +1,13 @@
 // Scripts reaching the demo application's data, run by zentra-dev script-run in the
 // session of an installed demo (real processes, a real SQLite file): each case is a
 // script, what it prints, and the database state a second script reads afterwards. A
-// case that changes the demo gets a fresh one; one that only reads it runs in the demo
-// installed once for the whole test run.
+// case that changes the demo gets a fresh one; one that only reads it runs in a demo this
+// test installs once. Each install logs in without the dialog and has ports of its own,
+// as the application starts in full for every run.
 
 #include "office/workbook.h"
 #include "office/xlsx_writer.h"
-#include "tests/support/shared_demo.h"
+#include "tests/support/demo_install.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,8 @@
 
 namespace {
 
-// Whether a case may run in the shared demo: it changes neither its rows nor its files.
-enum class Demo { Fresh, Shared };
+// Whether a case may run in the demo installed once: it changes neither its rows nor its files.
+enum class Demo { Fresh, Kept };
 
 struct Case {
     const char* name;
@@ -53,7 +54,7 @@ next
 e = TEOF(q)
 call message(n, " ", first, " ", sum, " ", e)
 )",
-     "3 ORD-0001 538.99 1\n", "SELECT COUNT(*) FROM ORDERS", "3", 0, nullptr, Demo::Shared},
+     "3 ORD-0001 538.99 1\n", "SELECT COUNT(*) FROM ORDERS", "3", 0, nullptr, Demo::Kept},
     {"insert and update through table objects inside a transaction", nullptr, nullptr,
      R"(call ExecuteSQL("BEGIN TRANSACTION")
 t = OpenTable("PRODUCT")
@@ -78,7 +79,7 @@ call ExecuteSQL("COMMIT")
 b = LookUpId("CUSTOMER", "999999", "CODE")
 call message(a, "|", b)
 )",
-     "C003|\n", nullptr, nullptr, 0, nullptr, Demo::Shared},
+     "C003|\n", nullptr, nullptr, 0, nullptr, Demo::Kept},
     {"ReloadParameters reads the parameters again", nullptr, nullptr,
      R"(call ExecuteSQL("UPDATE OV_PARAM SET PVAL2 = '8' WHERE PCODE = 'OV_CLIENTLOWERVERSION'")
 call ReloadParameters()
@@ -128,7 +129,7 @@ c = TGetFld(q, "CODE")
 bad = CreateObject("TNoSuchClass")
 call message(before, " ", after, " ", n, " ", c, " ", bad)
 )",
-     "30 45 10005 C10005 -1\n", nullptr, nullptr, 0, nullptr, Demo::Shared},  // with the generated customers
+     "30 45 10005 C10005 -1\n", nullptr, nullptr, 0, nullptr, Demo::Kept},  // with the generated customers
     {"a table event script refuses a post with its message", "PRODUCT_BEFOREPOST.CD",
      R"(proc PRODUCT_BEFOREPOST(t)
 p = TGetFld(t, "PRICE")
@@ -159,7 +160,7 @@ call CloseTable(t)
 call TNext(t)
 call message("after")
 )",
-     "after\n", nullptr, nullptr, 1, "case.cd:3: error: TNext: \\d+ is no data set", Demo::Shared},
+     "after\n", nullptr, nullptr, 1, "case.cd:3: error: TNext: \\d+ is no data set", Demo::Kept},
 };
 
 class ScriptRunSession : public testing::Test {
@@ -186,6 +187,17 @@ protected:
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
     }
+    // The demo laid out afresh under `folder` with its registry under `registry`, logging in
+    // without the dialog, on ports of its own. Call with ASSERT_NO_FATAL_FAILURE.
+    void install(const QString& folder, const QString& registry)
+    {
+        m_env.insert("ZENTRA_REGISTRY_ROOT", registry);
+        QDir(folder).removeRecursively();
+        const Run installed = dev({"demo-install", "--root", folder, "--force", "--dialog-free-login", "--description",
+                                   ZENTRA_DEMO_DESCRIPTION});
+        ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
+        ASSERT_GT(zentra::test::UseFreeDemoPorts(registry), 0);
+    }
     QString write(const QString& path, const QString& text)
     {
         QFile file(path);
@@ -199,20 +211,19 @@ protected:
 
 TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
 {
-    const zentra::test::SharedDemo shared;
+    bool kept = false;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const bool fresh = c.demo == Demo::Fresh || !shared.Present();
-        m_env.insert("ZENTRA_REGISTRY_ROOT", fresh ? m_dir.filePath("registry") : shared.Registry());
-        const QString install = fresh ? m_dir.filePath("installed") : shared.Installation();
-        if (fresh) {
-            QDir(install).removeRecursively();
-            const Run installed =
-                dev({"demo-install", "--root", install, "--force", "--description", ZENTRA_DEMO_DESCRIPTION});
-            ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
+        const bool fresh = c.demo == Demo::Fresh;
+        const QString folder = m_dir.filePath(fresh ? "installed" : "kept");
+        const QString registry = m_dir.filePath(fresh ? "registry" : "kept-registry");
+        m_env.insert("ZENTRA_REGISTRY_ROOT", registry);
+        if (fresh || !kept) {
+            ASSERT_NO_FATAL_FAILURE(install(folder, registry));
         }
+        kept = kept || !fresh;
         if (c.resourceFile)
-            write(install + "/RESOURCES/" + c.resourceFile, c.resourceText);
+            write(folder + "/RESOURCES/" + c.resourceFile, c.resourceText);
 
         const QString script = write(m_dir.filePath("case.cd"), c.script);
         const Run run = dev({"script-run", "--session", "DEMO", script});
@@ -239,8 +250,7 @@ TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
 TEST_F(ScriptRunSession, TheClientsBuiltInFamiliesAreThere)
 {
     const QString install = m_dir.filePath("installed");
-    const Run installed = dev({"demo-install", "--root", install, "--force", "--description", ZENTRA_DEMO_DESCRIPTION});
-    ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
+    ASSERT_NO_FATAL_FAILURE(this->install(install, m_dir.filePath("registry")));
     zentra::office::Workbook book;
     book.AddSheet(QStringLiteral("Prices")).At(1, 1) =
         zentra::office::Cell{zentra::office::CellKind::Text, 0, 0, QStringLiteral("red")};
@@ -270,8 +280,7 @@ call message(a)
 TEST_F(ScriptRunSession, ATableExportedToAFileIsImportedBack)
 {
     const QString install = m_dir.filePath("installed");
-    const Run installed = dev({"demo-install", "--root", install, "--force", "--description", ZENTRA_DEMO_DESCRIPTION});
-    ASSERT_EQ(installed.exitCode, 0) << installed.err.toStdString();
+    ASSERT_NO_FATAL_FAILURE(this->install(install, m_dir.filePath("registry")));
     const QString file = m_dir.filePath("PRODUCT.DAT");
     const QString script =
         write(m_dir.filePath("export.cd"), QStringLiteral(R"(call ExportTable("PRODUCT", "%1", "PRICE > 0")
@@ -285,6 +294,108 @@ call message(n)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), "5\n");
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// With --session the application starts as the program starts it, offscreen: its report
+// form opens (and an unattended Print prints nothing), a receipt saved through its form
+// posts its ledger rows through the table events, and the hosting instance's server agent
+// answers a server event.
+TEST_F(ScriptRunSession, TheApplicationRunsAsTheProgramStartsIt)
+{
+    const QString install = m_dir.filePath("installed");
+    ASSERT_NO_FATAL_FAILURE(this->install(install, m_dir.filePath("registry")));
+    const QString script = write(m_dir.filePath("program.cd"),
+                                 QStringLiteral(R"(call OpenFormTop("ptReport","CUSTREP.FM;CP=Customers by country","")
+report = FByResName("CUSTREP.FM")
+call Print()
+if report > 0 then
+call message("report open")
+endif
+call OnOpenForm_SetValue("DATE", "3/12/2026")
+call OpenFormTop("ptAppend","OV_RECEIPT_E.FM;CP=Receipt","WORK.OV_EVENT","1","=OV_EVENT")
+call SetEdit("OV_EVENT", "OV_BUSINESS", "DESCR", "4", "Str")
+call SetEdit("OV_EVENT", "OV_EVENT", "NET_AMOUNT", "1240", "Str")
+call SetEdit("OV_EVENT", "OV_EVENT", "TOTAL_AMOUNT", "1240", "Str")
+call CloseForm("1")
+rows = SelectFrom("SELECT group_concat(OV_ACCOUNT || ' ' || DEBIT || ' ' || GREDIT, ', ') FROM OV_K_ACCOUNT")
+call message("ledger ", rows)
+r = ExecuteServerFun("GetIsotNearest", "EUR", "EUR", "46000")
+if r > 0 then
+call message("the server answered")
+endif
+)"));
+    const Run run = dev({"script-run", "--session", "DEMO", script});
+    EXPECT_EQ(run.out.toStdString(), "report open\nledger 30.00 0.0 1240.0, 38.00 1240.0 0.0\nthe server answered\n");
+    // Nothing of the script itself is a mistake; the exit status is the run's: the reports
+    // of the forms' own code (if any) decide it.
+    EXPECT_FALSE(run.err.contains("program.cd")) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, run.err.isEmpty() ? 0 : 1) << run.err.toStdString();
+}
+
+// Without --session nothing can build a window: a line that opens a form is a mistake of
+// that line naming --session, and the run goes on and ends with 1, never with an abort.
+TEST_F(ScriptRunSession, AFormWithoutASessionIsAMistakeOfItsLine)
+{
+    const QString script = write(m_dir.filePath("case.cd"), QStringLiteral(R"(call message("before")
+call OpenFormTop("ptBrowse","CUSTOMER_B.FM;CP=Customers","WORK.CUSTOMER")
+call message("after")
+)"));
+    const Run run = dev({"script-run", script});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "before\nafter\n");
+    EXPECT_TRUE(
+        run.err.contains(QRegularExpression("case\\.cd:2: error: OpenFormTop: opening a form needs --session APP")))
+        << run.err.toStdString();
+}
+
+// The login is the installation's: without the dialog as its own user; through the dialog
+// as --user with the password from ZENTRA_PASSWORD. A run nobody can log in ends with 2
+// before the script, saying why.
+TEST_F(ScriptRunSession, TheLoginFollowsTheInstallation)
+{
+    const QString install = m_dir.filePath("installed");
+    const QString registry = m_dir.filePath("registry");
+    ASSERT_NO_FATAL_FAILURE(this->install(install, registry));
+    const QString script = write(m_dir.filePath("who.cd"), QStringLiteral("call message(GetUserName())\n"));
+    struct LoginCase {
+        const char* name;
+        bool dialog;           // the installation logs in through the dialog
+        const char* user;      // --user, or none
+        const char* password;  // ZENTRA_PASSWORD, or unset
+        int exitCode;
+        const char* out;
+        const char* err;  // a pattern of standard error when the run does not start
+    };
+    const LoginCase cases[] = {
+        {"without the dialog: the installation's user", false, nullptr, nullptr, 0, "admin\n", nullptr},
+        {"without the dialog, another user named", false, "anna", nullptr, 2, "",
+         "\"DEMO\" logs in as \"admin\" without the login dialog"},
+        {"through the dialog without a user", true, nullptr, nullptr, 2, "", "give --user NAME"},
+        {"through the dialog as --user", true, "admin", "demo password", 0, "admin\n", nullptr},
+        {"through the dialog with a wrong password", true, "admin", "not it", 2, "", "did not start"},
+    };
+    bool dialog = false;
+    for (const LoginCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.dialog != dialog) {  // the installation kept, its way to log in changed
+            const Run changed = dev({"demo-install", "--root", install, "--description", ZENTRA_DEMO_DESCRIPTION});
+            ASSERT_EQ(changed.exitCode, 0) << changed.err.toStdString();
+            dialog = c.dialog;
+        }
+        QStringList args{"script-run", "--session", "DEMO"};
+        if (c.user)
+            args << "--user" << c.user;
+        args << script;
+        m_env.remove("ZENTRA_PASSWORD");
+        if (c.password)
+            m_env.insert("ZENTRA_PASSWORD", c.password);
+        const Run run = dev(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), c.out);
+        if (c.err) {
+            EXPECT_TRUE(run.err.contains(QRegularExpression(c.err))) << run.err.toStdString();
+        }
+    }
 }
 
 }  // namespace

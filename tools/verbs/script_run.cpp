@@ -24,9 +24,11 @@
 // runs, saying what keeps it off the fast path), LINE counted in the procedure from 0 as
 // the engine's messages count it.
 //
-// With --session NAME the script runs in the session of the installed application NAME,
-// opened headless (its database, schema and resources folder): the data built-ins, the
-// table objects, "_app" and the registered classes act as in the running program.
+// With --session NAME the script runs in the installed application NAME, started as the
+// program starts it on the offscreen platform and logged in (--user NAME where it logs in
+// through the dialog, the password in ZENTRA_PASSWORD): forms open, the server agent
+// answers, saves run their table events and posting, and the session ends when the
+// procedure returns. Without it a form cannot open: its line is a mistake naming --session.
 
 #include "agents/agent_lookup.h"
 #include "app/start_application.h"
@@ -46,6 +48,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <memory>
 
 namespace {
 
@@ -132,7 +136,10 @@ public:
     // of the script.
     void UnresolvedCall(const QString& name, bool function, const TProcedure* caller) override
     {
-        if (!caller)
+        // The application's hooks that its start and end call by name (ApplStart, ShutDown)
+        // are the application's to define or not: only the script's own calls are reported.
+        const TProcedure* root = caller && caller->owner() ? caller->owner() : caller;
+        if (!root || !m_files.contains(root->name().toLower()))
             return;
         report(caller, textLine(*caller, caller->activeLine()) + 1,
                QStringLiteral("warning: unknown %1 \"%2\"")
@@ -222,21 +229,27 @@ int scriptRun(const QStringList& args)
     HeadlessHost& host = *ownHost;
     const AgentServicesPtr services = RegisterAllServices(appl, sessions, std::move(ownHost));
     ScriptEngine& engine = *AgentEngine();
-    HeadlessSession session(appl, sessions);
-    while (rest.size() >= 2 && (rest[0] == u"--app" || rest[0] == u"--session")) {
-        if (rest[0] == u"--app") {
+    HeadlessSession session(appl);
+    QString application, user;
+    while (rest.size() >= 2 && (rest[0] == u"--app" || rest[0] == u"--session" || rest[0] == u"--user")) {
+        if (rest[0] == u"--app")
             host.folders << rest[1] << rest[1] + QStringLiteral("/RESOURCES");
-        } else if (const QString failure = session.Open(rest[1]); !failure.isEmpty()) {
-            dev::err(QStringLiteral("script-run: %1").arg(failure));
-            return 2;
-        }
+        else
+            (rest[0] == u"--session" ? application : user) = rest[1];
         rest = rest.mid(2);
     }
     if (rest.isEmpty()) {
-        dev::err(QStringLiteral("usage: zentra-dev script-run [--explain] [--app DIR] [--session APPLICATION] FILE.cd "
-                                "[PROCEDURE] [ARGS...]"));
+        dev::err(QStringLiteral("usage: zentra-dev script-run [--explain] [--app DIR] [--session APPLICATION "
+                                "[--user NAME]] FILE.cd [PROCEDURE] [ARGS...]"));
         return 2;
     }
+    if (!application.isEmpty()) {
+        if (const QString failure = session.Open(application, user); !failure.isEmpty()) {
+            dev::err(QStringLiteral("script-run: %1").arg(failure));
+            return 2;
+        }
+    }
+    RefuseWindowsWithoutSession(engine);
     TZThread* context = session.Context();
     const QString file = rest.takeFirst();
     const QStringList lines = ReadScriptFile(file);
@@ -246,6 +259,8 @@ int scriptRun(const QStringList& args)
     }
     host.folders << QFileInfo(file).absolutePath();
     TProcedure main(engine);
+    // The session ends after the procedure is gone: nothing is reported against it then.
+    const std::shared_ptr<void> forgetMain(nullptr, [&host](void*) { host.main = nullptr; });
     main.SetName(QFileInfo(file).completeBaseName());
     host.main = &main;
     host.remember(main.name(), file);
@@ -315,10 +330,10 @@ int scriptRun(const QStringList& args)
 
 static dev::VerbRegistration
     reg({QStringLiteral("script-run"),
-         QStringLiteral("[--explain] [--app DIR] [--session APPLICATION] FILE.cd [PROCEDURE] [ARGS...]"),
-         QStringLiteral("run a script procedure headless (in an installed application's "
-                        "session with --session), printing its messages; "
+         QStringLiteral("[--explain] [--app DIR] [--session APPLICATION [--user NAME]] FILE.cd [PROCEDURE] [ARGS...]"),
+         QStringLiteral("run a script procedure headless (with --session in an installed application started "
+                        "offscreen and logged in, its password in ZENTRA_PASSWORD), printing its messages; "
                         "what the check finds as FILE:LINE warnings, mistakes of the run as FILE:LINE errors (exit 1)"),
-         scriptRun});
+         scriptRun, ScriptRunOpensWindows});
 
 }  // namespace

@@ -1,54 +1,173 @@
 #include "tools/verbs/script_run_session.h"
 
+#include "app/start_application.h"
 #include "core/appl.h"
-#include "core/session_pool.h"
+#include "core/gui_mode.h"
+#include "core/posting.h"
+#include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
-#include "platform/base/exception_message.h"
-#include "platform/base/path_resolver.h"
-#include "platform/db/connection.h"
-#include "storage/schema_file.h"
-#include "storage/schema_model.h"
+#include "platform/base/registry.h"
+#include "script/engine.h"
+#include "script/procedure.h"
+#include "script/script_error.h"
+#include "tools/dev_verb.h"
 
-#include <QFileInfo>
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace zentra {
 
-HeadlessSession::HeadlessSession(TDAppl& appl, TSessionPool& pool) : m_appl(appl), m_pool(pool) {}
+namespace {
+
+const QString kYes = QStringLiteral("YES");
+
+// The person at the screen of a run nobody watches: what the program would show is
+// printed as the script's own messages are, every question is declined, and the login
+// dialog is answered once with the name and password given to the run.
+class ScriptRunUser final : public UserInteraction {
+public:
+    ScriptRunUser(QString user, QString password) : m_user(std::move(user)), m_password(std::move(password)) {}
+
+    void ShowMessage(const QString& bodyCode, const QString& text) override
+    {
+        dev::out(text.isEmpty() ? bodyCode : QStringLiteral("%1: %2").arg(bodyCode, text));
+    }
+    // The same name and password would only be refused again (and the server makes
+    // repeated failures wait): a second ask after a refusal is cancelled.
+    bool Login(TZThread& context) override
+    {
+        if (m_asked || m_user.isEmpty())
+            return false;
+        m_asked = true;
+        context.LoginName = m_user;
+        context.Password = m_password;
+        return true;
+    }
+
+private:
+    QString m_user;
+    QString m_password;
+    bool m_asked = false;
+};
+
+bool HasWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+QtMessageHandler g_qtHandler = nullptr;
+
+// Qt ends the process when a window is built without the widgets' application; what
+// reaches this handler then is said as the run's mistake, and the run ends with 1.
+void refuseWindowWithoutScreen(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg || qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (g_qtHandler)
+            g_qtHandler(type, context, message);
+        return;
+    }
+    QString where;
+    if (const TProcedure* procedure = RunState().CurrentProcedure)
+        where = QStringLiteral("%1 line %2: ")
+                    .arg(procedure->name())
+                    .arg(procedure->code().HeaderLine + procedure->activeLine() + 1);
+    std::fflush(stdout);
+    dev::err(QStringLiteral("script-run: %1error: a window opens here, which needs --session APP (the application "
+                            "started headless)")
+                 .arg(where));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+HeadlessSession::HeadlessSession(TDAppl& appl) : m_appl(appl) {}
 
 HeadlessSession::~HeadlessSession()
 {
-    m_appl.MainContext = nullptr;
+    // As the program's end: the session's closing script, its forms and agents, then no
+    // thread posts to the main one any more.
+    if (m_started && m_appl.MainContext)
+        m_appl.TerminateSession(*m_appl.MainContext);
+    if (m_started)
+        posting::Close();
 }
 
-QString HeadlessSession::Open(const QString& applicationName)
+QString HeadlessSession::Open(const QString& applicationName, const QString& user)
 {
-    try {
-        m_appl.LoadApplications(applicationName);
-        TZServer* server = m_appl.FindServer(applicationName);
-        if (!server)
-            return QStringLiteral("no application \"%1\" is installed").arg(applicationName);
-        m_context = server->MainContext.get();
-        m_appl.MainContext = m_context;
-        m_appl.procGetConfiguration(*m_context);
-        if (!server->HostedHere)
-            return QStringLiteral("\"%1\" is served by %2: only an application hosted here opens headless")
-                .arg(applicationName, server->ServerAddress);
-        m_pool.AcquireSessionContext(server->Name, QStringLiteral("exe"), m_context);
-        if (!m_context->Connection || !m_context->Connection->isConnected())
-            return QStringLiteral("the database of \"%1\" did not open").arg(applicationName);
-        const QString schemaFile = ResolvePath(JoinPath(server->ResourceFolder, QStringLiteral("data.db")));
-        if (QFileInfo::exists(schemaFile)) {
-            auto schema = std::make_shared<TRdb>();
-            LoadSchemaFile(*schema, schemaFile);
-            server->Schema = std::move(schema);
-        }
-        if (m_context->UserName.isEmpty())
-            m_context->UserName = QStringLiteral("script-run");
-        return {};
-    } catch (const std::exception& error) {
-        return ExceptionMessage(error);
+    if (!HasWidgets())
+        return QStringLiteral("the session's forms need the widgets' application");
+    RegistryKey key(m_appl.Registry, QStringLiteral("Software\\zentravel\\%1\\").arg(applicationName), false);
+    if (!key.IsOpen())
+        return QStringLiteral("no application \"%1\" is installed").arg(applicationName);
+    const bool dialogFree = key.ReadString(QStringLiteral("ACTIVE_DIRECTORY")) == kYes;
+    const QString ownUser = key.ReadString(QStringLiteral("NUSERNAME"));
+    key.Close();
+    if (dialogFree && !user.isEmpty() && user.compare(ownUser, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("\"%1\" logs in as \"%2\" without the login dialog; --user names the user of a "
+                              "login through the dialog")
+            .arg(applicationName, ownUser);
+    if (!dialogFree && user.isEmpty())
+        return QStringLiteral("\"%1\" logs in through the login dialog, which nobody answers here: give --user NAME, "
+                              "and its password in the environment variable %2")
+            .arg(applicationName, QString::fromLatin1(kScriptRunPasswordVariable));
+    if (const QString missing = MissingServicesMessage(m_appl); !missing.isEmpty())
+        return missing;
+
+    // The program's own start on the offscreen platform: interactive mark on, widget peers
+    // off (nobody can see or answer them).
+    SetGuiMode(true);
+    m_appl.User = std::make_shared<ScriptRunUser>(user, qEnvironmentVariable(kScriptRunPasswordVariable));
+    // The script runs where the message loop would: the start returns once the main
+    // window has shown and the start script has run.
+    m_appl.Services.RunMessageLoop = [] { return 0; };
+    // A script's run is not the application's scheduler: the scheduled agents belong to the
+    // instance that serves the application day to day, a second scheduler would run them
+    // twice, and its first tick's writes would lock the script's own out of the database.
+    m_appl.Services.StartSchedulerTimer = [](TZServer&) {};
+    m_started = true;
+    // The start sets the application's settings to their start values: how the run's
+    // errors are reported stays as the caller set it.
+    const qint32 showErrors = m_appl.Settings.ShowErrorHistory;
+    const int status = m_appl.Start({applicationName});
+    if (status != 0 || m_appl.Terminated() || !m_appl.MainContext || !m_appl.Login.Result)
+        return QStringLiteral("\"%1\" did not start (its start ended with %2)").arg(applicationName).arg(status);
+    m_appl.Settings.ShowErrorHistory = showErrors;
+    m_context = m_appl.MainContext;
+    return {};
+}
+
+bool ScriptRunOpensWindows(const QStringList& args)
+{
+    for (qsizetype i = 0; i < args.size() && args[i].startsWith(u"--"); ++i) {
+        if (args[i] == u"--session")
+            return true;
+        if (args[i] != u"--explain")
+            ++i;  // the option's value
     }
+    return false;
+}
+
+void RefuseWindowsWithoutSession(ScriptEngine& engine)
+{
+    if (HasWidgets())
+        return;
+    for (const char* name : {"OpenForm", "OpenFormTop", "OpenFormRight", "OpenFormModal"}) {
+        const QString command = QString::fromLatin1(name);
+        CommandHandler refuse = [command](CommandCall&) {
+            throw EScriptError(
+                QStringLiteral("%1: opening a form needs --session APP (the application started headless)")
+                    .arg(command));
+        };
+        if (const std::optional<Signature> signature = engine.commands().signature(command))
+            engine.commands().add(command, *signature, std::move(refuse));
+        else
+            engine.commands().add(command, std::move(refuse));
+    }
+    g_qtHandler = qInstallMessageHandler(refuseWindowWithoutScreen);
 }
 
 }  // namespace zentra

@@ -1,32 +1,55 @@
 #pragma once
-// The session of an installed application opened headless for script-run: its registry
-// configuration, its database through the session pool and its schema, as the start-up
-// opens them, without login or windows.
+// The session of an installed application for script-run: the application started as the
+// program starts it on the offscreen platform (configuration, remote service, database,
+// server agents, login, main window, start script), so that forms open, the server agent
+// answers and the saves of forms run their table events and posting. The script runs where
+// the message loop would, and the session ends as the program's end ends it. Only the
+// scheduler's timer stays off: scheduled agents are the serving instance's to run.
+//
+// The login is the installation's: without the dialog as its own user where it is set so
+// (the way the demo runs without a display); through the dialog otherwise, which nobody
+// answers here, so --user gives the name and the environment variable ZENTRA_PASSWORD the
+// password (never the command line, which other users of the machine can read).
 
 #include <QString>
+#include <QStringList>
 
 namespace zentra {
 
+class ScriptEngine;
 class TDAppl;
-class TSessionPool;
 class TZThread;
+
+// Where script-run's login through the dialog takes its password from.
+inline constexpr const char* kScriptRunPasswordVariable = "ZENTRA_PASSWORD";
 
 class HeadlessSession {
 public:
-    // The session's context comes from `pool`, the pool the services were wired with.
-    HeadlessSession(TDAppl& appl, TSessionPool& pool);
+    // `appl` has its services registered (RegisterAllServices).
+    explicit HeadlessSession(TDAppl& appl);
     ~HeadlessSession();
     HeadlessSession(const HeadlessSession&) = delete;
     HeadlessSession& operator=(const HeadlessSession&) = delete;
 
-    // Opens the application installed under that name; the reason when it cannot.
-    QString Open(const QString& applicationName);
+    // Starts the application installed under that name, logged in (as `user` where the
+    // installation logs in through the dialog); the reason when it cannot.
+    QString Open(const QString& applicationName, const QString& user);
     TZThread* Context() const { return m_context; }
 
 private:
     TDAppl& m_appl;
-    TSessionPool& m_pool;
     TZThread* m_context = nullptr;
+    bool m_started = false;
 };
+
+// Whether script-run's arguments ask for an application's session, whose forms need the
+// widgets' application (the program makes it before the verb runs).
+bool ScriptRunOpensWindows(const QStringList& args);
+
+// Without the widgets' application nothing can build a window: Qt would abort the process
+// at its first font. The commands that open forms then fail as a mistake of their line,
+// naming --session, and any other window a script opens ends the run with that error.
+// Does nothing when the widgets' application is there.
+void RefuseWindowsWithoutSession(ScriptEngine& engine);
 
 }  // namespace zentra
