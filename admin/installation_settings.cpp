@@ -1,7 +1,7 @@
 #include "admin/installation_settings.h"
 
+#include "application/appl.h"
 #include "builtins/text_utilities.h"
-#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/registry.h"

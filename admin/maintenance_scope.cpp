@@ -1,6 +1,6 @@
 #include "admin/maintenance_scope.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 
 namespace zentra {
 

@@ -3,7 +3,7 @@
 // agents of the application, the running agents, and a stored agent of OV_AGENT loaded on
 // its first command.
 
-#include "core/appl_services.h"
+#include "application/appl_services.h"
 
 #include <QList>
 #include <QString>

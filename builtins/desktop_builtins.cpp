@@ -1,11 +1,11 @@
 #include "builtins/desktop_builtins.h"
 
+#include "application/appl.h"
+#include "application/appl_hook_ports.h"
 #include "builtins/coded_numbers.h"
 #include "builtins/form_access.h"
 #include "builtins/ini_files.h"
 #include "builtins/os_builtins.h"
-#include "core/appl.h"
-#include "core/appl_hook_ports.h"
 #include "core/gui_mode.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

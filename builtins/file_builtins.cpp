@@ -1,11 +1,11 @@
 #include "builtins/file_builtins.h"
 
+#include "application/appl.h"
 #include "builtins/excel_export.h"
 #include "builtins/ini_files.h"
 #include "builtins/office_arguments.h"
 #include "builtins/office_servers.h"
 #include "builtins/os_builtins.h"
-#include "core/appl.h"
 #include "office/zip_package.h"
 #include "platform/base/codepage.h"
 #include "platform/base/path_resolver.h"

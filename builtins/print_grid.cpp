@@ -1,10 +1,10 @@
 #include "builtins/print_grid.h"
 
+#include "application/appl.h"
+#include "application/appl_hook_ports.h"
 #include "builtins/form_access.h"
 #include "controls/dlist.h"
 #include "controls/grid_print.h"
-#include "core/appl.h"
-#include "core/appl_hook_ports.h"
 #include "core/gui_mode.h"
 #include "core/zthread.h"
 #include "forms/dform.h"

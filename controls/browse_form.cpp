@@ -1,7 +1,7 @@
 #include "controls/browse_form.h"
 
+#include "application/appl_services.h"
 #include "controls/element_browser.h"
-#include "core/appl_services.h"
 #include "core/form_dock.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"

@@ -2,8 +2,8 @@
 
 #include "agents/agent.h"
 #include "agents/agent_messages.h"
+#include "application/appl.h"
 #include "comm/command.h"
-#include "core/appl.h"
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"

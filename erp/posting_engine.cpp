@@ -1,7 +1,7 @@
 #include "erp/posting_engine.h"
 
 #include "agents/service_queries.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/erp_switches.h"
 #include "core/gui_mode.h"
 #include "core/zserver.h"

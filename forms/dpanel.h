@@ -5,7 +5,7 @@
 // larger than itself (TBrowseBar) and shows several records at once when its fields sit on
 // record lines.
 
-#include "core/appl_hook_ports.h"
+#include "application/appl_hook_ports.h"
 #include "forms/data_group_host.h"
 #include "forms/form_elements.h"
 #include "forms/panel1.h"

@@ -1,6 +1,6 @@
 #include "forms/field_interaction.h"
 
-#include "core/appl_hook_ports.h"
+#include "application/appl_hook_ports.h"
 #include "core/appl_settings.h"
 #include "core/user_interaction.h"
 #include "forms/data_panel.h"

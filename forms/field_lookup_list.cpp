@@ -1,6 +1,6 @@
 #include "forms/field_lookup_list.h"
 
-#include "core/appl_hook_ports.h"
+#include "application/appl_hook_ports.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"

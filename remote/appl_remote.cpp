@@ -1,9 +1,9 @@
 #include "remote/appl_remote.h"
 
+#include "application/appl.h"
 #include "comm/command.h"
 #include "comm/command_codec.h"
 #include "comm/send_command.h"
-#include "core/appl.h"
 #include "core/application_start_up.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"

@@ -1,6 +1,6 @@
 #include "remote/appl_remote_settings.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 
 namespace zentra {

@@ -1,7 +1,7 @@
 #include "shell/appl_hook.h"
 
-#include "core/appl.h"
-#include "core/appl_hook_ports.h"
+#include "application/appl.h"
+#include "application/appl_hook_ports.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/ui/app_hook.h"

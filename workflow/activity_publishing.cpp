@@ -3,7 +3,7 @@
 #include "agents/agent.h"
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/upgrade_running.h"
 
 #include <QRegularExpression>

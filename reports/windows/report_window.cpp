@@ -1,6 +1,6 @@
 #include "reports/windows/report_window.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

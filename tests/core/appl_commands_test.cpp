@@ -1,8 +1,8 @@
 // The application object's side of received commands: the maintenance flag, failures
 // turned into no reply, the single start of the remote service, the running agents.
 
-#include "core/appl.h"
-#include "core/appl_commands.h"
+#include "application/appl.h"
+#include "application/appl_commands.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"

@@ -3,7 +3,7 @@
 // installation folder, and fakes of the services of the layers above core that write
 // each call into one event list together with the trace lines.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

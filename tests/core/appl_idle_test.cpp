@@ -1,10 +1,10 @@
 // The idle handler's poll, Print Screen copy and pending message; the refresh of browse
 // forms; the Word and Excel servers; the hand-over of the station.
 
-#include "core/appl.h"
-#include "core/appl_commands.h"
-#include "core/appl_idle.h"
-#include "core/appl_office.h"
+#include "application/appl.h"
+#include "application/appl_commands.h"
+#include "application/appl_idle.h"
+#include "application/appl_office.h"
 #include "core/parameters_row_source.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -1,4 +1,4 @@
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/day_number.h"

@@ -4,9 +4,9 @@
 // cleared when the window cannot give it; an item on the top form's menu runs with that form
 // as its calling form, though the form shows the hook through a view of its own.
 
-#include "core/appl.h"
-#include "core/appl_hook_ports.h"
-#include "core/menu_click.h"
+#include "application/appl.h"
+#include "application/appl_hook_ports.h"
+#include "application/menu_click.h"
 #include "core/menu_item.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"

@@ -1,8 +1,8 @@
 // Required and optional service slots: what a start finds missing and what a call that
 // finds a slot empty traces.
 
-#include "core/appl.h"
-#include "core/service_slot.h"
+#include "application/appl.h"
+#include "application/service_slot.h"
 
 #include <gtest/gtest.h>
 

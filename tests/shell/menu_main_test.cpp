@@ -3,7 +3,7 @@
 // action map's captions and commands reaching the "new" drop-down, and clicks that run
 // the items' commands.
 
-#include "core/appl_hook_ports.h"
+#include "application/appl_hook_ports.h"
 #include "core/menu_item.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"

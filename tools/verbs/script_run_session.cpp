@@ -1,6 +1,6 @@
 #include "tools/verbs/script_run_session.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

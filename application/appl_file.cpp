@@ -1,7 +1,7 @@
 // The application object's side of the application file: where it lies, when it is
 // read and written, and the reserved column names of the Oracle dialect.
 
-#include "core/appl.h"
+#include "application/appl.h"
 
 #include "core/zserver.h"
 #include "core/zthread.h"

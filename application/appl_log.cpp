@@ -1,7 +1,7 @@
 // The application object's diagnostics: the daily log, exception entries, the
 // transaction file and the memory counters.
 
-#include "core/appl.h"
+#include "application/appl.h"
 
 #include "core/log_scrubber.h"
 #include "core/zserver.h"

@@ -1,6 +1,6 @@
-#include "core/appl_commands.h"
+#include "application/appl_commands.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"

@@ -1,6 +1,6 @@
-#include "core/appl_office.h"
+#include "application/appl_office.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 
 #include <memory>
 

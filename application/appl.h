@@ -1,13 +1,15 @@
 #pragma once
-// TDAppl: the application object, one per process. It owns the installed applications,
-// the session contexts, the logs and the settings every layer reads.
+// TDAppl: the application object, one per process. It is the process's context
+// (core/process_context.h: the installed applications, the registry, the resource
+// switches) and adds the start and end of the roles, the main window and session, the
+// logs, the login, the settings and the service slots the layers below it fill.
 
-#include "core/appl_office.h"
-#include "core/appl_services.h"
+#include "application/appl_office.h"
+#include "application/appl_services.h"
+#include "application/login_state.h"
 #include "core/appl_settings.h"
-#include "core/login_state.h"
 #include "core/macro_recorder.h"
-#include "platform/base/registry.h"
+#include "core/process_context.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -33,10 +35,10 @@ class TOfficeServer;
 class TZServer;
 class TZThread;
 
-class TDAppl {
+class TDAppl : public ProcessContext {
 public:
     TDAppl();
-    ~TDAppl();
+    ~TDAppl() override;
     TDAppl(const TDAppl&) = delete;
     TDAppl& operator=(const TDAppl&) = delete;
 
@@ -73,35 +75,15 @@ public:
     // The script command text run last; written after "comm=" in exception entries.
     void SetRunCommandText(const QString& text);
     QString RunCommandText() const;
-    // Number of session contexts in the pool ("threads=" of trace lines).
-    std::atomic<int> PoolCount{0};
 
     // The daily log's file name for a day: zentra<d>.<m>.<yyyy>.log.
     static QString DailyLogFileName(const QDate& day);
     // Real path of <resources>/BACKUP (the resource folder of the main session's application).
     QString BackupFolder() const;
-    // The clock of the logs (tests set it to cross midnight).
-    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
-
-    // --- Resource files ---
-    // Set at start-up, cleared at login for a user who is not an administrator: resource
-    // streams are written back to their files only while it is set (or under AGENTS).
-    std::atomic<bool> ResourceSavePermission{false};
-    // Handle of the resource stream opened last; -1 when none is open.
-    std::atomic<int> OpenResourceHandle{-1};
-    // Forms are built without their user interface; resources come from the resources folder.
-    std::atomic<bool> HelpMode{false};
-
-    // Guards the session pool, the lookup of installed applications and every write of
-    // the daily log and the transaction file.
-    std::recursive_mutex PoolLock;
 
     // --- Roles and start-up ---
     // What higher layers provide; see ApplServices.
     ApplServices Services;
-    // Who answers the questions core and storage ask (core/user_interaction.h); none: a
-    // process without anyone to ask.
-    std::shared_ptr<UserInteraction> User;
     // The role chosen by the command-line arguments (without the program name): none
     // (no argument), "__SERVER", "INSTALL_CLIENT" / "INSTALL_DEMO_CLIENT" /
     // "INSTALL_SERVER" with the application's name, or an application name (a client).
@@ -127,18 +109,14 @@ public:
 
     bool ServerRole = false;
     bool ClientRole = false;
-    bool DemoApplication = false;
-    // Panels scroll on the mouse wheel only while it is set (modal dialogs clear it).
-    bool WheelScrolling = true;
     // Set by the session start-up's login.
     LoginState Login;
     QString UserMenuFileName;
     // Set while the server's database upgrade runs: received commands are ignored.
     std::atomic<bool> Maintenance{false};
-    // How received commands run and the remote service starts (core/appl_commands.h).
+    // How received commands run and the remote service starts (application/appl_commands.h).
     std::shared_ptr<ApplCommandSide> CommandSide;
     double DateValue = 0;  // what "SYSDATE" in a query text stands for
-    QString TempFolder;    // the system's temporary folder (at most 100 characters)
     // Machine positions of the user, counted while the tool bars are prepared.
     int MachinePositionCount = 0;
     // The user's task form; the tool bars may name another.
@@ -188,6 +166,8 @@ public:
     void TerminateSession(TZThread& context);
     void CloseAllPages();
     void ShutDown(TZThread& context);
+    // A session whose connection did not open: the message to the user, then the end.
+    void SessionEntryFailed(const QString& key, const QString& text) override;
     // Handlers of the published events.
     void OpenMyStatus();
     void OpenMyProcedures();
@@ -213,22 +193,8 @@ public:
     void LoadApplications(const QString& name);
     // A new installed application, prepared by the PrepareApplication service when it is set.
     TZServer* AddServer(const QString& name);
-    // Case-insensitive, under the pool lock; the first match wins.
-    TZServer* FindServer(const QString& name);
-    TZThread* FindServerContext(const QString& name);
-    int ServerCount() const { return int(m_servers.size()); }
-    TZServer* Server(int index) const { return m_servers.at(std::size_t(index)).get(); }
     // The main session context: the main context of the first installed application.
     TZThread* MainContext = nullptr;
-    // This computer's IP address text, stored by the session start-up's configuration.
-    QString LocalIP;
-
-    // With a value name: that one value of the application's key ("" when missing).
-    // Without: the full read into `context`, its application and this object.
-    QString ReadRegistryConfig(const QString& keyName, const QString& valueName, bool withServerValues,
-                               TZThread* context);
-    void WriteRegistryConfig(bool allValues, TZThread* context);
-    RegistryStore Registry;
 
     // --- Session start-up and login ---
     // The whole start-up of the main session context: configuration, database, agents,
@@ -251,7 +217,7 @@ public:
     // The action recorder: while it records, the hook hands it the key and mouse messages.
     TMacroRecorder Macro;
     // What the menu click dispatcher leaves for the command it runs and for later ones: the
-    // last clicked item, the pending step and the pending mail (core/menu_click.h makes it).
+    // last clicked item, the pending step and the pending mail (application/menu_click.h makes it).
     std::shared_ptr<MenuClickState> MenuClicks;
     // The Word and Excel servers every Word and Excel built-in of the process shares.
     OfficeServers Office;
@@ -278,7 +244,6 @@ private:
     // The daily log as the process's log sink (platform/base/log_sink.h), registered while
     // the object lives.
     std::unique_ptr<LogSink> m_logSink;
-    std::vector<std::unique_ptr<TZServer>> m_servers;
 
     mutable std::mutex m_stateMutex;  // the fields below, read from any thread
     std::function<void(const QString&)> m_traceMemo;

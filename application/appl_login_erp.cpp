@@ -2,7 +2,7 @@
 // (SelectWorkDB, also the script built-in of that name), or the company and accounting
 // year of the VUDOVUD schema. Both write the choice into the main window's caption.
 
-#include "core/appl.h"
+#include "application/appl.h"
 
 #include "core/erp_switches.h"
 #include "core/gui_mode.h"

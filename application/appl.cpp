@@ -1,4 +1,4 @@
-#include "core/appl.h"
+#include "application/appl.h"
 
 #include "core/local_ip.h"
 #include "core/zserver.h"
@@ -77,20 +77,12 @@ void TDAppl::LoadApplications(const QString& name)
     }
 }
 
-TZServer* TDAppl::FindServer(const QString& name)
+void TDAppl::SessionEntryFailed(const QString& key, const QString& text)
 {
-    const QString wanted = name.toUpper();
-    std::lock_guard lock(PoolLock);
-    for (const auto& server : m_servers)
-        if (server->Name.toUpper() == wanted)
-            return server.get();
-    return nullptr;
-}
-
-TZThread* TDAppl::FindServerContext(const QString& name)
-{
-    TZServer* server = FindServer(name);
-    return server ? server->MainContext.get() : nullptr;
+    if (Services.ShowUserMessage)
+        Services.ShowUserMessage(key, text);
+    if (Services.EndApplication)
+        Services.EndApplication();
 }
 
 }  // namespace zentra

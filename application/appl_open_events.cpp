@@ -1,7 +1,7 @@
 // The handlers of the application object's published "open" events: each opens its
 // run-time form once (a second call brings it to the front).
 
-#include "core/appl.h"
+#include "application/appl.h"
 
 #include "core/zthread.h"
 

@@ -4,7 +4,7 @@
 // into the login dialog is the user's try: after a refusal the user reads why and types
 // again, and a cancelled dialog lets the refusal stand.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
 

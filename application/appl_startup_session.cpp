@@ -3,9 +3,9 @@
 // dialog-free login or the server role's own login), logged in, and the ERP company and
 // year chosen. Each step writes its numbered progress trace while the debug log is on.
 
-#include "core/appl.h"
+#include "application/appl.h"
 
-#include "core/appl_commands.h"
+#include "application/appl_commands.h"
 #include "core/appl_users.h"
 #include "core/application_start_up.h"
 #include "core/erp_switches.h"

@@ -2,9 +2,9 @@
 // read at every session start, the start-up services, the end of the session and the
 // release of everything it holds.
 
-#include "core/appl.h"
+#include "application/appl.h"
 
-#include "core/appl_commands.h"
+#include "application/appl_commands.h"
 #include "core/gui_mode.h"
 #include "core/local_ip.h"
 #include "core/server_accounts.h"

@@ -1,7 +1,7 @@
-#include "core/menu_click.h"
+#include "application/menu_click.h"
 
-#include "core/appl.h"
-#include "core/appl_hook_ports.h"
+#include "application/appl.h"
+#include "application/appl_hook_ports.h"
 #include "core/menu_item.h"
 #include "core/zthread.h"
 #include "platform/ui/com_controls.h"

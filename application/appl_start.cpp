@@ -2,10 +2,10 @@
 // defaults, a client's screens and the first activation of its main window. Each step
 // writes its numbered progress trace while the debug log is on.
 
-#include "core/appl.h"
+#include "application/appl.h"
 
+#include "application/station.h"
 #include "core/gui_mode.h"
-#include "core/station.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"

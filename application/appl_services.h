@@ -2,14 +2,14 @@
 // The services the application object asks of higher layers. Core cannot include them, so
 // each layer's implementation is registered here at start-up by the program body's one
 // composition root (RegisterAllServices in app/start_application.h). Each slot says
-// where it is declared whether the start needs it (core/service_slot.h): a required slot
+// where it is declared whether the start needs it (application/service_slot.h): a required slot
 // left empty stops the program's start with its name; an optional one names the layer
 // that will fill it, and a call that finds it empty traces "<routine>: <service> is not
 // available until <layer> exists" and goes on as if it had done nothing.
 
+#include "application/service_slot.h"
 #include "core/appl_settings.h"
 #include "core/result_row.h"
-#include "core/service_slot.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "core/appl_inspector.h"
+#include "application/appl_inspector.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 
