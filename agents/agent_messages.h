@@ -2,8 +2,8 @@
 // Agent messages: the "agent_execute" command that carries one action to an agent, how it
 // is addressed and sent, the replies without a message number, and pop-ups to a caller.
 
-#include "application/appl_commands.h"
 #include "comm/command.h"
+#include "comm/command_reply.h"
 
 #include <QString>
 #include <QStringList>

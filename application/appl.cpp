@@ -41,6 +41,10 @@ TDAppl::~TDAppl()
     ClearLogSink(m_logSink.get());
     TDAppl* self = this;
     s_instance.compare_exchange_strong(self, nullptr);
+    // The closed main window, then the installed applications with their sessions, go
+    // before the main window, the service slots and the log that they may still use.
+    m_closedMainForm.reset();
+    m_servers.clear();
 }
 
 TDAppl* TDAppl::Instance()

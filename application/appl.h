@@ -112,8 +112,6 @@ public:
     // Set by the session start-up's login.
     LoginState Login;
     QString UserMenuFileName;
-    // Set while the server's database upgrade runs: received commands are ignored.
-    std::atomic<bool> Maintenance{false};
     // How received commands run and the remote service starts (application/appl_commands.h).
     std::shared_ptr<ApplCommandSide> CommandSide;
     double DateValue = 0;  // what "SYSDATE" in a query text stands for
@@ -130,8 +128,7 @@ public:
     // Set by a script's "create a new version" before it closes a form; the close reads it.
     bool NewVersionRequested = false;
 
-    // --- Application file and settings ---
-    ApplSettings Settings;
+    // --- Application file and settings (the settings themselves: ProcessContext) ---
     QString ApplicationFileName;  // "ZENTRA.APL" once the main window is prepared
     // The file's path in the main application's resource folder itself.
     QString ApplicationFilePath() const;

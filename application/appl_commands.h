@@ -1,11 +1,13 @@
 #pragma once
 // The command side of the application object: executing received commands (on the remote
 // service's threads, sent in process, from the idle poll) and the start of the remote
-// service. Commands, agents and the remote service live in layers above core; they
-// register their work here at start-up. Core keeps what is the application object's own:
+// service. Commands, agents and the remote service live in layers below the application;
+// they register their work here at start-up. It keeps what is the application object's own:
 // nothing runs while the maintenance flag is set, the remote service starts once and with
 // the main session context, and a failure is logged and turns into no reply. Every path
 // of a command passes here once.
+
+#include "comm/command_reply.h"
 
 #include <QString>
 
@@ -20,9 +22,6 @@ class TCommand;
 class TDAppl;
 class TZServer;
 class TZThread;
-
-// A reply command, made and freed by the command layer.
-using CommandReply = std::shared_ptr<TCommand>;
 
 struct ApplCommandServices {
     // Runs one received command by its kind ("agent_execute", "update_info",

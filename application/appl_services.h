@@ -1,12 +1,13 @@
 #pragma once
-// The services the application object asks of higher layers. Core cannot include them, so
-// each layer's implementation is registered here at start-up by the program body's one
+// The services the application object asks of the layers below it. Until it calls them
+// directly, each layer's implementation is registered here at start-up by the program body's one
 // composition root (RegisterAllServices in app/start_application.h). Each slot says
 // where it is declared whether the start needs it (application/service_slot.h): a required slot
 // left empty stops the program's start with its name; an optional one names the layer
 // that will fill it, and a call that finds it empty traces "<routine>: <service> is not
 // available until <layer> exists" and goes on as if it had done nothing.
 
+#include "agents/agent_spec.h"
 #include "application/service_slot.h"
 #include "core/appl_settings.h"
 #include "core/result_row.h"
@@ -72,15 +73,6 @@ public:
     // The keys of the user's positions marked as machines, collected when the tool bars
     // were built for the user.
     virtual QStringList MachinePositionKeys() const { return {}; }
-};
-
-// An agent the application object creates: kind (2 server, 1 terminal, 5 scheduler or
-// planner), name, id, and whether its variables are stored in OV_STATUS.
-struct AgentSpec {
-    int Kind = 0;
-    QString Name;
-    QString Id;
-    bool Persistent = false;
 };
 
 struct ApplServices : RequiredSlots {

@@ -1,9 +1,9 @@
 #include "application/menu_click.h"
 
 #include "application/appl.h"
-#include "application/appl_hook_ports.h"
 #include "core/menu_item.h"
 #include "core/zthread.h"
+#include "forms/hook_ports.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/forms.h"
 

@@ -1,7 +1,6 @@
 #include "builtins/desktop_builtins.h"
 
 #include "application/appl.h"
-#include "application/appl_hook_ports.h"
 #include "builtins/coded_numbers.h"
 #include "builtins/form_access.h"
 #include "builtins/ini_files.h"
@@ -14,6 +13,7 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
+#include "forms/hook_ports.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/application.h"

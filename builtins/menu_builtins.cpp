@@ -4,7 +4,6 @@
 #include "script/call_session.h"
 
 #include "application/appl.h"
-#include "application/appl_hook_ports.h"
 #include "application/menu_click.h"
 #include "builtins/form_access.h"
 #include "controls/element_nav.h"
@@ -18,6 +17,7 @@
 #include "forms/dform.h"
 #include "forms/form_config_window.h"
 #include "forms/form_runtime.h"
+#include "forms/hook_ports.h"
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"

@@ -1,6 +1,5 @@
 #include "controls/browse_form.h"
 
-#include "application/appl_services.h"
 #include "controls/element_browser.h"
 #include "core/form_dock.h"
 #include "forms/dform.h"

@@ -6,6 +6,7 @@
 // context and more; core and the subsystems reach the context, never the application
 // object. There is one per process, or none (tools and tests of a lower layer run without).
 
+#include "core/appl_settings.h"
 #include "platform/base/registry.h"
 
 #include <QDateTime>
@@ -55,6 +56,11 @@ public:
     RegistryStore Registry;
     // The installed application is the demo (registry value "ISDEMOAPPLICATION").
     bool DemoApplication = false;
+
+    // The application settings every layer reads (the application file's content).
+    ApplSettings Settings;
+    // Set while the server's database upgrade runs: received commands are ignored.
+    std::atomic<bool> Maintenance{false};
 
     // --- Resource files ---
     // Set at start-up, cleared at login for a user who is not an administrator: resource

@@ -2,8 +2,8 @@
 
 #include "agents/agent_messages.h"
 #include "agents/service_queries.h"
-#include "application/appl.h"
 #include "comm/command.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "documents/document_store.h"
@@ -74,7 +74,7 @@ bool isBookkeeping(const QString& field)
 FormSaveLimits limitsOf(const TZServer& application)
 {
     FormSaveLimits limits;
-    if (TDAppl* appl = TDAppl::Instance()) {
+    if (ProcessContext* appl = ProcessContext::Instance()) {
         const SettingsReader read(*appl, application.RegistryKeyName);
         read.number("SAVEFORM_MAX_ROWS", limits.rows);
         read.number("SAVEFORM_MAX_BYTES", limits.bytes);

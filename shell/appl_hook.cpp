@@ -1,9 +1,9 @@
 #include "shell/appl_hook.h"
 
 #include "application/appl.h"
-#include "application/appl_hook_ports.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "forms/hook_ports.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
 

@@ -5,8 +5,8 @@
 // agent. Parameter 5 is "1000" as readers expect; a reply with more groups names their
 // real count, so that a long list reaches its reader whole instead of cut at 1000.
 
-#include "application/appl_commands.h"
 #include "comm/command.h"
+#include "comm/command_reply.h"
 
 #include <QString>
 #include <QStringList>

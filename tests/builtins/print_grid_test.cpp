@@ -153,7 +153,7 @@ TEST_F(PrintGridTest, FailuresLeaveNothingBehind)
 }  // namespace zentra
 
 #include "application/appl.h"
-#include "application/appl_hook_ports.h"
+#include "forms/hook_ports.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/grids.h"
 #include "tests/builtins/general_fixture.h"

@@ -8,7 +8,7 @@
 #include "platform/ui/application.h"
 #include "shell/appl_hook.h"
 #include "shell/shared_dialogs.h"
-#include "tests/core/hook_fixtures.h"
+#include "tests/application/hook_fixtures.h"
 
 #include <QApplication>
 #include <QKeyEvent>

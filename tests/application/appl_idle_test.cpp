@@ -10,7 +10,7 @@
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/application.h"
-#include "tests/core/hook_fixtures.h"
+#include "tests/application/hook_fixtures.h"
 
 #include <QDir>
 #include <QFile>

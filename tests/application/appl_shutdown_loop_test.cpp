@@ -2,7 +2,7 @@
 // does: the window is closed at once but freed only with the application object, never
 // under its own close.
 
-#include "tests/core/appl_fakes.h"
+#include "tests/application/appl_fakes.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -3,7 +3,7 @@
 // data-entry fields with tab numbers on a data-group panel, a list grid on the same
 // panel and a command button, each with the view the hook reads.
 
-#include "application/appl_hook_ports.h"
+#include "forms/hook_ports.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"

@@ -9,7 +9,7 @@
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
 #include "platform/ui/dialogs.h"
-#include "tests/core/appl_fakes.h"
+#include "tests/application/appl_fakes.h"
 
 namespace zentra::test {
 namespace {

@@ -1,6 +1,6 @@
 // The roles of the command line and the order of a client's start-up steps.
 
-#include "tests/core/appl_fakes.h"
+#include "tests/application/appl_fakes.h"
 
 #include <QRegularExpression>
 

@@ -3,7 +3,7 @@
 
 #include "core/local_ip.h"
 #include "core/server_accounts.h"
-#include "tests/core/appl_fakes.h"
+#include "tests/application/appl_fakes.h"
 
 namespace zentra::test {
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
 // What the application's message hook and its services need of the run-time forms. The
-// form runtime lives above core: its form, data-group panel, data-entry field, list grid
-// and command button classes implement these views next to their platform/ui classes,
-// and the hook finds them on the controls it meets with dynamic_cast.
+// application sits above the form runtime, so the views are declared here: its form,
+// data-group panel, data-entry field, list grid and command button classes implement them
+// next to their platform/ui classes, and the hook finds them on the controls it meets with
+// dynamic_cast.
 
 #include <QString>
 

@@ -5,10 +5,10 @@
 // as its calling form, though the form shows the hook through a view of its own.
 
 #include "application/appl.h"
-#include "application/appl_hook_ports.h"
 #include "application/menu_click.h"
 #include "core/menu_item.h"
 #include "core/zthread.h"
+#include "forms/hook_ports.h"
 #include "platform/base/exception.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/forms.h"
