@@ -1,7 +1,7 @@
 #include "admin/installation_settings.h"
 
 #include "builtins/text_utilities.h"
-#include "core/appl.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/registry.h"
@@ -44,10 +44,10 @@ QString ClientSettingsRefusal(const InstallationSettings& s)
     return {};
 }
 
-InstallationSettings ReadInstallationSettings(TDAppl& appl, TZThread& session, bool server)
+InstallationSettings ReadInstallationSettings(ProcessContext& process, TZThread& session, bool server)
 {
     TZServer& application = *session.Application;
-    appl.ReadRegistryConfig(application.RegistryKeyName, QString(), server, &session);
+    process.ReadRegistryConfig(application.RegistryKeyName, QString(), server, &session);
     InstallationSettings s;
     s.serverMachine = application.ServerAddress;
     s.port = orDefault(application.ServerPort, QStringLiteral("8091"));
@@ -59,13 +59,13 @@ InstallationSettings ReadInstallationSettings(TDAppl& appl, TZThread& session, b
         s.documentsFolder = orDefault(application.DocumentsFolder, application.InstalledFolder);
         s.dbConnection = application.DbConnection;
         s.dbPrepared = application.DbPrepared;
-        s.installationMail =
-            appl.ReadRegistryConfig(application.RegistryKeyName, QStringLiteral("Installation_Mail"), true, &session);
+        s.installationMail = process.ReadRegistryConfig(application.RegistryKeyName,
+                                                        QStringLiteral("Installation_Mail"), true, &session);
     }
     return s;
 }
 
-void WriteInstallationSettings(TDAppl& appl, TZThread& session, const InstallationSettings& s, bool server)
+void WriteInstallationSettings(ProcessContext& process, TZThread& session, const InstallationSettings& s, bool server)
 {
     TZServer& application = *session.Application;
     application.ServerAddress = s.serverMachine.trimmed();
@@ -81,25 +81,25 @@ void WriteInstallationSettings(TDAppl& appl, TZThread& session, const Installati
         session.DialogFreeLogin = s.activeDirectory;
         session.DialogFreeLoginName = s.userName;
     }
-    appl.WriteRegistryConfig(server, &session);
+    process.WriteRegistryConfig(server, &session);
     if (server) {
-        RegistryKey key(appl.Registry, kApplicationsKey + application.RegistryKeyName + QLatin1Char('\\'), true);
+        RegistryKey key(process.Registry, kApplicationsKey + application.RegistryKeyName + QLatin1Char('\\'), true);
         key.WriteString(QStringLiteral("Installation_Mail"), s.installationMail.trimmed());
         key.Close();
     }
 }
 
-void InstallDemoClient(TDAppl& appl, TZThread& session)
+void InstallDemoClient(ProcessContext& process, TZThread& session)
 {
     TZServer& application = *session.Application;
-    appl.ReadRegistryConfig(application.RegistryKeyName, QString(), false, &session);
+    process.ReadRegistryConfig(application.RegistryKeyName, QString(), false, &session);
     application.ServerPort = kDemoClientPort;
     session.Language = QStringLiteral("ENGLISH");
     session.DialogFreeLogin = QStringLiteral("NO");
     application.ServerAddress = kDemoServerAddress;
-    appl.DemoApplication = true;
+    process.DemoApplication = true;
     // A client keeps no database: nothing of a server's goes to its key.
-    appl.WriteRegistryConfig(false, &session);
+    process.WriteRegistryConfig(false, &session);
 }
 
 }  // namespace zentra

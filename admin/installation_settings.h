@@ -11,7 +11,7 @@
 
 namespace zentra {
 
-class TDAppl;
+class ProcessContext;
 class TZThread;
 
 struct InstallationSettings {
@@ -39,13 +39,14 @@ QString ClientSettingsRefusal(const InstallationSettings& settings);
 // The application's values read from the registry into the session and its application,
 // with the defaults of empty ones (port "8091", language "ENGLISH", Active Directory "NO",
 // documents folder the installed folder).
-InstallationSettings ReadInstallationSettings(TDAppl& appl, TZThread& session, bool server);
+InstallationSettings ReadInstallationSettings(ProcessContext& process, TZThread& session, bool server);
 // The values stored into the session and its application and written to the registry;
 // a server's always without Active Directory.
-void WriteInstallationSettings(TDAppl& appl, TZThread& session, const InstallationSettings& settings, bool server);
+void WriteInstallationSettings(ProcessContext& process, TZThread& session, const InstallationSettings& settings,
+                               bool server);
 
 // The demo client's installation, without a window: port 8093, English, no Active
 // Directory, the demo server's address and the demo flag.
-void InstallDemoClient(TDAppl& appl, TZThread& session);
+void InstallDemoClient(ProcessContext& process, TZThread& session);
 
 }  // namespace zentra

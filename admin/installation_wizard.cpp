@@ -1,7 +1,7 @@
 #include "admin/installation_wizard.h"
 
 #include "admin/connection_text.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -19,6 +19,8 @@ class QLineEdit;
 
 namespace zentra {
 
+class TDAppl;
+
 class InstallationWizard : public QDialog {
 public:
     InstallationWizard(TDAppl& appl, TZThread& session, QString role, QWidget* parent = nullptr);

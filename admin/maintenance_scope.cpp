@@ -1,16 +1,18 @@
 #include "admin/maintenance_scope.h"
 
-#include "core/appl.h"
+#include "core/process_context.h"
 
 namespace zentra {
 
-MaintenanceScope::MaintenanceScope(TDAppl& appl) : m_appl(appl), m_previous(appl.Maintenance.exchange(true)) {}
+MaintenanceScope::MaintenanceScope(ProcessContext& process)
+    : m_process(process), m_previous(process.Maintenance.exchange(true))
+{}
 
 MaintenanceScope::~MaintenanceScope()
 {
     // A scope inside another (an upgrade run from a longer job) leaves the outer one's
     // maintenance standing.
-    m_appl.Maintenance.store(m_previous);
+    m_process.Maintenance.store(m_previous);
 }
 
 }  // namespace zentra

@@ -1,5 +1,5 @@
 #pragma once
-// Holds the application object in maintenance while it lives: received commands are not
+// Holds the process in maintenance while it lives: received commands are not
 // executed (here or from other computers) and the scheduler skips its runs, so nothing
 // touches tables that are being altered. This is the one flag for that purpose; the way
 // out, an exception included, puts it back as it was, so a failed job never leaves the
@@ -7,17 +7,17 @@
 
 namespace zentra {
 
-class TDAppl;
+class ProcessContext;
 
 class MaintenanceScope {
 public:
-    explicit MaintenanceScope(TDAppl& appl);
+    explicit MaintenanceScope(ProcessContext& process);
     ~MaintenanceScope();
     MaintenanceScope(const MaintenanceScope&) = delete;
     MaintenanceScope& operator=(const MaintenanceScope&) = delete;
 
 private:
-    TDAppl& m_appl;
+    ProcessContext& m_process;
     bool m_previous;
 };
 

@@ -2,7 +2,7 @@
 
 #include "admin/installation_settings.h"
 #include "admin/project_folders.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -2,9 +2,9 @@
 
 #include "admin/maintenance_scope.h"
 #include "agents/agent_messages.h"
+#include "application/appl.h"
 #include "comm/command.h"
 #include "comm/send_command.h"
-#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"

@@ -7,7 +7,7 @@
 // empty (never stored), the ID of its OV_STATUS row (stored, unchanged), or "*" / "*<ID>"
 // (changed).
 
-#include "core/appl_commands.h"
+#include "comm/command_reply.h"
 #include "script/host.h"
 
 #include <QByteArray>

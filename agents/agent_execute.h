@@ -7,8 +7,8 @@
 // reason: a sender is never told "ok" for work that was not done.
 
 #include "agents/action_table.h"
+#include "application/appl_commands.h"
 #include "comm/command.h"
-#include "core/appl_commands.h"
 #include "remote/request_identity.h"
 
 #include <QString>

@@ -3,7 +3,8 @@
 // agents of the application, the running agents, and a stored agent of OV_AGENT loaded on
 // its first command.
 
-#include "core/appl_services.h"
+#include "agents/agent_spec.h"
+#include "core/result_row.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 // is addressed and sent, the replies without a message number, and pop-ups to a caller.
 
 #include "comm/command.h"
-#include "core/appl_commands.h"
+#include "comm/command_reply.h"
 
 #include <QString>
 #include <QStringList>

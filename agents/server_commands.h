@@ -5,7 +5,7 @@
 // "return_info" is only ever the answer to a request this process sent: one that arrives
 // as a request from another computer is refused.
 
-#include "core/appl_commands.h"
+#include "application/appl_commands.h"
 
 #include <QByteArray>
 

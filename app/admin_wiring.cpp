@@ -6,7 +6,7 @@
 #include "admin/master_data_import.h"
 #include "admin/project_manager.h"
 #include "admin/schema_requests.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "documents/record_lock_clearing.h"

@@ -1,7 +1,7 @@
 #include "app/camera_wiring.h"
 
+#include "application/appl.h"
 #include "builtins/form_access.h"
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "devices/camera_builtins.h"
 #include "devices/camera_frame.h"

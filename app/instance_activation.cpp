@@ -1,6 +1,6 @@
 #include "app/instance_activation.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "platform/base/instance_block.h"
 #include "shell/copy_data.h"
 

@@ -1,6 +1,6 @@
 #include "app/telephony_wiring.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "devices/call_simulator.h"

@@ -1,10 +1,10 @@
 #include "builtins/agent_commands.h"
 
+#include "application/appl.h"
+#include "application/appl_idle.h"
 #include "builtins/form_access.h"
 #include "builtins/table_object_handles.h"
 #include "comm/command.h"
-#include "core/appl.h"
-#include "core/appl_idle.h"
 #include "core/local_ip.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"

@@ -6,7 +6,7 @@
 #include "builtins/table_event_scripts.h"
 #include "builtins/table_object_handles.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"

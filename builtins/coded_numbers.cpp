@@ -1,6 +1,6 @@
 #include "builtins/coded_numbers.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "script/engine.h"

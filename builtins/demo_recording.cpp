@@ -1,9 +1,9 @@
 #include "builtins/demo_recording.h"
 
+#include "application/appl.h"
+#include "application/station.h"
 #include "builtins/form_access.h"
-#include "core/appl.h"
 #include "core/command_text.h"
-#include "core/station.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -1,9 +1,9 @@
 #include "builtins/emb_sql_builtins.h"
 
+#include "application/appl.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/form_access.h"
 #include "builtins/missing_features.h"
-#include "core/appl.h"
 #include "core/command_text.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"

@@ -1,10 +1,10 @@
 #include "builtins/excel_builtins.h"
 
+#include "application/appl.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/excel_export.h"
 #include "builtins/office_arguments.h"
 #include "builtins/office_servers.h"
-#include "core/appl.h"
 #include "core/user_interaction.h"
 #include "office/cell_ref.h"
 #include "office/dataset_export.h"

@@ -5,7 +5,7 @@
 #include "builtins/office_arguments.h"
 #include "builtins/office_servers.h"
 #include "builtins/os_builtins.h"
-#include "core/appl.h"
+#include "core/process_context.h"
 #include "office/zip_package.h"
 #include "platform/base/codepage.h"
 #include "platform/base/path_resolver.h"
@@ -207,8 +207,8 @@ void RegisterFileFunctions(ScriptEngine& engine)
 
 RegistryStore* Registry()
 {
-    TDAppl* appl = TDAppl::Instance();
-    return appl ? &appl->Registry : nullptr;
+    ProcessContext* process = ProcessContext::Instance();
+    return process ? &process->Registry : nullptr;
 }
 
 void DeleteKeyTree(RegistryStore& store, const QString& key)

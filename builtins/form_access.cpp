@@ -1,6 +1,6 @@
 #include "builtins/form_access.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"

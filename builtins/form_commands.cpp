@@ -4,12 +4,12 @@
 
 #include "builtins/form_command_families.h"
 
+#include "application/appl.h"
+#include "application/menu_click.h"
 #include "builtins/form_access.h"
 #include "builtins/missing_features.h"
-#include "core/appl.h"
 #include "core/command_text.h"
 #include "core/gui_mode.h"
-#include "core/menu_click.h"
 #include "core/menu_item.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"

@@ -3,9 +3,9 @@
 
 #include "builtins/form_command_families.h"
 
+#include "application/appl.h"
 #include "builtins/form_access.h"
 #include "builtins/input_form.h"
-#include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
 #include "forms/data_panel.h"

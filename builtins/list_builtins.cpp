@@ -7,13 +7,13 @@
 
 #include "builtins/form_command_families.h"
 
+#include "application/appl.h"
 #include "builtins/excel_export.h"
 #include "builtins/form_access.h"
 #include "builtins/office_servers.h"
 #include "controls/dlist.h"
 #include "controls/list_export.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
 #include "core/gui_mode.h"
 #include "forms/dform.h"
 #include "platform/db/dataset.h"

@@ -5,9 +5,9 @@
 
 #include "builtins/form_command_families.h"
 
+#include "application/appl.h"
 #include "builtins/form_access.h"
 #include "controls/dlist.h"
-#include "core/appl.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"

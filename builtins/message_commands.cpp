@@ -4,10 +4,10 @@
 
 #include "builtins/form_command_families.h"
 
+#include "application/appl.h"
 #include "builtins/form_access.h"
 #include "builtins/input_form.h"
 #include "builtins/system_sound.h"
-#include "core/appl.h"
 #include "forms/dform.h"
 #include "platform/ui/application.h"
 #include "script/builtin_args.h"

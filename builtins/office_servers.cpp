@@ -1,7 +1,7 @@
 #include "builtins/office_servers.h"
 
+#include "application/appl.h"
 #include "builtins/appl_script_host.h"
-#include "core/appl.h"
 #include "office/office_error.h"
 #include "office/xlsx_reader.h"
 #include "office/xlsx_writer.h"

@@ -5,7 +5,7 @@
 // program; "showing" writes the document into the application's TEMP folder and opens
 // it with the user's associated program.
 
-#include "core/appl_office.h"
+#include "application/appl_office.h"
 #include "office/docx_document.h"
 #include "office/pivot_table.h"
 #include "office/workbook.h"

@@ -2,10 +2,10 @@
 
 #include "core/local_ip.h"
 
+#include "application/appl.h"
 #include "builtins/file_builtins.h"
 #include "builtins/ini_files.h"
 #include "builtins/office_servers.h"
-#include "core/appl.h"
 #include "core/local_ip.h"
 #include "core/user_interaction.h"
 #include "office/document_names.h"

@@ -1,11 +1,11 @@
 #include "builtins/script_classes.h"
 
+#include "application/appl.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/chart_script_classes.h"
 #include "builtins/script_canvas.h"
 #include "builtins/table_object_handles.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/com_controls.h"

@@ -4,11 +4,11 @@
 
 #include "builtins/table_object_functions.h"
 
+#include "application/appl.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/script_form_data.h"
 #include "builtins/table_object_handles.h"
 #include "comm/command.h"
-#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception_message.h"

@@ -3,10 +3,10 @@
 // the computer's name, ReloadParameters, SelectWorkDB, SaveResourceToServer, ChangeUserPwd
 // and ChangeTerminalUser.
 
+#include "application/appl.h"
+#include "application/station.h"
 #include "builtins/appl_script_host.h"
-#include "core/appl.h"
 #include "core/appl_users.h"
-#include "core/station.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

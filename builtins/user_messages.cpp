@@ -1,6 +1,6 @@
 #include "builtins/user_messages.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/translations.h"
 #include "core/zthread.h"
 #include "platform/base/log_sink.h"

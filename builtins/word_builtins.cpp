@@ -1,9 +1,9 @@
 #include "builtins/word_builtins.h"
 
+#include "application/appl_office.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/office_arguments.h"
 #include "builtins/office_servers.h"
-#include "core/appl_office.h"
 #include "office/document_names.h"
 #include "office/office_error.h"
 #include "script/builtin_signature_up_to.h"

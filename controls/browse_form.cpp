@@ -1,7 +1,6 @@
 #include "controls/browse_form.h"
 
 #include "controls/element_browser.h"
-#include "core/appl_services.h"
 #include "core/form_dock.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"

@@ -9,10 +9,10 @@
 
 #include "controls/dlist.h"
 
+#include "application/appl.h"
 #include "controls/dlist_events.h"
 #include "controls/list_grid.h"
 #include "controls/list_sql.h"
-#include "core/appl.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"

@@ -1,5 +1,6 @@
 #include "controls/register_controls.h"
 
+#include "application/appl_services.h"
 #include "controls/dlist.h"
 #include "controls/element_browser.h"
 #include "controls/element_component.h"
@@ -11,7 +12,6 @@
 #include "controls/list_drag_drop.h"
 #include "controls/list_grid.h"
 #include "controls/selection_list.h"
-#include "core/appl_services.h"
 #include "forms/dpanel.h"
 #include "forms/form_elements.h"
 #include "forms/form_runtime.h"

@@ -1,13 +1,13 @@
 #include "core/appl_clock.h"
 
-#include "core/appl.h"
+#include "core/process_context.h"
 
 namespace zentra {
 
 QDateTime ApplicationNow()
 {
-    const TDAppl* appl = TDAppl::Instance();
-    return appl && appl->Clock ? appl->Clock() : QDateTime::currentDateTime();
+    const ProcessContext* process = ProcessContext::Instance();
+    return process && process->Clock ? process->Clock() : QDateTime::currentDateTime();
 }
 
 }  // namespace zentra

@@ -1,5 +1,5 @@
 #pragma once
-// The time the application goes by: the application object's clock, which the logs and
+// The time the application goes by: the process context's clock, which the logs and
 // the records it stamps share (tests set it to cross midnight), else the system's.
 
 #include <QDateTime>

@@ -1,6 +1,5 @@
 #include "core/appl_users.h"
 
-#include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"

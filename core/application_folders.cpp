@@ -1,6 +1,6 @@
 #include "core/application_folders.h"
 
-#include "core/appl.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 
@@ -9,15 +9,15 @@ namespace zentra {
 QStringList ApplicationFolders(const TZThread* session)
 {
     QStringList folders;
+    const ProcessContext* process = ProcessContext::Instance();
     const TZServer* application = session ? session->Application : nullptr;
-    if (!application) {
-        TDAppl* appl = TDAppl::Instance();
-        application = appl && appl->MainContext ? appl->MainContext->Application : nullptr;
-    }
+    // Without a session: the first installed application, whose main session the program runs.
+    if (!application && process && process->ServerCount() > 0)
+        application = process->Server(0);
     if (application)
         folders << application->ResourceFolder << application->DocumentsFolder << application->InstalledFolder;
-    if (TDAppl* appl = TDAppl::Instance())
-        folders << appl->TempFolder;
+    if (process)
+        folders << process->TempFolder;
     folders.removeAll(QString());
     return folders;
 }

@@ -7,8 +7,8 @@ namespace zentra {
 
 class TZThread;
 
-// The folders of the session's application (the main session's without one): resources
-// (with "My Edits"), documents, installation, and the application object's temporary folder.
+// The folders of the session's application (the first installed one's without one):
+// resources (with "My Edits"), documents, installation, and the process's temporary folder.
 QStringList ApplicationFolders(const TZThread* session);
 
 }  // namespace zentra

@@ -1,6 +1,6 @@
 #include "core/local_ip.h"
 
-#include "core/appl.h"
+#include "core/process_context.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -11,8 +11,8 @@ namespace zentra {
 
 QString StationIP()
 {
-    const TDAppl* appl = TDAppl::Instance();
-    return appl ? appl->LocalIP : QString();
+    const ProcessContext* process = ProcessContext::Instance();
+    return process ? process->LocalIP : QString();
 }
 
 QString LocalIPText()

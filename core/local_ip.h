@@ -8,7 +8,7 @@ namespace zentra {
 QString LocalIPText();
 
 // The address this computer goes by in requests and records: the one the session start-up
-// stored on the application object (LocalIPText() then); "" in a process without one.
+// stored on the process context (LocalIPText() then); "" in a process without one.
 QString StationIP();
 
 }  // namespace zentra

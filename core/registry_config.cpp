@@ -1,8 +1,8 @@
 #include "core/registry_config.h"
 
-#include "core/appl.h"
 #include "core/erp_switches.h"
 #include "core/log_scrubber.h"
+#include "core/process_context.h"
 #include "core/server_accounts.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -42,19 +42,20 @@ QString ReadRegistrySecret(const RegistryValueSource& key, const QString& name)
     return value;
 }
 
-void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues, TZThread& context, TDAppl& appl)
+void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues, TZThread& context,
+                           ProcessContext& process)
 {
     TZServer& server = *context.Application;
     server.InstalledFolder = key.ReadString(QStringLiteral("INSTALLED"));
     server.ServerAddress = key.ReadString(QStringLiteral("DovaRuzirServer"));
     if (server.ServerAddress.isEmpty())
-        server.ServerAddress = appl.LocalIP;
+        server.ServerAddress = process.LocalIP;
     server.ServerPort = key.ReadString(QStringLiteral("DovaRuzirServerPort"));
     context.Language = key.ReadString(QStringLiteral("LANGUAGE"));
     context.DialogFreeLoginName = key.ReadString(QStringLiteral("NUSERNAME"));
     context.DialogFreeLogin = key.ReadString(QStringLiteral("ACTIVE_DIRECTORY"));
     if (key.ValueExists(QStringLiteral("ISDEMOAPPLICATION")))
-        appl.DemoApplication = key.ReadBool(QStringLiteral("ISDEMOAPPLICATION"));
+        process.DemoApplication = key.ReadBool(QStringLiteral("ISDEMOAPPLICATION"));
     ErpSwitches& erp = server.State<ErpSwitches>();
     erp.UseErpCompanyWindow = key.ReadString(QStringLiteral("extr_UseRudazUva")) == QLatin1String("1");
     if (erp.UseErpCompanyWindow)
@@ -77,8 +78,8 @@ void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues
     }
 }
 
-QString TDAppl::ReadRegistryConfig(const QString& keyName, const QString& valueName, bool withServerValues,
-                                   TZThread* context)
+QString ProcessContext::ReadRegistryConfig(const QString& keyName, const QString& valueName, bool withServerValues,
+                                           TZThread* context)
 {
     if (!valueName.isEmpty()) {
         if (keyName.isEmpty())
@@ -100,7 +101,7 @@ QString TDAppl::ReadRegistryConfig(const QString& keyName, const QString& valueN
     return {};
 }
 
-void TDAppl::WriteRegistryConfig(bool allValues, TZThread* context)
+void ProcessContext::WriteRegistryConfig(bool allValues, TZThread* context)
 {
     if (!context || !context->Application || context->Application->RegistryKeyName.isEmpty())
         return;

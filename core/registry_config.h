@@ -6,7 +6,7 @@
 
 namespace zentra {
 
-class TDAppl;
+class ProcessContext;
 class TZThread;
 
 // What the configuration read needs of an open key.
@@ -23,6 +23,7 @@ QString ReadRegistrySecret(const RegistryValueSource& key, const QString& name);
 
 // The full read: the client values, then with `withServerValues` the server's own.
 // `context` must belong to an installed application.
-void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues, TZThread& context, TDAppl& appl);
+void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues, TZThread& context,
+                           ProcessContext& process);
 
 }  // namespace zentra

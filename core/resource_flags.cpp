@@ -1,25 +1,25 @@
 #include "core/resource_flags.h"
 
-#include "core/appl.h"
+#include "core/process_context.h"
 
 namespace zentra {
 
 bool ResourceSavePermitted()
 {
-    const TDAppl* appl = TDAppl::Instance();
-    return appl && appl->ResourceSavePermission.load();
+    const ProcessContext* process = ProcessContext::Instance();
+    return process && process->ResourceSavePermission.load();
 }
 
 bool ResourcesFromFolder()
 {
-    const TDAppl* appl = TDAppl::Instance();
-    return appl && appl->HelpMode.load();
+    const ProcessContext* process = ProcessContext::Instance();
+    return process && process->HelpMode.load();
 }
 
 void NoteOpenResourceHandle(int handle)
 {
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->OpenResourceHandle.store(handle);
+    if (ProcessContext* process = ProcessContext::Instance())
+        process->OpenResourceHandle.store(handle);
 }
 
 }  // namespace zentra

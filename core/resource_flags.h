@@ -1,7 +1,7 @@
 #pragma once
-// The application object's switches the resource readers and writers obey, for the code
-// that reads resource files and has no other business with the application object.
-// Without an application object (a tool, a test of a lower layer) nothing is saved back
+// The process context's switches the resource readers and writers obey, for the code
+// that reads resource files and has no other business with the process context.
+// Without a process context (a tool, a test of a lower layer) nothing is saved back
 // and resources come from the server.
 
 namespace zentra {

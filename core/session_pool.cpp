@@ -1,10 +1,11 @@
 #include "core/session_pool.h"
 
-#include "core/appl.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/db/connection.h"
 #include "platform/db/driver.h"
 #include "platform/db/row_store.h"
@@ -40,32 +41,32 @@ bool reusable(db::Connection& connection, const TZThread& context)
 
 }  // namespace
 
-TSessionPool::TSessionPool(TDAppl& appl) : m_appl(appl) {}
+TSessionPool::TSessionPool(ProcessContext& process) : m_process(process) {}
 
 TSessionPool::~TSessionPool()
 {
-    std::lock_guard guard(m_appl.PoolLock);
-    m_appl.PoolCount -= int(m_pool.size());
+    std::lock_guard guard(m_process.PoolLock);
+    m_process.PoolCount -= int(m_pool.size());
     m_kept.clear();
 }
 
 bool TSessionPool::KeepsConnectionOf(TZThread* context) const
 {
-    std::lock_guard guard(m_appl.PoolLock);
+    std::lock_guard guard(m_process.PoolLock);
     return m_kept.count(context) != 0;
 }
 
 void TSessionPool::SetEntryFailureHandler(EntryFailureHandler handler)
 {
-    std::lock_guard guard(m_appl.PoolLock);
+    std::lock_guard guard(m_process.PoolLock);
     m_entryFailure = std::move(handler);
 }
 
 TZThread* TSessionPool::AcquireSessionContext(const QString& applicationName, const QString& callerType,
                                               TZThread* given)
 {
-    std::lock_guard guard(m_appl.PoolLock);
-    TZServer* application = m_appl.FindServer(applicationName);
+    std::lock_guard guard(m_process.PoolLock);
+    TZServer* application = m_process.FindServer(applicationName);
     if (!application)
         return nullptr;
 
@@ -87,7 +88,7 @@ TZThread* TSessionPool::AcquireSessionContext(const QString& applicationName, co
             context = m_owned.back().get();
         }
         m_pool.push_back(context);
-        ++m_appl.PoolCount;
+        ++m_process.PoolCount;
     }
     setUp(*context, callerType, *application);
     if (application->Local)
@@ -130,23 +131,20 @@ void TSessionPool::connect(TZThread& context, TZServer& application)
         context.Connection->open();
         context.SqlFlavour = db::sqlFlavourOf(context.Connection->provider());
     } catch (const std::exception& error) {
-        m_appl.LogException(error);
+        LogError(error);
         const QString key = QStringLiteral("ERROR_IN_ENTERING_APPLICATION");
         const QString text = ExceptionMessage(error);
         if (m_entryFailure) {
             m_entryFailure(key, text);
         } else {
-            if (m_appl.Services.ShowUserMessage)
-                m_appl.Services.ShowUserMessage(key, text);
-            if (m_appl.Services.EndApplication)
-                m_appl.Services.EndApplication();
+            m_process.SessionEntryFailed(key, text);
         }
     }
 }
 
 void TSessionPool::ReleaseSessionContext(TZThread* context)
 {
-    std::lock_guard guard(m_appl.PoolLock);
+    std::lock_guard guard(m_process.PoolLock);
     if (std::find(m_pool.begin(), m_pool.end(), context) == m_pool.end())
         return;
     // The session's hooks still see its connection.
@@ -166,20 +164,20 @@ void TSessionPool::ReleaseSessionContext(TZThread* context)
 
 void TSessionPool::KeepSessionContexts(const QList<TZThread*>& contexts)
 {
-    std::lock_guard guard(m_appl.PoolLock);
+    std::lock_guard guard(m_process.PoolLock);
     for (TZThread* pooled : m_pool)
         (void)contexts.contains(pooled);
 }
 
 int TSessionPool::Count() const
 {
-    std::lock_guard guard(m_appl.PoolLock);
+    std::lock_guard guard(m_process.PoolLock);
     return int(m_pool.size());
 }
 
 TZThread* TSessionPool::At(int index) const
 {
-    std::lock_guard guard(m_appl.PoolLock);
+    std::lock_guard guard(m_process.PoolLock);
     return m_pool.at(size_t(index));
 }
 

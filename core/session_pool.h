@@ -2,7 +2,7 @@
 // The pool of session contexts that the remote-service server, the HTTP daemon, agents
 // and server tools take contexts from and give back when a request is done. The pool
 // never shrinks: a released context stays in the list, marked free, and is set up again
-// from scratch by a later acquire. Every operation runs under the application object's
+// from scratch by a later acquire. Every operation runs under the process context's
 // pool lock, which is re-entrant (acquiring looks the application up while holding it).
 
 #include <QList>
@@ -15,7 +15,7 @@
 
 namespace zentra {
 
-class TDAppl;
+class ProcessContext;
 class TZThread;
 namespace db {
 class Connection;
@@ -23,7 +23,7 @@ class Connection;
 
 class TSessionPool {
 public:
-    explicit TSessionPool(TDAppl& appl);
+    explicit TSessionPool(ProcessContext& process);
     ~TSessionPool();
     TSessionPool(const TSessionPool&) = delete;
     TSessionPool& operator=(const TSessionPool&) = delete;
@@ -63,7 +63,7 @@ private:
     void setUp(TZThread& context, const QString& callerType, class TZServer& application);
     void connect(TZThread& context, TZServer& application);
 
-    TDAppl& m_appl;
+    ProcessContext& m_process;
     std::vector<TZThread*> m_pool;                   // in the order added
     std::vector<std::unique_ptr<TZThread>> m_owned;  // the contexts the pool made
     // The clean connections of free contexts, each taken back by the context's next

@@ -1,6 +1,6 @@
 #include "core/user_interaction.h"
 
-#include "core/appl.h"
+#include "core/process_context.h"
 
 namespace zentra {
 
@@ -8,8 +8,8 @@ UserInteraction& UserAtScreen()
 {
     // The base class answers as nobody would; it holds no state, so one serves everyone.
     static UserInteraction nobody;
-    const TDAppl* appl = TDAppl::Instance();
-    return appl && appl->User ? *appl->User : nobody;
+    const ProcessContext* process = ProcessContext::Instance();
+    return process && process->User ? *process->User : nobody;
 }
 
 }  // namespace zentra

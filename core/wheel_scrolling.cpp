@@ -1,13 +1,13 @@
 #include "core/wheel_scrolling.h"
 
-#include "core/appl.h"
+#include "core/process_context.h"
 
 namespace zentra {
 
 void AllowWheelScrolling(bool allowed)
 {
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WheelScrolling = allowed;
+    if (ProcessContext* process = ProcessContext::Instance())
+        process->WheelScrolling = allowed;
 }
 
 }  // namespace zentra

@@ -1,11 +1,11 @@
 #pragma once
 // While a modal dialog is up the panels behind it must not scroll on the mouse wheel: the
-// application object's flag is off while the dialog is active, or for the lifetime of
+// process context's flag is off while the dialog is active, or for the lifetime of
 // this guard.
 
 namespace zentra {
 
-// Sets the application object's flag (nothing without one).
+// Sets the process context's flag (nothing without one).
 void AllowWheelScrolling(bool allowed);
 
 struct WheelScrollingOff {

@@ -3,7 +3,7 @@
 #include "agents/agent.h"
 #include "agents/agent_messages.h"
 #include "comm/command.h"
-#include "core/appl.h"
+#include "core/process_context.h"
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"
@@ -358,7 +358,7 @@ void openLibraryUtilities(TZThread* session)
     window->show();
 }
 
-void openControlPanel(ScriptEngine& engine, TDAppl& appl, TZThread* session)
+void openControlPanel(ScriptEngine& engine, ProcessContext& appl, TZThread* session)
 {
     // One panel at a time, over the session that opened it last.
     QPointer<ControlPanel>& open = g_openPanel;
@@ -403,7 +403,7 @@ QString PathInsideApplication(const TZServer& application, const QString& name)
     return name.isEmpty() ? QString() : PathInsideFolders(name, folders);
 }
 
-void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl)
+void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl)
 {
     RegisterActionCatalogueActions();
     auto& commands = engine.commands();

@@ -23,10 +23,10 @@
 namespace zentra {
 
 class ScriptEngine;
-class TDAppl;
+class ProcessContext;
 class TZServer;
 
-void RegisterDeveloperTools(ScriptEngine& engine, TDAppl& appl);
+void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl);
 
 // A path for a name a script gives, inside the application's resource folder or its "My
 // Edits" folder; empty when the name leads out of them.

@@ -1,6 +1,6 @@
 #include "documents/document_browser.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"

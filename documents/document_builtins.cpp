@@ -2,9 +2,9 @@
 
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
+#include "application/appl.h"
 #include "builtins/form_access.h"
 #include "comm/command.h"
-#include "core/appl.h"
 #include "core/local_ip.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"

@@ -1,8 +1,8 @@
 #include "erp/erp_helpers.h"
 
 #include "agents/service_queries.h"
+#include "application/appl.h"
 #include "builtins/form_access.h"
-#include "core/appl.h"
 #include "core/command_text.h"
 #include "core/erp_switches.h"
 #include "core/zserver.h"

@@ -1,9 +1,9 @@
 #include "erp/posting_engine.h"
 
 #include "agents/service_queries.h"
-#include "core/appl.h"
 #include "core/erp_switches.h"
 #include "core/gui_mode.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "erp/account_rows.h"
@@ -124,8 +124,8 @@ void setNewKey(TSTable& table, TZThread& session)
 PostingSettings CurrentPostingSettings()
 {
     PostingSettings settings;
-    if (const TDAppl* appl = TDAppl::Instance()) {
-        const ApplSettings& s = appl->Settings;
+    if (const ProcessContext* process = ProcessContext::Instance()) {
+        const ApplSettings& s = process->Settings;
         settings.checkBalance = s.ErpCheckBalance != 0;
         settings.checkPartners = s.ErpCheckPartners != 0;
         settings.compositePartners = s.ErpTransactionKind == 2;

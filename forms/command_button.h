@@ -5,7 +5,7 @@
 // path a menu item's click takes. A form file stores it as record 10002 (read and written
 // here); its tab number places it in the Enter-key focus order of its panel.
 
-#include "core/appl_hook_ports.h"
+#include "forms/hook_ports.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
 

@@ -1,6 +1,6 @@
 #include "forms/dform.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/translations.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"

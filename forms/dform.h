@@ -5,12 +5,12 @@
 // events (form_code.cpp), and is opened and closed by the form services (form_runtime.h)
 // in their fixed order of steps. It is the host its data groups work through.
 
-#include "core/appl_hook_ports.h"
 #include "core/form_dock.h"
 #include "forms/data_group_host.h"
 #include "forms/field_ui_state.h"
 #include "forms/form_description.h"
 #include "forms/form_task.h"
+#include "forms/hook_ports.h"
 #include "forms/zcontrols.h"
 #include "script/lexer.h"
 

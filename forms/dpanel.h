@@ -5,9 +5,9 @@
 // larger than itself (TBrowseBar) and shows several records at once when its fields sit on
 // record lines.
 
-#include "core/appl_hook_ports.h"
 #include "forms/data_group_host.h"
 #include "forms/form_elements.h"
+#include "forms/hook_ports.h"
 #include "forms/panel1.h"
 
 namespace zentra {

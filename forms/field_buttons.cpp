@@ -1,6 +1,6 @@
 #include "forms/field_buttons.h"
 
-#include "core/appl_services.h"
+#include "application/appl_services.h"
 #include "core/command_text.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"

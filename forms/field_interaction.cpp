@@ -1,6 +1,5 @@
 #include "forms/field_interaction.h"
 
-#include "core/appl_hook_ports.h"
 #include "core/appl_settings.h"
 #include "core/user_interaction.h"
 #include "forms/data_panel.h"
@@ -11,6 +10,7 @@
 #include "forms/field_format.h"
 #include "forms/field_lookup_list.h"
 #include "forms/form_runtime.h"
+#include "forms/hook_ports.h"
 #include "forms/panel1.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"

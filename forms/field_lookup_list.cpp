@@ -1,11 +1,11 @@
 #include "forms/field_lookup_list.h"
 
-#include "core/appl_hook_ports.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_interaction.h"
 #include "forms/form_runtime.h"
+#include "forms/hook_ports.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/std_controls.h"

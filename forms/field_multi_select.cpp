@@ -1,6 +1,6 @@
 #include "forms/field_multi_select.h"
 
-#include "core/appl_services.h"
+#include "application/appl_services.h"
 #include "forms/data_list_port.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"

@@ -1,8 +1,8 @@
 #include "forms/form_runtime.h"
 #include "forms/record_menu.h"
 
-#include "core/appl.h"
-#include "core/menu_click.h"
+#include "application/appl.h"
+#include "application/menu_click.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

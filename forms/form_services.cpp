@@ -1,7 +1,7 @@
 // The form runtime's place in the running program: the application object's slots that
 // ask for forms, and the script built-ins that open and close them.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"

@@ -2,7 +2,7 @@
 // what a change of page fires, PageUp and PageDown between pages, and how the form puts
 // the focus on one of its fields.
 
-#include "core/appl_services.h"
+#include "application/appl_services.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"

@@ -2,8 +2,8 @@
 
 #include "agents/agent_messages.h"
 #include "agents/service_queries.h"
+#include "application/appl.h"
 #include "comm/command.h"
-#include "core/appl.h"
 #include "core/posting.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -1,10 +1,10 @@
 #include "remote/appl_remote.h"
 
+#include "application/appl.h"
 #include "comm/command.h"
 #include "comm/command_codec.h"
 #include "comm/request_refusal_log.h"
 #include "comm/send_command.h"
-#include "core/appl.h"
 #include "core/application_start_up.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"

@@ -7,9 +7,9 @@
 // object. What a received command does is not its business: it is given the executor
 // (the agents' ExecuteReceivedCommand) when it is made.
 
+#include "application/appl_commands.h"
 #include "comm/outgoing_queue.h"
 #include "comm/remote_service_host.h"
-#include "core/appl_commands.h"
 #include "remote/appl_remote_byte_budget.h"
 #include "remote/appl_remote_settings.h"
 #include "remote/session_tokens.h"

@@ -1,6 +1,6 @@
 #include "remote/appl_remote_settings.h"
 
-#include "core/appl.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 
 namespace zentra {
@@ -11,7 +11,7 @@ QString SettingsReader::text(const char* name) const
                            : m_appl.ReadRegistryConfig(m_key, QString::fromLatin1(name), false, nullptr).trimmed();
 }
 
-TRemoteServiceSettings ReadRemoteServiceSettings(TDAppl& appl, const TZServer& application)
+TRemoteServiceSettings ReadRemoteServiceSettings(ProcessContext& appl, const TZServer& application)
 {
     const SettingsReader read(appl, application.RegistryKeyName);
     TRemoteServiceSettings settings;
@@ -54,7 +54,7 @@ QString ClearTextWarning(const TROServerOptions& options)
         .arg(options.listenAddress);
 }
 
-TWebPageSettings ReadWebPageSettings(TDAppl& appl, const TZServer& application)
+TWebPageSettings ReadWebPageSettings(ProcessContext& appl, const TZServer& application)
 {
     const SettingsReader read(appl, application.RegistryKeyName);
     TWebPageSettings settings;

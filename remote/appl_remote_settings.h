@@ -54,7 +54,7 @@
 
 namespace zentra {
 
-class TDAppl;
+class ProcessContext;
 class TZServer;
 
 // Statements of received requests: a few seconds each, results a server holds with ease.
@@ -73,7 +73,7 @@ struct TRemoteServiceSettings {
 // Reads the values of an application's registry key (none when it names no key).
 class SettingsReader {
 public:
-    SettingsReader(TDAppl& appl, const QString& key) : m_appl(appl), m_key(key) {}
+    SettingsReader(ProcessContext& appl, const QString& key) : m_appl(appl), m_key(key) {}
 
     QString text(const char* name) const;
 
@@ -89,14 +89,14 @@ public:
     }
 
 private:
-    TDAppl& m_appl;
+    ProcessContext& m_appl;
     QString m_key;
 };
 
 // The address an installation listens on when it names none.
 inline const QString kAllInterfaces = QStringLiteral("0.0.0.0");
 
-TRemoteServiceSettings ReadRemoteServiceSettings(TDAppl& appl, const TZServer& application);
+TRemoteServiceSettings ReadRemoteServiceSettings(ProcessContext& appl, const TZServer& application);
 
 // The warning a host that listens beyond this machine without TLS writes at its start;
 // empty when there is nothing to warn of.
@@ -109,7 +109,7 @@ struct TWebPageSettings {
     bool clearTextAllowed = false;
 };
 
-TWebPageSettings ReadWebPageSettings(TDAppl& appl, const TZServer& application);
+TWebPageSettings ReadWebPageSettings(ProcessContext& appl, const TZServer& application);
 
 // Whether the web pages may open with these settings; the reason they may not in `why`,
 // and the warning to write at their start in `warning`.

@@ -1,8 +1,8 @@
 #include "reports/report_form.h"
 
+#include "application/appl.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/embedded_queries.h"
-#include "core/appl.h"
 #include "core/appl_settings.h"
 #include "core/zthread.h"
 #include "forms/dform.h"

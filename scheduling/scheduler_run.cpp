@@ -7,7 +7,7 @@
 #include "agents/service_queries.h"
 #include "agents/source_procedure.h"
 #include "agents/workflow_sql.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "messaging/inbound_messages.h"

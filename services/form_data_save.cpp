@@ -4,7 +4,7 @@
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
 #include "comm/command.h"
-#include "core/appl.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "documents/document_store.h"
@@ -75,7 +75,7 @@ bool isBookkeeping(const QString& field)
 FormSaveLimits limitsOf(const TZServer& application)
 {
     FormSaveLimits limits;
-    if (TDAppl* appl = TDAppl::Instance()) {
+    if (ProcessContext* appl = ProcessContext::Instance()) {
         const SettingsReader read(*appl, application.RegistryKeyName);
         read.number("SAVEFORM_MAX_ROWS", limits.rows);
         read.number("SAVEFORM_MAX_BYTES", limits.bytes);

@@ -4,9 +4,9 @@
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "comm/command.h"
-#include "core/appl.h"
 #include "core/local_ip.h"
 #include "core/password_hash.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
@@ -155,7 +155,7 @@ const QStringList& loginVariableNames()
 
 bool PasswordlessLoginAllowed(const TZServer& application)
 {
-    TDAppl* appl = TDAppl::Instance();
+    ProcessContext* appl = ProcessContext::Instance();
     if (!appl || application.RegistryKeyName.isEmpty())
         return false;
     return appl->ReadRegistryConfig(application.RegistryKeyName, QStringLiteral("PASSWORDLESS_LOGIN"), false, nullptr)
@@ -270,7 +270,7 @@ CommandReply UserLoggedIn_Ov(TActionCall& call, TSessionTokens* tokens)
     const auto parameter = [&application](const char* code) {
         return GetAppParam(&application, QString::fromLatin1(code));
     };
-    TDAppl* appl = TDAppl::Instance();
+    ProcessContext* appl = ProcessContext::Instance();
     QString token;
     if (tokens)
         token = tokens->Issue({QString(), application.Name, column("UNAME"), login, column("ISADMIN") == u"1",

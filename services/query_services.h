@@ -10,7 +10,7 @@
 // Also the client's side: the transport through which client-mode queries of this process
 // send their requests to the server agent.
 
-#include "core/appl_commands.h"
+#include "comm/command_reply.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "services/terminal_agent.h"
 
 #include "agents/agent_lookup.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "script/engine.h"

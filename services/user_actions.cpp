@@ -1,8 +1,8 @@
 #include "services/user_actions.h"
 
 #include "agents/agent_messages.h"
+#include "application/appl.h"
 #include "comm/command.h"
-#include "core/appl.h"
 #include "core/appl_clock.h"
 #include "core/appl_users.h"
 #include "core/password_hash.h"

@@ -1,9 +1,9 @@
 #include "shell/appl_hook.h"
 
-#include "core/appl.h"
-#include "core/appl_hook_ports.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "forms/hook_ports.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
 

@@ -4,7 +4,7 @@
 // the designer's keys, the key filters of the form, the data-group panel and the field,
 // Tab, Enter and the arrows moving between fields in tab order, the wheel scrolling list
 // grids, in-place cell editing on double click, and it feeds the macro recorder.
-// The forms are reached through the views of core/appl_hook_ports.h.
+// The forms are reached through the views of forms/hook_ports.h.
 
 namespace zentra {
 

@@ -1,6 +1,6 @@
 #include "shell/copy_data.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/parameters_row_source.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -1,6 +1,6 @@
 #include "shell/desktop_user.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/std_controls.h"

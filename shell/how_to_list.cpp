@@ -1,6 +1,6 @@
 #include "shell/how_to_list.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/command_text.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

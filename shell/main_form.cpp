@@ -1,6 +1,6 @@
 #include "shell/main_form.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/posting.h"
 #include "core/zserver.h"

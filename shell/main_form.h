@@ -4,7 +4,7 @@
 // side forms, and it is the process's inbox for the shutdown request and for the
 // unread-item notifications other threads post (PostToMainThread).
 
-#include "core/appl_services.h"
+#include "application/appl_services.h"
 #include "platform/ui/forms.h"
 #include "shell/input_idle.h"
 #include "web/web_page_menu.h"

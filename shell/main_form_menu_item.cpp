@@ -1,6 +1,6 @@
 #include "shell/main_form_menu_item.h"
 
-#include "core/menu_click.h"
+#include "application/menu_click.h"
 
 namespace zentra {
 

@@ -1,7 +1,7 @@
 #include "shell/main_pagers.h"
 
-#include "core/appl.h"
-#include "core/menu_click.h"
+#include "application/appl.h"
+#include "application/menu_click.h"
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"

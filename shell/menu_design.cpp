@@ -1,9 +1,9 @@
 #include "shell/menu_design.h"
 
+#include "application/appl.h"
+#include "application/menu_click.h"
 #include "builtins/menu_builtins.h"
 #include "controls/element_nav.h"
-#include "core/appl.h"
-#include "core/menu_click.h"
 #include "core/menu_item.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"

@@ -1,6 +1,6 @@
 #include "shell/menu_filters.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/command_text.h"
 #include "core/form_dock.h"
 #include "core/user_rights.h"

@@ -1,9 +1,9 @@
 #include "shell/menu_main.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
+#include "application/menu_click.h"
 #include "core/erp_switches.h"
 #include "core/gui_mode.h"
-#include "core/menu_click.h"
 #include "core/menu_item.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"

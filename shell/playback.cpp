@@ -1,6 +1,6 @@
 #include "shell/playback.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/thread_timer.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"

@@ -1,6 +1,6 @@
 #include "shell/tool_bars.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/command_text.h"
 #include "core/erp_switches.h"
 #include "core/zserver.h"

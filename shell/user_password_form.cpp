@@ -1,6 +1,6 @@
 #include "shell/user_password_form.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/path_resolver.h"

@@ -1,6 +1,6 @@
 #include "storage/conn_tables.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/db/connection.h"

@@ -1,6 +1,6 @@
 #include "storage/zquery.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/codepage.h"

@@ -1,6 +1,6 @@
 #include "storage/zquery_client.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/local_ip.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"

@@ -1,6 +1,6 @@
 #include "storage/zquery_services.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/session_pool.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"

@@ -1,8 +1,8 @@
 #include "web/web_page_service.h"
 
 #include "agents/service_queries.h"
+#include "application/appl.h"
 #include "comm/remote_server.h"
-#include "core/appl.h"
 #include "core/local_ip.h"
 #include "core/password_hash.h"
 #include "core/session_pool.h"

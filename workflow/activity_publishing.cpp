@@ -3,7 +3,7 @@
 #include "agents/agent.h"
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
-#include "core/appl.h"
+#include "core/process_context.h"
 #include "core/upgrade_running.h"
 
 #include <QRegularExpression>
@@ -164,7 +164,7 @@ QString PublishedActivityHelp(const TAgent& agent, int index)
 
 void PublishActivities(TAgent& agent, TZThread& session)
 {
-    TDAppl* appl = TDAppl::Instance();
+    ProcessContext* appl = ProcessContext::Instance();
     if ((appl && appl->Maintenance.load()) || UpgradeRunning() || !agent.GetVar(QStringLiteral("Id"), 0).isEmpty())
         return;
     const QString name = agentNameOf(agent);

@@ -14,7 +14,7 @@
 // (agent_rights.h): the network statement rules on its session, and its file, registry,
 // shell and process built-ins confined to the application's folders.
 
-#include "core/appl_commands.h"
+#include "comm/command_reply.h"
 
 #include <QString>
 #include <QStringList>

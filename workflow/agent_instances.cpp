@@ -6,7 +6,7 @@
 #include "agents/agent_rights.h"
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
-#include "core/appl_commands.h"
+#include "comm/command_reply.h"
 #include "core/local_ip.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

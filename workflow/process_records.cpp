@@ -6,7 +6,7 @@
 #include "agents/agent_messages.h"
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

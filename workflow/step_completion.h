@@ -5,7 +5,7 @@
 // made, S2 the counter when it was finished; together with the run-state files numbered
 // by the same counter they let a step-back undo exactly one activation.
 
-#include "core/appl_commands.h"
+#include "comm/command_reply.h"
 
 #include <QString>
 

@@ -5,8 +5,8 @@
 // again must; the codes are indexed, as the platform's are.
 
 #include "admin/master_data_import.h"
+#include "application/appl.h"
 #include "bench/support/ratio_reporter.h"
-#include "core/appl.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -7,8 +7,8 @@
 // index on the code that finds their rows, as the platform's tables do.
 
 #include "admin/database_upgrade.h"
+#include "application/appl.h"
 #include "bench/support/ratio_reporter.h"
-#include "core/appl.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

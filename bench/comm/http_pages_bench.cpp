@@ -3,8 +3,8 @@
 // minimal static reply served by the same daemon over the same connection loop in the
 // same run. The ratios are the pages' own cost on top of the daemon's.
 
+#include "application/appl.h"
 #include "bench/support/ratio_reporter.h"
-#include "core/appl.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

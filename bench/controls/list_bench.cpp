@@ -10,12 +10,12 @@
 // The list holds one page whatever the table's size: the grid's cell count is reported,
 // and equals the page's for a table of 1,000 rows and of 100,000.
 
+#include "application/appl.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/sqlite_baseline.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
 #include "controls/register_controls.h"
-#include "core/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"

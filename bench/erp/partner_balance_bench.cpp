@@ -10,10 +10,10 @@
 // near 1).
 
 #include "agents/service_queries.h"
+#include "application/appl.h"
 #include "bench/support/ratio_reporter.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
-#include "core/appl.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

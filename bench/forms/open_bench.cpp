@@ -3,9 +3,9 @@
 // against reading the same rows through a bare query, in the same run: the figure is the
 // form's time over the query's.
 
+#include "application/appl.h"
 #include "bench/support/bare_rows.h"
 #include "bench/support/ratio_reporter.h"
-#include "core/appl.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

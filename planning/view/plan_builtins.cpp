@@ -1,8 +1,8 @@
 #include "planning/view/plan_builtins.h"
 
 #include "agents/agent_messages.h"
+#include "application/appl.h"
 #include "comm/send_command.h"
-#include "core/appl.h"
 #include "core/command_text.h"
 #include "core/gui_mode.h"
 #include "core/zthread.h"

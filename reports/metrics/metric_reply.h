@@ -6,7 +6,7 @@
 // real count, so that a long list reaches its reader whole instead of cut at 1000.
 
 #include "comm/command.h"
-#include "core/appl_commands.h"
+#include "comm/command_reply.h"
 
 #include <QString>
 #include <QStringList>

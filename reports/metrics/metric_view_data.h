@@ -5,7 +5,7 @@
 // axis texts and target gauge. Numbers arrive as marked number texts; a missing or
 // unreadable one counts as 0.
 
-#include "core/appl_commands.h"
+#include "comm/command_reply.h"
 #include "reports/metrics/metric_queries.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "reports/windows/report_commands.h"
 
+#include "application/appl.h"
 #include "builtins/form_access.h"
-#include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"

@@ -1,6 +1,6 @@
 #include "reports/windows/report_window.h"
 
-#include "core/appl.h"
+#include "core/process_context.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -31,7 +31,7 @@ constexpr int kDraftLastPage = 1000;  // text output runs to page 1000 at most
 
 reports::TextOutputOptions TextOptions()
 {
-    const TDAppl* appl = TDAppl::Instance();
+    const ProcessContext* appl = ProcessContext::Instance();
     return appl ? reports::ApplicationTextOptions(appl->Settings) : reports::TextOutputOptions{};
 }
 
@@ -227,7 +227,7 @@ bool TReportWindow::AskAndSavePdf()
 
 int TReportWindow::PrintDraft()
 {
-    const TDAppl* appl = TDAppl::Instance();
+    const ProcessContext* appl = ProcessContext::Instance();
     QString target = appl ? appl->Settings.DraftPrinter : QString();
     // A plain file name lies in the application's resource folder.
     if (!target.isEmpty() && QFileInfo(target).isRelative() && !ResourceFolderOf(m_form).isEmpty())

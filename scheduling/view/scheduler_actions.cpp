@@ -6,7 +6,7 @@
 #include "scheduling/view/scheduler_frame.h"
 #include "scheduling/view/scheduler_reply.h"
 
-#include "core/appl_services.h"
+#include "application/appl_services.h"
 #include "core/command_text.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"

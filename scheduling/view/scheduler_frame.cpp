@@ -5,8 +5,8 @@
 #include "scheduling/activity_states.h"
 #include "scheduling/scheduler_client.h"
 
+#include "application/appl_services.h"
 #include "builtins/form_access.h"
-#include "core/appl_services.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
 #include "core/user_rights.h"

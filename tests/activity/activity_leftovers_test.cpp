@@ -10,7 +10,7 @@
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zthread.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/com_controls.h"

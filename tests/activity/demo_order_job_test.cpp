@@ -7,10 +7,10 @@
 // "Ship order", and the update log says admin did each thing. Pictures are kept in the
 // test output folder.
 
+#include "application/appl.h"
 #include "comm/form_data_request.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"

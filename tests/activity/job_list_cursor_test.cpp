@@ -4,9 +4,9 @@
 
 #include "agents/agent_lookup.h"
 #include "agents/source_procedure.h"
+#include "application/appl.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "platform/db/connection.h"

@@ -5,7 +5,7 @@
 
 #include "admin/file_transfer_window.h"
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/session_pool.h"
 #include "core/zthread.h"
 #include "tests/support/demo_host_fixture.h"

@@ -6,7 +6,7 @@
 // The checks of both pages as a table.
 
 #include "admin/installation_wizard.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

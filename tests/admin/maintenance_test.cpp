@@ -4,7 +4,7 @@
 // load, which uses it too.)
 
 #include "admin/maintenance_scope.h"
-#include "core/appl.h"
+#include "application/appl.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "admin/master_data_import.h"
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/password_hash.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"

@@ -5,7 +5,7 @@
 
 #include "admin/project_folders.h"
 #include "admin/project_manager.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -4,7 +4,7 @@
 // is refused and the locks stay.
 
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/session_pool.h"
 #include "core/zthread.h"
 #include "documents/record_lock_clearing.h"

@@ -6,8 +6,8 @@
 // carries the caller name the sender chose.
 
 #include "agents/agent_messages.h"
+#include "application/appl.h"
 #include "comm/command.h"
-#include "core/appl.h"
 #include "core/session_pool.h"
 #include "core/zthread.h"
 #include "tests/support/demo_host_fixture.h"

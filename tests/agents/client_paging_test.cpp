@@ -4,7 +4,7 @@
 
 #include "query_fixture.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "services/query_services_cursors.h"
 #include "storage/zquery_client.h"
 #include "storage/zquery_pages.h"

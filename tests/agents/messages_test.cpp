@@ -6,9 +6,9 @@
 
 #include "agents/agent_messages.h"
 #include "agents/server_commands.h"
+#include "application/appl_commands.h"
 #include "comm/command.h"
 #include "comm/command_codec.h"
-#include "core/appl_commands.h"
 #include "remote/appl_remote.h"
 #include "remote/session_tokens.h"
 

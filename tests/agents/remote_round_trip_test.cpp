@@ -6,8 +6,8 @@
 
 #include "agents/agent_messages.h"
 #include "agents/server_commands.h"
+#include "application/appl_commands.h"
 #include "comm/command.h"
-#include "core/appl_commands.h"
 #include "core/user_rights.h"
 #include "remote/appl_remote.h"
 

@@ -7,8 +7,8 @@
 
 #include "agents/agent_messages.h"
 #include "agents/server_commands.h"
+#include "application/appl_commands.h"
 #include "comm/command.h"
-#include "core/appl_commands.h"
 #include "core/appl_users.h"
 #include "core/password_hash.h"
 #include "core/session_pool.h"

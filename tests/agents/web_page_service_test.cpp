@@ -10,7 +10,7 @@
 #include "tests/forms/form_fixture.h"
 #include "web/web_page_service.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/registry.h"
 #include "platform/ui/application.h"

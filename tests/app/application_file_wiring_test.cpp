@@ -1,7 +1,7 @@
 // The program's services read the real application file at start-up.
 
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "storage/appl_file.h"

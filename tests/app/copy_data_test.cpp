@@ -3,7 +3,7 @@
 // engine with OpenFormTop standing in as a recorder. Hostile texts must never add a call.
 
 #include "app/instance_activation.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"

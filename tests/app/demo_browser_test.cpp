@@ -4,9 +4,9 @@
 // and back; "Keys of the lists" opens the main window's browser page through the
 // built-in "Browse". Pictures are kept in the test output folder.
 
+#include "application/appl.h"
 #include "controls/browser_view.h"
 #include "controls/element_browser.h"
-#include "core/appl.h"
 #include "forms/dform.h"
 #include "platform/ui/com_controls.h"
 #include "tests/support/demo_client.h"

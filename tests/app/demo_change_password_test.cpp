@@ -2,7 +2,7 @@
 // description, whose button asks the user for the current password and the new one twice
 // and has the server store the new one hashed. Values that do not match change nothing.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/appl_users.h"
 #include "core/menu_item.h"
 #include "core/password_hash.h"

@@ -7,10 +7,10 @@
 // record, and its "Dashboard" panel opens the window of the metrics. Pictures
 // are kept in the test output folder.
 
+#include "application/appl.h"
 #include "controls/element_nav.h"
 #include "controls/element_notes.h"
 #include "controls/element_progress.h"
-#include "core/appl.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/tool_panel.h"

@@ -4,9 +4,9 @@
 // computed total shown as an amount, and bad input refused with a word that names the
 // field. Each check looks at what the widgets, the focus or the database then hold.
 
+#include "application/appl.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"

@@ -3,9 +3,9 @@
 // field (the control the program's start-up registers), and Enter takes the row.
 
 #include "app/start_application.h"
+#include "application/appl.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/posting.h"
 #include "core/session_pool.h"

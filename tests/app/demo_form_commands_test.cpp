@@ -4,8 +4,8 @@
 // kept in the test output folder.
 
 #include "app/start_application.h"
+#include "application/appl.h"
 #include "builtins/form_access.h"
-#include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/posting.h"
 #include "core/session_pool.h"

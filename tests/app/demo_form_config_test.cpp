@@ -3,7 +3,7 @@
 // 11106) opens the configuration window of the form opened last, on its "Query" page. A
 // picture of the window is kept in the test output folder.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "forms/dform.h"
 #include "forms/form_config_window.h"
 #include "platform/ui/application.h"

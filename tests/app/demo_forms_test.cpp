@@ -7,9 +7,9 @@
 // test output folder.
 
 #include "app/start_application.h"
+#include "application/appl.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/posting.h"
 #include "core/session_pool.h"

@@ -8,10 +8,10 @@
 // folder.
 
 #include "app/start_application.h"
+#include "application/appl.h"
 #include "controls/dlist.h"
 #include "controls/list_filter_dialog.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
 #include "core/gui_mode.h"
 #include "core/session_pool.h"
 #include "forms/data_panel.h"

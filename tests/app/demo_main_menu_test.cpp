@@ -5,7 +5,7 @@
 // opened menu.
 
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/menu_item.h"
 #include "core/posting.h"

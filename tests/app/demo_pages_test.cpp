@@ -4,7 +4,7 @@
 // keyboard then. A picture of each page is kept in the test output folder.
 
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/posting.h"
 #include "core/session_pool.h"

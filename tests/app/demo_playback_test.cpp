@@ -7,7 +7,7 @@
 // The replay starts from a clean main window (the administrator at the station, no form
 // open, the navigation bar folded), so the form opens again before the lines play.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "forms/command_button.h"

@@ -3,8 +3,8 @@
 // form is undocked as it is freed, which lays its lists out again; the program must end
 // without reading a query already freed with its form.
 
+#include "application/appl.h"
 #include "controls/dlist.h"
-#include "core/appl.h"
 #include "forms/dform.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/application.h"

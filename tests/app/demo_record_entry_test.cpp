@@ -8,7 +8,7 @@
 // and the save writes the rest.
 
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/posting.h"
 #include "core/session_pool.h"

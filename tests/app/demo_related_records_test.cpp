@@ -2,7 +2,7 @@
 // script's local table with every record of another table that points at the record,
 // found through the dictionary's relation entries, and says so when it cannot.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zthread.h"
 #include "platform/db/field.h"
 #include "script/engine.h"

@@ -4,7 +4,7 @@
 // meter and the sales on the pie chart. A picture of the form and its HTML print are kept
 // in the test output folder (the print is also the page the browser screenshot is taken of).
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/form_html_print.h"

@@ -2,7 +2,7 @@
 // opened last: with the customer list and a customer's card open, a click on the list's
 // tab and "List to Excel" export the list.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "forms/dform.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/com_controls.h"

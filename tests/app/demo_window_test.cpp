@@ -5,9 +5,9 @@
 // an access letter of its own; "Print as HTML" without a program for the page names the file and opens its
 // folder. Pictures of each go to the test output folder.
 
+#include "application/appl.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"

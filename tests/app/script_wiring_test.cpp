@@ -4,7 +4,7 @@
 
 #include "agents/agent_lookup.h"
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/session_pool.h"
 #include "script/engine.h"
 

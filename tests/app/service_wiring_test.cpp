@@ -5,7 +5,7 @@
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -9,8 +9,8 @@
 
 #include "agents/agent_messages.h"
 #include "app/start_application.h"
+#include "application/appl.h"
 #include "comm/command.h"
-#include "core/appl.h"
 #include "core/application_start_up.h"
 #include "core/local_ip.h"
 #include "core/session_pool.h"

@@ -101,7 +101,7 @@ TEST(DesktopBuiltins, DistillDirectoryNamesWhatItNeeds)
 }  // namespace
 }  // namespace zentra
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 

@@ -2,10 +2,10 @@
 // files (code page 1253, whole rewrites, limits, confined names) and the small text and
 // value utilities.
 
+#include "application/appl.h"
 #include "builtins/ini_files.h"
 #include "builtins/text_utilities.h"
 #include "builtins/user_messages.h"
-#include "core/appl.h"
 #include "core/parameters_row_source.h"
 #include "core/translations.h"
 #include "core/zthread.h"

@@ -152,8 +152,8 @@ TEST_F(PrintGridTest, FailuresLeaveNothingBehind)
 }  // namespace
 }  // namespace zentra
 
-#include "core/appl.h"
-#include "core/appl_hook_ports.h"
+#include "application/appl.h"
+#include "forms/hook_ports.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/grids.h"
 #include "tests/builtins/general_fixture.h"

@@ -6,8 +6,8 @@
 
 #include "agents/agent_lookup.h"
 #include "app/start_application.h"
+#include "application/appl.h"
 #include "controls/diagram_canvas.h"
-#include "core/appl.h"
 #include "core/session_pool.h"
 #include "core/zthread.h"
 #include "tests/support/demo_host_fixture.h"

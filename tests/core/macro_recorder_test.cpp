@@ -1,9 +1,9 @@
 // The action recorder's lines: each recorded message in the text the player reads, the
 // "Exec," line of a menu click, and nothing while it does not record.
 
-#include "core/appl.h"
+#include "application/appl.h"
+#include "application/menu_click.h"
 #include "core/macro_recorder.h"
-#include "core/menu_click.h"
 #include "core/menu_item.h"
 #include "core/zthread.h"
 

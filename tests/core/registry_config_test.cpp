@@ -1,4 +1,4 @@
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/erp_switches.h"
 #include "core/local_ip.h"
 #include "core/registry_config.h"

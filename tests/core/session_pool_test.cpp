@@ -2,7 +2,7 @@
 // applications, failed connects, release, many threads at once; and the small session
 // services (named values, translations, application parameters).
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/parameters.h"
 #include "core/parameters_row_source.h"
 #include "core/session_pool.h"

@@ -3,7 +3,7 @@
 
 #include "core/user_interaction.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/appl_users.h"
 #include "core/gui_mode.h"
 #include "core/zthread.h"

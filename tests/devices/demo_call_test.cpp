@@ -6,7 +6,7 @@
 // hang-up, so a second call is answered at the root again. Pictures of the telephone are
 // kept in the test output folder.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "devices/call_simulator.h"
 #include "platform/ui/menus.h"
 #include "script/engine.h"

@@ -4,7 +4,7 @@
 // — become documents of its picture series, named by product, day and item, and the
 // window ends. Pictures of the window are kept in the test output folder.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "devices/camera_window.h"
 #include "platform/ui/application.h"
 #include "platform/ui/menus.h"

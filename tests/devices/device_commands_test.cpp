@@ -5,7 +5,7 @@
 #include "agents/agent_lookup.h"
 #include "app/start_application.h"
 #include "app/waiting_commands_wiring.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/session_pool.h"
 #include "platform/base/exception.h"
 #include "script/engine.h"

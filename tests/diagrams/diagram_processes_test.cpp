@@ -7,8 +7,8 @@
 
 #include "agents/agent_messages.h"
 #include "app/start_application.h"
+#include "application/appl.h"
 #include "comm/command.h"
-#include "core/appl.h"
 #include "core/session_pool.h"
 #include "core/zthread.h"
 #include "planning/diagrams/diagram_data.h"

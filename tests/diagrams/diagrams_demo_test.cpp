@@ -3,7 +3,7 @@
 // Browser lists them (its dashboard page holds the metrics), and the organisation chart
 // opens with its three positions. The windows are kept in the test output folder.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "planning/diagrams/organogram_window.h"
 #include "planning/diagrams/scheduler_browser.h"
 #include "planning/diagrams/tree_diagram_window.h"

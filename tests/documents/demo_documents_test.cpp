@@ -6,8 +6,8 @@
 // a click on its "#n" line opens it. Pictures of the panel and the browser are kept in the
 // test output folder.
 
+#include "application/appl.h"
 #include "builtins/form_access.h"
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "documents/attachments_frame.h"
 #include "documents/document_browser.h"

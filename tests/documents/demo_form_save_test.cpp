@@ -2,7 +2,7 @@
 // update log of a save holds what the form measured of the user's work on it, the keys
 // typed into its fields and the time it was open.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "platform/ui/std_controls.h"

@@ -14,10 +14,10 @@
 // its lines and books, or, its journal locked, is refused and stays whole.
 // The forms are pictured into the test output folder.
 
+#include "application/appl.h"
 #include "builtins/form_access.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"

@@ -4,7 +4,7 @@
 // through "SaveFormData", and the client reads the result back through the server.
 
 #include "agents/server_commands.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "forms/form_records.h"
 #include "remote/appl_remote.h"
 #include "services/query_services.h"

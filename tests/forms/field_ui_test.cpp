@@ -4,7 +4,7 @@
 // form (or the form's own routine); the side buttons' places; the key filters, pasting,
 // and the multi-select filter's texts.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/appl_settings.h"
 #include "core/parameters_row_source.h"
 #include "core/translations.h"

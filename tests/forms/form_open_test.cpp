@@ -2,8 +2,8 @@
 // form's own code and the table events see them, a form its start closes, unsaved data
 // on closing, and forms that cannot open.
 
+#include "application/menu_click.h"
 #include "core/gui_mode.h"
-#include "core/menu_click.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"

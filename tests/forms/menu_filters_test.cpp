@@ -4,7 +4,7 @@
 // that open the filter's form with a selector that a title cannot break. The design
 // pop-up menu every opened form gets, by its mode and the user's rights.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/menu_item.h"
 #include "core/user_rights.h"
 #include "forms/dform.h"

@@ -3,7 +3,7 @@
 // database in a temporary folder, a schema built from a table list, those tables created
 // in the database and one session open on it. Each fixture adds its own world on top.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -4,7 +4,7 @@
 // process "Production plan" through the program's own server events and "Undo" takes it
 // back. The window's plan page is kept in the test output folder.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zthread.h"
 #include "planning/view/optimiser_window.h"
 #include "platform/ui/menus.h"

@@ -9,7 +9,7 @@
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "platform/ui/menus.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/test_support.h"

@@ -6,8 +6,8 @@
 
 #include "agents/agent_messages.h"
 #include "app/start_application.h"
+#include "application/appl.h"
 #include "comm/command.h"
-#include "core/appl.h"
 #include "core/password_hash.h"
 #include "core/session_pool.h"
 #include "core/zthread.h"

@@ -6,7 +6,7 @@
 
 #include "app/agent_services.h"
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -4,7 +4,7 @@
 // calendar, in his own name whatever the request says; the press's items, the
 // production's shift and what lies beside his items stay as the host had them.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/session_pool.h"
 #include "core/zthread.h"
 #include "scheduling/scheduler_client.h"

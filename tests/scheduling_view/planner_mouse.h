@@ -3,9 +3,9 @@
 // hours, drags, right-clicks and the entries of its item menu; the demo's forms opened from
 // the ERP menu and the step list's current row read.
 
+#include "application/appl.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
 #include "forms/dform.h"
 #include "platform/ui/menus.h"
 #include "scheduling/view/scheduler_frame.h"

@@ -6,9 +6,9 @@
 // holds each change. Then "Set Status" from the form's context menu, worked by mouse and
 // keys. The pictures are kept in the test output folder.
 
+#include "application/appl.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/ui/menus.h"
 #include "storage/table_builtins.h"

@@ -5,9 +5,9 @@
 // OV_STEP_SCHED, OV_STEP and the step log hold each change. The pictures are kept in the test
 // output folder.
 
+#include "application/appl.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl.h"
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/ui/menus.h"

@@ -1,14 +1,14 @@
 // The application's message hook on a small form shown with Qt peers: key and wheel
 // events are fired at the widgets and pass the hook as real input does.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/ui/application.h"
 #include "shell/appl_hook.h"
 #include "shell/shared_dialogs.h"
-#include "tests/core/hook_fixtures.h"
+#include "tests/application/hook_fixtures.h"
 
 #include <QApplication>
 #include <QKeyEvent>

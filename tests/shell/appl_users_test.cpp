@@ -1,6 +1,6 @@
 #include "core/appl_users.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/zthread.h"
 #include "platform/ui/std_controls.h"

@@ -10,7 +10,7 @@
 #include "shell/main_form_menu_item.h"
 #include "shell/main_pagers.h"
 #include "shell/nav_bar.h"
-#include "tests/core/appl_fakes.h"
+#include "tests/application/appl_fakes.h"
 #include "tests/support/test_support.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "shell/main_pagers.h"
 #include "shell/nav_bar.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/posting.h"
 #include "core/zserver.h"

@@ -1,7 +1,7 @@
 // Forms docked in the main window's pagers: pages, tabs, the right pager, closing pages,
 // menu panels, button colours and the redraw lock.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/glow_button.h"

@@ -3,11 +3,11 @@
 // action map's captions and commands reaching the "new" drop-down, and clicks that run
 // the items' commands.
 
-#include "core/appl_hook_ports.h"
 #include "core/menu_item.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "forms/hook_ports.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/glow_button.h"
@@ -17,7 +17,7 @@
 #include "shell/menu_main.h"
 #include "shell/nav_bar.h"
 #include "storage/menu_file.h"
-#include "tests/core/appl_fakes.h"
+#include "tests/application/appl_fakes.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The navigation bar built from the main menu: panels, nodes, the named nodes the window
 // remembers, clicks that run the node's command, collapsing.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/ui/com_controls.h"

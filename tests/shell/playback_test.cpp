@@ -4,7 +4,7 @@
 // "Exec" lines click again where the pointer is, and a damaged recording is refused with
 // its reason before anything plays. The main window's idle watch counts Qt's input events.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"

@@ -1,6 +1,6 @@
-#include "core/station.h"
+#include "application/station.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"

@@ -4,7 +4,7 @@
 #include "core/erp_switches.h"
 #include "shell/tool_bars.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/parameters.h"
 #include "core/parameters_row_source.h"
 #include "core/zserver.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
 #include "shell/desktop_user.h"
-#include "tests/core/appl_fakes.h"
+#include "tests/application/appl_fakes.h"
 #include "tests/support/test_support.h"
 
 #include <QImage>

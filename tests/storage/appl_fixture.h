@@ -2,7 +2,7 @@
 // An application object for the storage tests: one installed application whose resource
 // folder (and so the daily log in its BACKUP folder) lies in a temporary folder.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 

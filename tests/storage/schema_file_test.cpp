@@ -1,7 +1,7 @@
 #include "storage/schema_file.h"
 #include "tests/storage/schema_fixture.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "platform/base/exception.h"
 #include "storage/res_stream.h"
 

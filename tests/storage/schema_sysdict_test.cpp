@@ -1,7 +1,7 @@
 #include "storage/schema_sysdict.h"
 #include "tests/storage/schema_fixture.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "platform/base/exception.h"
 #include "storage/schema_file.h"
 

@@ -5,7 +5,7 @@
 //   CUST (CUST_ID counter key, CODE, NAME, AMOUNT), indexes CUST_KEY and CUST_CODE;
 //   ITEM (ICODE text key, DESCR), index ITEM_KEY.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

@@ -6,7 +6,7 @@
 // the program's library and install the demo (see demo_install.h).
 
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/posting.h"
 #include "core/session_pool.h"

@@ -5,8 +5,8 @@
 
 #include "agents/agent_messages.h"
 #include "app/start_application.h"
+#include "application/appl.h"
 #include "comm/form_data_request.h"
-#include "core/appl.h"
 #include "core/session_pool.h"
 #include "core/zthread.h"
 #include "services/form_data_save.h"

@@ -1,7 +1,7 @@
 #include "tests/support/demo_run.h"
 
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/session_pool.h"
 #include "platform/ui/application.h"

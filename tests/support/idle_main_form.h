@@ -3,7 +3,7 @@
 // one (some commands are dropped while there is none) but watch nothing it does. A test
 // that watches one call overrides just that.
 
-#include "core/appl_services.h"
+#include "application/appl_services.h"
 
 namespace zentra::test {
 

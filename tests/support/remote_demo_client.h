@@ -3,7 +3,7 @@
 // as a client knows it, served by the host at 127.0.0.1:`port`, and its main session set
 // up for `login` from this computer. The caller gives the password and logs in.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/local_ip.h"
 #include "core/zserver.h"
 #include "core/zthread.h"

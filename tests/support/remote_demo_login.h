@@ -5,7 +5,7 @@
 // The test target links the program body (zentra_app).
 
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/session_pool.h"
 #include "core/zthread.h"
 #include "tests/support/remote_demo_client.h"

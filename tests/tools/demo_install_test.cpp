@@ -6,7 +6,7 @@
 #include "tools/verbs/demo_install_agents.h"
 #include "tools/verbs/demo_installer.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/appl_settings.h"
 #include "core/parameters.h"
 #include "core/parameters_row_source.h"

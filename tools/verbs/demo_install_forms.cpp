@@ -1,11 +1,11 @@
 #include "tools/verbs/demo_install_forms.h"
 
+#include "application/appl.h"
 #include "controls/dlist.h"
 #include "controls/element_browser.h"
 #include "controls/element_nav.h"
 #include "controls/element_progress.h"
 #include "controls/register_controls.h"
-#include "core/appl.h"
 #include "forms/command_button.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"

@@ -1,6 +1,6 @@
 #include "tools/verbs/demo_install_reports.h"
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "forms/dform.h"
 #include "forms/form_builder.h"
 #include "forms/form_elements.h"

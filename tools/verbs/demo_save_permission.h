@@ -4,7 +4,7 @@
 // writes them, as a developer at the workbench does; without an application object in
 // the process it makes one for that time.
 
-#include "core/appl.h"
+#include "application/appl.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "tools/verbs/script_run_session.h"
 
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/posting.h"
 #include "core/user_interaction.h"

@@ -2,7 +2,7 @@
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
 #include "core/user_rights.h"

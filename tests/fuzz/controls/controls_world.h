@@ -2,8 +2,8 @@
 // What the controls' fuzz targets read records with: an application object without a
 // user interface and a form runtime that knows every control's record kind.
 
+#include "application/appl.h"
 #include "controls/register_controls.h"
-#include "core/appl.h"
 #include "forms/form_runtime.h"
 #include "script/engine.h"
 

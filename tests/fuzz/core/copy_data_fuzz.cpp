@@ -4,7 +4,7 @@
 // script line is exactly one OpenFormTop call with the arguments the command chose (the
 // text never adds an argument or a call), and each query keeps its one literal.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "script/engine.h"

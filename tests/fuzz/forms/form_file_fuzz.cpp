@@ -4,7 +4,7 @@
 // neither compiled nor run). A refusal of the file (a read error,
 // EFormFileError) is the expected outcome of bad input; anything else is a fault.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "forms/dform.h"
 #include "forms/form_file.h"
 #include "forms/form_runtime.h"

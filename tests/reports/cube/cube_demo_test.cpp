@@ -14,7 +14,7 @@
 // test output folder.
 
 #include "agents/agent_lookup.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"
 #include "office/workbook.h"

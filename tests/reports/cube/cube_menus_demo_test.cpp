@@ -5,7 +5,7 @@
 // back with pdftotext and drawn with pdftoppm: both hold the table's texts, only the
 // first its shaded headers. The pictures are kept in the test output folder.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "platform/ui/application.h"
 #include "platform/ui/menus.h"
 #include "reports/cube/cube_report_form.h"

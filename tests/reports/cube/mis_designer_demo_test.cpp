@@ -9,8 +9,8 @@
 // SELECT makes no browse. Pictures of the designer, the browse and the report are kept in
 // the test output folder.
 
+#include "application/appl.h"
 #include "controls/dlist.h"
-#include "core/appl.h"
 #include "forms/dform.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/application.h"

@@ -7,8 +7,8 @@
 // each are kept in the test output folder.
 
 #include "agents/agent_lookup.h"
+#include "application/appl.h"
 #include "builtins/form_access.h"
-#include "core/appl.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"
 #include "platform/ui/application.h"

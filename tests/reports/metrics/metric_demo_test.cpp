@@ -6,7 +6,7 @@
 // summary the demo's expert draws: a row per active metric, each opening its months' bars
 // below it or in a window of its own, and a row of their count that opens nothing.
 
-#include "core/appl.h"
+#include "application/appl.h"
 #include "planning/view/optimiser_window.h"
 #include "platform/ui/application.h"
 #include "platform/ui/menus.h"

@@ -7,7 +7,7 @@
 // itself as text and closes. Pictures of each are kept in the test output folder.
 
 #include "app/start_application.h"
-#include "core/appl.h"
+#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/menu_item.h"
 #include "core/session_pool.h"
