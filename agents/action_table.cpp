@@ -123,6 +123,9 @@ const Row kServerRows[] = {
     {"project_create", 134, "ServerProjectCreate", A::Reply},
     {"project_insert_child", 135, "ServerProjectInsertChild", A::Reply},
     {"project_delete_child", 136, "ServerProjectDeleteChild", A::Reply},
+    {"project_task_rename", 142, "ServerProjectTaskRename", A::Reply},
+    {"project_task_dates", 143, "ServerProjectTaskDates", A::Reply},
+    {"project_delete_leaf", 144, "ServerProjectDeleteLeaf", A::Reply},
     // A step's call outcome and reminder from the planner's step list; its handler checks
     // that the step is the user's.
     {"step_status", 141, "ServerStepStatus", A::Reply},
@@ -185,7 +188,8 @@ const struct {
      {"calcUNCOST", "GetIsotNearest", "abc_schedcalculation", "abc_stepcalculation", "create_prod_plan_activities",
       "delete_prod_plan_activities", "GetMetricGraph", "GetMetricData"}},
     {"the diagrams",
-     {"organogram_save", "project_save", "project_create", "project_insert_child", "project_delete_child"}},
+     {"organogram_save", "project_save", "project_create", "project_insert_child", "project_delete_child",
+      "project_task_rename", "project_task_dates", "project_delete_leaf"}},
     {"the administration tools",
      {"terminate_users", "get_servers_statuses", "read_database_schema", "upgrade_database"}},
 };

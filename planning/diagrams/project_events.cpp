@@ -3,8 +3,10 @@
 #include "agents/agent_rights.h"
 #include "comm/command.h"
 #include "core/zthread.h"
+#include "planning/diagrams/diagram_data.h"
 #include "planning/diagrams/layout_store.h"
 #include "planning/diagrams/project_rights.h"
+#include "planning/diagrams/project_tasks.h"
 #include "planning/diagrams/tree_nodes.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
@@ -14,6 +16,8 @@
 
 #include <QDateTime>
 #include <QSet>
+
+#include <cmath>
 
 namespace zentra::diagrams {
 
@@ -56,9 +60,37 @@ void countOnAncestors(ScheduleSql& db, const QString& parent, int change)
     }
 }
 
+// Why the request may not change the task its third value names: no such project task, or
+// a project its user may not change. Empty when it may; `task` is then the parsed key.
+QString taskChangeRefusal(ScheduleSql& db, const TActionCall& call, QString& task)
+{
+    task = Key(call.parameters[2], QStringLiteral("a task"));
+    const QString project = task.isEmpty() ? QString() : ProjectOfTask(db, task);
+    if (project.isEmpty())
+        return QStringLiteral("There is no project task %1").arg(call.parameters[2]);
+    return ProjectChangeRefusal(db, call.identity, project);
+}
+
+int childrenOf(ScheduleSql& db, const QString& task)
+{
+    return db
+        .value(QStringLiteral("SELECT COUNT(*) FROM OV_STEP WHERE (OV_STEP_PARENT = :K) AND (OV_STEP <> :S)"),
+               {task, task})
+        .toInt();
+}
+
+// The last day a date column sensibly holds (31 December 9999); 0 is "no date".
+constexpr double kLastDay = 2958465;
+
 const ServerAgentHandlerRow kDiagramEvents[] = {
-    {"organogram_save", OrganogramSaveEvent}, {"project_save", ProjectSaveEvent}, {kCreateProject, CreateProjectEvent},
-    {kInsertChild, InsertChildEvent},         {kDeleteChild, DeleteChildEvent},
+    {"organogram_save", OrganogramSaveEvent},
+    {"project_save", ProjectSaveEvent},
+    {kCreateProject, CreateProjectEvent},
+    {kInsertChild, InsertChildEvent},
+    {kDeleteChild, DeleteChildEvent},
+    {kRenameTask, RenameTaskEvent},
+    {kTaskDates, TaskDatesEvent},
+    {kDeleteLeaf, DeleteLeafEvent},
 };
 
 }  // namespace
@@ -140,6 +172,71 @@ CommandReply DeleteChildEvent(TActionCall& call)
     TSessionTransaction transaction(&session);
     db.execute(QStringLiteral("DELETE FROM OV_STEP WHERE (OV_STEP = :K)"), {task});
     countOnAncestors(db, KeyText(parent), -1);
+    transaction.Commit();
+    return answer(QStringLiteral("ok"), QString());
+}
+
+CommandReply RenameTaskEvent(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    ScheduleSql db(session);
+    QString task;
+    if (const QString refusal = taskChangeRefusal(db, call, task); !refusal.isEmpty())
+        return answer(QStringLiteral("error"), refusal);
+    const RequestRunRights rights(session);
+    TSessionTransaction transaction(&session);
+    RenameTask(SessionDiagramData(session), task, call.parameters[3]);
+    transaction.Commit();
+    return answer(QStringLiteral("ok"), QString());
+}
+
+CommandReply TaskDatesEvent(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    ScheduleSql db(session);
+    QString task;
+    if (const QString refusal = taskChangeRefusal(db, call, task); !refusal.isEmpty())
+        return answer(QStringLiteral("error"), refusal);
+    const QString column = call.parameters[3].trimmed().toLower();
+    if (column != u"start" && column != u"end")
+        return answer(QStringLiteral("error"),
+                      QStringLiteral("\"%1\" is neither start nor end").arg(call.parameters[3]));
+    bool ok = false;
+    const double day = call.parameters[4].trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(day) || day < 1 || day > kLastDay)
+        return answer(QStringLiteral("error"), QStringLiteral("\"%1\" is not a day").arg(call.parameters[4]));
+    // A parent's span is its children's: only a leaf's dates are set.
+    if (childrenOf(db, task) > 0)
+        return answer(QStringLiteral("error"), QStringLiteral("The task's dates follow the tasks under it"));
+    const RequestRunRights rights(session);
+    TSessionTransaction transaction(&session);
+    RollUpDates(SessionDiagramData(session), task, column == u"start" ? DateColumn::Start : DateColumn::End, day);
+    transaction.Commit();
+    return answer(QStringLiteral("ok"), QString());
+}
+
+CommandReply DeleteLeafEvent(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    ScheduleSql db(session);
+    QString task;
+    if (const QString refusal = taskChangeRefusal(db, call, task); !refusal.isEmpty())
+        return answer(QStringLiteral("error"), refusal);
+    // The row as stored decides, never the request: its kind, whether it is finished, and
+    // the tasks really under it (a stale counter does not let it go).
+    TTreeRecord record;
+    record.id = task;
+    record.parentId =
+        KeyText(db.value(QStringLiteral("SELECT OV_STEP_PARENT FROM OV_STEP WHERE (OV_STEP = :K)"), {task}));
+    record.stepCode = db.value(QStringLiteral("SELECT STEP_CODE FROM OV_STEP WHERE (OV_STEP = :K)"), {task});
+    record.finished = db.value(QStringLiteral("SELECT FINISHED FROM OV_STEP WHERE (OV_STEP = :K)"), {task}).toInt();
+    record.childCount = childrenOf(db, task);
+    const RequestRunRights rights(session);
+    TSessionTransaction transaction(&session);
+    if (!DeleteLeafTask(SessionDiagramData(session), record))
+        return answer(QStringLiteral("error"),
+                      QStringLiteral("Only an unfinished \"%1\" without tasks under it is deleted")
+                          .arg(QString::fromLatin1(kProjectTaskCode)));
     transaction.Commit();
     return answer(QStringLiteral("ok"), QString());
 }

@@ -204,8 +204,7 @@ void TaskGrid::DeleteActivity()
         return;
     m_pending = QStringLiteral("delete_row");
     try {
-        if (DeleteLeafTask(m_setup.data, *task))
-            m_pending.clear();
+        sendTaskAction(kDeleteLeaf, {task->id});
     } catch (const Exception& e) {
         if (m_setup.showMessage)
             m_setup.showMessage(e.message());
@@ -236,7 +235,8 @@ void TaskGrid::cellEdited(int row, int column)
     const int currentRow = row, currentColumn = column;
     QTimer::singleShot(0, this, [this, id, column, day, currentRow, currentColumn] {
         try {
-            RollUpDates(m_setup.data, id, column == Start ? DateColumn::Start : DateColumn::End, day);
+            sendTaskAction(kTaskDates, {id, column == Start ? QStringLiteral("start") : QStringLiteral("end"),
+                                        QString::number(day, 'g', 17)});
         } catch (const Exception& e) {
             if (m_setup.showMessage)
                 m_setup.showMessage(e.message());
@@ -245,6 +245,14 @@ void TaskGrid::cellEdited(int row, int column)
         LoadProject();
         m_grid->setCurrentCell(currentRow, currentColumn);
     });
+}
+
+void TaskGrid::sendTaskAction(const char* action, const QStringList& values)
+{
+    const auto reply = ProjectAnswer(
+        m_setup.data.serverAction(QString::fromLatin1(action), QStringList{m_setup.user, m_setup.address} + values));
+    if (reply.value(QStringLiteral("result")) != u"ok" && m_setup.showMessage)
+        m_setup.showMessage(reply.value(QStringLiteral("msg")));
 }
 
 void TaskGrid::validateActivity(int row, const QString& edited)
@@ -282,7 +290,7 @@ void TaskGrid::validateActivity(int row, const QString& edited)
                         m_setup.showMessage(reply.value(QStringLiteral("msg")));
                 }
             } else if (const TTreeRecord* task = Record(row)) {
-                RenameTask(m_setup.data, task->id, text);
+                sendTaskAction(kRenameTask, {task->id, text});
             }
         } catch (const Exception& e) {
             if (m_setup.showMessage)

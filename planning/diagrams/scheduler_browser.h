@@ -1,9 +1,9 @@
 #pragma once
 // The Scheduler Browser ("APSchedulerForm"): one project as a task grid and a dashboard
 // page. In the grid a user names a new project, inserts child tasks, renames and deletes
-// tasks, and changes the dates of leaf tasks (the ancestors' spans follow); new projects
-// and tasks are made by the server's project actions, names, deletions and dates are
-// written by the grid. A row shows its task indented by level, its dates, role,
+// tasks, and changes the dates of leaf tasks (the ancestors' spans follow); every change
+// is a server project action, which checks that the user may change the project, so the
+// grid writes no task itself. A row shows its task indented by level, its dates, role,
 // associate and progress.
 
 #include "planning/diagrams/diagram_data.h"
@@ -63,6 +63,9 @@ private:
     void cellEdited(int row, int column);
     void validateActivity(int row, const QString& text);
     void startEditing(int row);
+    // Sends a project action for the grid's user; the server's reason is shown when it
+    // refuses.
+    void sendTaskAction(const char* action, const QStringList& values);
 
     SchedulerBrowserSetup& m_setup;
     QTableWidget* m_grid;

@@ -112,6 +112,9 @@ const std::pair<const char*, int> kServerActions[] = {
     {"project_create", 134},
     {"project_insert_child", 135},
     {"project_delete_child", 136},
+    {"project_task_rename", 142},
+    {"project_task_dates", 143},
+    {"project_delete_leaf", 144},
     {"step_status", 141},
 };
 

@@ -3,7 +3,9 @@
 // and this test as the client. A clerk may neither save nor grow the administrator's
 // project, whatever user the request names; the chart is the administrators'; a save the
 // database refuses half-way leaves the stored chart and its layout as they were, and the
-// client's diagram data read the host's rows in client mode.
+// client's diagram data read the host's rows in client mode. The Scheduler Browser's
+// rename, dates and delete reach the steps table only through the host's project actions:
+// the owner's take effect (the ancestors following), anyone else's change nothing.
 
 #include "agents/agent_messages.h"
 #include "app/start_application.h"
@@ -15,6 +17,7 @@
 #include "planning/diagrams/layout_file.h"
 #include "planning/diagrams/project_events.h"
 #include "planning/diagrams/project_tasks.h"
+#include "platform/base/exception.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/remote_demo_login.h"
 
@@ -103,6 +106,98 @@ TEST_F(DiagramsAcrossProcesses, AClerkCannotChangeTheAdministratorsProject)
     // And the organisation chart is the administrators'.
     EXPECT_EQ(data.serverAction("organogram_save", {"clerk", "127.0.0.1", "4601", layoutOf({}), "{}"}).value(0),
               "error");
+}
+
+TEST_F(DiagramsAcrossProcesses, OnlyTheOwnerRenamesRedatesAndDeletesTasks)
+{
+    TZThread& clerk = logIn("clerk", kClerkPassword);
+    const DiagramData data = SessionDiagramData(clerk);
+    const auto send = [&](const char* action, const QStringList& values) {
+        return ProjectAnswer(data.serverAction(action, QStringList{"admin", "127.0.0.1"} + values));
+    };
+    const auto stepsOf = [&](const QString& project) {
+        return hostValue("SELECT GROUP_CONCAT(OV_STEP || ':' || ACTIVITY || ':' || COALESCE(SDATE1, '') || ':' || "
+                         "COALESCE(SDATE2, '') || ':' || COALESCE(CHILD_COUNT, '') || ':' || COALESCE(CLD_TOT, ''), "
+                         "'|') FROM (SELECT * FROM OV_STEP WHERE OV_PROJECT = "
+                         + project + " ORDER BY OV_STEP)");
+    };
+
+    // The administrator's project: the clerk's own statements and the actions, even naming
+    // the administrator, change nothing.
+    const QString adminSteps = stepsOf("4601");
+    EXPECT_THROW(RenameTask(data, "4603", "Mine now"), Exception);
+    const struct {
+        const char* action;
+        QStringList values;
+    } refused[] = {
+        {kRenameTask, {"4603", "Mine now"}},
+        {kTaskDates, {"4603", "start", "46000"}},
+        {kDeleteLeaf, {"4603"}},
+    };
+    for (const auto& request : refused) {
+        const auto reply = send(request.action, request.values);
+        EXPECT_EQ(reply.value("result"), "error") << request.action;
+        EXPECT_TRUE(reply.value("msg").contains("not yours")) << reply.value("msg").toStdString();
+    }
+    EXPECT_EQ(stepsOf("4601"), adminSteps);
+
+    // The clerk's own project: Design over Sketch and Extra.
+    const QString root = send(kCreateProject, {"Clerk's plan"}).value("__ov_step");
+    ASSERT_FALSE(root.isEmpty());
+    const QString design = send(kInsertChild, {"Design", root, root, "0", root}).value("__ov_step");
+    const QString sketch = send(kInsertChild, {"Sketch", root, design, "1", ""}).value("__ov_step");
+    const QString extra = send(kInsertChild, {"Extra", root, design, "1", ""}).value("__ov_step");
+    ASSERT_FALSE(extra.isEmpty());
+    const auto column = [&](const char* name, const QString& key) {
+        return hostValue(QStringLiteral("SELECT %1 FROM OV_STEP WHERE OV_STEP = %2").arg(name, key));
+    };
+
+    ASSERT_EQ(send(kRenameTask, {sketch, "Drawings"}).value("result"), "ok");
+    EXPECT_EQ(column("ACTIVITY", sketch), "Drawings");
+
+    ASSERT_EQ(send(kTaskDates, {sketch, "start", "46000"}).value("result"), "ok");
+    ASSERT_EQ(send(kTaskDates, {extra, "end", "46030"}).value("result"), "ok");
+    const QString start = column("SDATE1", sketch), end = column("SDATE2", extra);
+    ASSERT_FALSE(start.isEmpty());
+    ASSERT_FALSE(end.isEmpty());
+    for (const QString& ancestor : {design, root}) {
+        EXPECT_EQ(column("SDATE1", ancestor), start);
+        EXPECT_EQ(column("SDATE2", ancestor), end);
+    }
+
+    // Requests the grid never sends: a parent's own dates, no day, no key, a key with more
+    // after it. Nothing changes.
+    const QString ownSteps = stepsOf(root);
+    const struct {
+        const char* action;
+        QStringList values;
+    } malformed[] = {
+        {kTaskDates, {design, "start", "45000"}},
+        {kTaskDates, {sketch, "start", "soon"}},
+        {kTaskDates, {sketch, "middle", "46000"}},
+        {kTaskDates, {sketch, "end", "inf"}},
+        {kRenameTask, {"", "Nameless"}},
+        {kRenameTask, {sketch + " OR 1=1", "All"}},
+        {kDeleteLeaf, {design}},
+        {kDeleteLeaf, {root}},
+    };
+    for (const auto& request : malformed)
+        EXPECT_NE(send(request.action, request.values).value("result"), "ok")
+            << request.action << " " << request.values.join(",").toStdString();
+    EXPECT_EQ(stepsOf(root), ownSteps);
+
+    // A leaf goes, and every ancestor counts one task less.
+    const QString rootCount = column("CHILD_COUNT", root);
+    ASSERT_EQ(send(kDeleteLeaf, {extra}).value("result"), "ok");
+    EXPECT_EQ(column("COUNT(*)", extra), "0");
+    EXPECT_EQ(column("CLD_TOT", design), "1");
+    EXPECT_EQ(column("CHILD_COUNT", design), "1");
+    EXPECT_EQ(column("CHILD_COUNT", root).toInt(), rootCount.toInt() - 1);
+
+    // A finished task stays.
+    hostExecute("UPDATE OV_STEP SET FINISHED = 1 WHERE OV_STEP = " + sketch);
+    EXPECT_NE(send(kDeleteLeaf, {sketch}).value("result"), "ok");
+    EXPECT_EQ(column("COUNT(*)", sketch), "1");
 }
 
 TEST_F(DiagramsAcrossProcesses, AFailedChartSaveLeavesTheStoredChartAsItWas)

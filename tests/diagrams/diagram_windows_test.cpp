@@ -1,7 +1,7 @@
 // The user's path through the diagram windows, by mouse and keys offscreen against the
 // server actions of a SQLite application: a project of three levels created, a task
-// inserted and deleted on the diagram; a task renamed and a leaf's date changed in the
-// Scheduler Browser, the ancestors following; the organisation chart drawn, refused while
+// inserted and deleted on the diagram; a task renamed, a leaf's date changed and a leaf
+// deleted in the Scheduler Browser, the ancestors following; the organisation chart drawn, refused while
 // it is not one tree, saved and opened again. Each window is saved as a picture in the test
 // output folder.
 
@@ -127,7 +127,7 @@ TEST_F(DiagramWindows, AProjectOfThreeLevelsIsGrownAndPrunedOnTheDiagram)
     EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
 }
 
-TEST_F(DiagramWindows, TheSchedulerBrowserRenamesATaskAndRollsItsDatesUp)
+TEST_F(DiagramWindows, TheSchedulerBrowserRenamesATaskRollsItsDatesUpAndDeletesALeaf)
 {
     const QString root = ProjectAnswer(w.send(kCreateProject, {"admin", "127.0.0.1", "Launch"})).value("__ov_step");
     const QString design =
@@ -196,6 +196,29 @@ TEST_F(DiagramWindows, TheSchedulerBrowserRenamesATaskAndRollsItsDatesUp)
     QTest::qWait(50);
     EXPECT_EQ(w.value("SELECT SDATE2 FROM OV_STEP WHERE OV_STEP = :K", {sketch}), "");
     EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+
+    // "Delete Activity" on a row by right click and keys.
+    const auto deleteRow = [&](int row) {
+        const QPoint at = grid->visualItemRect(grid->item(row, TaskGrid::Activity)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &click);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTest::qWait(20);
+    };
+    // The project itself is no leaf task: it stays, and the user is told why.
+    deleteRow(0);
+    EXPECT_EQ(w.value("SELECT COUNT(*) FROM OV_STEP WHERE OV_STEP = :K", {root}), "1");
+    EXPECT_EQ(messages.size(), 1);
+    // The leaf goes and its ancestors count one task less.
+    deleteRow(2);
+    EXPECT_EQ(w.value("SELECT COUNT(*) FROM OV_STEP WHERE OV_STEP = :K", {sketch}), "0");
+    EXPECT_EQ(w.value("SELECT CLD_TOT FROM OV_STEP WHERE OV_STEP = :K", {design}), "0");
+    EXPECT_EQ(w.value("SELECT CHILD_COUNT FROM OV_STEP WHERE OV_STEP = :K", {root}), "1");
+    EXPECT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(messages.size(), 1) << messages.join("; ").toStdString();
 }
 
 class OrganogramPath : public DiagramWindows {
