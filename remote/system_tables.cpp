@@ -45,6 +45,9 @@ std::vector<ClientWrittenTable> allowList()
                              "mirrors write; no right is read from them")));
     add(group({"OV_NOTE"}, QStringLiteral("notes users add to any record (the notes of forms, the step status "
                                           "dialog); no right is read from them")));
+    add(group({"OV_TOPO", "OV_CATEGORY_ITEM"},
+              QStringLiteral("the topology and category trees users draw in their diagrams and keep in their forms; no "
+                             "right is read from them, and every walk over them is bounded")));
     add(group({"OV_STEP_SCHED_PERF"},
               QStringLiteral("the performance sheet a shop-floor user saves for a finished time record; no right is "
                              "read from it")));

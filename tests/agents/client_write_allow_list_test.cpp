@@ -5,6 +5,7 @@
 // application's own tables are all his to write.
 
 #include "remote/system_tables.h"
+#include "scheduling/scheduling_tables.h"
 #include "tools/verbs/demo_description.h"
 #include "workflow/workflow_tables.h"
 
@@ -95,6 +96,12 @@ const QMap<QString, Rule>& demoPlatformTables()
         {"OV_ISO_DOC", Protected},
         {"OV_ISO_DOC_PERM", Protected},
         // Shifts, resources and their positions decide whose a planned item is.
+        {"OV_POS_SHIFT_DAY", Protected},
+        {"OV_POS_RGROUP_SPEC", Protected},
+        {"OV_RESOURCE_POS", Protected},
+        {"OV_AE_EVENT", Protected},
+        {"OV_STEP_LOG", Protected},
+        {"OV_RESOURCE_LOG", Protected},
         {"OV_RESOURCE_GROUP", Protected},
         {"OV_POS_SHIFT", Protected},
         {"OV_POS_RGROUP", Protected},
@@ -102,6 +109,8 @@ const QMap<QString, Rule>& demoPlatformTables()
         {"OV_POS_RESOURCE", Protected},
         {"OV_STEP_STAND", Protected},
         // What clients write directly.
+        {"OV_TOPO", Allowed},
+        {"OV_CATEGORY_ITEM", Allowed},
         {"OV_NOTE", Allowed},
         {"OV_STEP_SCHED_PERF", Allowed},
         {"OV_CONTACT", Allowed},
@@ -146,6 +155,9 @@ TEST(ClientWriteAllowList, EveryPlatformTableOfTheDemoHasItsRule)
         tables << table.name;
     for (const WorkflowTable& table : WorkflowTables())
         tables << QString::fromLatin1(table.name);
+    for (const WorkflowTable& table : SchedulingTables())
+        tables << QString::fromLatin1(table.name);
+    tables.removeDuplicates();
     QSet<QString> named;
     for (const QString& table : tables) {
         SCOPED_TRACE(table.toStdString());
