@@ -38,6 +38,25 @@ bool holdsPosition(TZThread& session, const QString& user, const QString& positi
 
 }  // namespace
 
+bool MayActOnProcess(const TSessionIdentity* identity, const QString& process, TZThread& session)
+{
+    if (!identity || identity->isAdmin)
+        return true;
+    try {
+        const QList<ServiceRow> rows =
+            QueryRows(&session, QStringLiteral("SELECT USER_OWNER, ROLE_OWNER FROM OV_PROCESS WHERE (OV_PROCESS = :P)"),
+                      {QString::number(process.trimmed().toLongLong())});
+        if (rows.isEmpty())
+            return false;
+        const QString position = rows.first().value(QStringLiteral("ROLE_OWNER")).trimmed();
+        return sameUser(rows.first().value(QStringLiteral("USER_OWNER")), identity->userName)
+               || (!position.isEmpty() && holdsPosition(session, identity->userName, position));
+    } catch (const std::exception& e) {  // what cannot be read grants nothing
+        LogTrace(QStringLiteral("The process %1 could not be read: %2").arg(process.left(40), ExceptionMessage(e)));
+        return false;
+    }
+}
+
 bool MayUseAgent(const TSessionIdentity* identity, TAgent& agent, TZThread* session)
 {
     if (!identity || identity->isAdmin)

@@ -22,6 +22,10 @@ class TZThread;
 // Whether the request's user may use the agent. Without a session only the agent's own
 // record of who started it ("__activation_user") is read.
 bool MayUseAgent(const TSessionIdentity* identity, TAgent& agent, TZThread* session);
+// Whether the request's user may act on the process: its owner, a holder of its position
+// (OV_PROCESS.ROLE_OWNER) or an administrator. The application's own calls pass; a process
+// that cannot be read grants nothing.
+bool MayActOnProcess(const TSessionIdentity* identity, const QString& process, TZThread& session);
 // Why the request's user may not run the action on the agent (traced); empty when he may.
 QString AgentUseRefusal(const TSessionIdentity* identity, TAgent& agent, TZThread* session, const QString& action);
 

@@ -6,6 +6,7 @@
 // keys come from callers and scripts: they reach SQL bound, never in the text.
 
 #include "agents/service_queries.h"
+#include "core/command_text.h"
 #include "core/zthread.h"
 #include "devices/attendant_queries.h"
 #include "devices/tapi_engine.h"
@@ -61,11 +62,6 @@ std::optional<qint64> Whole(const QString& text)
     return value;
 }
 
-QString Quoted(const QString& text)
-{
-    return u'"' + text + u'"';
-}
-
 }  // namespace
 
 TZThread& TZHBTAPI::session() const
@@ -77,7 +73,8 @@ TZThread& TZHBTAPI::session() const
 
 QStringList TZHBTAPI::nodeArguments(int line, TelephonyCall* call)
 {
-    return {LineHandle(line), callArgument(call), Quoted(CurrentNodes[line]), QString::number(line), CallRecords[line]};
+    return {LineHandle(line), callArgument(call), ScriptLiteral(CurrentNodes[line]), QString::number(line),
+            CallRecords[line]};
 }
 
 qint64 TZHBTAPI::appendStep(int line, const QString& key)
@@ -148,7 +145,7 @@ void TZHBTAPI::PromptDone(int line)
     WriteLog(line, {QStringLiteral("OnWaveOutDone")});
     TelephonyCall* call = firstCall(line);
     runProcedure(QStringLiteral("OnWaveOutDone"), {PlayerHandle(line), LineHandle(line), callArgument(call),
-                                                   Quoted(CurrentNodes[line]), QString::number(line)});
+                                                   ScriptLiteral(CurrentNodes[line]), QString::number(line)});
     const std::optional<ServiceRow> node = NodeRow(session(), CurrentNodes[line]);
     const QString flag = node ? Column(node, "WAVEIN_FLAG") : QStringLiteral("0");
     const QString after = Column(node, "PR_AFTER_WAVOUT");
@@ -180,7 +177,7 @@ void TZHBTAPI::PromptError(int line, quint32 code, const QString& text)
     TelephonyCall* call = firstCall(line);
     runProcedure(QStringLiteral("OnWaveOutError"),
                  {PlayerHandle(line), LineHandle(line), callArgument(call), QString::number(code), text,
-                  Quoted(CurrentNodes[line]), QString::number(line), CallRecords[line]});
+                  ScriptLiteral(CurrentNodes[line]), QString::number(line), CallRecords[line]});
 }
 
 void TZHBTAPI::AttendantDigit(int line, TelephonyCall& call, QChar key)
@@ -193,8 +190,8 @@ void TZHBTAPI::AttendantDigit(int line, TelephonyCall& call, QChar key)
     ResponseTimers[size_t(line)]->stop();
     const QString d(key);
     runProcedure(QStringLiteral("OnDigitAutoAtt"),
-                 {LineHandle(line), callArgument(&call), Quoted(d), Quoted(CurrentNodes[line]), QString::number(line),
-                  CallRecords[line], StepRecords[line]});
+                 {LineHandle(line), callArgument(&call), ScriptLiteral(d), ScriptLiteral(CurrentNodes[line]),
+                  QString::number(line), CallRecords[line], StepRecords[line]});
     appendStep(line, d);
     TZThread& db = session();
     const QString lookup = NextNodes[line].isEmpty() ? CurrentNodes[line] : NextNodes[line];
@@ -213,7 +210,7 @@ void TZHBTAPI::AttendantDigit(int line, TelephonyCall& call, QChar key)
         }
         return;  // a key that leads nowhere leaves the caller where they are
     }
-    runProcedure(afterKey, {LineHandle(line), callArgument(&call), Quoted(d), Quoted(CurrentNodes[line]),
+    runProcedure(afterKey, {LineHandle(line), callArgument(&call), ScriptLiteral(d), ScriptLiteral(CurrentNodes[line]),
                             QString::number(line), CallRecords[line], StepRecords[line]});
     CurrentNodes[line] = NextNodes[line];
     EnterNode(line, &call, Column(FirstRow(db, AttendantKeyQuery(), {CurrentNodes[line]}), "PR_BEFORE_WAVOUT"));
@@ -256,8 +253,8 @@ void TZHBTAPI::AttendantCallState(int line, TelephonyCall& call, quint32 state)
     if (state == kCallDisconnected)
         appendStep(line, QStringLiteral("D"));
     runProcedure(QStringLiteral("OnCallStateIVR"),
-                 {LineHandle(line), callArgument(&call), Quoted(CurrentNodes[line]), QString::number(line),
-                  CallRecords[line], StepRecords[line], QString::number(state), Quoted(CallStateText(state))});
+                 {LineHandle(line), callArgument(&call), ScriptLiteral(CurrentNodes[line]), QString::number(line),
+                  CallRecords[line], StepRecords[line], QString::number(state), ScriptLiteral(CallStateText(state))});
 }
 
 void TZHBTAPI::RecordingDone(qint64 tag)

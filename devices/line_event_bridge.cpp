@@ -5,9 +5,11 @@
 
 #include "devices/tapi_engine.h"
 
+#include "core/command_text.h"
 #include "platform/base/exception.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace zentra::devices {
@@ -90,7 +92,7 @@ void TZHBTAPI::BindLineEvents(int line)
                                 .arg(Lines[size_t(line)]->Device())
                                 .arg(d)});
             runProcedure(QStringLiteral("OnDigit"),
-                         {LineHandle(line), callArgument(call), u'"' + d + u'"', QString::number(line)});
+                         {LineHandle(line), callArgument(call), ScriptLiteral(d), QString::number(line)});
             AttendantDigit(line, *call, digit);
         });
     };
@@ -166,7 +168,7 @@ void TZHBTAPI::ScriptTimerTick(int line)
     ScriptTimers[size_t(line)]->stop();
     WriteLog(line, {QStringLiteral("OnTimer")});
     runProcedure(QStringLiteral("OnTimer"),
-                 {LineHandle(line), u'"' + CurrentNodes[line] + u'"', QString::number(line), CallRecords[line]});
+                 {LineHandle(line), ScriptLiteral(CurrentNodes[line]), QString::number(line), CallRecords[line]});
 }
 
 void TZHBTAPI::MakeCallTimeout(int line)
@@ -174,12 +176,19 @@ void TZHBTAPI::MakeCallTimeout(int line)
     MakeCallTimers[size_t(line)]->stop();
     WriteLog(line, {QStringLiteral("OnMakeCallTimer")});
     runProcedure(QStringLiteral("OnMakeCallTimer"),
-                 {LineHandle(line), callArgument(firstCall(line)), u'"' + CurrentNodes[line] + u'"',
+                 {LineHandle(line), callArgument(firstCall(line)), ScriptLiteral(CurrentNodes[line]),
                   QString::number(line), CallRecords[line]});
 }
 
 void TZHBTAPI::runProcedure(const QString& procedure, const QStringList& arguments)
 {
+    // The attendant's procedures are named by the node rows: only a plain name is called.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
+    if (!plainName.match(procedure).hasMatch()) {
+        if (m_host.logError)
+            m_host.logError(Exception(QStringLiteral("\"%1\" is no procedure name").arg(procedure.left(80))));
+        return;
+    }
     if (m_host.runScriptLine)
         m_host.runScriptLine(QStringLiteral("call ") + procedure + u'(' + arguments.join(u';') + u')');
 }

@@ -29,7 +29,9 @@
 #include "storage/ztable.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 #include <optional>
@@ -39,6 +41,9 @@ namespace zentra {
 namespace {
 
 constexpr int kMaxCompositionLines = 21;
+// Bounds of one item's composition walk: levels from the item down, and items costed.
+constexpr int kMaxCompositionDepth = 64;
+constexpr qsizetype kMaxCompositionItems = 10000;
 
 QString key(const QString& text)
 {
@@ -91,41 +96,129 @@ qint64 GetIsotNearest(const QString& currency, const QString& base, TZThread& se
     return fixed(q.fieldByName(QStringLiteral("ISOT")).asFloat());
 }
 
-QString CalcItemUnitCost(const QString& item, TZThread& session)
+namespace {
+
+// A composed item's lines: the component keys (at most their first 10 characters) and
+// quantities x 10000.
+using CompositionLines = std::vector<std::pair<QString, qint64>>;
+
+// One item read: a simple item's cost, or a composed item's lines.
+struct ItemRead {
+    QString cost;
+    CompositionLines lines;
+    bool composed = false;
+};
+
+ItemRead readItem(const QString& item, TZThread& session)
 {
     TZQuery row(&session), lines(&session);
-    row.SQL = {QStringLiteral("SELECT * FROM EIDH0 WHERE (EIDH0 = %1)").arg(key(item))};
-    lines.SQL = {QStringLiteral("SELECT * FROM E_SYNT WHERE EIDH0 = %1").arg(key(item))};
+    row.SQL = {QStringLiteral("SELECT * FROM EIDH0 WHERE (EIDH0 = %1)").arg(item)};
+    lines.SQL = {QStringLiteral("SELECT * FROM E_SYNT WHERE EIDH0 = %1").arg(item)};
     row.Activate(true);
     lines.Activate(true);
+    ItemRead read;
     const bool simple = lines.isEmpty()
                         || lines.fieldByName(QStringLiteral("EIDH01")).asString()
                                == lines.fieldByName(QStringLiteral("EIDH0")).asString();
     if (simple) {
         const QString currency = row.isEmpty() ? QString() : row.fieldByName(QStringLiteral("NOM")).asString();
-        if (currency.isEmpty())
-            return lines.isEmpty() ? QString() : lines.fieldByName(QStringLiteral("COST")).asString();
+        if (currency.isEmpty()) {
+            read.cost = lines.isEmpty() ? QString() : lines.fieldByName(QStringLiteral("COST")).asString();
+            return read;
+        }
         TZQuery nom(&session);
         nom.SQL = {QStringLiteral("SELECT [CODE] FROM NOM WHERE (NOM=%1)").arg(key(currency))};
         nom.Activate(true);
         const qint64 rate =
             GetIsotNearest(nom.isEmpty() ? QString() : nom.field(0).asString(), QStringLiteral("EU"), session);
         const double cost = row.fieldByName(QStringLiteral("LKOST")).asFloat();
-        return numberText(RoundHalfEven(cost * double(rate)) / 10000.0);
+        read.cost = numberText(RoundHalfEven(cost * double(rate)) / 10000.0);
+        return read;
     }
-    std::vector<std::pair<QString, qint64>> parts;
+    read.composed = true;
     for (; !lines.eof(); lines.next()) {
-        if (int(parts.size()) == kMaxCompositionLines)
+        if (int(read.lines.size()) == kMaxCompositionLines)
             throw ERangeError();
-        parts.emplace_back(lines.fieldByName(QStringLiteral("EIDH01")).asString().left(10),
-                           fixed(lines.fieldByName(QStringLiteral("UN1")).asFloat()));
+        read.lines.emplace_back(key(lines.fieldByName(QStringLiteral("EIDH01")).asString().left(10)),
+                                fixed(lines.fieldByName(QStringLiteral("UN1")).asFloat()));
     }
+    return read;
+}
+
+// A composed item being costed: its lines, the next one to add and the sum so far.
+struct CostFrame {
+    QString item;
+    CompositionLines lines;
+    size_t next = 0;
     qint64 sum = 0;
-    for (const auto& [component, quantity] : parts) {
-        const double cost = number(CalcItemUnitCost(component, session));
-        sum = static_cast<qint64>(RoundHalfEven(cost * double(quantity) + double(sum)));
+};
+
+QString itemPath(const std::vector<CostFrame>& path, const QString& last)
+{
+    QStringList keys;
+    for (const CostFrame& frame : path)
+        keys << frame.item;
+    return (keys << last).join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+// Compositions are rows any user writes, so the walk is a loop over an explicit path:
+// every item is costed once per call (a component shared by many lines is read once),
+// an item met again on its own path is a circle and refused, and the depth and the number
+// of items are bounded.
+QString CalcItemUnitCost(const QString& item, TZThread& session)
+{
+    const QString root = key(item);
+    QHash<QString, QString> costs;
+    QSet<QString> onPath;
+    std::vector<CostFrame> path;
+    qsizetype read = 0;
+    // The item's cost when it is simple; a composed one is put on the path.
+    const auto enter = [&](const QString& next) -> std::optional<QString> {
+        if (++read > kMaxCompositionItems)
+            throw Exception(QStringLiteral("The composition of item %1 has more than %2 items")
+                                .arg(root)
+                                .arg(kMaxCompositionItems));
+        ItemRead item = readItem(next, session);
+        if (!item.composed)
+            return item.cost;
+        if (int(path.size()) == kMaxCompositionDepth)
+            throw Exception(QStringLiteral("The composition of item %1 is more than %2 levels deep: %3")
+                                .arg(root)
+                                .arg(kMaxCompositionDepth)
+                                .arg(itemPath(path, next)));
+        onPath.insert(next);
+        path.push_back({next, std::move(item.lines)});
+        return std::nullopt;
+    };
+    if (std::optional<QString> simple = enter(root))
+        return *simple;
+    for (;;) {
+        CostFrame& frame = path.back();
+        if (frame.next == frame.lines.size()) {
+            const QString cost = numberText(double(frame.sum) / 10000.0);
+            onPath.remove(frame.item);
+            const QString done = frame.item;
+            path.pop_back();
+            if (path.empty())
+                return cost;
+            costs.insert(done, cost);
+            continue;
+        }
+        const QString component = frame.lines[frame.next].first;
+        if (onPath.contains(component))
+            throw Exception(
+                QStringLiteral("The composition of item %1 is circular: %2").arg(root, itemPath(path, component)));
+        std::optional<QString> cost = costs.contains(component) ? costs.value(component) : enter(component);
+        if (!cost)
+            continue;  // its lines first
+        costs.insert(component, *cost);
+        CostFrame& adding = path.back();
+        const qint64 quantity = adding.lines[adding.next].second;
+        adding.sum = static_cast<qint64>(RoundHalfEven(number(*cost) * double(quantity) + double(adding.sum)));
+        ++adding.next;
     }
-    return numberText(double(sum) / 10000.0);
 }
 
 QString CalcUnitCostInItemCurrency(const QString& item, TZThread& session)

@@ -29,13 +29,31 @@ double Fraction(double moment)
     return moment - std::floor(moment);
 }
 
-// The process the plan belongs to: a key of an existing process.
-QString ProcessKey(ScheduleSql& db, const QString& text)
+// The planner right of the request's user (OV_USER.ACTPLANOWNER, a column only
+// administrators write).
+bool HasPlannerRight(ScheduleSql& db, const TSessionIdentity& identity)
 {
+    return db.value(QStringLiteral("SELECT ACTPLANOWNER FROM OV_USER WHERE (UNAME = :U)"), {identity.userName})
+               .trimmed()
+           == u"1";
+}
+
+// The process the plan belongs to: a key of an existing process that the request's user
+// may plan: its owner, a holder of its position, a user with the planner right or an
+// administrator.
+QString ProcessKey(ScheduleSql& db, const TActionCall& call)
+{
+    const QString text = call.parameters.value(4);
     const QString process = Key(text, QStringLiteral("a process"));
     if (process.isEmpty()
         || db.value(QStringLiteral("SELECT OV_PROCESS FROM OV_PROCESS WHERE (OV_PROCESS = :P)"), {process}).isEmpty())
         throw Exception(QStringLiteral("There is no process %1 to plan").arg(text.left(40)));
+    if (call.identity && !HasPlannerRight(db, *call.identity)
+        && !MayActOnProcess(call.identity, process, ActionSession(call)))
+        throw Exception(
+            QStringLiteral("The plan of process %1 is for its owner, a holder of its position, a planner or an "
+                           "administrator")
+                .arg(process));
     return process;
 }
 
@@ -150,7 +168,7 @@ CommandReply CreatePlanEvent(TActionCall& call)
     ScheduleSql db(session);
     const RequestRunRights rights(session);
     TSessionTransaction transaction(&session);
-    const QString process = ProcessKey(db, call.parameters.value(4));
+    const QString process = ProcessKey(db, call);
     RemovePlan(db, process);
     const double now = daynum::fromDateTime(QDateTime::currentDateTime());
     for (const PlanTextRow& row : plan.rows)
@@ -165,7 +183,7 @@ CommandReply DeletePlanEvent(TActionCall& call)
     ScheduleSql db(session);
     const RequestRunRights rights(session);
     TSessionTransaction transaction(&session);
-    RemovePlan(db, ProcessKey(db, call.parameters.value(4)));
+    RemovePlan(db, ProcessKey(db, call));
     transaction.Commit();
     return nullptr;
 }

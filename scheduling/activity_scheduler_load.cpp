@@ -266,13 +266,18 @@ private:
         m_reply.count(0);
     }
 
+    // Every position under the root once, each looked up in a set: a chart whose parents
+    // loop ends, and a large one costs no more than its rows.
     QStringList treeKeys() const
     {
         QStringList keys{m_root};
+        QSet<QString> seen{m_root};
         for (qsizetype i = 0; i < keys.size(); ++i)
             for (const QString& child : m_children.value(keys[i]))
-                if (!keys.contains(child))
+                if (!seen.contains(child)) {
+                    seen.insert(child);
                     keys << child;
+                }
         return keys;
     }
 

@@ -3,13 +3,18 @@
 #include "agents/service_queries.h"
 #include "agents/source_procedure.h"
 #include "agents/workflow_sql.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/day_number.h"
+#include "platform/base/log_sink.h"
 #include "platform/format/format_settings.h"
 #include "script/format_bridge.h"
 #include "script/procedure.h"
+#include "storage/schema_model.h"
 #include "storage/sql_split.h"
 #include "workflow/metric_periods.h"
+
+#include <optional>
 
 namespace zentra {
 
@@ -93,6 +98,32 @@ QString withoutLineEnds(QString text)
     return text.remove(u'\r').remove(u'\n');
 }
 
+bool isPlainName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 128 || name.front().isDigit())
+        return false;
+    for (const QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_')
+            return false;
+    return true;
+}
+
+// The external grouping of a relation ("TABLE.FIELD") as the column the statement groups
+// by: it is written into a statement the server runs, so it must be two plain names that
+// the dictionary, when the application has one, knows; written bracketed. None otherwise.
+std::optional<QString> externalGroupColumn(const TZThread& session, const QString& extGroup)
+{
+    const QStringList parts = extGroup.split(u'.');
+    if (parts.size() != 2 || !isPlainName(parts[0]) || !isPlainName(parts[1]))
+        return std::nullopt;
+    if (const TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr) {
+        const TSTable* table = schema->FindTable(parts[0]);
+        if (!table || !table->FindFieldDef(parts[1]))
+            return std::nullopt;
+    }
+    return QStringLiteral("[%1].[%2]").arg(parts[0], parts[1]);
+}
+
 Value analyticValue(TZThread& session, const ServiceRow& metric, const MetricPeriod& period)
 {
     QStringList lines = metric.value("SRC_QRY").split(u'\n');
@@ -135,6 +166,7 @@ Value analyticValue(TZThread& session, const ServiceRow& metric, const MetricPer
             continue;
         const QString extGroup = relation.value("EXT_GROUP").trimmed();
         const QString extField = extGroup.section(u'.', 1, 1);
+        const std::optional<QString> extColumn = externalGroupColumn(session, extGroup);
         const auto insertRows = [&](const QString& groups, bool extended) {
             for (const ServiceRow& row :
                  QueryRows(&session, QStringLiteral("SELECT %1(%2) AS VAL, %3").arg(function, valueExpr, groups) + tail
@@ -153,8 +185,11 @@ Value analyticValue(TZThread& session, const ServiceRow& metric, const MetricPer
             }
         };
         insertRows(group, false);
-        if (!extGroup.section(u'.', 0, 0).isEmpty())
-            insertRows(group + QStringLiteral(", ") + extGroup, true);
+        if (extColumn)
+            insertRows(group + QStringLiteral(", ") + *extColumn, true);
+        else if (!extGroup.section(u'.', 0, 0).isEmpty())
+            LogTrace(QStringLiteral("The metric %1 groups by \"%2\", which names no field of the dictionary")
+                         .arg(key, extGroup.left(80)));
     }
     return value;
 }

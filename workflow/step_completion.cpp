@@ -12,6 +12,7 @@
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "remote/system_tables.h"
+#include "storage/parent_chain.h"
 #include "storage/schema_model.h"
 #include "storage/session_transaction.h"
 #include "workflow/agent_activation.h"
@@ -258,26 +259,20 @@ void DeleteActivity(TZThread& session, const QString& stepText, const QString& p
 {
     TSessionTransaction transaction(&session);
     ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_STEP WHERE (OV_STEP = :S)"), {key(stepText)});
-    QString current = parentText.trimmed();
-    bool first = true;
-    // A chain of parents read from rows: bounded, so a circle in the data ends.
-    for (int depth = 0; depth < 1000 && !current.isEmpty() && current != u"0"; ++depth) {
-        const QList<ServiceRow> rows = QueryRows(
-            &session, QStringLiteral("SELECT OV_STEP_PARENT FROM OV_STEP WHERE (OV_STEP = :S)"), {key(current)});
-        if (rows.isEmpty())
-            break;
+    // A chain of parents read from rows: each key once and bounded, so a circle ends.
+    const QStringList ancestors =
+        WalkParentChain(key(parentText.trimmed()), [&](const QString& step) {
+            const QList<ServiceRow> rows =
+                QueryRows(&session, QStringLiteral("SELECT OV_STEP_PARENT FROM OV_STEP WHERE (OV_STEP = :S)"), {step});
+            return rows.isEmpty() ? QString() : key(rows.first().value("OV_STEP_PARENT").trimmed());
+        }).keys;
+    for (qsizetype i = 0; i < ancestors.size(); ++i)
         ExecuteStatement(&session,
-                         first ? QStringLiteral("UPDATE OV_STEP SET CHILD_COUNT = NZ(CHILD_COUNT, 0) - 1, CLD_TOT = "
-                                                "NZ(CLD_TOT, 0) - 1 WHERE (OV_STEP = :S)")
-                               : QStringLiteral("UPDATE OV_STEP SET CHILD_COUNT = NZ(CHILD_COUNT, 0) - 1 WHERE "
-                                                "(OV_STEP = :S)"),
-                         {key(current)});
-        first = false;
-        const QString next = rows.first().value("OV_STEP_PARENT").trimmed();
-        if (next == current)
-            break;
-        current = next;
-    }
+                         i == 0 ? QStringLiteral("UPDATE OV_STEP SET CHILD_COUNT = NZ(CHILD_COUNT, 0) - 1, CLD_TOT = "
+                                                 "NZ(CLD_TOT, 0) - 1 WHERE (OV_STEP = :S)")
+                                : QStringLiteral("UPDATE OV_STEP SET CHILD_COUNT = NZ(CHILD_COUNT, 0) - 1 WHERE "
+                                                 "(OV_STEP = :S)"),
+                         {ancestors[i]});
     transaction.Commit();
 }
 

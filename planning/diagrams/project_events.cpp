@@ -12,10 +12,10 @@
 #include "platform/base/exception.h"
 #include "remote/request_identity.h"
 #include "scheduling/schedule_sql.h"
+#include "storage/parent_chain.h"
 #include "storage/session_transaction.h"
 
 #include <QDateTime>
-#include <QSet>
 
 #include <cmath>
 
@@ -37,27 +37,20 @@ CommandReply answer(const QString& result, const QString& message, const QString
 
 // CHILD_COUNT counts a task's descendants: a task added or taken away changes it on every
 // ancestor up to the root (its own parent), and CLD_TOT, the direct children, on the
-// parent alone. A key met twice ends the walk.
+// parent alone. A key met twice, or a chain past its bound, ends the walk.
 void countOnAncestors(ScheduleSql& db, const QString& parent, int change)
 {
-    QSet<QString> seen;
-    QString key = parent;
-    bool first = true;
-    while (!key.isEmpty() && !seen.contains(key)) {
-        seen.insert(key);
-        db.execute(first ? QStringLiteral("UPDATE OV_STEP SET CHILD_COUNT = COALESCE(CHILD_COUNT, 0) + :N, CLD_TOT = "
-                                          "COALESCE(CLD_TOT, 0) + :M WHERE (OV_STEP = :K)")
-                         : QStringLiteral("UPDATE OV_STEP SET CHILD_COUNT = COALESCE(CHILD_COUNT, 0) + :N WHERE "
-                                          "(OV_STEP = :K)"),
-                   first ? QStringList{QString::number(change), QString::number(change), key}
-                         : QStringList{QString::number(change), key});
-        first = false;
-        const QString next =
-            KeyText(db.value(QStringLiteral("SELECT OV_STEP_PARENT FROM OV_STEP WHERE (OV_STEP = :K)"), {key}));
-        if (next == key)
-            break;
-        key = next;
-    }
+    const QStringList keys =
+        WalkParentChain(parent, [&](const QString& key) {
+            return KeyText(db.value(QStringLiteral("SELECT OV_STEP_PARENT FROM OV_STEP WHERE (OV_STEP = :K)"), {key}));
+        }).keys;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        db.execute(i == 0 ? QStringLiteral("UPDATE OV_STEP SET CHILD_COUNT = COALESCE(CHILD_COUNT, 0) + :N, CLD_TOT = "
+                                           "COALESCE(CLD_TOT, 0) + :M WHERE (OV_STEP = :K)")
+                          : QStringLiteral("UPDATE OV_STEP SET CHILD_COUNT = COALESCE(CHILD_COUNT, 0) + :N WHERE "
+                                           "(OV_STEP = :K)"),
+                   i == 0 ? QStringList{QString::number(change), QString::number(change), keys[i]}
+                          : QStringList{QString::number(change), keys[i]});
 }
 
 // Why the request may not change the task its third value names: no such project task, or

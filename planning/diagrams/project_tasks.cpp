@@ -5,11 +5,13 @@
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
 #include "scheduling/schedule_sql.h"
+#include "storage/parent_chain.h"
 #include "storage/zquery.h"
 
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 
 namespace zentra::diagrams {
 
@@ -26,21 +28,17 @@ QString dayText(TZQuery& query, const QString& column)
 }
 
 // The keys from `from` up, nearest first, to the root (its own parent); a key met twice,
-// or one of `seen`, ends the walk.
+// or one of `seen`, ends the walk, and so does the bound of its length.
 QStringList ancestors(const DiagramData& data, const QString& from, QSet<QString> seen = {})
 {
-    QStringList keys;
-    QString key = KeyText(from);
-    while (!key.isEmpty() && !seen.contains(key)) {
-        seen.insert(key);
-        keys << key;
-        const QString parent =
-            KeyText(data.value(QStringLiteral("SELECT OV_STEP_PARENT FROM OV_STEP WHERE (OV_STEP = :K)"), {key}));
-        if (parent == key)
-            break;
-        key = parent;
-    }
-    return keys;
+    return WalkParentChain(
+               KeyText(from),
+               [&](const QString& key) {
+                   return KeyText(
+                       data.value(QStringLiteral("SELECT OV_STEP_PARENT FROM OV_STEP WHERE (OV_STEP = :K)"), {key}));
+               },
+               std::move(seen))
+        .keys;
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zentra::diagrams {
 
 namespace {
@@ -22,9 +24,12 @@ namespace {
 constexpr int kRecordRole = Qt::UserRole;
 constexpr int kProgressRole = Qt::UserRole + 1;
 
+// A task's level is a column users write: the indent stops at a depth no drawn tree has.
+constexpr int kMaxIndentLevel = 64;
+
 QString indented(int level, const QString& text)
 {
-    return QString(3 * std::max(level, 0), u' ') + text;
+    return QString(3 * std::clamp(level, 0, kMaxIndentLevel), u' ') + text;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QDate>
 
 #include <memory>
+#include <optional>
 
 namespace zentra {
 
@@ -82,6 +83,15 @@ QString schemaTable(const TZThread& session, const QString& name)
     return table->name;
 }
 
+// The user whose shared metrics a request may read: none for an administrator or the
+// hosting instance's own calls, which read every metric.
+std::optional<QString> viewerOf(const TActionCall& call)
+{
+    if (!call.identity || call.identity->isAdmin)
+        return std::nullopt;
+    return call.identity->userKey;
+}
+
 // The groups of an entity or analytic row from its newest value row, whose value must be
 // a number, and from the row's relation.
 void addValueRow(TZThread& session, TZQuery& grouped, qint64 n, MetricReply& reply)
@@ -114,8 +124,8 @@ CommandReply ServerGetMetricData(TActionCall& call)
     const QString table = perRecord ? schemaTable(session, p.value(5)) : QString();
     const QString metric =
         *mode == MetricDataMode::Analytic ? integerKey(p.value(7), QStringLiteral("metric")) : QString();
-    auto query = openStatement(
-        session, MetricDataStatement(session.SqlFlavour, *mode, userKey, table, p.value(6).trimmed(), metric));
+    auto query = openStatement(session, MetricDataStatement(session.SqlFlavour, *mode, userKey, table,
+                                                            p.value(6).trimmed(), metric, viewerOf(call)));
 
     int rows = 0;
     for (; !query->Eof(); query->Next())
@@ -153,6 +163,11 @@ CommandReply ServerGetMetricGraph(TActionCall& call)
     TZThread& session = ActionSession(call);
     const QStringList& p = call.parameters;
     const QString metric = integerKey(p.value(3), QStringLiteral("metric"));
+    if (const std::optional<QString> viewer = viewerOf(call)) {
+        auto shared = openStatement(session, MetricViewerStatement(metric, *viewer));
+        if (shared->Eof() || text(*shared, QStringLiteral("N")).toLongLong() == 0)
+            throw Exception(QStringLiteral("The metric %1 is not shared with you").arg(metric));
+    }
     double to = MarkedTextToFloat(p.value(5));
     if (to == 0)
         to = daynum::fromDate(QDate::currentDate());

@@ -24,6 +24,26 @@ const QStringList kAnalyticColumns = {
     QStringLiteral("OV_METRIC.SRC_FORM, OV_METRIC.SRC_REC, OV_METRIC.SRC_TABLE"),
 };
 
+// The metrics a viewer may view: those shared with one of the positions he holds.
+const QString kViewable = QStringLiteral(
+    "AND (OV_METRIC.OV_METRIC IN (SELECT OV_METRIC_VIEW.OV_METRIC FROM OV_METRIC_VIEW INNER JOIN OV_ORGAN ON "
+    "OV_METRIC_VIEW.OV_POS = OV_ORGAN.OV_POS WHERE (OV_ORGAN.KUSER = :VIEWER) AND (OV_METRIC_VIEW.IS_VIEWER = '1')))");
+
+// The statement narrowed to the viewer's metrics: the condition ends its WHERE clause, so
+// the viewer's key is bound after every value it had; unchanged without a viewer.
+MetricStatement viewable(MetricStatement statement, const std::optional<QString>& viewerKey)
+{
+    if (!viewerKey)
+        return statement;
+    qsizetype at = 0;
+    while (at < statement.lines.size() && !statement.lines[at].startsWith(u"GROUP BY")
+           && !statement.lines[at].startsWith(u"ORDER BY"))
+        ++at;
+    statement.lines.insert(at, kViewable);
+    statement.values << *viewerKey;
+    return statement;
+}
+
 MetricStatement personal(const QString& userKey)
 {
     QStringList lines = kPersonalHead;
@@ -123,15 +143,25 @@ std::optional<MetricDataMode> MetricDataModeOf(const QString& text)
 }
 
 MetricStatement MetricDataStatement(const QString& dialect, MetricDataMode mode, const QString& userKey,
-                                    const QString& table, const QString& recordId, const QString& metricKey)
+                                    const QString& table, const QString& recordId, const QString& metricKey,
+                                    const std::optional<QString>& viewerKey)
 {
     switch (mode) {
     case MetricDataMode::Personal: return personal(userKey);
-    case MetricDataMode::All: return all();
-    case MetricDataMode::Entity: return entity(table, recordId);
-    case MetricDataMode::Analytic: return analytic(dialect, table, recordId, metricKey);
+    case MetricDataMode::All: return viewable(all(), viewerKey);
+    case MetricDataMode::Entity: return viewable(entity(table, recordId), viewerKey);
+    case MetricDataMode::Analytic: return viewable(analytic(dialect, table, recordId, metricKey), viewerKey);
     }
     return {};
+}
+
+MetricStatement MetricViewerStatement(const QString& metricKey, const QString& viewerKey)
+{
+    return {{QStringLiteral("SELECT COUNT(*) AS N FROM OV_METRIC_VIEW INNER JOIN OV_ORGAN ON OV_METRIC_VIEW.OV_POS = "
+                            "OV_ORGAN.OV_POS"),
+             QStringLiteral("WHERE (OV_METRIC_VIEW.OV_METRIC = :METRIC) AND (OV_ORGAN.KUSER = :VIEWER) AND "
+                            "(OV_METRIC_VIEW.IS_VIEWER = '1')")},
+            {metricKey, viewerKey}};
 }
 
 MetricStatement MetricValueRowStatement(const QString& valueKey)

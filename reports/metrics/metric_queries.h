@@ -25,9 +25,15 @@ struct MetricStatement {
 };
 
 // The listing of a data mode for the session's dialect; the user key is read in the personal mode, the table and
-// record in the entity and analytic modes, the metric in the analytic mode.
+// record in the entity and analytic modes, the metric in the analytic mode. With a viewer
+// (a user key), the every-metric, entity and analytic modes list only the metrics that
+// viewer may view; without one, every metric.
 MetricStatement MetricDataStatement(const QString& dialect, MetricDataMode mode, const QString& userKey,
-                                    const QString& table, const QString& recordId, const QString& metricKey);
+                                    const QString& table, const QString& recordId, const QString& metricKey,
+                                    const std::optional<QString>& viewerKey = std::nullopt);
+
+// The count of the viewer's positions that may view the metric.
+MetricStatement MetricViewerStatement(const QString& metricKey, const QString& viewerKey);
 
 // The value row a grouped row of the entity and analytic modes names by its highest key.
 MetricStatement MetricValueRowStatement(const QString& valueKey);

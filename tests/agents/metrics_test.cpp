@@ -180,6 +180,45 @@ TEST_F(MetricRecalculation, EachKindOfMetricGivesItsValue)
     EXPECT_EQ(groups, (QStringList{"North=15", "South=7"}));
 }
 
+// A relation's external grouping is written into the statement the server runs: only a
+// table and a field, plain names, are taken; anything else groups by nothing more.
+TEST_F(MetricRecalculation, AnExternalGroupingIsATableAndAFieldOrNothing)
+{
+    world->execute("CREATE TABLE SALES (SALES COUNTER PRIMARY KEY, REGION TEXT(20), SHOP TEXT(20), AMOUNT DOUBLE, "
+                   "SDATE DATETIME)");
+    for (const QStringList& sale : {QStringList{"North", "A", "10"}, QStringList{"North", "B", "5"}})
+        world->execute("INSERT INTO SALES (REGION, SHOP, AMOUNT, SDATE) VALUES (:R, :S, :A, '2026-03-20')", sale);
+    const struct {
+        const char* group;
+        const char* external;
+    } cases[] = {
+        {"SALES.SHOP", "North/A=10,North/B=5"},
+        {"SALES.SHOP, (SELECT COUNT(*) FROM OV_POS) AS N", ""},
+        {"SALES.[SHOP]", ""},
+        {"SALES.SHOP.X", ""},
+    };
+    for (const auto& c : cases) {
+        world->execute("DELETE FROM OV_METRIC_VAL");
+        world->execute("DELETE FROM OV_METRIC_REL");
+        world->execute("DELETE FROM OV_METRIC");
+        const QString key =
+            metric("analytic", {"IS_ANALYTIC", "SRC_QRY", "ANAL_AGGR_FUN"},
+                   {"1", "SELECT SALES.REGION, SALES.AMOUNT AS VAL, SALES.SDATE AS DAT\nFROM SALES", "SUM"});
+        world->execute("INSERT INTO OV_METRIC_REL (OV_METRIC, FNAME, EXT_GROUP) VALUES (:M, 'REGION', :G)",
+                       {key, QString::fromLatin1(c.group)});
+        RecalculateMetrics(*world->session);
+        EXPECT_EQ(NumberOf(total(key).value("VAL")), 15) << c.group;
+        QStringList external;
+        for (const ServiceRow& row :
+             world->rows("SELECT REL_ID, EXT_REL_ID, VAL FROM OV_METRIC_VAL WHERE OV_METRIC = :M AND EXT_REL_ID IS NOT "
+                         "NULL ORDER BY EXT_REL_ID",
+                         {key}))
+            external << row.value("REL_ID") + "/" + row.value("EXT_REL_ID") + "="
+                            + QString::number(NumberOf(row.value("VAL")));
+        EXPECT_EQ(external.join(","), QLatin1String(c.external)) << c.group;
+    }
+}
+
 TEST_F(MetricRecalculation, AFailingMetricUndoesTheWholeStepAndTheNextTickTriesAgain)
 {
     const QString good = metric("good", {"ORVOSCRIPT", "MLEVEL"}, {"result = 1\nis_null = \"0\"", "1"});

@@ -132,6 +132,19 @@ TEST_F(WorkflowSteps, ChildStepsFormATreeAndHoldTheirParentOpen)
     EXPECT_EQ(finish(instance, "Info"), QStringList{"ok"});
 }
 
+// Parent links are rows users write: deleting an activity under a circle of parents lowers
+// each parent's counts once.
+TEST_F(WorkflowSteps, DeletingAnActivityUnderACircleOfParentsCountsOnEachOnce)
+{
+    for (const char* row : {"501, 502, 5, 5", "502, 501, 5, 5", "503, 501, 0, 0"})
+        world->execute(QStringLiteral("INSERT INTO OV_STEP (OV_STEP, OV_STEP_PARENT, CHILD_COUNT, CLD_TOT) VALUES (%1)")
+                           .arg(QLatin1String(row)));
+    start("call bpm_deleteactivity(503, 501)");
+    EXPECT_EQ(world->value("SELECT GROUP_CONCAT(OV_STEP || ':' || CHILD_COUNT || '/' || CLD_TOT, ',') FROM (SELECT * "
+                           "FROM OV_STEP WHERE OV_STEP >= 501 AND OV_STEP <= 503 ORDER BY OV_STEP)"),
+              "501:4/4,502:4/5");
+}
+
 TEST_F(WorkflowSteps, AJobsParametersAreItsTenArgumentsEachClosedBySeparator)
 {
     start("i = bpm_assign_info(\"Info\", \"maria\", \"\")\n"

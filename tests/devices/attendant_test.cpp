@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <utility>
+
 namespace zentra::devices {
 namespace {
 
@@ -243,6 +245,33 @@ TEST_F(Attendant, KeysMatchOnTheirFirstCharacterFirstColumnFirst)
     EXPECT_EQ(errors, QStringList());
     EXPECT_EQ(rows(QStringLiteral("SELECT KEY1, NODE1 FROM AUTOATT_REC_STEP")),
               QStringLiteral("5|1\n1|1\n9|1\n7|3\n3|2\n1|"));
+}
+
+// Node codes are rows users write; in a script line each is one string literal of the
+// script, whatever quotes or line breaks it holds.
+TEST_F(Attendant, ANodeCodeIsOneLiteralOfTheScriptLine)
+{
+    node(QStringLiteral("ORVO_OPER_TREE, CODE, KEY1, CODE1, KEY2, CODE2"),
+         QStringLiteral("1, 'MENU', '1', 'A\");call Evil(\"', '2', 'B' || char(10) || 'call Evil()'"));
+    // A node's procedure is a name, never a script line of its own.
+    node(QStringLiteral("ORVO_OPER_TREE, CODE, PR_AFTER_KEY"), QStringLiteral("2, 'C', 'Picked();call Evil'"));
+    ASSERT_NO_FATAL_FAILURE(startOn(QStringLiteral("MENU")));
+    TelephonyCall* call = simulated->Offer(2, QStringLiteral("699"));
+    ASSERT_TRUE(call && answered(*call));
+    const QString L = slot->engine->LineHandle(0), C = slot->engine->CallHandle(*call);
+    for (const auto& [key, literal] : {std::pair{u'1', "\"A\"\");call Evil(\"\"\""}, {u'2', "\"B call Evil()\""}}) {
+        ASSERT_EQ(script(QStringLiteral("call hbtapi_proc(\"SetCurrNode\", \"0\", \"MENU\")")), QString());
+        scriptLines.clear();
+        simulated->PressKey(*call, QChar(key));
+        EXPECT_EQ(linesOf({"OnBeforeNode"}),
+                  QStringList{"call OnBeforeNode(" + L + u';' + C + u';' + QLatin1String(literal) + ";0;1)"});
+    }
+    EXPECT_EQ(errors, QStringList());
+    ASSERT_EQ(script(QStringLiteral("call hbtapi_proc(\"SetCurrNode\", \"0\", \"C\")")), QString());
+    scriptLines.clear();
+    simulated->PressKey(*call, u'3');
+    EXPECT_EQ(scriptLines.filter(QStringLiteral("Evil")), QStringList());
+    EXPECT_EQ(errors, QStringList{"\"Picked();call Evil\" is no procedure name"});
 }
 
 TEST_F(Attendant, AProcedureChoosingTheNextNodeRunsThatNodesPromptProcedure)

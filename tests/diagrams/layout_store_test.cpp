@@ -170,6 +170,26 @@ TEST(ProjectSave, AStoredTaskOfAnotherProjectIsRefused)
     EXPECT_EQ(w.value("SELECT ACTIVITY FROM OV_STEP WHERE OV_STEP = :K", {other}), "Other");
 }
 
+// Parent links are rows users write: a task added under a circle of parents counts once
+// on each task of the circle and the walk ends.
+TEST(ProjectEvents, ATaskAddedUnderACircleOfParentsCountsOnEachOnce)
+{
+    DiagramWorld w;
+    const QString root = ProjectAnswer(w.send(kCreateProject, {"admin", "127.0.0.1", "Launch"})).value("__ov_step");
+    const QString a =
+        ProjectAnswer(w.send(kInsertChild, {"admin", "127.0.0.1", "A", root, root, "0", root})).value("__ov_step");
+    const QString b =
+        ProjectAnswer(w.send(kInsertChild, {"admin", "127.0.0.1", "B", root, a, "1", ""})).value("__ov_step");
+    w.execute("UPDATE OV_STEP SET OV_STEP_PARENT = :B WHERE OV_STEP = :A", {b, a});
+    w.execute("UPDATE OV_STEP SET CHILD_COUNT = 0, CLD_TOT = 0");
+    const auto added = ProjectAnswer(w.send(kInsertChild, {"admin", "127.0.0.1", "C", root, b, "2", ""}));
+    ASSERT_EQ(added.value("result"), "ok") << added.value("msg").toStdString();
+    EXPECT_EQ(w.value("SELECT GROUP_CONCAT(CHILD_COUNT || '/' || CLD_TOT, ',') FROM (SELECT CHILD_COUNT, CLD_TOT FROM "
+                      "OV_STEP WHERE OV_STEP IN (:R, :A, :B) ORDER BY OV_STEP)",
+                      {root, a, b}),
+              "0/0,1/0,1/1");
+}
+
 TEST(ProjectEvents, ATreeOfThreeLevelsGrowsAndShrinksWithItsCounters)
 {
     DiagramWorld w;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace zentra {
 namespace {
 
@@ -173,6 +175,63 @@ TEST_F(ErpHelpersTest, TheServerAnswersRatesAndUnitCosts)
     EXPECT_EQ(ask(QStringLiteral("calcUNCOST"), {"10", "45000"}), (QStringList{"0.3", "3", ""}));
     EXPECT_EQ(ask(QStringLiteral("calcUNCOST"), {"20", "45000"}), (QStringList{"0", "8", ""}));
     erp::UnregisterCurrencyServerEvents();
+}
+
+// Compositions are rows any user writes. A circle, a chain past the depth bound, or a fan
+// of 21 lines on every level (21^7 calls when each line was costed again) are answered at
+// once: the costs of a deep chain and of the fan, a refusal naming the circle or the depth.
+TEST_F(ErpHelpersTest, CompositionsAnyUserWritesAreWalkedOnceAndBounded)
+{
+    const auto line = [&](int item, int component) {
+        exec(QStringLiteral("INSERT INTO E_SYNT (EIDH0, EIDH01, UN1, COST) VALUES (%1, %2, 1, 0)")
+                 .arg(item)
+                 .arg(component));
+    };
+    // A circle through three items, entered from an item above it.
+    for (const auto& [item, component] : {std::pair{30, 31}, {31, 32}, {32, 10}, {32, 33}, {33, 31}})
+        line(item, component);
+    // Chains of 40 and of 70 composed items down to item 10 (cost 3).
+    for (int depth : {40, 70})
+        for (int i = 0; i < depth; ++i)
+            line(depth * 100 + i, i + 1 == depth ? 10 : depth * 100 + i + 1);
+    // Seven levels of 21 lines each, every line the next level's item, the last one item 10.
+    for (int level = 0; level < 7; ++level)
+        for (int n = 0; n < 21; ++n)
+            line(9000 + level, level == 6 ? 10 : 9000 + level + 1);
+    exec("INSERT INTO EIDH0 VALUES (9006, 2, 0)");  // priced in USD
+
+    erp::RegisterCurrencyServerEvents();
+    TAgent agent(*engine);
+    agent.Name = QStringLiteral("SERVER_AG");
+    const auto ask = [&](const QString& item) {
+        const QString caller = QStringLiteral("maria;127.0.0.1");
+        const QStringList arguments{caller, QStringLiteral("calcUNCOST"), QStringLiteral("synch"), item, "45000"};
+        const CommandReply reply = AgentExecute(agent, caller, QStringLiteral("calcUNCOST"), arguments, nullptr, ctx);
+        if (!reply)
+            return QString();
+        // An error reply carries its reason after the word "error".
+        if (GetCommandString(*reply, 2) == u"error")
+            return QStringLiteral("error|") + GetCommandString(*reply, 3);
+        return GetCommandString(*reply, 1) + u'|' + GetCommandString(*reply, 2);
+    };
+    struct Case {
+        const char* item;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"4000", "0|3"},
+        {"9000", "0|5403265623"},  // 3 x 21^7
+        {"30", "error|The composition of item 30 is circular: 30, 31, 32, 33, 31"},
+        {"33", "error|The composition of item 33 is circular: 33, 31, 32, 33"},
+        {"7000", "error|The composition of item 7000 is more than 64 levels deep: 7000, 7001, "},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(ask(QLatin1String(c.item)).startsWith(QString::fromUtf8(c.answer))) << c.item;
+    erp::UnregisterCurrencyServerEvents();
+
+    // The script's library routine: the refusal is logged, the script goes on.
+    run(QStringLiteral("c = calcUNCOST(\"31\", \"\")\nd = calcUNCOST(\"9006\", \"\")"));
+    EXPECT_EQ(var(QStringLiteral("d")), QStringLiteral("210"));  // 21 x 3 in "EU" is 210 at 0.3
 }
 
 // A client on another computer asks the hosting instance for a rate and a unit cost over

@@ -1,7 +1,8 @@
 // The metric events between two processes on 127.0.0.1: a hosting instance of the program
 // with the demo, and this test as a client logged in as a clerk. The personal listing is
 // the clerk's own whatever user the request names, an entity listing reads the host's
-// values, and the chart's series come back paired with the clerk's customer.
+// values, and the chart's series come back paired with the clerk's customer. A metric not
+// shared with the clerk's positions is in none of his listings, and its chart is refused.
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
@@ -58,6 +59,15 @@ protected:
               QStringLiteral("INSERT INTO OV_METRIC_VIEW (OV_METRIC, OV_POS, IS_VIEWER) VALUES (102, 2, '1')"),
               QStringLiteral("INSERT INTO OV_METRIC_REL (OV_METRIC_REL, OV_METRIC, TNAME, FNAME, EXT_GROUP) VALUES "
                              "(1, 102, 'CUSTOMER', 'CUSTOMER', '')"),
+              // The board's metric has a value for the same customer.
+              QStringLiteral("INSERT INTO OV_METRIC_REL (OV_METRIC_REL, OV_METRIC, TNAME, FNAME, EXT_GROUP) VALUES "
+                             "(2, 101, 'CUSTOMER', 'CUSTOMER', '')"),
+              QStringLiteral("INSERT INTO OV_METRIC_VAL (OV_METRIC, OV_METRIC_REL, REL_ID, DAT, VAL) VALUES (101, 2, "
+                             "'7', CDATE('%1'), 99)")
+                  .arg(day),
+              QStringLiteral("INSERT INTO OV_METRIC_VAL (OV_METRIC, OV_METRIC_REL, REL_ID, DAT, VAL) VALUES (101, 0, "
+                             "NULL, CDATE('%1'), 99)")
+                  .arg(day),
               QStringLiteral("INSERT INTO OV_METRIC_VAL (OV_METRIC, OV_METRIC_REL, REL_ID, DAT, VAL) VALUES (102, 0, "
                              "NULL, CDATE('%1'), 12.5)")
                   .arg(day),
@@ -105,9 +115,16 @@ TEST_F(MetricEventsProcesses, AClerkListsHisOwnMetricsAndDrawsAChartFromTheHost)
     EXPECT_EQ(variable(application, personal, "TITLE", 1), "Orders per month");
     EXPECT_EQ(MarkedTextToFloat(variable(application, personal, "CURR_VAL", 1)), 12.5);
 
+    // Every active metric, for the clerk: those shared with him.
+    const CommandReply all = send("GetMetricData", {"2", "ALL_MODE", "", "", ""});
+    ASSERT_TRUE(all);
+    EXPECT_EQ(variable(application, all, "count", 0), "1");
+    EXPECT_EQ(variable(application, all, "OV_METRIC", 1), "102");
+
     const CommandReply entity = send("GetMetricData", {"", "ENTITY_MODE", "CUSTOMER", "7", ""});
     ASSERT_TRUE(entity);
     EXPECT_EQ(variable(application, entity, "count", 0), "1");
+    EXPECT_EQ(variable(application, entity, "OV_METRIC", 1), "102");
     EXPECT_EQ(variable(application, entity, "VAL", 1), "4");
     EXPECT_EQ(variable(application, entity, "DP_MONTH", 1), "10");
 
@@ -124,6 +141,11 @@ TEST_F(MetricEventsProcesses, AClerkListsHisOwnMetricsAndDrawsAChartFromTheHost)
     EXPECT_EQ(MarkedTextToFloat(variable(application, chart, "y1", 1)), 12.5);
     EXPECT_EQ(variable(application, chart, "y3", 1), "4");
     EXPECT_EQ(daynum::toDate(MarkedTextToFloat(variable(application, chart, "x", 1))), QDate(2026, 10, 31));
+
+    const CommandReply board = send("GetMetricGraph", {"101", from, to, "2", "7", ""});
+    ASSERT_TRUE(board);
+    EXPECT_EQ(GetCommandString(*board, 2), "error");
+    EXPECT_EQ(GetCommandString(*board, 3), "The metric 101 is not shared with you");
     appl.EndSession();
 }
 
