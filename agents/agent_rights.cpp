@@ -25,7 +25,9 @@ bool sameUser(const QString& a, const QString& b)
     return !a.trimmed().isEmpty() && a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-bool holdsPosition(TZThread& session, const QString& user, const QString& position)
+}  // namespace
+
+bool HoldsPosition(TZThread& session, const QString& user, const QString& position)
 {
     return QueryValue(&session,
                       QStringLiteral("SELECT COUNT(*) FROM OV_USER, OV_ORGAN, OV_POS WHERE (OV_USER.OV_USER = "
@@ -35,8 +37,6 @@ bool holdsPosition(TZThread& session, const QString& user, const QString& positi
                .toLongLong()
            > 0;
 }
-
-}  // namespace
 
 bool MayActOnProcess(const TSessionIdentity* identity, const QString& process, TZThread& session)
 {
@@ -50,7 +50,7 @@ bool MayActOnProcess(const TSessionIdentity* identity, const QString& process, T
             return false;
         const QString position = rows.first().value(QStringLiteral("ROLE_OWNER")).trimmed();
         return sameUser(rows.first().value(QStringLiteral("USER_OWNER")), identity->userName)
-               || (!position.isEmpty() && holdsPosition(session, identity->userName, position));
+               || (!position.isEmpty() && HoldsPosition(session, identity->userName, position));
     } catch (const std::exception& e) {  // what cannot be read grants nothing
         LogTrace(QStringLiteral("The process %1 could not be read: %2").arg(process.left(40), ExceptionMessage(e)));
         return false;
@@ -72,7 +72,7 @@ bool MayUseAgent(const TSessionIdentity* identity, TAgent& agent, TZThread* sess
             if (!rows.isEmpty()) {
                 const QString position = rows.first().value(QStringLiteral("ROLE_OWNER")).trimmed();
                 return sameUser(rows.first().value(QStringLiteral("USER_OWNER")), identity->userName)
-                       || (!position.isEmpty() && holdsPosition(*session, identity->userName, position));
+                       || (!position.isEmpty() && HoldsPosition(*session, identity->userName, position));
             }
         } catch (const std::exception& e) {  // what cannot be read grants nothing
             LogTrace(

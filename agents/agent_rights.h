@@ -25,6 +25,9 @@ bool MayUseAgent(const TSessionIdentity* identity, TAgent& agent, TZThread* sess
 // Whether the request's user may act on the process: its owner, a holder of its position
 // (OV_PROCESS.ROLE_OWNER) or an administrator. The application's own calls pass; a process
 // that cannot be read grants nothing.
+// Whether the user (UNAME) holds the position (its name, POS_D) in the organisation.
+bool HoldsPosition(TZThread& session, const QString& user, const QString& position);
+
 bool MayActOnProcess(const TSessionIdentity* identity, const QString& process, TZThread& session);
 // Why the request's user may not run the action on the agent (traced); empty when he may.
 QString AgentUseRefusal(const TSessionIdentity* identity, TAgent& agent, TZThread* session, const QString& action);

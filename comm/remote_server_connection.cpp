@@ -38,7 +38,7 @@ constexpr qint64 kHeaderAllowance = 64 * 1024;
 // A connection is closed after this many requests, so one peer never keeps it for ever.
 constexpr int kMaxRequestsPerConnection = 1000;
 // Waits are cut into slices this long, so a stopping server is noticed soon.
-constexpr int kSliceMs = 100;
+constexpr int kConnectionSliceMs = 100;
 // How long a connection that has sent nothing may wait while the server is more than half
 // full.
 constexpr int kSilentLimitWhenBusyMs = 1000;
@@ -222,7 +222,7 @@ private:
         }
     }
 
-    SocketWaiter waiter() const { return {m_fd, m_stopping, kSliceMs}; }
+    SocketWaiter waiter() const { return {m_fd, m_stopping, kConnectionSliceMs}; }
 
     // Where a wait for the request's next bytes ends: its deadline, and for a paced body
     // no later than its allowance from now.
@@ -645,7 +645,7 @@ void TGuardedHttpServer::watchWaitingRoom()
             for (const Watched& watched : serving)
                 polled.push_back({watched.fd, POLLRDHUP, 0});
         }
-        if (::poll(polled.data(), nfds_t(polled.size()), kSliceMs) < 0 && errno != EINTR)
+        if (::poll(polled.data(), nfds_t(polled.size()), kConnectionSliceMs) < 0 && errno != EINTR)
             break;
         if (polled[0].revents) {
             std::uint64_t count = 0;

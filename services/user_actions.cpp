@@ -1,6 +1,7 @@
 #include "services/user_actions.h"
 
 #include "agents/agent_messages.h"
+#include "agents/agent_rights.h"
 #include "application/appl.h"
 #include "comm/command.h"
 #include "core/appl_clock.h"
@@ -196,8 +197,15 @@ CommandReply ServerChangeUserPassword(TActionCall& call)
 CommandReply ServerInsertContactFromMAddress(TActionCall& call)
 {
     const QString address = call.parameters.value(1);
-    const QString user = call.parameters.value(2);
-    const QString role = call.parameters.value(3);
+    // The contact is the requester's own: another computer's user is responsible for it
+    // himself, in a position he holds; only an administrator names someone else.
+    QString user = call.parameters.value(2);
+    QString role = call.parameters.value(3);
+    if (call.identity && !call.identity->isAdmin) {
+        user = call.identity->userName;
+        if (!role.trimmed().isEmpty() && !HoldsPosition(*call.session, user, role))
+            role.clear();
+    }
     return inTransaction(call, [&] {
         TZThread* session = call.session;
         const QStringList found = firstRow(

@@ -55,6 +55,10 @@ protected:
                  "OV_RESOURCE_GROUP LONG, OV_PROCESS LONG, UNAME STRING(40), OV_STEP LONG, STAT STRING(20), "
                  "COMM STRING(200), STITLE STRING(100))",
                  "CREATE TABLE OV_STEP_SCHED_PERF (OV_STEP_SCHED_PERF COUNTER, OV_STEP_SCHED LONG)",
+                 "CREATE TABLE OV_POS (OV_POS COUNTER, POS_D STRING(40))",
+                 "CREATE TABLE OV_ORGAN (OV_ORGAN COUNTER, KUSER LONG, OV_POS LONG)",
+                 "INSERT INTO OV_POS (POS_D) VALUES ('SALES')",
+                 "INSERT INTO OV_ORGAN (KUSER, OV_POS) VALUES (1, 1)",  // maria holds SALES
              })
             run(QString::fromLatin1(line));
         // maria (1) and nikos (2) with passwords "maria-old" and "nikos-old".
@@ -203,6 +207,17 @@ TEST_F(UserActionsTest, UnknownAddressNamesTheContactAndLeavesTheLinkWithoutAddr
     EXPECT_EQ(rows("SELECT DISP_NAME, RESP_USER FROM OV_CONTACT"), QStringList{address + "|nikos"});
     EXPECT_EQ(rows("SELECT OV_MAILADDRESS, OV_CONTACT FROM OV_CONTACT_MAILADDR"),
               QStringList{"|" + GetCommandString(*reply, 2)});
+}
+
+// Another computer's user is responsible for the contacts he makes, in a position he holds,
+// whatever user and role his request names.
+TEST_F(UserActionsTest, AContactIsTheRequestersOwnInAPositionHeHolds)
+{
+    ASSERT_EQ(first(request("insert_contact_from_maddress", {"", "a@x.gr", "maria", "SALES"}, &nikos)), "ok");
+    ASSERT_EQ(first(request("insert_contact_from_maddress", {"", "b@x.gr", "nikos", "SALES"}, &nikos)), "ok");
+    ASSERT_EQ(first(request("insert_contact_from_maddress", {"", "c@x.gr", "nikos", "BOSS"}, &maria)), "ok");
+    EXPECT_EQ(rows("SELECT DISP_NAME, RESP_USER, RESP_ROLE FROM OV_CONTACT ORDER BY OV_CONTACT"),
+              (QStringList{"a@x.gr|nikos|", "b@x.gr|nikos|", "c@x.gr|maria|"}));
 }
 
 TEST_F(UserActionsTest, FailedContactRollsBackAndIsNotReportedAsDone)
