@@ -479,21 +479,23 @@ bool TComp::RunWholeCode(const WholeCode& code, double& number, int& exprType)
         case WholeStep::Operator: {
             const double right = stack[--top];
             const double left = stack[top - 1];
-            double exact = 0;
+            double result = 0;
             // The sums and products of loops without the call; the rest as the general way.
-            if (s.op == tkPlus)
-                exact = left + right;
-            else if (s.op == tkMinus)
-                exact = left - right;
-            else if (s.op == tkStar)
-                exact = left * right;
-            else if ((isComparison(s.op) && type != 1) || (s.op == tkPercent && right == 0))
-                return false;
-            else
-                exact = arithmetic(s.op, left, right);
-            const double result = KnownWholeNumber(exact);
-            if (std::isnan(result))
-                return false;
+            // Of two whole numbers below 1E15 the sum, the difference and a product below
+            // 1E15 are exact whole numbers: below 1E15 is all KnownWholeNumber would test
+            // (adding +0 makes a -0 the 0 it writes).
+            if (s.op == tkPlus || s.op == tkMinus || s.op == tkStar) {
+                const double exact = s.op == tkPlus ? left + right : (s.op == tkMinus ? left - right : left * right);
+                if (!(std::fabs(exact) < 1e15))
+                    return false;
+                result = exact + 0.0;
+            } else {
+                if ((isComparison(s.op) && type != 1) || (s.op == tkPercent && right == 0))
+                    return false;
+                result = KnownWholeNumber(arithmetic(s.op, left, right));
+                if (std::isnan(result))
+                    return false;
+            }
             stack[top - 1] = result;
             type = 1;
             break;

@@ -294,11 +294,13 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
         const Instruction& ins = code.Instructions[static_cast<std::size_t>(line)];
         try {
             // The two lines a loop runs most go their own ways without the general dispatch.
-            if (ins.op == Op::Next)
-                ExecNext();
-            else if (ins.op == Op::Assign ? !AssignWholeNumber(lex, ins) && !AssignPlanned(lex, ins)
-                                          : !RunInstruction(ins, lex, &code))
+            if (ins.op == Op::Next) {
+                if (ins.target < 0 || hasDeadline || rs.StepBudget >= 0 || !RunWholeTurns(lex, ins, line))
+                    ExecNext();
+            } else if (ins.op == Op::Assign ? !AssignWholeNumber(lex, ins) && !AssignPlanned(lex, ins)
+                                            : !RunInstruction(ins, lex, &code)) {
                 return line;  // given up before anything changed: the walk runs it
+            }
         } catch (const std::exception& e) {
             noteLineFailure(e, showErrors);
         }
@@ -311,6 +313,52 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
             line = AfterBlockEnds(line);
     }
     return line;
+}
+
+bool TProcedure::RunWholeTurns(TComp& lex, const Instruction& next, int line)
+{
+    // What ExecNext and the body's lines do turn after turn, for a loop whose body is
+    // whole-number assignments alone: none runs code, throws, changes the loops or blocks
+    // or moves the line, so only the counter and the assignments are left to do. The
+    // first thing that is not a whole number stops the turns where the general way takes
+    // over: the counter's step (at this "next", nothing changed) or a line of the body
+    // (made the line to go on with). Runs without a step budget or a deadline only.
+    if (m_frame.ForSkip > 0 || m_frame.ForDepth <= 0)
+        return false;
+    const auto d = static_cast<std::size_t>(m_frame.ForDepth - 1);
+    const int forLine = next.target;
+    if (m_frame.ForLines[d] != forLine || (m_frame.IfDepth > 0 && BlockJumpsWithin(forLine + 1, line)))
+        return false;
+    TVar* counter = PlainCell(m_frame.ForVars[d]);
+    if (!counter || counter->Values.isEmpty())
+        return false;
+    const double step = m_frame.ForSteps[d];
+    const double end = m_frame.ForEnds[d];
+    const Instruction* body = &m_code->Instructions[static_cast<std::size_t>(forLine) + 1];
+    const int bodyLines = line - forLine - 1;
+    // Each turn starts as the "next" line runs: the line is active and the body done.
+    for (;;) {
+        const double current = counter->Values.number(0);
+        if (std::isnan(current))
+            return false;
+        const double following = current + step;
+        if (!(step > 0 ? following <= end : following >= end)) {
+            --m_frame.ForDepth;
+            return true;
+        }
+        const double whole = KnownWholeNumber(following);
+        if (std::isnan(whole))
+            return false;
+        counter->Values.setWholeNumber(0, whole);
+        counter->TypeCode = 6;
+        for (int k = 0; k < bodyLines; ++k) {
+            if (!AssignWholeNumber(lex, body[k])) {
+                m_frame.ActiveLine = forLine + 1 + k;
+                m_frame.LineJumped = true;
+                return true;
+            }
+        }
+    }
 }
 
 void TProcedure::ExecuteStatement(TZThread* session)

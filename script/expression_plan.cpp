@@ -489,9 +489,12 @@ bool TComp::callArguments(const ExprPlan& plan, const ExprPlanNode& node, Argume
         // number when no one has written its text yet (no new text written from it).
         const ExprPlanNode& operand = plan.nodes[static_cast<std::size_t>(node.args[a])];
         if (operand.kind == ExprPlanNode::Literal) {
-            const bool fraction = operand.op == 1 && !operand.literal.knowsNumber();
-            pass(args.reuse(slot),
-                 fraction ? LiteralNumberText(operand.literal.text(), m_engine.format()) : operand.literal.text());
+            // Two calls, not one with a conditional operand: that would copy the literal's
+            // text into a temporary (a reference taken and let go at every call).
+            if (operand.op == 1 && !operand.literal.knowsNumber())
+                pass(args.reuse(slot), LiteralNumberText(operand.literal.text(), m_engine.format()));
+            else
+                pass(args.reuse(slot), operand.literal.text());
             continue;
         }
         if (operand.kind == ExprPlanNode::Variable && owner) {

@@ -353,6 +353,17 @@ std::vector<Instruction> BuildInstructions(const ProcedureCode& code)
         }
         out.push_back(ins);
     }
+    // A "next" preceded, up to its "for", by whole-number assignments only.
+    for (int i = 0; i < count; ++i) {
+        if (out[static_cast<std::size_t>(i)].op != Op::Next)
+            continue;
+        int j = i - 1;
+        while (j >= 0 && WholeAssign(out[static_cast<std::size_t>(j)]))
+            --j;
+        const TokenLine* line = j >= 0 && j < i - 1 ? code.Decoded(j).get() : nullptr;
+        if (line && !line->empty() && (*line)[0].code == tkFor)
+            out[static_cast<std::size_t>(i)].target = j;
+    }
     return out;
 }
 
@@ -381,7 +392,9 @@ QString ExplainInstruction(const Instruction& ins)
             .arg(ins.var)
             .arg(nodes(ins.value), nodes(ins.index), ins.step ? nodes(ins.step) : QStringLiteral("1"), line(ins.target),
                  calls);
-    case Op::Next: return QStringLiteral("next");
+    case Op::Next:
+        return ins.target >= 0 ? QStringLiteral("next, turns on whole numbers from %1").arg(ins.target)
+                               : QStringLiteral("next");
     }
     return {};
 }

@@ -90,7 +90,9 @@ struct Instruction {
     bool plain = false;
     qint32 var = 0;  // Assign, For: the variable's index
     // If, When: where a false condition goes, and the line the block ends on (set for every
-    // "if", "elseif" and "when" line, walked or not); For: the line after its "next".
+    // "if", "elseif" and "when" line, walked or not); For: the line after its "next";
+    // Next: the line of its "for" when every line between is a plain Assign of whole
+    // numbers (WholeAssign), whose turns the run loop may then run on its own.
     // -1: none.
     qint32 target = -1;
     qint32 end = -1;
@@ -104,6 +106,13 @@ struct Instruction {
     WalkReason why = WalkReason::None;
     qint32 whyToken = -1;
 };
+
+// A plain Assign whose value and index (if any) have whole codes: it runs on numbers
+// alone or gives up before it changed anything.
+inline bool WholeAssign(const Instruction& ins)
+{
+    return ins.op == Op::Assign && ins.plain && !ins.wholeValue.empty() && (!ins.index || !ins.wholeIndex.empty());
+}
 
 // The instructions of sealed code: one per line (the code's decoded lines, line types and
 // block matching are read).

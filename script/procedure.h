@@ -396,6 +396,11 @@ private:
     bool RunInstruction(const Instruction& instruction, TComp& lexer, const ProcedureCode* before);
     // Runs the plain instructions from line on; the line to go on with (not run yet).
     int RunPlainLines(TComp& lexer, int line, ScriptRunState& rs, bool hasDeadline, bool showErrors);
+    // The "next" at line, whose instruction names its "for" (Instruction::target): the
+    // loop's turns run here while the counter and the body's lines are whole numbers.
+    // False, nothing changed, when ExecNext is to run the line; true when the loop ended
+    // (the run goes on after line) or a body line is to run the general way (ActiveLine).
+    bool RunWholeTurns(TComp& lexer, const Instruction& next, int line);
     // The line the run goes on with at line, past the ends of the blocks it enters there.
     int AfterBlockEnds(int line);
     // An Assign whose index and value are plain whole numbers held by stored elements (or

@@ -32,13 +32,13 @@ QStringList variablesOf(const TProcedure& p)
     return out;
 }
 
-RunOutcome runText(const QString& text, bool walk, QChar decimalSeparator = u'.')
+RunOutcome runText(const QString& text, bool walk, QChar decimalSeparator = u'.', qint64 stepBudget = 100000)
 {
     ScriptFixture f;
     ScriptFormatSettings fs;
     fs.decimalSeparator = decimalSeparator;
     f.host.setFormatSettings(fs);
-    RunState().StepBudget = 100000;
+    RunState().StepBudget = stepBudget;
     RunState().WalkOnly = walk;
     auto p = f.compile(text);
     p->SetName(QStringLiteral("P"));
@@ -56,10 +56,10 @@ std::string lines(const QStringList& list)
     return list.join(u'\n').toStdString();
 }
 
-void expectSameBothWays(const QString& text, QChar decimalSeparator = u'.')
+void expectSameBothWays(const QString& text, QChar decimalSeparator = u'.', qint64 stepBudget = 100000)
 {
-    const RunOutcome walked = runText(text, true, decimalSeparator);
-    const RunOutcome compiled = runText(text, false, decimalSeparator);
+    const RunOutcome walked = runText(text, true, decimalSeparator, stepBudget);
+    const RunOutcome compiled = runText(text, false, decimalSeparator, stepBudget);
     EXPECT_EQ(lines(compiled.messages), lines(walked.messages)) << text.toStdString();
     EXPECT_EQ(lines(compiled.traces), lines(walked.traces)) << text.toStdString();
     EXPECT_EQ(lines(compiled.variables), lines(walked.variables)) << text.toStdString();
@@ -134,6 +134,31 @@ TEST(Instructions, WholeNumberArithmeticRunsTheSameCompiledAndWalked)
     for (const QChar separator : {QChar(u'.'), QChar(u',')})
         for (const char* text : texts)
             expectSameBothWays(QString::fromUtf8(text), separator);
+}
+
+// A loop whose body is whole-number assignments alone turns at its "next" without going
+// back through the lines (only without a step budget): wherever the counter or a line of
+// the body stops being a whole number (a fraction, 15 digits, a text, an element not
+// stored yet) the general way goes on from there and leaves what the walk leaves.
+TEST(Instructions, LoopsOfWholeNumbersRunTheSameCompiledAndWalked)
+{
+    const char* const texts[] = {
+        "s = 0\nfor i = 1 to 50\nk[i] = i * 2\ns = s + k[i]\nnext\nt = s",
+        "x = 999999999999990\nfor i = 1 to 20\nx = x + 1\ny = x - i\nnext",
+        "for i = 999999999999997 to 1000000000000002\nn = i\nnext",
+        "for i = 1 to 100\ni = i * 3\nnext",
+        "n = 0\nfor i = 1 to 3 step 0.5\nn = n + i\nnext",
+        "k = 0\nfor i = 10 to 1 step -3\nk = k + i\nnext",
+        "x = 0\nif 1 then\nfor i = 1 to 3\nx = x + i\nnext\nendif\ny = 1",
+        "s = 0\nfor i = 1 to 3\nfor j = 1 to 4\ns = s + i * j\nnext\nnext",
+        "s = 0\nfor i = 1 to 5\ns = s + i\nif i = 3 then\ns = \"x\"\nendif\nnext",
+        "for i = 1 to 5\nm[i] = i\nnext\nfor i = 1 to 5\nt = m[i] + t\nnext",
+        "s = 0\nfor i = 1 to 4\ns = s - 999999999999999 * i\nnext",
+    };
+    for (const char* text : texts) {
+        expectSameBothWays(QString::fromUtf8(text), u'.', -1);
+        expectSameBothWays(QString::fromUtf8(text), u',', -1);
+    }
 }
 
 // The instructions reach the variables they read and write by pointers kept per frame:
