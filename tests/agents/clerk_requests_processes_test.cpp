@@ -22,17 +22,17 @@
 namespace zentra {
 namespace {
 
-const QString kAdminPassword = QStringLiteral("Clerk-Requests-Admin-Pw");
-const QString kClerkPassword = QStringLiteral("clerk-requests-pw");
+const QString kRequestsAdminPassword = QStringLiteral("Clerk-Requests-Admin-Pw");
+const QString kRequestsClerkPassword = QStringLiteral("clerk-requests-pw");
 
 class ClerkRequests : public test::DemoHostFixture {
 protected:
-    ClerkRequests() : DemoHostFixture(kAdminPassword, Ending::Terminate) {}
+    ClerkRequests() : DemoHostFixture(kRequestsAdminPassword, Ending::Terminate) {}
 
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
-        addHostClerk(QStringLiteral("clerk"), kClerkPassword);
+        addHostClerk(QStringLiteral("clerk"), kRequestsClerkPassword);
         // A prototype the application's developer wrote, for users to start.
         hostExecute("INSERT INTO OV_AGENT (AGENTNAME, FULLNAME, AG_NAME, AG_ID, AGENTTYPE, PLANNER) VALUES ('FLOW', "
                     "'FLOW', 'FLOW', '', 'Assistant', '0')");
@@ -43,7 +43,8 @@ protected:
 
     TZThread& logIn(TDAppl& appl, TSessionPool& sessions, AgentServicesPtr& agents)
     {
-        return test::LogInToDemoHost(appl, sessions, agents, port, root.filePath("client"), "clerk", kClerkPassword);
+        return test::LogInToDemoHost(appl, sessions, agents, port, root.filePath("client"), "clerk",
+                                     kRequestsClerkPassword);
     }
 
     // The reply's texts after its message number.

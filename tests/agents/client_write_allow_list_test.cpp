@@ -155,7 +155,7 @@ TEST(ClientWriteAllowList, EveryPlatformTableOfTheDemoHasItsRule)
         tables << table.name;
     for (const WorkflowTable& table : WorkflowTables())
         tables << QString::fromLatin1(table.name);
-    for (const WorkflowTable& table : SchedulingTables())
+    for (const WorkflowTable& table : sched::SchedulingTables())
         tables << QString::fromLatin1(table.name);
     tables.removeDuplicates();
     QSet<QString> named;
