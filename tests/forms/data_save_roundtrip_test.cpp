@@ -183,7 +183,13 @@ TEST_F(FormSaveRoundTrip, AFormServingAWorkStepStartsItsJobAndContinuesIt)
          {"CREATE TABLE OV_JOB (OV_JOB INTEGER PRIMARY KEY, OV_STEP INTEGER, REC_NAME TEXT(30), "
           "REC_ID TEXT(20), JOB_NO TEXT(20), JOB_DESCR TEXT(80), FORM_NAME TEXT(60), NEWFLAG TEXT(1))",
           "CREATE TABLE OV_BPM_REL (OV_BPM_REL INTEGER PRIMARY KEY, OV_JOB INTEGER, REC_NAME TEXT(30), "
-          "REC_ID TEXT(20), RLEVEL INTEGER)"})
+          "REC_ID TEXT(20), RLEVEL INTEGER)",
+          // The step is the logged-in user's, in its own process: a save from another
+          // computer writes job rows only for the user's own step.
+          "CREATE TABLE OV_PROCESS (OV_PROCESS INTEGER PRIMARY KEY, USER_OWNER TEXT(40))",
+          "CREATE TABLE OV_STEP (OV_STEP INTEGER PRIMARY KEY, OV_PROCESS INTEGER, UNAME TEXT(40), RNAME TEXT(40))",
+          "INSERT INTO OV_PROCESS (OV_PROCESS, USER_OWNER) VALUES (40, 'admin')",
+          "INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, UNAME, RNAME) VALUES (12, 40, 'Maria', '')"})
         serverExecute(QString::fromLatin1(sql));
     StepAgent agent;
     const std::pair<const char*, const char*> stepValues[] = {

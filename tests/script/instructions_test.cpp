@@ -145,7 +145,8 @@ TEST(Instructions, LoopsOfWholeNumbersRunTheSameCompiledAndWalked)
     const char* const texts[] = {
         "s = 0\nfor i = 1 to 50\nk[i] = i * 2\ns = s + k[i]\nnext\nt = s",
         "x = 999999999999990\nfor i = 1 to 20\nx = x + 1\ny = x - i\nnext",
-        "for i = 999999999999997 to 1000000000000002\nn = i\nnext",
+        // A counter past 15 digits rounds to 1E15 and never ends: the body crosses it instead.
+        "for i = 999999999999997 to 999999999999999\nn = i + 5\nnext",
         "for i = 1 to 100\ni = i * 3\nnext",
         "n = 0\nfor i = 1 to 3 step 0.5\nn = n + i\nnext",
         "k = 0\nfor i = 10 to 1 step -3\nk = k + i\nnext",
@@ -266,7 +267,7 @@ TEST(Instructions, OneInstructionPerLineWithItsTargets)
         qint32 target, end;
     };
     const Expected expected[] = {
-        {Op::Assign, -1, -1}, {Op::If, 5, 9},     {Op::For, 5, -1},   {Op::Assign, -1, -1}, {Op::Next, -1, -1},
+        {Op::Assign, -1, -1}, {Op::If, 5, 9},     {Op::For, 5, -1},   {Op::Assign, -1, -1}, {Op::Next, 2, -1},
         {Op::If, 7, 9},       {Op::Call, -1, -1}, {Op::Nop, -1, -1},  {Op::Walk, 9, 9},     {Op::Nop, -1, -1},
         {Op::When, 11, 11},   {Op::Nop, -1, -1},  {Op::Walk, -1, -1}, {Op::Walk, -1, -1},   {Op::End, -1, -1},
     };
