@@ -169,6 +169,19 @@ CommandReply DeleteChildEvent(TActionCall& call)
     return answer(QStringLiteral("ok"), QString());
 }
 
+// Runs a task change the right check allowed, under the request's rights and in one
+// transaction; `change` answers why it changed nothing, or nothing.
+template <typename Change>
+CommandReply commitTaskChange(TZThread& session, Change change)
+{
+    const RequestRunRights rights(session);
+    TSessionTransaction transaction(&session);
+    if (const QString refusal = change(SessionDiagramData(session)); !refusal.isEmpty())
+        return answer(QStringLiteral("error"), refusal);
+    transaction.Commit();
+    return answer(QStringLiteral("ok"), QString());
+}
+
 CommandReply RenameTaskEvent(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
@@ -176,11 +189,10 @@ CommandReply RenameTaskEvent(TActionCall& call)
     QString task;
     if (const QString refusal = taskChangeRefusal(db, call, task); !refusal.isEmpty())
         return answer(QStringLiteral("error"), refusal);
-    const RequestRunRights rights(session);
-    TSessionTransaction transaction(&session);
-    RenameTask(SessionDiagramData(session), task, call.parameters[3]);
-    transaction.Commit();
-    return answer(QStringLiteral("ok"), QString());
+    return commitTaskChange(session, [&](const DiagramData& data) {
+        RenameTask(data, task, call.parameters[3]);
+        return QString();
+    });
 }
 
 CommandReply TaskDatesEvent(TActionCall& call)
@@ -201,11 +213,10 @@ CommandReply TaskDatesEvent(TActionCall& call)
     // A parent's span is its children's: only a leaf's dates are set.
     if (childrenOf(db, task) > 0)
         return answer(QStringLiteral("error"), QStringLiteral("The task's dates follow the tasks under it"));
-    const RequestRunRights rights(session);
-    TSessionTransaction transaction(&session);
-    RollUpDates(SessionDiagramData(session), task, column == u"start" ? DateColumn::Start : DateColumn::End, day);
-    transaction.Commit();
-    return answer(QStringLiteral("ok"), QString());
+    return commitTaskChange(session, [&](const DiagramData& data) {
+        RollUpDates(data, task, column == u"start" ? DateColumn::Start : DateColumn::End, day);
+        return QString();
+    });
 }
 
 CommandReply DeleteLeafEvent(TActionCall& call)
@@ -224,14 +235,12 @@ CommandReply DeleteLeafEvent(TActionCall& call)
     record.stepCode = db.value(QStringLiteral("SELECT STEP_CODE FROM OV_STEP WHERE (OV_STEP = :K)"), {task});
     record.finished = db.value(QStringLiteral("SELECT FINISHED FROM OV_STEP WHERE (OV_STEP = :K)"), {task}).toInt();
     record.childCount = childrenOf(db, task);
-    const RequestRunRights rights(session);
-    TSessionTransaction transaction(&session);
-    if (!DeleteLeafTask(SessionDiagramData(session), record))
-        return answer(QStringLiteral("error"),
-                      QStringLiteral("Only an unfinished \"%1\" without tasks under it is deleted")
-                          .arg(QString::fromLatin1(kProjectTaskCode)));
-    transaction.Commit();
-    return answer(QStringLiteral("ok"), QString());
+    return commitTaskChange(session, [&](const DiagramData& data) {
+        return DeleteLeafTask(data, record)
+                   ? QString()
+                   : QStringLiteral("Only an unfinished \"%1\" without tasks under it is deleted")
+                         .arg(QString::fromLatin1(kProjectTaskCode));
+    });
 }
 
 QHash<QString, QString> ProjectAnswer(const QStringList& texts)
