@@ -128,11 +128,11 @@ void RunInstallation(TDAppl& appl, const QString& role,
     TZServer* application = appl.ServerCount() > 0 ? appl.Server(0) : nullptr;
     if (!application)
         return;
-    if (!application->MainContext) {
-        application->MainContext = std::make_unique<TZThread>();
-        application->MainContext->Application = application;
+    if (!application->ServerContext) {
+        application->ServerContext = std::make_unique<TZThread>();
+        application->ServerContext->Application = application;
     }
-    TZThread& session = *application->MainContext;
+    TZThread& session = *application->ServerContext;
     if (role == u"INSTALL_DEMO_CLIENT") {
         InstallDemoClient(appl, session);
     } else if (!ui::IsInteractive()) {  // a modal wizard nobody can see would wait for ever

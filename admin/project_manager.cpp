@@ -42,11 +42,11 @@ bool isServedHere(const TZServer& application)
 
 TZThread& contextOf(TZServer& application)
 {
-    if (!application.MainContext) {
-        application.MainContext = std::make_unique<TZThread>();
-        application.MainContext->Application = &application;
+    if (!application.ServerContext) {
+        application.ServerContext = std::make_unique<TZThread>();
+        application.ServerContext->Application = &application;
     }
-    return *application.MainContext;
+    return *application.ServerContext;
 }
 
 // The dialog of a new project or database: its name, its connection and the kind of its

@@ -296,7 +296,7 @@ void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>&
         if (!application.State<AgentDirectory>().SchedulerAgent)
             continue;
         const bool pooled = application.HostedHere && acquire;
-        TZThread* context = pooled ? acquire(application) : application.MainContext.get();
+        TZThread* context = pooled ? acquire(application) : application.ServerContext.get();
         if (!context)
             continue;
         QStringList parameters;

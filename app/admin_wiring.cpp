@@ -32,11 +32,11 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
                                  ? QFileInfo(first->InstalledFolder).absolutePath()
                                  : QDir::currentPath();
         const auto contextOf = [](TZServer& project) -> TZThread& {
-            if (!project.MainContext) {
-                project.MainContext = std::make_unique<TZThread>();
-                project.MainContext->Application = &project;
+            if (!project.ServerContext) {
+                project.ServerContext = std::make_unique<TZThread>();
+                project.ServerContext->Application = &project;
             }
-            return *project.MainContext;
+            return *project.ServerContext;
         };
         ProjectManagerActions actions;
         actions.openProject = [&hosting, contextOf](TZServer& project) {

@@ -72,8 +72,8 @@ void TDAppl::LoadApplications(const QString& name)
         if (!name.isEmpty() && subkey != name)
             continue;
         TZServer* server = AddServer(subkey);
-        server->MainContext = std::make_unique<TZThread>(QStringLiteral("exe"));
-        server->MainContext->Application = server;
+        server->ServerContext = std::make_unique<TZThread>(QStringLiteral("exe"));
+        server->ServerContext->Application = server;
         server->RegistryKeyName = subkey;
         const QString address = ReadRegistryConfig(subkey, QStringLiteral("DovaRuzirServer"), false, nullptr);
         server->Local = address.isEmpty() || address == localIP;

@@ -190,7 +190,7 @@ public:
     void LoadApplications(const QString& name);
     // A new installed application, prepared by the PrepareApplication service when it is set.
     TZServer* AddServer(const QString& name);
-    // The main session context: the main context of the first installed application.
+    // The main session context: the own context of the first installed application.
     TZThread* MainContext = nullptr;
 
     // --- Session start-up and login ---

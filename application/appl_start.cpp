@@ -79,7 +79,7 @@ int TDAppl::Start(const QStringList& arguments)
                                 : QStringLiteral("\"%1\" is not an installed application").arg(name));
         return 1;
     }
-    MainContext = Server(0)->MainContext.get();
+    MainContext = Server(0)->ServerContext.get();
     Initialize();
 
     auto messageLoop = [this] {

@@ -38,7 +38,7 @@ TZServer* ProcessContext::FindServer(const QString& name)
 TZThread* ProcessContext::FindServerContext(const QString& name)
 {
     TZServer* server = FindServer(name);
-    return server ? server->MainContext.get() : nullptr;
+    return server ? server->ServerContext.get() : nullptr;
 }
 
 }  // namespace zentra

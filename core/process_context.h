@@ -7,6 +7,7 @@
 // object. There is one per process, or none (tools and tests of a lower layer run without).
 
 #include "core/appl_settings.h"
+#include "core/state_slots.h"
 #include "platform/base/registry.h"
 
 #include <QDateTime>
@@ -83,6 +84,22 @@ public:
     // This computer's IP address text, stored by the session start-up's configuration.
     QString LocalIP;
 
+    // --- Ports ---
+    // What a subsystem needs of the layers above it (a message to the user, the top form,
+    // the shell's open ...), declared beside the subsystem as a struct of its own and filled
+    // once by the program body at registration: `context.State<FormPorts>()`. The ports live
+    // and die with this context, so a test's context starts without any.
+    template <class T>
+    T& State()
+    {
+        return m_ports.State<T>();
+    }
+    template <class T>
+    T* Find()
+    {
+        return m_ports.Find<T>();
+    }
+
 protected:
     ProcessContext();
     virtual ~ProcessContext();
@@ -91,6 +108,16 @@ protected:
 
 private:
     static std::atomic<ProcessContext*> s_instance;
+    StateSlots m_ports;
 };
+
+// The port of type T this process's context holds; none without a context or before the
+// program body filled it (a caller then does without, as a tool or a lower layer's test).
+template <class T>
+T* ProcessPort()
+{
+    ProcessContext* context = ProcessContext::Instance();
+    return context ? context->Find<T>() : nullptr;
+}
 
 }  // namespace zentra

@@ -101,8 +101,8 @@ void TSessionPool::setUp(TZThread& context, const QString& callerType, TZServer&
     context.CallerType = callerType;
     context.Free = false;
     context.Application = &application;
-    if (application.MainContext && application.MainContext.get() != &context)
-        context.Translations = application.MainContext->Translations;
+    if (application.ServerContext && application.ServerContext.get() != &context)
+        context.Translations = application.ServerContext->Translations;
     context.ClearNamedValues();
     // A pooled context serves one user after another: the last request's error is not
     // the next one's to see.

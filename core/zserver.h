@@ -1,6 +1,6 @@
 #pragma once
 // TZServer: one installed application (one subkey of the registry key
-// "Software\zentravel"): its folders, server address, options and main session context.
+// "Software\zentravel"): its folders, server address, options and own session context (the one its start-up and its agents use).
 
 #include "core/parameters.h"
 #include "core/state_slots.h"
@@ -27,7 +27,7 @@ public:
 
     QString Name;                  // upper case
     std::shared_ptr<TRdb> Schema;  // loaded by the storage layer at session start-up
-    std::unique_ptr<TZThread> MainContext;
+    std::unique_ptr<TZThread> ServerContext;
     bool Local = false;
     bool Remote = false;                // always !Local once the role is decided
     QList<TCommand*> OutgoingCommands;  // queued for the server; owned by the command layer

@@ -220,7 +220,7 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
         return NewErrorReply(
             QStringLiteral("The application \"%1\" is starting; try again shortly").arg(application->Name));
 
-    TZThread* context = AcquireContext ? AcquireContext(*application) : application->MainContext.get();
+    TZThread* context = AcquireContext ? AcquireContext(*application) : application->ServerContext.get();
     if (!context)
         return NewErrorReply(QStringLiteral("No session context is free for \"%1\"").arg(application->Name));
     if (AcquireContext) {  // a pooled context serves this request alone, for the token's user only

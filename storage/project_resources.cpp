@@ -33,7 +33,7 @@ void logError(const QString& message)
 TZThread& StationSession(TZThread& context)
 {
     TZServer* application = context.Application;
-    return application && application->MainContext ? *application->MainContext : context;
+    return application && application->ServerContext ? *application->ServerContext : context;
 }
 
 EInOutError refusedName(const QString& name)

@@ -52,11 +52,11 @@ struct World {
         server->Local = true;
         server->ResourceFolder = dir.path();
         server->DbConnection = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("bench.sqlite");
-        server->MainContext = std::make_unique<TZThread>();
-        appl.MainContext = server->MainContext.get();
+        server->ServerContext = std::make_unique<TZThread>();
+        appl.MainContext = server->ServerContext.get();
         server->Schema = schema;
         pool = std::make_unique<TSessionPool>(appl);
-        session = pool->AcquireSessionContext("BENCH", "exe", server->MainContext.get());
+        session = pool->AcquireSessionContext("BENCH", "exe", server->ServerContext.get());
         test::CreateMasterDataTables(*schema, *session);
         lines << "CODE#@!TITLE#@!TYPE#@!";
         for (int i = 0; i < kRows; ++i)

@@ -54,8 +54,8 @@ struct World {
         server->Local = true;
         server->ResourceFolder = dir.path();
         server->DbConnection = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("bench.sqlite");
-        server->MainContext = std::make_unique<TZThread>();
-        appl.MainContext = server->MainContext.get();
+        server->ServerContext = std::make_unique<TZThread>();
+        appl.MainContext = server->ServerContext.get();
         QList<test::TableSpec> tables;
         names = kReplaced;
         for (const auto& [table, key] : kUpserted)
@@ -79,7 +79,7 @@ struct World {
         test::BuildSchema(*schema, tables);
         server->Schema = schema;
         pool = std::make_unique<TSessionPool>(appl);
-        session = pool->AcquireSessionContext("BENCH", "exe", server->MainContext.get());
+        session = pool->AcquireSessionContext("BENCH", "exe", server->ServerContext.get());
         db::Connection& c = *session->Connection;
         for (const QString& name : names) {
             const TSTable* table = schema->FindTable(name);

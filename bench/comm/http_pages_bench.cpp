@@ -40,8 +40,8 @@ struct PagesWorld {
         server->ResourceFolder = dir.path();
         server->DbConnection =
             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath(QStringLiteral("data.mdb"));
-        server->MainContext = std::make_unique<TZThread>();
-        appl.MainContext = server->MainContext.get();
+        server->ServerContext = std::make_unique<TZThread>();
+        appl.MainContext = server->ServerContext.get();
         schema = std::make_shared<TRdb>();
         const QList<test::TableSpec> tables = {{"CUSTOMER",
                                                 "CUST_ID",
@@ -50,7 +50,7 @@ struct PagesWorld {
         test::BuildSchema(*schema, tables);
         server->Schema = schema;
         pool = std::make_unique<TSessionPool>(appl);
-        main = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"), server->MainContext.get());
+        main = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"), server->ServerContext.get());
         TSTable* table = schema->FindTable(QStringLiteral("CUSTOMER"));
         run(ddl::CreateTableLines(main->SqlFlavour, *table, table->keyField->name));
         for (int i = 0; i < 200; ++i)

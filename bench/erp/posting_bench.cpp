@@ -52,10 +52,10 @@ public:
         server->ResourceFolder = dir.path();
         server->DbConnection =
             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath(QStringLiteral("data.mdb"));
-        server->MainContext = std::make_unique<TZThread>();
-        app.MainContext = server->MainContext.get();
+        server->ServerContext = std::make_unique<TZThread>();
+        app.MainContext = server->ServerContext.get();
         pool = std::make_unique<TSessionPool>(app);
-        session = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"), server->MainContext.get());
+        session = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"), server->ServerContext.get());
         schema = std::make_shared<TRdb>();
         test::LayOutPostingBooks(*session, *schema, erp::Schema::A);
         server->Schema = schema;

@@ -45,8 +45,8 @@ struct Fixture {
         server->Local = true;
         server->ResourceFolder = dir.path();
         server->DbConnection = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("bench.mdb");
-        server->MainContext = std::make_unique<TZThread>();
-        appl.MainContext = server->MainContext.get();
+        server->ServerContext = std::make_unique<TZThread>();
+        appl.MainContext = server->ServerContext.get();
         server->Schema = std::make_shared<TRdb>();
         QStringList report;
         TSchemaBuilder builder(*server->Schema, report, [](const QString&) {});
@@ -70,7 +70,7 @@ struct Fixture {
         server->Schema->ResolveKeys(QStringList());
         pool = std::make_unique<TSessionPool>(appl);
         session =
-            pool->AcquireSessionContext(QStringLiteral("BENCH"), QStringLiteral("exe"), server->MainContext.get());
+            pool->AcquireSessionContext(QStringLiteral("BENCH"), QStringLiteral("exe"), server->ServerContext.get());
         run(QStringLiteral("CREATE TABLE CUSTOMER (CUST_ID INTEGER PRIMARY KEY, CODE TEXT(40), NAME TEXT(40), "
                            "CITY TEXT(40), PHONE TEXT(40), EMAIL TEXT(40))"));
         run(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "

@@ -40,8 +40,8 @@ struct LoopbackServer {
         application->DbConnection =
             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath(QStringLiteral("data.mdb"));
         application->ResourceFolder = dir.filePath(QStringLiteral("RESOURCES"));
-        application->MainContext = std::make_unique<TZThread>();
-        application->MainContext->Application = application;
+        application->ServerContext = std::make_unique<TZThread>();
+        application->ServerContext->Application = application;
         application->State<AgentDirectory>().ServerAgent =
             CreateAgent(*application, {TAgent::kKindServer, QStringLiteral("SERVER_AG"), QStringLiteral("1"), true});
         pool = std::make_unique<TSessionPool>(appl);
@@ -56,7 +56,7 @@ struct LoopbackServer {
         remote->ReleaseContext = [this](TZThread* context) { pool->ReleaseSessionContext(context); };
         remote->Install();
         application->ServerPort = QStringLiteral("0");
-        StartRemoteService(appl, *application->MainContext);
+        StartRemoteService(appl, *application->ServerContext);
         services.add(appl);
 
         clientApplication = std::make_unique<TZServer>(QStringLiteral("DEMO"));

@@ -40,12 +40,12 @@ protected:
         appl->User = user;
         application = appl->AddServer("SHOP");
         application->RegistryKeyName = "SHOP";
-        application->MainContext = std::make_unique<TZThread>();
-        application->MainContext->Application = application;
+        application->ServerContext = std::make_unique<TZThread>();
+        application->ServerContext->Application = application;
     }
     ~InstallationWizardTest() override { qunsetenv("ZENTRA_REGISTRY_ROOT"); }
 
-    TZThread& session() { return *application->MainContext; }
+    TZThread& session() { return *application->ServerContext; }
     QString stored(const QString& value) { return appl->ReadRegistryConfig("SHOP", value, true, &session()); }
     static void type(InstallationWizard& wizard, const char* field, const QString& text)
     {

@@ -136,7 +136,7 @@ TEST_F(ProjectManagerTest, ANewProjectGetsItsFoldersFlagsAndSettings)
         EXPECT_TRUE(QDir(base.filePath(QString("Acme/RESOURCES/") + folder)).exists()) << folder;
     EXPECT_EQ(flag("Acme", "NEWPROJECT.INI", "NO"), "YES");
     EXPECT_EQ(flag("Acme", "DEVELOPER.INI", "YES"), "NO");
-    TZThread& context = *appl->FindServer("Acme")->MainContext;
+    TZThread& context = *appl->FindServer("Acme")->ServerContext;
     EXPECT_EQ(appl->ReadRegistryConfig("Acme", "DovaRuzirServerPort", true, &context), "8091");
     EXPECT_EQ(appl->ReadRegistryConfig("Acme", "LANGUAGE", true, &context), "ENGLISH");
     EXPECT_EQ(appl->ReadRegistryConfig("Acme", "DBPREPARED", true, &context), "YES");

@@ -52,7 +52,7 @@ protected:
         remote->ReleaseContext = [this](TZThread* context) { world->pool->ReleaseSessionContext(context); };
         remote->Install();
         world->application->ServerPort = QStringLiteral("0");
-        StartRemoteService(*world->appl, *world->application->MainContext);
+        StartRemoteService(*world->appl, *world->application->ServerContext);
         const int port = remote->Host().Server().Port();
         ASSERT_GT(port, 0);
 

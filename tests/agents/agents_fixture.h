@@ -76,8 +76,8 @@ protected:
         application->State<zentra::AgentStatusRows>().Store = store;
         application->HostedHere = true;
         application->Local = true;
-        application->MainContext = std::make_unique<TZThread>();
-        application->MainContext->Application = application;
+        application->ServerContext = std::make_unique<TZThread>();
+        application->ServerContext->Application = application;
         application->State<AgentDirectory>().ServerAgent = CreateAgent(*application, {2, "SERVER_AG", "1", true});
         application->State<AgentDirectory>().TerminalAgent =
             CreateAgent(*application, {1, "TERMINAL_AG", "maria", false});
@@ -99,7 +99,7 @@ protected:
         SetAgentEngine(nullptr);
     }
 
-    TZThread& context() { return *application->MainContext; }
+    TZThread& context() { return *application->ServerContext; }
     QString traceText()
     {
         std::lock_guard<std::mutex> guard(traceLock);

@@ -312,8 +312,8 @@ TEST_F(DispatcherTest, CallerOfARemoteRequestIsTheTokensUser)
 TEST_F(DispatcherTest, SchedulerTickRunsEveryApplicationAndGivesContextsBack)
 {
     TZServer* remoteApp = appl->AddServer("OTHER");
-    remoteApp->MainContext = std::make_unique<TZThread>();
-    remoteApp->MainContext->Application = remoteApp;
+    remoteApp->ServerContext = std::make_unique<TZThread>();
+    remoteApp->ServerContext->Application = remoteApp;
     remoteApp->State<AgentDirectory>().SchedulerAgent = CreateAgent(*remoteApp, {5, "OV_SCHEDULER", "", false});
     TZThread pooled;
     pooled.Application = application;

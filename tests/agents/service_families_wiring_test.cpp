@@ -52,13 +52,13 @@ TEST(ServiceFamiliesWiring, TheRealStartUpServesEveryActionOfTheFamilies)
     QStringList shown;
     appl.Services.ShowUserMessage = [&](const QString&, const QString& text) { shown << text; };
     TZServer* application = appl.AddServer("DEMO");
-    application->MainContext = std::make_unique<TZThread>();
-    application->MainContext->Application = application;
+    application->ServerContext = std::make_unique<TZThread>();
+    application->ServerContext->Application = application;
     application->HostedHere = true;  // "terminate" then leaves this test running
     TAgent* terminal = CreateAgent(*application, {1, "TERMINAL_AG", "maria", false});
     for (const ActionSpec& spec : TerminalAgentActions()) {
         const CommandReply reply =
-            AgentExecute(*terminal, "server", spec.action, {"text", ""}, nullptr, application->MainContext.get());
+            AgentExecute(*terminal, "server", spec.action, {"text", ""}, nullptr, application->ServerContext.get());
         EXPECT_FALSE(reply && GetCommandString(*reply, 2) == u"error")
             << spec.action.toStdString() << ": " << GetCommandString(*reply, 3).toStdString();
     }

@@ -86,8 +86,8 @@ public:
         application->ResourceFolder = host.folder;
         application->DbConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
                                     + QDir(folder).filePath(QStringLiteral("DEMO.sqlite"));
-        application->MainContext = std::make_unique<TZThread>();
-        application->MainContext->Application = application;
+        application->ServerContext = std::make_unique<TZThread>();
+        application->ServerContext->Application = application;
         pool = std::make_unique<TSessionPool>(*appl);
         session = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"));
         session->UserName = QStringLiteral("admin");

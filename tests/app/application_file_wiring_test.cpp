@@ -25,10 +25,10 @@ TEST(ApplicationFileWiring, StartUpReadsZentraAplAndTheDesignSaveWritesIt)
     TDAppl appl;
     RegisterApplicationServices(appl);
     TZServer* server = appl.AddServer("DEMO");
-    server->MainContext = std::make_unique<TZThread>();
-    server->MainContext->Application = server;
+    server->ServerContext = std::make_unique<TZThread>();
+    server->ServerContext->Application = server;
     server->ResourceFolder = dir.path() + "\\RESOURCES";
-    appl.MainContext = server->MainContext.get();
+    appl.MainContext = server->ServerContext.get();
     ASSERT_TRUE(QDir().mkpath(dir.filePath("RESOURCES")));
 
     ApplSettings stored;
@@ -82,12 +82,12 @@ TEST(ApplicationFileWiring, SchemaFileIsFetchedThroughTheRegisteredTransfer)
     TDAppl appl;
     RegisterApplicationServices(appl);
     TZServer* server = appl.AddServer("DEMO");
-    server->MainContext = std::make_unique<TZThread>();
-    server->MainContext->Application = server;
+    server->ServerContext = std::make_unique<TZThread>();
+    server->ServerContext->Application = server;
     server->ResourceFolder = dir.path() + "\\RESOURCES";
     server->ServerAddress = "192.0.2.7";
     appl.Services.LoadSchema = {};  // the fetched bytes are no schema: only the copy is looked at
-    appl.MainContext = server->MainContext.get();
+    appl.MainContext = server->ServerContext.get();
 
     auto transfer = std::make_shared<FakeTransfer>();
     transfer->answer = "schema bytes";

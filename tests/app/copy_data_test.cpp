@@ -38,8 +38,8 @@ protected:
         ASSERT_TRUE(server.Listen(socketName));
 
         TZServer* application = appl.AddServer("demo");
-        application->MainContext = std::make_unique<TZThread>();
-        context = application->MainContext.get();
+        application->ServerContext = std::make_unique<TZThread>();
+        context = application->ServerContext.get();
         context->Application = application;
         application->ResourceFolder = "C:\\Apps\\DEMO\\RESOURCES";
         appl.MainContext = context;

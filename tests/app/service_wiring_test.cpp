@@ -63,8 +63,8 @@ TEST_F(ServiceWiring, TheSessionEndWaitsForTheRunningSchedulerTickBeforeFreeingT
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
     TZServer& application = *appl.AddServer(QStringLiteral("DEMO"));
-    application.MainContext = std::make_unique<TZThread>();
-    application.MainContext->Application = &application;
+    application.ServerContext = std::make_unique<TZThread>();
+    application.ServerContext->Application = &application;
     appl.Services.StartFixedAgent(application, {5, QStringLiteral("OV_SCHEDULER"), {}, false});
 
     std::mutex lock;
@@ -107,9 +107,9 @@ TEST_F(ServiceWiring, PlannersLeftOnAreRunningAfterTheStart)
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
     TZServer& application = *appl.AddServer(QStringLiteral("DEMO"));
     application.HostedHere = true;
-    application.MainContext = std::make_unique<TZThread>();
-    application.MainContext->Application = &application;
-    appl.MainContext = application.MainContext.get();
+    application.ServerContext = std::make_unique<TZThread>();
+    application.ServerContext->Application = &application;
+    appl.MainContext = application.ServerContext.get();
     appl.Services.SelectRows = [](TZThread&, const QStringList& sql) -> QList<ResultRow> {
         EXPECT_TRUE(sql.join(u' ').contains(QLatin1String("(PLANNER = '1') AND (STARTED = '1')")));
         return {{{"AG_NAME", "NIGHTLY"}, {"AGENTTYPE", "Expert"}}};
@@ -119,7 +119,7 @@ TEST_F(ServiceWiring, PlannersLeftOnAreRunningAfterTheStart)
             return ResultRow{{"AGENTTYPE", "Expert"}};
         return std::nullopt;
     });
-    appl.StartPlannerAgents(*application.MainContext);
+    appl.StartPlannerAgents(*application.ServerContext);
     SetAgentRowReader(nullptr);
     const QList<TAgent*> running = application.State<AgentDirectory>().RunningAgents;
     ASSERT_EQ(running.size(), 1);

@@ -199,7 +199,7 @@ TEST_F(TwoProcessLoginTest, NothingRunsWhileTheHostStartsOrIsInMaintenance)
     RegisterStartUpSession(appl, sessions);
     appl.LoadApplications("DEMO");
     ASSERT_EQ(appl.ServerCount(), 1);
-    appl.MainContext = appl.Server(0)->MainContext.get();
+    appl.MainContext = appl.Server(0)->ServerContext.get();
     appl.StartUpApplication(*appl.MainContext);
     ASSERT_TRUE(appl.Server(0)->HostedHere);
     ASSERT_TRUE(RemoteServiceStarted(appl));

@@ -27,8 +27,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         server = appl.AddServer("demo");
-        server->MainContext = std::make_unique<TZThread>();
-        context = server->MainContext.get();
+        server->ServerContext = std::make_unique<TZThread>();
+        context = server->ServerContext.get();
         context->Application = server;
         context->LoginName = "maria";
         server->ServerAddress = "10.0.0.7";

@@ -27,11 +27,11 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         TZServer* server = m_appl.AddServer("demo");
-        server->MainContext = std::make_unique<TZThread>();
-        server->MainContext->Application = server;
-        server->MainContext->UserName = "maria";
+        server->ServerContext = std::make_unique<TZThread>();
+        server->ServerContext->Application = server;
+        server->ServerContext->UserName = "maria";
         server->ResourceFolder = m_dir.path() + "\\RESOURCES";
-        m_appl.MainContext = server->MainContext.get();
+        m_appl.MainContext = server->ServerContext.get();
         m_appl.Clock = [this] { return m_now; };
         m_appl.DebugLog = 1;
     }

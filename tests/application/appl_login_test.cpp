@@ -40,7 +40,7 @@ protected:
         // A client of a server elsewhere, logging in without the dialog.
         install("DEMO", {{"DovaRuzirServer", "192.0.2.7"}, {"ACTIVE_DIRECTORY", "YES"}, {"NUSERNAME", "maria"}});
         appl->LoadApplications("DEMO");
-        appl->MainContext = appl->Server(0)->MainContext.get();
+        appl->MainContext = appl->Server(0)->ServerContext.get();
         // As the configuration leaves them (LoginUser alone does not read it).
         application().ResourceFolder = resources;
         context().Language = "GREEK";

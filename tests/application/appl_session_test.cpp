@@ -14,7 +14,7 @@ protected:
     {
         ApplStartFixture::SetUp();
         appl->LoadApplications("DEMO");
-        appl->MainContext = appl->Server(0)->MainContext.get();
+        appl->MainContext = appl->Server(0)->ServerContext.get();
         application().ResourceFolder = resources;  // the log's folder
     }
     TZThread& context() { return *appl->MainContext; }

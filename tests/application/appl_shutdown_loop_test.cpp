@@ -15,7 +15,7 @@ class ShutDownInLoopTest : public ApplStartFixture {};
 TEST_F(ShutDownInLoopTest, TheWindowOutlivesItsOwnClose)
 {
     appl->LoadApplications("DEMO");
-    appl->MainContext = appl->Server(0)->MainContext.get();
+    appl->MainContext = appl->Server(0)->ServerContext.get();
     appl->MainForm = std::make_unique<FakeMainForm>(events);
     QEventLoop loop;
     QTimer::singleShot(0, &loop, [&] {

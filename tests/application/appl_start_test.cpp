@@ -122,7 +122,7 @@ TEST_F(StartTest, RolesOfTheCommandLine)
         EXPECT_EQ(appl->Settings.QueryPageSize, 100);
         if (c.exitCode == 0 && !c.arguments.isEmpty()) {
             ASSERT_NE(appl->MainContext, nullptr);
-            EXPECT_EQ(appl->MainContext, appl->Server(0)->MainContext.get());
+            EXPECT_EQ(appl->MainContext, appl->Server(0)->ServerContext.get());
         }
         if (c.arguments.isEmpty() || c.exitCode != 0) {
             EXPECT_EQ(appl->MainContext, nullptr);
@@ -246,7 +246,7 @@ TEST_F(StartTest, HelpModeSkipsTheWindowAndTheRegistry)
 {
     fakeServices();
     appl->LoadApplications("DEMO");
-    appl->MainContext = appl->Server(0)->MainContext.get();
+    appl->MainContext = appl->Server(0)->ServerContext.get();
     appl->MainContext->Language = "GREEK";
     appl->Server(0)->MyEditsFolder = "C:\\DEMO\\RESOURCES\\My Edits";
     appl->HelpMode = true;
@@ -271,7 +271,7 @@ TEST_F(StartTest, InitializeBindsThePublishedEvents)
     fakeServices();
     EXPECT_FALSE(appl->PublishedEvent("OpenDocuments"));  // nothing is bound before
     appl->LoadApplications("DEMO");
-    appl->MainContext = appl->Server(0)->MainContext.get();
+    appl->MainContext = appl->Server(0)->ServerContext.get();
     appl->Initialize();
     for (const char* name :
          {"OpenMyStatus", "OpenMyProcedures", "OpenMyOldTasks", "OpenMyInfos", "OpenFileSystem", "OpenMyTasks",
@@ -288,7 +288,7 @@ TEST_F(StartTest, TreeDoubleClickRunsTheTreesHandler)
 {
     fakeServices();
     appl->LoadApplications("DEMO");
-    appl->MainContext = appl->Server(0)->MainContext.get();
+    appl->MainContext = appl->Server(0)->ServerContext.get();
     appl->TreeDoubleClick("Tree1", 140737488355328u);
     EXPECT_EQ(events.last(), "[script call Tree1_OnDblClick(\"140737488355328\")]");
 }

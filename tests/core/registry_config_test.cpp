@@ -60,10 +60,10 @@ protected:
     TZThread* addApplication(const QString& name)
     {
         TZServer* server = m_appl->AddServer(name);
-        server->MainContext = std::make_unique<TZThread>();
-        server->MainContext->Application = server;
+        server->ServerContext = std::make_unique<TZThread>();
+        server->ServerContext->Application = server;
         server->RegistryKeyName = name;
-        return server->MainContext.get();
+        return server->ServerContext.get();
     }
 
     QTemporaryDir m_dir;
@@ -186,14 +186,14 @@ TEST_F(RegistryConfigTest, WriteThenReadGivesTheSameValuesAndKeepsSecretsApart)
 
     TDAppl reader;
     TZServer* copy = reader.AddServer("DEMO");
-    copy->MainContext = std::make_unique<TZThread>();
-    copy->MainContext->Application = copy;
-    reader.ReadRegistryConfig("DEMO", QString(), true, copy->MainContext.get());
+    copy->ServerContext = std::make_unique<TZThread>();
+    copy->ServerContext->Application = copy;
+    reader.ReadRegistryConfig("DEMO", QString(), true, copy->ServerContext.get());
     EXPECT_EQ(copy->ServerAddress, "192.0.2.7");
     EXPECT_EQ(copy->ServerPort, "8091");
     EXPECT_EQ(copy->DbConnection, server.DbConnection);
     EXPECT_EQ(copy->DbPrepared, "NO");
-    EXPECT_EQ(copy->MainContext->Language, "ENGLISH");
+    EXPECT_EQ(copy->ServerContext->Language, "ENGLISH");
     EXPECT_TRUE(reader.DemoApplication);
     EXPECT_EQ(copy->State<ServerAccounts>().Smtp.Password, "smtppass");
     EXPECT_EQ(copy->State<ServerAccounts>().Sms.Password, "smspass");
@@ -221,12 +221,12 @@ TEST_F(RegistryConfigTest, LoadDecidesTheRoleAndMatchesNamesExactly)
     EXPECT_FALSE(m_appl->Server(1)->Local);
     EXPECT_TRUE(m_appl->Server(2)->Local) << "this computer's own address is local";
     EXPECT_EQ(m_appl->Server(1)->RegistryKeyName, "BETA");
-    EXPECT_EQ(m_appl->Server(1)->MainContext->CallerType, "exe");
-    EXPECT_EQ(m_appl->Server(1)->MainContext->Application, m_appl->Server(1));
+    EXPECT_EQ(m_appl->Server(1)->ServerContext->CallerType, "exe");
+    EXPECT_EQ(m_appl->Server(1)->ServerContext->Application, m_appl->Server(1));
     EXPECT_TRUE(m_appl->Server(1)->DbConnection.isEmpty()) << "a remote client reads no connection string";
 
     EXPECT_EQ(m_appl->FindServer("beta"), m_appl->Server(1));
-    EXPECT_EQ(m_appl->FindServerContext("Gamma"), m_appl->Server(2)->MainContext.get());
+    EXPECT_EQ(m_appl->FindServerContext("Gamma"), m_appl->Server(2)->ServerContext.get());
     EXPECT_EQ(m_appl->FindServer("DELTA"), nullptr);
     EXPECT_EQ(m_appl->FindServerContext("DELTA"), nullptr);
 }

@@ -47,8 +47,8 @@ protected:
         server->Local = true;
         server->DbConnection =
             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath("data.mdb");
-        server->MainContext = std::make_unique<TZThread>();
-        server->MainContext->Translations = std::make_shared<TUMessagesHolder>();
+        server->ServerContext = std::make_unique<TZThread>();
+        server->ServerContext->Translations = std::make_shared<TUMessagesHolder>();
         remote = app.AddServer(QStringLiteral("far"));
         remote->Local = false;
         remote->DbConnection = server->DbConnection;
@@ -65,8 +65,8 @@ protected:
 
 TEST_F(SessionPoolTest, ReuseStartsOnceThePoolHoldsTwo)
 {
-    TZThread* main = pool.AcquireSessionContext("DEMO", "exe", server->MainContext.get());
-    ASSERT_EQ(main, server->MainContext.get());
+    TZThread* main = pool.AcquireSessionContext("DEMO", "exe", server->ServerContext.get());
+    ASSERT_EQ(main, server->ServerContext.get());
     EXPECT_EQ(main->SqlFlavour, "MSACCESS");
     pool.ReleaseSessionContext(main);
     EXPECT_TRUE(main->Free);
@@ -78,7 +78,7 @@ TEST_F(SessionPoolTest, ReuseStartsOnceThePoolHoldsTwo)
     EXPECT_EQ(pool.Count(), 2);
     EXPECT_EQ(second->CallerType, "web");
     EXPECT_TRUE(second->Connection && second->Connection->isConnected());
-    EXPECT_EQ(second->Translations, server->MainContext->Translations);
+    EXPECT_EQ(second->Translations, server->ServerContext->Translations);
 
     // From now on the first free context in pool order is taken.
     TZThread* third = pool.AcquireSessionContext("demo", "exe");
@@ -89,7 +89,7 @@ TEST_F(SessionPoolTest, ReuseStartsOnceThePoolHoldsTwo)
 
 TEST_F(SessionPoolTest, ReleasedContextIsSetUpFromScratch)
 {
-    pool.AcquireSessionContext("demo", "exe", server->MainContext.get());
+    pool.AcquireSessionContext("demo", "exe", server->ServerContext.get());
     TZThread* a = pool.AcquireSessionContext("demo", "exe");
     SetThrVal(a, "x", "1");
     a->TransLevel = 3;
@@ -116,7 +116,7 @@ TEST_F(SessionPoolTest, AcquireAndReleaseRunTheApplicationsSessionHooks)
     server->Slots().AddHook(SessionEvent::End, [&](TZThread& session) {
         heard << QStringLiteral("end connected=%1").arg(session.Connection && session.Connection->isConnected());
     });
-    pool.AcquireSessionContext("demo", "exe", server->MainContext.get());
+    pool.AcquireSessionContext("demo", "exe", server->ServerContext.get());
     TZThread* web = pool.AcquireSessionContext("demo", "web");
     pool.ReleaseSessionContext(web);
     TZThread stranger;
@@ -126,7 +126,7 @@ TEST_F(SessionPoolTest, AcquireAndReleaseRunTheApplicationsSessionHooks)
 
 TEST_F(SessionPoolTest, AReleasedContextKeepsItsCleanConnectionForTheSameDatabase)
 {
-    pool.AcquireSessionContext("demo", "exe", server->MainContext.get());
+    pool.AcquireSessionContext("demo", "exe", server->ServerContext.get());
     TZThread* a = pool.AcquireSessionContext("demo", "exe");
     db::Connection* first = a->Connection.get();
     pool.ReleaseSessionContext(a);
@@ -187,7 +187,7 @@ TEST_F(SessionPoolTest, UnknownRemoteAndUnreachableApplications)
 
 TEST_F(SessionPoolTest, ManyThreadsShareThePool)
 {
-    pool.AcquireSessionContext("demo", "exe", server->MainContext.get());
+    pool.AcquireSessionContext("demo", "exe", server->ServerContext.get());
     std::atomic<int> broken{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t)
@@ -215,7 +215,7 @@ TEST_F(SessionPoolTest, ManyThreadsShareThePool)
 
 TEST_F(SessionPoolTest, LeaseGivesTheContextBackOnAnError)
 {
-    pool.AcquireSessionContext("demo", "exe", server->MainContext.get());
+    pool.AcquireSessionContext("demo", "exe", server->ServerContext.get());
     TZThread* leased = nullptr;
     try {
         TSessionLease lease(pool, "demo", "web");

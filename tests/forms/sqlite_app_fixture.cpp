@@ -14,14 +14,14 @@ void SqliteAppFixture::openApplication(const QList<TableSpec>& tables)
     server->ResourceFolder = dir.path();
     server->DbConnection =
         QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dir.filePath(QStringLiteral("data.mdb"));
-    server->MainContext = std::make_unique<TZThread>();
-    app.MainContext = server->MainContext.get();
+    server->ServerContext = std::make_unique<TZThread>();
+    app.MainContext = server->ServerContext.get();
 
     schema = std::make_shared<TRdb>();
     BuildSchema(*schema, tables);
     server->Schema = schema;
     pool = std::make_unique<TSessionPool>(app);
-    ctx = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"), server->MainContext.get());
+    ctx = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"), server->ServerContext.get());
     ASSERT_TRUE(ctx && ctx->Connection && ctx->Connection->isConnected());
     for (const TableSpec& spec : tables) {
         TSTable* table = schema->FindTable(spec.name);

@@ -55,10 +55,10 @@ protected:
         form->FocusControl(fields[0]);
 
         TZServer* server = appl.AddServer("demo");
-        server->MainContext = std::make_unique<TZThread>();
-        server->MainContext->Application = server;
+        server->ServerContext = std::make_unique<TZThread>();
+        server->ServerContext->Application = server;
         server->ResourceFolder = "C:\\Apps\\DEMO\\RESOURCES";
-        appl.MainContext = server->MainContext.get();
+        appl.MainContext = server->ServerContext.get();
         appl.FormsRunning = true;
         appl.Services.HookTopForm = [this]() -> HookFormPort* { return form.get(); };
         appl.Services.HookCurrentPanel = [this]() -> HookPanelPort* { return panel; };

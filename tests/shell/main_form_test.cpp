@@ -60,9 +60,9 @@ protected:
     TZServer* useServer()
     {
         TZServer* server = appl.AddServer(QStringLiteral("DEMO"));
-        server->MainContext = std::make_unique<TZThread>();
-        server->MainContext->Application = server;
-        appl.MainContext = server->MainContext.get();
+        server->ServerContext = std::make_unique<TZThread>();
+        server->ServerContext->Application = server;
+        appl.MainContext = server->ServerContext.get();
         return server;
     }
 

@@ -24,9 +24,9 @@ protected:
     void SetUp() override
     {
         server = appl.AddServer(QStringLiteral("DEMO"));
-        server->MainContext = std::make_unique<TZThread>();
-        server->MainContext->Application = server;
-        appl.MainContext = server->MainContext.get();
+        server->ServerContext = std::make_unique<TZThread>();
+        server->ServerContext->Application = server;
+        appl.MainContext = server->ServerContext.get();
         appl.Services.RunScript = [this](const QString& command, TZThread& context, TDForm*) {
             EXPECT_EQ(&context, appl.MainContext);
             scripts << command;

@@ -58,10 +58,10 @@ protected:
     void SetUp() override
     {
         server = appl.AddServer(QStringLiteral("DEMO"));
-        server->MainContext = std::make_unique<TZThread>();
-        server->MainContext->Application = server;
-        server->MainContext->UserKey = "42";
-        appl.MainContext = server->MainContext.get();
+        server->ServerContext = std::make_unique<TZThread>();
+        server->ServerContext->Application = server;
+        server->ServerContext->UserKey = "42";
+        appl.MainContext = server->ServerContext.get();
         appl.Services.ScreenUpdate = [this](TDAppl&, bool begin) { depth += begin ? 1 : -1; };
         appl.Services.SelectRows = [this](TZThread& context, const QStringList& sql) {
             EXPECT_EQ(&context, appl.MainContext);

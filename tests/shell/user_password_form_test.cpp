@@ -25,7 +25,7 @@ protected:
         ApplStartFixture::SetUp();
         install("DEMO", {{"DovaRuzirServer", "192.0.2.7"}});
         appl->LoadApplications("DEMO");
-        appl->MainContext = appl->Server(0)->MainContext.get();
+        appl->MainContext = appl->Server(0)->ServerContext.get();
         appl->ClientRole = true;
         RegisterDesktopUser(*appl);
         SetGuiMode(true);

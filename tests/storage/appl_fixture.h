@@ -20,10 +20,10 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         TZServer* server = app.AddServer(QStringLiteral("demo"));
-        server->MainContext = std::make_unique<TZThread>();
-        server->MainContext->Application = server;
+        server->ServerContext = std::make_unique<TZThread>();
+        server->ServerContext->Application = server;
         server->ResourceFolder = dir.path() + QStringLiteral("\\RESOURCES");
-        app.MainContext = server->MainContext.get();
+        app.MainContext = server->ServerContext.get();
     }
 
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }

@@ -35,8 +35,8 @@ void SessionFixture::SetUp()
     } else {
         server->DbConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
     }
-    server->MainContext = std::make_unique<TZThread>();
-    app.MainContext = server->MainContext.get();
+    server->ServerContext = std::make_unique<TZThread>();
+    app.MainContext = server->ServerContext.get();
     app.DebugLog = 1;
     app.SetTraceMemo([this](const QString& line) { traces << line; });
 
@@ -51,7 +51,7 @@ void SessionFixture::SetUp()
     server->Schema = schema;
 
     pool = std::make_unique<TSessionPool>(app);
-    ctx = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"), server->MainContext.get());
+    ctx = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"), server->ServerContext.get());
     ASSERT_TRUE(ctx && ctx->Connection && ctx->Connection->isConnected());
     // A generic ODBC data source reads as Oracle; the SQLite driver stands in for SQL Server.
     if (odbc)

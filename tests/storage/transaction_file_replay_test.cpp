@@ -19,7 +19,7 @@ protected:
         SessionFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        server->MainContext->Application = server;  // the logs live under its resources
+        server->ServerContext->Application = server;  // the logs live under its resources
         ASSERT_TRUE(QDir().mkpath(app.BackupFolder()));
     }
 

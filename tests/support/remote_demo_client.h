@@ -24,8 +24,8 @@ inline TZThread& AddRemoteDemoApplication(TDAppl& appl, int port, const QString&
     application->ServerPort = QString::number(port);
     application->Remote = true;
     application->ResourceFolder = resourceFolder;
-    application->MainContext = std::make_unique<TZThread>();
-    TZThread& context = *application->MainContext;
+    application->ServerContext = std::make_unique<TZThread>();
+    TZThread& context = *application->ServerContext;
     context.Application = application;
     context.Language = "ENGLISH";
     appl.MainContext = &context;

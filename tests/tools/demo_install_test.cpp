@@ -148,10 +148,10 @@ TEST_F(DemoInstall, WritesTheRegistryValuesTheStartUpReads)
     ASSERT_EQ(appl.ServerCount(), 1);
     TZServer& server = *appl.Server(0);
     EXPECT_TRUE(server.Local);
-    appl.ReadRegistryConfig(server.RegistryKeyName, QString(), true, server.MainContext.get());
+    appl.ReadRegistryConfig(server.RegistryKeyName, QString(), true, server.ServerContext.get());
     EXPECT_EQ(server.InstalledFolder, m_install);
     EXPECT_EQ(server.ServerPort, "8090");
-    EXPECT_EQ(server.MainContext->Language, "ENGLISH");
+    EXPECT_EQ(server.ServerContext->Language, "ENGLISH");
     EXPECT_EQ(server.DbPrepared, "YES");
     EXPECT_EQ(server.DocumentsFolder, m_install + "/DOCUMENTS");
     EXPECT_TRUE(appl.DemoApplication);

@@ -27,8 +27,8 @@ struct Host {
         SetAgentRowReader([](TZThread&, const QString&) { return std::nullopt; });
         application = appl.AddServer(QStringLiteral("DEMO"));
         application->HostedHere = true;
-        application->MainContext = std::make_unique<TZThread>();
-        application->MainContext->Application = application;
+        application->ServerContext = std::make_unique<TZThread>();
+        application->ServerContext->Application = application;
     }
     ScriptEngine engine;
     TDAppl appl;
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GetCommandString(command, 2) == u"agent_execute"
         && (GetCommandString(command, 3) == u"SERVER_AG" || GetCommandString(command, 3) == u"TERMINAL_AG");
     try {
-        const CommandReply reply = ExecuteReceivedCommand(command, true, *application.MainContext);
+        const CommandReply reply = ExecuteReceivedCommand(command, true, *application.ServerContext);
         if (toExistingAgent && !reply)
             std::abort();
     } catch (const std::exception&) {

@@ -49,8 +49,8 @@ struct Recorder {
     Recorder()
     {
         TZServer* application = appl.AddServer(QStringLiteral("demo"));
-        application->MainContext = std::make_unique<TZThread>();
-        TZThread* context = application->MainContext.get();
+        application->ServerContext = std::make_unique<TZThread>();
+        TZThread* context = application->ServerContext.get();
         context->Application = application;
         application->ResourceFolder = QStringLiteral("C:\\Apps\\DEMO\\RESOURCES");
         appl.MainContext = context;
