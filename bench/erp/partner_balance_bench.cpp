@@ -48,7 +48,8 @@ public:
         server->ServerContext = std::make_unique<TZThread>();
         app.MainContext = server->ServerContext.get();
         pool = std::make_unique<TSessionPool>(app);
-        session = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"), server->ServerContext.get());
+        session =
+            pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"), server->ServerContext.get());
         schema = std::make_shared<TRdb>();
         test::LayOutPostingBooks(*session, *schema, erp::Schema::A);
         server->Schema = schema;
