@@ -1,7 +1,8 @@
 #pragma once
 // The activity window in the running program: its script built-ins on the agents' engine,
 // over the form runtime whose forms a job opens (the server's actions of the window are a
-// service family of agent_services).
+// service family of agent_services), reaching the main window through the workflow's ports
+// (app/workflow_ports_wiring.h).
 
 namespace zentra {
 

@@ -1,14 +1,16 @@
 #include "app/planning_wiring.h"
 
+#include "application/appl.h"
 #include "planning/plan_events.h"
 #include "planning/view/plan_builtins.h"
+#include "planning/view/plan_ports.h"
 
 namespace zentra {
 
-void RegisterPlanningWiring(FormRuntime& forms)
+void RegisterPlanningWiring(TDAppl& appl, FormRuntime& forms)
 {
     planning::RegisterPlanEvents();
-    planning::RegisterPlanBuiltins(forms);
+    planning::RegisterPlanBuiltins(forms, appl.State<planning::PlanPorts>());
 }
 
 }  // namespace zentra

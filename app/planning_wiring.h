@@ -6,7 +6,8 @@
 namespace zentra {
 
 class FormRuntime;
+class TDAppl;
 
-void RegisterPlanningWiring(FormRuntime& forms);
+void RegisterPlanningWiring(TDAppl& appl, FormRuntime& forms);
 
 }  // namespace zentra

@@ -1,5 +1,6 @@
 #include "app/start_application.h"
 
+#include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "agents/agent_status_rows.h"
@@ -16,6 +17,7 @@
 #include "app/scheduler_view_wiring.h"
 #include "app/telephony_wiring.h"
 #include "app/waiting_commands_wiring.h"
+#include "app/workflow_ports_wiring.h"
 #include "application/appl.h"
 #include "application/appl_idle.h"
 #include "builtins/agent_commands.h"
@@ -308,13 +310,14 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     // The camera window, on the machine's cameras or the simulated one.
     RegisterCamera(appl, agents->engine, agents->forms);
     RegisterSchedulerViewWiring(agents->forms);
-    RegisterPlanningWiring(agents->forms);
+    RegisterPlanningWiring(appl, agents->forms);
     // The dashboards' charts, boxes and data element wizard take over their commands.
     RegisterDashboards(agents->engine);
     RegisterCubeWiring(agents->forms);
     // The developers' tools and the debugger of the screen's thread.
     RegisterDeveloperTools(agents->engine, appl);
     // The activity window behind the job list, the guide's lines and the forms of a job.
+    RegisterWorkflowPortsWiring(appl);
     RegisterActivityWiring(appl, agents->engine, agents->forms);
     RegisterRulesWiring(agents->engine);
     RegisterCoordinatorWiring(agents->engine);
@@ -360,7 +363,10 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
             planner->SetTypeName(QStringLiteral("Planner"));
     };
     s.StartSchedulerTimer = [a = agents.get(), &appl](TZServer& application) {
-        a->schedulerTimer = StartSchedulerTimer(appl, application, a->remote.AcquireContext, a->remote.ReleaseContext);
+        a->schedulerTimer = StartSchedulerTimer(
+            application, [&appl, acquire = a->remote.AcquireContext, release = a->remote.ReleaseContext] {
+                SchedulerTimerTick(appl, acquire, release);
+            });
     };
     s.CreateHttpDaemon = [a = agents.get(), sessions](TDAppl& appl) {
         if (!sessions || a->webPages)

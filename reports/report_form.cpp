@@ -1,9 +1,9 @@
 #include "reports/report_form.h"
 
-#include "application/appl.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/embedded_queries.h"
 #include "core/appl_settings.h"
+#include "core/process_context.h"
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
@@ -42,8 +42,8 @@ void TReportPage::LoadFromRes(TRes& res)
     auto* form = dynamic_cast<TDForm*>(Owner());
     // A page without these tags takes the application's text page and date stamp.
     ReportDefinition defaults;
-    if (form && form->Runtime()) {
-        const ApplSettings& settings = form->Runtime()->Appl().Settings;
+    if (const ProcessContext* process = ProcessContext::Instance(); form && form->Runtime() && process) {
+        const ApplSettings& settings = process->Settings;
         if (settings.LinesPerPage > 0)
             defaults.linesPerPage = settings.LinesPerPage;
         if (settings.ColumnsPerPage > 0)

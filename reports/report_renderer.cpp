@@ -286,6 +286,21 @@ double ReportRenderer::draw(ReportBand& band, RenderedPage& out)
 
 // --- The page ---
 
+// What the steps of one page share: the page being built, the height left above the
+// footers, and whether the page takes more records.
+struct ReportRenderer::PageFill {
+    RenderedPage& out;
+    double remaining = 0;
+    bool carryOn = true;       // false once a band asked for a new page after it
+    bool firstRecord = false;  // the report's first record: every group header is drawn
+
+    void EndPageAfter(const ReportBand& band)
+    {
+        if (band.newPageAfter)
+            carryOn = false;
+    }
+};
+
 RenderedPage ReportRenderer::Render(int page)
 {
     RenderedPage out;
@@ -295,168 +310,219 @@ RenderedPage ReportRenderer::Render(int page)
     m_x = m_y = 0;
     m_textRow = 0;
     m_script.PageStarted(page);
-    bool firstRecord = false;
-
-    if (page == 0) {
-        for (ReportBand* band : m_list)
-            clearCells(band);
-        if (m_data) {
-            first();
-            skipRejected();
-            m_recordCounter = 1;
-            m_noData = m_data->Eof();
-        }
-    }
+    if (page == 0)
+        startReport();
 
     const bool withData = m_data && !m_noData;
-    if (m_def.continuous == 0) {
-        for (BandKind kind : {BandKind::ReportHeader, BandKind::PageHeader}) {
-            ReportBand* band = m_fixed[int(kind)];
-            if (!band || (kind == BandKind::ReportHeader && page != 0))
-                continue;
-            if (withData)
-                evaluate(*band);
-            draw(*band, out);
-            clearCells(band);
-        }
-    }
+    if (m_def.continuous == 0)
+        drawPageHeaders(page, withData, out);
 
     const auto heightOf = [&](BandKind kind) { return m_fixed[int(kind)] ? m_fixed[int(kind)]->height : 0; };
-    double remaining =
-        m_def.pageHeight - m_def.bottomMargin - heightOf(BandKind::PageFooter) - heightOf(BandKind::ReportFooter) - m_y;
-
+    PageFill fill{out, m_def.pageHeight - m_def.bottomMargin - heightOf(BandKind::PageFooter)
+                           - heightOf(BandKind::ReportFooter) - m_y};
     if (page == 0 && withData) {
-        for (ReportBand* band : m_list)
-            if (band->IsGroup()) {
-                try {
-                    band->lastKey = groupKey(*band);
-                } catch (const std::exception&) {
-                }
-                band->lineCount = 0;
-                clearCells(band);
-            }
-        firstRecord = true;
+        openGroups();
+        fill.firstRecord = true;
     }
-
-    bool carryOn = true;
-    const auto endPage = [&](const ReportBand& band) {
-        if (band.newPageAfter)
-            carryOn = false;
-    };
-    while (withData && carryOn && !eof()) {
-        const int recordsBefore = out.detailRecords;
-        for (ReportBand* detail : m_list) {
-            if (detail->kind != BandKind::Detail)
-                continue;
-            while (detail->height <= remaining && !eof()) {
-                for (ReportBand* h : m_list)
-                    if (h->kind == BandKind::GroupHeader) {
-                        try {
-                            if (groupKey(*h) != h->lastKey)
-                                h->lineCount = 0;
-                        } catch (const std::exception&) {
-                        }
-                    }
-                for (ReportBand* h : m_list)
-                    if (h->kind == BandKind::GroupHeader)
-                        evaluate(*h);
-                evaluate(*detail);
-                for (ReportBand* f : m_list)
-                    if (f->kind == BandKind::GroupFooter)
-                        evaluate(*f);
-                for (BandKind kind : {BandKind::ReportFooter, BandKind::PageFooter})
-                    if (ReportBand* band = m_fixed[int(kind)])
-                        evaluate(*band);
-
-                for (int level = 1; level <= int(m_list.size()); ++level) {
-                    ReportBand* h = findBand(BandKind::GroupHeader, level);
-                    if (!h)
-                        continue;
-                    QString key = h->lastKey;
-                    bool keyRead = true;
-                    try {
-                        key = groupKey(*h);
-                    } catch (const std::exception&) {
-                        keyRead = false;
-                    }
-                    if (!firstRecord && key == h->lastKey)
-                        continue;
-                    remaining -= draw(*h, out);
-                    h->lineCount = 0;
-                    clearCells(h);
-                    endPage(*h);
-                    if (keyRead)
-                        h->lastKey = key;
-                }
-                firstRecord = false;
-
-                remaining -= draw(*detail, out);
-                ++out.detailRecords;
-                endPage(*detail);
-                next();
-                skipRejected();
-                ++m_recordCounter;
-                for (ReportBand* h : m_list)
-                    if (h->kind == BandKind::GroupHeader)
-                        ++h->lineCount;
-
-                bool leave = false;
-                for (int level = 1; level <= int(m_list.size()) && !leave; ++level) {
-                    ReportBand* f = findBand(BandKind::GroupFooter, level);
-                    if (!f)
-                        continue;
-                    // At the end the data stays on its last record, whose key is the last
-                    // key: the groups are closed below, once.
-                    if (eof())
-                        continue;
-                    QString key;
-                    try {
-                        key = groupKey(*f);
-                    } catch (const std::exception&) {
-                        continue;
-                    }
-                    if (key == f->lastKey)
-                        continue;
-                    remaining -= draw(*f, out);
-                    clearCells(f);
-                    endPage(*f);
-                    if (!carryOn)
-                        leave = true;
-                    else
-                        f->lastKey = key;
-                }
-                if (!carryOn)
-                    break;
-            }
-            if (detail->height > remaining)
-                carryOn = false;
-            if (!carryOn)
-                break;
-        }
-        // At the end of a pass: a page that ends by a break closes every group, unless
-        // groups close only at the data's end.
-        const bool close = m_options.groupsCloseAtDataEndOnly ? eof() : eof() || !carryOn;
-        if (close && m_def.continuous == 0)
-            for (int level = 1; level <= int(m_list.size()); ++level)
-                if (ReportBand* f = findBand(BandKind::GroupFooter, level)) {
-                    remaining -= draw(*f, out);
-                    clearCells(f);
-                    if (!eof()) {
-                        try {
-                            f->lastKey = groupKey(*f);
-                        } catch (const std::exception&) {
-                        }
-                    }
-                }
-        if (out.detailRecords == recordsBefore)
-            break;  // nothing fitted: the check below says why
-    }
+    if (withData)
+        drawRecords(fill);
 
     if (withData && out.detailRecords == 0 && !eof())
         throw ReportError(QStringLiteral("Page %1 holds no record: the band %2 does not fit below its headers")
                               .arg(page + 1)
                               .arg(DetailBand() ? DetailBand()->name : QStringLiteral("Detail")));
 
+    drawPageFooters(out);
+    out.dataEnd = !m_data || eof();
+    return out;
+}
+
+// The first page: every cell empty and the data on its first accepted record.
+void ReportRenderer::startReport()
+{
+    for (ReportBand* band : m_list)
+        clearCells(band);
+    if (m_data) {
+        first();
+        skipRejected();
+        m_recordCounter = 1;
+        m_noData = m_data->Eof();
+    }
+}
+
+// The report header (first page only) and the page header, evaluated on the current record.
+void ReportRenderer::drawPageHeaders(int page, bool withData, RenderedPage& out)
+{
+    for (BandKind kind : {BandKind::ReportHeader, BandKind::PageHeader}) {
+        ReportBand* band = m_fixed[int(kind)];
+        if (!band || (kind == BandKind::ReportHeader && page != 0))
+            continue;
+        if (withData)
+            evaluate(*band);
+        draw(*band, out);
+        clearCells(band);
+    }
+}
+
+// The groups start on the first record: their keys are its keys, none has a line yet.
+void ReportRenderer::openGroups()
+{
+    for (ReportBand* band : m_list)
+        if (band->IsGroup()) {
+            try {
+                band->lastKey = groupKey(*band);
+            } catch (const std::exception&) {
+            }
+            band->lineCount = 0;
+            clearCells(band);
+        }
+}
+
+// The records while the page holds them: passes over the detail bands until the data ends,
+// a band ends the page or the next record does not fit.
+void ReportRenderer::drawRecords(PageFill& fill)
+{
+    while (fill.carryOn && !eof()) {
+        const int recordsBefore = fill.out.detailRecords;
+        for (ReportBand* detail : m_list) {
+            if (detail->kind != BandKind::Detail)
+                continue;
+            while (detail->height <= fill.remaining && !eof()) {
+                evaluateRecord(*detail);
+                drawNewGroupHeaders(fill);
+                drawDetail(*detail, fill);
+                drawChangedGroupFooters(fill);
+                if (!fill.carryOn)
+                    break;
+            }
+            if (detail->height > fill.remaining)
+                fill.carryOn = false;
+            if (!fill.carryOn)
+                break;
+        }
+        // At the end of a pass: a page that ends by a break closes every group, unless
+        // groups close only at the data's end.
+        const bool close = m_options.groupsCloseAtDataEndOnly ? eof() : eof() || !fill.carryOn;
+        if (close && m_def.continuous == 0)
+            closeGroups(fill);
+        if (fill.out.detailRecords == recordsBefore)
+            break;  // nothing fitted: the caller says why
+    }
+}
+
+// Every band's cells on the current record, before any is drawn: a header whose group
+// changes starts its line count again.
+void ReportRenderer::evaluateRecord(ReportBand& detail)
+{
+    for (ReportBand* h : m_list)
+        if (h->kind == BandKind::GroupHeader) {
+            try {
+                if (groupKey(*h) != h->lastKey)
+                    h->lineCount = 0;
+            } catch (const std::exception&) {
+            }
+        }
+    for (ReportBand* h : m_list)
+        if (h->kind == BandKind::GroupHeader)
+            evaluate(*h);
+    evaluate(detail);
+    for (ReportBand* f : m_list)
+        if (f->kind == BandKind::GroupFooter)
+            evaluate(*f);
+    for (BandKind kind : {BandKind::ReportFooter, BandKind::PageFooter})
+        if (ReportBand* band = m_fixed[int(kind)])
+            evaluate(*band);
+}
+
+// The headers of the groups the record starts, outer to inner (all of them on the first
+// record). A key that cannot be read leaves the group's last key as it was.
+void ReportRenderer::drawNewGroupHeaders(PageFill& fill)
+{
+    for (int level = 1; level <= int(m_list.size()); ++level) {
+        ReportBand* h = findBand(BandKind::GroupHeader, level);
+        if (!h)
+            continue;
+        QString key = h->lastKey;
+        bool keyRead = true;
+        try {
+            key = groupKey(*h);
+        } catch (const std::exception&) {
+            keyRead = false;
+        }
+        if (!fill.firstRecord && key == h->lastKey)
+            continue;
+        fill.remaining -= draw(*h, fill.out);
+        h->lineCount = 0;
+        clearCells(h);
+        fill.EndPageAfter(*h);
+        if (keyRead)
+            h->lastKey = key;
+    }
+    fill.firstRecord = false;
+}
+
+// The detail band of the record, then the data on the next accepted record.
+void ReportRenderer::drawDetail(ReportBand& detail, PageFill& fill)
+{
+    fill.remaining -= draw(detail, fill.out);
+    ++fill.out.detailRecords;
+    fill.EndPageAfter(detail);
+    next();
+    skipRejected();
+    ++m_recordCounter;
+    for (ReportBand* h : m_list)
+        if (h->kind == BandKind::GroupHeader)
+            ++h->lineCount;
+}
+
+// The footers of the groups the next record leaves, inner to outer. The walk stops at the
+// first footer drawn once the page ends; that footer keeps its last key.
+void ReportRenderer::drawChangedGroupFooters(PageFill& fill)
+{
+    for (int level = 1; level <= int(m_list.size()); ++level) {
+        ReportBand* f = findBand(BandKind::GroupFooter, level);
+        if (!f)
+            continue;
+        // At the end the data stays on its last record, whose key is the last key: the
+        // groups are closed by closeGroups, once.
+        if (eof())
+            continue;
+        QString key;
+        try {
+            key = groupKey(*f);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (key == f->lastKey)
+            continue;
+        fill.remaining -= draw(*f, fill.out);
+        clearCells(f);
+        fill.EndPageAfter(*f);
+        if (!fill.carryOn)
+            return;
+        f->lastKey = key;
+    }
+}
+
+// Every group footer, inner to outer, each taking the key of the record the data stands on.
+void ReportRenderer::closeGroups(PageFill& fill)
+{
+    for (int level = 1; level <= int(m_list.size()); ++level)
+        if (ReportBand* f = findBand(BandKind::GroupFooter, level)) {
+            fill.remaining -= draw(*f, fill.out);
+            clearCells(f);
+            if (!eof()) {
+                try {
+                    f->lastKey = groupKey(*f);
+                } catch (const std::exception&) {
+                }
+            }
+        }
+}
+
+// The page footer, and after the last record the report footer.
+void ReportRenderer::drawPageFooters(RenderedPage& out)
+{
     if (ReportBand* footer = m_fixed[int(BandKind::PageFooter)]) {
         draw(*footer, out);
         clearCells(footer);
@@ -467,8 +533,6 @@ RenderedPage ReportRenderer::Render(int page)
             clearCells(footer);
         }
     }
-    out.dataEnd = !m_data || eof();
-    return out;
 }
 
 // --- Where a page starts ---

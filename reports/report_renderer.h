@@ -101,6 +101,20 @@ public:
     ReportData* Data() const { return m_data; }
 
 private:
+    struct PageFill;
+
+    // The steps of a page, in their order.
+    void startReport();
+    void drawPageHeaders(int page, bool withData, RenderedPage& out);
+    void openGroups();
+    void drawRecords(PageFill& fill);
+    void evaluateRecord(ReportBand& detail);
+    void drawNewGroupHeaders(PageFill& fill);
+    void drawDetail(ReportBand& detail, PageFill& fill);
+    void drawChangedGroupFooters(PageFill& fill);
+    void closeGroups(PageFill& fill);
+    void drawPageFooters(RenderedPage& out);
+
     ReportBand* findBand(BandKind kind, int level) const;
     QString groupKey(const ReportBand& band) const;
     void evaluate(ReportBand& band);

@@ -7,13 +7,14 @@
 #include "agents/service_queries.h"
 #include "agents/source_procedure.h"
 #include "agents/workflow_sql.h"
-#include "application/appl.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "messaging/inbound_messages.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/format/format_settings.h"
+#include "scheduling/scheduling_ports.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/procedure.h"
@@ -33,8 +34,8 @@ constexpr int kWarningDays = 5;
 
 void trace(const QString& label)
 {
-    if (TDAppl* appl = TDAppl::Instance())
-        appl->WriteTrace(label + appl->MemoryCounterText());
+    if (auto* ports = ProcessPort<SchedulingPorts>(); ports && ports->MemoryCounterText)
+        LogTrace(label + ports->MemoryCounterText());
 }
 
 // What SelectFrom gives: the first value, or "<error>" when the statement fails.
@@ -75,10 +76,9 @@ void ServerRunScheduler(TZThread& session, const QString& caller)
 void ServerRunScheduler(TZThread& session, const QString& caller, std::span<const SchedulerStep> steps)
 {
     trace(QStringLiteral("ServerRunScheduler 1 memdif="));
-    TDAppl* appl = TDAppl::Instance();
     if (!session.Application || !session.Application->HostedHere) {
-        if (appl && appl->Services.CheckForUnreadItems)
-            appl->Services.CheckForUnreadItems(session);
+        if (auto* ports = ProcessPort<SchedulingPorts>(); ports && ports->CheckForUnreadItems)
+            ports->CheckForUnreadItems(session);
         trace(QStringLiteral("ServerRunScheduler 13 end mem="));
         return;
     }
@@ -229,9 +229,8 @@ void RunEventSteps(TZThread& session, const QString& caller)
         if (!agent)
             continue;
         const int stepId = static_cast<int>(WholeNumberOf(step.value("STEP_ID")));
-        if (TDAppl* appl = TDAppl::Instance())
-            appl->WriteTrace(
-                QStringLiteral("COORDINATOR EVENT (%1.%2) step_id = %3").arg(name, step.value("AGENT_ID")).arg(stepId));
+        LogTrace(
+            QStringLiteral("COORDINATOR EVENT (%1.%2) step_id = %3").arg(name, step.value("AGENT_ID")).arg(stepId));
         const QStringList items = step.value("PARAMS").split(QStringLiteral("#$%"));
         auto procedure = RunSourceProcedure(agent->GetVar(QStringLiteral("__validation_code"), stepId), session,
                                             agent.get(), [&items](TProcedure& p) {

@@ -1,6 +1,5 @@
 #include "scheduling/scheduler_timer.h"
 
-#include "agents/agent_execute.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception_message.h"
@@ -62,15 +61,10 @@ void SchedulerTimer::run()
     } while (m_clock->Sleep(m_interval));
 }
 
-std::unique_ptr<SchedulerTimer> StartSchedulerTimer(TDAppl& appl, TZServer& application,
-                                                    std::function<TZThread*(TZServer&)> acquire,
-                                                    std::function<void(TZThread*)> release,
+std::unique_ptr<SchedulerTimer> StartSchedulerTimer(TZServer& application, std::function<void()> tick,
                                                     std::shared_ptr<TimerClock> clock)
 {
     const int seconds = GetAppParamInt(&application, QStringLiteral("OV_SCHEDULER_TIMER_SEC"));
-    auto tick = [&appl, acquire = std::move(acquire), release = std::move(release)] {
-        SchedulerTimerTick(appl, acquire, release);
-    };
     return std::make_unique<SchedulerTimer>(std::move(tick), SchedulerInterval(seconds),
                                             clock ? std::move(clock) : std::make_shared<SystemTimerClock>());
 }

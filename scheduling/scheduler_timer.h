@@ -18,8 +18,6 @@
 namespace zentra {
 
 class TZServer;
-class TDAppl;
-class TZThread;
 
 inline constexpr std::chrono::milliseconds kMinimumSchedulerInterval{1000};
 
@@ -69,12 +67,9 @@ private:
     std::thread m_thread;
 };
 
-// TAgent.StartSchedulerTimer: a timer over the scheduler tick of the application object
-// (every installed application in turn) with the interval the application's parameter
-// names. `acquire` and `release` lend the tick its session contexts.
-std::unique_ptr<SchedulerTimer> StartSchedulerTimer(TDAppl& appl, TZServer& application,
-                                                    std::function<TZThread*(TZServer&)> acquire,
-                                                    std::function<void(TZThread*)> release,
+// TAgent.StartSchedulerTimer: a timer over `tick` (the program's scheduler tick, every
+// installed application in turn) with the interval the application's parameter names.
+std::unique_ptr<SchedulerTimer> StartSchedulerTimer(TZServer& application, std::function<void()> tick,
                                                     std::shared_ptr<TimerClock> clock = nullptr);
 
 }  // namespace zentra

@@ -6,7 +6,7 @@
 #include "agents/agent_messages.h"
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
-#include "application/appl.h"
+#include "core/process_context.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -15,6 +15,7 @@
 #include "remote/request_identity.h"
 #include "storage/session_transaction.h"
 #include "workflow/agent_calls.h"
+#include "workflow/workflow_ports.h"
 
 namespace zentra {
 
@@ -247,8 +248,8 @@ void NotifyActivityViewed(ScriptAgent& agent, int element, TZThread& session)
     agent.SetVar(QStringLiteral("FIRST_VIEWED_AT_DATE"), QStringLiteral("something"), element);
     sendToServer(QStringLiteral("user_viewed_activity"), {step, session.UserName}, session);
     // The stamp takes the step out of the counters of the main window.
-    if (TDAppl* appl = TDAppl::Instance(); appl && appl->Services.CheckForUnreadItems)
-        appl->Services.CheckForUnreadItems(session);
+    if (auto* ports = ProcessPort<WorkflowPorts>(); ports && ports->CheckForUnreadItems)
+        ports->CheckForUnreadItems(session);
 }
 
 void SendDeleteStep(const QString& mode, const QString& step, TZThread& session)

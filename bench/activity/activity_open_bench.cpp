@@ -14,6 +14,7 @@
 #include "workflow/activity/activity_agent.h"
 #include "workflow/activity/activity_guide.h"
 #include "workflow/activity/activity_window.h"
+#include "workflow/workflow_ports.h"
 #include "workflow/workflow_tables.h"
 
 #include <benchmark/benchmark.h>
@@ -65,8 +66,9 @@ void OpenActivityWindowOnAJob(benchmark::State& state)
 {
     ActivityServer& s = server();
     for (auto _ : state) {
-        TActivityWindow* window = OpenActivityWindow(s.appl, s.client, LoadActivityAgent("1", "assignee", s.client),
-                                                     QStringLiteral("UserView"), {QStringLiteral("UserActivities")});
+        TActivityWindow* window =
+            OpenActivityWindow(s.appl.State<WorkflowPorts>(), s.client, LoadActivityAgent("1", "assignee", s.client),
+                               QStringLiteral("UserView"), {QStringLiteral("UserActivities")});
         if (!window || !window->Guide() || window->Agent().GetVar(QStringLiteral("RecCount"), 0) != u"3") {
             state.SkipWithError("the window did not open on the job with its three job rows");
             break;

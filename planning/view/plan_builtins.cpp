@@ -1,14 +1,15 @@
 #include "planning/view/plan_builtins.h"
 
 #include "agents/agent_messages.h"
-#include "application/appl.h"
 #include "comm/send_command.h"
 #include "core/command_text.h"
 #include "core/gui_mode.h"
+#include "core/process_context.h"
 #include "core/zthread.h"
 #include "forms/form_runtime.h"
 #include "planning/plan_protocol.h"
 #include "planning/view/optimiser_window.h"
+#include "planning/view/plan_ports.h"
 #include "platform/base/exception.h"
 #include "script/builtin_args.h"
 #include "script/call_session.h"
@@ -35,45 +36,45 @@ PlanServer ServerAgentPlanServer(TZThread& session, int timeoutSeconds)
 
 }  // namespace
 
-void RegisterPlanBuiltins(FormRuntime& runtime)
+void RegisterPlanBuiltins(FormRuntime& runtime, PlanPorts& ports)
 {
     using namespace builtin_kinds;
-    runtime.Engine().commands().add(
-        QStringLiteral("sched_calculate"), Takes(Text, Text), [&runtime](CommandCall& call) {
-            TZThread& session = CallSession(call);
-            TProcedure* caller = call.procedure;
-            // A plain variable is element 0 and an array's elements count from 1; the plan
-            // input asks for element 1 of both.
-            const PlanVariables variable = [caller](const QString& name, int element) {
-                QString value;
-                int type = 0;
-                if (caller && !caller->GetVar(name, value, type, element) && element == 1)
-                    caller->GetVar(name, value, type, 0);
-                return value;
-            };
-            OptimiserSetup setup;
-            setup.input = LoadPlanInput(variable, call.args.at(1), &setup.refusal);
-            setup.process = call.args.at(0);
-            setup.yearKey = runtime.Appl().Login.FiscalYearKey;
-            setup.companyKey = runtime.Appl().Login.CompanyKey;
-            setup.sessionKey = session.SessionKey;
-            setup.user = session.UserName;
-            setup.server = ServerAgentPlanServer(session, runtime.Appl().Settings.FetchTimeout);
-            // The process's metrics, as the application's scripts would open them.
-            setup.dashboard = [&engine = call.engine, &session, process = setup.process] {
-                engine.RunCommandText(
-                    CallCommandText(QStringLiteral("OpenMetrics"), {QStringLiteral("OV_PPC_EXPERT"), process}), nullptr,
-                    &session);
-            };
-            if (setup.input) {
-                const QStringList reply =
-                    setup.server(StorePlanInputArguments(setup.sessionKey, setup.user, *setup.input));
-                if (reply.value(0) == u"error")
-                    setup.refusal = QStringLiteral("The plan input was not stored: ") + reply.value(1);
-            }
-            if (IsGuiMode())
-                OpenOptimiserWindow(std::move(setup));
-        });
+    runtime.Engine().commands().add(QStringLiteral("sched_calculate"), Takes(Text, Text), [&ports](CommandCall& call) {
+        TZThread& session = CallSession(call);
+        TProcedure* caller = call.procedure;
+        // A plain variable is element 0 and an array's elements count from 1; the plan
+        // input asks for element 1 of both.
+        const PlanVariables variable = [caller](const QString& name, int element) {
+            QString value;
+            int type = 0;
+            if (caller && !caller->GetVar(name, value, type, element) && element == 1)
+                caller->GetVar(name, value, type, 0);
+            return value;
+        };
+        OptimiserSetup setup;
+        setup.input = LoadPlanInput(variable, call.args.at(1), &setup.refusal);
+        setup.process = call.args.at(0);
+        setup.yearKey = ports.FiscalYearKey ? ports.FiscalYearKey() : QString();
+        setup.companyKey = ports.CompanyKey ? ports.CompanyKey() : QString();
+        setup.sessionKey = session.SessionKey;
+        setup.user = session.UserName;
+        const ProcessContext* context = ProcessContext::Instance();
+        setup.server =
+            ServerAgentPlanServer(session, context ? context->Settings.FetchTimeout : ApplSettings().FetchTimeout);
+        // The process's metrics, as the application's scripts would open them.
+        setup.dashboard = [&engine = call.engine, &session, process = setup.process] {
+            engine.RunCommandText(
+                CallCommandText(QStringLiteral("OpenMetrics"), {QStringLiteral("OV_PPC_EXPERT"), process}), nullptr,
+                &session);
+        };
+        if (setup.input) {
+            const QStringList reply = setup.server(StorePlanInputArguments(setup.sessionKey, setup.user, *setup.input));
+            if (reply.value(0) == u"error")
+                setup.refusal = QStringLiteral("The plan input was not stored: ") + reply.value(1);
+        }
+        if (IsGuiMode())
+            OpenOptimiserWindow(std::move(setup));
+    });
 }
 
 }  // namespace zentra::planning

@@ -1,8 +1,8 @@
 #include "reports/windows/report_commands.h"
 
-#include "application/appl.h"
 #include "builtins/form_access.h"
 #include "core/gui_mode.h"
+#include "core/process_context.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -14,6 +14,7 @@
 #include "platform/format/number_text.h"
 #include "reports/report_document.h"
 #include "reports/report_form.h"
+#include "reports/windows/report_ports.h"
 #include "reports/windows/report_printing.h"
 #include "reports/windows/report_view.h"
 #include "reports/windows/report_window.h"
@@ -105,8 +106,8 @@ void PrintOnOpen(TReportWindow& report)
     if (text) {
         if (!range)
             range = std::pair{0, kDraftLastPage};
-        const TDAppl* appl = TDAppl::Instance();
-        QString target = appl ? appl->Settings.DraftPrinter : QString();
+        const ProcessContext* process = ProcessContext::Instance();
+        QString target = process ? process->Settings.DraftPrinter : QString();
         TZThread* session = report.Form().Session();
         if (!target.isEmpty() && QFileInfo(target).isRelative() && session && session->Application)
             target = QDir(ResolvePath(session->Application->ResourceFolder)).filePath(ResolvePath(target));
@@ -158,9 +159,8 @@ void ExportReportRows(TReportWindow& report, const CommandCall& call)
         QDir(folder).filePath(QFileInfo(report.Form().ResourceName()).completeBaseName() + QStringLiteral(".xlsx"));
     BusyCursorScope busy;
     report.Document().ExportRows(path);
-    TDAppl* appl = TDAppl::Instance();
-    if (IsGuiMode() && appl && appl->Services.OpenWithShell)
-        appl->Services.OpenWithShell(path);
+    if (auto* ports = ProcessPort<ReportPorts>(); IsGuiMode() && ports && ports->OpenWithShell)
+        ports->OpenWithShell(path);
 }
 
 }  // namespace

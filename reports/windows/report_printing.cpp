@@ -1,10 +1,12 @@
 #include "reports/windows/report_printing.h"
 
 #include "core/gui_mode.h"
+#include "core/process_context.h"
 #include "platform/base/exception.h"
 #include "platform/ui/peer.h"
 #include "printing/printer_sink.h"
 #include "reports/report_document.h"
+#include "reports/windows/report_ports.h"
 
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -48,22 +50,13 @@ std::optional<ReportPrintChoice> QtPrintDialog(const QString& printerName)
     return choice;
 }
 
-ReportPrintDialog& Dialog()
-{
-    static ReportPrintDialog dialog = QtPrintDialog;
-    return dialog;
-}
-
 }  // namespace
-
-void SetReportPrintDialog(ReportPrintDialog dialog)
-{
-    Dialog() = dialog ? std::move(dialog) : ReportPrintDialog(QtPrintDialog);
-}
 
 std::optional<ReportPrintChoice> AskReportPrintPages(const QString& printerName)
 {
-    return Dialog()(printerName);
+    if (auto* ports = ProcessPort<ReportPorts>(); ports && ports->PrintDialog)
+        return ports->PrintDialog(printerName);
+    return QtPrintDialog(printerName);
 }
 
 int PrintReportPages(reports::ReportDocument& document, const ReportPrintChoice& choice, const QString& title)

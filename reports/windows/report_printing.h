@@ -1,7 +1,8 @@
 #pragma once
 // A report's pages sent out: to a printer or a PDF file through the print dialog or a file
-// the user names, and its text output to the draft printer's file. The dialog is a hook so
-// that a run without anyone at the screen prints nothing, and tests answer it.
+// the user names, and its text output to the draft printer's file. The dialog is a port
+// (ReportPorts::PrintDialog, reports/windows/report_ports.h) so that tests answer it; a run
+// without anyone at the screen prints nothing.
 
 #include <QString>
 
@@ -26,9 +27,8 @@ struct ReportPrintChoice {
 // Asks where and which pages to print; none when cancelled. `printerName` is the printer
 // preselected (empty: the default one).
 using ReportPrintDialog = std::function<std::optional<ReportPrintChoice>(const QString& printerName)>;
-// The dialog the print commands ask: Qt's print dialog where the program has a screen,
-// else no answer. Setting none puts that back.
-void SetReportPrintDialog(ReportPrintDialog dialog);
+// Asks the process's print dialog (ReportPorts), or without one Qt's print dialog where
+// the program has a screen, else gives no answer.
 std::optional<ReportPrintChoice> AskReportPrintPages(const QString& printerName);
 
 // Prints the chosen pages; returns the number of pages printed. Raises

@@ -5,8 +5,8 @@
 #include "scheduling/activity_states.h"
 #include "scheduling/scheduler_client.h"
 
-#include "application/appl_services.h"
 #include "builtins/form_access.h"
+#include "controls/dlist.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
@@ -433,9 +433,9 @@ std::optional<StepFigures> TSchedulerFrame::locateStep(const StepSched& record)
         return std::nullopt;
     bool found = rows->locate(QStringLiteral("OV_STEP"), {record.stepKey});
     TDForm* form = ownerForm();
-    if (!found && isInteger(record.stepKey) && form && form->Runtime() && form->Runtime()->Services().BrowseFilter) {
+    if (TDList* list = !found && isInteger(record.stepKey) && form ? FirstDataList(*form) : nullptr) {
         // The list shows the one step until the planner's background is clicked.
-        form->Runtime()->Services().BrowseFilter(form, QStringLiteral("OV_STEP = ") + record.stepKey.trimmed(), 6);
+        list->ApplyColumnFilters(QStringLiteral("OV_STEP = ") + record.stepKey.trimmed(), list_move::First);
         m_listFiltered = true;
         rows = group->MainRows();
         found = rows && rows->locate(QStringLiteral("OV_STEP"), {record.stepKey});

@@ -12,6 +12,7 @@
 #include "agents/agent_lookup.h"
 #include "application/appl.h"
 #include "core/zthread.h"
+#include "platform/db/connection.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
@@ -20,6 +21,7 @@
 #include "tests/support/demo_run.h"
 #include "tests/support/test_support.h"
 #include "workflow/activity/activity_window.h"
+#include "workflow/workflow_ports.h"
 
 #include <QCoreApplication>
 
@@ -70,8 +72,8 @@ void typeInto(TWinControl* target, const QString& text)
 TEST(ActivityViews, ANewPrototypeIsCreatedFromTheCodePage)
 {
     RunDemo("Activity-Views-Pw-1", [](TDAppl& appl, DemoRun& run) {
-        TActivityWindow* window =
-            OpenActivityWindow(appl, *appl.MainContext, std::make_unique<TAgent>(*AgentEngine()), "Create", {"Code"});
+        TActivityWindow* window = OpenActivityWindow(appl.State<WorkflowPorts>(), *appl.MainContext,
+                                                     std::make_unique<TAgent>(*AgentEngine()), "Create", {"Code"});
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->Caption(), "Create New Agent");
         TButton* create = window->Button("BitBtn6");
@@ -101,12 +103,13 @@ TEST(ActivityViews, ANewPrototypeIsCreatedFromTheCodePage)
 
 TEST(ActivityViews, AUserViewUnfoldsItsButtonsAndTheRightPageNarrows)
 {
-    RunDemo("Activity-Views-Pw-2", [](TDAppl& appl, DemoRun&) {
-        using AppParam = std::function<QString(TZThread&, const QString&)>;
-        const AppParam param = static_cast<const AppParam&>(appl.Services.GetAppParam);
-        appl.Services.GetAppParam = [param](TZThread& session, const QString& name) {
-            return name == u"OV_RIGHTALIGNEDACTIVITYFORM" ? QStringLiteral("TRUE") : param(session, name);
-        };
+    RunDemo("Activity-Views-Pw-2", [](TDAppl& appl, DemoRun& run) {
+        // The application places activities on the right-hand page.
+        db::Connection database;
+        database.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + run.database);
+        database.open();
+        database.execute("INSERT INTO OV_PARAM (PCODE, PVAL) VALUES ('OV_RIGHTALIGNEDACTIVITYFORM', 'TRUE')");
+        appl.Services.RunScript("call ReloadParameters()", *appl.MainContext, nullptr);
         auto agent = std::make_unique<TAgent>(*AgentEngine());
         for (const auto& [name, value] : {std::pair{"FullName", "FLOW.7"},
                                           {"OV_STEP", "1"},
@@ -117,7 +120,8 @@ TEST(ActivityViews, AUserViewUnfoldsItsButtonsAndTheRightPageNarrows)
                                           {"ISTEP", "0"},
                                           {"USER_OWNER", "admin"}})
             agent->SetVar(QString::fromLatin1(name), 0, nullptr, QString::fromLatin1(value));
-        TActivityWindow* window = OpenActivityWindow(appl, *appl.MainContext, std::move(agent), "UserView", {});
+        TActivityWindow* window =
+            OpenActivityWindow(appl.State<WorkflowPorts>(), *appl.MainContext, std::move(agent), "UserView", {});
         ASSERT_NE(window, nullptr);
         auto* main = dynamic_cast<TZMainForm*>(appl.MainForm.get());
         ASSERT_NE(main, nullptr);

@@ -2,7 +2,6 @@
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
-#include "application/appl.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
@@ -16,6 +15,7 @@
 #include "workflow/activity/activity_agent.h"
 #include "workflow/activity/activity_guide.h"
 #include "workflow/activity/activity_window.h"
+#include "workflow/workflow_ports.h"
 
 namespace zentra {
 
@@ -41,7 +41,7 @@ void wrapCommand(ScriptEngine& engine, const QString& name,
         engine.commands().add(name, std::move(handler));
 }
 
-void openStep(TDAppl& appl, CommandCall& call)
+void openStep(WorkflowPorts& ports, CommandCall& call)
 {
     const QString step = call.args.at(0).trimmed();
     const QString mode = call.args.at(1).trimmed();
@@ -72,18 +72,18 @@ void openStep(TDAppl& appl, CommandCall& call)
             LogTrace(QStringLiteral("OpenBPMStep: there is no step %1").arg(step));
             return;
         }
-        OpenActivityWindow(appl, session, std::move(agent), QStringLiteral("UserView"),
+        OpenActivityWindow(ports, session, std::move(agent), QStringLiteral("UserView"),
                            {QStringLiteral("UserActivities")});
     } catch (const EScriptError&) {
         throw;
     } catch (const std::exception& e) {
         // The user asked for the activity: he learns why it does not open.
-        appl.LogException(e);
+        LogError(e);
         UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(e));
     }
 }
 
-void viewAgent(TDAppl& appl, CommandCall& call)
+void viewAgent(WorkflowPorts& ports, CommandCall& call)
 {
     TZThread& session = sessionOf(call, "agent_view");
     ScriptEngine* engine = AgentEngine();
@@ -91,17 +91,17 @@ void viewAgent(TDAppl& appl, CommandCall& call)
         return;
     auto agent = std::make_unique<TAgent>(*engine);
     agent->SetVar(QStringLiteral("FullName"), 0, nullptr, call.args.at(0).trimmed());
-    OpenActivityWindow(appl, session, std::move(agent), QStringLiteral("OwnerView"),
+    OpenActivityWindow(ports, session, std::move(agent), QStringLiteral("OwnerView"),
                        {QStringLiteral("AgentControlPanel"), QStringLiteral("AgentDB"), QStringLiteral("Values")});
 }
 
 }  // namespace
 
-void RegisterActivityBuiltins(TDAppl& appl, ScriptEngine& engine, FormRuntime& forms)
+void RegisterActivityBuiltins(WorkflowPorts& ports, ScriptEngine& engine, FormRuntime& forms)
 {
     auto& commands = engine.commands();
-    commands.add(QStringLiteral("OpenBPMStep"), [&appl](CommandCall& call) { openStep(appl, call); });
-    commands.add(QStringLiteral("agent_view"), [&appl](CommandCall& call) { viewAgent(appl, call); });
+    commands.add(QStringLiteral("OpenBPMStep"), [&ports](CommandCall& call) { openStep(ports, call); });
+    commands.add(QStringLiteral("agent_view"), [&ports](CommandCall& call) { viewAgent(ports, call); });
     commands.add(QStringLiteral("ShowAgentCode"), [](CommandCall& call) {
         if (TActivityGuide* guide = TActivityGuide::FromHandle(call.args.at(0)))
             guide->ShowAgentCode(call.args.at(1).trimmed(), call.args.at(2).trimmed().toInt());

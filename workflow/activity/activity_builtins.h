@@ -12,13 +12,15 @@
 //   learn the activity window: a form opened from an activity forwards that activity, the
 //   help without an activity is the open activity's, and the right-hand page of
 //   activities narrows.
+//
+// The activity window reaches the main window through `ports`, kept by reference.
 
 namespace zentra {
 
 class FormRuntime;
 class ScriptEngine;
-class TDAppl;
+struct WorkflowPorts;
 
-void RegisterActivityBuiltins(TDAppl& appl, ScriptEngine& engine, FormRuntime& forms);
+void RegisterActivityBuiltins(WorkflowPorts& ports, ScriptEngine& engine, FormRuntime& forms);
 
 }  // namespace zentra

@@ -4,7 +4,6 @@
 #include "agents/agent.h"
 #include "agents/agent_messages.h"
 #include "agents/source_procedure.h"
-#include "application/appl.h"
 #include "comm/command.h"
 #include "core/command_text.h"
 #include "core/translations.h"
@@ -172,9 +171,7 @@ void TActivityGuide::LoadActivity(TAgent& agent, TZThread& session)
         SetColor(clWhite);
         m_lines.push_back({var(QStringLiteral("DESCR")), QString(), true});
     }
-    TDAppl& appl = m_window.Appl();
-    if (appl.Services.GetAppParam
-        && appl.Services.GetAppParam(session, QStringLiteral("OV_ACTIVSHOWEXTRALINES")) == u"TRUE")
+    if (GetAppParam(session.Application, QStringLiteral("OV_ACTIVSHOWEXTRALINES")) == u"TRUE")
         addExtraLines(user, session.State<UserRights>().Developer, std::max(jobs, 0));
 
     m_jobs->SetRowCount(int(m_lines.size()));

@@ -3,7 +3,6 @@
 #include "agents/agent.h"
 #include "agents/agent_messages.h"
 #include "agents/source_procedure.h"
-#include "application/appl.h"
 #include "comm/command.h"
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
@@ -21,6 +20,7 @@
 #include "workflow/activity/activity_guide.h"
 #include "workflow/activity/agent_monitor.h"
 #include "workflow/activity/agent_trail.h"
+#include "workflow/workflow_ports.h"
 
 namespace zentra {
 
@@ -47,8 +47,8 @@ const TClassInfo* TActivityWindow::StaticClassInfo()
     return info;
 }
 
-TActivityWindow::TActivityWindow(TDAppl& appl, TZThread& session, std::unique_ptr<TAgent> agent)
-    : TForm(nullptr), m_appl(appl), m_session(session), m_agent(std::move(agent))
+TActivityWindow::TActivityWindow(WorkflowPorts& ports, TZThread& session, std::unique_ptr<TAgent> agent)
+    : TForm(nullptr), m_ports(ports), m_session(session), m_agent(std::move(agent))
 {
     SetName(QStringLiteral("AgShowFrm"));
     SetBounds(0, 0, 900, 560);
@@ -140,9 +140,8 @@ TActivityWindow::~TActivityWindow()
     if (g_current == this)
         g_current = nullptr;
     std::erase(g_open, this);
-    if (m_appl.MainForm)
-        if (FormDock* dock = m_appl.MainForm->Dock())
-            dock->UndockForm(this);
+    if (FormDock* dock = m_ports.MainDock ? m_ports.MainDock() : nullptr)
+        dock->UndockForm(this);
 }
 
 TActivityWindow* TActivityWindow::Current()
@@ -310,9 +309,9 @@ void TActivityWindow::makePages(const QStringList& pages)
             m_code->SetParent(sheet);
             m_code->SetAlign(alClient);
             m_code->SetText(m_agent->GetVar(QStringLiteral("__code"), 0));
-            if (m_appl.MainForm && m_appl.Services.GetAppParam
-                && m_appl.Services.GetAppParam(m_session, QStringLiteral("OV_UI_COLLAPSE_LEFT_NAVBAR")) == u"TRUE")
-                m_appl.MainForm->FoldNavigationBar();
+            if (m_ports.FoldNavigationBar
+                && GetAppParam(m_session.Application, QStringLiteral("OV_UI_COLLAPSE_LEFT_NAVBAR")) == u"TRUE")
+                m_ports.FoldNavigationBar();
         } else if (name == u"Values") {
             sheet->SetCaption(QStringLiteral("Values"));
             frame = m_values = new TAgentValuesFrame(this);
@@ -390,9 +389,10 @@ bool TActivityWindow::CheckDependentForms()
 
 void TActivityWindow::RunForActivity(const std::function<void()>& run)
 {
-    TDForm* before = m_appl.FormOpenedLast;
+    const auto openedLast = [this] { return m_ports.FormOpenedLast ? m_ports.FormOpenedLast() : nullptr; };
+    TDForm* before = openedLast();
     const auto keep = [&] {
-        if (TDForm* opened = m_appl.FormOpenedLast; opened && opened != before)
+        if (TDForm* opened = openedLast(); opened && opened != before)
             m_dependants.emplace_back(opened);
     };
     try {
@@ -557,9 +557,8 @@ void TActivityWindow::CloseWindow()
     m_closing = true;
     if (g_current == this)
         g_current = nullptr;
-    if (m_appl.MainForm)
-        if (FormDock* dock = m_appl.MainForm->Dock())
-            dock->UndockForm(this);
+    if (FormDock* dock = m_ports.MainDock ? m_ports.MainDock() : nullptr)
+        dock->UndockForm(this);
     SetParent(nullptr);
     Hide();
     Release();
@@ -573,8 +572,8 @@ bool TActivityWindow::CloseFromPage()
     return true;
 }
 
-TActivityWindow* OpenActivityWindow(TDAppl& appl, TZThread& session, std::unique_ptr<TAgent> agent, const QString& view,
-                                    const QStringList& pages)
+TActivityWindow* OpenActivityWindow(WorkflowPorts& ports, TZThread& session, std::unique_ptr<TAgent> agent,
+                                    const QString& view, const QStringList& pages)
 {
     if (!agent)
         return nullptr;
@@ -583,20 +582,16 @@ TActivityWindow* OpenActivityWindow(TDAppl& appl, TZThread& session, std::unique
                                    TranslateText(&session, QStringLiteral("A Previous Activity Is Already Open!")));
         return nullptr;
     }
-    auto* window = new TActivityWindow(appl, session, std::move(agent));
-    if (appl.MainForm)
-        if (FormDock* dock = appl.MainForm->Dock()) {
-            const bool right =
-                appl.Services.GetAppParam
-                && appl.Services.GetAppParam(session, QStringLiteral("OV_RIGHTALIGNEDACTIVITYFORM")) == u"TRUE";
-            dock->ChooseDockSide(right && view == u"UserView" ? DockSide::Right : DockSide::Main);
-            dock->DockForm(window, [&appl](TObject* sender) {
-                if (appl.MainForm)
-                    if (FormDock* d = appl.MainForm->Dock())
-                        if (auto* form = dynamic_cast<TCustomForm*>(sender))
-                            d->TabbedFormShow(form);
-            });
-        }
+    auto* window = new TActivityWindow(ports, session, std::move(agent));
+    if (FormDock* dock = ports.MainDock ? ports.MainDock() : nullptr) {
+        const bool right = GetAppParam(session.Application, QStringLiteral("OV_RIGHTALIGNEDACTIVITYFORM")) == u"TRUE";
+        dock->ChooseDockSide(right && view == u"UserView" ? DockSide::Right : DockSide::Main);
+        dock->DockForm(window, [&ports](TObject* sender) {
+            if (FormDock* d = ports.MainDock ? ports.MainDock() : nullptr)
+                if (auto* form = dynamic_cast<TCustomForm*>(sender))
+                    d->TabbedFormShow(form);
+        });
+    }
     window->SetupView(view, pages);
     // A step without an activity form of its own is forwarded by its form, not here.
     if (view == u"UserView" && !window->HasActivityForm())

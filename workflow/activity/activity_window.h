@@ -31,13 +31,13 @@ class TAgentTrailFrame;
 class TAgentValuesFrame;
 class TButton;
 class TComboBox;
-class TDAppl;
 class TDForm;
 class TLabel;
 class TMemo;
 class TPageControl;
 class TPanel;
 class TZThread;
+struct WorkflowPorts;
 
 class TActivityWindow : public TForm, public TDockedForm {
     ZENTRA_CLASS
@@ -45,7 +45,7 @@ public:
     // Tag after a successful forward, read by code that forwards on the user's behalf.
     static constexpr int kForwardedTag = 7;
 
-    TActivityWindow(TDAppl& appl, TZThread& session, std::unique_ptr<TAgent> agent);
+    TActivityWindow(WorkflowPorts& ports, TZThread& session, std::unique_ptr<TAgent> agent);
     ~TActivityWindow() override;
 
     // The open user view, or none.
@@ -84,7 +84,6 @@ public:
     // Closes the window and frees it with its agent.
     void CloseWindow();
 
-    TDAppl& Appl() const { return m_appl; }
     TZThread& Session() const { return m_session; }
     TAgent& Agent() const { return *m_agent; }
     QString View() const { return m_view; }
@@ -120,7 +119,7 @@ private:
     void setUserView();
     void makePages(const QStringList& pages);
 
-    TDAppl& m_appl;
+    WorkflowPorts& m_ports;
     TZThread& m_session;
     std::unique_ptr<TAgent> m_agent;
     QString m_view;
@@ -147,8 +146,9 @@ private:
 
 // Opens the agent's window in `view` with the pages asked for, docked in the main window
 // (the right-hand pager when the application places activity forms there). A second user
-// view is refused with a message while one is open. None when nothing opened.
-TActivityWindow* OpenActivityWindow(TDAppl& appl, TZThread& session, std::unique_ptr<TAgent> agent, const QString& view,
-                                    const QStringList& pages);
+// view is refused with a message while one is open. None when nothing opened. Without a
+// main window in `ports` the window is not docked.
+TActivityWindow* OpenActivityWindow(WorkflowPorts& ports, TZThread& session, std::unique_ptr<TAgent> agent,
+                                    const QString& view, const QStringList& pages);
 
 }  // namespace zentra

@@ -11,7 +11,7 @@
 #include "reports/cube/cube_report_form.h"
 #include "reports/cube/cube_report_widget.h"
 #include "reports/cube/cube_view.h"
-#include "reports/windows/report_printing.h"
+#include "reports/windows/report_ports.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/test_support.h"
 
@@ -134,12 +134,14 @@ TEST(DemoCubeMenus, StylesTheTableFitsTheStringGridAndPrintsAsIsAndFlat)
         const QString asIs = QDir(outputFolder()).filePath("demo_cube_print_as_is.pdf");
         const QString flat = QDir(outputFolder()).filePath("demo_cube_print_flat.pdf");
         QString target;
-        SetReportPrintDialog([&target](const QString&) { return ReportPrintChoice{{}, target, 0, -1}; });
+        appl.State<ReportPorts>().PrintDialog = [&target](const QString&) {
+            return ReportPrintChoice{{}, target, 0, -1};
+        };
         target = asIs;
         chooseFromMenu(bar, "Print", "Printe 'As Is'");
         target = flat;
         chooseFromMenu(bar, "Print", "Print Flat");
-        SetReportPrintDialog({});
+        appl.State<ReportPorts>().PrintDialog = {};
         for (const QString& pdf : {asIs, flat}) {
             const QString text = pdfText(pdf);
             for (const char* expected : {"Sales cube", "Deutschland", "Order value", "Total", "538.99"})

@@ -24,6 +24,7 @@
 #include "platform/ui/std_controls.h"
 #include "printing/print_page.h"
 #include "reports/report_document.h"
+#include "reports/windows/report_ports.h"
 #include "reports/windows/report_printing.h"
 #include "reports/windows/report_view.h"
 #include "reports/windows/report_window.h"
@@ -222,7 +223,7 @@ TEST(DemoReports, TheListViewMovesByKeysAndADoubleClickOpensTheCustomer)
 
         // The rows go to a workbook the spreadsheet program opens.
         QStringList opened;
-        appl.Services.OpenWithShell = [&](const QString& target) { opened << target; };
+        appl.State<ReportPorts>().OpenWithShell = [&](const QString& target) { opened << target; };
         appl.Services.RunScript("call CreateRepSheet()", *appl.MainContext, &report->Form());
         ASSERT_EQ(opened.size(), 1);
         EXPECT_TRUE(opened.front().endsWith("My Edits/CUSTREP.xlsx")) << opened.front().toStdString();
@@ -267,15 +268,14 @@ TEST(DemoReports, PrintAsksForPagesAndTheTextPreviewShowsTheDraftOutput)
         // The print dialog chooses pages 2 to 3 into a PDF; the script's Print asks it.
         const QString pdf = QDir(run.demo.root.path()).filePath("pages.pdf");
         QStringList asked;
-        const std::shared_ptr<void> forgetDialog(nullptr, [](void*) { SetReportPrintDialog(nullptr); });
-        SetReportPrintDialog([&](const QString& printer) -> std::optional<ReportPrintChoice> {
+        appl.State<ReportPorts>().PrintDialog = [&](const QString& printer) -> std::optional<ReportPrintChoice> {
             asked << printer;
             ReportPrintChoice choice;
             choice.pdfFile = pdf;
             choice.first = 1;
             choice.last = 2;
             return choice;
-        });
+        };
         appl.Services.RunScript("call Print(\"\")", *appl.MainContext, &report->Form());
         EXPECT_EQ(asked, QStringList{QString()});
         const QString info = runTool("pdfinfo", {pdf});
@@ -285,7 +285,7 @@ TEST(DemoReports, PrintAsksForPagesAndTheTextPreviewShowsTheDraftOutput)
         EXPECT_TRUE(text.contains(QRegularExpression("Page\\s+3\\b")));
         EXPECT_FALSE(text.contains(QRegularExpression("Page\\s+1\\b"))) << "the first page was not asked for";
         // Cancelled, nothing prints.
-        SetReportPrintDialog([](const QString&) { return std::optional<ReportPrintChoice>(); });
+        appl.State<ReportPorts>().PrintDialog = [](const QString&) { return std::optional<ReportPrintChoice>(); };
         QFile::remove(pdf);
         clickButton(report->Button("Print"));
         EXPECT_FALSE(QFile::exists(pdf));

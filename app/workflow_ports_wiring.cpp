@@ -1,0 +1,44 @@
+#include "app/workflow_ports_wiring.h"
+
+#include "application/appl.h"
+#include "planning/view/plan_ports.h"
+#include "reports/windows/report_ports.h"
+#include "scheduling/scheduling_ports.h"
+#include "workflow/workflow_ports.h"
+
+namespace zentra {
+
+void RegisterWorkflowPortsWiring(TDAppl& appl)
+{
+    // Each asks the application object when it is called: the main window comes later than
+    // the registration, and the services may be replaced.
+    const auto checkForUnreadItems = [&appl](TZThread& session) {
+        if (appl.Services.CheckForUnreadItems)
+            appl.Services.CheckForUnreadItems(session);
+    };
+
+    WorkflowPorts& workflow = appl.State<WorkflowPorts>();
+    workflow.MainDock = [&appl]() -> FormDock* { return appl.MainForm ? appl.MainForm->Dock() : nullptr; };
+    workflow.FoldNavigationBar = [&appl] {
+        if (appl.MainForm)
+            appl.MainForm->FoldNavigationBar();
+    };
+    workflow.FormOpenedLast = [&appl] { return appl.FormOpenedLast; };
+    workflow.CheckForUnreadItems = checkForUnreadItems;
+
+    SchedulingPorts& scheduling = appl.State<SchedulingPorts>();
+    scheduling.CheckForUnreadItems = checkForUnreadItems;
+    scheduling.MemoryCounterText = [&appl] { return appl.MemoryCounterText(); };
+
+    planning::PlanPorts& plans = appl.State<planning::PlanPorts>();
+    plans.CompanyKey = [&appl] { return appl.Login.CompanyKey; };
+    plans.FiscalYearKey = [&appl] { return appl.Login.FiscalYearKey; };
+
+    ReportPorts& reports = appl.State<ReportPorts>();
+    reports.OpenWithShell = [&appl](const QString& path) {
+        if (appl.Services.OpenWithShell)
+            appl.Services.OpenWithShell(path);
+    };
+}
+
+}  // namespace zentra
