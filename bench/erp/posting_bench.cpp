@@ -55,7 +55,8 @@ public:
         server->ServerContext = std::make_unique<TZThread>();
         app.MainContext = server->ServerContext.get();
         pool = std::make_unique<TSessionPool>(app);
-        session = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"), server->ServerContext.get());
+        session =
+            pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"), server->ServerContext.get());
         schema = std::make_shared<TRdb>();
         test::LayOutPostingBooks(*session, *schema, erp::Schema::A);
         server->Schema = schema;
@@ -65,7 +66,7 @@ public:
         host = std::make_unique<TApplScriptHost>(app);
         engine = std::make_unique<ScriptEngine>(host.get());
         RegisterLibraryBuiltins(*engine);
-        RegisterTableEventDispatch(*engine);
+        RegisterTableEventDispatch(*server, *engine);
         agent = std::make_unique<TAgent>(*engine);
         TSessionTransaction fill(session);
         for (int i = 0; i < ledgerRows; ++i)
@@ -76,7 +77,7 @@ public:
     }
     ~PostingWorld()
     {
-        UnregisterTableEventDispatch();
+        UnregisterTableEventDispatch(*server);
         agent.reset();
         engine.reset();
         host.reset();
