@@ -15,6 +15,7 @@
 #include "app/planning_wiring.h"
 #include "app/rules_wiring.h"
 #include "app/scheduler_view_wiring.h"
+#include "app/storage_ports_wiring.h"
 #include "app/telephony_wiring.h"
 #include "app/waiting_commands_wiring.h"
 #include "app/workflow_ports_wiring.h"
@@ -29,7 +30,6 @@
 #include "builtins/os_builtins.h"
 #include "builtins/register_builtins.h"
 #include "builtins/script_classes.h"
-#include "builtins/table_event_scripts.h"
 #include "builtins/user_messages.h"
 #include "controls/register_controls.h"
 #include "core/gui_mode.h"
@@ -245,7 +245,7 @@ ControlRef FormsScriptHost::ParentForm(ControlRef form) const
 
 struct AgentServices {
     AgentServices(TDAppl& appl, std::unique_ptr<FormsScriptHost> given)
-        : host(given ? std::move(given) : std::make_unique<FormsScriptHost>(appl)),
+        : appl(appl), host(given ? std::move(given) : std::make_unique<FormsScriptHost>(appl)),
           remote(appl, ExecuteReceivedCommand), forms(appl, engine)
     {}
     ~AgentServices()
@@ -254,8 +254,9 @@ struct AgentServices {
         RegisterLoginServices(nullptr);
         SetAgentEngine(nullptr);
         host->SetFormData(nullptr);
-        UnregisterTableEventScripts();
+        UnbindTableEvents(appl);
     }
+    TDAppl& appl;
     std::unique_ptr<FormsScriptHost> host;  // the engine's host; outlives it
     ScriptEngine engine{host.get()};
     TScriptClasses classes{engine};  // goes before the engine
@@ -291,9 +292,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterFormFieldValueBuiltins(agents->engine, agents->forms);
     RegisterFormControls(agents->forms);
     RegisterFormEventDispatch(agents->forms);
-    // Table events post on the hosting instance before the tables' scripts run (in place
-    // of the scripts alone, which RegisterScriptServices set).
-    RegisterTableEventDispatch(agents->engine);
+    // Table events post on the hosting instance before the tables' scripts run.
+    BindTableEvents(appl, agents->engine);
     // A printed form opens in the browser of the person at the screen.
     RegisterFormPrintBuiltin(agents->forms, [&appl](const QString& page) {
         if (ui::IsInteractive() && appl.Services.OpenWithShell)
@@ -387,10 +387,12 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     // client-mode queries, its forms' rows and saves, its resource files), and keeps its
     // persistent agents' variables in its OV_STATUS rows.
     s.PrepareApplication = [transfer = MakeRemoteResourceTransfer(),
-                            statusRows = std::make_shared<TZQueryAgentStatusStore>()](TZServer& application) {
+                            statusRows = std::make_shared<TZQueryAgentStatusStore>(),
+                            engine = &agents->engine](TZServer& application) {
         application.State<ServerAgentLink>().Send = SendToServerAgent;
         application.State<ProjectResourceServices>().Transfer = transfer;
         application.State<AgentStatusRows>().Store = statusRows;
+        RegisterTableEventDispatch(application, *engine);
     };
     // The server agent's other services and the terminal agent's client side.
     RegisterAgentServiceFamilies(appl);
@@ -409,6 +411,7 @@ AgentServicesPtr RegisterAllServices(TDAppl& appl, TSessionPool& sessions, std::
 {
     RegisterApplicationServices(appl);
     RegisterSessionServices(appl, &sessions);
+    RegisterStoragePorts(appl);
     AgentServicesPtr agents = RegisterAgentServices(appl, &sessions, std::move(host));
     RegisterStartUpSession(appl, sessions);
     return agents;

@@ -3,7 +3,6 @@
 #include "builtins/menu_builtins.h"
 
 #include "builtins/script_form_data.h"
-#include "builtins/table_event_scripts.h"
 #include "builtins/table_object_handles.h"
 
 #include "application/appl.h"
@@ -320,7 +319,6 @@ TApplScriptHost* ApplScriptHost(ScriptEngine& engine)
 
 void RegisterScriptServices(TDAppl& appl, ScriptEngine& engine)
 {
-    RegisterTableEventScripts(engine);
     ApplServices& s = appl.Services;
     s.RunScript = [&engine](const QString& command, TZThread& context, TDForm* form) {
         engine.RunCommandText(command, static_cast<ControlRef>(form), &context);

@@ -112,8 +112,7 @@ private:
 TApplScriptHost* ApplScriptHost(ScriptEngine& engine);
 
 // The application's script services on the engine: running command texts, the start and
-// end of the procedure cache (the end frees the application's named queries), and the
-// table event scripts (UnregisterTableEventScripts before the engine goes).
+// end of the procedure cache (the end frees the application's named queries).
 void RegisterScriptServices(TDAppl& appl, ScriptEngine& engine);
 
 }  // namespace zentra

@@ -1,6 +1,7 @@
 #include "builtins/table_event_scripts.h"
 
 #include "builtins/table_object_handles.h"
+#include "core/zserver.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
 #include "script/engine.h"
@@ -29,15 +30,15 @@ namespace {
 QString EventWord(int code)
 {
     switch (code) {
-    case 2001: return QStringLiteral("BEFOREINSERT");
-    case 2002: return QStringLiteral("BEFOREEDIT");
-    case 2003: return QStringLiteral("BEFOREDELETE");
-    case 2004: return QStringLiteral("BEFOREPOST");
-    case 2005: return QStringLiteral("AFTERPOST");
-    case 3010: return QStringLiteral("AFTEREDIT");
-    case 3011: return QStringLiteral("LASTINGROUP");
-    case 3012: return QStringLiteral("START_UPDATES");
-    case 3013: return QStringLiteral("END_UPDATES");
+    case table_event::BeforeInsert: return QStringLiteral("BEFOREINSERT");
+    case table_event::BeforeEdit: return QStringLiteral("BEFOREEDIT");
+    case table_event::BeforeDelete: return QStringLiteral("BEFOREDELETE");
+    case table_event::BeforePost: return QStringLiteral("BEFOREPOST");
+    case table_event::AfterPost: return QStringLiteral("AFTERPOST");
+    case table_event::AfterEdit: return QStringLiteral("AFTEREDIT");
+    case table_event::LastInGroup: return QStringLiteral("LASTINGROUP");
+    case table_event::StartUpdates: return QStringLiteral("START_UPDATES");
+    case table_event::EndUpdates: return QStringLiteral("END_UPDATES");
     default: return {};
     }
 }
@@ -136,16 +137,16 @@ bool RunTableEventScriptOrRefuse(ScriptEngine& engine, int code, TSTable* table,
     throw Exception(message);
 }
 
-void RegisterTableEventScripts(ScriptEngine& engine)
+void RegisterTableEventScripts(TZServer& application, ScriptEngine& engine)
 {
-    SetTableEventDispatcher([&engine](int code, TSTable* table, TZThread* session) {
+    application.State<TableEvents>().Bind([&engine](int code, TSTable* table, TZThread* session) {
         return RunTableEventScriptOrRefuse(engine, code, table, session);
     });
 }
 
-void UnregisterTableEventScripts()
+void UnregisterTableEventScripts(TZServer& application)
 {
-    SetTableEventDispatcher(nullptr);
+    application.State<TableEvents>().Bind(nullptr);
 }
 
 }  // namespace zentra

@@ -10,6 +10,7 @@ namespace zentra {
 
 class ScriptEngine;
 class TSTable;
+class TZServer;
 class TZThread;
 
 // Runs the script of the event on the table; true for "accept". A table whose event
@@ -21,11 +22,11 @@ bool RunTableEventScript(ScriptEngine& engine, int code, TSTable* table, TZThrea
 // and the event), which the user is shown; other results are true.
 bool RunTableEventScriptOrRefuse(ScriptEngine& engine, int code, TSTable* table, TZThread* session);
 
-// Schema tables hand their events to the scripts from now on: a refused "before" event
-// fails the operation with the script's message (its raise_exception text, else one that
-// names the table and the event), which the user is shown. The engine must stay until
-// UnregisterTableEventScripts.
-void RegisterTableEventScripts(ScriptEngine& engine);
-void UnregisterTableEventScripts();
+// The schema tables of the installed application hand their events to the scripts from
+// now on: a refused "before" event fails the operation with the script's message (its
+// raise_exception text, else one that names the table and the event), which the user is
+// shown. The engine must stay until UnregisterTableEventScripts.
+void RegisterTableEventScripts(TZServer& application, ScriptEngine& engine);
+void UnregisterTableEventScripts(TZServer& application);
 
 }  // namespace zentra

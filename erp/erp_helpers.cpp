@@ -1,12 +1,13 @@
 #include "erp/erp_helpers.h"
 
 #include "agents/service_queries.h"
-#include "application/appl.h"
 #include "builtins/form_access.h"
 #include "core/command_text.h"
 #include "core/erp_switches.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "erp/erp_ports.h"
 #include "erp/posting_schema.h"
 #include "erp/posting_sql.h"
 #include "erp/running_sums.h"
@@ -280,10 +281,11 @@ std::optional<QString> companyValue(TZThread& session, const QString& table, con
 
 QString GetActiveVadod(const QString& column, TZThread& session)
 {
-    TDAppl* appl = TDAppl::Instance();
-    if (!appl || appl->HelpMode)
+    ProcessContext* context = ProcessContext::Instance();
+    if (!context || context->HelpMode)
         return QString();
-    const QString company = appl->Login.CompanyKey;
+    const ErpPorts* ports = context->Find<ErpPorts>();
+    const QString company = ports && ports->ActiveCompanyKey ? ports->ActiveCompanyKey() : QString();
     const TZServer* application = session.Application;
     QString value;
     if (application && application->State<ErpSwitches>().UseLocalERP)

@@ -33,14 +33,16 @@ void setGoodsType(TSTable& record, const char* type)
     SetFieldText(record, QStringLiteral("GTYPE"), QLatin1String(type));
 }
 
+using namespace table_event;
+
 // clang-format off
 constexpr TriggerRow kTriggers[] = {
     // Goods, assets, equipment and contracts are all listed as goods; their type says which.
-    {2004, "OV_GOOD", Marker::Any, [](TSTable& t, TZThread&) { setGoodsType(t, "Good"); }},
-    {2004, "OV_EQUIPMENT", Marker::NotDelete, [](TSTable& t, TZThread&) { setGoodsType(t, "Good / Asset / Equipment"); }},
-    {2004, "OV_ASSET", Marker::NotDelete, [](TSTable& t, TZThread&) { setGoodsType(t, "Good / Asset"); }},
-    {2004, "OV_CONTRACT", Marker::NotDelete, [](TSTable& t, TZThread&) { setGoodsType(t, "Good / Contract"); }},
-    {2004, "OV_ACTIV_HELP", Marker::Append, [](TSTable& t, TZThread&) {
+    {BeforePost, "OV_GOOD", Marker::Any, [](TSTable& t, TZThread&) { setGoodsType(t, "Good"); }},
+    {BeforePost, "OV_EQUIPMENT", Marker::NotDelete, [](TSTable& t, TZThread&) { setGoodsType(t, "Good / Asset / Equipment"); }},
+    {BeforePost, "OV_ASSET", Marker::NotDelete, [](TSTable& t, TZThread&) { setGoodsType(t, "Good / Asset"); }},
+    {BeforePost, "OV_CONTRACT", Marker::NotDelete, [](TSTable& t, TZThread&) { setGoodsType(t, "Good / Contract"); }},
+    {BeforePost, "OV_ACTIV_HELP", Marker::Append, [](TSTable& t, TZThread&) {
          SetFieldText(t, QStringLiteral("HDATE"),
                       DateToStr(daynum::fromDate(QDate::currentDate()), AppFormatSettings()));
      }},
@@ -82,9 +84,9 @@ void setKeyFromSequence(TSTable& table, TZThread& session)
 
 bool RunOvRecordTriggers(int code, TSTable& table, TZThread& session)
 {
-    if (code != 2003 && code != 2004 && code != 3013)
+    if (code != table_event::BeforeDelete && code != table_event::BeforePost && code != table_event::EndUpdates)
         return true;
-    if (code == 2004)
+    if (code == table_event::BeforePost)
         setKeyFromSequence(table, session);
     const TriggerRow* row = triggerOf(code, table.name);
     if (!row)

@@ -47,54 +47,56 @@ void beforeWriteEvent(PostingRun& run, int code, TSTable& header)
     EventBeforeWrite(run, code, header);
 }
 
+using namespace table_event;
+
 // clang-format off
 constexpr HandlerRow kHandlers[] = {
-    {2003, "EVENT", "OV_EVENT", beforeWriteEvent},
-    {2003, "K_SYNAL", "OV_K_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerRowBeforeDelete(r, t); }},
-    {2003, "EETAIR", "OV_ECOMP", [](PostingRun& r, int, TSTable& t) { CompanyEntryBeforeDelete(r, t); }},
-    {2003, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowBeforeDelete(r, t); }},
-    {2004, "EVENT", "OV_EVENT", beforeWriteEvent},
-    {2004, "EVENT_N", "OV_EVENT_CUR", [](PostingRun& r, int, TSTable& t) { EventAmountBeforePost(r, t); }},
-    {2004, "KE_LOG", "OV_KE_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountLineDefaultReason(r, t); }},
-    {2004, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowBeforePost(r, t); }},
-    {2004, "K_SYNAL", "OV_K_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerRowBeforePost(r, t); }},
-    {2004, "VADOD", "OV_COMPANY", [](PostingRun& r, int, TSTable& t) { CopyCompanyDetails(r, t); }},
-    {2005, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowAfterPost(r, t); }},
-    {2005, "KE_LOG", "OV_KE_ACCOUNT", [](PostingRun& r, int, TSTable& t) { PostAccountLine(r, t); }},
-    {2005, "K_SYNAL", "OV_K_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerRowAfterPost(r, t); }},
-    {2005, "KE_SYNAL", "OV_KE_BUSINESS", [](PostingRun& r, int, TSTable& t) { PostPartnerLine(r, t); }},
-    {2005, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { EventAfterPost(r, t); }},
-    {2005, "EVENT_N", "OV_EVENT_CUR", [](PostingRun& r, int, TSTable& t) { PostEventAmountLine(r, t); }},
-    {2004, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable& t) { PrepareGoodsLineAmounts(r, t); }},
-    {2005, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable& t) { PostGoodsLine(r, t); }},
-    {3011, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable&) { WriteGoodsLedgerRows(r); }},
-    {2004, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryBeforePost(r, t); }},
-    {2005, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryAfterPost(r, t); }},
-    {2004, "LOG", "OV_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountBeforePost(r, t); }},
-    {2005, "LOG", "OV_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountAfterPost(r, t); }},
-    {2003, "K_ALOG", nullptr, [](PostingRun& r, int c, TSTable& t) { AnalyticRowBeforeWrite(r, c, t); }},
-    {2004, "K_ALOG", nullptr, [](PostingRun& r, int c, TSTable& t) { AnalyticRowBeforeWrite(r, c, t); }},
-    {2005, "K_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { AnalyticRowAfterPost(r, t); }},
-    {2004, "KE_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { AnalyticLineDefaultReason(r, t); }},
-    {2005, "KE_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { PostAnalyticLine(r, t); }},
-    {2004, "ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectBeforePost(r, t); }},
-    {2004, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineBeforePost(r, t); }},
-    {2005, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineAfterPost(r, t); }},
-    {2003, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineBeforeDelete(r, t); }},
-    {2005, "K_PERSON", nullptr, [](PostingRun& r, int, TSTable& t) { PersonRowAfterPost(r, t); }},
-    {2004, "CODING", nullptr, [](PostingRun& r, int, TSTable& t) { CodingBeforePost(r, t); }},
-    {2004, "EIDH0", "OV_GOOD", [](PostingRun& r, int, TSTable& t) { GoodsBeforePost(r, t); }},
-    {2005, "EIDH0", "OV_GOOD", [](PostingRun& r, int, TSTable& t) { GoodsAfterPost(r, t); }},
-    {2004, "EIDH0_SEIR", "OV_GOOD_SEIR", [](PostingRun& r, int, TSTable& t) { GoodsSeriesBeforePost(r, t); }},
-    {2004, "SYNAL", "OV_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerBeforePost(r, t); }},
-    {2005, "SYNAL", "OV_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerAfterPost(r, t); }},
-    {2004, "PERSON", nullptr, [](PostingRun& r, int, TSTable& t) { PersonBeforePost(r, t); }},
+    {BeforeDelete, "EVENT", "OV_EVENT", beforeWriteEvent},
+    {BeforeDelete, "K_SYNAL", "OV_K_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerRowBeforeDelete(r, t); }},
+    {BeforeDelete, "EETAIR", "OV_ECOMP", [](PostingRun& r, int, TSTable& t) { CompanyEntryBeforeDelete(r, t); }},
+    {BeforeDelete, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowBeforeDelete(r, t); }},
+    {BeforePost, "EVENT", "OV_EVENT", beforeWriteEvent},
+    {BeforePost, "EVENT_N", "OV_EVENT_CUR", [](PostingRun& r, int, TSTable& t) { EventAmountBeforePost(r, t); }},
+    {BeforePost, "KE_LOG", "OV_KE_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountLineDefaultReason(r, t); }},
+    {BeforePost, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowBeforePost(r, t); }},
+    {BeforePost, "K_SYNAL", "OV_K_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerRowBeforePost(r, t); }},
+    {BeforePost, "VADOD", "OV_COMPANY", [](PostingRun& r, int, TSTable& t) { CopyCompanyDetails(r, t); }},
+    {AfterPost, "K_LOG", "OV_K_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountRowAfterPost(r, t); }},
+    {AfterPost, "KE_LOG", "OV_KE_ACCOUNT", [](PostingRun& r, int, TSTable& t) { PostAccountLine(r, t); }},
+    {AfterPost, "K_SYNAL", "OV_K_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerRowAfterPost(r, t); }},
+    {AfterPost, "KE_SYNAL", "OV_KE_BUSINESS", [](PostingRun& r, int, TSTable& t) { PostPartnerLine(r, t); }},
+    {AfterPost, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { EventAfterPost(r, t); }},
+    {AfterPost, "EVENT_N", "OV_EVENT_CUR", [](PostingRun& r, int, TSTable& t) { PostEventAmountLine(r, t); }},
+    {BeforePost, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable& t) { PrepareGoodsLineAmounts(r, t); }},
+    {AfterPost, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable& t) { PostGoodsLine(r, t); }},
+    {LastInGroup, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable&) { WriteGoodsLedgerRows(r); }},
+    {BeforePost, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryBeforePost(r, t); }},
+    {AfterPost, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryAfterPost(r, t); }},
+    {BeforePost, "LOG", "OV_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountBeforePost(r, t); }},
+    {AfterPost, "LOG", "OV_ACCOUNT", [](PostingRun& r, int, TSTable& t) { AccountAfterPost(r, t); }},
+    {BeforeDelete, "K_ALOG", nullptr, [](PostingRun& r, int c, TSTable& t) { AnalyticRowBeforeWrite(r, c, t); }},
+    {BeforePost, "K_ALOG", nullptr, [](PostingRun& r, int c, TSTable& t) { AnalyticRowBeforeWrite(r, c, t); }},
+    {AfterPost, "K_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { AnalyticRowAfterPost(r, t); }},
+    {BeforePost, "KE_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { AnalyticLineDefaultReason(r, t); }},
+    {AfterPost, "KE_ALOG", nullptr, [](PostingRun& r, int, TSTable& t) { PostAnalyticLine(r, t); }},
+    {BeforePost, "ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectBeforePost(r, t); }},
+    {BeforePost, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineBeforePost(r, t); }},
+    {AfterPost, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineAfterPost(r, t); }},
+    {BeforeDelete, "KE_ERGO", nullptr, [](PostingRun& r, int, TSTable& t) { ProjectLineBeforeDelete(r, t); }},
+    {AfterPost, "K_PERSON", nullptr, [](PostingRun& r, int, TSTable& t) { PersonRowAfterPost(r, t); }},
+    {BeforePost, "CODING", nullptr, [](PostingRun& r, int, TSTable& t) { CodingBeforePost(r, t); }},
+    {BeforePost, "EIDH0", "OV_GOOD", [](PostingRun& r, int, TSTable& t) { GoodsBeforePost(r, t); }},
+    {AfterPost, "EIDH0", "OV_GOOD", [](PostingRun& r, int, TSTable& t) { GoodsAfterPost(r, t); }},
+    {BeforePost, "EIDH0_SEIR", "OV_GOOD_SEIR", [](PostingRun& r, int, TSTable& t) { GoodsSeriesBeforePost(r, t); }},
+    {BeforePost, "SYNAL", "OV_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerBeforePost(r, t); }},
+    {AfterPost, "SYNAL", "OV_BUSINESS", [](PostingRun& r, int, TSTable& t) { PartnerAfterPost(r, t); }},
+    {BeforePost, "PERSON", nullptr, [](PostingRun& r, int, TSTable& t) { PersonBeforePost(r, t); }},
     // Schema G's small record rules beside the chart.
-    {2005, "KENCOST", nullptr, [](PostingRun& r, int, TSTable& t) { KencostAfterPost(r, t); }},
-    {2004, "e_SLORDTRANS1", nullptr, [](PostingRun& r, int, TSTable& t) { UpdateKefMarker(r, t); }},
-    {2004, "MISTH", nullptr, [](PostingRun& r, int, TSTable& t) { MisthBeforePost(r, t); }},
-    {3012, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
-    {3013, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); ShowNewEventNumber(r); }},
+    {AfterPost, "KENCOST", nullptr, [](PostingRun& r, int, TSTable& t) { KencostAfterPost(r, t); }},
+    {BeforePost, "e_SLORDTRANS1", nullptr, [](PostingRun& r, int, TSTable& t) { UpdateKefMarker(r, t); }},
+    {BeforePost, "MISTH", nullptr, [](PostingRun& r, int, TSTable& t) { MisthBeforePost(r, t); }},
+    {StartUpdates, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
+    {EndUpdates, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); ShowNewEventNumber(r); }},
 };
 // clang-format on
 
@@ -166,9 +168,10 @@ void PostTableEvent(Schema schema, int code, TSTable& table, TZThread& session, 
     const HandlerRow* row = handlerOf(schema, code, table.name);
     if (!row)
         return;
-    PostingContext& context = code == 3012 ? OpenPostingContext(session) : PostingContextOf(session);
+    PostingContext& context =
+        code == table_event::StartUpdates ? OpenPostingContext(session) : PostingContextOf(session);
     PostingRun run{schema, NamesOf(schema), session, engine, context};
-    if (code != 3013) {
+    if (code != table_event::EndUpdates) {
         row->handler(run, code, table);
         return;
     }

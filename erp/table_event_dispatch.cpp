@@ -29,16 +29,16 @@ bool DispatchTableEvent(ScriptEngine& engine, int code, TSTable* table, TZThread
     return RunTableEventScriptOrRefuse(engine, code, table, session);
 }
 
-void RegisterTableEventDispatch(ScriptEngine& engine)
+void RegisterTableEventDispatch(TZServer& application, ScriptEngine& engine)
 {
-    SetTableEventDispatcher([&engine](int code, TSTable* table, TZThread* session) {
+    application.State<TableEvents>().Bind([&engine](int code, TSTable* table, TZThread* session) {
         return DispatchTableEvent(engine, code, table, session);
     });
 }
 
-void UnregisterTableEventDispatch()
+void UnregisterTableEventDispatch(TZServer& application)
 {
-    SetTableEventDispatcher(nullptr);
+    application.State<TableEvents>().Bind(nullptr);
 }
 
 }  // namespace zentra

@@ -40,12 +40,6 @@ namespace zentra {
 
 namespace {
 
-// The programmatic table events around a save.
-constexpr int kLastInGroup = 3011;
-constexpr int kStartUpdates = 3012;
-constexpr int kEndUpdates = 3013;
-constexpr int kBeforeTableRows = 3015;
-
 constexpr int kTimeType = 10;  // the framework's time fields
 constexpr int kCurrencyType = 7;
 
@@ -708,11 +702,11 @@ CommandReply FormDataSave::Run()
         } eventStatusEnd{this};
         master.Data().OperationMarker.clear();
         master.Data().LastKeyText = m_masterKey;
-        notify(kStartUpdates, master);
+        notify(table_event::StartUpdates, master);
         for (int i = 0; i < m_request.tables.size(); ++i) {
             const FormSaveTable& block = m_request.tables[i];
             WorkingCopy& table = *tables[size_t(i)];
-            notify(kBeforeTableRows, table);
+            notify(table_event::BeforeTableRows, table);
             if (i == 0) {
                 saveMaster(table, block);
             } else {
@@ -723,13 +717,13 @@ CommandReply FormDataSave::Run()
                         writeContent(table.Entry(), block.fields, values, 1);
                 }
             }
-            notify(kLastInGroup, table);
+            notify(table_event::LastInGroup, table);
             checkTime();
             if (i == 0 && m_request.workflow)
                 m_job = UpdateFormJob(*m_session, FormJobMode::Master, m_masterTable,
                                       jobValues(m_request.agent.job, m_masterTable, m_masterKey));
         }
-        notify(kEndUpdates, master);
+        notify(table_event::EndUpdates, master);
         checkTime();
         writeLog();
     }

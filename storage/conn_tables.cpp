@@ -1,11 +1,10 @@
 #include "storage/conn_tables.h"
 
-#include "application/appl.h"
 #include "platform/base/exception.h"
-#include "platform/base/exception_message.h"
 #include "platform/db/connection.h"
 #include "platform/db/sql_dataset.h"
 #include "storage/db_connection.h"
+#include "storage/storage_ports.h"
 #include "storage/table_builtins.h"
 
 namespace zentra {
@@ -79,7 +78,7 @@ QString OpenConnTable(const QString& connectionHandle, const QString& tableName,
         table->open();
         return storage_handles::Put<db::Dataset>(std::move(table));
     } catch (const std::exception& error) {
-        ReportTableError(error);
+        ReportStorageError(error);
         return {};
     }
 }
@@ -93,18 +92,8 @@ void CloseConnTable(const QString& handle, TZThread*)
     try {
         table->close();
     } catch (const std::exception& error) {
-        ReportTableError(error);
+        ReportStorageError(error);
     }
-}
-
-void ReportTableError(const std::exception& error)
-{
-    TDAppl* appl = TDAppl::Instance();
-    if (!appl)
-        return;
-    if (appl->Services.ShowUserMessage)
-        appl->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(error));
-    appl->LogException(error);
 }
 
 }  // namespace zentra

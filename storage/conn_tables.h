@@ -29,7 +29,4 @@ QString OpenConnTable(const QString& connectionHandle, const QString& tableName,
 // Closes and frees a table from OpenConnTable; other handles do nothing.
 void CloseConnTable(const QString& handle, TZThread* context);
 
-// Shows the error to the user as "A_USERS_MESSAGE" and logs it.
-void ReportTableError(const std::exception& error);
-
 }  // namespace zentra

@@ -6,6 +6,7 @@
 #include "storage/flat_table.h"
 #include "storage/flat_table_field.h"
 #include "storage/flat_table_utils.h"
+#include "storage/storage_ports.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
 #include "storage/ztable.h"
@@ -89,7 +90,7 @@ QString OpenClientTable(const QString& fileName, TZThread*)
         table->open();
         return storage_handles::Put(std::move(table));
     } catch (const std::exception& error) {
-        ReportTableError(error);
+        ReportStorageError(error);
         return {};
     }
 }

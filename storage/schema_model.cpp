@@ -1,5 +1,9 @@
 #include "storage/schema_model.h"
 
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "storage/storage_ports.h"
+
 #include <QCoreApplication>
 
 #include <limits>
@@ -18,57 +22,32 @@ T* at(const std::vector<std::unique_ptr<T>>& list, int i)
     return list[static_cast<size_t>(i)].get();
 }
 
-std::mutex& hookLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-UserMessageHandler& messageHandler()
-{
-    static UserMessageHandler handler;
-    return handler;
-}
-TableEventDispatcher& eventDispatcher()
-{
-    static TableEventDispatcher dispatcher;
-    return dispatcher;
-}
-
 }  // namespace
 
-// --- Services registered by higher layers ---
+// --- Table events ---
 
-UserMessageHandler SetUserMessageHandler(UserMessageHandler handler)
+TableEvents::Dispatcher TableEvents::Bind(Dispatcher dispatcher)
 {
-    std::lock_guard guard(hookLock());
-    return std::exchange(messageHandler(), std::move(handler));
+    std::lock_guard guard(m_lock);
+    return std::exchange(m_dispatcher, std::move(dispatcher));
 }
 
-void ShowSchemaUserMessage(const QString& key, const QStringList& args)
+bool TableEvents::Notify(int code, TSTable* table, TZThread* session) const
 {
-    UserMessageHandler handler;
+    Dispatcher dispatcher;
     {
-        std::lock_guard guard(hookLock());
-        handler = messageHandler();
+        std::lock_guard guard(m_lock);
+        dispatcher = m_dispatcher;
     }
-    if (handler)
-        handler(key, args);
-}
-
-TableEventDispatcher SetTableEventDispatcher(TableEventDispatcher dispatcher)
-{
-    std::lock_guard guard(hookLock());
-    return std::exchange(eventDispatcher(), std::move(dispatcher));
+    return dispatcher ? dispatcher(code, table, session) : false;
 }
 
 bool NotifyTableEvent(TRdb*, int code, TSTable* table, TZThread* session)
 {
-    TableEventDispatcher dispatcher;
-    {
-        std::lock_guard guard(hookLock());
-        dispatcher = eventDispatcher();
-    }
-    return dispatcher ? dispatcher(code, table, session) : false;
+    if (!session || !session->Application)
+        return false;
+    const TableEvents* events = session->Application->Slots().Find<TableEvents>();
+    return events && events->Notify(code, table, session);
 }
 
 // --- TSTable ---
@@ -111,7 +90,7 @@ TSField* TSTable::FieldDef(const QString& fieldName) const
 {
     TSField* field = FindFieldDef(fieldName);
     if (!field)
-        ShowSchemaUserMessage(QStringLiteral("FIELD_IS_UNDEFINED"), {name, fieldName});
+        ShowStorageUserMessage(QStringLiteral("FIELD_IS_UNDEFINED"), {name, fieldName});
     return field;
 }
 

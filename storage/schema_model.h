@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace zentra {
@@ -150,27 +151,47 @@ public:
     void CopyDictionaryAttributes(const TSTable& from);
 };
 
-// Shows a translated user message (key, arguments). The form layer registers the real
-// one; until then messages go nowhere. Returns the previous handler.
-using UserMessageHandler = std::function<void(const QString& key, const QStringList& args)>;
-UserMessageHandler SetUserMessageHandler(UserMessageHandler handler);
-void ShowSchemaUserMessage(const QString& key, const QStringList& args);
-
-// Hands a table event (2001 to 2005, or another code a writer raises) to whoever
-// dispatches table events (the posting engines register themselves). Returns the
-// previous dispatcher.
-using TableEventDispatcher = std::function<bool(int code, TSTable* table, TZThread* session)>;
-TableEventDispatcher SetTableEventDispatcher(TableEventDispatcher dispatcher);
-// Returns the dispatcher's answer; false when none is registered.
-bool NotifyTableEvent(TRdb* schema, int code, TSTable* table, TZThread* session);
-
+// The codes of the table events: the writes of a schema table (2001 to 2005) and the
+// events a save of a record set raises around its tables' rows (3011 to 3015).
 namespace table_event {
 inline constexpr int BeforeInsert = 2001;
 inline constexpr int BeforeEdit = 2002;
 inline constexpr int BeforeDelete = 2003;
 inline constexpr int BeforePost = 2004;
 inline constexpr int AfterPost = 2005;
+// A script's event word only ("AFTEREDIT"): nothing raises it.
+inline constexpr int AfterEdit = 3010;
+// After the last row of one table of the set (the goods lines write their ledger rows).
+inline constexpr int LastInGroup = 3011;
+// The set's save starts, on its master table (a posting opens its context).
+inline constexpr int StartUpdates = 3012;
+// The set's save ends, on its master table (the entry's balance is checked, the posting
+// closes its context).
+inline constexpr int EndUpdates = 3013;
+// Before the rows of one table of the set.
+inline constexpr int BeforeTableRows = 3015;
 }  // namespace table_event
+
+// Who takes the table events of an installed application (the posting engine and the
+// tables' event scripts, bound by the program body as the application is prepared):
+// `application.State<TableEvents>()`. The events of sessions of an application without
+// one go nowhere.
+class TableEvents {
+public:
+    using Dispatcher = std::function<bool(int code, TSTable* table, TZThread* session)>;
+    // From now on the events go to `dispatcher` (none: nowhere); returns the one before.
+    Dispatcher Bind(Dispatcher dispatcher);
+    // The dispatcher's answer; false when none is bound.
+    bool Notify(int code, TSTable* table, TZThread* session) const;
+
+private:
+    mutable std::mutex m_lock;  // sessions of the application raise events at once
+    Dispatcher m_dispatcher;
+};
+
+// Hands a table event (a code above, or another a writer raises) to the dispatcher of the
+// session's installed application; false without a session, an application or a dispatcher.
+bool NotifyTableEvent(TRdb* schema, int code, TSTable* table, TZThread* session);
 
 class TRdb {
 public:

@@ -9,6 +9,7 @@
 #include "storage/schema_model.h"
 #include "storage/sql_dialect.h"
 #include "storage/sql_table.h"
+#include "storage/storage_ports.h"
 #include "storage/zquery.h"
 #include "storage/ztable.h"
 
@@ -378,7 +379,7 @@ bool SeekIndex(TSTable& t, const QString& indexName, const QStringList& values)
             seek << (value.isEmpty() ? QVariant(0) : QVariant(value));
         return t.TableData->SeekValues(seek);
     } catch (const std::exception& error) {
-        ShowSchemaUserMessage(QStringLiteral("ERROR_IN_RECORD_SEEKING"), {});
+        ShowStorageUserMessage(QStringLiteral("ERROR_IN_RECORD_SEEKING"), {});
         LogError(error);
         return false;
     }

@@ -1,6 +1,5 @@
 #include "storage/table_builtins.h"
 
-#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/codepage.h"
@@ -13,6 +12,7 @@
 #include "storage/schema_model.h"
 #include "storage/schema_table_rows.h"
 #include "storage/sql_builder.h"
+#include "storage/storage_ports.h"
 #include "storage/zquery.h"
 #include "storage/ztable.h"
 
@@ -312,9 +312,7 @@ void raise_exception(const QString& message, TZThread* context)
 {
     if (message.isEmpty())
         return;
-    TDAppl* appl = TDAppl::Instance();
-    if (appl && appl->Services.CloseSchemaTables && context && context->Application)
-        appl->Services.CloseSchemaTables(*context->Application);
+    CloseSchemaTablesOf(context);
     if (context)
         context->LastError = message;
     throw Exception(message);

@@ -1,6 +1,6 @@
 #include "storage/zquery.h"
 
-#include "application/appl.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/codepage.h"
@@ -13,8 +13,7 @@
 #include "storage/flat_table_utils.h"
 #include "storage/schema_model.h"
 #include "storage/sql_rewrite.h"
-#include "storage/zquery_client.h"
-#include "storage/zquery_pages.h"
+#include "storage/storage_ports.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,8 +60,8 @@ TZQuery::TZQuery(TZThread* session) : Session(session)
 {
     if (!Session)
         throw Exception(QStringLiteral("A query needs a session"));
-    if (const TDAppl* appl = TDAppl::Instance())
-        FetchRowCount = appl->Settings.QueryPageSize;
+    if (const ProcessContext* context = ProcessContext::Instance())
+        FetchRowCount = context->Settings.QueryPageSize;
     Dialect = Session->SqlFlavour;
     m_data.setConnection(Session->Connection.get());
     m_serial = ++s_querySerial;
@@ -79,7 +78,7 @@ void TZQuery::UseClientMode()
 
 void TZQuery::ForceClientMode()
 {
-    m_pages = std::make_unique<TClientPages>(*this);
+    m_pages = MakeClientRows(*this);
     if (!m_flat)
         m_rows = m_pages.get();
 }
@@ -122,7 +121,7 @@ void TZQuery::Activate(bool open)
             m_pages->ClosePage();
             return;
         }
-        if (!ReachesServerAgent(*Session)) {
+        if (!m_pages->ReachesServer()) {
             LastError = QStringLiteral("Client mode needs the remote service, which is not running in this process:")
                         + lines.join(u'\n').left(80);
             LogTrace(LastError);
@@ -188,11 +187,11 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
         }
 
         if (m_pages) {
-            if (!ReachesServerAgent(*Session))
+            if (!m_pages->ReachesServer())
                 throw Exception(
                     QStringLiteral("Client mode needs the remote service, which is not running in this process"));
             m_pages->DropPagesAhead();
-            ExecOnServer(*this, lines);
+            m_pages->ExecuteOnServer(lines);
             if (LastError.isEmpty() || !raiseErrors)
                 return;
             // The server refused the statement: raised as a failure here would be.
@@ -221,9 +220,7 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
             const QString text = LastError;
             Close();
             LastError = text;
-            TDAppl* appl = TDAppl::Instance();
-            if (appl && appl->Services.CloseSchemaTables && Session && Session->Application)
-                appl->Services.CloseSchemaTables(*Session->Application);
+            CloseSchemaTablesOf(Session);
             if (Session)
                 Session->LastError = LastError;
             throw Exception(LastError);
@@ -273,7 +270,7 @@ void TZQuery::BuildSQL()
     try {
         Activate(true);
     } catch (const std::exception& error) {
-        ShowSchemaUserMessage(QStringLiteral("ERROR_IN_QUERY_EXECUTION"), {});
+        ShowStorageUserMessage(QStringLiteral("ERROR_IN_QUERY_EXECUTION"), {});
         LogError(error);
         m_parts = m_splitParts;
     }

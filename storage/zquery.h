@@ -3,7 +3,8 @@
 // context, given SQL in the Access flavour (as lines or as clause parts), opened, read,
 // closed and freed. It rewrites the SQL for the session's dialect when it runs, builds
 // INSERT and UPDATE statements from field values for script table handles, and in
-// client mode fetches its rows through the server (a later layer registers that).
+// client mode fetches its rows through the server (TClientRows, which the client side
+// implements; a later layer registers the link to the server).
 //
 // Opening never raises: a failure is logged, traced with the SQL and kept in LastError.
 // Execute raises after closing the query and storing the error as the session's last
@@ -28,7 +29,33 @@
 namespace zentra {
 
 class TClientPages;
+class TZQuery;
 class TZThread;
+
+// The rows of a query in client mode as the query drives them: its result on the server,
+// paged, and its statements sent there. The client side (zquery_pages.h) is the one
+// implementation, made by MakeClientRows; the query knows nothing else of it.
+class TClientRows : public db::Dataset {
+public:
+    // The query's application has its link to the server agent.
+    virtual bool ReachesServer() const = 0;
+    // Opening fetches the page last left unless one is held open; closing drops the page.
+    virtual void OpenPage() = 0;
+    virtual void ClosePage() = 0;
+    // The statement was rebuilt: the total is asked again and the cached rows go.
+    virtual void Restart() = 0;
+    // Opening, closing, a rebuilt statement and a statement run through the server end a
+    // read: the pages held ahead for it are dropped.
+    virtual void DropPagesAhead() = 0;
+    // Runs a statement without rows on the server; the query's LastError is empty
+    // afterwards exactly when it ran.
+    virtual void ExecuteOnServer(const QStringList& lines) = 0;
+    // The client side's own view of these rows: the page cache and where it stands.
+    virtual TClientPages& Pages() = 0;
+};
+
+// The client mode's rows of the query, made by the client side (zquery_pages.cpp).
+std::unique_ptr<TClientRows> MakeClientRows(TZQuery& query);
 
 class TZQuery final : public TDatasetNames {
 public:
@@ -63,7 +90,7 @@ public:
     void ForceClientMode();
     bool InClientMode() const { return m_pages != nullptr; }
     // Client mode's rows and the window of the result they hold; none outside client mode.
-    TClientPages* Pages() const { return m_pages.get(); }
+    TClientPages* Pages() const { return m_pages ? &m_pages->Pages() : nullptr; }
 
     // The statement builder: typed values for the SQL lines written here, or a script table
     // handle's field values for its schema table (sql_builder.h).
@@ -152,9 +179,9 @@ private:
     sql::TStatementBuilder m_builder;
     quint64 m_serial = 0;  // names the query's SQL file
     db::SqlDataset m_data;
-    std::unique_ptr<TZFlatTable> m_flat;    // the wrapped flat table, if any
-    std::unique_ptr<TClientPages> m_pages;  // client mode's rows
-    db::Dataset* m_rows = &m_data;          // the one of the three that holds the rows
+    std::unique_ptr<TZFlatTable> m_flat;   // the wrapped flat table, if any
+    std::unique_ptr<TClientRows> m_pages;  // client mode's rows
+    db::Dataset* m_rows = &m_data;         // the one of the three that holds the rows
 };
 
 }  // namespace zentra

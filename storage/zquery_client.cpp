@@ -1,6 +1,5 @@
 #include "storage/zquery_client.h"
 
-#include "application/appl.h"
 #include "core/local_ip.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
@@ -8,6 +7,7 @@
 #include "platform/base/exception.h"
 #include "platform/format/marked_number.h"
 #include "storage/flat_table_utils.h"
+#include "storage/storage_ports.h"
 #include "storage/zquery.h"
 #include "storage/zquery_pages.h"
 
@@ -69,9 +69,7 @@ void keepServerError(TZQuery& query, const QString& text)
     query.LastError = text + u':' + query.SqlText().left(80);
     if (query.Silent)
         return;
-    TDAppl* appl = TDAppl::Instance();
-    if (appl && appl->Services.ShowUserMessage)
-        appl->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+    ShowStorageUserMessage(QStringLiteral("A_USERS_MESSAGE"), {text});
 }
 
 // Reads the reply of "ExecuteQuery"; a reply that does not hold what it announces raises.

@@ -3,9 +3,13 @@
 #include "platform/db/db_error.h"
 #include "storage/flat_table.h"
 #include "storage/flat_table_utils.h"
-#include "storage/zquery.h"
 
 namespace zentra {
+
+std::unique_ptr<TClientRows> MakeClientRows(TZQuery& query)
+{
+    return std::make_unique<TClientPages>(query);
+}
 
 void TClientPages::readOnly()
 {
@@ -42,6 +46,16 @@ void TClientPages::Restart()
         SetDataSetActive(m_window.cache, true);
         EmptyFlatTable(m_window.cache);
     }
+}
+
+bool TClientPages::ReachesServer() const
+{
+    return m_query.Session && ReachesServerAgent(*m_query.Session);
+}
+
+void TClientPages::ExecuteOnServer(const QStringList& lines)
+{
+    ExecOnServer(m_query, lines);
 }
 
 db::Dataset::State TClientPages::state() const

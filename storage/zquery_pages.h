@@ -8,14 +8,12 @@
 // The window (which rows of the result the cache holds) is kept here and moved only by
 // the paging; the query and the rest of the system read it.
 
-#include "platform/db/dataset.h"
+#include "storage/zquery.h"
 #include "storage/zquery_client.h"
 
 namespace zentra {
 
-class TZQuery;
-
-class TClientPages final : public db::Dataset {
+class TClientPages final : public TClientRows {
 public:
     explicit TClientPages(TZQuery& query) : m_query(query) {}
 
@@ -56,15 +54,20 @@ public:
     bool CacheReady() const { return m_window.cacheReady; }
 
     // The remote layer's opening: fetches the page last left unless one is held open.
-    void OpenPage();
+    void OpenPage() override;
     // Closing: the cache closes and holds no page.
-    void ClosePage();
+    void ClosePage() override;
     // The statement was rebuilt: the total is asked again and the cached rows go.
-    void Restart();
+    void Restart() override;
 
     // Opening, closing, a rebuilt statement and a statement run through the server end a
     // read: the pages held ahead for it are dropped.
-    void DropPagesAhead() { m_ahead.Drop(); }
+    void DropPagesAhead() override { m_ahead.Drop(); }
+
+    // TClientRows: the link to the server agent and a statement sent there.
+    bool ReachesServer() const override;
+    void ExecuteOnServer(const QStringList& lines) override;
+    TClientPages& Pages() override { return *this; }
 
 private:
     [[noreturn]] static void readOnly();

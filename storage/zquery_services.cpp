@@ -1,7 +1,5 @@
 #include "storage/zquery_services.h"
 
-#include "application/appl.h"
-#include "core/session_pool.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/db/connection.h"
@@ -67,16 +65,6 @@ QList<ResultRow> SelectRows(TZThread& context, const QStringList& sql)
         rows << row;
     }
     return rows;
-}
-
-void RegisterSessionServices(TDAppl& appl, TSessionPool* pool)
-{
-    appl.Services.SelectRows = [](TZThread& context, const QStringList& sql) { return SelectRows(context, sql); };
-    appl.Services.GetAppParam = [](TZThread& context, const QString& name) {
-        return GetAppParam(context.Application, name);
-    };
-    if (pool)
-        appl.Services.ReleaseSessionContext = [pool](TZThread& context) { pool->ReleaseSessionContext(&context); };
 }
 
 void TZQueryRowSource::Run(const QStringList& sqlLines, const std::function<void(const TextRow&)>& onRow)

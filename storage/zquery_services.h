@@ -11,13 +11,7 @@
 
 namespace zentra {
 
-class TDAppl;
-class TSessionPool;
 class TZThread;
-
-// Gives the application object the session services built here: SelectRows (below),
-// GetAppParam and, with a pool, releasing a context to it.
-void RegisterSessionServices(TDAppl& appl, TSessionPool* pool);
 
 // Runs a query on the context's connection and answers every row; an open that fails
 // raises the query's error text.

@@ -9,6 +9,7 @@
 #include "storage/flat_table.h"
 #include "storage/flat_table_utils.h"
 #include "storage/schema_model.h"
+#include "storage/storage_ports.h"
 
 namespace zentra {
 
@@ -60,7 +61,7 @@ void TZTable::SetOffline(const QString& linkField, bool on, const QStringList& e
                     copy->addFieldDef(name, db::FieldType::String, 150);
                 } catch (const std::exception& error) {
                     logError(error);
-                    ShowSchemaUserMessage(QStringLiteral("A_USERS_MESSAGE"), {ExceptionMessage(error)});
+                    ShowStorageUserMessage(QStringLiteral("A_USERS_MESSAGE"), {ExceptionMessage(error)});
                 }
             }
             copy->addFieldDef(QStringLiteral("xxEdited"), db::FieldType::Integer);

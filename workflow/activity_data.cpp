@@ -23,8 +23,6 @@ namespace zentra {
 
 namespace {
 
-constexpr int kEndUpdates = 3013;
-
 TZThread& sessionOf(const TActionCall& call)
 {
     if (!call.session || !call.session->Application)
@@ -180,7 +178,7 @@ CommandReply ServerUpdateRecords(TActionCall& call)
         try {
             copy->Table()->OperationMarker = QStringLiteral("edit");
             copy->Table()->LastKeyText = key;
-            NotifyTableEvent(schema, kEndUpdates, &t, &session);
+            NotifyTableEvent(schema, table_event::EndUpdates, &t, &session);
             transaction.Commit();
         } catch (const std::exception& e) {
             transaction.Rollback();

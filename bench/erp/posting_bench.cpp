@@ -66,7 +66,7 @@ public:
         host = std::make_unique<TApplScriptHost>(app);
         engine = std::make_unique<ScriptEngine>(host.get());
         RegisterLibraryBuiltins(*engine);
-        RegisterTableEventDispatch(*engine);
+        RegisterTableEventDispatch(*server, *engine);
         agent = std::make_unique<TAgent>(*engine);
         TSessionTransaction fill(session);
         for (int i = 0; i < ledgerRows; ++i)
@@ -77,7 +77,7 @@ public:
     }
     ~PostingWorld()
     {
-        UnregisterTableEventDispatch();
+        UnregisterTableEventDispatch(*server);
         agent.reset();
         engine.reset();
         host.reset();

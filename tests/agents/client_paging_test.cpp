@@ -6,6 +6,7 @@
 
 #include "application/appl.h"
 #include "services/query_services_cursors.h"
+#include "storage/storage_ports.h"
 #include "storage/zquery_client.h"
 #include "storage/zquery_pages.h"
 
@@ -176,7 +177,9 @@ TEST_F(ClientPaging, StatementsRunOnTheServer)
 TEST_F(ClientPaging, ServerErrorsReachTheClient)
 {
     QStringList shown;
-    appl->Services.ShowUserMessage = [&](const QString& key, const QString& text) { shown << key + ": " + text; };
+    appl->State<StoragePorts>().ShowUserMessage = [&](const QString& key, const QStringList& args) {
+        shown << key + ": " + args.join(',');
+    };
 
     // Opening keeps the error; the columns wait for the first page that succeeds.
     const auto query = clientQuery({"SELECT * FROM NO_SUCH_TABLE"});

@@ -150,13 +150,13 @@ TEST_F(FormDataSaveTest, ARequestBeyondTheLastParameterIsARangeError)
 TEST_F(FormDataSaveTest, TableEventsSurroundTheRowsOfEachTable)
 {
     QStringList events;
-    auto previous = SetTableEventDispatcher([&](int code, TSTable* table, TZThread*) {
-        if (code >= 3011)
+    auto previous = application->State<TableEvents>().Bind([&](int code, TSTable* table, TZThread*) {
+        if (code >= table_event::LastInGroup)
             events << QStringLiteral("%1 %2").arg(code).arg(table->name);
         return true;
     });
     saveHere(orderForm(2, "", {"a", "1"}, {line("", "x", "1")}));
-    SetTableEventDispatcher(previous);
+    application->State<TableEvents>().Bind(previous);
     EXPECT_EQ(events,
               (QStringList{"3012 ORDERS", "3015 ORDERS", "3011 ORDERS", "3015 LINES", "3011 LINES", "3013 ORDERS"}));
 }
@@ -230,13 +230,13 @@ TEST_F(FormDataSaveTest, ASaveIsBoundedInRowsBytesAndTime)
     EXPECT_EQ(everything(), before);
 
     // A table event that keeps the save past its time: the save is undone.
-    auto previous = SetTableEventDispatcher([](int code, TSTable*, TZThread*) {
-        if (code == 3011)
+    auto previous = application->State<TableEvents>().Bind([](int code, TSTable*, TZThread*) {
+        if (code == table_event::LastInGroup)
             QThread::msleep(1100);
         return true;
     });
     reply = saveHere(orderForm(2, "", {"a", "1"}, {line("", "x", "1")}));
-    SetTableEventDispatcher(previous);
+    application->State<TableEvents>().Bind(previous);
     EXPECT_EQ(reply.error, "The save took longer than 1 seconds and was undone");
     EXPECT_EQ(everything(), before);
 
@@ -279,8 +279,8 @@ TEST_F(FormDataSaveTest, TableEventsOfANetworkSaveRunUnderItsUsersRules)
 {
     remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Maria", "maria", false, false, "31"}));
     QString eventError;
-    auto previous = SetTableEventDispatcher([&](int code, TSTable* table, TZThread* session) {
-        if (code == 3011 && table->name == u"ORDERS" && session) {
+    auto previous = application->State<TableEvents>().Bind([&](int code, TSTable* table, TZThread* session) {
+        if (code == table_event::LastInGroup && table->name == u"ORDERS" && session) {
             TZQuery plant(session);
             plant.Silent = true;
             plant.SQL = QStringList{"INSERT INTO OV_AGENT (AGENTNAME, PLANNER) VALUES ('FROM EVENT', '1')"};
@@ -290,7 +290,7 @@ TEST_F(FormDataSaveTest, TableEventsOfANetworkSaveRunUnderItsUsersRules)
         return true;
     });
     SendFormData(client, orderForm(2, "", {"remote", "1"}, {}));
-    SetTableEventDispatcher(previous);
+    application->State<TableEvents>().Bind(previous);
     EXPECT_FALSE(eventError.isEmpty());
     EXPECT_TRUE(serverRows("SELECT * FROM OV_AGENT").isEmpty());
 }

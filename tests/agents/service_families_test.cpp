@@ -209,8 +209,8 @@ TEST_F(ServiceFamiliesTest, RecordTriggersRunAgainForEveryKeyTheSelectReturns)
     serverExecute("INSERT INTO OV_STEP (OV_STEP) VALUES (1)");
     serverExecute("INSERT INTO OV_STEP (OV_STEP) VALUES (2)");
     QStringList events;
-    auto previous = SetTableEventDispatcher([&](int code, TSTable* table, TZThread*) {
-        if (code == 3013)
+    auto previous = application->State<TableEvents>().Bind([&](int code, TSTable* table, TZThread*) {
+        if (code == table_event::EndUpdates)
             events << table->TableData->LastKeyText + "/" + table->TableData->OperationMarker;
         return true;
     });
@@ -219,7 +219,7 @@ TEST_F(ServiceFamiliesTest, RecordTriggersRunAgainForEveryKeyTheSelectReturns)
        {"OV_STEP", "SELECT OV_STEP FROM OV_STEP UNION ALL SELECT 2 UNION ALL SELECT 99"});
     EXPECT_EQ(text(as("Maria", false, "update_records", {"OV_STEP", "SELECT OV_STEP FROM OV_STEP"}), 2), "error");
     EXPECT_EQ(text(as("Boss", true, "update_records", {"OV_STEP", "DELETE FROM OV_STEP"}), 2), "error");
-    SetTableEventDispatcher(previous);
+    application->State<TableEvents>().Bind(previous);
     EXPECT_EQ(events, (QStringList{"1/edit", "2/edit", "2/edit"}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_STEP"), "2");
 }

@@ -332,7 +332,10 @@ TEST_F(JobTrackingTest, AnotherUsersJobTrackingIsRefused)
 
 TEST_F(UserActionsTest, UserHostIsFoundOnlyForExactlyOneRow)
 {
-    RegisterSessionServices(*appl, nullptr);
+    appl->Services.SelectRows = [](TZThread& context, const QStringList& sql) { return SelectRows(context, sql); };
+    appl->Services.GetAppParam = [](TZThread& context, const QString& name) {
+        return GetAppParam(context.Application, name);
+    };
     run("INSERT INTO OV_USER (UNAME, NUNAME, HOST) VALUES ('twin', 'twin1', 'pc-1')");
     run("INSERT INTO OV_USER (UNAME, NUNAME, HOST) VALUES ('twin', 'twin2', 'pc-2')");
     run("INSERT INTO OV_USER (UNAME, NUNAME, HOST) VALUES ('o''hara', 'ohara', 'pc-ohara')");

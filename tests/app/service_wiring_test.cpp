@@ -9,6 +9,7 @@
 #include "core/session_pool.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "storage/schema_model.h"
 
 #include <QTemporaryDir>
 
@@ -53,6 +54,33 @@ TEST_F(ServiceWiring, AStartWithoutARequiredServiceNamesEachOneMissing)
     appl.Services.LookUp = nullptr;
     EXPECT_EQ(MissingServicesMessage(appl),
               "the start cannot go on: no implementation is registered for the required services LookUp, FreeAgents");
+}
+
+// Table events reach the posting engine and the tables' scripts through the dispatcher
+// each installed application holds: the program binds it on the applications there are
+// when it wires itself and on each one added later, and unbinds it before its engine goes.
+TEST_F(ServiceWiring, EveryInstalledApplicationHandsItsTableEventsToTheProgram)
+{
+    TDAppl appl;
+    TZServer* before = appl.AddServer(QStringLiteral("FIRST"));
+    TSessionPool sessions(appl);
+    TSTable table;
+    table.name = QStringLiteral("CUST");
+    TZThread session;
+    session.Application = before;
+    EXPECT_FALSE(NotifyTableEvent(nullptr, table_event::BeforePost, &table, &session));
+    {
+        const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+        TZServer* after = appl.AddServer(QStringLiteral("SECOND"));
+        for (TZServer* application : {before, after}) {
+            session.Application = application;
+            // Not hosted here and no platform table: the dispatcher lets the write go on.
+            EXPECT_TRUE(NotifyTableEvent(nullptr, table_event::BeforePost, &table, &session))
+                << application->Name.toStdString();
+        }
+    }
+    session.Application = before;
+    EXPECT_FALSE(NotifyTableEvent(nullptr, table_event::BeforePost, &table, &session));
 }
 
 // The scheduler's tick runs on its own thread and works on the application's agents: the

@@ -9,6 +9,7 @@
 
 #include "agents/agent_messages.h"
 #include "app/start_application.h"
+#include "app/storage_ports_wiring.h"
 #include "application/appl.h"
 #include "comm/command.h"
 #include "core/application_start_up.h"

@@ -24,9 +24,9 @@ void BuiltinsFixture::SetUp()
 void BuiltinsFixture::TearDown()
 {
     procedure.reset();
-    // A test that wired the application's script services left the table events bound to
-    // this engine: a later test's table would call into the engine freed here.
-    UnregisterTableEventScripts();
+    // A test that bound the application's table events to this engine: what the teardown
+    // still writes must not call into the engine freed here.
+    UnregisterTableEventScripts(*server);
     engine.reset();
     host.reset();
     RunState() = ScriptRunState{};

@@ -18,11 +18,11 @@ protected:
         BuiltinsFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        RegisterTableEventScripts(*engine);
+        RegisterTableEventScripts(*server, *engine);
     }
     void TearDown() override
     {
-        UnregisterTableEventScripts();
+        UnregisterTableEventScripts(*server);
         BuiltinsFixture::TearDown();
     }
     void script(const QString& file, const QString& text)

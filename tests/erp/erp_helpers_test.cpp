@@ -11,6 +11,7 @@
 #include "core/erp_switches.h"
 #include "erp/currency_server_events.h"
 #include "erp/erp_helpers.h"
+#include "erp/erp_ports.h"
 #include "remote/appl_remote.h"
 #include "tests/builtins/builtins_fixture.h"
 
@@ -98,7 +99,7 @@ TEST_F(ErpHelpersTest, ColumnsOfTheActiveCompany)
     exec("INSERT INTO VADOD VALUES (1, '%12.2n', 'Alpha')");
     exec("CREATE TABLE OV_COMPANY (OV_COMPANY INTEGER PRIMARY KEY, NAME VARCHAR(20))");
     exec("INSERT INTO OV_COMPANY VALUES (1, 'Alpha SA')");
-    app.Login.CompanyKey = QStringLiteral("1");
+    app.State<ErpPorts>().ActiveCompanyKey = [] { return QStringLiteral("1"); };
     server->State<ErpSwitches>().UseLocalERP = true;
     EXPECT_EQ(GetActiveVadod("FORMAT_VAL1", *ctx), QStringLiteral("%12.2n"));
     EXPECT_EQ(GetActiveVadod("NO_SUCH", *ctx), QString());

@@ -22,7 +22,7 @@ void PostingFixture::SetUp()
     switches.UseGeneralAccounting = schemaKind == erp::Schema::A ? 1 : 0;
     switches.UseLocalERP = schemaKind == erp::Schema::G;
     switches.UseGenLog = schemaKind == erp::Schema::G ? 1 : 0;
-    RegisterTableEventDispatch(*engine);
+    RegisterTableEventDispatch(*server, *engine);
     agent = std::make_unique<TAgent>(*engine);
 }
 
@@ -32,7 +32,7 @@ void PostingFixture::TearDown()
     if (HasFailure())
         for (const QString& line : traces)
             std::fprintf(stderr, "%s\n", qPrintable(line));
-    UnregisterTableEventDispatch();
+    UnregisterTableEventDispatch(*server);
     agent.reset();
     BuiltinsFixture::TearDown();
 }

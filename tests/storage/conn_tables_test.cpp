@@ -9,6 +9,7 @@
 #include "storage/flat_table.h"
 #include "storage/flat_table_field.h"
 #include "storage/persisted_datasets.h"
+#include "storage/storage_ports.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
 #include "storage/ztable.h"
@@ -29,8 +30,8 @@ protected:
         SessionFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        app.Services.ShowUserMessage = [this](const QString& key, const QString& text) {
-            messages << key + QStringLiteral(": ") + text;
+        app.State<StoragePorts>().ShowUserMessage = [this](const QString& key, const QStringList& args) {
+            messages << key + QStringLiteral(": ") + args.join(u',');
         };
         for (const char* line : {"INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('A1', 'O''Neil', 5.5)",
                                  "INSERT INTO CUST (CODE, NAME) VALUES ('B2', 'Bob')"})

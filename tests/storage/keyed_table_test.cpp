@@ -137,7 +137,7 @@ TEST_P(KeyedTable, ARowSoughtAgainShowsWhatWasWrittenSince)
 TEST_P(KeyedTable, AnAppendedRowIsReadBackAloneWithItsStoredKey)
 {
     QStringList afterPostKeys;
-    auto previous = SetTableEventDispatcher([&](int code, TSTable* table, TZThread*) {
+    auto previous = server->State<TableEvents>().Bind([&](int code, TSTable* table, TZThread*) {
         if (code == table_event::AfterPost)
             afterPostKeys << table->TableData->LastKeyText + u'/' + table->TableData->OperationMarker;
         return true;
@@ -170,7 +170,7 @@ TEST_P(KeyedTable, AnAppendedRowIsReadBackAloneWithItsStoredKey)
         EXPECT_EQ(rows::RecordCount(item->Entry()), 1);
     }
     EXPECT_EQ(afterPostKeys.last(), "B/append");
-    SetTableEventDispatcher(previous);
+    server->State<TableEvents>().Bind(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, KeyedTable, testing::Values(false, true),

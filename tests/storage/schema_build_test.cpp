@@ -1,4 +1,6 @@
+#include "core/process_context.h"
 #include "storage/schema_build.h"
+#include "storage/storage_ports.h"
 #include "tests/storage/schema_fixture.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +121,9 @@ TEST(SchemaBuild, IndexFieldLists)
 {
     TRdb schema;
     QStringList shown;
-    auto previous = SetUserMessageHandler([&](const QString& key, const QStringList&) { shown.append(key); });
+    struct : ProcessContext {
+    } context;
+    context.State<StoragePorts>().ShowUserMessage = [&](const QString& key, const QStringList&) { shown.append(key); };
     QStringList twelve;
     for (int i = 0; i < 12; ++i)
         twelve.append(QStringLiteral("F1"));
@@ -129,7 +133,7 @@ TEST(SchemaBuild, IndexFieldLists)
           "",
           {{"F1"}, {"F2"}, {"F3"}},
           {{"THREE", "F1;F2;F3", "Asc;Un"}, {"BAD", "F1;X", "Asc"}, {"", "F1"}, {"TWELVE", twelve.join(';')}}}});
-    SetUserMessageHandler(previous);
+    context.State<StoragePorts>().ShowUserMessage = nullptr;
 
     const TSIndex* three = schema.Index(0);
     EXPECT_EQ(three->fldcount, 3);

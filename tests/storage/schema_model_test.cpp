@@ -1,4 +1,8 @@
+#include "core/process_context.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
 #include "storage/schema_model.h"
+#include "storage/storage_ports.h"
 #include "tests/storage/schema_fixture.h"
 
 #include <gtest/gtest.h>
@@ -8,17 +12,16 @@ using namespace zentra::test;
 
 namespace {
 
-// Collects the user messages shown while it lives.
-struct MessageCatcher {
+// A process context of its own, whose storage port collects the user messages shown
+// while it lives.
+struct MessageCatcher : ProcessContext {
     QStringList shown;
-    UserMessageHandler previous;
     MessageCatcher()
     {
-        previous = SetUserMessageHandler([this](const QString& key, const QStringList& args) {
+        State<StoragePorts>().ShowUserMessage = [this](const QString& key, const QStringList& args) {
             shown.append(key + QLatin1Char(':') + args.join(QLatin1Char(',')));
-        });
+        };
     }
-    ~MessageCatcher() { SetUserMessageHandler(previous); }
 };
 
 }  // namespace
@@ -129,20 +132,29 @@ TEST(SchemaModel, FindRelationById)
     EXPECT_EQ(schema.FindRelation(-1), nullptr);
 }
 
-TEST(SchemaModel, TableEventsGoToTheRegisteredDispatcher)
+TEST(SchemaModel, TableEventsGoToTheDispatcherOfTheSessionsApplication)
 {
     TRdb schema;
     BuildTwoTableSchema(schema);
-    EXPECT_FALSE(NotifyTableEvent(&schema, table_event::BeforeInsert, schema.Table(0), nullptr));
+    TZServer application(QStringLiteral("ONE")), other(QStringLiteral("TWO"));
+    TZThread session, otherSession;
+    session.Application = &application;
+    otherSession.Application = &other;
+    EXPECT_FALSE(NotifyTableEvent(&schema, table_event::BeforeInsert, schema.Table(0), &session));
     QList<int> codes;
-    auto previous = SetTableEventDispatcher([&](int code, TSTable* table, TZThread*) {
+    application.State<TableEvents>().Bind([&](int code, TSTable* table, TZThread* given) {
+        EXPECT_EQ(given, &session);
         codes.append(code);
         return table->name == "A";
     });
-    EXPECT_TRUE(NotifyTableEvent(&schema, table_event::AfterPost, schema.Table(0), nullptr));
-    EXPECT_FALSE(NotifyTableEvent(&schema, table_event::BeforePost, schema.Table(1), nullptr));
-    EXPECT_EQ(codes, (QList<int>{2005, 2004}));
-    SetTableEventDispatcher(previous);
+    EXPECT_TRUE(NotifyTableEvent(&schema, table_event::AfterPost, schema.Table(0), &session));
+    EXPECT_FALSE(NotifyTableEvent(&schema, table_event::BeforePost, schema.Table(1), &session));
+    // Another application's sessions, and work without a session, reach no dispatcher.
+    EXPECT_FALSE(NotifyTableEvent(&schema, table_event::AfterPost, schema.Table(0), &otherSession));
+    EXPECT_FALSE(NotifyTableEvent(&schema, table_event::AfterPost, schema.Table(0), nullptr));
+    EXPECT_EQ(codes, (QList<int>{table_event::AfterPost, table_event::BeforePost}));
+    application.State<TableEvents>().Bind(nullptr);
+    EXPECT_FALSE(NotifyTableEvent(&schema, table_event::AfterPost, schema.Table(0), &session));
 }
 
 TEST(SchemaModel, WorkingCopyTakesTheDictionaryAttributes)

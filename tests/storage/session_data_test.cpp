@@ -11,6 +11,7 @@
 #include "storage/db_connection.h"
 #include "storage/flat_table.h"
 #include "storage/schema_table_rows.h"
+#include "storage/storage_ports.h"
 #include "storage/zquery.h"
 #include "storage/zquery_client.h"
 #include "storage/zquery_pages.h"
@@ -205,7 +206,7 @@ TEST_P(SessionData, SchemaTableSeeksByKeyAndIndex)
 TEST_P(SessionData, TableEventsComeInTheirOrder)
 {
     QList<std::pair<int, QString>> events;
-    auto previous = SetTableEventDispatcher([&](int code, TSTable* table, TZThread* session) {
+    auto previous = server->State<TableEvents>().Bind([&](int code, TSTable* table, TZThread* session) {
         EXPECT_EQ(session, ctx);
         QString key;
         if (code == table_event::AfterPost)
@@ -245,13 +246,13 @@ TEST_P(SessionData, TableEventsComeInTheirOrder)
     rows::Post(t);
     EXPECT_TRUE(events.isEmpty());
     EXPECT_FALSE(t.hooksOn);
-    SetTableEventDispatcher(previous);
+    server->State<TableEvents>().Bind(previous);
 }
 
 TEST_P(SessionData, TextKeyIsReReadByItsValue)
 {
     QStringList keys;
-    auto previous = SetTableEventDispatcher([&](int code, TSTable* table, TZThread*) {
+    auto previous = server->State<TableEvents>().Bind([&](int code, TSTable* table, TZThread*) {
         if (code == table_event::AfterPost)
             keys << table->TableData->LastKeyText;
         return true;
@@ -266,7 +267,7 @@ TEST_P(SessionData, TextKeyIsReReadByItsValue)
         EXPECT_EQ(rows::FieldByName(t, "DESCR")->asString(), QStringLiteral("item ") + QString::fromLatin1(code));
     }
     EXPECT_EQ(keys, (QStringList{"B", "A", "C"}));
-    SetTableEventDispatcher(previous);
+    server->State<TableEvents>().Bind(previous);
 }
 
 TEST_P(SessionData, FailedPostRaisesTheTableAndMessageAndCancels)
@@ -500,24 +501,18 @@ TEST_P(SessionData, ClientModeFailsClearlyWithoutTheRemoteService)
     server->Local = true;
 }
 
-TEST_P(SessionData, ApplicationObjectReachesTheSessionServices)
+TEST_P(SessionData, SessionServicesAnswerFromTheSessionsConnection)
 {
     insertCust("001", "one", "");
-    RegisterSessionServices(app, pool.get());
-    const QList<ResultRow> rows = app.Services.SelectRows(*ctx, {"SELECT CODE, AMOUNT", "FROM CUST"});
+    const QList<ResultRow> rows = SelectRows(*ctx, {"SELECT CODE, AMOUNT", "FROM CUST"});
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value("CODE"), "001");
     EXPECT_EQ(rows[0].value("AMOUNT"), "");
-    EXPECT_THROW(app.Services.SelectRows(*ctx, {"SELECT * FROM NO_SUCH_TABLE"}), Exception);
-    EXPECT_EQ(app.Services.GetAppParam(*ctx, "OV_NONE"), "");
-
-    TZThread* extra = pool->AcquireSessionContext("demo", "web");
-    app.Services.ReleaseSessionContext(*extra);
-    EXPECT_TRUE(extra->Free);
+    EXPECT_THROW(SelectRows(*ctx, {"SELECT * FROM NO_SUCH_TABLE"}), Exception);
 
     // A failed statement closes the application's schema tables before it raises.
     int closed = 0;
-    app.Services.CloseSchemaTables = [&](TZServer& application) { closed += &application == server; };
+    app.State<StoragePorts>().CloseSchemaTables = [&](TZServer& application) { closed += &application == server; };
     TZQuery q(ctx);
     q.SQL = QStringList{"DELETE FROM NO_SUCH_TABLE"};
     EXPECT_THROW(q.Execute(), Exception);
@@ -565,7 +560,7 @@ TEST_P(SessionData, TypedValuesMakeTheStatementOfTheirLines)
 TEST_P(SessionData, OfflineCopyKeepsItsOwnRowsAndOrder)
 {
     int events = 0;
-    auto previous = SetTableEventDispatcher([&](int, TSTable*, TZThread*) { return ++events, true; });
+    auto previous = server->State<TableEvents>().Bind([&](int, TSTable*, TZThread*) { return ++events, true; });
     auto cust = openTable("CUST");
     TSTable& t = cust->Entry();
     TZTable& data = *cust->Table();
@@ -620,7 +615,7 @@ TEST_P(SessionData, OfflineCopyKeepsItsOwnRowsAndOrder)
     data.SetOffline(QString(), false);
     EXPECT_FALSE(t.offline);
     EXPECT_FALSE(data.OfflineCopy);
-    SetTableEventDispatcher(previous);
+    server->State<TableEvents>().Bind(previous);
 }
 
 TEST_P(SessionData, QueryWrappingAFlatTableActsOnIt)

@@ -1,0 +1,61 @@
+#include "app/storage_ports_wiring.h"
+
+#include "agents/agent_messages.h"
+#include "application/appl.h"
+#include "builtins/user_messages.h"
+#include "core/session_pool.h"
+#include "core/zserver.h"
+#include "core/zthread.h"
+#include "erp/erp_ports.h"
+#include "erp/table_event_dispatch.h"
+#include "shell/shared_dialogs.h"
+#include "storage/storage_ports.h"
+#include "storage/zquery_services.h"
+
+namespace zentra {
+
+void RegisterSessionServices(TDAppl& appl, TSessionPool* pool)
+{
+    appl.Services.SelectRows = [](TZThread& context, const QStringList& sql) { return SelectRows(context, sql); };
+    appl.Services.GetAppParam = [](TZThread& context, const QString& name) {
+        return GetAppParam(context.Application, name);
+    };
+    if (pool)
+        appl.Services.ReleaseSessionContext = [pool](TZThread& context) { pool->ReleaseSessionContext(&context); };
+}
+
+void RegisterStoragePorts(TDAppl& appl)
+{
+    StoragePorts& storage = appl.State<StoragePorts>();
+    // Translated for the main session and shown to its user, as every user message is.
+    storage.ShowUserMessage = [&appl](const QString& key, const QStringList& args) {
+        UserMessageDelivery delivery;
+        delivery.showHere = [](const QString& shown) { ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), shown); };
+        delivery.sendToServer = [](const QString& caller, const QString& shown, TZThread& main) {
+            SendPopupMessage(caller, shown, &main);
+        };
+        ShowUserMessage(appl, key, args, delivery);
+    };
+    storage.LogException = [&appl](const std::exception& error) { appl.LogException(error); };
+    storage.CloseSchemaTables = [&appl](TZServer& application) {
+        if (appl.Services.CloseSchemaTables)
+            appl.Services.CloseSchemaTables(application);
+    };
+    appl.State<ErpPorts>().ActiveCompanyKey = [&appl] { return appl.Login.CompanyKey; };
+}
+
+void BindTableEvents(TDAppl& appl, ScriptEngine& engine)
+{
+    std::lock_guard lock(appl.PoolLock);
+    for (int i = 0; i < appl.ServerCount(); ++i)
+        RegisterTableEventDispatch(*appl.Server(i), engine);
+}
+
+void UnbindTableEvents(TDAppl& appl)
+{
+    std::lock_guard lock(appl.PoolLock);
+    for (int i = 0; i < appl.ServerCount(); ++i)
+        UnregisterTableEventDispatch(*appl.Server(i));
+}
+
+}  // namespace zentra
