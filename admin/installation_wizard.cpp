@@ -1,7 +1,7 @@
 #include "admin/installation_wizard.h"
 
 #include "admin/connection_text.h"
-#include "application/appl.h"
+#include "core/process_context.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -16,13 +16,13 @@
 
 namespace zentra {
 
-InstallationWizard::InstallationWizard(TDAppl& appl, TZThread& session, QString role, QWidget* parent)
-    : QDialog(parent), m_appl(appl), m_session(session), m_role(std::move(role))
+InstallationWizard::InstallationWizard(ProcessContext& process, TZThread& session, QString role, QWidget* parent)
+    : QDialog(parent), m_process(process), m_session(session), m_role(std::move(role))
 {
     setObjectName(QStringLiteral("FWizInstSel"));
     setWindowTitle(QStringLiteral("zentra Dovaruzir Installation"));
     m_server = m_role == u"INSTALL_SERVER" || m_role == u"SETUP_SERVER";
-    m_values = ReadInstallationSettings(appl, session, m_server);
+    m_values = ReadInstallationSettings(process, session, m_server);
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(m_server ? QStringLiteral("Server Setup") : QStringLiteral("Client Setup"), this);
     layout->addWidget(title);
@@ -111,7 +111,7 @@ void InstallationWizard::save()
         UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), refusal);
         return;
     }
-    WriteInstallationSettings(m_appl, m_session, s, m_server);
+    WriteInstallationSettings(m_process, m_session, s, m_server);
     m_values = s;
     if (m_server) {
         if (s.dbPrepared == u"NO" && !s.dbConnection.trimmed().isEmpty() && OpenDatabaseManager)
@@ -122,10 +122,10 @@ void InstallationWizard::save()
     }
 }
 
-void RunInstallation(TDAppl& appl, const QString& role,
+void RunInstallation(ProcessContext& process, AdminPorts& ports, const QString& role,
                      const std::function<void(TZThread&, const QString&)>& openDatabaseManager)
 {
-    TZServer* application = appl.ServerCount() > 0 ? appl.Server(0) : nullptr;
+    TZServer* application = process.ServerCount() > 0 ? process.Server(0) : nullptr;
     if (!application)
         return;
     if (!application->ServerContext) {
@@ -134,18 +134,20 @@ void RunInstallation(TDAppl& appl, const QString& role,
     }
     TZThread& session = *application->ServerContext;
     if (role == u"INSTALL_DEMO_CLIENT") {
-        InstallDemoClient(appl, session);
+        InstallDemoClient(process, session);
     } else if (!ui::IsInteractive()) {  // a modal wizard nobody can see would wait for ever
-        appl.ReportStartError(QStringLiteral("The installation %1 needs a screen to show its wizard").arg(role));
+        if (ports.ReportStartError)
+            ports.ReportStartError(QStringLiteral("The installation %1 needs a screen to show its wizard").arg(role));
     } else {
-        if (role == u"INSTALL_SERVER")
-            appl.ServerRole = true;
-        InstallationWizard wizard(appl, session, role);
+        if (role == u"INSTALL_SERVER" && ports.TakeServerRole)
+            ports.TakeServerRole();
+        InstallationWizard wizard(process, session, role);
         if (openDatabaseManager)
             wizard.OpenDatabaseManager = [&](const QString& option) { openDatabaseManager(session, option); };
         wizard.exec();
     }
-    appl.Terminate();
+    if (ports.Terminate)
+        ports.Terminate();
 }
 
 }  // namespace zentra

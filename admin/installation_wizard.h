@@ -8,6 +8,7 @@
 // once saved) and "SETUP_CLIENT", "SETUP_SERVER" (the settings of an installed
 // application: a client's stay open after saving).
 
+#include "admin/admin_ports.h"
 #include "admin/installation_settings.h"
 
 #include <QDialog>
@@ -19,11 +20,11 @@ class QLineEdit;
 
 namespace zentra {
 
-class TDAppl;
+class ProcessContext;
 
 class InstallationWizard : public QDialog {
 public:
-    InstallationWizard(TDAppl& appl, TZThread& session, QString role, QWidget* parent = nullptr);
+    InstallationWizard(ProcessContext& process, TZThread& session, QString role, QWidget* parent = nullptr);
 
     bool ServerPage() const { return m_server; }
     // Opens the database manager after a server save that needs it; none: nothing opens.
@@ -34,7 +35,7 @@ private:
     QComboBox* choice(const char* name, const QStringList& items, const QString& current);
     void save();
 
-    TDAppl& m_appl;
+    ProcessContext& m_process;
     TZThread& m_session;
     QString m_role;
     bool m_server = false;
@@ -42,8 +43,9 @@ private:
 };
 
 // The command-line installation: the demo client's without a window, the others in the
-// wizard shown modally; afterwards the program ends.
-void RunInstallation(TDAppl& appl, const QString& role,
+// wizard shown modally; afterwards the program ends (`ports`: the start error, the
+// server role and the end).
+void RunInstallation(ProcessContext& process, AdminPorts& ports, const QString& role,
                      const std::function<void(TZThread&, const QString&)>& openDatabaseManager = {});
 
 }  // namespace zentra

@@ -2,7 +2,7 @@
 
 #include "admin/installation_settings.h"
 #include "admin/project_folders.h"
-#include "application/appl.h"
+#include "core/process_context.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -102,8 +102,9 @@ QString NewProjectRefusal(const QString& name, const QString& connection, bool d
     return {};
 }
 
-ProjectManagerWindow::ProjectManagerWindow(TDAppl& appl, QString base, ProjectManagerActions actions, QWidget* parent)
-    : QMainWindow(parent), m_appl(appl), m_base(std::move(base)), m_actions(std::move(actions))
+ProjectManagerWindow::ProjectManagerWindow(ProcessContext& process, AdminPorts& ports, QString base,
+                                           ProjectManagerActions actions, QWidget* parent)
+    : QMainWindow(parent), m_process(process), m_ports(ports), m_base(std::move(base)), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("ProjectManagerForm"));
     setWindowTitle(QStringLiteral("Project Manager"));
@@ -144,8 +145,8 @@ QAction* ProjectManagerWindow::Action(const QString& caption) const
 void ProjectManagerWindow::RefreshProjectList()
 {
     m_list->clear();
-    for (int i = 0; i < m_appl.ServerCount(); ++i) {
-        const TZServer& application = *m_appl.Server(i);
+    for (int i = 0; i < m_process.ServerCount(); ++i) {
+        const TZServer& application = *m_process.Server(i);
         new QTreeWidgetItem(m_list,
                             {application.Name.toUpper(),
                              isServedHere(application) ? QStringLiteral("Is Server") : QStringLiteral("Is Client")});
@@ -157,8 +158,8 @@ bool ProjectManagerWindow::event(QEvent* event)
     // Every activation: the kernel copied into every project when the kernel asks for it.
     if (event->type() == QEvent::WindowActivate) {
         QStringList projects;
-        for (int i = 0; i < m_appl.ServerCount(); ++i)
-            projects << m_appl.Server(i)->RegistryKeyName;
+        for (int i = 0; i < m_process.ServerCount(); ++i)
+            projects << m_process.Server(i)->RegistryKeyName;
         try {
             BusyCursorScope busy;
             RefreshKernelIntoProjects(m_base, projects);
@@ -173,7 +174,7 @@ TZServer* ProjectManagerWindow::selection(bool tellWhenNone)
 {
     // The item the user clicked, not the one the list makes current on its own.
     const QTreeWidgetItem* item = m_list->selectedItems().value(0);
-    TZServer* project = item ? m_appl.FindServer(item->text(0)) : nullptr;
+    TZServer* project = item ? m_process.FindServer(item->text(0)) : nullptr;
     if (!project && tellWhenNone)
         tell(QStringLiteral("You must select a Project!"));
     if (project)
@@ -223,7 +224,7 @@ void ProjectManagerWindow::refreshKernel()
 void ProjectManagerWindow::writeServerSettings(TZServer& project, const QString& connection, bool newProject)
 {
     TZThread& session = contextOf(project);
-    InstallationSettings values = ReadInstallationSettings(m_appl, session, true);
+    InstallationSettings values = ReadInstallationSettings(m_process, session, true);
     values.dbConnection = connection;
     values.serverMachine.clear();  // this computer
     if (newProject) {
@@ -232,7 +233,7 @@ void ProjectManagerWindow::writeServerSettings(TZServer& project, const QString&
         values.language = QStringLiteral("ENGLISH");
         values.installed = JoinPath(m_base, project.RegistryKeyName);
     }
-    WriteInstallationSettings(m_appl, session, values, true);
+    WriteInstallationSettings(m_process, session, values, true);
 }
 
 void ProjectManagerWindow::newProject()
@@ -244,14 +245,14 @@ void ProjectManagerWindow::newProject()
     try {
         BusyCursorScope busy;
         CreateProjectFolders(m_base, name);
-        TZServer* project = m_appl.AddServer(name);
+        TZServer* project = m_ports.AddApplication(name);
         project->RegistryKeyName = name;
         project->Local = true;
         project->ResourceFolder = JoinPath(JoinPath(m_base, name), QStringLiteral("RESOURCES"));
         writeServerSettings(*project, dialog.connectionEdit->text().trimmed(), true);
         if (m_actions.openSettings)
             m_actions.openSettings(*project, QStringLiteral("SETUP_SERVER"));
-        if (m_appl.ReadRegistryConfig(name, QStringLiteral("DBCONNECTION"), true, &contextOf(*project)).isEmpty())
+        if (m_process.ReadRegistryConfig(name, QStringLiteral("DBCONNECTION"), true, &contextOf(*project)).isEmpty())
             tell(QStringLiteral("You cannot enter the %1 application server unless you define a valid database "
                                 "connection!")
                      .arg(name));
@@ -288,7 +289,7 @@ void ProjectManagerWindow::deleteProject()
     try {
         BusyCursorScope busy;
         DeleteProjectFolder(m_base, project->RegistryKeyName);
-        m_appl.Registry.DeleteKey(kProjectKeys + project->RegistryKeyName);
+        m_process.Registry.DeleteKey(kProjectKeys + project->RegistryKeyName);
     } catch (const std::exception& error) {
         tell(ExceptionMessage(error));
     }

@@ -6,7 +6,10 @@
 // unprepared database, delete it; and makes new projects. The folders and refresh flags
 // are admin/project_folders.h's; each activation first copies the kernel into every
 // project when the kernel says so. Questions and messages go to the user at the screen
-// (captioned "zentra/VEL"); what runs a session is given by the program.
+// (captioned "zentra/VEL"); what runs a session, and the making of a new installed
+// application, are given by the program.
+
+#include "admin/admin_ports.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -17,7 +20,7 @@ class QTreeWidget;
 
 namespace zentra {
 
-class TDAppl;
+class ProcessContext;
 class TZServer;
 
 struct ProjectManagerActions {
@@ -32,7 +35,8 @@ struct ProjectManagerActions {
 class ProjectManagerWindow : public QMainWindow {
 public:
     // `base`: the folder that holds the projects (and the kernel, ORVORESOURCES).
-    ProjectManagerWindow(TDAppl& appl, QString base, ProjectManagerActions actions, QWidget* parent = nullptr);
+    ProjectManagerWindow(ProcessContext& process, AdminPorts& ports, QString base, ProjectManagerActions actions,
+                         QWidget* parent = nullptr);
 
     QAction* Action(const QString& caption) const;
     QString SelectedProject() const { return m_selected; }
@@ -53,7 +57,8 @@ private:
     // The project's settings written with the values given, as a server of this machine.
     void writeServerSettings(TZServer& project, const QString& connection, bool newProject);
 
-    TDAppl& m_appl;
+    ProcessContext& m_process;
+    AdminPorts& m_ports;
     QString m_base;
     ProjectManagerActions m_actions;
     QTreeWidget* m_list = nullptr;

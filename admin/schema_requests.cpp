@@ -1,10 +1,11 @@
 #include "admin/schema_requests.h"
 
+#include "admin/admin_ports.h"
 #include "admin/maintenance_scope.h"
 #include "agents/agent_messages.h"
-#include "application/appl.h"
 #include "comm/command.h"
 #include "comm/send_command.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -107,13 +108,14 @@ QString askServer(TZThread& session, const QString& action, const QStringList& p
 void reloadFromServer(TZThread& session, const QString& fileName)
 {
     TZServer& application = *session.Application;
-    TDAppl* appl = TDAppl::Instance();
     QString path;
     if (!application.ServerAddress.isEmpty()) {
         path = ResolvePath(JoinPath(JoinPath(application.ResourceFolder, application.ServerAddress), fileName));
         QFile::remove(path);
-        if (appl && appl->HasService(appl->Services.CopyFileFromServer, "ReadDatabaseSchema", "the file transfer"))
-            appl->Services.CopyFileFromServer(session, fileName, path);
+        if (AdminPorts* ports = ProcessPort<AdminPorts>(); ports && ports->CopyFileFromServer)
+            ports->CopyFileFromServer(session, fileName, path);
+        else
+            LogTrace(QStringLiteral("ReadDatabaseSchema: the file transfer is not available"));
     }
     if (path.isEmpty() || !QFileInfo::exists(path))  // the hosting instance reads its own
         path = resourceFile(application, fileName);
@@ -181,9 +183,9 @@ CommandReply ServerUpgradeDatabase(TActionCall& call)
 {
     TZThread& session = applicationSession(call);
     TZServer& application = *session.Application;
-    TDAppl* appl = TDAppl::Instance();
-    if (!appl)
-        throw Exception(QStringLiteral("upgrade_database needs the application object"));
+    ProcessContext* process = ProcessContext::Instance();
+    if (!process)
+        throw Exception(QStringLiteral("upgrade_database needs the process context"));
     const QString scope = call.parameters.value(2);
     const QString table = call.parameters.value(3);
     const QString dialect = session.SqlFlavour;
@@ -192,7 +194,7 @@ CommandReply ServerUpgradeDatabase(TActionCall& call)
 
     QStringList log;
     {
-        const MaintenanceScope maintenance(*appl);
+        const MaintenanceScope maintenance(*process);
         QThread::msleep(kSettleMs);
         UpgradeTarget target(session, log);
         log << QStringLiteral("- Upgrade Tables") << QString();

@@ -9,7 +9,7 @@
 //                           only), 3 one table or empty for every one
 // Each answers one text, the log of what the server did, lines joined by CR LF. The user
 // is the request's own (its session token), never the one the parameters name. During an
-// upgrade the application object is in maintenance (admin/maintenance_scope.h).
+// upgrade the process is in maintenance (admin/maintenance_scope.h).
 
 #include "agents/agent_execute.h"
 

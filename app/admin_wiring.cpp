@@ -1,6 +1,7 @@
 #include "app/admin_wiring.h"
 
 #include "admin/admin_commands.h"
+#include "admin/admin_ports.h"
 #include "admin/database_manager.h"
 #include "admin/installation_wizard.h"
 #include "admin/master_data_import.h"
@@ -10,23 +11,46 @@
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "documents/record_lock_clearing.h"
+#include "services/service_ports.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace zentra {
 
+namespace {
+
+// What the administrators' tools reach of the application object.
+AdminPorts& fillAdminPorts(TDAppl& appl)
+{
+    AdminPorts& ports = appl.State<AdminPorts>();
+    ports.AddApplication = [&appl](const QString& name) { return appl.AddServer(name); };
+    ports.TakeServerRole = [&appl] { appl.ServerRole = true; };
+    ports.ReportStartError = [&appl](const QString& text) { appl.ReportStartError(text); };
+    ports.Terminate = [&appl] { appl.Terminate(); };
+    ports.CopyFileFromServer = [&appl](TZThread& session, const QString& name, const QString& target) {
+        if (appl.HasService(appl.Services.CopyFileFromServer, "ReadDatabaseSchema", "the file transfer"))
+            appl.Services.CopyFileFromServer(session, name, target);
+    };
+    return ports;
+}
+
+}  // namespace
+
 void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
 {
+    AdminPorts& ports = fillAdminPorts(appl);
     RegisterSchemaRequests();
     RegisterRecordLockClearing();
     RegisterAdminCommands(engine);
-    appl.Services.ImportMasterDataSheet = [](TZThread& session, const QString& path, const QString& sheet) {
+    // An uploaded "Import_<sheet>" file of the server's file transfer.
+    appl.State<ServicePorts>().ImportMasterDataSheet = [](TZThread& session, const QString& path,
+                                                          const QString& sheet) {
         return ImportMasterDataFile(path, sheet, session);
     };
     // "__SERVER": the project manager over the projects beside the first one's folder (or
     // the current folder), opening and serving them in this process.
-    appl.Services.ShowProjectManager = [&engine](TDAppl& hosting) {
+    appl.Services.ShowProjectManager = [&engine, &ports](TDAppl& hosting) {
         const TZServer* first = hosting.ServerCount() > 0 ? hosting.Server(0) : nullptr;
         const QString base = first && !first->InstalledFolder.isEmpty()
                                  ? QFileInfo(first->InstalledFolder).absolutePath()
@@ -56,12 +80,12 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
             };
             wizard.exec();
         };
-        auto* window = new ProjectManagerWindow(hosting, base, std::move(actions));
+        auto* window = new ProjectManagerWindow(hosting, ports, base, std::move(actions));
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
     };
-    appl.Services.RunInstallationWizard = [&engine](TDAppl& installing, const QString& role) {
-        RunInstallation(installing, role, [&engine](TZThread& session, const QString& option) {
+    appl.Services.RunInstallationWizard = [&engine, &ports](TDAppl& installing, const QString& role) {
+        RunInstallation(installing, ports, role, [&engine](TZThread& session, const QString& option) {
             OpenDatabaseManager(session, SessionUpgradeServices(session, engine), option, {}, true);
         });
     };

@@ -1,5 +1,6 @@
 #include "app/agent_services.h"
 
+#include "app/service_ports_wiring.h"
 #include "documents/document_store.h"
 #include "erp/currency_server_events.h"
 #include "messaging/client_messages.h"
@@ -29,9 +30,10 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterFormDataSave();
     RegisterClientMessages();
     RegisterUserMessaging();
-    RegisterTerminalAgentActions(appl);
-    RegisterUnreadItems(appl);
-    RegisterFileTransfer(appl);
+    RegisterTerminalAgentActions(TerminalAgentPortsOf(appl));
+    RegisterUnreadItems();
+    RegisterUnreadItemsCheck(appl);
+    RegisterFileTransfer();
     RegisterClaimServices();
     RegisterExpertServices();
     RegisterActivityData();

@@ -15,6 +15,7 @@
 #include "app/planning_wiring.h"
 #include "app/rules_wiring.h"
 #include "app/scheduler_view_wiring.h"
+#include "app/service_ports_wiring.h"
 #include "app/storage_ports_wiring.h"
 #include "app/telephony_wiring.h"
 #include "app/waiting_commands_wiring.h"
@@ -39,7 +40,6 @@
 #include "core/zthread.h"
 #include "devtools/developer_commands.h"
 #include "documents/document_browser.h"
-#include "documents/document_builtins.h"
 #include "erp/erp_helpers.h"
 #include "erp/form_event_dispatch.h"
 #include "erp/table_event_dispatch.h"
@@ -63,7 +63,6 @@
 #include "services/login_services.h"
 #include "services/query_services.h"
 #include "services/related_records.h"
-#include "services/user_actions.h"
 #include "shell/desktop_open.h"
 #include "shell/desktop_user.h"
 #include "shell/main_form.h"
@@ -282,11 +281,11 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterErpHelpers(agents->engine);
     RegisterAgentCommands(agents->engine, appl);
     RegisterWorkflowCommands(agents->engine);
-    RegisterDocumentBuiltins(agents->engine);
+    RegisterDocumentServices(appl, agents->engine, agents->forms);
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormServices(appl, agents->forms);
-    RegisterDocumentWindows(appl, agents->forms);
+    RegisterDocumentWindows(agents->forms);
     reports::AddReportElements(agents->forms.Elements);
     RegisterFormMenus(appl, agents->forms);
     RegisterFormFieldValueBuiltins(agents->engine, agents->forms);
@@ -379,7 +378,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
         // The pages show the main window's menu, handed over from the window's thread.
         if (auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get()))
             pages.menu = WebMenuSourceOf(window->WebMenu);
-        a->webPages = StartWebPageDaemon(appl, std::move(pages));
+        a->webPages = StartWebPageDaemon(appl, appl.MainContext, std::move(pages));
     };
     // The server agent's query services.
     RegisterQueryServices();
@@ -398,7 +397,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterAgentServiceFamilies(appl);
     RegisterAdministration(appl, agents->engine);
     // The user actions of the server agent and the password change that calls them.
-    RegisterUserActions(appl);
+    RegisterUserActionServices(appl);
     RegisterRelatedRecords();
     // The login and logout actions, with the session tokens of this process's server.
     RegisterLoginServices(&agents->remote.Tokens());
@@ -441,10 +440,10 @@ int StartApplication(const QStringList& arguments)
     }
     // The shared dialogs translate their texts with the main session's table, once login
     // has loaded it; before that they show the codes.
-    SetMainMessagesProvider([&appl]() -> TUMessagesPtr {
+    appl.State<SharedDialogPorts>().MainMessages = [&appl]() -> TUMessagesPtr {
         const TZThread* main = appl.MainContext;
         return main && main->Translations ? main->Translations->Get() : nullptr;
-    });
+    };
     const int exitCode = appl.Start(arguments);
     posting::Close();  // threads still running may no longer post to the window
     return exitCode;

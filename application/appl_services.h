@@ -79,9 +79,6 @@ struct ApplServices : RequiredSlots {
     // --- Roles and the framework (program body, administration tools) ---
     Optional<void(TDAppl&)> ShowProjectManager{"the project manager"};
     Optional<void(TDAppl&, const QString& role)> RunInstallationWizard{"the installation wizard"};
-    // An administrator's uploaded master-data sheet imported inside the upload's
-    // transaction; answers the rows imported and raises naming the row at fault.
-    Optional<int(TZThread&, const QString& path, const QString& sheet)> ImportMasterDataSheet{"the master-data import"};
     Required<int()> RunMessageLoop{this, "RunMessageLoop"};   // returns the exit code
     Required<void()> EndApplication{this, "EndApplication"};  // asks the message loop to end
     // Message to the user by its translation key (a dialog when interactive).

@@ -1,37 +1,18 @@
 #include "core/appl_users.h"
 
 #include "core/gui_mode.h"
+#include "core/process_context.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "platform/base/codepage.h"
 #include "platform/base/log_sink.h"
 
 #include <memory>
-#include <mutex>
 
 #include <pwd.h>
 #include <unistd.h>
 
 namespace zentra {
-
-namespace {
-
-std::mutex g_senderLock;
-PasswordChangeSender g_sender;
-
-PasswordChangeSender sender()
-{
-    std::lock_guard<std::mutex> guard(g_senderLock);
-    return g_sender;
-}
-
-}  // namespace
-
-void SetPasswordChangeSender(PasswordChangeSender sender)
-{
-    std::lock_guard<std::mutex> guard(g_senderLock);
-    g_sender = std::move(sender);
-}
 
 PasswordChangeFault PasswordChangeProblem(const TZThread& context, const TPasswordChange& change)
 {
@@ -80,12 +61,12 @@ bool SubmitPasswordChange(TZThread& context, const TPasswordChange& change)
         }
         return false;
     }
-    const PasswordChangeSender send = sender();
-    if (!send) {
+    const ApplUsersPorts* ports = ProcessPort<ApplUsersPorts>();
+    if (!ports || !ports->SendPasswordChange) {
         LogTrace(QStringLiteral("ChangeUserPwd: the server agent is not available"));
         return false;
     }
-    const QString answer = send(context, {context.UserName, change.newPassword, change.password});
+    const QString answer = ports->SendPasswordChange(context, {context.UserName, change.newPassword, change.password});
     if (answer != u"ok")
         return false;
     context.Password = change.newPassword;

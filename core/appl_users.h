@@ -23,9 +23,13 @@ struct TPasswordChange {
 
 // How a password change reaches the server: the action "change_user_password" of
 // "SERVER_AG" with its arguments, waiting for the reply; gives the reply's first text
-// (empty when no reply came). The agents layer registers it; without one nothing is sent.
+// (empty when no reply came). The program body fills it on the process context
+// (`context.State<ApplUsersPorts>()`) with the server agent's; without it nothing is sent.
 using PasswordChangeSender = std::function<QString(TZThread& context, const QStringList& arguments)>;
-void SetPasswordChangeSender(PasswordChangeSender sender);
+struct ApplUsersPorts {
+    // Sends a password change to the server and answers the reply's first text.
+    PasswordChangeSender SendPasswordChange;
+};
 
 // Why the dialog's values cannot change the session's password (the user name not the
 // session's, the current password not right, the repetition different), or None when

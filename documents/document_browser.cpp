@@ -1,6 +1,5 @@
 #include "documents/document_browser.h"
 
-#include "application/appl.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
@@ -123,24 +122,26 @@ bool TDocBrowseFrm::OpenLine(const QString& line)
     return true;
 }
 
-void RegisterDocumentWindows(TDAppl& appl, FormRuntime& runtime)
+void RegisterDocumentWindows(FormRuntime& runtime)
 {
     runtime.FillDocumentsPanel = [](TDForm& form, TToolPanel& panel) {
         auto* frame = new TAttFrame(&form);
         frame->SetParent(&panel);
         frame->SetAlign(alClient);
     };
-    appl.Services.OpenDocBrowser = [&runtime](TDAppl&) {
-        TApplication* application = Application();
-        for (int i = 0; i < application->ComponentCount(); ++i)
-            if (auto* browser = dynamic_cast<TDocBrowseFrm*>(application->Components(i))) {
-                browser->Show();
-                browser->BringToFront();
-                return;
-            }
-        auto* browser = new TDocBrowseFrm(application, &runtime);
-        browser->Show();
-    };
+}
+
+void OpenDocumentBrowser(FormRuntime& runtime)
+{
+    TApplication* application = Application();
+    for (int i = 0; i < application->ComponentCount(); ++i)
+        if (auto* browser = dynamic_cast<TDocBrowseFrm*>(application->Components(i))) {
+            browser->Show();
+            browser->BringToFront();
+            return;
+        }
+    auto* browser = new TDocBrowseFrm(application, &runtime);
+    browser->Show();
 }
 
 }  // namespace zentra

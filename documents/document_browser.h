@@ -3,8 +3,8 @@
 // line each ("<description> (<file name>) #n", numbered from 1 to 200). A click on a line
 // that carries "#n" opens hit n as the attachments frame opens a document (its record's
 // form by its command, else its file with the user's own program); any other line does
-// nothing. The application opens one browser (OpenDocBrowser) and brings it to the front
-// after that.
+// nothing. The application opens one browser (OpenDocumentBrowser) and brings it to the
+// front after that.
 
 #include "documents/document_search.h"
 #include "forms/dform.h"
@@ -13,7 +13,6 @@ namespace zentra {
 
 class FormRuntime;
 class TButton;
-class TDAppl;
 class TEdit;
 class TListBox;
 
@@ -43,7 +42,9 @@ private:
 };
 
 // Binds the document windows: the "Documents" panel of record forms holds an
-// attachments frame, and the application's OpenDocBrowser opens the browser.
-void RegisterDocumentWindows(TDAppl& appl, FormRuntime& runtime);
+// attachments frame.
+void RegisterDocumentWindows(FormRuntime& runtime);
+// Shows the one document browser of the program, made the first time over `runtime`.
+void OpenDocumentBrowser(FormRuntime& runtime);
 
 }  // namespace zentra

@@ -2,7 +2,6 @@
 
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
-#include "application/appl.h"
 #include "builtins/form_access.h"
 #include "comm/command.h"
 #include "core/local_ip.h"
@@ -14,6 +13,7 @@
 #include "documents/document_open_command.h"
 #include "documents/file_utilities.h"
 #include "forms/dform.h"
+#include "platform/base/log_sink.h"
 #include "script/builtin_signature.h"
 #include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
@@ -51,7 +51,7 @@ QStringList runAction(TZThread& session, bool here, const QString& action, const
 // is read as data (it may come from a row a user wrote) and only the line built from its
 // checked parts runs. Any other document is fetched into My Edits and opened with the
 // user's own program, or, for a stored mail, in the mail viewer.
-void viewDocument(CommandCall& c, TZThread& session)
+void viewDocument(CommandCall& c, TZThread& session, const DocumentPorts& ports)
 {
     if (!c.args.at(2).trimmed().isEmpty()) {
         const std::optional<DocumentOpenTarget> target = [&]() -> std::optional<DocumentOpenTarget> {
@@ -74,19 +74,21 @@ void viewDocument(CommandCall& c, TZThread& session)
     if (viewed.IsMail())
         throw EScriptError(QStringLiteral("%1: the mail viewer that shows %2 is not part of this system yet")
                                .arg(c.name, BareFileName(viewed.Stored)));
-    TDAppl& appl = ScriptAppl();
-    if (appl.HasService(appl.Services.OpenWithShell, "DocView", "the desktop's open action"))
-        appl.Services.OpenWithShell(viewed.Local);
+    if (ports.OpenWithShell)
+        ports.OpenWithShell(viewed.Local);
+    else
+        LogTrace(QStringLiteral("DocView: the desktop's open action is not available"));
 }
 
 }  // namespace
 
-void RegisterDocumentBuiltins(ScriptEngine& engine)
+void RegisterDocumentBuiltins(ScriptEngine& engine, DocumentPorts& ports)
 {
+    DocumentPorts* p = &ports;
     using namespace builtin_kinds;
     auto& commands = engine.commands();
     commands.add(QStringLiteral("DocView"), UpTo(Takes(Text), Text, 3),
-                 [](CommandCall& c) { viewDocument(c, sessionOf(c.session, c.name)); });
+                 [p](CommandCall& c) { viewDocument(c, sessionOf(c.session, c.name), *p); });
     commands.add(QStringLiteral("DocumentEntry"), Takes(Text, Text, Text, Text, Text, Text), [](CommandCall& c) {
         EnterDocumentFile(
             {c.args.at(0), c.args.at(1), c.args.at(2), c.args.at(3), c.args.at(4) == u"1", c.args.at(5) == u"1"},
@@ -94,7 +96,7 @@ void RegisterDocumentBuiltins(ScriptEngine& engine)
     });
     // Loading a folder is for administrators; the server refuses anyone else and any
     // folder outside the application's own.
-    commands.add(QStringLiteral("LoadDirectoryToDocuments"), Takes(Text), [](CommandCall& c) {
+    commands.add(QStringLiteral("LoadDirectoryToDocuments"), Takes(Text), [p](CommandCall& c) {
         TZThread& session = sessionOf(c.session, c.name);
         if (!UserAtScreen().Ask(QStringLiteral("Attention"),
                                 QStringLiteral("All files of this directory (and his subdirectories)\nwill be stored "
@@ -106,9 +108,8 @@ void RegisterDocumentBuiltins(ScriptEngine& engine)
             SendDocumentAction(session, QStringLiteral("load_directory_to_documents"),
                                {c.args.at(0), session.UserName, StationIP()});
         }
-        TDAppl& appl = ScriptAppl();
-        appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
-                                      TranslateText(&session, QStringLiteral("Done!")));
+        if (p->ShowUserMessage)
+            p->ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), TranslateText(&session, QStringLiteral("Done!")));
     });
     commands.add(QStringLiteral("DocRelate"), Takes(Text, Text, Text, Text), [](CommandCall& c) {
         SendDocumentAction(sessionOf(c.session, c.name), QStringLiteral("relate_document"), c.args.texts(0, 4));
@@ -153,7 +154,10 @@ void RegisterDocumentBuiltins(ScriptEngine& engine)
                       c.typeCode = 1;
                   });
     // The application's document browser, from a menu or a button.
-    commands.add(QStringLiteral("OpenDocBrowser"), Takes(), [](CommandCall&) { ScriptAppl().OpenDocBrowser(); });
+    commands.add(QStringLiteral("OpenDocBrowser"), Takes(), [p](CommandCall&) {
+        if (p->OpenDocBrowser)
+            p->OpenDocBrowser();
+    });
     RegisterAttachCommands(engine);
     RegisterFileUtilityBuiltins(engine);
 }

@@ -2,9 +2,9 @@
 
 #include "agents/agent_messages.h"
 #include "agents/service_queries.h"
-#include "application/appl.h"
 #include "comm/command.h"
 #include "core/posting.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/log_sink.h"
@@ -121,7 +121,7 @@ CommandReply ServerCheckForUnreadItems(TActionCall& call)
     return reply;
 }
 
-void CheckForUnreadItems(TDAppl& appl, TZThread& session)
+void CheckForUnreadItems(TZThread& session)
 {
     const CommandReply reply =
         SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("check_for_unread_items"), {session.UserName},
@@ -133,19 +133,17 @@ void CheckForUnreadItems(TDAppl& appl, TZThread& session)
     counts.info = GetCommandString(*reply, 3).toInt();
     counts.support = GetCommandString(*reply, 4).toInt();
     counts.warnings = GetCommandString(*reply, 5).toInt();
-    if (appl.MainForm)
-        appl.MainForm->SetUnreadCounters(counts.activities, counts.info, counts.support, counts.warnings);
+    if (const MessagingPorts* ports = ProcessPort<MessagingPorts>(); ports && ports->ShowUnreadCounters)
+        ports->ShowUnreadCounters(counts.activities, counts.info, counts.support, counts.warnings);
     if (counts.activities > 0 || counts.info > 0 || counts.support > 0 || counts.warnings > 0)
         PostToMainThread(kNoticeNewItems, 0);
     for (int notice : {kNoticeActivities, kNoticeInfo, kNoticeSupport, kNoticeWarnings})
         PostToMainThread(notice, 0);
 }
 
-void RegisterUnreadItems(TDAppl& appl)
+void RegisterUnreadItems()
 {
     RegisterServerAgentHandler(QStringLiteral("check_for_unread_items"), ServerCheckForUnreadItems);
-    TDAppl* a = &appl;
-    appl.Services.CheckForUnreadItems = [a](TZThread& session) { CheckForUnreadItems(*a, session); };
 }
 
 void UnregisterUnreadItems()

@@ -13,10 +13,9 @@
 // beeps when anything waits).
 
 #include "agents/agent_execute.h"
+#include "messaging/messaging_ports.h"
 
 namespace zentra {
-
-class TDAppl;
 
 struct UnreadCounts {
     int activities = 0, info = 0, support = 0, warnings = 0;
@@ -26,11 +25,12 @@ CommandReply ServerCheckForUnreadItems(TActionCall& call);
 // The counts of one user on the session's database.
 UnreadCounts CountUnreadItems(TZThread& session, const QString& userName);
 
-// Asks the server for the counts of the session's user and shows them.
-void CheckForUnreadItems(TDAppl& appl, TZThread& session);
+// Asks the server for the counts of the session's user and shows them through the
+// process's MessagingPorts (without them the counts only post their notices).
+void CheckForUnreadItems(TZThread& session);
 
-// Registers the handler and the application object's CheckForUnreadItems service.
-void RegisterUnreadItems(TDAppl& appl);
+// Registers the server agent's handler.
+void RegisterUnreadItems();
 void UnregisterUnreadItems();
 
 }  // namespace zentra

@@ -2,8 +2,8 @@
 
 #include "agents/agent_messages.h"
 #include "agents/service_queries.h"
-#include "application/appl.h"
 #include "comm/command.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "documents/document_folders.h"
@@ -15,6 +15,7 @@
 #include "platform/base/path_resolver.h"
 #include "remote/appl_remote_settings.h"
 #include "services/document_permissions.h"
+#include "services/service_ports.h"
 #include "services/upload_quota.h"
 #include "storage/path_macros.h"
 #include "storage/project_folders.h"
@@ -129,8 +130,8 @@ struct TransferLimits {
 TransferLimits limitsOf(const TZServer& application)
 {
     TransferLimits limits;
-    if (TDAppl* appl = TDAppl::Instance()) {
-        const SettingsReader read(*appl, application.RegistryKeyName);
+    if (ProcessContext* process = ProcessContext::Instance()) {
+        const SettingsReader read(*process, application.RegistryKeyName);
         read.number("FILE_TRANSFER_MAX_BYTES", limits.maxBytes);
         read.number("FILE_UPLOAD_DAILY_BYTES", limits.dailyUploadBytes);
     }
@@ -230,10 +231,12 @@ void importSheet(TZThread& session, const QString& kind, const QString& path)
         QString path;
         ~RemoveFile() { QFile::remove(path); }
     } removeAfter{path};
-    TDAppl* appl = TDAppl::Instance();
-    if (!appl || !appl->HasService(appl->Services.ImportMasterDataSheet, "SendFile", "the master-data import"))
+    const ServicePorts* ports = ProcessPort<ServicePorts>();
+    if (!ports || !ports->ImportMasterDataSheet) {
+        LogTrace(QStringLiteral("SendFile: the master-data import is not available"));
         throw Exception(QStringLiteral("This server does not import master data"));
-    const int rows = appl->Services.ImportMasterDataSheet(session, path, kind.section(u'_', 1, 1));
+    }
+    const int rows = ports->ImportMasterDataSheet(session, path, kind.section(u'_', 1, 1));
     LogTrace(QStringLiteral("SendFile: %1 rows of %2 imported").arg(rows).arg(kind));
 }
 
@@ -580,9 +583,8 @@ QString SendFileToServer(TZThread& session, const QString& kind, const QString& 
     return sendAndCheck(session, std::move(command), targetName);
 }
 
-void RegisterFileTransfer(TDAppl& appl)
+void RegisterFileTransfer()
 {
-    Q_UNUSED(appl);
     RegisterServerAgentHandler(QStringLiteral("GetFile"), ServerGetFile);
     RegisterServerAgentHandler(QStringLiteral("SendFile"), ServerSendFile);
 }

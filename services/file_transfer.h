@@ -42,7 +42,6 @@
 namespace zentra {
 
 class ResourceFileTransfer;
-class TDAppl;
 
 inline constexpr qint64 kDefaultFileTransferMaxBytes = 64LL * 1024 * 1024;
 inline constexpr qint64 kDefaultDailyUploadBytes = 1024LL * 1024 * 1024;
@@ -62,7 +61,7 @@ QString SendFileToServer(TZThread& session, const QString& kind, const QString& 
                          const QString& documentKey = {});
 
 // Registers both handlers with the server agent.
-void RegisterFileTransfer(TDAppl& appl);
+void RegisterFileTransfer();
 void UnregisterFileTransfer();
 // The project layer's fetch and send of resource files through these actions, for an
 // installed application served by another process (storage/project_transfer.h).

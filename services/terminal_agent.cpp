@@ -1,9 +1,9 @@
 #include "services/terminal_agent.h"
 
 #include "agents/agent_lookup.h"
-#include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "platform/base/log_sink.h"
 #include "script/engine.h"
 
 namespace zentra {
@@ -45,32 +45,30 @@ QString PopupText(const QStringList& parameters)
     return detail.isEmpty() ? text : text + QStringLiteral(" : ") + detail;
 }
 
-void RegisterTerminalAgentActions(TDAppl& appl)
+void RegisterTerminalAgentActions(TerminalAgentPorts& ports)
 {
-    TDAppl* a = &appl;
-    RegisterTerminalAgentHandler(QStringLiteral("terminate"), [a](TActionCall& call) -> CommandReply {
+    TerminalAgentPorts* p = &ports;
+    RegisterTerminalAgentHandler(QStringLiteral("terminate"), [p](TActionCall& call) -> CommandReply {
         if (hostedHere(call))
             return nullptr;
-        a->WriteTrace(QStringLiteral("terminate: the server ends this session"));
-        a->EndSession();
-        a->Terminate();
-        if (a->Services.EndApplication)
-            a->Services.EndApplication();
+        LogTrace(QStringLiteral("terminate: the server ends this session"));
+        if (p->EndProgram)
+            p->EndProgram();
         return nullptr;
     });
-    RegisterTerminalAgentHandler(QStringLiteral("show_popup"), [a](TActionCall& call) -> CommandReply {
+    RegisterTerminalAgentHandler(QStringLiteral("show_popup"), [p](TActionCall& call) -> CommandReply {
         if (quietOnServer(call))
             return nullptr;
         const QString text = PopupText(call.parameters);
-        a->WriteTrace(QStringLiteral("show_popup: ") + text);
-        if (a->HasService(a->Services.ShowUserMessage, "show_popup", "the user messages"))
-            a->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+        LogTrace(QStringLiteral("show_popup: ") + text);
+        if (p->ShowUserMessage)
+            p->ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
         return nullptr;
     });
-    RegisterTerminalAgentHandler(QStringLiteral("pupupinfo_message"), [a](TActionCall& call) -> CommandReply {
+    RegisterTerminalAgentHandler(QStringLiteral("pupupinfo_message"), [](TActionCall& call) -> CommandReply {
         const QString key = arg(call, 1).trimmed();
         if (!isKey(key)) {
-            a->WriteTrace(QStringLiteral("pupupinfo_message: \"%1\" is no pop-up record").arg(key));
+            LogTrace(QStringLiteral("pupupinfo_message: \"%1\" is no pop-up record").arg(key));
             return nullptr;
         }
         ScriptEngine* engine = AgentEngine();
@@ -82,35 +80,31 @@ void RegisterTerminalAgentActions(TDAppl& appl)
                 nullptr, call.session);
         return nullptr;
     });
-    RegisterTerminalAgentHandler(QStringLiteral("show_chat_window"), [a](TActionCall& call) -> CommandReply {
-        a->WriteTrace(
+    RegisterTerminalAgentHandler(QStringLiteral("show_chat_window"), [](TActionCall& call) -> CommandReply {
+        LogTrace(
             QStringLiteral("show_chat_window: chat %1 is not shown until the chat window exists").arg(arg(call, 0)));
         return nullptr;
     });
-    RegisterTerminalAgentHandler(QStringLiteral("unlock_edit_form"), [a](TActionCall& call) -> CommandReply {
-        a->WriteTrace(QStringLiteral("unlock_edit_form: form %1, record %2 locked by %3 is not marked until the "
-                                     "form runtime holds record locks")
-                          .arg(arg(call, 0), arg(call, 1), arg(call, 2)));
+    RegisterTerminalAgentHandler(QStringLiteral("unlock_edit_form"), [](TActionCall& call) -> CommandReply {
+        LogTrace(QStringLiteral("unlock_edit_form: form %1, record %2 locked by %3 is not marked until the "
+                                "form runtime holds record locks")
+                     .arg(arg(call, 0), arg(call, 1), arg(call, 2)));
         return nullptr;
     });
-    RegisterTerminalAgentHandler(QStringLiteral("refresh_jobs_windows"), [a](TActionCall& call) -> CommandReply {
-        a->WriteTrace(QStringLiteral("refresh_jobs_windows: the job windows are not refreshed until they exist"));
+    RegisterTerminalAgentHandler(QStringLiteral("refresh_jobs_windows"), [p](TActionCall& call) -> CommandReply {
+        LogTrace(QStringLiteral("refresh_jobs_windows: the job windows are not refreshed until they exist"));
         if (quietOnServer(call) || arg(call, 1).isEmpty())
             return nullptr;
-        if (call.session
-            && a->HasService(a->Services.CheckForUnreadItems, "refresh_jobs_windows", "the unread-items check"))
-            a->Services.CheckForUnreadItems(*call.session);
-        a->WriteTrace(QStringLiteral("refresh_jobs_windows: alert \"%1\" is not shown until the desktop alert "
-                                     "exists")
-                          .arg(arg(call, 1)));
+        if (call.session && p->CheckForUnreadItems)
+            p->CheckForUnreadItems(*call.session);
+        LogTrace(QStringLiteral("refresh_jobs_windows: alert \"%1\" is not shown until the desktop alert "
+                                "exists")
+                     .arg(arg(call, 1)));
         return nullptr;
     });
-    RegisterTerminalAgentHandler(QStringLiteral("refresh_user_window"), [a](TActionCall& call) -> CommandReply {
-        if (!a->HasService(a->Services.FindFormByResName, "refresh_user_window", "the form lookup")
-            || !a->HasService(a->Services.BringFormToFront, "refresh_user_window", "the form lookup"))
-            return nullptr;
-        if (TDForm* form = a->Services.FindFormByResName(arg(call, 0)))
-            a->Services.BringFormToFront(form);
+    RegisterTerminalAgentHandler(QStringLiteral("refresh_user_window"), [p](TActionCall& call) -> CommandReply {
+        if (p->BringFormToFront)
+            p->BringFormToFront(arg(call, 0));
         return nullptr;
     });
 }

@@ -15,13 +15,13 @@
 //   "refresh_user_window"  brings the open form of file argument 0 to the front
 
 #include "agents/agent_execute.h"
+#include "services/service_ports.h"
 
 namespace zentra {
 
-class TDAppl;
-
-// Registers the handlers; they reach the user and the windows through `appl`'s services.
-void RegisterTerminalAgentActions(TDAppl& appl);
+// Registers the handlers; they reach the user, the windows and the program through
+// `ports`, which must outlive them.
+void RegisterTerminalAgentActions(TerminalAgentPorts& ports);
 void UnregisterTerminalAgentActions();
 
 // The text "show_popup" shows for its parameters.

@@ -2,7 +2,6 @@
 
 #include "agents/agent_messages.h"
 #include "agents/agent_rights.h"
-#include "application/appl.h"
 #include "comm/command.h"
 #include "core/appl_clock.h"
 #include "core/appl_users.h"
@@ -302,17 +301,18 @@ CommandReply ServerSaveUserJobTracking(TActionCall& call)
     });
 }
 
-void RegisterUserActions(TDAppl& appl)
+QString SendPasswordChange(TZThread& context, const QStringList& arguments)
 {
-    appl.Services.SynchroniseActiveDirectoryUsers = [](TZThread& context) { SyncWindowsUsers(context); };
+    const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("change_user_password"),
+                                                arguments, QString(), context.SessionKey, true, false, context);
+    return reply ? GetCommandString(*reply, 1) : QString();
+}
+
+void RegisterUserActions()
+{
     RegisterServerAgentHandler(QStringLiteral("change_user_password"), ServerChangeUserPassword);
     RegisterServerAgentHandler(QStringLiteral("insert_contact_from_maddress"), ServerInsertContactFromMAddress);
     RegisterServerAgentHandler(QStringLiteral("save_user_job_tracking"), ServerSaveUserJobTracking);
-    SetPasswordChangeSender([](TZThread& context, const QStringList& arguments) {
-        const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("change_user_password"),
-                                                    arguments, QString(), context.SessionKey, true, false, context);
-        return reply ? GetCommandString(*reply, 1) : QString();
-    });
 }
 
 }  // namespace zentra

@@ -28,9 +28,12 @@ CommandReply ServerInsertContactFromMAddress(TActionCall& call);
 // back and answers an empty reply.
 CommandReply ServerSaveUserJobTracking(TActionCall& call);
 
-// Registers the three handlers with the server agent, the sender of the client's password
-// change (core's ChangeUserPwd) and the application object's user synchronisation
-// (SyncWindowsUsers).
-void RegisterUserActions(TDAppl& appl);
+// The client's side of change_user_password (core's ChangeUserPwd sends through it):
+// the action sent to the session's server agent and waited for; the reply's first text,
+// empty when no reply came.
+QString SendPasswordChange(TZThread& context, const QStringList& arguments);
+
+// Registers the three handlers with the server agent.
+void RegisterUserActions();
 
 }  // namespace zentra

@@ -1,6 +1,7 @@
 #include "shell/shared_dialogs.h"
 
 #include "core/gui_mode.h"
+#include "core/process_context.h"
 #include "core/wheel_scrolling.h"
 #include "platform/base/exception.h"
 #include "platform/ui/application.h"
@@ -18,31 +19,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 
 namespace zentra {
 
-namespace {
-
-std::mutex g_providerLock;
-std::function<TUMessagesPtr()> g_provider;
-
-}  // namespace
-
-void SetMainMessagesProvider(std::function<TUMessagesPtr()> provider)
-{
-    std::lock_guard guard(g_providerLock);
-    g_provider = std::move(provider);
-}
-
 TUMessagesPtr MainMessages()
 {
-    std::function<TUMessagesPtr()> provider;
-    {
-        std::lock_guard guard(g_providerLock);
-        provider = g_provider;
-    }
-    return provider ? provider() : TUMessagesPtr();
+    const SharedDialogPorts* ports = ProcessPort<SharedDialogPorts>();
+    return ports && ports->MainMessages ? ports->MainMessages() : TUMessagesPtr();
 }
 
 // --- The yes/no box ---

@@ -27,9 +27,14 @@ class TLabel;
 class TMemo;
 class TPanel;
 
-// The translation table of the main session context (the session layer registers where it
-// lives); none means texts are shown by their codes.
-void SetMainMessagesProvider(std::function<TUMessagesPtr()> provider);
+// Where the dialogs find their texts, filled by the program body on the process context
+// (`context.State<SharedDialogPorts>()`).
+struct SharedDialogPorts {
+    // The translation table of the main session context; none: texts are shown by their codes.
+    std::function<TUMessagesPtr()> MainMessages;
+};
+// The translation table of the main session context; none without a context, a port or a
+// loaded table.
 TUMessagesPtr MainMessages();
 
 // The message box behind AskUserMessage: Enter presses the default button, the End key

@@ -1,10 +1,10 @@
 #include "web/web_page_service.h"
 
 #include "agents/service_queries.h"
-#include "application/appl.h"
 #include "comm/remote_server.h"
 #include "core/local_ip.h"
 #include "core/password_hash.h"
+#include "core/process_context.h"
 #include "core/session_pool.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"
@@ -379,12 +379,11 @@ THttpReply TWebPages::asset(const QString& path) const
     return reply;
 }
 
-std::unique_ptr<TWebPageDaemon> StartWebPageDaemon(TDAppl& appl, TWebPageServices services)
+std::unique_ptr<TWebPageDaemon> StartWebPageDaemon(ProcessContext& process, TZThread* main, TWebPageServices services)
 {
-    TZThread* main = appl.MainContext;
     if (!main || !main->Application)
         throw Exception(QStringLiteral("The web pages need the hosted application"));
-    const TWebPageSettings settings = ReadWebPageSettings(appl, *main->Application);
+    const TWebPageSettings settings = ReadWebPageSettings(process, *main->Application);
     QString why, warning;
     if (!WebPagesMayOpen(settings, why, warning)) {
         LogNotice(why);  // the start-up goes on without the pages: the log says why

@@ -52,10 +52,11 @@
 
 namespace zentra {
 
-class TDAppl;
+class ProcessContext;
 class TLoginThrottle;
 class TSessionPool;
 class TZServer;
+class TZThread;
 
 struct TWebPageServices {
     TSessionPool* sessions = nullptr;
@@ -109,9 +110,9 @@ struct TWebPageDaemon {
     THttpDaemon daemon;
 };
 
-// Starts the daemon with the pages of the application object's main application; raises
-// when the port cannot be opened, or when the settings open the pages to the network
-// without a login or in clear text unallowed.
-std::unique_ptr<TWebPageDaemon> StartWebPageDaemon(TDAppl& appl, TWebPageServices services);
+// Starts the daemon with the pages of the main session's application (`main`, the hosted
+// application's session; none raises); raises when the port cannot be opened, or when the
+// settings open the pages to the network without a login or in clear text unallowed.
+std::unique_ptr<TWebPageDaemon> StartWebPageDaemon(ProcessContext& process, TZThread* main, TWebPageServices services);
 
 }  // namespace zentra

@@ -63,6 +63,7 @@ protected:
         actions.openProject = [this](TZServer& p) { calls << "open " + p.Name; };
         actions.startServer = [this](TZServer& p) { calls << "serve " + p.Name; };
         actions.openSettings = [this](TZServer& p, const QString& role) { calls << role + " " + p.Name; };
+        ports.AddApplication = [this](const QString& name) { return appl->AddServer(name); };
     }
     ~ProjectManagerTest() override { qunsetenv("ZENTRA_REGISTRY_ROOT"); }
 
@@ -92,12 +93,13 @@ protected:
     std::shared_ptr<ScreenUser> user = std::make_shared<ScreenUser>();
     std::unique_ptr<TDAppl> appl;
     ProjectManagerActions actions;
+    AdminPorts ports;
     QStringList calls;
 };
 
 TEST_F(ProjectManagerTest, ANewProjectGetsItsFoldersFlagsAndSettings)
 {
-    ProjectManagerWindow window(*appl, base.path(), actions);
+    ProjectManagerWindow window(*appl, ports, base.path(), actions);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -152,7 +154,7 @@ TEST_F(ProjectManagerTest, ANewProjectGetsItsFoldersFlagsAndSettings)
 
 TEST_F(ProjectManagerTest, ActionsNeedASelectionAndTheKernelIsCopiedIntoTheSelectedProject)
 {
-    ProjectManagerWindow window(*appl, base.path(), actions);
+    ProjectManagerWindow window(*appl, ports, base.path(), actions);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (const char* entry : {"Open Selected Project", "Settings", "Refresh Kernel", "Delete Project"})
@@ -179,7 +181,7 @@ TEST_F(ProjectManagerTest, ActionsNeedASelectionAndTheKernelIsCopiedIntoTheSelec
 TEST_F(ProjectManagerTest, DeleteNeedsTwoConfirmationsAndRemovesOnlyTheProjectsFolder)
 {
     QDir(base.path()).mkpath("SHOPPING");
-    ProjectManagerWindow window(*appl, base.path(), actions);
+    ProjectManagerWindow window(*appl, ports, base.path(), actions);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     select(window, 0);
@@ -198,7 +200,7 @@ TEST_F(ProjectManagerTest, DeleteNeedsTwoConfirmationsAndRemovesOnlyTheProjectsF
 
 TEST_F(ProjectManagerTest, AStartedServerKeepsProjectsFromBeingOpenedAsClients)
 {
-    ProjectManagerWindow window(*appl, base.path(), actions);
+    ProjectManagerWindow window(*appl, ports, base.path(), actions);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     select(window, 1);  // BRANCH is a client of another server: nothing starts

@@ -7,6 +7,7 @@
 
 #include "agents/agent_messages.h"
 #include "agents/server_commands.h"
+#include "app/service_ports_wiring.h"
 #include "application/appl_commands.h"
 #include "comm/command.h"
 #include "core/appl_users.h"
@@ -68,14 +69,13 @@ protected:
         run(QStringLiteral("INSERT INTO OV_USER (UNAME, NUNAME, UPASSWORD, HOST) VALUES ('nikos', 'nlogin', '%1', "
                            "'pc-nikos')")
                 .arg(HashPassword("nikos-old", 1000)));
-        RegisterUserActions(*appl);
+        RegisterUserActionServices(*appl);
     }
 
     void TearDown() override
     {
         for (const char* action : {"change_user_password", "insert_contact_from_maddress", "save_user_job_tracking"})
             RegisterServerAgentHandler(QString::fromLatin1(action), nullptr);
-        SetPasswordChangeSender(nullptr);
         if (pool && ctx)
             pool->ReleaseSessionContext(ctx);
         pool.reset();

@@ -294,10 +294,10 @@ TEST(DemoWindow, PrintAsHtmlWithoutAProgramNamesTheFileAndOpensItsFolder)
     QList<QUrl> opened;
     const auto prepare = [&](TDAppl& appl) {
         // The boxes read their texts from the session's table, as in the program.
-        SetMainMessagesProvider([&appl]() -> TUMessagesPtr {
+        appl.State<SharedDialogPorts>().MainMessages = [&appl]() -> TUMessagesPtr {
             const TZThread* main = appl.MainContext;
             return main && main->Translations ? main->Translations->Get() : nullptr;
-        });
+        };
         // A desktop with a program for folders only.
         appl.Services.OpenWithShell = [&](const QString& target) {
             OpenOnDesktop(target, [&](const QUrl& url) {
@@ -348,7 +348,6 @@ TEST(DemoWindow, PrintAsHtmlWithoutAProgramNamesTheFileAndOpensItsFolder)
         EXPECT_TRUE(said.contains(QDir::toNativeSeparators(page))) << said.toStdString();
         EXPECT_EQ(opened[1].toLocalFile(), QFileInfo(page).absolutePath());
     });
-    SetMainMessagesProvider(nullptr);
 }
 
 }  // namespace

@@ -55,15 +55,14 @@ protected:
         context.UserName = QStringLiteral("maria");
         context.Password = QStringLiteral("old");
         appl.MainContext = &context;
-        SetPasswordChangeSender([this](TZThread&, const QStringList& arguments) {
+        appl.State<ApplUsersPorts>().SendPasswordChange = [this](TZThread&, const QStringList& arguments) {
             sent << arguments;
             return QStringLiteral("ok");
-        });
+        };
     }
     void TearDown() override
     {
         appl.MainContext = nullptr;
-        SetPasswordChangeSender(nullptr);
         SetGuiMode(false);
     }
     FakeUser& registerFake()

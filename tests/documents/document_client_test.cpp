@@ -28,6 +28,8 @@ protected:
         clientApplication->ResourceFolder = dir.filePath("client");
         client.UserName = "Maria";
     }
+
+    DocumentPorts ports;
 };
 
 TEST_F(DocumentClientTest, AScanIsEnteredForARecordAndFetchedBackIntoMyEdits)
@@ -58,7 +60,7 @@ TEST_F(DocumentClientTest, AScanIsEnteredForARecordAndFetchedBackIntoMyEdits)
 // Scripts reach the store by the built-ins' names, with the rights of their session's user.
 TEST_F(DocumentClientTest, ScriptsTieUntieAndGrantThroughTheBuiltins)
 {
-    RegisterDocumentBuiltins(engine);
+    RegisterDocumentBuiltins(engine, ports);
     serverExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME) VALUES (5, 'plan.pdf')");
     const auto run = [&](const QString& line) { engine.RunCommandText(line, ControlRef{}, &client); };
     // A document nobody was given is the administrators': Maria does not even tie it.
@@ -83,7 +85,7 @@ TEST_F(DocumentClientTest, ScriptsTieUntieAndGrantThroughTheBuiltins)
 // "call" statements: an assignment there is not run at all.)
 TEST_F(DocumentClientTest, FunctionBuiltinsAnswerInAssignmentsAndExpressions)
 {
-    RegisterDocumentBuiltins(engine);
+    RegisterDocumentBuiltins(engine, ports);
     serverExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME, STORED_FILE_NAME) VALUES (5, 'plan.pdf', "
                   "'[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC5\\plan.pdf')");
     serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISEDITOR) VALUES (5, 1, '1')");
@@ -139,12 +141,12 @@ protected:
         DocumentClientTest::SetUp();
         if (HasFatalFailure())
             return;
-        RegisterDocumentBuiltins(engine);
+        RegisterDocumentBuiltins(engine, ports);
         serverExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME, STORED_FILE_NAME) VALUES (45, 'plan.pdf', "
                       "'[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC45\\plan.pdf')");
         serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISEDITOR) VALUES (45, 1, '1')");
         write(dir.filePath("DOCS/OrvoDocuments/DOC45/plan.pdf"), "the plan");
-        appl->Services.OpenWithShell = [this](const QString& target) { opened << target; };
+        ports.OpenWithShell = [this](const QString& target) { opened << target; };
     }
     void run(const QString& line) { engine.RunCommandText(line, ControlRef{}, &client); }
     QString myEdits(const QString& name) const { return QDir(dir.filePath("client/My Edits")).filePath(name); }

@@ -28,11 +28,11 @@ protected:
         RegisterDesktopUser(appl);
         context.UserName = QStringLiteral("maria");
         context.Password = QStringLiteral("old-secret");
-        SetPasswordChangeSender([this](TZThread& ctx, const QStringList& arguments) {
+        appl.State<ApplUsersPorts>().SendPasswordChange = [this](TZThread& ctx, const QStringList& arguments) {
             EXPECT_EQ(&ctx, &context);
             sent << arguments;
             return answer;
-        });
+        };
         ui::SetModalHandler([this](TCustomForm* form) -> TModalResult {
             if (auto* dialog = dynamic_cast<TChangePasswordForm*>(form)) {
                 prefilledUser = dialog->USER->Text();
@@ -53,7 +53,6 @@ protected:
     void TearDown() override
     {
         ui::SetModalHandler(nullptr);
-        SetPasswordChangeSender(nullptr);
         SetGuiMode(false);
     }
 

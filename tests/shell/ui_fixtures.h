@@ -1,12 +1,16 @@
 #pragma once
 // A translation table built from canned OV_UMESSAGE rows, made the main session's table
-// for the dialogs and the main window while the fixture lives.
+// for the dialogs and the main window while the fixture lives (on the test's application
+// object, or on one of its own when the test has none).
 
+#include "application/appl.h"
 #include "core/parameters_row_source.h"
 #include "core/translations.h"
 #include "shell/shared_dialogs.h"
 
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -36,12 +40,17 @@ public:
         MessageRows source(rows);
         table->Load(source, language, m_dir.path());
         TUMessagesPtr shared = table;
-        SetMainMessagesProvider([shared] { return shared; });
+        if (!ProcessContext::Instance())
+            m_ownContext = std::make_unique<TDAppl>();
+        m_context = ProcessContext::Instance();
+        m_context->State<SharedDialogPorts>().MainMessages = [shared] { return shared; };
     }
-    ~ScopedMessages() { SetMainMessagesProvider(nullptr); }
+    ~ScopedMessages() { m_context->State<SharedDialogPorts>().MainMessages = nullptr; }
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<TDAppl> m_ownContext;
+    ProcessContext* m_context = nullptr;
 };
 
 }  // namespace zentra::test

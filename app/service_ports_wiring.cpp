@@ -1,0 +1,74 @@
+#include "app/service_ports_wiring.h"
+
+#include "application/appl.h"
+#include "core/appl_users.h"
+#include "documents/document_browser.h"
+#include "documents/document_builtins.h"
+#include "documents/document_ports.h"
+#include "messaging/messaging_ports.h"
+#include "messaging/unread_items.h"
+#include "services/service_ports.h"
+#include "services/user_actions.h"
+
+namespace zentra {
+
+TerminalAgentPorts& TerminalAgentPortsOf(TDAppl& appl)
+{
+    TerminalAgentPorts& ports = appl.State<TerminalAgentPorts>();
+    ports.EndProgram = [&appl] {
+        appl.EndSession();
+        appl.Terminate();
+        if (appl.Services.EndApplication)
+            appl.Services.EndApplication();
+    };
+    ports.ShowUserMessage = [&appl](const QString& key, const QString& text) {
+        if (appl.HasService(appl.Services.ShowUserMessage, "show_popup", "the user messages"))
+            appl.Services.ShowUserMessage(key, text);
+    };
+    ports.CheckForUnreadItems = [&appl](TZThread& session) {
+        if (appl.HasService(appl.Services.CheckForUnreadItems, "refresh_jobs_windows", "the unread-items check"))
+            appl.Services.CheckForUnreadItems(session);
+    };
+    ports.BringFormToFront = [&appl](const QString& resourceName) {
+        if (!appl.HasService(appl.Services.FindFormByResName, "refresh_user_window", "the form lookup")
+            || !appl.HasService(appl.Services.BringFormToFront, "refresh_user_window", "the form lookup"))
+            return;
+        if (TDForm* form = appl.Services.FindFormByResName(resourceName))
+            appl.Services.BringFormToFront(form);
+    };
+    return ports;
+}
+
+void RegisterUnreadItemsCheck(TDAppl& appl)
+{
+    MessagingPorts& ports = appl.State<MessagingPorts>();
+    ports.ShowUnreadCounters = [&appl](int activities, int info, int support, int warnings) {
+        if (appl.MainForm)
+            appl.MainForm->SetUnreadCounters(activities, info, support, warnings);
+    };
+    appl.Services.CheckForUnreadItems = [](TZThread& session) { CheckForUnreadItems(session); };
+}
+
+void RegisterUserActionServices(TDAppl& appl)
+{
+    RegisterUserActions();
+    appl.State<ApplUsersPorts>().SendPasswordChange = SendPasswordChange;
+    appl.Services.SynchroniseActiveDirectoryUsers = [](TZThread& context) { SyncWindowsUsers(context); };
+}
+
+void RegisterDocumentServices(TDAppl& appl, ScriptEngine& engine, FormRuntime& forms)
+{
+    DocumentPorts& ports = appl.State<DocumentPorts>();
+    ports.OpenWithShell = [&appl](const QString& target) {
+        if (appl.HasService(appl.Services.OpenWithShell, "DocView", "the desktop's open action"))
+            appl.Services.OpenWithShell(target);
+    };
+    ports.ShowUserMessage = [&appl](const QString& key, const QString& text) {
+        appl.Services.ShowUserMessage(key, text);
+    };
+    ports.OpenDocBrowser = [&appl] { appl.OpenDocBrowser(); };
+    RegisterDocumentBuiltins(engine, ports);
+    appl.Services.OpenDocBrowser = [&forms](TDAppl&) { OpenDocumentBrowser(forms); };
+}
+
+}  // namespace zentra

@@ -1,0 +1,34 @@
+#pragma once
+// What the server agent's services and the terminal agent's actions need of the program
+// above them, filled by the program body (app/).
+
+#include <QString>
+
+#include <functional>
+
+namespace zentra {
+
+class TZThread;
+
+// State of the process context (`context.State<ServicePorts>()`): the file transfer reads
+// it when a request arrives; a process without it refuses what needs it.
+struct ServicePorts {
+    // An administrator's uploaded master-data sheet imported inside the upload's
+    // transaction; answers the rows imported and raises naming the row at fault.
+    std::function<int(TZThread& session, const QString& path, const QString& sheet)> ImportMasterDataSheet;
+};
+
+// What the terminal agent's actions do on this client's screen and to its program; handed
+// to RegisterTerminalAgentActions. An empty member: the action does without.
+struct TerminalAgentPorts {
+    // Ends this client's session, then the program.
+    std::function<void()> EndProgram;
+    // A message to the user by its translation key, with one text.
+    std::function<void(const QString& key, const QString& text)> ShowUserMessage;
+    // Asks the server for the unread counters of the session's user and shows them.
+    std::function<void(TZThread& session)> CheckForUnreadItems;
+    // Brings the open form of that resource file to the front; nothing when none is open.
+    std::function<void(const QString& resourceName)> BringFormToFront;
+};
+
+}  // namespace zentra
