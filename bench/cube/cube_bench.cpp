@@ -6,8 +6,8 @@
 // first, and no ratio is printed when they differ.
 
 #include "bench/support/ratio_reporter.h"
+#include "cube/cube.h"
 #include "platform/base/day_number.h"
-#include "reports/cube/cube.h"
 
 #include <QDate>
 

@@ -3,20 +3,19 @@
 #include "agents/service_queries.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
+#include "cube/cube_saved_views.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
 #include "platform/db/field.h"
 #include "platform/ui/application.h"
 #include "reports/cube/cube_report_form.h"
-#include "reports/cube/cube_saved_views.h"
 #include "script/engine.h"
 #include "storage/emb_sql.h"
 #include "storage/project_folders.h"
 #include "storage/zquery.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,34 +83,6 @@ void GenerateCubeReport(FormRuntime& runtime, TZThread& session, const QString& 
     }
     if (tryOut)
         runtime.Engine().RunCommandText(OpenCubeReportCommand(fileName), nullptr, &session);
-}
-
-QString NumericTextMeasures(const QString& select, const QStringList& textMeasureFields, const QString& dialect)
-{
-    if (dialect != u"MSACCESS" || textMeasureFields.isEmpty())
-        return select;
-    QStringList items;
-    for (const QString& item : select.split(u','))
-        if (const QString trimmed = item.trimmed(); !trimmed.isEmpty())
-            items << trimmed;
-        else
-            break;
-    constexpr int kMostItems = 100;
-    if (items.size() > kMostItems)
-        return select;
-    QString rewritten = select;
-    for (const QString& field : textMeasureFields) {
-        const auto item = std::find_if(items.begin(), items.end(), [&](const QString& i) { return i.contains(field); });
-        if (item == items.end())
-            continue;
-        // An item that names itself ("<expression> AS <name>") is read by its expression:
-        // the alias inside IIF would make no statement at all.
-        static const QRegularExpression alias(QStringLiteral("\\s+AS\\s+\\S+$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-        const QString expression = QString(*item).remove(alias);
-        rewritten.replace(*item, QStringLiteral("IIF(%1 IS NULL, 0, VAL(%1)) AS %2").arg(expression, field));
-    }
-    return rewritten;
 }
 
 bool CreatePivotCube(FormRuntime& runtime, TZThread& session, const QueryDesign& design)

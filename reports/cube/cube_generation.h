@@ -5,7 +5,7 @@
 // "<name>" and puts "call OpenMISReport("<name>")" into the action catalogue under the
 // design's title, after asking when the report already has saved views.
 
-#include "reports/cube/cube_query_design.h"
+#include "cube/cube_query_design.h"
 
 namespace zentra {
 
@@ -13,15 +13,6 @@ class FormRuntime;
 class TZThread;
 
 namespace cube {
-
-// The select clause of a design's query with each measure over a text column read as a
-// number, where the session's dialect is "MSACCESS" (as the embedded SQLite databases'
-// is): the clause is cut at "," into trimmed items (up to the first empty one; a clause
-// of more than 100 items is left alone), and for each such measure the first item that
-// contains its field name is replaced in the clause by "IIF(<item> IS NULL, 0,
-// VAL(<item>)) AS <field>", wherever that text stands (an item "<expression> AS <name>"
-// read by its expression). Other dialects keep the clause.
-QString NumericTextMeasures(const QString& select, const QStringList& textMeasureFields, const QString& dialect);
 
 // Writes the report `fileName` of the resource folder from the design's script, which
 // runs once first (its failures are the script's to report; the file is written all the

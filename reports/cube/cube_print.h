@@ -3,7 +3,7 @@
 // printer, or a PDF file), with margins of 20 mm on the left and 5 mm elsewhere, black and
 // white, flat or as the table shows (cube_export.h).
 
-#include "reports/cube/cube_export.h"
+#include "cube/cube_export.h"
 #include "reports/windows/report_printing.h"
 
 namespace zentra::cube {

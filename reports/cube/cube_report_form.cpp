@@ -4,15 +4,15 @@
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"
+#include "cube/cube_map_xml.h"
+#include "cube/cube_report_file.h"
+#include "cube/cube_script.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/application.h"
 #include "platform/ui/qt_peer.h"
-#include "reports/cube/cube_map_xml.h"
-#include "reports/cube/cube_report_file.h"
 #include "reports/cube/cube_report_widget.h"
-#include "reports/cube/cube_script.h"
 
 #include <QFileInfo>
 

@@ -7,11 +7,11 @@
 // The script finds its form as the application's component "PivotCubeForm": the cube form
 // opened last holds that name (an older one gives it up).
 
+#include "cube/cube.h"
+#include "cube/cube_grid.h"
+#include "cube/cube_saved_views.h"
+#include "cube/cube_view_settings.h"
 #include "forms/dform.h"
-#include "reports/cube/cube.h"
-#include "reports/cube/cube_grid.h"
-#include "reports/cube/cube_saved_views.h"
-#include "reports/cube/cube_view_settings.h"
 
 #include <memory>
 

@@ -1,14 +1,15 @@
 #include "reports/cube/cube_report_widget.h"
 
 #include "core/user_interaction.h"
+#include "cube/cube_chart.h"
+#include "cube/cube_export.h"
+#include "cube/cube_map_xml.h"
+#include "cube/cube_string_grid.h"
+#include "cube/cube_view.h"
 #include "platform/base/exception.h"
-#include "reports/cube/cube_chart.h"
-#include "reports/cube/cube_export.h"
-#include "reports/cube/cube_map_xml.h"
+#include "reports/cube/cube_html_export.h"
 #include "reports/cube/cube_print.h"
 #include "reports/cube/cube_report_form.h"
-#include "reports/cube/cube_string_grid.h"
-#include "reports/cube/cube_view.h"
 
 #include <QBoxLayout>
 #include <QChart>

@@ -9,7 +9,7 @@
 // cells' looks "Flat", "Ctrl3D", "WinXP" and "Mixed", and the switches "Show measures",
 // "Show views" and "Grid lines"), each kept in the table's settings and saved with a view.
 
-#include "reports/cube/cube_view_settings.h"
+#include "cube/cube_view_settings.h"
 
 #include <QWidget>
 

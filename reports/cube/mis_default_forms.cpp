@@ -2,6 +2,7 @@
 
 #include "controls/dlist.h"
 #include "core/command_text.h"
+#include "cube/cube_script.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -11,7 +12,6 @@
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/graphics.h"
-#include "reports/cube/cube_script.h"
 #include "reports/report_form.h"
 #include "script/engine.h"
 #include "storage/project_folders.h"

@@ -18,8 +18,8 @@
 //
 // Only developers and administrators open it. The window frees itself when closed.
 
-#include "reports/cube/cube_query_design.h"
-#include "reports/cube/mis_visual_query.h"
+#include "cube/cube_query_design.h"
+#include "cube/mis_visual_query.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "tools/verbs/demo_install_cubes.h"
 
+#include "cube/cube_report_file.h"
+#include "cube/cube_script.h"
 #include "platform/base/exception.h"
-#include "reports/cube/cube_report_file.h"
-#include "reports/cube/cube_script.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,11 +6,11 @@
 // first its shaded headers. The pictures are kept in the test output folder.
 
 #include "application/appl.h"
+#include "cube/cube_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/menus.h"
 #include "reports/cube/cube_report_form.h"
 #include "reports/cube/cube_report_widget.h"
-#include "reports/cube/cube_view.h"
 #include "reports/windows/report_ports.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/test_support.h"

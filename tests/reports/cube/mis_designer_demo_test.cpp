@@ -11,6 +11,7 @@
 
 #include "application/appl.h"
 #include "controls/dlist.h"
+#include "cube/cube_view.h"
 #include "forms/dform.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/application.h"
@@ -18,7 +19,6 @@
 #include "printing/print_page.h"
 #include "reports/cube/cube_report_form.h"
 #include "reports/cube/cube_report_widget.h"
-#include "reports/cube/cube_view.h"
 #include "reports/cube/mis_designer.h"
 #include "reports/report_document.h"
 #include "reports/windows/report_window.h"
