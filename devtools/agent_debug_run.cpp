@@ -22,13 +22,16 @@ public:
     void SuccessfullEnd() override {}
 };
 
-// While set, the thread's activity calls run sections instead of making steps.
+// While set, the activity calls of the debugger's runs run sections instead of making steps.
 class AgentDebugRunScope {
 public:
-    AgentDebugRunScope() { SetAgentDebugRun(true); }
-    ~AgentDebugRunScope() { SetAgentDebugRun(false); }
+    explicit AgentDebugRunScope(ScriptDebugger& debugger) : m_debugger(debugger) { m_debugger.setRunsAgent(true); }
+    ~AgentDebugRunScope() { m_debugger.setRunsAgent(false); }
     AgentDebugRunScope(const AgentDebugRunScope&) = delete;
     AgentDebugRunScope& operator=(const AgentDebugRunScope&) = delete;
+
+private:
+    ScriptDebugger& m_debugger;
 };
 
 struct BlockComment {
@@ -104,9 +107,10 @@ QStringList SectionRunLines(const QStringList& sectionLines)
 
 bool RunAgentUnderDebugger(ScriptEngine& engine, const TAgent& agent, const QString& code, TZThread* session)
 {
-    if (AgentDebugRun() || !ThreadDebugger())
+    ScriptDebugger* debugger = engine.debugger();
+    if (!debugger || debugger->runsAgent())
         return false;
-    AgentDebugRunScope debugging;
+    AgentDebugRunScope debugging(*debugger);
     DebuggedAgent copy(engine);
     copy.Name = agent.Name;
     copy.Id = agent.Id;

@@ -50,12 +50,6 @@ bool isBreakLine(const TProcedure& p, int line)
 // What the developer decided while the run was held.
 enum Decision { Step = 1, RunOn, End };
 
-// An agent's run under the debugger: every statement of its procedures is held.
-bool agentRun(const TProcedure& p)
-{
-    return AgentDebugRun() && p.agent();
-}
-
 }  // namespace
 
 // A run held in a window: the window stays up while the developer steps, and closes when
@@ -96,15 +90,19 @@ DeveloperDebugger::~DeveloperDebugger()
 
 void DeveloperDebugger::Install()
 {
-    SetThreadDebugger(this);
-    m_installed = true;
+    m_engine.AttachDebugger(*this);
 }
 
 void DeveloperDebugger::Uninstall()
 {
-    if (m_installed && ThreadDebugger() == this)
-        SetThreadDebugger(nullptr);
-    m_installed = false;
+    // Not through m_engine: the engine may be gone already.
+    if (ScriptEngine* engine = attachedEngine())
+        engine->DetachDebugger(*this);
+}
+
+bool DeveloperDebugger::agentRun(const TProcedure& p) const
+{
+    return runsAgent() && p.agent();
 }
 
 bool DeveloperDebugger::Watches(const TProcedure& p)

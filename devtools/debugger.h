@@ -41,7 +41,8 @@ public:
     explicit DeveloperDebugger(ScriptEngine& engine, UserInteraction* user = nullptr);
     ~DeveloperDebugger() override;
 
-    // Attaches the debugger to the runs of the calling thread, and takes it off again.
+    // Attaches the debugger to the engine's runs on the calling thread, and takes it off
+    // again.
     void Install();
     void Uninstall();
 
@@ -59,6 +60,8 @@ public:
 
 private:
     struct Held;
+    // An agent's run under the debugger: every statement of its procedures is held.
+    bool agentRun(const TProcedure& procedure) const;
     bool stopsAt(const TProcedure& procedure, int line) const;
     Held& open(TProcedure& procedure, TZThread* session);
     // The run held last in that window (a section's, over its agent's).
@@ -71,7 +74,6 @@ private:
     UserInteraction* m_user;
     bool m_stepInto = false;
     std::vector<std::unique_ptr<Held>> m_held;  // innermost last
-    bool m_installed = false;
 };
 
 }  // namespace zentra

@@ -19,7 +19,7 @@ bool sameGroup(const TBranch& a, const TBranch& b)
 void TProcedure::StartBranches()
 {
     // While an agent is debugged its branch blocks run straight through in text order.
-    if (m_engine.host().AgentDebugging())
+    if (m_engine.AgentDebugging())
         return;
     int found = -1;
     for (int i = 0; i < BranchCount(); ++i)
@@ -40,7 +40,7 @@ void TProcedure::StartBranches()
 
 void TProcedure::EndBranch()
 {
-    if (m_engine.host().AgentDebugging())
+    if (m_engine.AgentDebugging())
         return;
     TBranch& c = m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)];
     c.State = 3;

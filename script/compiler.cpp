@@ -117,351 +117,522 @@ void TProcedure::Compile(TZThread* session)
             m_engine.code().AddBorrowed(sub.get());
 }
 
+// One source line being compiled into the procedure (or into the nested procedure whose
+// lines are being read): a line inside an open block is collected or closes it, any other
+// line is a statement read token by token. One function per kind of line.
+class LineCompiler {
+public:
+    LineCompiler(TProcedure& procedure, CompilerBlocks& blocks);
+    void Compile();
+
+private:
+    // The open block a line belongs to, in the order they are looked at.
+    enum class Open { None, SqlOrMenu, OrvoScript, Subactivity, AgentCode, InfoOrEvents, Action, Comment };
+    Open OpenBlock() const;
+    void SqlOrMenuLine();
+    void OrvoScriptLine();
+    void SubactivityLine();
+    void AgentCodeLine();
+    void InfoOrEventsLine();
+    void ActionLine();
+    void CommentLine();
+    // A statement: its tokens, and what its first token and its hooks declare.
+    void Statement();
+    void FirstToken(std::uint8_t code);
+    void OpenProcedure(std::uint8_t code);
+    void CloseProcedure();
+    void TokenHook(std::uint8_t code);
+    void MarkBranch(std::uint8_t code);
+    void NamedBlock(std::uint8_t code);
+    void StartActivity(const QString& text);
+    void StartSubactivity(const QString& text);
+    void NameProcedure();
+    void EmitToken();
+
+    // The first token of the line, read on its own.
+    std::uint8_t FirstTokenCode() const;
+    void Store(TLineType type);
+    void StoreEmpty(TLineType type);
+    void StoreSeparatorOnly();
+    void StoreCode(std::uint8_t code, TLineType type);
+    // A line of the open block's text.
+    void Collect();
+
+    TProcedure& m_procedure;
+    CompilerBlocks& m_blocks;
+    ProcedureCode& m_built;
+    const QString m_source;
+    TComp m_lex;
+    // The procedure the line is stored into: a nested one, this one, or none between the
+    // nested procedures of a library.
+    TProcedure* m_target;
+    TokenLine m_tokens;
+    bool m_nameNext = false;
+    bool m_headerMode = false;
+};
+
+namespace {
+
+// The agent code blocks whose lines are kept as one text of the agent's.
+struct AgentCodeBlock {
+    bool CompilerBlocks::*flag;
+    std::uint8_t closing;
+    TLineType type;
+    const char* head;  // text before the collected lines; null: none
+    const char* variable;
+};
+const AgentCodeBlock kAgentCodeBlocks[] = {
+    {&CompilerBlocks::InValidationBlock, tkEndBpmValidation, ltEND_BPM_VALIDATION, "proc OnClickValid()",
+     "__validation_code"},
+    {&CompilerBlocks::InInstructionsBlock, tkEndBpmInstructions, ltEND_BPM_INSTRUCTIONS, nullptr,
+     "__instructions_code"},
+    {&CompilerBlocks::InBeforeAssignBlock, tkEndBpmBeforeAssign, ltEND_BPM_BEFOREASSIGN, "proc OnBeforeAssign()",
+     "__beforeassign_code"},
+};
+
+}  // namespace
+
 void TProcedure::CompileLine(TZThread* session, CompilerBlocks& blocks)
 {
     Q_UNUSED(session);
-    ProcedureCode& built = building();
-    const QString source = built.SourceLines[m_frame.ActiveLine].left(kMaxSourceLine);
-    TComp lex(m_engine);
-    lex.SetText(source);
-    TProcedure* T = m_subIndex != -1 ? m_subProcedures[static_cast<std::size_t>(m_subIndex)].get() : nullptr;
-    TokenLine tokens;
+    LineCompiler(*this, blocks).Compile();
+}
 
-    auto store = [&](TLineType type) { StoreLine(T, EncodeTokenLine(tokens), tokens, type); };
-    auto storeEmpty = [&](TLineType type) {
-        tokens.clear();
-        StoreLine(T, QString(), tokens, type);
-    };
-    auto storeSeparatorOnly = [&]() {
-        tokens.clear();
-        StoreLine(T, QString(kFieldSep), tokens, ltUNDEFINED);
-    };
-    auto storeCode = [&](std::uint8_t code, TLineType type) {
-        tokens.assign(1, Token{code, 0, {}});
-        store(type);
-    };
-    auto firstToken = [&]() {
-        TComp first(m_engine);
-        first.SetText(source);
-        first.GetToken();
-        return first.tokenCode;
-    };
-    auto collect = [&]() {
-        blocks.BlockText += kLineBreak + source;
-        storeSeparatorOnly();
-    };
+LineCompiler::LineCompiler(TProcedure& procedure, CompilerBlocks& blocks)
+    : m_procedure(procedure), m_blocks(blocks), m_built(procedure.building()),
+      m_source(m_built.SourceLines[procedure.m_frame.ActiveLine].left(kMaxSourceLine)), m_lex(procedure.m_engine),
+      m_target(procedure.m_subIndex != -1
+                   ? procedure.m_subProcedures[static_cast<std::size_t>(procedure.m_subIndex)].get()
+                   : nullptr)
+{
+    m_lex.SetText(m_source);
+}
 
-    if (source.startsWith(u'*')) {
-        storeEmpty(ltUNDEFINED);
+void LineCompiler::Compile()
+{
+    if (m_source.startsWith(u'*')) {
+        StoreEmpty(ltUNDEFINED);
         return;
     }
+    switch (OpenBlock()) {
+    case Open::None: Statement(); break;
+    case Open::SqlOrMenu: SqlOrMenuLine(); break;
+    case Open::OrvoScript: OrvoScriptLine(); break;
+    case Open::Subactivity: SubactivityLine(); break;
+    case Open::AgentCode: AgentCodeLine(); break;
+    case Open::InfoOrEvents: InfoOrEventsLine(); break;
+    case Open::Action: ActionLine(); break;
+    case Open::Comment: CommentLine(); break;
+    }
+}
 
-    if (blocks.InSqlBlock || blocks.InPopupMenuBlock || blocks.InMainMenuBlock) {
-        const std::uint8_t closing =
-            blocks.InSqlBlock ? tkEndSql : (blocks.InPopupMenuBlock ? tkEndPopupMenu : tkEndMainMenu);
-        if (firstToken() == closing) {
-            if (blocks.InSqlBlock)
-                blocks.InSqlBlock = false;
-            else if (blocks.InPopupMenuBlock)
-                blocks.InPopupMenuBlock = false;
-            else
-                blocks.InMainMenuBlock = false;
-            storeCode(closing, LineTypeOfFirstToken(closing));
-        } else {
-            tokens.assign(1, Token{tkString, 0, trimLeadingBlanksAndControls(source)});
-            store(blocks.InSqlBlock ? ltSQL : (blocks.InPopupMenuBlock ? ltPOPUPMENU : ltMAINMENU));
-        }
+LineCompiler::Open LineCompiler::OpenBlock() const
+{
+    const CompilerBlocks& b = m_blocks;
+    if (b.InSqlBlock || b.InPopupMenuBlock || b.InMainMenuBlock)
+        return Open::SqlOrMenu;
+    if (b.InOrvoScriptBlock)
+        return Open::OrvoScript;
+    if (b.InSubactivityBlock)
+        return Open::Subactivity;
+    for (const AgentCodeBlock& code : kAgentCodeBlocks)
+        if (b.*code.flag)
+            return Open::AgentCode;
+    if (b.InAgentInfoBlock || b.InEventsBlock)
+        return Open::InfoOrEvents;
+    if (b.InActionBlock)
+        return Open::Action;
+    if (b.InCommentBlock)
+        return Open::Comment;
+    return Open::None;
+}
+
+std::uint8_t LineCompiler::FirstTokenCode() const
+{
+    TComp first(m_procedure.m_engine);
+    first.SetText(m_source);
+    first.GetToken();
+    return first.tokenCode;
+}
+
+void LineCompiler::Store(TLineType type)
+{
+    m_procedure.StoreLine(m_target, EncodeTokenLine(m_tokens), m_tokens, type);
+}
+
+void LineCompiler::StoreEmpty(TLineType type)
+{
+    m_tokens.clear();
+    m_procedure.StoreLine(m_target, QString(), m_tokens, type);
+}
+
+void LineCompiler::StoreSeparatorOnly()
+{
+    m_tokens.clear();
+    m_procedure.StoreLine(m_target, QString(kFieldSep), m_tokens, ltUNDEFINED);
+}
+
+void LineCompiler::StoreCode(std::uint8_t code, TLineType type)
+{
+    m_tokens.assign(1, Token{code, 0, {}});
+    Store(type);
+}
+
+void LineCompiler::Collect()
+{
+    m_blocks.BlockText += kLineBreak + m_source;
+    StoreSeparatorOnly();
+}
+
+void LineCompiler::SqlOrMenuLine()
+{
+    CompilerBlocks& b = m_blocks;
+    const std::uint8_t closing = b.InSqlBlock ? tkEndSql : (b.InPopupMenuBlock ? tkEndPopupMenu : tkEndMainMenu);
+    if (FirstTokenCode() == closing) {
+        if (b.InSqlBlock)
+            b.InSqlBlock = false;
+        else if (b.InPopupMenuBlock)
+            b.InPopupMenuBlock = false;
+        else
+            b.InMainMenuBlock = false;
+        StoreCode(closing, LineTypeOfFirstToken(closing));
+    } else {
+        m_tokens.assign(1, Token{tkString, 0, trimLeadingBlanksAndControls(m_source)});
+        Store(b.InSqlBlock ? ltSQL : (b.InPopupMenuBlock ? ltPOPUPMENU : ltMAINMENU));
+    }
+}
+
+void LineCompiler::OrvoScriptLine()
+{
+    if (FirstTokenCode() != tkEndOrvoScript) {
+        Collect();
         return;
     }
-    if (blocks.InOrvoScriptBlock) {
-        if (firstToken() == tkEndOrvoScript) {
-            blocks.InOrvoScriptBlock = false;
-            storeCode(tkEndOrvoScript, ltEND_ORVOSCRIPT);
-            SetVar(blocks.BlockVarName, blocks.BlockText, 1, 0);
-        } else {
-            collect();
-        }
+    m_blocks.InOrvoScriptBlock = false;
+    StoreCode(tkEndOrvoScript, ltEND_ORVOSCRIPT);
+    m_procedure.SetVar(m_blocks.BlockVarName, m_blocks.BlockText, 1, 0);
+}
+
+void LineCompiler::SubactivityLine()
+{
+    ScriptAgent* agent = m_procedure.m_agent;
+    const int s = agentNumber(agent, QStringLiteral("__step_count"), 0);
+    const int j = agentNumber(agent, QStringLiteral("__job_count"), s);
+    if (FirstTokenCode() != tkEndBpmSubactivity) {
+        Collect();
         return;
     }
-    struct AgentBlock {
-        bool* flag;
-        std::uint8_t closing;
-        TLineType type;
-        const char* head;  // text before the collected lines; null: none
-        const char* variable;
-    };
-    const AgentBlock agentBlocks[] = {
-        {&blocks.InValidationBlock, tkEndBpmValidation, ltEND_BPM_VALIDATION, "proc OnClickValid()",
-         "__validation_code"},
-        {&blocks.InInstructionsBlock, tkEndBpmInstructions, ltEND_BPM_INSTRUCTIONS, nullptr, "__instructions_code"},
-        {&blocks.InBeforeAssignBlock, tkEndBpmBeforeAssign, ltEND_BPM_BEFOREASSIGN, "proc OnBeforeAssign()",
-         "__beforeassign_code"},
-    };
-    if (blocks.InSubactivityBlock) {
-        const int s = agentNumber(m_agent, QStringLiteral("__step_count"), 0);
-        const int j = agentNumber(m_agent, QStringLiteral("__job_count"), s);
-        if (firstToken() == tkEndBpmSubactivity) {
-            blocks.InSubactivityBlock = false;
-            storeCode(tkEndBpmSubactivity, ltEND_BPM_SUBACTIVITY);
-            blocks.BlockText =
-                QStringLiteral("proc OnClickJob%1()").arg(j) + blocks.BlockText + kLineBreak + QStringLiteral("end");
-            agentSet(m_agent, QStringLiteral("__production_code%1").arg(j), blocks.BlockText, s);
-        } else {
-            collect();
-        }
-        return;
-    }
-    for (const AgentBlock& b : agentBlocks) {
-        if (!*b.flag)
+    m_blocks.InSubactivityBlock = false;
+    StoreCode(tkEndBpmSubactivity, ltEND_BPM_SUBACTIVITY);
+    m_blocks.BlockText =
+        QStringLiteral("proc OnClickJob%1()").arg(j) + m_blocks.BlockText + kLineBreak + QStringLiteral("end");
+    agentSet(agent, QStringLiteral("__production_code%1").arg(j), m_blocks.BlockText, s);
+}
+
+void LineCompiler::AgentCodeLine()
+{
+    for (const AgentCodeBlock& b : kAgentCodeBlocks) {
+        if (!(m_blocks.*b.flag))
             continue;
-        const int s = agentNumber(m_agent, QStringLiteral("__step_count"), 0);
-        if (firstToken() == b.closing) {
-            *b.flag = false;
-            storeCode(b.closing, b.type);
-            blocks.BlockText = (b.head ? QString::fromLatin1(b.head) : QString()) + blocks.BlockText + kLineBreak
-                               + QStringLiteral("end");
-            agentSet(m_agent, QString::fromLatin1(b.variable), blocks.BlockText, s);
+        const int s = agentNumber(m_procedure.m_agent, QStringLiteral("__step_count"), 0);
+        if (FirstTokenCode() == b.closing) {
+            m_blocks.*b.flag = false;
+            StoreCode(b.closing, b.type);
+            m_blocks.BlockText = (b.head ? QString::fromLatin1(b.head) : QString()) + m_blocks.BlockText + kLineBreak
+                                 + QStringLiteral("end");
+            agentSet(m_procedure.m_agent, QString::fromLatin1(b.variable), m_blocks.BlockText, s);
         } else {
-            collect();
+            Collect();
         }
         return;
     }
-    if (blocks.InAgentInfoBlock || blocks.InEventsBlock) {
-        const bool info = blocks.InAgentInfoBlock;
-        const std::uint8_t closing = info ? tkEndAgentInfo : tkEndEvents;
-        QString& text = info ? blocks.AgentInfoText : blocks.EventsText;
-        if (firstToken() == closing) {
-            (info ? blocks.InAgentInfoBlock : blocks.InEventsBlock) = false;
-            storeCode(closing, info ? ltEND_AGENT_INFO : ltEND_EVENTS);
-            agentSet(m_agent, info ? QStringLiteral("__agent_info_code") : QStringLiteral("__events_code"), text, 0);
-        } else {
-            text += kLineBreak + source;
-            storeSeparatorOnly();
-        }
+}
+
+void LineCompiler::InfoOrEventsLine()
+{
+    const bool info = m_blocks.InAgentInfoBlock;
+    const std::uint8_t closing = info ? tkEndAgentInfo : tkEndEvents;
+    QString& text = info ? m_blocks.AgentInfoText : m_blocks.EventsText;
+    if (FirstTokenCode() == closing) {
+        (info ? m_blocks.InAgentInfoBlock : m_blocks.InEventsBlock) = false;
+        StoreCode(closing, info ? ltEND_AGENT_INFO : ltEND_EVENTS);
+        agentSet(m_procedure.m_agent, info ? QStringLiteral("__agent_info_code") : QStringLiteral("__events_code"),
+                 text, 0);
+    } else {
+        text += kLineBreak + m_source;
+        StoreSeparatorOnly();
+    }
+}
+
+void LineCompiler::ActionLine()
+{
+    ScriptAgent* agent = m_procedure.m_agent;
+    m_blocks.ActionText += kLineBreak + m_source;
+    if (FirstTokenCode() == tkEndAction) {
+        m_blocks.InActionBlock = false;
+        StoreCode(tkEndAction, ltEND_ACTION);
+        agentSet(agent, QStringLiteral("__action_code"), m_blocks.ActionText, 0);
         return;
     }
-    if (blocks.InActionBlock) {
-        blocks.ActionText += kLineBreak + source;
-        if (firstToken() == tkEndAction) {
-            blocks.InActionBlock = false;
-            storeCode(tkEndAction, ltEND_ACTION);
-            agentSet(m_agent, QStringLiteral("__action_code"), blocks.ActionText, 0);
-            return;
-        }
-        if (source.contains(QLatin1String("bpm_assign_job"), Qt::CaseInsensitive)) {
-            const QString descr = source.section(u'"', 1, 1);
-            QString person = source.section(u',', 2, 2);
-            person.remove(u'"');
-            person = person.trimmed();
-            const int steps = agentNumber(m_agent, QStringLiteral("__step_count"), 0);
-            for (int m = 1; m <= steps; ++m) {
-                QString d;
-                if (m_agent && m_agent->GetVar(QStringLiteral("__step_descr"), d, m) && d == descr) {
-                    m_agent->SetVar(QStringLiteral("__step_rname"), person, m);
-                    break;
-                }
+    // An activity's job names who does it: the step of that description takes the person.
+    if (m_source.contains(QLatin1String("bpm_assign_job"), Qt::CaseInsensitive)) {
+        const QString descr = m_source.section(u'"', 1, 1);
+        QString person = m_source.section(u',', 2, 2);
+        person.remove(u'"');
+        person = person.trimmed();
+        const int steps = agentNumber(agent, QStringLiteral("__step_count"), 0);
+        for (int m = 1; m <= steps; ++m) {
+            QString d;
+            if (agent && agent->GetVar(QStringLiteral("__step_descr"), d, m) && d == descr) {
+                agent->SetVar(QStringLiteral("__step_rname"), person, m);
+                break;
             }
         }
-        storeSeparatorOnly();
-        return;
     }
-    if (blocks.InCommentBlock) {
-        if (firstToken() == tkRBrace) {
-            blocks.InCommentBlock = false;
-            storeCode(tkRBrace, ltEND_MULTI_COMM);
-        } else {
-            storeEmpty(ltUNDEFINED);
-        }
-        return;
-    }
+    StoreSeparatorOnly();
+}
 
-    // Ordinary lines.
+void LineCompiler::CommentLine()
+{
+    if (FirstTokenCode() == tkRBrace) {
+        m_blocks.InCommentBlock = false;
+        StoreCode(tkRBrace, ltEND_MULTI_COMM);
+    } else {
+        StoreEmpty(ltUNDEFINED);
+    }
+}
+
+void LineCompiler::Statement()
+{
     TLineType type = ltUNDEFINED;
     bool first = true;
-    bool nameNext = false;
-    bool headerMode = false;
     for (;;) {
-        lex.GetToken();
-        if (nameNext) {
-            nameNext = false;
-            if (built.IsLibrary && T && T != this) {
-                T->m_name = lex.tokenText();
-                m_subNames.resize(static_cast<std::size_t>(m_subCount) + 1);
-                m_subNames[static_cast<std::size_t>(m_subCount)] = lex.tokenText();
-                T->m_inCache = built.IsPublic;
-            } else {
-                m_name = lex.tokenText();
-            }
-        }
-        const std::uint8_t code = lex.tokenCode;
+        m_lex.GetToken();
+        if (m_nameNext)
+            NameProcedure();
+        const std::uint8_t code = m_lex.tokenCode;
         if (first) {
             first = false;
             type = LineTypeOfFirstToken(code);
-            switch (code) {
-            case tkLib: built.IsLibrary = true; break;
-            case tkLocals: built.LocalScope = true; break;
-            case tkGlobals: built.LocalScope = false; break;
-            case tkPublic: built.IsPublic = true; break;
-            case tkDebugProc: built.DebugProc = true; break;
-            case tkDebugFun: built.DebugFun = true; break;
-            case tkBreak: built.BreakLines.push_back(m_frame.ActiveLine); break;
-            case tkProc:
-            case tkFun: {
-                if (built.IsLibrary) {
-                    auto sub = std::make_unique<TProcedure>(m_engine);
-                    sub->m_owner = this;
-                    sub->m_outputMemo = m_outputMemo;
-                    sub->m_agent = m_agent;
-                    if (m_subProcedures.size() > static_cast<std::size_t>(m_subCount)) {
-                        m_subProcedures.resize(static_cast<std::size_t>(m_subCount));
-                    }
-                    m_subProcedures.push_back(std::move(sub));
-                    m_subIndex = m_subCount;
-                    T = m_subProcedures.back().get();
-                } else {
-                    T = this;
-                }
-                ProcedureCode& header = T->building();
-                header.HeaderLine = m_frame.ActiveLine;
-                header.IsFunction = code == tkFun;
-                header.HeaderCount = 0;
-                headerMode = true;
-                nameNext = true;
-                break;
-            }
-            case tkEndProc:
-                if (built.IsLibrary && m_subIndex != -1) {
-                    m_subIndex = -1;
-                    ++m_subCount;
-                    // Every procedure read to its end has its frame and its name.
-                    Q_ASSERT(static_cast<std::size_t>(m_subCount) <= m_subProcedures.size()
-                             && static_cast<std::size_t>(m_subCount) <= m_subNames.size());
-                    T = nullptr;
-                }
-                break;
-            default: break;
-            }
+            FirstToken(code);
         }
-        // Compile-time hooks.
-        switch (code) {
-        case tkSplitInBranch:
-        case tkAndBranch:
-        case tkJoinBranches: {
-            TProcedure* owner = (T && T != this) ? T : this;
-            const int line = (T && T != this) ? static_cast<int>(T->building().Lines.size()) : m_frame.ActiveLine;
-            auto& br = owner->m_frame.Branches;
-            if (code == tkSplitInBranch) {
-                TBranch b;
-                b.Parent = owner->m_frame.CurrentBranch;
-                b.StartLine = line + 1;
-                br.push_back(b);
-                owner->m_frame.CurrentBranch = static_cast<qint32>(br.size()) - 1;
-            } else if (code == tkAndBranch) {
-                TBranch b;
-                b.Parent = br[static_cast<std::size_t>(owner->m_frame.CurrentBranch)].Parent;
-                b.StartLine = line + 1;
-                br.push_back(b);
-                const auto idx = static_cast<qint32>(br.size()) - 1;
-                br[static_cast<std::size_t>(owner->m_frame.CurrentBranch)].NextSibling = idx;
-                owner->m_frame.CurrentBranch = idx;
-            } else {
-                ++owner->m_frame.NextGroupId;
-                br.back().NextSibling = -1;
-                const qint32 parent = br[static_cast<std::size_t>(owner->m_frame.CurrentBranch)].Parent;
-                for (auto& b : br) {
-                    if (b.Parent == parent && b.JoinLine == 0) {
-                        b.JoinLine = line;
-                        b.GroupId = owner->m_frame.NextGroupId - 1;
-                    }
-                }
-                owner->m_frame.CurrentBranch = std::max<qint32>(br.back().Parent, 0);
-            }
-            break;
-        }
-        case tkStartSql: blocks.InSqlBlock = true; break;
-        case tkStartPopupMenu: blocks.InPopupMenuBlock = true; break;
-        case tkStartMainMenu: blocks.InMainMenuBlock = true; break;
-        case tkLBrace: blocks.InCommentBlock = true; break;
-        case tkStartBpmValidation:
-            blocks.InValidationBlock = true;
-            blocks.BlockText.clear();
-            break;
-        case tkStartBpmInstructions:
-            blocks.InInstructionsBlock = true;
-            blocks.BlockText.clear();
-            break;
-        case tkStartBpmBeforeAssign:
-            blocks.InBeforeAssignBlock = true;
-            blocks.BlockText.clear();
-            break;
-        case tkStartAgentInfo:
-            blocks.InAgentInfoBlock = true;
-            blocks.AgentInfoText.clear();
-            break;
-        case tkStartAction:
-            blocks.InActionBlock = true;
-            blocks.ActionText.clear();
-            break;
-        case tkStartEvents:
-            blocks.InEventsBlock = true;
-            blocks.EventsText.clear();
-            break;
-        case tkStartBpmActivity:
-        case tkStartBpmSubactivity:
-        case tkStartOrvoScript:
-        case tkHelpFile: {
-            lex.GetToken();
-            if (lex.tokenCode != tkString)
-                break;
-            const QString text = lex.tokenText();
-            if (code == tkStartBpmActivity) {
-                const int s = agentNumber(m_agent, QStringLiteral("__step_count"), 0) + 1;
-                agentSet(m_agent, QStringLiteral("__step_code"), text.section(u';', 0, 0), s);
-                agentSet(m_agent, QStringLiteral("__step_descr"), text.section(u';', 0, 0), s);
-                const QString agform = optionValue(text, QStringLiteral("AGFORM"));
-                agentSet(m_agent, QStringLiteral("__step_agform"),
-                         agform.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ? QStringLiteral("no")
-                                                                                       : QStringLiteral("yes"),
-                         s);
-                agentSet(m_agent, QStringLiteral("__step_count"), QString::number(s), 0);
-                agentSet(m_agent, QStringLiteral("__job_count"), QStringLiteral("0"), s);
-                agentSet(m_agent, QStringLiteral("__validation_code"), QString(), s);
-                agentSet(m_agent, QStringLiteral("__beforeassign_code"), QString(), s);
-            } else if (code == tkStartBpmSubactivity) {
-                blocks.InSubactivityBlock = true;
-                const int s = agentNumber(m_agent, QStringLiteral("__step_count"), 0);
-                const int j = agentNumber(m_agent, QStringLiteral("__job_count"), s);
-                agentSet(m_agent, QStringLiteral("__btn_caps%1").arg(j + 1), text, s);
-                agentSet(m_agent, QStringLiteral("__job_count"), QString::number(j + 1), s);
-                blocks.BlockText.clear();
-            } else if (code == tkStartOrvoScript) {
-                blocks.InOrvoScriptBlock = true;
-                blocks.BlockVarName = text;
-                blocks.BlockText.clear();
-            }
-            break;
-        }
-        default: break;
-        }
-        // Emit the current token.
-        Token t = lex.currentToken();
-        if (t.code == tkIdent) {
-            if (headerMode && T) {
-                ProcedureCode& header = T->building();
-                if (header.HeaderCount >= static_cast<qint32>(header.HeaderNames.size()))
-                    throw ERangeError();
-                header.HeaderNames[static_cast<std::size_t>(header.HeaderCount++)] = t.text;
-            }
-            TProcedure* holder = (built.LocalScope && T) ? T : this;
-            t.varIndex = holder->DeclareVar(t.text, 1);
-        } else if (t.code == tkRParen) {
-            headerMode = false;
-        }
-        tokens.push_back(std::move(t));
-        if (lex.tokenCode == tkEnd)
+        TokenHook(code);
+        EmitToken();
+        if (m_lex.tokenCode == tkEnd)
             break;
     }
-    store(type);
+    Store(type);
+}
+
+void LineCompiler::NameProcedure()
+{
+    m_nameNext = false;
+    TProcedure& p = m_procedure;
+    if (m_built.IsLibrary && m_target && m_target != &p) {
+        m_target->m_name = m_lex.tokenText();
+        p.m_subNames.resize(static_cast<std::size_t>(p.m_subCount) + 1);
+        p.m_subNames[static_cast<std::size_t>(p.m_subCount)] = m_lex.tokenText();
+        m_target->m_inCache = m_built.IsPublic;
+    } else {
+        p.m_name = m_lex.tokenText();
+    }
+}
+
+void LineCompiler::FirstToken(std::uint8_t code)
+{
+    switch (code) {
+    case tkLib: m_built.IsLibrary = true; break;
+    case tkLocals: m_built.LocalScope = true; break;
+    case tkGlobals: m_built.LocalScope = false; break;
+    case tkPublic: m_built.IsPublic = true; break;
+    case tkDebugProc: m_built.DebugProc = true; break;
+    case tkDebugFun: m_built.DebugFun = true; break;
+    case tkBreak: m_built.BreakLines.push_back(m_procedure.m_frame.ActiveLine); break;
+    case tkProc:
+    case tkFun: OpenProcedure(code); break;
+    case tkEndProc: CloseProcedure(); break;
+    default: break;
+    }
+}
+
+void LineCompiler::OpenProcedure(std::uint8_t code)
+{
+    TProcedure& p = m_procedure;
+    if (m_built.IsLibrary) {
+        auto sub = std::make_unique<TProcedure>(p.m_engine);
+        sub->m_owner = &p;
+        sub->m_outputMemo = p.m_outputMemo;
+        sub->m_agent = p.m_agent;
+        if (p.m_subProcedures.size() > static_cast<std::size_t>(p.m_subCount))
+            p.m_subProcedures.resize(static_cast<std::size_t>(p.m_subCount));
+        p.m_subProcedures.push_back(std::move(sub));
+        p.m_subIndex = p.m_subCount;
+        m_target = p.m_subProcedures.back().get();
+    } else {
+        m_target = &p;
+    }
+    ProcedureCode& header = m_target->building();
+    header.HeaderLine = p.m_frame.ActiveLine;
+    header.IsFunction = code == tkFun;
+    header.HeaderCount = 0;
+    m_headerMode = true;
+    m_nameNext = true;
+}
+
+void LineCompiler::CloseProcedure()
+{
+    TProcedure& p = m_procedure;
+    if (!m_built.IsLibrary || p.m_subIndex == -1)
+        return;
+    p.m_subIndex = -1;
+    ++p.m_subCount;
+    // Every procedure read to its end has its frame and its name.
+    Q_ASSERT(static_cast<std::size_t>(p.m_subCount) <= p.m_subProcedures.size()
+             && static_cast<std::size_t>(p.m_subCount) <= p.m_subNames.size());
+    m_target = nullptr;
+}
+
+void LineCompiler::TokenHook(std::uint8_t code)
+{
+    CompilerBlocks& b = m_blocks;
+    switch (code) {
+    case tkSplitInBranch:
+    case tkAndBranch:
+    case tkJoinBranches: MarkBranch(code); break;
+    case tkStartSql: b.InSqlBlock = true; break;
+    case tkStartPopupMenu: b.InPopupMenuBlock = true; break;
+    case tkStartMainMenu: b.InMainMenuBlock = true; break;
+    case tkLBrace: b.InCommentBlock = true; break;
+    case tkStartBpmValidation:
+        b.InValidationBlock = true;
+        b.BlockText.clear();
+        break;
+    case tkStartBpmInstructions:
+        b.InInstructionsBlock = true;
+        b.BlockText.clear();
+        break;
+    case tkStartBpmBeforeAssign:
+        b.InBeforeAssignBlock = true;
+        b.BlockText.clear();
+        break;
+    case tkStartAgentInfo:
+        b.InAgentInfoBlock = true;
+        b.AgentInfoText.clear();
+        break;
+    case tkStartAction:
+        b.InActionBlock = true;
+        b.ActionText.clear();
+        break;
+    case tkStartEvents:
+        b.InEventsBlock = true;
+        b.EventsText.clear();
+        break;
+    case tkStartBpmActivity:
+    case tkStartBpmSubactivity:
+    case tkStartOrvoScript:
+    case tkHelpFile: NamedBlock(code); break;
+    default: break;
+    }
+}
+
+void LineCompiler::MarkBranch(std::uint8_t code)
+{
+    TProcedure& p = m_procedure;
+    const bool nested = m_target && m_target != &p;
+    TProcedure* owner = nested ? m_target : &p;
+    const int line = nested ? static_cast<int>(m_target->building().Lines.size()) : p.m_frame.ActiveLine;
+    auto& br = owner->m_frame.Branches;
+    qint32& current = owner->m_frame.CurrentBranch;
+    if (code == tkSplitInBranch) {
+        TBranch b;
+        b.Parent = current;
+        b.StartLine = line + 1;
+        br.push_back(b);
+        current = static_cast<qint32>(br.size()) - 1;
+    } else if (code == tkAndBranch) {
+        TBranch b;
+        b.Parent = br[static_cast<std::size_t>(current)].Parent;
+        b.StartLine = line + 1;
+        br.push_back(b);
+        const auto idx = static_cast<qint32>(br.size()) - 1;
+        br[static_cast<std::size_t>(current)].NextSibling = idx;
+        current = idx;
+    } else {
+        ++owner->m_frame.NextGroupId;
+        br.back().NextSibling = -1;
+        const qint32 parent = br[static_cast<std::size_t>(current)].Parent;
+        for (auto& b : br) {
+            if (b.Parent == parent && b.JoinLine == 0) {
+                b.JoinLine = line;
+                b.GroupId = owner->m_frame.NextGroupId - 1;
+            }
+        }
+        current = std::max<qint32>(br.back().Parent, 0);
+    }
+}
+
+void LineCompiler::NamedBlock(std::uint8_t code)
+{
+    m_lex.GetToken();
+    if (m_lex.tokenCode != tkString)
+        return;
+    const QString text = m_lex.tokenText();
+    switch (code) {
+    case tkStartBpmActivity: StartActivity(text); break;
+    case tkStartBpmSubactivity: StartSubactivity(text); break;
+    case tkStartOrvoScript:
+        m_blocks.InOrvoScriptBlock = true;
+        m_blocks.BlockVarName = text;
+        m_blocks.BlockText.clear();
+        break;
+    default: break;  // a help file names its text only
+    }
+}
+
+void LineCompiler::StartActivity(const QString& text)
+{
+    ScriptAgent* agent = m_procedure.m_agent;
+    const int s = agentNumber(agent, QStringLiteral("__step_count"), 0) + 1;
+    agentSet(agent, QStringLiteral("__step_code"), text.section(u';', 0, 0), s);
+    agentSet(agent, QStringLiteral("__step_descr"), text.section(u';', 0, 0), s);
+    const QString agform = optionValue(text, QStringLiteral("AGFORM"));
+    agentSet(agent, QStringLiteral("__step_agform"),
+             agform.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ? QStringLiteral("no")
+                                                                           : QStringLiteral("yes"),
+             s);
+    agentSet(agent, QStringLiteral("__step_count"), QString::number(s), 0);
+    agentSet(agent, QStringLiteral("__job_count"), QStringLiteral("0"), s);
+    agentSet(agent, QStringLiteral("__validation_code"), QString(), s);
+    agentSet(agent, QStringLiteral("__beforeassign_code"), QString(), s);
+}
+
+void LineCompiler::StartSubactivity(const QString& text)
+{
+    ScriptAgent* agent = m_procedure.m_agent;
+    m_blocks.InSubactivityBlock = true;
+    const int s = agentNumber(agent, QStringLiteral("__step_count"), 0);
+    const int j = agentNumber(agent, QStringLiteral("__job_count"), s);
+    agentSet(agent, QStringLiteral("__btn_caps%1").arg(j + 1), text, s);
+    agentSet(agent, QStringLiteral("__job_count"), QString::number(j + 1), s);
+    m_blocks.BlockText.clear();
+}
+
+void LineCompiler::EmitToken()
+{
+    Token t = m_lex.currentToken();
+    if (t.code == tkIdent) {
+        if (m_headerMode && m_target) {
+            ProcedureCode& header = m_target->building();
+            if (header.HeaderCount >= static_cast<qint32>(header.HeaderNames.size()))
+                throw ERangeError();
+            header.HeaderNames[static_cast<std::size_t>(header.HeaderCount++)] = t.text;
+        }
+        TProcedure* holder = (m_built.LocalScope && m_target) ? m_target : &m_procedure;
+        t.varIndex = holder->DeclareVar(t.text, 1);
+    } else if (t.code == tkRParen) {
+        m_headerMode = false;
+    }
+    m_tokens.push_back(std::move(t));
 }
 
 }  // namespace zentra

@@ -2,6 +2,7 @@
 
 #include "script/procedure.h"
 #include "script/property_bridge.h"
+#include "script/script_debugger.h"
 #include "script/script_error.h"
 
 #include <utility>
@@ -207,6 +208,9 @@ ScriptEngine::ScriptEngine(ScriptHost* host)
 
 ScriptEngine::~ScriptEngine()
 {
+    // A debugger left attached may outlive the engine: it no longer names it.
+    if (ScriptDebugger* attached = m_debugger.load())
+        DetachDebugger(*attached);
     // Nodes leave the registry before it goes.
     m_codeObjects.reset();
 }

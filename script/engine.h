@@ -27,6 +27,7 @@
 
 namespace zentra {
 
+class ScriptDebugger;
 class TProcedure;
 class ScriptValue;
 struct ProcedureRun;
@@ -314,6 +315,18 @@ public:
     // A statement failed: remembered in the run state of the thread.
     void NoteLineError(TProcedure& procedure, const QString& message);
 
+    // ---- The debugger (script_debugger.cpp) ----
+    // Attaches the debugger to this engine's runs on the calling thread (the screen's):
+    // runs on other threads never meet it. One at a time: it replaces the last.
+    void AttachDebugger(ScriptDebugger& debugger);
+    // Takes it off, when it is the one attached.
+    void DetachDebugger(ScriptDebugger& debugger);
+    // The debugger of the calling thread's runs; none on any other thread.
+    ScriptDebugger* debugger() const;
+    // An agent's code is being run under the debugger on the calling thread, or the
+    // application debugs an agent (ScriptHost::AgentDebugging).
+    bool AgentDebugging() const;
+
 private:
     void RegisterCoreBuiltins();
 
@@ -328,6 +341,8 @@ private:
     std::unique_ptr<CodeObjects> m_codeObjects;
     std::unique_ptr<class PropertyBridge> m_properties;
     MemberBridge* m_bridge = nullptr;
+    std::atomic<ScriptDebugger*> m_debugger{nullptr};
+    std::atomic<std::thread::id> m_debuggerThread{};
 };
 
 // Registration of the built-in families (each in its own file).

@@ -112,21 +112,74 @@ void TProcedure::PresetAgentVariables(TZThread* session)
     SetTimeVariables(0, false);
 }
 
-void TProcedure::ExecLine(TZThread* session)
+// How one run goes through its lines: fixed at its start, but for the debugger, which a
+// failing statement may bring in.
+struct TProcedure::LineRun {
+    ScriptRunState& rs;
+    TZThread* session;
+    TComp* lex;  // the run's (KeptLexer)
+    // The engine's debugger of this thread, and the one watching this run (it meets every
+    // statement).
+    ScriptDebugger* threadDebugger;
+    ScriptDebugger* debugger;
+    bool showCode;
+    bool showErrors;
+    // The plain instructions run by themselves (RunPlainLines); otherwise every line goes
+    // through the loop of RunLines.
+    bool compiled;
+    bool hasDeadline;
+};
+
+namespace {
+
+// A watched run of the procedure tells its debugger when it ends, whichever way.
+struct DebuggedRunEnd {
+    ScriptDebugger*& debugger;
+    TProcedure& procedure;
+    ~DebuggedRunEnd()
+    {
+        if (debugger)
+            debugger->RunEnded(procedure);
+    }
+};
+
+// One lexer serves every statement of a run (each statement sets its line anew); the
+// procedure keeps it idle between runs, and a nested run of the same frame makes its own.
+struct KeptLexer {
+    std::unique_ptr<TComp>& idle;
+    std::unique_ptr<TComp> lexer;
+    KeptLexer(std::unique_ptr<TComp>& kept, ScriptEngine& engine) : idle(kept), lexer(std::move(kept))
+    {
+        if (lexer)
+            lexer->Reset();
+        else
+            lexer = std::make_unique<TComp>(engine);
+    }
+    ~KeptLexer()
+    {
+        if (!idle) {
+            lexer->Reset();
+            idle = std::move(lexer);
+        }
+    }
+    KeptLexer(const KeptLexer&) = delete;
+    KeptLexer& operator=(const KeptLexer&) = delete;
+};
+
+}  // namespace
+
+inline void TProcedure::EnsureRootBranch()
 {
-    ScriptRunState& rs = RunState();
-    m_session = session;
-    if (m_agent)
-        PresetAgentVariables(session);
     // A procedure read back from a damaged or missing run-state file may lack its branch
     // table; the run needs at least the root.
     if (m_frame.Branches.empty())
         m_frame.Branches.emplace_back();
     if (m_frame.CurrentBranch < 0 || m_frame.CurrentBranch >= BranchCount())
         m_frame.CurrentBranch = 0;
-    RunGuard guard{rs, rs.ScriptRunning};
-    rs.ScriptRunning = true;
-    rs.CurrentProcedure = this;
+}
+
+inline void TProcedure::EnterCallLevel(ScriptRunState& rs)
+{
     // A thread whose own stack runs out first (a small server thread, a sanitizer build)
     // stops the same way as at the script limit.
     const bool nativeStackLow = NativeStackLow();
@@ -142,64 +195,89 @@ void TProcedure::ExecLine(TZThread* session)
     }
     rs.CallStack.push_back(this);
     ++rs.CallDepth;
-    guard.pushed = true;
     Q_ASSERT(rs.CallStack.size() == static_cast<std::size_t>(rs.CallDepth));
+}
 
-    int line = 0;
-    if (m_frame.Resume) {
-        line = m_frame.ActiveLine + 1;
-        m_frame.Resume = false;
-        // The suspended procedure runs again.
-        if (m_frame.Branches[0].State == 4)
-            m_frame.Branches[0].State = 2;
-        rs.SuspendedProcedure = nullptr;
-    } else {
+inline int TProcedure::FirstLineOfRun(ScriptRunState& rs)
+{
+    if (!m_frame.Resume) {
         ResetRunStacks();
+        return 0;
     }
-    const bool showCode = m_engine.host().ShowCodeHistory();
-    const bool showErrors = m_engine.host().ShowErrorHistory();
-    // A run the debugger may stop in goes statement by statement through the loop below.
-    ScriptDebugger* const threadDebugger = ThreadDebugger();
-    ScriptDebugger* debugger = threadDebugger && threadDebugger->Watches(*this) ? threadDebugger : nullptr;
-    struct DebuggedRunEnd {
-        ScriptDebugger*& debugger;
-        TProcedure& procedure;
-        ~DebuggedRunEnd()
-        {
-            if (debugger)
-                debugger->RunEnded(procedure);
+    m_frame.Resume = false;
+    // The suspended procedure runs again.
+    if (m_frame.Branches[0].State == 4)
+        m_frame.Branches[0].State = 2;
+    rs.SuspendedProcedure = nullptr;
+    return m_frame.ActiveLine + 1;
+}
+
+inline bool TProcedure::LineLimitReached(ScriptRunState& rs)
+{
+    if (rs.StepBudget == 0) {
+        rs.Terminated = true;
+        return true;
+    }
+    if (rs.Deadline != std::chrono::steady_clock::time_point{} && std::chrono::steady_clock::now() > rs.Deadline) {
+        rs.DeadlinePassed = true;
+        rs.Terminated = true;
+        return true;
+    }
+    if (rs.StepBudget > 0)
+        --rs.StepBudget;
+    return false;
+}
+
+inline bool TProcedure::RunLineStatement(LineRun& run, int line)
+{
+    m_frame.LineJumped = false;
+    try {
+        if (run.showCode)
+            m_engine.host().WriteTrace(SourceLine(line));
+        if (!m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)].Cancelled)
+            ExecuteStatement(*run.lex, run.session, run.compiled);
+    } catch (const std::exception& e) {
+        noteLineFailure(e, run.showErrors);
+        if (run.debugger || (run.threadDebugger && run.rs.DebugOnErrorFlag != 0)) [[unlikely]] {
+            // Held on the failing line; from then on the debugger watches the run.
+            if (!run.threadDebugger->StatementFailed(*this, run.session, ExceptionMessage(e)))
+                return false;
+            run.debugger = run.threadDebugger;
         }
-    } debuggedRunEnd{debugger, *this};
-    // A run that is to stop on a failing statement meets each statement in the loop
-    // below, where the failure is seen.
-    const bool compiled = !rs.WalkOnly && !showCode && !debugger && !(threadDebugger && rs.DebugOnErrorFlag != 0);
-    // One lexer serves every statement of this run (each statement sets its line anew).
-    struct KeptLexer {
-        std::unique_ptr<TComp>& idle;
-        std::unique_ptr<TComp> lexer;
-        ~KeptLexer()
-        {
-            if (!idle) {
-                lexer->Reset();
-                idle = std::move(lexer);
-            }
-        }
-    } kept{m_idleLexer, std::move(m_idleLexer)};
-    if (kept.lexer)
-        kept.lexer->Reset();
-    else
-        kept.lexer = std::make_unique<TComp>(m_engine);
-    TComp& lex = *kept.lexer;
-    const bool hasDeadline = rs.Deadline != std::chrono::steady_clock::time_point{};
-    SyncCells();
+    }
+    return true;
+}
+
+inline bool TProcedure::RunStopsAfterStatement(ScriptRunState& rs)
+{
+    const TBranch& cur = m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)];
+    if (cur.State == 4 || cur.State == 5 || cur.Cancelled) {
+        if (SwitchBranches())
+            return true;
+    }
+    if (m_frame.Resume) {
+        rs.SuspendedProcedure = this;
+        return true;
+    }
+    if (m_frame.CurrentBranch == 0 && m_frame.Branches[0].Cancelled) {
+        m_frame.ActiveLine = static_cast<qint32>(LineCount());
+        return true;
+    }
+    return false;
+}
+
+void TProcedure::RunLines(LineRun& run, int line)
+{
+    ScriptRunState& rs = run.rs;
     for (;;) {
-        if (compiled && line >= 0 && line < LineCount() && m_code->Instructions[static_cast<std::size_t>(line)].plain)
-            line = RunPlainLines(lex, line, rs, hasDeadline, showErrors);
+        if (run.compiled && line >= 0 && line < LineCount()
+            && m_code->Instructions[static_cast<std::size_t>(line)].plain)
+            line = RunPlainLines(*run.lex, line, rs, run.hasDeadline, run.showErrors);
         if (line < 0 || line >= LineCount() || rs.Terminated)
             return;
         SetActiveLine(line);
-        if (debugger) [[unlikely]] {
-            if (!debugger->BeforeStatement(*this, session))
+        if (run.debugger) [[unlikely]] {
+            if (!run.debugger->BeforeStatement(*this, run.session))
                 return;
             line = m_frame.ActiveLine;
             if (line < 0 || line >= LineCount() || rs.Terminated)
@@ -207,51 +285,51 @@ void TProcedure::ExecLine(TZThread* session)
         }
         const qint32 l0 = m_frame.ActiveLine;
         const qint32 b0 = m_frame.CurrentBranch;
-        if (rs.StepBudget == 0) {
-            rs.Terminated = true;
+        if (LineLimitReached(rs) || !RunLineStatement(run, line) || RunStopsAfterStatement(rs))
             return;
-        }
-        if (rs.Deadline != std::chrono::steady_clock::time_point{} && std::chrono::steady_clock::now() > rs.Deadline) {
-            rs.DeadlinePassed = true;
-            rs.Terminated = true;
-            return;
-        }
-        if (rs.StepBudget > 0)
-            --rs.StepBudget;
-        m_frame.LineJumped = false;
-        try {
-            if (showCode)
-                m_engine.host().WriteTrace(SourceLine(line));
-            if (!m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)].Cancelled)
-                ExecuteStatement(lex, session, compiled);
-        } catch (const std::exception& e) {
-            noteLineFailure(e, showErrors);
-            if (debugger || (threadDebugger && rs.DebugOnErrorFlag != 0)) [[unlikely]] {
-                // Held on the failing line; from then on the debugger watches the run.
-                if (!threadDebugger->StatementFailed(*this, session, ExceptionMessage(e)))
-                    return;
-                debugger = threadDebugger;
-            }
-        }
-        const TBranch& cur = m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)];
-        if (cur.State == 4 || cur.State == 5 || cur.Cancelled) {
-            if (SwitchBranches())
-                return;
-        }
-        if (m_frame.Resume) {
-            rs.SuspendedProcedure = this;
-            return;
-        }
-        if (m_frame.CurrentBranch == 0 && m_frame.Branches[0].Cancelled) {
-            m_frame.ActiveLine = static_cast<qint32>(LineCount());
-            return;
-        }
         line = (m_frame.ActiveLine == l0 && m_frame.CurrentBranch == b0 && !m_frame.LineJumped) ? line + 1
                                                                                                 : m_frame.ActiveLine;
         if (line >= LineCount())
             return;
         line = AfterBlockEnds(line);
     }
+}
+
+void TProcedure::ExecLine(TZThread* session)
+{
+    ScriptRunState& rs = RunState();
+    m_session = session;
+    if (m_agent)
+        PresetAgentVariables(session);
+    EnsureRootBranch();
+    RunGuard guard{rs, rs.ScriptRunning};
+    rs.ScriptRunning = true;
+    rs.CurrentProcedure = this;
+    EnterCallLevel(rs);
+    guard.pushed = true;
+    const int first = FirstLineOfRun(rs);
+    const bool showCode = m_engine.host().ShowCodeHistory();
+    const bool showErrors = m_engine.host().ShowErrorHistory();
+    // A run the debugger may stop in goes statement by statement through the loop of
+    // RunLines; so does one that is to stop on a failing statement, where the failure is
+    // seen.
+    ScriptDebugger* const threadDebugger = m_engine.debugger();
+    ScriptDebugger* const debugger = threadDebugger && threadDebugger->Watches(*this) ? threadDebugger : nullptr;
+    const bool compiled = !rs.WalkOnly && !showCode && !debugger && !(threadDebugger && rs.DebugOnErrorFlag != 0);
+    LineRun run{rs,
+                session,
+                nullptr,
+                threadDebugger,
+                debugger,
+                showCode,
+                showErrors,
+                compiled,
+                rs.Deadline != std::chrono::steady_clock::time_point{}};
+    DebuggedRunEnd debuggedRunEnd{run.debugger, *this};
+    KeptLexer kept(m_idleLexer, m_engine);
+    run.lex = kept.lexer.get();
+    SyncCells();
+    RunLines(run, first);
 }
 
 int TProcedure::AfterBlockEnds(int line)

@@ -6,7 +6,6 @@
 
 #include "script/format_bridge.h"
 #include "script/lexer.h"
-#include "script/script_debugger.h"
 
 #include <QDate>
 #include <QHash>
@@ -94,8 +93,8 @@ public:
     virtual void RequestTerminate() {}
     virtual bool IsGuiMode() const { return false; }
     // The application is debugging an agent: run states keep the procedure's own text.
-    // By default, while the calling thread runs an agent under the debugger.
-    virtual bool AgentDebugging() const { return AgentDebugRun(); }
+    // Beside an agent run under the engine's debugger (ScriptEngine::AgentDebugging).
+    virtual bool AgentDebugging() const { return false; }
 
     // Script files ("NAME.cd" in the application's resources folder), one string a line;
     // empty when there is no such file. HasSchema false means no application is open.

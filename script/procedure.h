@@ -378,6 +378,7 @@ public:
 private:
     void noteLineFailure(const std::exception& e, bool trace);
     friend class LineCompiler;
+    friend class RunStateReader;
     // The code being compiled (of this procedure or of a nested one), written only by
     // Compile and sealed when it ends.
     ProcedureCode& building();
@@ -386,6 +387,22 @@ private:
     void setLines(QStringList lines, QStringList sourceLines, std::vector<TLineType> types);
     void CompileLine(TZThread* session, CompilerBlocks& blocks);
     void ResetRunStacks();
+    // The steps of a run (ExecLine), in the order it takes them.
+    struct LineRun;
+    void EnsureRootBranch();
+    // Enters the run on the thread's call stack; throws when the stack is full.
+    void EnterCallLevel(ScriptRunState& rs);
+    // Where a run begins: after the line it was suspended on, or at the first line.
+    int FirstLineOfRun(ScriptRunState& rs);
+    // Runs the lines from line on, until the run ends or leaves them.
+    void RunLines(LineRun& run, int line);
+    // The step budget or the deadline ends the run before the line (else the line counts).
+    bool LineLimitReached(ScriptRunState& rs);
+    // Runs the line's statement; false when the debugger ended the run on its failure.
+    bool RunLineStatement(LineRun& run, int line);
+    // The statement ended the run for now: its branch gave way, or it suspended or
+    // cancelled the run.
+    bool RunStopsAfterStatement(ScriptRunState& rs);
     // Runs the statement of ActiveLine: its instruction when compiled, else (and for the
     // lines the instructions leave to it) the walk of its tokens.
     void ExecuteStatement(TComp& lexer, TZThread* session, bool compiled);

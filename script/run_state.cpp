@@ -180,7 +180,7 @@ QString TProcedure::RunStatePath(const QString& fileName, bool loading, bool kee
     QString name;
     if (!fileName.isEmpty()) {
         name = fileName;
-    } else if (m_engine.host().AgentDebugging() || m_agent->AgentKind() == 5) {
+    } else if (m_engine.AgentDebugging() || m_agent->AgentKind() == 5) {
         name = m_agent->AgentName() + QStringLiteral(".pr");
     } else {
         qint64 step = 0;
@@ -204,7 +204,7 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
     std::unique_ptr<TRes> res = TRes::CreateFile(path);
     if (!res || res->Handle == -1)
         return;
-    const bool debugging = m_engine.host().AgentDebugging();
+    const bool debugging = m_engine.AgentDebugging();
     try {
         SaveBranchState();
         res->WriteVersionByte(1);
@@ -265,6 +265,238 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
     m_agent->SetVar(QStringLiteral("__in_sleep"), QStringLiteral("1"), 0);
 }
 
+// The records of one checked run-state file read into a procedure, one function per kind
+// of record. The compiled text read back replaces the code as a whole, even when the file
+// ends early (what was read of it): RestoreLines, on every way out.
+class RunStateReader {
+public:
+    RunStateReader(TProcedure& procedure, TRes& res, bool debugging)
+        : m_procedure(procedure), m_frame(procedure.m_frame), m_res(res), m_debugging(debugging)
+    {}
+    // Throws on a record that does not fit (a count out of range, an entry of no stack).
+    void ReadAll();
+    void RestoreLines();
+
+private:
+    void ReadRecord(quint16 tag, qint32 size);
+    void ReadLineCount();
+    void ReadLineType();
+    void ReadBranchCount();
+    void ReadForDepth();
+    void ReadForEntry(quint16 tag);
+    void ReadIfDepth();
+    void ReadIfEntry(quint16 tag);
+    void SkipRecord(qint32 size);
+    // The branch the stack and field records belong to.
+    TBranch& Current();
+
+    TProcedure& m_procedure;
+    ProcedureFrame& m_frame;
+    TRes& m_res;
+    // While an agent is debugged the procedure keeps its own compiled text.
+    const bool m_debugging;
+    bool m_readLines = false;
+    QStringList m_lines, m_sourceLines;
+    std::vector<TLineType> m_lineTypes;
+    int m_lineTypeIndex = 0;
+    QString m_varName;
+    int m_element = 0;
+    int m_branch = -1;
+    // The next entry of the for or if stack being read.
+    int m_entry = 0;
+};
+
+void RunStateReader::ReadAll()
+{
+    m_res.Version = 2;
+    m_res.ReadVersionByte();
+    m_res.ReadKindWord();
+    for (;;) {
+        const quint16 tag = m_res.ReadWord();
+        if (tag == 0)
+            return;
+        if (tag >= 10000) {
+            SkipResObject(m_res);  // without recursion: nesting in a damaged file costs no stack
+            continue;
+        }
+        ReadRecord(tag, m_res.ReadLongint());
+    }
+}
+
+void RunStateReader::RestoreLines()
+{
+    if (m_readLines)
+        m_procedure.setLines(std::move(m_lines), std::move(m_sourceLines), std::move(m_lineTypes));
+    m_readLines = false;
+}
+
+void RunStateReader::ReadRecord(quint16 tag, qint32 size)
+{
+    if (const BranchField* f = findBranchField(tag)) {
+        readBranchField(m_res, *f, Current());
+        if (tag == kBranchEnd)
+            ++m_branch;
+        return;
+    }
+    switch (tag) {
+    case kStepInto: m_frame.StepInto = m_res.ReadByte() != 0; break;
+    case kResume: m_frame.Resume = m_res.ReadByte() != 0; break;
+    case kVarName: m_varName = m_res.ReadString(size); break;
+    case kVarElement: m_element = m_res.ReadInt(); break;
+    case kVarValue: m_procedure.SetVar(m_varName, m_res.ReadAnsiString(size), 0, m_element); break;
+    case kLineCount: ReadLineCount(); break;
+    case kLine:
+        if (const QString t = m_res.ReadAnsiString(size); !m_debugging)
+            m_lines.append(t);
+        break;
+    case kSourceLine:
+        if (const QString t = m_res.ReadAnsiString(size); !m_debugging)
+            m_sourceLines.append(t);
+        break;
+    case kLineType: ReadLineType(); break;
+    case kBranchCount: ReadBranchCount(); break;
+    case kForDepth: ReadForDepth(); break;
+    case kForVar:
+    case kForStart:
+    case kForEnd:
+    case kForStep:
+    case kForLine: ReadForEntry(tag); break;
+    case kIfDepth: ReadIfDepth(); break;
+    case kIfFrom:
+    case kIfTo: ReadIfEntry(tag); break;
+    case kNextGroupId: m_frame.NextGroupId = m_res.ReadInt(); break;
+    default: SkipRecord(size); break;
+    }
+}
+
+TBranch& RunStateReader::Current()
+{
+    if (m_branch < 0 || m_branch >= static_cast<int>(m_frame.Branches.size()))
+        throw EReadError();
+    return m_frame.Branches[static_cast<std::size_t>(m_branch)];
+}
+
+void RunStateReader::ReadLineCount()
+{
+    const qint32 count = m_res.ReadInt();
+    if (m_debugging)
+        return;
+    if (count < 0 || count > 10'000'000)
+        throw EReadError();
+    m_readLines = true;
+    m_lines.clear();
+    m_sourceLines.clear();
+    m_lineTypes.assign(static_cast<std::size_t>(count), ltUNDEFINED);
+    m_lineTypeIndex = 0;
+}
+
+void RunStateReader::ReadLineType()
+{
+    const qint32 t = m_res.ReadInt();
+    if (m_debugging)
+        return;
+    if (static_cast<std::size_t>(m_lineTypeIndex) >= m_lineTypes.size())
+        m_lineTypes.resize(static_cast<std::size_t>(m_lineTypeIndex) + 1);
+    m_lineTypes[static_cast<std::size_t>(m_lineTypeIndex++)] = static_cast<TLineType>(t);
+}
+
+void RunStateReader::ReadBranchCount()
+{
+    const qint32 count = m_res.ReadInt();
+    if (count < 0 || count > 1'000'000)
+        throw EReadError();
+    m_frame.Branches.assign(static_cast<std::size_t>(count), TBranch{});
+    m_branch = 0;
+}
+
+void RunStateReader::ReadForDepth()
+{
+    const qint32 depth = m_res.ReadInt();
+    if (depth < 0 || depth > 100000)
+        throw EReadError();
+    TBranch& b = Current();
+    b.ForDepth = depth;
+    const auto d = static_cast<std::size_t>(depth);
+    b.ForVars.assign(d, 0);
+    b.ForStarts.assign(d, 0);
+    b.ForEnds.assign(d, 0);
+    b.ForSteps.assign(d, 0);
+    b.ForLines.assign(d, 0);
+    m_entry = 0;
+}
+
+void RunStateReader::ReadForEntry(quint16 tag)
+{
+    TBranch& b = Current();
+    if (m_entry < 0 || m_entry >= b.ForDepth)
+        throw EReadError();
+    const auto i = static_cast<std::size_t>(m_entry);
+    switch (tag) {
+    case kForVar: b.ForVars[i] = m_res.ReadInt(); break;
+    case kForStart: b.ForStarts[i] = m_res.ReadReal(); break;
+    case kForEnd: b.ForEnds[i] = m_res.ReadReal(); break;
+    case kForStep: b.ForSteps[i] = m_res.ReadReal(); break;
+    default:  // kForLine, an entry's last record
+        b.ForLines[i] = m_res.ReadInt();
+        ++m_entry;
+        break;
+    }
+}
+
+void RunStateReader::ReadIfDepth()
+{
+    const qint32 depth = m_res.ReadInt();
+    if (depth < 0 || depth > 100000)
+        throw EReadError();
+    TBranch& b = Current();
+    b.IfDepth = depth;
+    b.IfFromLines.assign(static_cast<std::size_t>(depth), 0);
+    b.IfToLines.assign(static_cast<std::size_t>(depth), 0);
+    m_entry = 0;
+}
+
+void RunStateReader::ReadIfEntry(quint16 tag)
+{
+    TBranch& b = Current();
+    if (m_entry < 0 || m_entry >= b.IfDepth)
+        throw EReadError();
+    if (tag == kIfFrom)
+        b.IfFromLines[static_cast<std::size_t>(m_entry)] = m_res.ReadInt();
+    else
+        b.IfToLines[static_cast<std::size_t>(m_entry++)] = m_res.ReadInt();
+}
+
+void RunStateReader::SkipRecord(qint32 size)
+{
+    if (size < 0 || m_res.Position() + size > m_res.Size())
+        throw EReadError();
+    m_res.SetPosition(m_res.Position() + size);
+}
+
+namespace {
+
+// The run-state file at path, opened read-only once it was found whole; none (the reason
+// logged) when it cannot be opened or is damaged.
+std::unique_ptr<TRes> openWholeRunState(ScriptHost& host, ScriptAgent& agent, const QString& path)
+{
+    std::unique_ptr<TRes> res;
+    try {
+        res = TRes::OpenFile(path);
+    } catch (const std::exception& e) {
+        host.LogException(ExceptionMessage(e));
+        return nullptr;
+    }
+    if (const QString fault = runStateFault(res->Memory()); !fault.isEmpty()) {
+        host.LogException(QStringLiteral("The run state %1 of agent %2.%3 is refused: %4")
+                              .arg(QFileInfo(path).fileName(), agent.AgentName(), agent.InstanceId(), fault));
+        return nullptr;
+    }
+    res->Handle = -1;  // read only: never written back
+    return res;
+}
+
+}  // namespace
+
 RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, TZThread* session)
 {
     if (!m_agent)
@@ -274,183 +506,19 @@ RunStateLoad TProcedure::LoadRunState(int branchIndex, const QString& fileName, 
     // A missing file restores nothing: the procedure stays without branches.
     if (!QFileInfo(path).isFile())
         return RunStateLoad::Missing;
-    std::unique_ptr<TRes> res;
-    try {
-        res = TRes::OpenFile(path);
-    } catch (const std::exception& e) {
-        m_engine.host().LogException(ExceptionMessage(e));
+    const std::unique_ptr<TRes> res = openWholeRunState(m_engine.host(), *m_agent, path);
+    if (!res)
         return RunStateLoad::Refused;
-    }
-    if (const QString fault = runStateFault(res->Memory()); !fault.isEmpty()) {
-        m_engine.host().LogException(
-            QStringLiteral("The run state %1 of agent %2.%3 is refused: %4")
-                .arg(QFileInfo(path).fileName(), m_agent->AgentName(), m_agent->InstanceId(), fault));
-        return RunStateLoad::Refused;
-    }
-    res->Handle = -1;  // read only: never written back
-    const bool debugging = m_engine.host().AgentDebugging();
-    // The compiled text read back replaces the code as a whole, even when the file ends
-    // early (what was read of it).
-    bool readLines = false;
-    QStringList lines, sourceLines;
-    std::vector<TLineType> lineTypes;
-    int lineTypeIndex = 0;
-    const auto restoreLines = [&] {
-        if (readLines)
-            setLines(std::move(lines), std::move(sourceLines), std::move(lineTypes));
-        readLines = false;
-    };
+    RunStateReader reader(*this, *res, m_engine.AgentDebugging());
     try {
         m_subCount = 0;
         ClearCallReferences();
-        res->Version = 2;
-        res->ReadVersionByte();
-        res->ReadKindWord();
-        QString varName;
-        int element = 0;
-        int branch = -1;
-        int entry = 0;
-        auto current = [&]() -> TBranch& {
-            if (branch < 0 || branch >= BranchCount())
-                throw EReadError();
-            return m_frame.Branches[static_cast<std::size_t>(branch)];
-        };
-        for (;;) {
-            const quint16 tag = res->ReadWord();
-            if (tag == 0)
-                break;
-            if (tag >= 10000) {
-                SkipResObject(*res);  // without recursion: nesting in a damaged file costs no stack
-                continue;
-            }
-            const qint32 size = res->ReadLongint();
-            if (const BranchField* f = findBranchField(tag)) {
-                readBranchField(*res, *f, current());
-                if (tag == kBranchEnd)
-                    ++branch;
-                continue;
-            }
-            switch (tag) {
-            case kStepInto: m_frame.StepInto = res->ReadByte() != 0; break;
-            case kResume: m_frame.Resume = res->ReadByte() != 0; break;
-            case kVarName: varName = res->ReadString(size); break;
-            case kVarElement: element = res->ReadInt(); break;
-            case kVarValue: SetVar(varName, res->ReadAnsiString(size), 0, element); break;
-            case kLineCount: {
-                const qint32 count = res->ReadInt();
-                if (!debugging) {
-                    if (count < 0 || count > 10'000'000)
-                        throw EReadError();
-                    readLines = true;
-                    lines.clear();
-                    sourceLines.clear();
-                    lineTypes.assign(static_cast<std::size_t>(count), ltUNDEFINED);
-                    lineTypeIndex = 0;
-                }
-                break;
-            }
-            case kLine: {
-                const QString t = res->ReadAnsiString(size);
-                if (!debugging)
-                    lines.append(t);
-                break;
-            }
-            case kSourceLine: {
-                const QString t = res->ReadAnsiString(size);
-                if (!debugging)
-                    sourceLines.append(t);
-                break;
-            }
-            case kLineType: {
-                const qint32 t = res->ReadInt();
-                if (!debugging) {
-                    if (static_cast<std::size_t>(lineTypeIndex) >= lineTypes.size())
-                        lineTypes.resize(static_cast<std::size_t>(lineTypeIndex) + 1);
-                    lineTypes[static_cast<std::size_t>(lineTypeIndex++)] = static_cast<TLineType>(t);
-                }
-                break;
-            }
-            case kBranchCount: {
-                const qint32 count = res->ReadInt();
-                if (count < 0 || count > 1'000'000)
-                    throw EReadError();
-                m_frame.Branches.assign(static_cast<std::size_t>(count), TBranch{});
-                branch = 0;
-                break;
-            }
-            case kForDepth: {
-                const qint32 depth = res->ReadInt();
-                if (depth < 0 || depth > 100000)
-                    throw EReadError();
-                TBranch& b = current();
-                b.ForDepth = depth;
-                const auto d = static_cast<std::size_t>(depth);
-                b.ForVars.assign(d, 0);
-                b.ForStarts.assign(d, 0);
-                b.ForEnds.assign(d, 0);
-                b.ForSteps.assign(d, 0);
-                b.ForLines.assign(d, 0);
-                entry = 0;
-                break;
-            }
-            case kForVar:
-            case kForStart:
-            case kForEnd:
-            case kForStep:
-            case kForLine: {
-                TBranch& b = current();
-                if (entry < 0 || entry >= b.ForDepth)
-                    throw EReadError();
-                const auto i = static_cast<std::size_t>(entry);
-                if (tag == kForVar)
-                    b.ForVars[i] = res->ReadInt();
-                else if (tag == kForStart)
-                    b.ForStarts[i] = res->ReadReal();
-                else if (tag == kForEnd)
-                    b.ForEnds[i] = res->ReadReal();
-                else if (tag == kForStep)
-                    b.ForSteps[i] = res->ReadReal();
-                else {
-                    b.ForLines[i] = res->ReadInt();
-                    ++entry;
-                }
-                break;
-            }
-            case kIfDepth: {
-                const qint32 depth = res->ReadInt();
-                if (depth < 0 || depth > 100000)
-                    throw EReadError();
-                TBranch& b = current();
-                b.IfDepth = depth;
-                b.IfFromLines.assign(static_cast<std::size_t>(depth), 0);
-                b.IfToLines.assign(static_cast<std::size_t>(depth), 0);
-                entry = 0;
-                break;
-            }
-            case kIfFrom:
-            case kIfTo: {
-                TBranch& b = current();
-                if (entry < 0 || entry >= b.IfDepth)
-                    throw EReadError();
-                if (tag == kIfFrom)
-                    b.IfFromLines[static_cast<std::size_t>(entry)] = res->ReadInt();
-                else
-                    b.IfToLines[static_cast<std::size_t>(entry++)] = res->ReadInt();
-                break;
-            }
-            case kNextGroupId: m_frame.NextGroupId = res->ReadInt(); break;
-            default:
-                if (size < 0 || res->Position() + size > res->Size())
-                    throw EReadError();
-                res->SetPosition(res->Position() + size);
-                break;
-            }
-        }
-        restoreLines();
+        reader.ReadAll();
+        reader.RestoreLines();
         if (fileName.isEmpty())
             RestoreBranch(branchIndex);
     } catch (const std::exception& e) {
-        restoreLines();
+        reader.RestoreLines();
         m_engine.host().LogException(ExceptionMessage(e));
         return RunStateLoad::Refused;
     }

@@ -1,7 +1,8 @@
 #pragma once
-// The debugger's hook in the run loop. The thread whose runs a developer may step has a
-// debugger (SetThreadDebugger); a run asks it once, at its start, whether that run can
-// stop at all, and only then before each of its statements. Without a debugger, or for a
+// The debugger's hook in the run loop. An engine whose runs a developer may step has a
+// debugger attached on the thread of the screen (ScriptEngine::AttachDebugger); a run on
+// that thread asks it once, at its start, whether that run can stop at all, and only then
+// before each of its statements. Runs on other threads never meet it. Without a debugger, or for a
 // run it does not watch, a statement costs one test of a pointer kept in a register, and
 // the run keeps its compiled fast path.
 //
@@ -13,12 +14,17 @@
 
 namespace zentra {
 
+class ScriptEngine;
 class TProcedure;
 class TZThread;
 
 class ScriptDebugger {
 public:
-    virtual ~ScriptDebugger() = default;
+    ScriptDebugger() = default;
+    ScriptDebugger(const ScriptDebugger&) = delete;
+    ScriptDebugger& operator=(const ScriptDebugger&) = delete;
+    // Takes it off the engine it is attached to.
+    virtual ~ScriptDebugger();
     // Whether the run of this procedure that starts now may stop (it has stop lines, or a
     // step into it is pending).
     virtual bool Watches(const TProcedure& procedure) = 0;
@@ -39,16 +45,22 @@ public:
         (void)message;
         return true;
     }
+
+    // The engine whose runs it is attached to; none once taken off, or once that engine
+    // is gone (a debugger may outlive the engine it was attached to).
+    ScriptEngine* attachedEngine() const { return m_engine; }
+
+    // An agent's code is being run under this debugger: its activity calls run the
+    // agent's own section procedures instead of making steps, its branches run in text
+    // order, and its run state keeps the agent's name (ScriptEngine::AgentDebugging).
+    // One such run at a time.
+    bool runsAgent() const { return m_runsAgent; }
+    void setRunsAgent(bool on) { m_runsAgent = on; }
+
+private:
+    friend class ScriptEngine;
+    ScriptEngine* m_engine = nullptr;
+    bool m_runsAgent = false;
 };
-
-// The debugger of the calling thread's runs; none by default.
-ScriptDebugger* ThreadDebugger();
-void SetThreadDebugger(ScriptDebugger* debugger);
-
-// An agent's code is being run under the debugger on the calling thread: its activity
-// calls run the agent's own section procedures instead of making steps, its branches run
-// in text order, and its run state keeps the agent's name. One such run at a time.
-bool AgentDebugRun();
-void SetAgentDebugRun(bool on);
 
 }  // namespace zentra

@@ -56,7 +56,7 @@ CommandHandler setter(const char* variable)
 // of making a step.
 bool runInTestMode(CommandCall& call, const QString& code, const QStringList& parameters)
 {
-    if (!call.engine.host().AgentDebugging() || !call.procedure)
+    if (!call.engine.AgentDebugging() || !call.procedure)
         return false;
     const int index = call.procedure->IndexOfSubProcedure(code);
     if (index >= 0 && index < static_cast<int>(call.procedure->subProcedures().size())) {
@@ -276,7 +276,7 @@ void registerStepCommands(BuiltinTable<CommandHandler>& commands)
                  }));
     commands.add(QStringLiteral("bpm_closeactivities"), Takes(Text),
                  onAgent([](CommandCall& call, TAgent& agent, TZThread& session) {
-                     if (!call.engine.host().AgentDebugging())
+                     if (!call.engine.AgentDebugging())
                          CloseActivities(agent, call.args.at(0), session);
                  }));
     commands.add(QStringLiteral("bpm_deleteactivity"), Takes(Whole, Whole),

@@ -375,7 +375,7 @@ TEST(Debugger, AgentRunStepsTheActionCodeAndItsSections)
     EXPECT_EQ(f.next, f.script.size());
     EXPECT_EQ(f.host.messages, (QStringList{"checked 42", "done 42"}));
     EXPECT_EQ(f.debugger.depth(), 0);
-    EXPECT_FALSE(AgentDebugRun());
+    EXPECT_FALSE(f.engine.AgentDebugging());
     EXPECT_EQ(frame.storeAgentCode(), code);
     EXPECT_TRUE(agent.GetVar(QStringLiteral("__code"), 0).isEmpty());
 }
@@ -435,7 +435,7 @@ TEST(Debugger, SaveAndCloseKeepsAnAgentsRunForItsNextRun)
     f.script.push_back([](CodeWindow& w) { w.close(); });
     runInNewEditor();
     EXPECT_EQ(f.shown, QStringList{"0"});
-    EXPECT_FALSE(AgentDebugRun());
+    EXPECT_FALSE(f.engine.AgentDebugging());
 }
 
 // The lines a section runs as keep their places: block lines become comments or empty

@@ -1,3 +1,4 @@
+#include "script/script_debugger.h"
 #include "script_fixture.h"
 
 #include <QThread>
@@ -180,6 +181,66 @@ TEST(Threads, ErrorStateBelongsToTheThreadsRuns)
         th.join();
     EXPECT_EQ(seen[0], QStringLiteral("from 0"));
     EXPECT_EQ(seen[1], QStringLiteral("from 1"));
+}
+
+// A debugger that counts the runs that asked it and lets every one go.
+class CountingDebugger : public ScriptDebugger {
+public:
+    std::atomic<int> asked{0};
+    bool Watches(const TProcedure&) override
+    {
+        ++asked;
+        return false;
+    }
+    bool BeforeStatement(TProcedure&, TZThread*) override { return true; }
+    void RunEnded(TProcedure&) override {}
+};
+
+// The engine is shared by every thread, its debugger belongs to the screen's: a server
+// thread's run never waits for a developer, nor takes an agent under the debugger for its
+// own.
+TEST(Threads, TheDebuggerMeetsOnlyTheRunsOfTheThreadThatAttachedIt)
+{
+    ThreadHost host;
+    ScriptEngine engine(&host);
+    CountingDebugger debugger;
+    engine.AttachDebugger(debugger);
+    debugger.setRunsAgent(true);
+    const auto run = [&engine] {
+        TProcedure p(engine);
+        p.SetSource({QStringLiteral("x = 1")});
+        p.Compile(nullptr);
+        p.ExecLine(nullptr);
+    };
+    bool agentDebuggingElsewhere = true;
+    std::thread other([&] {
+        run();
+        agentDebuggingElsewhere = engine.AgentDebugging();
+    });
+    other.join();
+    EXPECT_EQ(debugger.asked, 0);
+    EXPECT_FALSE(agentDebuggingElsewhere);
+
+    run();
+    EXPECT_EQ(debugger.asked, 1);
+    EXPECT_TRUE(engine.AgentDebugging());
+
+    engine.DetachDebugger(debugger);
+    run();
+    EXPECT_EQ(debugger.asked, 1);
+    EXPECT_FALSE(engine.AgentDebugging());
+}
+
+// The program's debugger may be let go after the engine it was attached to is gone.
+TEST(Threads, ADebuggerOutlivesItsEngine)
+{
+    CountingDebugger debugger;
+    {
+        ScriptEngine engine;
+        engine.AttachDebugger(debugger);
+        EXPECT_EQ(debugger.attachedEngine(), &engine);
+    }
+    EXPECT_EQ(debugger.attachedEngine(), nullptr);
 }
 
 }  // namespace
