@@ -11,6 +11,7 @@
 #include "app/coordinator_wiring.h"
 #include "app/cube_wiring.h"
 #include "app/diagrams_wiring.h"
+#include "app/form_ports_wiring.h"
 #include "app/planning_wiring.h"
 #include "app/rules_wiring.h"
 #include "app/scheduler_view_wiring.h"
@@ -282,7 +283,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterDocumentBuiltins(agents->engine);
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
-    RegisterFormServices(appl, agents->forms);
+    RegisterFormPorts(appl, agents->forms);
     RegisterDocumentWindows(appl, agents->forms);
     reports::AddReportElements(agents->forms.Elements);
     RegisterFormMenus(appl, agents->forms);

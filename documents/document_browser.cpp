@@ -23,8 +23,10 @@ const TClassInfo* TDocBrowseFrm::StaticClassInfo()
     return info;
 }
 
-TDocBrowseFrm::TDocBrowseFrm(TComponent* owner, FormRuntime* runtime) : TDForm(owner, runtime)
+TDocBrowseFrm::TDocBrowseFrm(TComponent* owner, FormRuntime* runtime, TZThread* session) : TDForm(owner, runtime)
 {
+    if (session)
+        SetSession(session);
     SetName(QStringLiteral("DocBrowseFrm"));
     SetResourceName(QStringLiteral("DOCBROWSE"));
     SetCaption(TranslateText(Session(), QStringLiteral("Search in OrvoDocuments")));
@@ -130,7 +132,7 @@ void RegisterDocumentWindows(TDAppl& appl, FormRuntime& runtime)
         frame->SetParent(&panel);
         frame->SetAlign(alClient);
     };
-    appl.Services.OpenDocBrowser = [&runtime](TDAppl&) {
+    appl.Services.OpenDocBrowser = [&runtime](TDAppl& opener) {
         TApplication* application = Application();
         for (int i = 0; i < application->ComponentCount(); ++i)
             if (auto* browser = dynamic_cast<TDocBrowseFrm*>(application->Components(i))) {
@@ -138,7 +140,7 @@ void RegisterDocumentWindows(TDAppl& appl, FormRuntime& runtime)
                 browser->BringToFront();
                 return;
             }
-        auto* browser = new TDocBrowseFrm(application, &runtime);
+        auto* browser = new TDocBrowseFrm(application, &runtime, opener.MainContext);
         browser->Show();
     };
 }

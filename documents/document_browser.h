@@ -20,7 +20,7 @@ class TListBox;
 class TDocBrowseFrm : public TDForm {
     ZENTRA_CLASS
 public:
-    TDocBrowseFrm(TComponent* owner, FormRuntime* runtime);
+    TDocBrowseFrm(TComponent* owner, FormRuntime* runtime, TZThread* session = nullptr);
 
     TEdit* SearchEdit() const { return m_search; }
     TButton* SearchButton() const { return m_find; }

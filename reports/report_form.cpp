@@ -43,7 +43,7 @@ void TReportPage::LoadFromRes(TRes& res)
     // A page without these tags takes the application's text page and date stamp.
     ReportDefinition defaults;
     if (form && form->Runtime()) {
-        const ApplSettings& settings = form->Runtime()->Appl().Settings;
+        const ApplSettings& settings = form->Runtime()->Settings();
         if (settings.LinesPerPage > 0)
             defaults.linesPerPage = settings.LinesPerPage;
         if (settings.ColumnsPerPage > 0)

@@ -54,11 +54,13 @@ void RegisterPlanBuiltins(FormRuntime& runtime)
             OptimiserSetup setup;
             setup.input = LoadPlanInput(variable, call.args.at(1), &setup.refusal);
             setup.process = call.args.at(0);
-            setup.yearKey = runtime.Appl().Login.FiscalYearKey;
-            setup.companyKey = runtime.Appl().Login.CompanyKey;
+            if (const TDAppl* appl = TDAppl::Instance()) {
+                setup.yearKey = appl->Login.FiscalYearKey;
+                setup.companyKey = appl->Login.CompanyKey;
+            }
             setup.sessionKey = session.SessionKey;
             setup.user = session.UserName;
-            setup.server = ServerAgentPlanServer(session, runtime.Appl().Settings.FetchTimeout);
+            setup.server = ServerAgentPlanServer(session, runtime.Settings().FetchTimeout);
             // The process's metrics, as the application's scripts would open them.
             setup.dashboard = [&engine = call.engine, &session, process = setup.process] {
                 engine.RunCommandText(

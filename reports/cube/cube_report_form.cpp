@@ -4,6 +4,7 @@
 #include "core/user_interaction.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"
+#include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"

@@ -6,7 +6,6 @@
 #include "scheduling/view/scheduler_frame.h"
 #include "scheduling/view/scheduler_reply.h"
 
-#include "application/appl_services.h"
 #include "core/command_text.h"
 #include "core/user_rights.h"
 #include "core/zthread.h"
@@ -214,8 +213,8 @@ void TSchedulerFrame::BackgroundLeftClicked()
     if (!m_listFiltered)
         return;
     TDForm* form = ownerForm();
-    if (form && form->Runtime() && form->Runtime()->Services().BrowseFilter)
-        form->Runtime()->Services().BrowseFilter(form, QStringLiteral("OV_STEP > 0"), 6);
+    if (form && form->Host() && form->Host()->BrowseFilter)
+        form->Host()->BrowseFilter(form, QStringLiteral("OV_STEP > 0"), 6);
     m_listFiltered = false;
 }
 

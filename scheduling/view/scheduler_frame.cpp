@@ -5,7 +5,6 @@
 #include "scheduling/activity_states.h"
 #include "scheduling/scheduler_client.h"
 
-#include "application/appl_services.h"
 #include "builtins/form_access.h"
 #include "core/command_text.h"
 #include "core/user_interaction.h"
@@ -137,8 +136,6 @@ TDForm* TSchedulerFrame::ownerForm() const
 TZThread* TSchedulerFrame::session() const
 {
     TDForm* form = ownerForm();
-    if (form && form->Runtime() && form->Runtime()->Session())
-        return form->Runtime()->Session();
     return form ? form->Session() : nullptr;
 }
 
@@ -433,9 +430,9 @@ std::optional<StepFigures> TSchedulerFrame::locateStep(const StepSched& record)
         return std::nullopt;
     bool found = rows->locate(QStringLiteral("OV_STEP"), {record.stepKey});
     TDForm* form = ownerForm();
-    if (!found && isInteger(record.stepKey) && form && form->Runtime() && form->Runtime()->Services().BrowseFilter) {
+    if (!found && isInteger(record.stepKey) && form && form->Host() && form->Host()->BrowseFilter) {
         // The list shows the one step until the planner's background is clicked.
-        form->Runtime()->Services().BrowseFilter(form, QStringLiteral("OV_STEP = ") + record.stepKey.trimmed(), 6);
+        form->Host()->BrowseFilter(form, QStringLiteral("OV_STEP = ") + record.stepKey.trimmed(), 6);
         m_listFiltered = true;
         rows = group->MainRows();
         found = rows && rows->locate(QStringLiteral("OV_STEP"), {record.stepKey});
