@@ -68,7 +68,10 @@ void RegisterDocumentServices(TDAppl& appl, ScriptEngine& engine, FormRuntime& f
     };
     ports.OpenDocBrowser = [&appl] { appl.OpenDocBrowser(); };
     RegisterDocumentBuiltins(engine, ports);
-    appl.Services.OpenDocBrowser = [&forms](TDAppl&) { OpenDocumentBrowser(forms); };
+    appl.Services.OpenDocBrowser = [&forms](TDAppl& opener) {
+        if (opener.MainContext)
+            OpenDocumentBrowser(forms, *opener.MainContext);
+    };
 }
 
 }  // namespace zentra

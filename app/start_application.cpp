@@ -12,6 +12,7 @@
 #include "app/coordinator_wiring.h"
 #include "app/cube_wiring.h"
 #include "app/diagrams_wiring.h"
+#include "app/form_ports_wiring.h"
 #include "app/planning_wiring.h"
 #include "app/rules_wiring.h"
 #include "app/scheduler_view_wiring.h"
@@ -284,7 +285,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterDocumentServices(appl, agents->engine, agents->forms);
     RegisterScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
-    RegisterFormServices(appl, agents->forms);
+    RegisterFormPorts(appl, agents->forms);
     RegisterDocumentWindows(agents->forms);
     reports::AddReportElements(agents->forms.Elements);
     RegisterFormMenus(appl, agents->forms);

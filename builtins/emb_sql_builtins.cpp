@@ -320,12 +320,11 @@ void RegisterUserInterfaceTools(ScriptEngine& engine)
         db::Field* name = rows && rows->isActive() ? rows->findField(QStringLiteral("NAME")) : nullptr;
         if (!name)
             throw EScriptError(QStringLiteral("ShowQuery: the top form shows no saved query"));
-        TApplScriptHost* host = ApplScriptHost(call.engine);
-        TZThread* session = host && host->Appl().MainContext ? host->Appl().MainContext : call.session;
+        // The browse opens in the session of the call that asked for it.
         call.engine.RunCommandText(CallCommandText(QStringLiteral("OpenFormTop"),
                                                    {QStringLiteral("ptBrowse"), QString(),
                                                     QStringLiteral("QRY.") + name->asString(), QStringLiteral("1")}),
-                                   static_cast<ControlRef>(form), session);
+                                   static_cast<ControlRef>(form), call.session);
     });
     c.add(QStringLiteral("DesignQuery"), Takes(),
           [](CommandCall&) { ThrowNeedsMissing(QStringLiteral("DesignQuery"), QStringLiteral("the query designer")); });

@@ -235,7 +235,7 @@ void RegisterFormFieldValueBuiltins(ScriptEngine& engine, FormRuntime& forms)
         if (!field)
             return;
         field->SetDropDownItems({});
-        TZThread* session = forms.Session();
+        TZThread* session = call.session;
         if (!session || !session->Application || !session->Application->Schema
             || !session->Application->Schema->FindTable(QStringLiteral("TBL")))
             return;

@@ -299,7 +299,7 @@ QString TFormScriptData::EventAutoNum()
     TZTable* events = group ? group->MainTable() : nullptr;
     if (!events)
         return {};
-    return zentra::EventAutoNum(*events, top->Mode() == TTask::ptAppend, m_forms.Session());
+    return zentra::EventAutoNum(*events, top->Mode() == TTask::ptAppend, top->Session());
 }
 
 }  // namespace zentra

@@ -9,7 +9,6 @@
 
 #include "controls/dlist.h"
 
-#include "application/appl.h"
 #include "controls/dlist_events.h"
 #include "controls/list_grid.h"
 #include "controls/list_sql.h"
@@ -160,10 +159,9 @@ bool TDList::deleteThroughRecordForm(const QString& key)
         return false;
     // The form Enter opens on the row, opened for the row's record and then turned into
     // its deletion: the user has answered the one question already.
-    TDAppl& appl = runtime->Appl();
-    appl.FormOpenedLast = nullptr;
+    runtime->OpenedLast() = nullptr;
     OpenCurrentRecord();
-    const TRef<TDForm> record(appl.FormOpenedLast);
+    const TRef<TDForm> record(runtime->OpenedLast());
     if (!record || record.get() == form)
         return false;  // it did not open: the open said why
     // What a double-click event opens is the script's choice: only a form editing this

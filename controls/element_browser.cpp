@@ -180,8 +180,8 @@ void TBrowseFrame::Loaded()
     // A page stored in a form file shows the application's files once its form opens; a
     // form built without a display (a server, the web pages) shows nothing.
     if (Folders().isEmpty()) {
-        const auto* form = dynamic_cast<TDForm*>(GetParentForm());
-        SetFolders(ApplicationFolders(form && form->Runtime() ? form->Runtime()->Session() : nullptr));
+        auto* form = dynamic_cast<TDForm*>(GetParentForm());
+        SetFolders(ApplicationFolders(form ? form->Session() : nullptr));
     }
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (Address.isEmpty() || !app || QThread::currentThread() != app->thread())

@@ -1,6 +1,5 @@
 #include "controls/register_controls.h"
 
-#include "application/appl_services.h"
 #include "controls/dlist.h"
 #include "controls/element_browser.h"
 #include "controls/element_component.h"
@@ -103,7 +102,7 @@ void RegisterFormControls(FormRuntime& runtime)
     registerGridCommands(runtime.Engine());
     // The filters of a form's list: its search fields' conditions and the caller's, the
     // list moving with the scroll code (4 keeps the page, anything else starts at the top).
-    runtime.Services().BrowseFilter = [](TDForm* form, const QString& condition, int code) {
+    runtime.BrowseFilter = [](TDForm* form, const QString& condition, int code) {
         if (TDList* list = form ? FirstDataList(*form) : nullptr)
             list->ApplyColumnFilters(condition, code == list_move::Reload ? list_move::Reload : list_move::First);
     };

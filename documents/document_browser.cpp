@@ -22,8 +22,10 @@ const TClassInfo* TDocBrowseFrm::StaticClassInfo()
     return info;
 }
 
-TDocBrowseFrm::TDocBrowseFrm(TComponent* owner, FormRuntime* runtime) : TDForm(owner, runtime)
+TDocBrowseFrm::TDocBrowseFrm(TComponent* owner, FormRuntime* runtime, TZThread* session) : TDForm(owner, runtime)
 {
+    if (session)
+        SetSession(session);
     SetName(QStringLiteral("DocBrowseFrm"));
     SetResourceName(QStringLiteral("DOCBROWSE"));
     SetCaption(TranslateText(Session(), QStringLiteral("Search in OrvoDocuments")));
@@ -131,7 +133,7 @@ void RegisterDocumentWindows(FormRuntime& runtime)
     };
 }
 
-void OpenDocumentBrowser(FormRuntime& runtime)
+void OpenDocumentBrowser(FormRuntime& runtime, TZThread& session)
 {
     TApplication* application = Application();
     for (int i = 0; i < application->ComponentCount(); ++i)
@@ -140,7 +142,7 @@ void OpenDocumentBrowser(FormRuntime& runtime)
             browser->BringToFront();
             return;
         }
-    auto* browser = new TDocBrowseFrm(application, &runtime);
+    auto* browser = new TDocBrowseFrm(application, &runtime, &session);
     browser->Show();
 }
 

@@ -15,11 +15,12 @@ class FormRuntime;
 class TButton;
 class TEdit;
 class TListBox;
+class TZThread;
 
 class TDocBrowseFrm : public TDForm {
     ZENTRA_CLASS
 public:
-    TDocBrowseFrm(TComponent* owner, FormRuntime* runtime);
+    TDocBrowseFrm(TComponent* owner, FormRuntime* runtime, TZThread* session = nullptr);
 
     TEdit* SearchEdit() const { return m_search; }
     TButton* SearchButton() const { return m_find; }
@@ -45,6 +46,6 @@ private:
 // attachments frame.
 void RegisterDocumentWindows(FormRuntime& runtime);
 // Shows the one document browser of the program, made the first time over `runtime`.
-void OpenDocumentBrowser(FormRuntime& runtime);
+void OpenDocumentBrowser(FormRuntime& runtime, TZThread& session);
 
 }  // namespace zentra

@@ -35,7 +35,7 @@ bool formFunctionRefuses(FormRuntime& forms, TDForm& form, const QString& expres
 {
     QString result;
     int typeCode = 0;
-    forms.Engine().EvaluateExpression(form.Code(), expression, false, result, forms.Session(),
+    forms.Engine().EvaluateExpression(form.Code(), expression, false, result, form.Session(),
                                       static_cast<TDForm*>(&form), typeCode);
     return result == u"0";
 }
@@ -45,7 +45,7 @@ bool formFunctionRefuses(FormRuntime& forms, TDForm& form, const QString& expres
 bool closingProcedureRefuses(FormRuntime& forms, TDForm& form)
 {
     TDataPanel* first = form.DataGroups().empty() ? nullptr : form.DataGroups().front();
-    if (!first || !editsRecords(form.Mode()) || !forms.Session())
+    if (!first || !editsRecords(form.Mode()) || !form.Session())
         return false;
     const int index = first->TableIndexOf(QStringLiteral("_MREC"));
     const TSTable* head = first->TableAt(0);
@@ -54,7 +54,7 @@ bool closingProcedureRefuses(FormRuntime& forms, TDForm& form)
     if (!record || !head || head->name == u"_MREC" || !record->keyField || !pointer)
         return false;
     const QString procedure = QueryValue(
-        forms.Session(), QStringLiteral("SELECT [CLOSE1] FROM [_MREC] WHERE [%1] = :K").arg(record->keyField->name),
+        form.Session(), QStringLiteral("SELECT [CLOSE1] FROM [_MREC] WHERE [%1] = :K").arg(record->keyField->name),
         {first->GetFieldText(pointer->name)});
     return !procedure.trimmed().isEmpty() && formFunctionRefuses(forms, form, u'=' + procedure + QStringLiteral("()"));
 }
@@ -149,7 +149,7 @@ bool DispatchFormEvent(FormRuntime& forms, int code, TDForm& form)
     }
     if (code == form_event::CloseQuery && IsGuiMode() && !formMayClose(forms, form))
         return false;
-    return postFormEvent(code, form, forms.Session());
+    return postFormEvent(code, form, form.Session());
 }
 
 void RegisterFormEventDispatch(FormRuntime& forms)

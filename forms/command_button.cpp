@@ -5,7 +5,7 @@
 #include "core/zthread.h"
 #include "forms/dform.h"
 #include "forms/form_elements.h"
-#include "forms/form_runtime.h"
+#include "forms/form_host.h"
 #include "forms/record_tags.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -84,11 +84,11 @@ void TCommandBtn::KeyDown(quint16& key, TShiftState shift)
 void TCommandBtn::runCommand()
 {
     auto* form = dynamic_cast<TDForm*>(Owner());
-    if (m_designing || !IsGuiMode() || ComStr.isEmpty() || !form || !form->Runtime() || !form->Session())
+    if (m_designing || !IsGuiMode() || ComStr.isEmpty() || !form || !form->Host() || !form->Session())
         return;
     // A copy: the command may free the button (closing its form).
     const QString command = ComStr;
-    form->Runtime()->Engine().RunCommandText(command, form, form->Session());
+    form->Host()->Engine().RunCommandText(command, form, form->Session());
 }
 
 void TCommandBtn::loadBitmap()

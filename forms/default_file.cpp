@@ -9,7 +9,6 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/form_file.h"
-#include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"

@@ -1,14 +1,13 @@
 #include "forms/dform.h"
 
-#include "application/appl.h"
+#include "core/appl_settings.h"
 #include "core/translations.h"
 #include "core/user_interaction.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
-#include "forms/field_interaction.h"
-#include "forms/form_runtime.h"
+#include "forms/form_host.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
 #include "script/host.h"
@@ -28,7 +27,11 @@ public:
     int Mode() const override { return int(m_form.Mode()); }
     bool DesignMode() const override { return m_form.Designing(); }
     HookPanelPort* FirstGroupPanel() override { return m_form.FirstGroupPanel(); }
-    HookFieldPort* CurrentField() override { return CurrentFieldHook(m_form); }
+    HookFieldPort* CurrentField() override
+    {
+        const auto& current = m_form.FieldUi().CurrentFieldHook;
+        return current ? current(m_form) : nullptr;
+    }
     HookPanelPort* OpenSelectionList() override { return m_form.SelectionListPanel(); }
     bool HasDataList() const override { return false; }
     QString FirstGroupSourceName() const override
@@ -50,34 +53,31 @@ const TClassInfo* TDForm::StaticClassInfo()
     return info;
 }
 
-TDForm::TDForm(TComponent* owner, FormRuntime* runtime)
-    : TZForm(owner), m_runtime(runtime), m_hookView(std::make_unique<FormHookView>(*this))
+TDForm::TDForm(TComponent* owner, FormHost* runtime)
+    : TZForm(owner), m_host(runtime), m_hookView(std::make_unique<FormHookView>(*this))
 {
     SetVisible(false);
-    if (m_runtime) {
-        TDAppl& appl = m_runtime->Appl();
-        Desc.CommandLine = appl.RunCommandText();
-        appl.WriteTrace(QStringLiteral("COMPLINE=") + Desc.CommandLine);
-        if (appl.MainForm) {
-            if (FormDock* dock = appl.MainForm->Dock())
-                dock->DockForm(this, [](TObject* sender) {
-                    if (auto* form = dynamic_cast<TDForm*>(sender); form && form->Runtime())
-                        if (TDAppl& a = form->Runtime()->Appl(); a.MainForm)
-                            if (FormDock* d = a.MainForm->Dock())
-                                d->TabbedFormShow(form);
-                });
-        }
+    if (m_host) {
+        Desc.CommandLine = m_host->Ports.RunCommandText ? m_host->Ports.RunCommandText() : QString();
+        LogTrace(QStringLiteral("COMPLINE=") + Desc.CommandLine);
+        if (FormDock* dock = m_host->Dock())
+            dock->DockForm(this, [](TObject* sender) {
+                if (auto* form = dynamic_cast<TDForm*>(sender); form && form->Host())
+                    if (FormDock* pagers = form->Host()->Dock())
+                        pagers->TabbedFormShow(form);
+            });
         if (!m_callerForm)
-            m_callerForm = appl.FormOpenedLast;
+            m_callerForm = m_host->OpenedLast();
+        if (m_callerForm)
+            m_session = m_callerForm->Session();
     }
     SetPosition(poDefault);
     m_openedAt = QDateTime::currentDateTime();
     OnClose = [this](TObject*, TCloseAction& action) { FormClose(action); };
 }
 
-TDForm::TDForm(FormRuntime* runtime, TZThread& pageSession)
-    : TZForm(nullptr), m_runtime(runtime), m_hookView(std::make_unique<FormHookView>(*this)),
-      m_pageSession(&pageSession)
+TDForm::TDForm(FormHost* runtime, TZThread& pageSession)
+    : TZForm(nullptr), m_host(runtime), m_hookView(std::make_unique<FormHookView>(*this)), m_pageSession(&pageSession)
 {
     SetVisible(false);
     m_openedAt = QDateTime::currentDateTime();
@@ -96,18 +96,21 @@ void TDForm::SetConfigAgent(std::unique_ptr<ScriptAgent> agent)
 TDForm::~TDForm()
 {
     // The pagers tidy up before the form's parts go; a page form never met them.
-    if (m_runtime && !m_pageSession) {
-        TDAppl& appl = m_runtime->Appl();
-        if (appl.FormOpenedLast == this)
-            appl.FormOpenedLast = nullptr;
+    if (m_host && !m_pageSession) {
+        if (m_host->OpenedLast() == this)
+            m_host->OpenedLast() = nullptr;
         // Undocking realigns the pages, and with them this form's lists, which read their
         // rows again: the form's own queries must still be there, so they are freed after.
-        if (appl.MainForm)
-            if (FormDock* dock = appl.MainForm->Dock())
-                dock->UndockForm(this);
-        if (m_runtime->FormFreed)
-            m_runtime->FormFreed(*this);
+        if (FormDock* dock = m_host->Dock())
+            dock->UndockForm(this);
+        if (m_host->FormFreed)
+            m_host->FormFreed(*this);
     }
+}
+
+FormRuntime* TDForm::Runtime() const
+{
+    return m_host ? m_host->Runtime() : nullptr;
 }
 
 void TDForm::AddDataGroup(TDataPanel* group)
@@ -217,8 +220,8 @@ void TDForm::ShowAllGroups()
 
 void TDForm::Docking()
 {
-    if (m_runtime && !m_callerForm)
-        m_callerForm = m_runtime->Appl().FormOpenedLast;
+    if (m_host && !m_callerForm)
+        m_callerForm = m_host->OpenedLast();
 }
 
 TCustomForm* TDForm::DockCaller() const
@@ -228,35 +231,33 @@ TCustomForm* TDForm::DockCaller() const
 
 bool TDForm::CloseFromPage()
 {
-    if (!m_runtime) {
+    if (!m_host) {
         Close();
         return true;
     }
-    return m_runtime->CloseForm(this, FormCloseRequest{});
+    return m_host->CloseForm(this, FormCloseRequest{});
 }
 
 // --- The form as its data groups' host ---
 
 TZThread* TDForm::Session()
 {
-    if (m_pageSession)
-        return m_pageSession;
-    return m_runtime ? m_runtime->Session() : nullptr;
+    return m_pageSession ? m_pageSession : m_session;
 }
 
 bool TDForm::NoUserInterface() const
 {
-    return m_pageSession || (m_runtime && m_runtime->NoUserInterface());
+    return m_pageSession || (m_host && m_host->NoUserInterface());
 }
 
 bool TDForm::Interactive() const
 {
-    return !m_pageSession && m_runtime && m_runtime->Appl().MainForm != nullptr;
+    return !m_pageSession && m_host && m_host->HasMainWindow();
 }
 
 bool TDForm::DataOpeningOff() const
 {
-    return m_runtime && m_runtime->Appl().Settings.SaveForm == 1;
+    return m_host && m_host->Settings().SaveForm == 1;
 }
 
 void TDForm::SetCaptionAndTitle(const QString& caption, const QString& title)
@@ -287,8 +288,7 @@ db::Dataset* TDForm::FormDataset(const QString& name)
 {
     // Dataset components on forms come with the form's designable controls; until then a
     // form's datasets are the queries its code declared.
-    FormRuntime* runtime = Runtime();
-    return runtime && runtime->FormQueries ? runtime->FormQueries(*this, name) : nullptr;
+    return m_host && m_host->FormQueries ? m_host->FormQueries(*this, name) : nullptr;
 }
 
 QString TDForm::Translate(const QString& key)

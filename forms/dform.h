@@ -24,6 +24,7 @@
 
 namespace zentra {
 
+class FormHost;
 class FormRuntime;
 class ScriptAgent;
 class TDPanel;
@@ -36,18 +37,23 @@ class TDForm : public TZForm, public TDockedForm, public TDataGroupHost {
     ZENTRA_CLASS
 public:
     // Creates the form hidden and docks it as the runtime's pagers say (a form made with
-    // no runtime stays a window of its own and runs no services).
-    TDForm(TComponent* owner, FormRuntime* runtime);
+    // no runtime stays a window of its own and runs no services). It works in the session
+    // of its caller, the form opened last, until it is given its own (SetSession).
+    TDForm(TComponent* owner, FormHost* runtime);
     explicit TDForm(TComponent* owner) : TDForm(owner, nullptr) {}
     // A form built for a web page on one of the daemon's threads: it has no screen
     // (NoUserInterface), is never docked nor made the form opened last, and answers the
     // page's session. Its events do not fire while it loads: the page runs the start
     // events itself (RunPageStartEvents).
-    TDForm(FormRuntime* runtime, TZThread& pageSession);
+    TDForm(FormHost* runtime, TZThread& pageSession);
     ~TDForm() override;
     bool IsPageForm() const { return m_pageSession != nullptr; }
 
-    FormRuntime* Runtime() const { return m_runtime; }
+    FormRuntime* Runtime() const;
+    // What the form asks of the runtime that opened it; none for a form without one.
+    FormHost* Host() const { return m_host; }
+    // The session the form's data, code and events work in: the one its opener gave.
+    void SetSession(TZThread* session) { m_session = session; }
 
     // --- Data groups ---
     void AddDataGroup(TDataPanel* group);
@@ -236,7 +242,8 @@ private:
     // order (form_runtime.cpp); nothing else writes those steps.
     friend class FormRuntime;
 
-    FormRuntime* m_runtime;
+    FormHost* m_host;
+    TZThread* m_session = nullptr;
     TPageControl* m_tabPager = nullptr;  // owned by the form as its component
     std::unique_ptr<HookFormPort> m_hookView;
     QString m_enteredText;  // the current field's text when the user entered it

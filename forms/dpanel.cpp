@@ -4,7 +4,7 @@
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
-#include "forms/form_runtime.h"
+#include "forms/form_host.h"
 #include "forms/record_tags.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
@@ -273,7 +273,7 @@ void TDPanel::readChild(TRes& res, quint16 kind)
         nested->LoadFromRes(res);
         return;
     }
-    const FormElementKinds::Entry* entry = form && form->Runtime() ? form->Runtime()->Elements.Find(kind) : nullptr;
+    const FormElementKinds::Entry* entry = form && form->Host() ? form->Host()->Elements.Find(kind) : nullptr;
     if (!entry) {
         SkipResObject(res);
         return;
@@ -309,7 +309,7 @@ void TDPanel::SaveToRes(TRes& res) const
     res.WriteKindWord(form_kind::Panel);
     record().Write(res, *this);
     const TDForm* form = Form();
-    const FormElementKinds* kinds = form && form->Runtime() ? &form->Runtime()->Elements : nullptr;
+    const FormElementKinds* kinds = form && form->Host() ? &form->Host()->Elements : nullptr;
     for (const bool lastOnes : {false, true}) {
         for (int i = 0; i < ControlCount(); ++i) {
             const TControl* child = Controls(i);

@@ -1,15 +1,14 @@
 #include "forms/field_buttons.h"
 
-#include "application/appl_services.h"
 #include "core/command_text.h"
 #include "core/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
-#include "forms/field_interaction.h"
+#include "forms/field_form.h"
 #include "forms/field_lookup_list.h"
 #include "forms/field_multi_select.h"
-#include "forms/form_runtime.h"
+#include "forms/form_host.h"
 #include "platform/base/day_number.h"
 #include "platform/base/log_sink.h"
 #include "platform/format/date_text.h"
@@ -22,10 +21,10 @@ namespace zentra {
 
 namespace {
 
-FormRuntime* runtimeOf(const TEdit1& field)
+FormHost* runtimeOf(const TEdit1& field)
 {
     TDForm* form = FieldForm(field);
-    return form ? form->Runtime() : nullptr;
+    return form ? form->Host() : nullptr;
 }
 
 bool designing(const TEdit1& field)
@@ -56,11 +55,6 @@ void runAction(SideButtonAction action, TEdit1& field)
     case SideButtonAction::DropDown: DropDownClick(field); break;
     case SideButtonAction::OpenForeign: OpenForeignForm(field); break;
     }
-}
-
-QString quoted(const QString& text)
-{
-    return u'"' + text + u'"';
 }
 
 }  // namespace
@@ -144,7 +138,7 @@ void ShowSideButtons(TDForm& form, TEdit1& field)
 
 void NowClick(TEdit1& field)
 {
-    FormRuntime* runtime = runtimeOf(field);
+    FormHost* runtime = runtimeOf(field);
     if (designing(field) || !field.Enabled() || !runtime)
         return;
     const FormatSettings& format = runtime->Engine().format();
@@ -161,11 +155,12 @@ void NowClick(TEdit1& field)
 
 void ExplainClick(TEdit1& field)
 {
-    FormRuntime* runtime = runtimeOf(field);
+    FormHost* runtime = runtimeOf(field);
     if (designing(field) || !runtime)
         return;
     const QString text = field.Explanation.isEmpty() ? QStringLiteral("There is no explaination!") : field.Explanation;
-    runtime->Services().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+    if (runtime->Ports.ShowUserMessage)
+        runtime->Ports.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
 }
 
 QString PhoneCallAddress(const QString& shown)
@@ -178,18 +173,20 @@ QString PhoneCallAddress(const QString& shown)
 
 void CallPhoneClick(TEdit1& field)
 {
-    FormRuntime* runtime = runtimeOf(field);
+    FormHost* runtime = runtimeOf(field);
     if (designing(field) || !field.Enabled() || !runtime)
         return;
-    runtime->Services().OpenWithShell(PhoneCallAddress(field.Source().GetShownText()));
+    if (runtime->Ports.OpenWithShell)
+        runtime->Ports.OpenWithShell(PhoneCallAddress(field.Source().GetShownText()));
 }
 
 void HyperlinkClick(TEdit1& field)
 {
-    FormRuntime* runtime = runtimeOf(field);
+    FormHost* runtime = runtimeOf(field);
     if (designing(field) || !runtime)
         return;
-    runtime->Services().OpenWithShell(field.EditorText());
+    if (runtime->Ports.OpenWithShell)
+        runtime->Ports.OpenWithShell(field.EditorText());
 }
 
 void DropDownClick(TEdit1& field)
@@ -225,7 +222,7 @@ QString ForeignFormCommand(const QString& editingForm, const QString& table, con
 void OpenForeignForm(TEdit1& field)
 {
     TDForm* form = FieldForm(field);
-    if (!form || form->Designing() || !form->Runtime())
+    if (!form || form->Designing() || !form->Host())
         return;
     TFieldUiState& ui = form->FieldUi();
     if (ui.ListOpen())
@@ -251,8 +248,8 @@ void OpenForeignForm(TEdit1& field)
         form->FireFormEvent(eventName, 2, arguments);
         return;
     }
-    FormRuntime& runtime = *form->Runtime();
-    TZThread* session = runtime.Session();
+    FormHost& runtime = *form->Host();
+    TZThread* session = form->Session();
     try {
         runtime.Engine().RunCommandText(ForeignFormCommand(source.EditingForm, tableName, source.ValueText, keyField),
                                         static_cast<TDForm*>(form), session);
@@ -271,39 +268,6 @@ void ReturnForeignKey(TDForm& caller, const QString& key)
     ui.ForeignField = nullptr;
     CarryLookupKey(caller, *field, key);
     caller.SetModified(true);
-}
-
-QString MultiSelectFilter(int dataType, const std::vector<int>& rows, const QStringList& values, const QDate& today,
-                          const FormatSettings& format)
-{
-    if (rows.empty())
-        return {};
-    switch (dataType) {
-    case ftype::String:
-    case ftype::WideString:
-    case ftype::Integer:
-    case ftype::Float:
-    case ftype::AutoInc: {
-        const bool text = dataType == ftype::String || dataType == ftype::WideString;
-        if (rows.front() == 0)
-            return {};
-        QStringList parts;
-        for (int i = 0; i < int(rows.size()); ++i) {
-            const QString value = values.value(i);
-            parts << u'=' + (text ? quoted(value) : value);
-        }
-        return parts.join(QStringLiteral(" OR "));
-    }
-    case ftype::Date:
-    case ftype::DateTime: {
-        static const int kDaysBack[] = {0, 0, 1, 6, 13, 29, 182, 364};
-        const int choice = rows.front();
-        if (choice <= 0 || choice > 7)
-            return {};
-        return QStringLiteral(">= ") + DateToStr(daynum::fromDate(today.addDays(-kDaysBack[choice])), format);
-    }
-    default: return {};
-    }
 }
 
 }  // namespace zentra

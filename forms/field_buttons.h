@@ -8,7 +8,6 @@
 
 #include "platform/ui/control.h"
 
-#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +17,6 @@ namespace zentra {
 
 class TDForm;
 class TEdit1;
-struct FormatSettings;
 
 enum class SideButtonSlot { NowExplain, Phone, Hyperlink, DropDown, Ellipsis };
 enum class SideButtonAction { Now, Explain, Phone, Hyperlink, DropDown, OpenForeign };
@@ -56,12 +54,5 @@ QString ForeignFormCommand(const QString& editingForm, const QString& table, con
 // A foreign-key form opened by "..." of a field of `caller` was saved with record `key`:
 // the key goes back into that field and the fields showing the same record.
 void ReturnForeignKey(TDForm& caller, const QString& key);
-
-// The column filter that a multi-select choice gives: `dataType` of the bound column,
-// the chosen rows (numbers, 0 the "(All)" row) and their texts, in order. Texts and
-// numbers become "=value" alternatives joined by " OR " (texts quoted); on a date column
-// the first chosen row picks a period back from `today`.
-QString MultiSelectFilter(int dataType, const std::vector<int>& rows, const QStringList& values, const QDate& today,
-                          const FormatSettings& format);
 
 }  // namespace zentra

@@ -9,7 +9,7 @@
 #include "forms/field_buttons.h"
 #include "forms/field_format.h"
 #include "forms/field_lookup_list.h"
-#include "forms/form_runtime.h"
+#include "forms/form_host.h"
 #include "forms/hook_ports.h"
 #include "forms/panel1.h"
 #include "platform/base/log_sink.h"
@@ -213,7 +213,7 @@ bool takeTypedLookup(TDForm& form, TEdit1& field)
 {
     std::unique_ptr<FieldLookupRows> rows = FieldLookupRows::ForField(field, form.Session());
     if (rows) {
-        const bool fromStart = form.Runtime() && form.Runtime()->Settings().SearchFromStart == 1;
+        const bool fromStart = form.Host() && form.Host()->Settings().SearchFromStart == 1;
         rows->Search(LookupSearchPattern(field.EditorText(), fromStart));
         if (rows->RowCount() > 0) {
             CarryLookupKey(form, field, rows->Value(0, rows->KeyColumn()));
@@ -282,17 +282,6 @@ private:
 
 }  // namespace
 
-TDForm* FieldForm(const TEdit1& field)
-{
-    if (const TDataPanel* group = field.Source().Group)
-        if (auto* form = dynamic_cast<TDForm*>(group->Host().FormComponent()))
-            return form;
-    for (TComponent* owner = field.Owner(); owner; owner = owner->Owner())
-        if (auto* form = dynamic_cast<TDForm*>(owner))
-            return form;
-    return nullptr;
-}
-
 void FieldEnter(TEdit1& field)
 {
     TDForm* form = FieldForm(field);
@@ -300,14 +289,14 @@ void FieldEnter(TEdit1& field)
         return;
     form->SetCurrentField(&field);
     form->FieldUi().Entered = &field;
-    if (FormRuntime* runtime = form->Runtime())
+    if (FormHost* runtime = form->Host())
         if (auto* panel = dynamic_cast<TDPanel*>(field.Parent()))
             runtime->SetCurrentPanel(panel);
     TDSource& source = field.Source();
     if (form->Designing() || !source.Editable || source.FieldType == ftype::Blob)
         return;
     scrollIntoView(field);
-    if (FormRuntime* runtime = form->Runtime(); runtime && runtime->Settings().EnlargedEditing == 1)
+    if (FormHost* runtime = form->Host(); runtime && runtime->Settings().EnlargedEditing == 1)
         field.SetEnlarged(true);
     ShowSideButtons(*form, field);
     if (source.LineNumber >= 0 && source.Group) {
@@ -533,7 +522,7 @@ void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled)
         handled = false;
         return;
     }
-    const bool fromStart = form->Runtime() && form->Runtime()->Settings().SearchFromStart == 1;
+    const bool fromStart = form->Host() && form->Host()->Settings().SearchFromStart == 1;
     const QString pattern = LookupSearchPattern(text, fromStart);
     if (!ui.ListOpen())
         OpenFieldList(*form, field, pattern);
@@ -570,7 +559,7 @@ void RunFieldFunction(TEdit1& field)
         return;
     TDForm* form = FieldForm(field);
     try {
-        if (!form || !form->Runtime())
+        if (!form || !form->Host())
             throw std::runtime_error("a computed field needs its form");
         TProcedure* code = form->Code();
         if (code)
@@ -591,8 +580,8 @@ void RunFieldFunction(TEdit1& field)
                     alive->FieldUi().Computing = field;
             }
         } restore{form, before};
-        form->Runtime()->Engine().EvaluateExpression(code, expression, false, result, form->Runtime()->Session(),
-                                                     static_cast<TDForm*>(form), typeCode);
+        form->Host()->Engine().EvaluateExpression(code, expression, false, result, form->Session(),
+                                                  static_cast<TDForm*>(form), typeCode);
         if (typeCode == 6 && !source.SchemaField)
             showAsAmount(field);
         source.SetFieldText(result);
@@ -636,33 +625,6 @@ void RunFormFunctions(TDForm& form, int line)
                 RunFieldFunction(*field);
 }
 
-void AcceptFieldLine(TEdit1& field)
-{
-    TDSource& source = field.Source();
-    TDataPanel* group = source.Group;
-    if (!group || group->Task != TTask::ptBrowseEdit)
-        return;
-    TZFlatTable* copy = group->OfflineRows();
-    if (copy && !field.ShownValue().isEmpty()) {
-        const int target = group->TopLine() + std::max(source.LineNumber, 0);
-        for (int rows = copy->recordCount(); rows <= target; ++rows) {
-            // A new line goes after the rows shown above it (the copy keeps their order).
-            group->MainTable()->AppendOffline();
-            copy->post();
-            if (group->LinkRelation) {
-                group->WriteLinkKey(group->TableAt(0));
-            } else if (db::Field* link = copy->findField(group->OwnLinkField)) {
-                // A group tied by its link expression carries the parent's value itself.
-                copy->edit();
-                link->setAsString(group->LinkValue);
-                copy->post();
-            }
-        }
-    }
-    if (source.LookupKind == 0 || source.LookupKind == 1)
-        source.AcceptEdit();
-}
-
 void PasteIntoField(TEdit1& field, const QString& text)
 {
     TEdit* editor = field.LineEdit();
@@ -678,6 +640,7 @@ void PasteIntoField(TEdit1& field, const QString& text)
 
 void AttachFieldInteraction(TDForm& form)
 {
+    form.FieldUi().CurrentFieldHook = [](TDForm& owner) { return CurrentFieldHook(owner); };
     for (TEdit1* field : form.DataFields()) {
         TWinControl* editor = field->Editor();
         if (!editor)

@@ -10,6 +10,8 @@
 // A form wires its fields' editors to these when it starts following the user
 // (TDForm::TrackFieldEditing); tests and the message hook call them directly.
 
+#include "forms/field_form.h"
+
 #include <QString>
 
 namespace zentra {
@@ -29,9 +31,6 @@ bool IsNonEditing(quint16 key);
 // Keys that end a search in the field's list.
 bool StopsSearch(quint16 key);
 }  // namespace field_keys
-
-// The run-time form a field belongs to; none for a field outside a form.
-TDForm* FieldForm(const TEdit1& field);
 
 // The user enters the field: it becomes the form's current field, shows its side buttons,
 // moves its group to its record line, shows its value and selects it.
@@ -61,9 +60,6 @@ void RunFieldFunction(TEdit1& field);
 // that line in the record-line groups, each group moved to the line's record; then, in three
 // passes so that a field reading another computed field settles, those on no line.
 void RunFormFunctions(TDForm& form, int line = -1);
-// A field on a record line of a multi-line group that was typed into: lines are appended
-// up to the field's line and its text is accepted there.
-void AcceptFieldLine(TEdit1& field);
 // The clipboard's text pasted into the field's editor (replacing its selection): the
 // binding takes the editor's text; on a record line the line is accepted.
 void PasteIntoField(TEdit1& field, const QString& text);

@@ -3,8 +3,8 @@
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
-#include "forms/field_interaction.h"
-#include "forms/form_runtime.h"
+#include "forms/field_form.h"
+#include "forms/form_host.h"
 #include "forms/hook_ports.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -263,7 +263,7 @@ bool OpenFieldList(TDForm& form, TEdit1& field, const QString& pattern)
     rows->Search(pattern);
     ui.LookupField = &field;
     ui.ListRows = std::move(rows);
-    FormRuntime* runtime = form.Runtime();
+    FormHost* runtime = form.Host();
     if (runtime && runtime->SelectionLists)
         ui.OpenList = runtime->SelectionLists(field, *ui.ListRows);
     if (!ui.OpenList)

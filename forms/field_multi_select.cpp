@@ -1,16 +1,16 @@
 #include "forms/field_multi_select.h"
 
-#include "application/appl_services.h"
 #include "forms/data_list_port.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
-#include "forms/field_buttons.h"
-#include "forms/field_interaction.h"
-#include "forms/form_runtime.h"
+#include "forms/field_form.h"
+#include "forms/form_host.h"
 #include "platform/base/log_sink.h"
+#include "platform/base/day_number.h"
 #include "platform/db/field.h"
+#include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
@@ -90,16 +90,13 @@ void ApplyMultiSelect(TEdit1& field, const std::vector<int>& chosen, const QStri
     QStringList values;
     for (int row : taken)
         values << rows.value(row);
-    const QDate today = form && form->Runtime() ? form->Runtime()->Now().date() : QDate::currentDate();
+    const QDate today = form && form->Host() ? form->Host()->Now().date() : QDate::currentDate();
     const QString filter = MultiSelectFilter(field.Source().FieldType, taken, values, today, AppFormatSettings());
     field.SetEditorText(filter);
     field.ShowText(filter);
     field.Source().SetShownText(filter);
-    if (form && form->Runtime()) {
-        ApplServices& services = form->Runtime()->Services();
-        if (services.BrowseFilter)
-            services.BrowseFilter(form, filter, 6);
-    }
+    if (form && form->Host() && form->Host()->BrowseFilter)
+        form->Host()->BrowseFilter(form, filter, 6);
 }
 
 QString MultiSelectLoadEvent(const TEdit1& field)
@@ -243,6 +240,39 @@ bool OpenMultiSelect(TEdit1& field)
         return false;
     ApplyMultiSelect(field, *chosen, rows);
     return !chosen->empty();
+}
+
+QString MultiSelectFilter(int dataType, const std::vector<int>& rows, const QStringList& values, const QDate& today,
+                          const FormatSettings& format)
+{
+    if (rows.empty())
+        return {};
+    switch (dataType) {
+    case ftype::String:
+    case ftype::WideString:
+    case ftype::Integer:
+    case ftype::Float:
+    case ftype::AutoInc: {
+        const bool text = dataType == ftype::String || dataType == ftype::WideString;
+        if (rows.front() == 0)
+            return {};
+        QStringList parts;
+        for (int i = 0; i < int(rows.size()); ++i) {
+            const QString value = values.value(i);
+            parts << u'=' + (text ? u'"' + value + u'"' : value);
+        }
+        return parts.join(QStringLiteral(" OR "));
+    }
+    case ftype::Date:
+    case ftype::DateTime: {
+        static const int kDaysBack[] = {0, 0, 1, 6, 13, 29, 182, 364};
+        const int choice = rows.front();
+        if (choice <= 0 || choice > 7)
+            return {};
+        return QStringLiteral(">= ") + DateToStr(daynum::fromDate(today.addDays(-kDaysBack[choice])), format);
+    }
+    default: return {};
+    }
 }
 
 }  // namespace zentra

@@ -10,6 +10,7 @@
 //   as MultiSelectFilter (field_buttons.h) writes it, and the group's list filter is
 //   applied again.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,7 @@
 namespace zentra {
 
 class TEdit1;
+struct FormatSettings;
 
 // At most this many rows can be chosen at once.
 constexpr int kMaxMultiSelectRows = 31;
@@ -49,5 +51,12 @@ bool OpenMultiSelect(TEdit1& field);
 // The chosen rows (numbers into `rows`, 0 "(All)", at most kMaxMultiSelectRows) become the
 // field's filter text; the browse filter of the field's form is applied again.
 void ApplyMultiSelect(TEdit1& field, const std::vector<int>& chosen, const QStringList& rows);
+
+// The column filter that a multi-select choice gives: `dataType` of the bound column,
+// the chosen rows (numbers, 0 the "(All)" row) and their texts, in order. Texts and
+// numbers become "=value" alternatives joined by " OR " (texts quoted); on a date column
+// the first chosen row picks a period back from `today`.
+QString MultiSelectFilter(int dataType, const std::vector<int>& rows, const QStringList& values, const QDate& today,
+                          const FormatSettings& format);
 
 }  // namespace zentra

@@ -17,6 +17,7 @@ namespace zentra {
 
 class HookFieldPort;
 class TButton;
+class TDForm;
 class TEdit1;
 class TWinControl;
 class FieldLookupRows;
@@ -68,6 +69,9 @@ struct TFieldUiState {
     TRef<TEdit1> Computing;               // the computed field whose expression is being evaluated
     bool CheckArmed = true;               // a field left is checked; off after a refusal until typing
     std::unique_ptr<HookFieldPort> Hook;  // the current field as the message hook sees it
+    // Makes that view of the form's current field; the field interaction sets it when it
+    // attaches to the form's fields (none before: no field takes keys).
+    std::function<HookFieldPort*(TDForm& form)> CurrentFieldHook;
 };
 
 }  // namespace zentra

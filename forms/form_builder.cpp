@@ -7,6 +7,7 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/form_file.h"
+#include "forms/form_runtime.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 
 #include "core/appl_settings.h"
 #include "forms/dform.h"
-#include "forms/form_runtime.h"
+#include "forms/form_host.h"
 #include "platform/base/log_sink.h"
 #include "script/engine.h"
 #include "script/procedure.h"
@@ -34,10 +34,10 @@ void TDForm::CompileFormCode(int fileVersion)
         ConvertOldBlock(Desc.CodeLines, Desc.OldEndLines, QStringLiteral("*---------------- Form_End --------------"),
                         QStringLiteral("proc Form_End()"));
     }
-    if (Desc.CodeLines.isEmpty() || !m_runtime)
+    if (Desc.CodeLines.isEmpty() || !m_host)
         return;
     if (!m_formCode) {
-        m_formCode = std::make_unique<TProcedure>(m_runtime->Engine());
+        m_formCode = std::make_unique<TProcedure>(m_host->Engine());
         m_formCode->SetName(m_resName);
     }
     if (fileVersion <= 2)
@@ -60,7 +60,7 @@ bool TDForm::HasFormEvent(const QString& name) const
 
 TProcedure* TDForm::FireFormEvent(const QString& name, int count, const Arguments& arguments)
 {
-    if (!m_runtime || m_runtime->Settings().SaveForm == 1 || NoUserInterface())
+    if (!m_host || m_host->Settings().SaveForm == 1 || NoUserInterface())
         return nullptr;
     return runEvent(name, count, arguments);
 }
@@ -102,8 +102,8 @@ TProcedure* TDForm::runEvent(const QString& name, int count, const Arguments& ar
         event->SetControl(static_cast<TDForm*>(this));
         // The form an event runs for is the one its code acts on: the queries it declares
         // belong to it (a group over "QRY.<name>" finds them there), as a call's do.
-        if (m_runtime && m_runtime->Engine().host().IsGuiMode())
-            m_runtime->Engine().host().SetCurrentForm(static_cast<TDForm*>(this));
+        if (m_host && m_host->Engine().host().IsGuiMode())
+            m_host->Engine().host().SetCurrentForm(static_cast<TDForm*>(this));
         event->ExecLine(Session());
         return event;
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "core/zserver.h"
 #include "core/zthread.h"
+#include "forms/form_runtime.h"
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
 #include "script/host.h"
@@ -65,6 +66,7 @@ TFormConfigWindow* WriteFormConfig(TDForm& form, bool withLayoutPage)
     if (pages.isEmpty())
         return nullptr;
     auto* window = new TFormConfigWindow(Application(), form.Runtime(), form, pages);
+    window->SetSession(form.Session());  // the window configures the form in its session
     window->Show();
     return window;
 }

@@ -3,7 +3,7 @@
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
-#include "forms/form_runtime.h"
+#include "forms/form_host.h"
 #include "forms/record_tags.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -123,7 +123,7 @@ void ReadPanel(TDForm& form, TRes& res)
 
 bool ReadFormLevelElement(TDForm& form, TRes& res, quint16 kind)
 {
-    const FormElementKinds::Entry* entry = form.Runtime() ? form.Runtime()->Elements.Find(kind) : nullptr;
+    const FormElementKinds::Entry* entry = form.Host() ? form.Host()->Elements.Find(kind) : nullptr;
     if (kind == form_kind::ReportPage && !entry)
         LogNotice(QStringLiteral("%1 holds a report page; report pages, and the cells and data fields their scripts "
                                  "read, are not part of this system yet, so the page is left out")
@@ -243,15 +243,15 @@ void WriteFormStream(const TDForm& form, TRes& res, bool contentsOnly)
                 panel->SaveToRes(res);
         }
     }
-    if (!contentsOnly && form.Runtime()) {
+    if (!contentsOnly && form.Host()) {
         for (int i = 0; i < form.ControlCount(); ++i) {
             const TControl* child = form.Controls(i);
             if (dynamic_cast<const TDPanel*>(child) || dynamic_cast<const TDataPanel*>(child))
                 continue;
             // In the form's control order, splitters among the rest: on a form they come
             // after the panels they separate, which the form writes first.
-            if (!form.Runtime()->Elements.Save(*child, res, false))
-                form.Runtime()->Elements.Save(*child, res, true);
+            if (!form.Host()->Elements.Save(*child, res, false))
+                form.Host()->Elements.Save(*child, res, true);
         }
     }
     res.WriteEndTag();

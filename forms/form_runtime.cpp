@@ -1,8 +1,8 @@
 #include "forms/form_runtime.h"
 #include "forms/record_menu.h"
 
-#include "application/appl.h"
-#include "application/menu_click.h"
+#include "core/form_dock.h"
+#include "core/process_context.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -63,26 +63,6 @@ bool ReportLike(TTask task)
     return task == TTask::ptReport || task == TTask::ptPrint || task == TTask::ptGeneral;
 }
 
-// The screen-update bracket of the form services, closed on every path.
-class ScreenUpdateScope {
-public:
-    explicit ScreenUpdateScope(TDAppl& appl) : m_appl(appl)
-    {
-        if (m_appl.Services.ScreenUpdate)
-            m_appl.Services.ScreenUpdate(m_appl, true);
-    }
-    ~ScreenUpdateScope()
-    {
-        if (m_appl.Services.ScreenUpdate)
-            m_appl.Services.ScreenUpdate(m_appl, false);
-    }
-    ScreenUpdateScope(const ScreenUpdateScope&) = delete;
-    ScreenUpdateScope& operator=(const ScreenUpdateScope&) = delete;
-
-private:
-    TDAppl& m_appl;
-};
-
 // A form names only what the schema has: the tables of its groups and the fields, link
 // fields and lookup tables of its data-entry fields. Names that reach SQL are checked here
 // before any group opens.
@@ -115,7 +95,7 @@ bool IsPlainForm(const TCustomForm* form)
 
 }  // namespace
 
-FormRuntime::FormRuntime(TDAppl& appl, ScriptEngine& engine) : m_appl(appl), m_engine(engine)
+FormRuntime::FormRuntime(ProcessContext& context, ScriptEngine& engine) : FormHost(context, engine)
 {
     // The runtime's own elements; the layers above add theirs.
     Elements.AddClass<TEdit1>(form_kind::EditField, ElementOwner::Panel, false);
@@ -131,11 +111,6 @@ FormRuntime::~FormRuntime()
     for (int i = screen ? screen->FormCount() - 1 : -1; i >= 0; --i)
         if (auto* form = dynamic_cast<TDForm*>(screen->Forms(i)); form && form->Runtime() == this)
             delete form;
-}
-
-TZThread* FormRuntime::Session() const
-{
-    return m_appl.MainContext;
 }
 
 void CompileReadFormCode(TDForm& form)
@@ -162,51 +137,6 @@ void CompileReadFormCode(TDForm& form)
     form.FireFormEvent(QStringLiteral("Panels_Start"));
 }
 
-bool FormRuntime::NoUserInterface() const
-{
-    return m_appl.HelpMode;
-}
-
-const ApplSettings& FormRuntime::Settings() const
-{
-    return m_appl.Settings;
-}
-
-ApplServices& FormRuntime::Services() const
-{
-    return m_appl.Services;
-}
-
-FormDock* FormRuntime::Dock() const
-{
-    return m_appl.MainForm ? m_appl.MainForm->Dock() : nullptr;
-}
-
-QDateTime FormRuntime::Now() const
-{
-    return m_appl.Clock();
-}
-
-bool FormRuntime::WheelScrolling() const
-{
-    return m_appl.WheelScrolling;
-}
-
-void FormRuntime::QueueOpenOption(const QString& entry)
-{
-    m_appl.OpenFormOptions << entry;
-}
-
-QStringList& FormRuntime::OpenOptions()
-{
-    return m_appl.OpenFormOptions;
-}
-
-void FormRuntime::SetCurrentPanel(TDPanel* panel)
-{
-    m_currentPanel = panel;
-}
-
 bool FormRuntime::dispatch(int event, TDForm& form)
 {
     return !TableEvent || TableEvent(event, form);
@@ -217,8 +147,8 @@ void FormRuntime::refuse(TDForm* form, const QString& file, const QString& fault
     const QString text = QStringLiteral("The form %1 cannot open: %2").arg(file, fault);
     LogNotice(text);
     UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
-    if (m_appl.FormOpenedLast == form)
-        m_appl.FormOpenedLast = nullptr;
+    if (OpenedLast() == form)
+        OpenedLast() = nullptr;
     delete form;
 }
 
@@ -267,8 +197,9 @@ TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
     const QStringList& s = request.Arguments;
     if (s.size() > kMaxOpenArguments || s.size() < 2)
         throw ERangeError();
-    ScreenUpdateScope bracket(m_appl);
-    m_appl.FormsRunning = true;
+    ScreenUpdateScope bracket(*this);
+    if (Ports.FormsStarted)
+        Ports.FormsStarted();
     const std::optional<TTask> mode = TaskFromModeWord(s[0]);
     const QString resourceName = s[1].section(QLatin1Char(';'), 0, 0);
     if (!mode) {
@@ -278,14 +209,16 @@ TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
     }
     // The main window's forms live on its thread: a script run elsewhere (a web page's
     // start event on a daemon thread) cannot dock one into it.
-    if (m_appl.MainForm && ui::IsInteractive() && !ui::CanCreatePeers())
+    if (HasMainWindow() && ui::IsInteractive() && !ui::CanCreatePeers())
         throw EScriptError(QStringLiteral("The form %1 cannot open here: forms open on the main window's thread only")
                                .arg(resourceName));
     TDForm* top = FindTopForm();
-    if (!request.Modal && m_appl.MainForm)
-        if (FormDock* dock = m_appl.MainForm->Dock())
+    if (!request.Modal)
+        if (FormDock* dock = Dock())
             dock->ChooseDockSide(request.Right ? DockSide::Right : DockSide::Main);
     auto* form = new TDForm(Application(), this);
+    if (request.Session)
+        form->SetSession(request.Session);
     form->m_modal = request.Modal;
     form->SetBorderStyle(bsNone);
     form->SetBorderIcons(biSystemMenu);
@@ -294,14 +227,9 @@ TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
     form->SetTag(kOpenFormTag);
     // The step an agent window's action item left waits for the next form that adds a
     // record, whichever item opens it.
-    if (*mode == TTask::ptAppend) {
-        MenuClickState& clicks = MenuClicksOf(m_appl);
-        if (clicks.PendingStep) {
-            form->m_pendingAppendValue = clicks.PendingStepText;
-            clicks.PendingStep = false;
-            clicks.PendingStepText.clear();
-        }
-    }
+    if (*mode == TTask::ptAppend && Ports.TakePendingStep)
+        if (std::optional<QString> step = Ports.TakePendingStep())
+            form->m_pendingAppendValue = *step;
     form->m_callerProcedure = request.CallerProcedure;
     form->m_openArgs = s;
     const QString& options = s[1];
@@ -312,10 +240,10 @@ TDForm* FormRuntime::OpenForm(const FormOpenRequest& request)
     form->m_procedureParamsFlag = qint32(StrToInt64Safe(OptionValue(options, QStringLiteral("CF")), 0));
     form->m_emp = qint32(StrToInt64Safe(OptionValue(options, QStringLiteral("EMP")), 0));
     if (form->m_reportParamsFlag == 1)
-        form->m_callerForm = m_appl.FormOpenedLast;
+        form->m_callerForm = OpenedLast();
     form->m_task = *mode;
     form->SetColor(kSkyBlue);
-    m_appl.FormOpenedLast = form;
+    OpenedLast() = form;
     const TRef<TDForm> alive(form);
     try {
         form->m_opening = true;
@@ -343,11 +271,29 @@ ScriptAgent* stepAgentOf(void* procedure)
 
 }  // namespace
 
+// The open runs as a fixed sequence of steps, each a function of its own; a step that
+// returns false has seen the form go (closed by its own start events) and ends the open.
 void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask task)
+{
+    readForm(form, request, task);
+    openDataGroups(form, request.Arguments);
+    bindStepAgent(form, request);
+    startForm(form, task);
+    Arguments arguments;
+    arguments[0] = QString::number(reinterpret_cast<quintptr>(&form));
+    if (!runStartEvents(form, arguments))
+        return;
+    if (!prepareForm(form, task))
+        return;
+    askParametersAndFocus(form, request, task);
+    showOpenedForm(form, request, task);
+}
+
+void FormRuntime::readForm(TDForm& form, const FormOpenRequest& request, TTask task)
 {
     const QStringList& s = request.Arguments;
     const bool reportLike = ReportLike(task);
-    TZThread* session = Session();
+    TZThread* session = form.Session();
     FormFileLocation location;
     location.ResourceName = form.m_resName;
     if (session && session->Application)
@@ -358,8 +304,10 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     CompileReadFormCode(form);
     if (session && session->Application && session->Application->Schema)
         CheckSchema(form, *session->Application->Schema);
+}
 
-    const TRef<TDForm> alive(&form);
+void FormRuntime::openDataGroups(TDForm& form, const QStringList& s)
+{
     // Data groups open, fetch and show; a fault of the data is logged and the form opens
     // with what it has, but a form that names what the schema lacks does not open.
     try {
@@ -379,6 +327,10 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     } catch (const std::exception& e) {
         LogError(e);
     }
+}
+
+void FormRuntime::bindStepAgent(TDForm& form, const FormOpenRequest& request)
+{
     // "next" hands a workflow step on: only a form serving a step still open keeps it. Its
     // step's agent is the one of the procedure that opened it, or of the procedure that
     // opened the browse it was opened from; the step is open until "FINISHED" reads 1.
@@ -389,9 +341,13 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
     QString finished;
     if (!stepAgent || (stepAgent->GetVar(QStringLiteral("FINISHED"), finished, 0) && finished.trimmed() == u"1"))
         QueueOpenOption(QStringLiteral("HideControl;next"));
+}
+
+void FormRuntime::startForm(TDForm& form, TTask task)
+{
     form.BuildTabs(false);
     form.MarkStarted();
-    if (!m_appl.HelpMode) {
+    if (!NoUserInterface()) {
         for (TDataPanel* group : form.m_dataGroups)
             showFields(*group);
         // A new record starts with the values saved as the form's default content.
@@ -399,34 +355,42 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
             ApplyFormDefaults(form);
     }
     form.TrackFieldEditing();
+    OpenedLast() = &form;
+}
 
-    m_appl.FormOpenedLast = &form;
-    Arguments arguments;
-    arguments[0] = QString::number(reinterpret_cast<quintptr>(&form));
+bool FormRuntime::closeRequestedByStart(TDForm& form)
+{
+    // A start event may ask for the close: the form goes at once, before anything else runs.
+    if (!form.m_closeRequest)
+        return false;
+    form.m_opening = false;
+    CloseForm(&form, FormCloseRequest{});
+    return true;
+}
+
+bool FormRuntime::runStartEvents(TDForm& form, const Arguments& arguments)
+{
+    const TRef<TDForm> alive(&form);
     form.FireFormEvent(QStringLiteral("Form_Start"), 1, arguments);
     if (!alive)
-        return;
+        return false;
     form.m_modified = false;
-    // A start event may ask for the close: the form goes at once, before anything else runs.
-    auto closeRequested = [&] {
-        if (!form.m_closeRequest)
-            return false;
-        form.m_opening = false;
-        CloseForm(&form, FormCloseRequest{});
-        return true;
-    };
-    if (closeRequested())
-        return;
+    if (closeRequestedByStart(form))
+        return false;
     form.FireFormEvent(QStringLiteral("Rep_Start"), 0, arguments);
-    if (!alive || closeRequested())
-        return;
+    return alive && !closeRequestedByStart(form);
+}
+
+bool FormRuntime::prepareForm(TDForm& form, TTask task)
+{
+    const TRef<TDForm> alive(&form);
     if (int(task) < int(TTask::ptSelect))
         SetCurrentPanel(form.GroupPanel(0));
     if (int(task) < int(TTask::ptSelect))
         form.ShowAllGroups();
     form.ApplyOpenOptions();
     dispatch(form_event::Opened, form);
-    if ((task == TTask::ptEdit || task == TTask::ptDelete) && !m_appl.HelpMode) {
+    if ((task == TTask::ptEdit || task == TTask::ptDelete) && !NoUserInterface()) {
         try {
             LoadEditFields(&form, -1);
         } catch (...) {
@@ -434,11 +398,16 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
             LogCurrentError();
         }
     }
-    if (!m_appl.HelpMode)
+    if (!NoUserInterface())
         form.FireFormEvent(QStringLiteral("Form_Prepared"), 0, Arguments{});
     if (!alive)
-        return;
+        return false;
     form.m_modified = false;
+    return true;
+}
+
+void FormRuntime::askParametersAndFocus(TDForm& form, const FormOpenRequest& request, TTask task)
+{
     if (form.m_procedureParamsFlag == 1)
         form.ShowProcedureParams(static_cast<TProcedure*>(request.CallerProcedure));
     else if (form.m_reportParamsFlag == 1)
@@ -452,6 +421,11 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
                 LogError(e);
             }
         }
+}
+
+void FormRuntime::showOpenedForm(TDForm& form, const FormOpenRequest& request, TTask task)
+{
+    const TRef<TDForm> alive(&form);
     if (FormMenus)
         FormMenus(form);
     AddRecordMenu(form);
@@ -480,10 +454,13 @@ void FormRuntime::openSteps(TDForm& form, const FormOpenRequest& request, TTask 
         return;
     }
     form.m_opened = true;
-    if (m_appl.HelpMode)
+    if (NoUserInterface())
         form.SetVisible(true);
 }
 
+// The close runs as a fixed sequence of steps, each a function of its own: the questions
+// and checks that may keep the form open, the field being edited, the save, the end
+// events, the release of the form, and the calling browse shown again.
 bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
 {
     if (!form)
@@ -493,118 +470,29 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
         form->m_closeRequest = true;
         return false;
     }
-    ScreenUpdateScope bracket(m_appl);
-    UserInteraction& user = UserAtScreen();
+    ScreenUpdateScope bracket(*this);
     const TRef<TDForm> alive(form);
     form->m_designMode = false;
     TRef<TDForm> caller = form->m_callerForm.get();
-    bool save = request.Save;
-    // Unsaved edits: one question, save them, let them go, or keep the form open.
-    bool letGo = false;
-    if (!save && !request.Ask && form->HasUnsavedChanges() && !form->m_postDisabled) {
-        switch (user.AskSaveChanges(form->Caption().isEmpty() ? form->m_resName : form->Caption())) {
-        case UnsavedChanges::Save: save = true; break;
-        case UnsavedChanges::Discard: letGo = true; break;
-        case UnsavedChanges::Cancel:
-            LogNotice(QStringLiteral("Form %1 stays open: its data is not saved").arg(form->m_resName));
-            return false;
-        }
-    }
-    if (save && form->m_postDisabled) {
-        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
-                         form->Translate(QStringLiteral("Does not permitted data saving!")));
+    const std::optional<bool> save = decideClose(*form, request);
+    if (!save)
         return false;
-    }
-    if (save && !form->m_started) {
-        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
-                         QStringLiteral("Data will not saved, because they are not locked for that!"));
-        save = false;
-    }
-    QString key;
-    if (request.Ask
-        && !user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_CLOSE_FORM"), {},
-                     QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
+    if (*save && !takeCurrentEdit(*form))
         return false;
-    const bool confirmed = save || letGo || form->ConfirmClose();
-    if (save && form->m_saved) {
-        user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("FORM_HAS_UPDATED_DATABASE"), {},
-                 QStringLiteral("DLG_CONTINUE"), QString());
-        return false;
-    }
-    if (!confirmed)
-        return false;
-    if (form->m_task == TTask::ptDelete && save && !request.DeletionAgreed)
-        save = user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_PROCEED_DELETION"), {},
-                        QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));
-    bool savedNow = false;
-    if (save && form->m_currentEdit && !form->m_currentEdit->Source().AcceptEdit()) {
-        // The field being edited refuses its text: saving the rest would drop that change
-        // silently, so the form stays open and the user learns why.
-        const QString name = form->Caption().isEmpty() ? form->m_resName : form->Caption();
-        const QString text =
-            QStringLiteral("The changes to %1 were not saved. %2").arg(name, form->m_currentEdit->RefusalText());
-        LogNotice(text);
-        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
-        return false;
-    }
-    if (TEdit1* field = save ? form->CurrentEdit() : nullptr) {
-        // The text just taken moves the computed fields as leaving the field would: the
-        // totals saved are those of what the user typed last.
-        const TFieldUiState& ui = form->FieldUi();
-        if (ui.Entered.get() == field && field->EditorText() != ui.EnteredText)
-            RunFormFunctions(*form, field->Source().LineNumber);
-    }
     // A parameter dialog hands its values back whether its data are saved or not.
     if (form->m_procedureParamsFlag == 1)
         form->SaveProcedureParams();
     else if (form->m_reportParamsFlag == 1)
         form->SaveReportParams();
-    if (save) {
-        if (!dispatch(form_event::CloseQuery, *form))
-            return false;
-        QString resultText;
-        savedNow = SaveRecords(*form, key, resultText);
-        form->m_saved = savedNow;
-        if (!savedNow) {
-            // The form stays open with its data. The save has shown what the server refused;
-            // a save that never reached it says so here, so the user hears of it once.
-            const QString name = form->Caption().isEmpty() ? form->m_resName : form->Caption();
-            const QString text = QStringLiteral("The data of %1 was not saved: %2").arg(name, resultText);
-            LogNotice(text);
-            if (resultText.isEmpty())
-                user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
-                                 QStringLiteral("The data of %1 was not saved.").arg(name));
-            return false;
-        }
-    }
-    Arguments keyArgument;
-    keyArgument[0] = key;
-    if (save && request.Forward)
-        form->FireFormEvent(QStringLiteral("Form_AfterForward"), 1, keyArgument);
+    QString key;
+    if (*save && !saveForm(*form, key))
+        return false;
+    const bool savedNow = *save;
     const bool stay = request.Stay && form->m_task == TTask::ptAppend;
     // What the calling browse needs of the saved form once its groups have closed.
     const TTask savedTask = form->m_task;
     const QString savedKeyField = form->m_dataGroups.empty() ? QString() : mainKeyField(*form->m_dataGroups.front());
-    if (!stay)
-        for (auto it = form->m_dataGroups.rbegin(); it != form->m_dataGroups.rend(); ++it)
-            (*it)->CloseData();
-    if (save)
-        dispatch(form_event::ClosedSaved, *form);
-    dispatch(form_event::Closed, *form);
-    if (save && alive)
-        form->FireFormEvent(QStringLiteral("Form_End"), 1, keyArgument);
-    if (stay && alive) {
-        form->FireFormEvent(QStringLiteral("Form_AfterStay"), 0, Arguments{});
-        // The form stays for the next record: the user types it from the first field.
-        if (TDPanel* first = alive ? form->GroupPanel(0) : nullptr) {
-            bool handled = false;
-            try {
-                form->FocusFirstField(*first, handled);
-            } catch (const std::exception& e) {
-                LogError(e);
-            }
-        }
-    }
+    endForm(*form, request, *save, stay, key);
     if (!alive)
         return true;
     form->BeforeCloseHook();
@@ -612,41 +500,166 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
         form->m_saved = false;
         caller = nullptr;
     } else {
-        TCloseAction action = caFree;
-        form->FormClose(action);
-        form->SetVisible(false);
-        if (m_appl.FormOpenedLast == form)
-            m_appl.FormOpenedLast = nullptr;
-        if (CurrentPanel() && CurrentPanel()->Owner() == form)
-            SetCurrentPanel(nullptr);
-        // A form whose own script is running goes when the script has returned.
-        if (RunState().ScriptRunning)
-            form->Release();
-        else
-            delete form;
+        releaseForm(*form);
     }
     // A form opened by a field's "..." button gives its saved record's key to that field.
     if (savedNow && caller)
         ReturnForeignKey(*caller, key);
-    // A browse of the same records that called the form shows what was saved: its marks
-    // cleared, a new or deleted record's neighbours newest first, an edited record current.
-    if (savedNow && caller && caller->Visible() && IsPlainForm(caller) && caller->m_task == TTask::ptBrowse
-        && !caller->m_dataGroups.empty() && !savedKeyField.isEmpty()
-        && mainKeyField(*caller->m_dataGroups.front()).compare(savedKeyField, Qt::CaseInsensitive) == 0) {
-        TDataPanel* group = caller->m_dataGroups.front();
-        try {
-            group->ClearMarks();
-            group->CloseData();
-            group->OpenData(true, false, caller->m_openArgs.value(4), group->OpenArgumentList(), QString());
-            group->ShowData(true, false);
-            showFields(*group);
-            if (TDataListPort* list = caller->GroupPanel(0) ? FindGroupList(*caller->GroupPanel(0)) : nullptr)
-                list->ShowSavedRecord(key, savedTask == TTask::ptAppend || savedTask == TTask::ptDelete);
-        } catch (const std::exception& e) {
-            LogError(e);
+    if (savedNow && caller)
+        showSavedInCaller(*caller, key, savedTask, savedKeyField);
+    return true;
+}
+
+std::optional<bool> FormRuntime::decideClose(TDForm& form, const FormCloseRequest& request)
+{
+    UserInteraction& user = UserAtScreen();
+    bool save = request.Save;
+    // Unsaved edits: one question, save them, let them go, or keep the form open.
+    bool letGo = false;
+    if (!save && !request.Ask && form.HasUnsavedChanges() && !form.m_postDisabled) {
+        switch (user.AskSaveChanges(form.Caption().isEmpty() ? form.m_resName : form.Caption())) {
+        case UnsavedChanges::Save: save = true; break;
+        case UnsavedChanges::Discard: letGo = true; break;
+        case UnsavedChanges::Cancel:
+            LogNotice(QStringLiteral("Form %1 stays open: its data is not saved").arg(form.m_resName));
+            return std::nullopt;
         }
     }
+    if (save && form.m_postDisabled) {
+        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                         form.Translate(QStringLiteral("Does not permitted data saving!")));
+        return std::nullopt;
+    }
+    if (save && !form.m_started) {
+        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                         QStringLiteral("Data will not saved, because they are not locked for that!"));
+        save = false;
+    }
+    if (request.Ask
+        && !user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_CLOSE_FORM"), {},
+                     QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO")))
+        return std::nullopt;
+    const bool confirmed = save || letGo || form.ConfirmClose();
+    if (save && form.m_saved) {
+        user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("FORM_HAS_UPDATED_DATABASE"), {},
+                 QStringLiteral("DLG_CONTINUE"), QString());
+        return std::nullopt;
+    }
+    if (!confirmed)
+        return std::nullopt;
+    if (form.m_task == TTask::ptDelete && save && !request.DeletionAgreed)
+        save = user.Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("QUESTION_TO_PROCEED_DELETION"), {},
+                        QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));
+    return save;
+}
+
+bool FormRuntime::takeCurrentEdit(TDForm& form)
+{
+    if (form.m_currentEdit && !form.m_currentEdit->Source().AcceptEdit()) {
+        // The field being edited refuses its text: saving the rest would drop that change
+        // silently, so the form stays open and the user learns why.
+        const QString name = form.Caption().isEmpty() ? form.m_resName : form.Caption();
+        const QString text =
+            QStringLiteral("The changes to %1 were not saved. %2").arg(name, form.m_currentEdit->RefusalText());
+        LogNotice(text);
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+        return false;
+    }
+    if (TEdit1* field = form.CurrentEdit()) {
+        // The text just taken moves the computed fields as leaving the field would: the
+        // totals saved are those of what the user typed last.
+        const TFieldUiState& ui = form.FieldUi();
+        if (ui.Entered.get() == field && field->EditorText() != ui.EnteredText)
+            RunFormFunctions(form, field->Source().LineNumber);
+    }
     return true;
+}
+
+bool FormRuntime::saveForm(TDForm& form, QString& key)
+{
+    if (!dispatch(form_event::CloseQuery, form))
+        return false;
+    QString resultText;
+    const bool saved = SaveRecords(form, key, resultText);
+    form.m_saved = saved;
+    if (saved)
+        return true;
+    // The form stays open with its data. The save has shown what the server refused; a
+    // save that never reached it says so here, so the user hears of it once.
+    const QString name = form.Caption().isEmpty() ? form.m_resName : form.Caption();
+    const QString text = QStringLiteral("The data of %1 was not saved: %2").arg(name, resultText);
+    LogNotice(text);
+    if (resultText.isEmpty())
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                   QStringLiteral("The data of %1 was not saved.").arg(name));
+    return false;
+}
+
+void FormRuntime::endForm(TDForm& form, const FormCloseRequest& request, bool saved, bool stay, const QString& key)
+{
+    const TRef<TDForm> alive(&form);
+    Arguments keyArgument;
+    keyArgument[0] = key;
+    if (saved && request.Forward)
+        form.FireFormEvent(QStringLiteral("Form_AfterForward"), 1, keyArgument);
+    if (!stay)
+        for (auto it = form.m_dataGroups.rbegin(); it != form.m_dataGroups.rend(); ++it)
+            (*it)->CloseData();
+    if (saved)
+        dispatch(form_event::ClosedSaved, form);
+    dispatch(form_event::Closed, form);
+    if (saved && alive)
+        form.FireFormEvent(QStringLiteral("Form_End"), 1, keyArgument);
+    if (stay && alive) {
+        form.FireFormEvent(QStringLiteral("Form_AfterStay"), 0, Arguments{});
+        // The form stays for the next record: the user types it from the first field.
+        if (TDPanel* first = alive ? form.GroupPanel(0) : nullptr) {
+            bool handled = false;
+            try {
+                form.FocusFirstField(*first, handled);
+            } catch (const std::exception& e) {
+                LogError(e);
+            }
+        }
+    }
+}
+
+void FormRuntime::releaseForm(TDForm& form)
+{
+    TCloseAction action = caFree;
+    form.FormClose(action);
+    form.SetVisible(false);
+    if (OpenedLast() == &form)
+        OpenedLast() = nullptr;
+    if (CurrentPanel() && CurrentPanel()->Owner() == &form)
+        SetCurrentPanel(nullptr);
+    // A form whose own script is running goes when the script has returned.
+    if (RunState().ScriptRunning)
+        form.Release();
+    else
+        delete &form;
+}
+
+void FormRuntime::showSavedInCaller(TDForm& caller, const QString& key, TTask savedTask, const QString& savedKeyField)
+{
+    // A browse of the same records that called the form shows what was saved: its marks
+    // cleared, a new or deleted record's neighbours newest first, an edited record current.
+    if (!caller.Visible() || !IsPlainForm(&caller) || caller.m_task != TTask::ptBrowse || caller.m_dataGroups.empty()
+        || savedKeyField.isEmpty()
+        || mainKeyField(*caller.m_dataGroups.front()).compare(savedKeyField, Qt::CaseInsensitive) != 0)
+        return;
+    TDataPanel* group = caller.m_dataGroups.front();
+    try {
+        group->ClearMarks();
+        group->CloseData();
+        group->OpenData(true, false, caller.m_openArgs.value(4), group->OpenArgumentList(), QString());
+        group->ShowData(true, false);
+        showFields(*group);
+        if (TDataListPort* list = caller.GroupPanel(0) ? FindGroupList(*caller.GroupPanel(0)) : nullptr)
+            list->ShowSavedRecord(key, savedTask == TTask::ptAppend || savedTask == TTask::ptDelete);
+    } catch (const std::exception& e) {
+        LogError(e);
+    }
 }
 
 namespace {
@@ -664,7 +677,8 @@ TDForm* FormRuntime::FindTopForm() const
 {
     // A form being opened is the current form for its own start scripts and computed
     // fields, though it shows only at the end of its opening.
-    if (TDForm* last = m_appl.FormOpenedLast; last && IsPlainForm(last) && (inFront(*last) || last->m_opening))
+    if (TDForm* last = const_cast<FormRuntime*>(this)->OpenedLast();
+        last && IsPlainForm(last) && (inFront(*last) || last->m_opening))
         return last;
     for (int i = 0; i < Screen()->FormCount(); ++i)
         if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && IsPlainForm(form) && inFront(*form))

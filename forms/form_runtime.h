@@ -1,14 +1,16 @@
 #pragma once
-// The form runtime of a process: what its forms share (the application object, the script
-// engine that compiles their code, the table of element kinds) and the application's form
-// services: opening a form in every mode, closing it with or without saving, the top form,
-// finding a form by its resource name and recomputing function fields. One object per
-// process, made by the composition root, which also binds the application object's slots
-// of "the form runtime" to it (RegisterFormServices).
+// The form runtime of a process: what its forms share (the host a form asks, form_host.h:
+// the script engine that compiles their code, the process's settings, the ports to the
+// layers above; the table of element kinds) and the application's form services: opening
+// a form in every mode, closing it with or without saving, the top form, finding a form by
+// its resource name and recomputing function fields. One object per process, made by the
+// composition root, which also fills its ports and binds the application object's slots of
+// "the form runtime" to it.
 
 #include "forms/data_list_port.h"
 #include "forms/field_ui_state.h"
 #include "forms/form_elements.h"
+#include "forms/form_host.h"
 #include "forms/form_task.h"
 #include "platform/ui/component.h"
 
@@ -24,11 +26,9 @@ namespace zentra {
 
 class TToolPanel;
 
-struct ApplServices;
-struct ApplSettings;
-class FormDock;
+class Arguments;
+class ProcessContext;
 class ScriptEngine;
-class TDAppl;
 class TDataPanel;
 class TDForm;
 class TDPanel;
@@ -45,17 +45,8 @@ struct FormOpenRequest {
     bool Top = false;                 // no effect on the form
     bool Right = false;               // docked in the right pager
     void* CallerProcedure = nullptr;  // the TProcedure whose script opened the form
-};
-
-// How a close goes: save the data, ask first, stay open for the next record (ptAppend),
-// forward the record in the workflow.
-struct FormCloseRequest {
-    bool Save = false;
-    bool Ask = false;
-    bool Stay = false;
-    bool Forward = false;
-    // The user has already agreed to the deletion the save makes: it is not asked again.
-    bool DeletionAgreed = false;
+    // The session the form works in: the opener's (the session of the script's call).
+    TZThread* Session = nullptr;
 };
 
 // A parameter of a report form, which a parameter dialog opened from it ("RF=1") asks
@@ -82,37 +73,15 @@ constexpr int Closed = 4004;
 // fires nothing.
 void CompileReadFormCode(TDForm& form);
 
-class FormRuntime {
+class FormRuntime : public FormHost {
 public:
-    FormRuntime(TDAppl& appl, ScriptEngine& engine);
-    ~FormRuntime();
-    FormRuntime(const FormRuntime&) = delete;
-    FormRuntime& operator=(const FormRuntime&) = delete;
+    FormRuntime(ProcessContext& context, ScriptEngine& engine);
+    ~FormRuntime() override;
 
-    TDAppl& Appl() const { return m_appl; }
-    ScriptEngine& Engine() const { return m_engine; }
-    // The main session context of the application; none in a bare process.
-    TZThread* Session() const;
-    // Scripts set the application's "no user interface" flag: forms then fire no events.
-    bool NoUserInterface() const;
+    FormRuntime* Runtime() const override { return const_cast<FormRuntime*>(this); }
 
-    // --- What forms read of the application object, so that they need not include it ---
-    const ApplSettings& Settings() const;
-    ApplServices& Services() const;
-    // The pagers of the main window that dock run-time forms; none without such a window.
-    FormDock* Dock() const;
-    // The application's clock (tests set it to cross midnight).
-    QDateTime Now() const;
-    // Panels scroll on the mouse wheel only while it is set (modal dialogs clear it).
-    bool WheelScrolling() const;
-
-    // Which class reads each record kind of a form file.
-    FormElementKinds Elements;
     // How the list of a group that shows as a grid is made when its form file has none.
     DataListMaker Lists;
-    // The query a form's own code declared under that name ("start_sql"), which a group
-    // over "QRY.<name>" reads; none when the script layer is not wired.
-    std::function<db::Dataset*(TDForm& form, const QString& name)> FormQueries;
 
     // --- The form services ---
     // Creates, loads, opens and shows a form; the form when it is still open afterwards
@@ -120,7 +89,7 @@ public:
     // file that cannot be read is refused with one message naming the file and the fault.
     TDForm* OpenForm(const FormOpenRequest& request);
     // Saves and closes a form, or keeps it open when a check refuses; true when it closed.
-    bool CloseForm(TDForm* form, const FormCloseRequest& request);
+    bool CloseForm(TDForm* form, const FormCloseRequest& request) override;
     // The form of the main pager's active page, else the first plain run-time form.
     TDForm* FindTopForm() const;
     // The open form loaded from that resource (letter case ignored).
@@ -128,27 +97,12 @@ public:
     // Recomputes the fields whose value is a function expression.
     void LoadEditFields(TDForm* form, int line);
 
-    // The open options scripts queue for the next form that opens ("HideField;NAME"),
-    // kept by the application object: that form applies them in order and empties the
-    // queue.
-    void QueueOpenOption(const QString& entry);
-    QStringList& OpenOptions();
-
-    // The panel of the data group that has the keyboard.
-    TDPanel* CurrentPanel() const { return m_currentPanel.get(); }
-    void SetCurrentPanel(TDPanel* panel);
-
     // The table-event dispatcher of form events (4001 to 4004); false refuses. Unset:
     // every event passes.
     std::function<bool(int event, TDForm& form)> TableEvent;
-    // Told when a form goes, so that what the form owned elsewhere (the queries of its
-    // code's "start_sql" blocks) goes with it.
-    std::function<void(TDForm& form)> FormFreed;
     // Told when an opened form is about to show (its start events have run), so the shell
     // can give it its design pop-up menu and, a browse form, the menu of its saved filters.
     std::function<void(TDForm& form)> FormMenus;
-    // Makes the visible list of a field's drop-down; unset: a plain list of the rows.
-    FieldSelectionListFactory SelectionLists;
     // The report layer, above this one, takes over a form opened in ptReport or ptPrint once
     // its start events have run: it shows the form's report page (ptReport) or prints it
     // (ptPrint). Unset: such a form opens as a plain form and a ptPrint form just closes.
@@ -165,21 +119,35 @@ private:
     void showFields(TDataPanel& group);
     bool showList(TDataPanel& group);  // false: the group does not show as a grid
     void showChildLists(TDataPanel& group);
-    void openSteps(TDForm& form, const FormOpenRequest& request, TTask task);
     void refuse(TDForm* form, const QString& file, const QString& fault);
 
-    TDAppl& m_appl;
-    ScriptEngine& m_engine;
-    TRef<TDPanel> m_currentPanel;
+    // The steps of an open, in their order.
+    void openSteps(TDForm& form, const FormOpenRequest& request, TTask task);
+    void readForm(TDForm& form, const FormOpenRequest& request, TTask task);
+    void openDataGroups(TDForm& form, const QStringList& arguments);
+    void bindStepAgent(TDForm& form, const FormOpenRequest& request);
+    void startForm(TDForm& form, TTask task);
+    bool runStartEvents(TDForm& form, const Arguments& arguments);  // false: the form went
+    bool closeRequestedByStart(TDForm& form);
+    bool prepareForm(TDForm& form, TTask task);  // false: the form went
+    void askParametersAndFocus(TDForm& form, const FormOpenRequest& request, TTask task);
+    void showOpenedForm(TDForm& form, const FormOpenRequest& request, TTask task);
+
+    // The steps of a close, in their order.
+    // Whether to save, once the questions and checks are through; none keeps the form open.
+    std::optional<bool> decideClose(TDForm& form, const FormCloseRequest& request);
+    bool takeCurrentEdit(TDForm& form);         // false: the field refused its text
+    bool saveForm(TDForm& form, QString& key);  // false: not saved, the form stays
+    void endForm(TDForm& form, const FormCloseRequest& request, bool saved, bool stay, const QString& key);
+    void releaseForm(TDForm& form);
+    void showSavedInCaller(TDForm& caller, const QString& key, TTask savedTask, const QString& savedKeyField);
 };
 
 // A form reaches scripts as its TDForm pointer (the engine's ControlRef); the live form a
 // reference names, or none.
 TDForm* LiveForm(const void* reference);
 
-// Binds the application object's slots of the form runtime to `runtime`, the built-ins
-// that open, close and copy forms to its script engine, and the reader of form fields to
-// embedded SQL.
-void RegisterFormServices(TDAppl& appl, FormRuntime& runtime);
+// Binds the built-ins that open, close and copy forms to the runtime's script engine.
+void RegisterFormCommands(FormRuntime& runtime);
 
 }  // namespace zentra

@@ -1,7 +1,6 @@
-// The form runtime's place in the running program: the application object's slots that
-// ask for forms, and the script built-ins that open and close them.
+// The script built-ins that open and close forms. What the application object asks of the
+// runtime, the program body binds (app/form_ports_wiring.cpp).
 
-#include "application/appl.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
@@ -38,6 +37,7 @@ void AddOpenCommand(FormRuntime& runtime, const char* name, bool modal, bool top
                                         request.Top = top;
                                         request.Right = right;
                                         request.CallerProcedure = call.procedure;
+                                        request.Session = call.session;
                                         // The built-ins pass their arguments as they come; trailing empty ones are not kept.
                                         int count = std::min(call.count, 31);
                                         while (count > 2 && call.args.at(count - 1).isEmpty())
@@ -52,31 +52,9 @@ void AddOpenCommand(FormRuntime& runtime, const char* name, bool modal, bool top
 
 }  // namespace
 
-void RegisterFormServices(TDAppl& appl, FormRuntime& runtime)
+void RegisterFormCommands(FormRuntime& runtime)
 {
     using namespace builtin_kinds;
-    ApplServices& s = appl.Services;
-    s.FindFormByResName = [&runtime](const QString& name) { return runtime.FByResName(name); };
-    s.BringFormToFront = [](TDForm* form) {
-        if (form)
-            form->SetVisible(true);
-    };
-    s.ShowForm = [](TDForm* form) {
-        if (form)
-            form->SetVisible(true);
-    };
-    s.FormFieldValue = [](TDForm* form, const QString& field) {
-        TEdit1* edit = form ? form->FindFieldEdit(field) : nullptr;
-        return edit ? edit->Source().GetFieldText() : QString();
-    };
-    s.CloseForm = [&runtime](TDForm* form) { runtime.CloseForm(form, FormCloseRequest{}); };
-    s.FormResourceName = [](TDForm* form) { return form ? form->ResourceName() : QString(); };
-    s.HookTopForm = [&runtime]() -> HookFormPort* {
-        TDForm* top = runtime.FindTopForm();
-        return top ? top->HookView() : nullptr;
-    };
-    s.HookCurrentPanel = [&runtime]() -> HookPanelPort* { return runtime.CurrentPanel(); };
-
     // OpenForm(mode, options, source, argument, link, ...) and its siblings; CloseForm(save,
     // ask, stay, forward) closes the form of the call, or the form whose reference is its
     // first argument with every flag off.

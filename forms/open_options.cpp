@@ -8,7 +8,7 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
-#include "forms/form_runtime.h"
+#include "forms/form_host.h"
 #include "forms/tool_panel.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/com_controls.h"
@@ -93,9 +93,9 @@ void TDForm::ApplyOpenOptions()
         m_tabPager->SetVisible(true);
 
     QStringList queue;
-    if (m_runtime) {
-        queue = m_runtime->OpenOptions();
-        m_runtime->OpenOptions().clear();
+    if (m_host) {
+        queue = m_host->OpenOptions();
+        m_host->OpenOptions().clear();
     }
     auto boundTo = [&fields](const QString& name) {
         std::vector<TEdit1*> bound;

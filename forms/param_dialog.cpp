@@ -85,7 +85,7 @@ std::optional<ReportDialogTarget> ReportTargetOf(TDForm* report, FormRuntime* ru
     if (!parameters)
         return std::nullopt;
     ReportDialogTarget target{report, std::move(*parameters), {}};
-    const TZThread* session = runtime->Session();
+    const TZThread* session = report->Session();
     const QString name = report->ResourceName();
     if (session && session->Application && !session->Application->ResourceFolder.isEmpty() && !name.isEmpty()
         && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QStringLiteral("..")))
@@ -107,12 +107,12 @@ bool StillRunning(const TProcedure* procedure)
 
 QString TDForm::ProcedureParamsFile() const
 {
-    if (!m_paramProcedure || !m_runtime)
+    if (!m_paramProcedure || !m_host)
         return {};
     const QString name = m_paramProcedure->name().trimmed();
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral("..")))
         return {};
-    const TZThread* session = m_runtime->Session();
+    const TZThread* session = m_pageSession ? m_pageSession : m_session;
     if (!session || !session->Application || session->Application->ResourceFolder.isEmpty())
         return {};
     return ResolvePath(JoinPath(session->Application->ResourceFolder, name + QStringLiteral(".ini")));
@@ -147,7 +147,7 @@ void TDForm::ShowProcedureParams(TProcedure* procedure)
 
 void TDForm::ShowReportParams()
 {
-    const std::optional<ReportDialogTarget> target = ReportTargetOf(m_callerForm.get(), m_runtime);
+    const std::optional<ReportDialogTarget> target = ReportTargetOf(m_callerForm.get(), Runtime());
     if (!target) {
         LogNotice(QStringLiteral("%1 was opened as the parameter dialog of a report, but the form that opened it "
                                  "holds no report, so it opens as a plain form")
@@ -175,7 +175,7 @@ void TDForm::ShowReportParams()
 
 void TDForm::SaveReportParams()
 {
-    const std::optional<ReportDialogTarget> target = ReportTargetOf(m_callerForm.get(), m_runtime);
+    const std::optional<ReportDialogTarget> target = ReportTargetOf(m_callerForm.get(), Runtime());
     if (!target)
         return;
     m_reportParamsSaved = true;

@@ -7,8 +7,8 @@
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
+#include "forms/form_host.h"
 #include "forms/form_records.h"
-#include "forms/form_runtime.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
 
@@ -56,7 +56,7 @@ TDataListPort* browseList(TDForm& form)
 
 void AddRecordMenu(TDForm& form)
 {
-    FormRuntime* runtime = form.Runtime();
+    FormHost* runtime = form.Host();
     TDataListPort* list = browseList(form);
     const bool edits = IsEditingTask(form.Mode()) && form.Mode() != TTask::ptBrowseEdit && !form.DataGroups().empty();
     if (!runtime || form.Designing() || (!list && !edits))
@@ -105,7 +105,7 @@ void AddRecordMenu(TDForm& form)
         // first, then saved as a deletion (its lines go with it, as from a form opened to delete).
         if (form.Mode() == TTask::ptEdit)
             add("Delete record", TShortCut(), [](TDForm& f) {
-                FormRuntime* r = f.Runtime();
+                FormHost* r = f.Host();
                 if (!r || f.Mode() != TTask::ptEdit
                     || !UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"),
                                            QStringLiteral("QUESTION_TO_PROCEED_DELETION"), {},
@@ -115,7 +115,7 @@ void AddRecordMenu(TDForm& form)
                 r->CloseForm(&f, FormCloseRequest{.Save = true, .DeletionAgreed = true});
             });
         add("Save", TShortCut(scCtrl | 'S'), [](TDForm& f) {
-            if (FormRuntime* r = f.Runtime())
+            if (FormHost* r = f.Host())
                 r->CloseForm(&f, FormCloseRequest{.Save = true});
         });
     }

@@ -2,7 +2,6 @@
 // what a change of page fires, PageUp and PageDown between pages, and how the form puts
 // the focus on one of its fields.
 
-#include "application/appl_services.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -69,9 +68,9 @@ void TDForm::TabChanged()
 {
     if (!m_tabPager)
         return;
-    const bool bracket = m_runtime && m_runtime->Services().ScreenUpdate;
+    const bool bracket = m_host != nullptr;
     if (bracket)
-        m_runtime->Services().ScreenUpdate(m_runtime->Appl(), true);
+        m_host->ScreenUpdate(true);
     try {
         // An open drop-down list closes without a choice.
         if (TDPanel* selection = m_selectionListPanel.get(); selection && selection->List)
@@ -80,8 +79,8 @@ void TDForm::TabChanged()
         if ((m_task == TTask::ptEdit || m_task == TTask::ptAppend || m_task == TTask::ptDelete) && index >= 0
             && index < int(m_dataGroups.size())) {
             TDPanel* panel = GroupPanel(index);
-            if (m_runtime)
-                m_runtime->SetCurrentPanel(panel);
+            if (m_host)
+                m_host->SetCurrentPanel(panel);
             FireFormEvent(QStringLiteral("NotBk_OnTabClick%1").arg(index));
             if (panel) {
                 FireFormEvent(QStringLiteral("NotBk_OnTabClick_") + panel->Name());
@@ -91,11 +90,11 @@ void TDForm::TabChanged()
         }
     } catch (...) {
         if (bracket)
-            m_runtime->Services().ScreenUpdate(m_runtime->Appl(), false);
+            m_host->ScreenUpdate(false);
         throw;
     }
     if (bracket)
-        m_runtime->Services().ScreenUpdate(m_runtime->Appl(), false);
+        m_host->ScreenUpdate(false);
 }
 
 void TDForm::HandleKeyMessage(TAppMessage& message, bool& handled)

@@ -263,8 +263,8 @@ void TDForm::AddRecordToolPanels()
 TToolPanel* TDForm::AddDocumentsPanel()
 {
     TToolPanel* panel = AddToolPanel(1, Translate(QStringLiteral("Documents")), 22);
-    if (m_runtime && m_runtime->FillDocumentsPanel)
-        m_runtime->FillDocumentsPanel(*this, *panel);
+    if (FormRuntime* runtime = Runtime(); runtime && runtime->FillDocumentsPanel)
+        runtime->FillDocumentsPanel(*this, *panel);
     return panel;
 }
 
@@ -313,14 +313,14 @@ void TDForm::ToolPanelSlideOut(TToolPanel& panel)
     const QString command = ToolPanelCommand(panel);
     if (command.isEmpty())
         return;
-    if (!m_runtime)
+    if (!m_host)
         return;
     // A panel whose window cannot open (the dashboard's metrics window, which comes with the
     // reports' metrics) says why once, and is quiet on later slide-outs.
     if (panel.SaidMissing)
         return;
     try {
-        m_runtime->Engine().RunCommandText(command, this, Session());
+        m_host->Engine().RunCommandText(command, this, Session());
     } catch (const std::exception& e) {
         LogError(e);
         panel.SaidMissing = true;

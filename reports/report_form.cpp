@@ -42,8 +42,8 @@ void TReportPage::LoadFromRes(TRes& res)
     auto* form = dynamic_cast<TDForm*>(Owner());
     // A page without these tags takes the application's text page and date stamp.
     ReportDefinition defaults;
-    if (const ProcessContext* process = ProcessContext::Instance(); form && form->Runtime() && process) {
-        const ApplSettings& settings = process->Settings;
+    if (form && form->Runtime()) {
+        const ApplSettings& settings = form->Runtime()->Settings();
         if (settings.LinesPerPage > 0)
             defaults.linesPerPage = settings.LinesPerPage;
         if (settings.ColumnsPerPage > 0)

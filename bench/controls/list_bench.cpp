@@ -136,6 +136,7 @@ struct World {
     TDForm* open()
     {
         FormOpenRequest request;
+        request.Session = &session;
         request.Arguments = {QStringLiteral("ptBrowse"), QStringLiteral("LIST.FM"), QStringLiteral("WORK.CUSTOMER")};
         return runtime->OpenForm(request);
     }

@@ -154,6 +154,7 @@ void BM_OpenForm(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         FormOpenRequest request;
+        request.Session = f.appl.MainContext;
         request.Arguments = {QStringLiteral("ptBrowse"), QStringLiteral("CUSTOMER_B.FM"),
                              QStringLiteral("WORK.CUSTOMER"), QString(), QString()};
         TDForm* form = f.runtime->OpenForm(request);

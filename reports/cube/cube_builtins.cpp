@@ -50,6 +50,7 @@ void RegisterCubeReports(FormRuntime& runtime)
         if (!IsGuiMode())
             return;
         auto* form = new TPivotCubeForm(Application(), &runtime);
+        form->SetSession(&session);
         try {
             form->ReportPath = QDir(ResolvePath(ResourceFolderOf(session))).filePath(call.args.at(0));
             form->LoadCubeScript();

@@ -7,6 +7,7 @@
 #include "cube/cube_map_xml.h"
 #include "cube/cube_report_file.h"
 #include "cube/cube_script.h"
+#include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"

@@ -137,8 +137,6 @@ TDForm* TSchedulerFrame::ownerForm() const
 TZThread* TSchedulerFrame::session() const
 {
     TDForm* form = ownerForm();
-    if (form && form->Runtime() && form->Runtime()->Session())
-        return form->Runtime()->Session();
     return form ? form->Session() : nullptr;
 }
 

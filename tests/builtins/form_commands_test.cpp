@@ -2,6 +2,7 @@
 // case is a script and what it must have done to the component model (fields, labels,
 // memos, bars, the pictures forms render, the application's open-option queue).
 
+#include "app/form_ports_wiring.h"
 #include "builtins/fill_target.h"
 #include "builtins/form_access.h"
 #include "builtins/form_command_families.h"
@@ -56,7 +57,7 @@ protected:
         classes = std::make_unique<TScriptClasses>(*engine);
         RegisterScriptClasses(*engine, app, *classes);
         runtime = std::make_unique<FormRuntime>(app, *engine);
-        RegisterFormServices(app, *runtime);
+        RegisterFormPorts(app, *runtime);
         writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {QStringLiteral("lib")}));
         form = open({QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_E.FM;CP=Customer"),
                      QStringLiteral("WORK.CUSTOMER"), QStringLiteral("1"), QStringLiteral("1=CUST_ID")});

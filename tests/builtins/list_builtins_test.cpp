@@ -3,6 +3,7 @@
 // the filter menu commands, the chart collection, the windows that do not exist yet, and
 // the export of a 10,000-row list to a workbook that reads back with its cells and formats.
 
+#include "app/form_ports_wiring.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/form_access.h"
 #include "builtins/form_command_families.h"
@@ -49,7 +50,7 @@ protected:
         classes = std::make_unique<TScriptClasses>(*engine);
         RegisterScriptClasses(*engine, app, *classes);
         runtime = std::make_unique<FormRuntime>(app, *engine);
-        RegisterFormServices(app, *runtime);
+        RegisterFormPorts(app, *runtime);
         RegisterFormControls(*runtime);
         RegisterOfficeServers(app);
         app.Services.OpenWithShell = [this](const QString& path) { shownFiles << path; };

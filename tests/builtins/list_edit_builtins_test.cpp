@@ -2,6 +2,7 @@
 // editable columns, tree lists and their new children, paste protection, the browse
 // filter, and the line commands where no group has the focus.
 
+#include "app/form_ports_wiring.h"
 #include "builtins/form_access.h"
 #include "builtins/register_builtins.h"
 #include "controls/register_controls.h"
@@ -26,7 +27,7 @@ protected:
         engine = std::make_unique<ScriptEngine>(&host);
         RegisterLibraryBuiltins(*engine);
         runtime = std::make_unique<FormRuntime>(app, *engine);
-        RegisterFormServices(app, *runtime);
+        RegisterFormPorts(app, *runtime);
         RegisterFormControls(*runtime);
     }
     QString run(const QString& script)

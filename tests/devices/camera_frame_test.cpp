@@ -4,6 +4,7 @@
 // mouse into the row and closes its form with saving. A form opened to browse shows the
 // element idle: no device, no series.
 
+#include "app/form_ports_wiring.h"
 #include "builtins/form_command_families.h"
 #include "controls/register_controls.h"
 #include "devices/camera_frame.h"
@@ -106,7 +107,7 @@ protected:
         };
         engine = std::make_unique<ScriptEngine>(&host);
         runtime = std::make_unique<FormRuntime>(app, *engine);
-        RegisterFormServices(app, *runtime);
+        RegisterFormPorts(app, *runtime);
         RegisterFormControls(*runtime);
         RegisterFormFunctions(*engine);
         RegisterCameraElement(*runtime, {[this] { return camera; },
@@ -155,6 +156,7 @@ protected:
     CameraPanel* open(const QStringList& arguments)
     {
         FormOpenRequest request;
+        request.Session = app.MainContext;
         request.Arguments = arguments;
         form = runtime->OpenForm(request);
         if (!form)

@@ -4,6 +4,7 @@
 // and posts, the event form's date locks: a date in a locked range of a type that is not
 // exempt keeps the form open with its data, the user sees why, and nothing is written.
 
+#include "app/form_ports_wiring.h"
 #include "core/erp_switches.h"
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
@@ -68,7 +69,7 @@ protected:
         app.User = user;
         engine = std::make_unique<ScriptEngine>(&host);
         runtime = std::make_unique<FormRuntime>(app, *engine);
-        RegisterFormServices(app, *runtime);
+        RegisterFormPorts(app, *runtime);
         RegisterFormEventDispatch(*runtime);
         server->HostedHere = true;
         server->State<ErpSwitches>().UseLocalERP = true;
@@ -103,6 +104,7 @@ protected:
     TDForm* open(int key, const QString& file = QStringLiteral("EVENT_E.FM"))
     {
         FormOpenRequest request;
+        request.Session = app.MainContext;
         request.Arguments = {QStringLiteral("ptEdit"), file, QStringLiteral("WORK.EVENT"), QStringLiteral("1"),
                              QStringLiteral("%1=EVENT").arg(key)};
         return runtime->OpenForm(request);
@@ -199,6 +201,7 @@ TEST_F(FormDateLock, AFormOfAnEventAnotherFormSavesLeavesTheDateToThatForm)
     TDForm* saving = open(1);
     ASSERT_NE(saving, nullptr);
     FormOpenRequest request;
+    request.Session = app.MainContext;
     request.Arguments = {QStringLiteral("ptEdit"), QStringLiteral("EVENT_E.FM"), QStringLiteral("WORK.EVENT"),
                          QStringLiteral("1"), QStringLiteral("EVENT.EVENT.EVENT=EVENT")};
     TDForm* linked = runtime->OpenForm(request);
@@ -215,6 +218,7 @@ TEST_F(FormDateLock, TheFormsOwnChecksRunBeforeItSaves)
 {
     // The closing procedure the record's "_MREC" names says no.
     FormOpenRequest sheetRequest;
+    sheetRequest.Session = app.MainContext;
     sheetRequest.Arguments = {QStringLiteral("ptEdit"), QStringLiteral("SHEET_E.FM"), QStringLiteral("WORK.SHEET"),
                               QStringLiteral("1"), QStringLiteral("1=SHEET")};
     TDForm* sheet = runtime->OpenForm(sheetRequest);

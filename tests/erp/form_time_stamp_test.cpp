@@ -3,6 +3,7 @@
 // the clock's time in its TIME field. Other groups, browse mode, an instance that does
 // not post schema G and a program without a screen leave the field as it was.
 
+#include "app/form_ports_wiring.h"
 #include "comm/form_data_request.h"
 #include "core/erp_switches.h"
 #include "core/gui_mode.h"
@@ -57,7 +58,7 @@ protected:
         };
         engine = std::make_unique<ScriptEngine>(&host);
         runtime = std::make_unique<FormRuntime>(app, *engine);
-        RegisterFormServices(app, *runtime);
+        RegisterFormPorts(app, *runtime);
         RegisterFormEventDispatch(*runtime);
         for (const char* name : {"APOG", "PWL", "NOTES"}) {
             FormSpec spec;
@@ -84,6 +85,7 @@ protected:
     TDForm* open(const QString& mode, const QString& table)
     {
         FormOpenRequest request;
+        request.Session = app.MainContext;
         request.Arguments = {mode, table + QStringLiteral("_E.FM"), QStringLiteral("WORK.") + table,
                              QStringLiteral("1"),
                              mode == u"ptAppend" ? QStringLiteral("=") + table : QStringLiteral("1=") + table};

@@ -626,7 +626,7 @@ TEST_F(FieldUi, MultiSelectDialogPutsTheTickedValuesIntoTheFilter)
     TEdit1* city = field(form, "CITY");
     city->MultiSelectSep = QStringLiteral(";");
     QStringList filtered;
-    app.Services.BrowseFilter = [&](TDForm* target, const QString& condition, int mode) {
+    runtime->BrowseFilter = [&](TDForm* target, const QString& condition, int mode) {
         EXPECT_EQ(target, form);
         filtered << condition + u'/' + QString::number(mode);
     };

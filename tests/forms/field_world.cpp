@@ -1,5 +1,6 @@
 #include "tests/forms/field_world.h"
 
+#include "app/form_ports_wiring.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
@@ -52,7 +53,7 @@ void FieldWorld::SetUp()
     engine = std::make_unique<ScriptEngine>(host.get());
     engine->commands().add(QStringLiteral("Note"), [this](CommandCall& call) { events << call.args.at(0); });
     runtime = std::make_unique<FormRuntime>(app, *engine);
-    RegisterFormServices(app, *runtime);
+    RegisterFormPorts(app, *runtime);
     app.Services.OpenWithShell = [this](const QString& target) { shellOpened << target; };
     app.Services.ShowUserMessage = [this](const QString& key, const QString& text) {
         userMessages << (key + u':' + text);
@@ -96,6 +97,7 @@ FormSpec FieldWorld::customerForm(const QStringList& code) const
 TDForm* FieldWorld::openEdit(const QString& form, const QString& table, const QString& key, const QString& keyField)
 {
     FormOpenRequest request;
+    request.Session = app.MainContext;
     request.Arguments = {QStringLiteral("ptEdit"), form, QStringLiteral("WORK.") + table, QStringLiteral("1"),
                          key + u'=' + keyField};
     return runtime->OpenForm(request);

@@ -1,5 +1,6 @@
 #include "tests/forms/form_fixture.h"
 
+#include "app/form_ports_wiring.h"
 #include "forms/dform.h"
 #include "platform/ui/forms.h"
 
@@ -32,7 +33,7 @@ void FormFixture::SetUp()
         events << QString::number(event);
         return true;
     };
-    RegisterFormServices(app, *runtime);
+    RegisterFormPorts(app, *runtime);
 }
 
 void FormFixture::TearDown()
@@ -69,6 +70,7 @@ FormSpec FormFixture::customerForm(TTask mode, const QStringList& code)
 TDForm* FormFixture::open(const QStringList& arguments, bool modal)
 {
     FormOpenRequest request;
+    request.Session = app.MainContext;
     request.Arguments = arguments;
     request.Modal = modal;
     return runtime->OpenForm(request);

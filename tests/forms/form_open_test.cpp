@@ -122,6 +122,7 @@ TEST_F(FormOpen, TheNextButtonShowsOnlyOnAFormServingAnOpenStep)
     };
     const auto openFrom = [&](TProcedure* caller, const char* mode = "ptEdit") {
         FormOpenRequest request;
+        request.Session = app.MainContext;
         request.Arguments = args(mode);
         request.CallerProcedure = caller;
         return runtime->OpenForm(request);

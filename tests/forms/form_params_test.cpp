@@ -63,6 +63,7 @@ protected:
     TDForm* openDialog()
     {
         FormOpenRequest request;
+        request.Session = app.MainContext;
         request.Arguments = QStringList{"ptEdit", "PARAMS.FM;CF=1", "WORK.CUSTOMER", "1", "1=CUST_ID"};
         request.CallerProcedure = procedure.get();
         return runtime->OpenForm(request);
@@ -207,10 +208,13 @@ TEST_F(ParamDialog, AReportsDialogAsksForItsParametersAndHandsThemToTheReport)
     WriteIniValue(ini, QStringLiteral("VALUES"), QStringLiteral("FROM_CITY"), QStringLiteral("Λάρισα"));
 
     FormOpenRequest opening;
+
+    opening.Session = app.MainContext;
     opening.Arguments = QStringList{"ptBrowse", "REPORT.FM", "WORK.CUSTOMER"};
     TDForm* report = runtime->OpenForm(opening);
     ASSERT_TRUE(report);
     FormOpenRequest asking;
+    asking.Session = app.MainContext;
     asking.Arguments = QStringList{"ptEdit", "PARAMS.FM;RF=1", "WORK.CUSTOMER", "1", "1=CUST_ID"};
     TDForm* dialog = runtime->OpenForm(asking);
     ASSERT_TRUE(dialog);
@@ -267,6 +271,7 @@ TEST_F(ParamDialog, OpeningsForMissingPartsNameWhatIsMissing)
         if (*c.queued)
             runtime->OpenOptions() << QString::fromLatin1(c.queued);
         FormOpenRequest request;
+        request.Session = app.MainContext;
         request.Arguments = QStringList{"ptEdit", QString::fromLatin1(c.options), "WORK.CUSTOMER", "1", "1=CUST_ID"};
         TDForm* form = runtime->OpenForm(request);
         ASSERT_TRUE(form) << c.options;

@@ -163,9 +163,10 @@ TEST_F(ReportForm, AReportReadsTheQueryItsFormsCodeMadeUnderItsDataName)
     writeFile(QStringLiteral("CUSTLIST.qr"), "SELECT NAME, CITY FROM CUSTOMER ORDER BY NAME\n");
     writeFile(QStringLiteral("CUSTLIST.FM"), formFile(customerList(), {}));
     TDForm form(nullptr, &applRuntime);
+    form.SetSession(app.MainContext);
     LoadFormResource(form, FormFileLocation{dir.path(), QStringLiteral("CUSTLIST.FM")});
 
-    auto query = std::make_shared<TZQuery>(applRuntime.Session());
+    auto query = std::make_shared<TZQuery>(form.Session());
     query->SQL = {QStringLiteral("SELECT NAME, CITY FROM CUSTOMER WHERE CITY = 'Patras'")};
     query->Activate(true);
     applHost.Queries().Add(query, &form, QStringLiteral("CUSTLIST"), false);

@@ -4,6 +4,7 @@
 // control sent the server agent and what the planner then shows; the form's hooks veto and
 // hear. A calendar item is closed as scheduled from its menu.
 
+#include "app/form_ports_wiring.h"
 #include "builtins/form_access.h"
 #include "builtins/form_command_families.h"
 #include "controls/register_controls.h"
@@ -144,7 +145,7 @@ protected:
         engine = std::make_unique<ScriptEngine>(&host);
         engine->commands().add(QStringLiteral("Note"), [this](CommandCall& call) { notes << call.args.at(0); });
         runtime = std::make_unique<FormRuntime>(app, *engine);
-        RegisterFormServices(app, *runtime);
+        RegisterFormPorts(app, *runtime);
         RegisterFormControls(*runtime);
         RegisterFormFunctions(*engine);
         RegisterSchedulerView(*runtime);
@@ -192,6 +193,7 @@ protected:
             SaveFormResource(*built, dir.filePath(QStringLiteral("PLAN.FM")), false);
         }
         FormOpenRequest request;
+        request.Session = app.MainContext;
         request.Arguments = {QStringLiteral("ptBrowse"), QStringLiteral("PLAN.FM"), QStringLiteral("WORK.OV_STEP")};
         form = runtime->OpenForm(request);
         ASSERT_TRUE(form);
