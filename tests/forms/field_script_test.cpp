@@ -26,8 +26,9 @@ protected:
 TEST_F(FieldScript, AutoNumGivesTheCallingFieldsOwnTextOrTheNextNumber)
 {
     writeForm(u"CUSTOMER_E.FM"_s, customerForm(TTask::ptEdit, {}));
-    TDForm* form =
-        runtime->OpenForm({{u"ptEdit"_s, u"CUSTOMER_E.FM;CP=Customer"_s, u"WORK.CUSTOMER"_s, u"1"_s, u"2=CUST_ID"_s}});
+    TDForm* form = runtime->OpenForm(
+        {.Arguments = {u"ptEdit"_s, u"CUSTOMER_E.FM;CP=Customer"_s, u"WORK.CUSTOMER"_s, u"1"_s, u"2=CUST_ID"_s},
+         .Session = ctx});
     ASSERT_TRUE(form);
     TEdit1* name = form->GroupPanel(0)->Fields().at(0);
     const QString autoNum = u"=AutoNum(\"CUSTOMER\", \"CUST_ID\", 1)"_s;

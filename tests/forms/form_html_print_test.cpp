@@ -32,9 +32,10 @@ TEST_F(FormHtmlPrint, PrintWritesTheFieldsInPlaceOrderAndOpensThePage)
     FormSpec spec = customerForm(TTask::ptEdit, {});
     std::swap(spec.Groups[0].Fields[0], spec.Groups[0].Fields[1]);  // written out of place order
     writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
-    TDForm* form =
-        runtime->OpenForm({{QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("WORK.CUSTOMER"),
-                            QStringLiteral("1"), QStringLiteral("4=CUST_ID")}});
+    TDForm* form = runtime->OpenForm(
+        {.Arguments = {QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("WORK.CUSTOMER"),
+                       QStringLiteral("1"), QStringLiteral("4=CUST_ID")},
+         .Session = ctx});
     ASSERT_TRUE(form);
 
     engine->RunCommandText(QStringLiteral("call Print(\"\")"), form, ctx);
@@ -85,9 +86,10 @@ TEST_F(FormHtmlPrint, ShapesComeBackFromTheFormFileAndPrintAsPicturesInPlace)
         add(shape_type::Nothing, QStringLiteral("EMPTY"), 330, 160);
         SaveFormResource(*built, dir.filePath(QStringLiteral("CUSTOMER_S.FM")), false);
     }
-    TDForm* form =
-        runtime->OpenForm({{QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_S.FM"), QStringLiteral("WORK.CUSTOMER"),
-                            QStringLiteral("1"), QStringLiteral("4=CUST_ID")}});
+    TDForm* form = runtime->OpenForm(
+        {.Arguments = {QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_S.FM"), QStringLiteral("WORK.CUSTOMER"),
+                       QStringLiteral("1"), QStringLiteral("4=CUST_ID")},
+         .Session = ctx});
     ASSERT_TRUE(form);
     auto* panel = dynamic_cast<TDPanel*>(form->DataGroups()[0]->View());
     ASSERT_TRUE(panel);
@@ -175,8 +177,9 @@ TEST_F(FormHtmlPrint, FormForwardSavesTheMetricValueFormAndLeavesOtherFormsAlone
     writeForm(QStringLiteral("OV_METRIC_VAL_E.FM"), customerForm(TTask::ptEdit, {}));
     writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
     const auto open = [&](const QString& name) {
-        return runtime->OpenForm({{QStringLiteral("ptEdit"), name, QStringLiteral("WORK.CUSTOMER"), QStringLiteral("1"),
-                                   QStringLiteral("4=CUST_ID")}});
+        return runtime->OpenForm({.Arguments = {QStringLiteral("ptEdit"), name, QStringLiteral("WORK.CUSTOMER"),
+                                                QStringLiteral("1"), QStringLiteral("4=CUST_ID")},
+                                  .Session = ctx});
     };
     TDForm* other = open(QStringLiteral("CUSTOMER_E.FM"));
     ASSERT_TRUE(other);

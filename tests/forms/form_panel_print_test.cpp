@@ -32,9 +32,10 @@ bool white(const QImage& image, const QRect& rect)
 TEST_F(PanelPrint, FieldsAreDrawnScaledToThePageAndThoseNotPrintedAreLeftOut)
 {
     writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
-    TDForm* form =
-        runtime->OpenForm({{QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("WORK.CUSTOMER"),
-                            QStringLiteral("1"), QStringLiteral("1=CUST_ID")}});
+    TDForm* form = runtime->OpenForm(
+        {.Arguments = {QStringLiteral("ptEdit"), QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("WORK.CUSTOMER"),
+                       QStringLiteral("1"), QStringLiteral("1=CUST_ID")},
+         .Session = ctx});
     ASSERT_TRUE(form);
     TDPanel* panel = form->GroupPanel(0);
     ASSERT_TRUE(panel);
