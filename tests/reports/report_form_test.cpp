@@ -55,6 +55,7 @@ protected:
     {
         auto form = std::make_unique<TDForm>(nullptr, runtime.get());
         form->SetMode(TTask::ptReport);
+        form->SetSession(ctx);
         LoadFormResource(*form, FormFileLocation{dir.path(), name});
         CompileReadFormCode(*form);
         return form;
