@@ -1,5 +1,6 @@
 #include "app/form_ports_wiring.h"
 
+#include "app/application_forwards.h"
 #include "application/appl.h"
 #include "application/menu_click.h"
 #include "forms/dform.h"
@@ -33,14 +34,8 @@ void FillPorts(TDAppl& appl, FormPorts& ports)
         return step;
     };
     ports.RunCommandText = [&appl] { return appl.RunCommandText(); };
-    ports.ShowUserMessage = [&appl](const QString& key, const QString& text) {
-        if (appl.Services.ShowUserMessage)
-            appl.Services.ShowUserMessage(key, text);
-    };
-    ports.OpenWithShell = [&appl](const QString& target) {
-        if (appl.Services.OpenWithShell)
-            appl.Services.OpenWithShell(target);
-    };
+    ports.ShowUserMessage = ForwardUserMessage(appl);
+    ports.OpenWithShell = ForwardOpenWithShell(appl);
 }
 
 void BindApplicationSlots(ApplServices& s, FormRuntime& runtime)

@@ -1,5 +1,6 @@
 #include "app/service_ports_wiring.h"
 
+#include "app/application_forwards.h"
 #include "application/appl.h"
 #include "core/appl_users.h"
 #include "documents/document_browser.h"
@@ -21,10 +22,7 @@ TerminalAgentPorts& TerminalAgentPortsOf(TDAppl& appl)
         if (appl.Services.EndApplication)
             appl.Services.EndApplication();
     };
-    ports.ShowUserMessage = [&appl](const QString& key, const QString& text) {
-        if (appl.HasService(appl.Services.ShowUserMessage, "show_popup", "the user messages"))
-            appl.Services.ShowUserMessage(key, text);
-    };
+    ports.ShowUserMessage = ForwardUserMessage(appl);
     ports.CheckForUnreadItems = [&appl](TZThread& session) {
         if (appl.HasService(appl.Services.CheckForUnreadItems, "refresh_jobs_windows", "the unread-items check"))
             appl.Services.CheckForUnreadItems(session);
@@ -59,13 +57,8 @@ void RegisterUserActionServices(TDAppl& appl)
 void RegisterDocumentServices(TDAppl& appl, ScriptEngine& engine, FormRuntime& forms)
 {
     DocumentPorts& ports = appl.State<DocumentPorts>();
-    ports.OpenWithShell = [&appl](const QString& target) {
-        if (appl.HasService(appl.Services.OpenWithShell, "DocView", "the desktop's open action"))
-            appl.Services.OpenWithShell(target);
-    };
-    ports.ShowUserMessage = [&appl](const QString& key, const QString& text) {
-        appl.Services.ShowUserMessage(key, text);
-    };
+    ports.OpenWithShell = ForwardOpenWithShell(appl);
+    ports.ShowUserMessage = ForwardUserMessage(appl);
     ports.OpenDocBrowser = [&appl] { appl.OpenDocBrowser(); };
     RegisterDocumentBuiltins(engine, ports);
     appl.Services.OpenDocBrowser = [&forms](TDAppl& opener) {

@@ -1,5 +1,6 @@
 #include "app/workflow_ports_wiring.h"
 
+#include "app/application_forwards.h"
 #include "application/appl.h"
 #include "planning/view/plan_ports.h"
 #include "reports/windows/report_ports.h"
@@ -35,10 +36,7 @@ void RegisterWorkflowPortsWiring(TDAppl& appl)
     plans.FiscalYearKey = [&appl] { return appl.Login.FiscalYearKey; };
 
     ReportPorts& reports = appl.State<ReportPorts>();
-    reports.OpenWithShell = [&appl](const QString& path) {
-        if (appl.Services.OpenWithShell)
-            appl.Services.OpenWithShell(path);
-    };
+    reports.OpenWithShell = ForwardOpenWithShell(appl);
 }
 
 }  // namespace zentra
