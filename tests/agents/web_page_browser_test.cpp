@@ -24,8 +24,14 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
-        webPort = FreePort();
-        setWebValue("WEB_PORT", QString::number(webPort));
+        // The web port the fixture chose while holding the remote service's, so the two
+        // differ: a second free port asked for now may be the remote one, free until the
+        // program starts.
+        RegistryStore store(hostRegistry());
+        RegistryKey key(store, "Software\\zentravel\\DEMO\\", false);
+        webPort = key.ReadString("WEB_PORT").toInt();
+        key.Close();
+        ASSERT_GT(webPort, 0);
     }
     // Whether the web port answers before the process stops or the wait ends.
     bool waitForWebPort(QProcess* process) const
