@@ -24,6 +24,15 @@ namespace zentra {
 
 namespace {
 
+// The application object; raises a script error in a process without one.
+TDAppl& ScriptAppl()
+{
+    TDAppl* appl = TDAppl::Instance();
+    if (!appl)
+        throw EScriptError(QStringLiteral("There is no application object"));
+    return *appl;
+}
+
 TZThread& sessionOf(TZThread* session, QStringView name)
 {
     if (!session || !session->Application)

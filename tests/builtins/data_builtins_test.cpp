@@ -86,7 +86,7 @@ w = LLookUp("NOPE", "A", "2", "B", "dflt"))"));
     EXPECT_EQ(var(QStringLiteral("w")), QStringLiteral("dflt"));
 
     // A changed table is not read again while the session lasts; the next session reads it.
-    RegisterScriptServices(app, *engine);
+    RegisterScriptServices(*engine);
     exec(QStringLiteral("UPDATE TBL SET VALUES1 = '1;100;' || char(13, 10) || '3;300;' WHERE TBL_C = 'RATES'"));
     const QString lookup = QStringLiteral("v = LLookUp(\"RATES\", \"A\", \"2\", \"B\", \"dflt\")");
     run(lookup);

@@ -2,6 +2,7 @@
 // case is a script and what it must have done to the component model (fields, labels,
 // memos, bars, the pictures forms render, the application's open-option queue).
 
+#include "app/builtin_ports_wiring.h"
 #include "builtins/fill_target.h"
 #include "builtins/form_access.h"
 #include "builtins/form_command_families.h"
@@ -48,6 +49,7 @@ protected:
     void SetUp() override
     {
         FormFixture::SetUp();
+        WireBuiltinPorts(app);
         // The forms run on an engine with the recording host and the whole library, as in the
         // running program.
         runtime.reset();

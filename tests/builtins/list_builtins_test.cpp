@@ -3,6 +3,7 @@
 // the filter menu commands, the chart collection, the windows that do not exist yet, and
 // the export of a 10,000-row list to a workbook that reads back with its cells and formats.
 
+#include "app/builtin_ports_wiring.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/form_access.h"
 #include "builtins/form_command_families.h"
@@ -51,7 +52,7 @@ protected:
         runtime = std::make_unique<FormRuntime>(app, *engine);
         RegisterFormServices(app, *runtime);
         RegisterFormControls(*runtime);
-        RegisterOfficeServers(app);
+        WireBuiltinPorts(app);
         app.Services.OpenWithShell = [this](const QString& path) { shownFiles << path; };
         SetGuiMode(true);
     }
@@ -60,7 +61,6 @@ protected:
         SetGuiMode(false);
         app.Services.BrowseFilter = nullptr;
         app.Services.OpenWithShell = nullptr;
-        app.Office = {};
         ListFixture::TearDown();
         classes.reset();
         engine.reset();
