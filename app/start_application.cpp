@@ -8,6 +8,7 @@
 #include "app/activity_wiring.h"
 #include "app/admin_wiring.h"
 #include "app/agent_services.h"
+#include "app/builtin_ports_wiring.h"
 #include "app/camera_wiring.h"
 #include "app/coordinator_wiring.h"
 #include "app/cube_wiring.h"
@@ -26,10 +27,9 @@
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/browse_builtins.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/form_field_values.h"
 #include "builtins/form_script_data.h"
-#include "builtins/office_servers.h"
-#include "builtins/os_builtins.h"
 #include "builtins/register_builtins.h"
 #include "builtins/script_classes.h"
 #include "builtins/user_messages.h"
@@ -108,11 +108,17 @@ void RegisterApplicationServices(TDAppl& appl)
     // attention box, or at the user's terminal through the server agent.
     s.ShowUserMessage = [&appl](const QString& key, const QString& text) {
         UserMessageDelivery delivery;
+        delivery.main = appl.MainContext;
+        if (appl.ServerRole)
+            delivery.keptFromServer = [&appl](TZThread& main) {
+                return appl.Services.GetAppParam
+                       && appl.Services.GetAppParam(main, QStringLiteral("OV_SHOWPOPUPS_TO_SERVER")) == u"FALSE";
+            };
         delivery.showHere = [](const QString& shown) { ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), shown); };
         delivery.sendToServer = [](const QString& caller, const QString& shown, TZThread& main) {
             SendPopupMessage(caller, shown, &main);
         };
-        ShowUserMessage(appl, key, {text}, delivery);
+        ShowUserMessage(key, {text}, delivery);
     };
     // The framework's events: an exception at the boundary of a user action is logged, and
     // the idle event runs the application's idle handler. The framework's application
@@ -128,8 +134,6 @@ void RegisterApplicationServices(TDAppl& appl)
     s.OpenWithShell = [](const QString& target) {
         OpenOnDesktop(target, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
     };
-    RegisterOfficeServers(appl);
-    RegisterOsServices(appl);
     s.ReadApplicationFile = [](const QString& path, ApplSettings& settings) { LoadApplicationFile(path, settings); };
     s.LookUp = [](TZThread& context, const QString& table, const QString& index, const QString& key,
                   const QString& field) { return LookUp(table, index, {key}, field, QString(), &context); };
@@ -280,10 +284,10 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterWaitingCommands(agents->engine);
     RegisterLibraryBuiltins(agents->engine);
     RegisterErpHelpers(agents->engine);
-    RegisterAgentCommands(agents->engine, appl);
+    RegisterAgentCommands(agents->engine, appl.State<BuiltinPorts>());
     RegisterWorkflowCommands(agents->engine);
     RegisterDocumentServices(appl, agents->engine, agents->forms);
-    RegisterScriptServices(appl, agents->engine);
+    WireScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormPorts(appl, agents->forms);
     RegisterDocumentWindows(agents->forms);
@@ -410,6 +414,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
 AgentServicesPtr RegisterAllServices(TDAppl& appl, TSessionPool& sessions, std::unique_ptr<FormsScriptHost> host)
 {
     RegisterApplicationServices(appl);
+    WireBuiltinPorts(appl);
     RegisterSessionServices(appl, &sessions);
     RegisterStoragePorts(appl);
     AgentServicesPtr agents = RegisterAgentServices(appl, &sessions, std::move(host));

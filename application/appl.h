@@ -4,7 +4,6 @@
 // switches) and adds the start and end of the roles, the main window and session, the
 // logs, the login, the settings and the service slots the layers below it fill.
 
-#include "application/appl_office.h"
 #include "application/appl_services.h"
 #include "application/login_state.h"
 #include "core/appl_settings.h"
@@ -31,7 +30,6 @@ class LogSink;
 struct MenuClickState;
 class TDForm;
 class UserInteraction;
-class TOfficeServer;
 class TZServer;
 class TZThread;
 
@@ -208,7 +206,7 @@ public:
     void ShowUpdateOffer(const QString& version, const QString& forced, const QString& clientUrl,
                          const QString& clientPath, const QString& serverUrl);
 
-    // --- Message hook, idle handler and office servers (appl_hook.h, appl_idle.h, appl_office.h) ---
+    // --- Message hook and idle handler (appl_hook.h, appl_idle.h) ---
     // Set by the first OpenForm; until then the message hook lets every message pass.
     bool FormsRunning = false;
     // The action recorder: while it records, the hook hands it the key and mouse messages.
@@ -216,8 +214,6 @@ public:
     // What the menu click dispatcher leaves for the command it runs and for later ones: the
     // last clicked item, the pending step and the pending mail (application/menu_click.h makes it).
     std::shared_ptr<MenuClickState> MenuClicks;
-    // The Word and Excel servers every Word and Excel built-in of the process shares.
-    OfficeServers Office;
     // A message the demo playback leaves, from its own thread, for the idle handler.
     void SetPendingUserMessage(const QString& text);
     QString TakePendingUserMessage();

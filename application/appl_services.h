@@ -30,7 +30,6 @@ class TZThread;
 class FormDock;
 class HookFormPort;
 class HookPanelPort;
-class TOfficeServer;
 struct TAppMessage;
 
 // What the application object needs of the main window; the window layer implements it.
@@ -153,8 +152,6 @@ struct ApplServices : RequiredSlots {
     // The main menu (from the user's menu file, else the fixed system menu and the
     // navigation bar) and the tool bars.
     Required<void(TDAppl&)> BuildMainMenu{this, "BuildMainMenu"};
-    // Replaces the main menu by the one of that menu file (empty: the system menu alone).
-    Required<void(TDAppl&, const QString& menuFile)> SetMainMenu{this, "SetMainMenu"};
     Required<void(TDAppl&)> PrepareToolbars{this, "PrepareToolbars"};
     // Runs the command the action map gives an action code.
     Required<void(TDAppl&, const QString& action)> RunMenuAction{this, "RunMenuAction"};
@@ -213,13 +210,8 @@ struct ApplServices : RequiredSlots {
         SendAgentRequest{this, "SendAgentRequest"};
     // Saves a picture of the whole screen as a JPEG file.
     Required<void(const QString& path)> SaveScreenshotJpeg{this, "SaveScreenshotJpeg"};
-    // The demo playback: starts a recording's lines (raises for a damaged recording),
-    // stops it, and lets it go on after its paused message was confirmed.
-    Required<void(const QStringList& lines)> StartDemoPlayback{this, "StartDemoPlayback"};
-    Required<void()> StopDemoPlayback{this, "StopDemoPlayback"};
+    // The demo playback lets a recording go on after its paused message was confirmed.
     Required<void()> ResumeDemoPlayback{this, "ResumeDemoPlayback"};
-    // Makes a Word ("Word.Application") or Excel ("Excel.Application") server object.
-    Required<std::shared_ptr<TOfficeServer>(const QString& application)> CreateOfficeServer{this, "CreateOfficeServer"};
     // Re-applies a browse form's filter and reopens its query.
     Optional<void(TDForm* form, const QString& condition, int mode)> BrowseFilter{"the browse filters"};
     // Shows the file of a document (by its OV_DOC key) in its viewer.

@@ -4,15 +4,16 @@
 // up to 14 values), the experts and planners (agent_startexpert, bpm_startfsm,
 // agent_executeexpert, agent_runscheduler and its three other names), agent_free,
 // SendPopupMessage, InviteUsers, BroadcastUsers, TerminateUsers and DeleteActiveAgent
-// (each after the user's yes), SupportUser and Terminate. They send through the
-// application object's agent services (the one handed to the registration) on the calling
-// session, so the server takes the user from the session's token.
+// (each after the user's yes), SupportUser and Terminate. They send through the ports
+// handed to the registration (the program body's agent request) on the calling session, so
+// the server takes the user from the session's token.
 
 namespace zentra {
 
 class ScriptEngine;
-class TDAppl;
+struct BuiltinPorts;
 
-void RegisterAgentCommands(ScriptEngine& engine, TDAppl& appl);
+// The ports stay referenced by the commands: they live as long as the engine.
+void RegisterAgentCommands(ScriptEngine& engine, const BuiltinPorts& ports);
 
 }  // namespace zentra

@@ -1,11 +1,10 @@
 #include "builtins/appl_script_host.h"
 
+#include "builtins/builtin_ports.h"
 #include "builtins/menu_builtins.h"
-
 #include "builtins/script_form_data.h"
 #include "builtins/table_object_handles.h"
 
-#include "application/appl.h"
 #include "core/gui_mode.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
@@ -61,7 +60,7 @@ private:
 
 }  // namespace
 
-TApplScriptHost::TApplScriptHost(TDAppl& appl) : m_appl(appl) {}
+TApplScriptHost::TApplScriptHost(ProcessContext& context) : m_context(context) {}
 
 TApplScriptHost::~TApplScriptHost()
 {
@@ -70,7 +69,10 @@ TApplScriptHost::~TApplScriptHost()
 
 TZThread* TApplScriptHost::contextOr(TZThread* session) const
 {
-    return session ? session : m_appl.MainContext;
+    if (session)
+        return session;
+    const BuiltinPorts* ports = m_context.Find<BuiltinPorts>();
+    return ports && ports->MainSession ? ports->MainSession() : nullptr;
 }
 
 const FormatSettings& TApplScriptHost::Format() const
@@ -81,34 +83,34 @@ const FormatSettings& TApplScriptHost::Format() const
 int TApplScriptHost::Setting(const QString& name) const
 {
     if (name.compare(QLatin1String("Show error History"), Qt::CaseInsensitive) == 0)
-        return m_appl.Settings.ShowErrorHistory;
+        return m_context.Settings.ShowErrorHistory;
     if (name.compare(QLatin1String("Show code History"), Qt::CaseInsensitive) == 0)
-        return m_appl.Settings.ShowCodeHistory;
+        return m_context.Settings.ShowCodeHistory;
     if (name.compare(QLatin1String("Compile Script"), Qt::CaseInsensitive) == 0)
-        return m_appl.Settings.CompileScript;
+        return m_context.Settings.CompileScript;
     return ScriptHost::Setting(name);
 }
 
 // Read on every procedure run: the fields themselves, not the lookup by name above.
 bool TApplScriptHost::ShowCodeHistory() const
 {
-    return m_appl.Settings.ShowCodeHistory == 1;
+    return m_context.Settings.ShowCodeHistory == 1;
 }
 
 bool TApplScriptHost::ShowErrorHistory() const
 {
-    return m_appl.Settings.ShowErrorHistory == 1;
+    return m_context.Settings.ShowErrorHistory == 1;
 }
 
 void TApplScriptHost::WriteTrace(const QString& line)
 {
-    m_appl.WriteTrace(line);
+    LogTrace(line);
 }
 
 void TApplScriptHost::ShowUserMessage(const QString& key, const QString& arg)
 {
-    if (m_appl.Services.ShowUserMessage)
-        m_appl.Services.ShowUserMessage(key, arg);
+    if (const BuiltinPorts* ports = m_context.Find<BuiltinPorts>(); ports && ports->ShowUserMessage)
+        ports->ShowUserMessage(key, arg);
 }
 
 void TApplScriptHost::ShowMessage(const QString& text)
@@ -123,7 +125,8 @@ void TApplScriptHost::ShowMessage(const QString& text)
 
 void TApplScriptHost::RequestTerminate()
 {
-    m_appl.Terminate();
+    if (const BuiltinPorts* ports = m_context.Find<BuiltinPorts>(); ports && ports->Terminate)
+        ports->Terminate();
 }
 
 bool TApplScriptHost::IsGuiMode() const
@@ -152,13 +155,13 @@ QString TApplScriptHost::ResourcesFolder(TZThread* session) const
 
 QString TApplScriptHost::AppParam(const QString& name) const
 {
-    const TZThread* context = m_appl.MainContext;
+    const TZThread* context = contextOr(nullptr);
     return context ? GetAppParam(context->Application, name) : QString();
 }
 
 void TApplScriptHost::LogException(const QString& message)
 {
-    m_appl.LogException(Exception(message));
+    LogError(Exception(message));
 }
 
 QString TApplScriptHost::UserName(TZThread* session) const
@@ -315,24 +318,6 @@ bool TApplScriptHost::ReadFieldRef(const QString& name, QString& value, int& typ
 TApplScriptHost* ApplScriptHost(ScriptEngine& engine)
 {
     return dynamic_cast<TApplScriptHost*>(&engine.host());
-}
-
-void RegisterScriptServices(TDAppl& appl, ScriptEngine& engine)
-{
-    ApplServices& s = appl.Services;
-    s.RunScript = [&engine](const QString& command, TZThread& context, TDForm* form) {
-        engine.RunCommandText(command, static_cast<ControlRef>(form), &context);
-    };
-    // The procedure cache lives with the engine; its start needs nothing more.
-    s.CreateScriptCache = [](TDAppl&) {};
-    s.FreeScriptCache = [&engine](TDAppl&) {
-        if (TApplScriptHost* host = ApplScriptHost(engine))
-            host->Queries().FreeAll();
-    };
-    // The lookup tables the engine caches belong to one session: it starts with none and
-    // leaves none, so a table changed meanwhile is read again by the next.
-    s.CreateLookupCache = [&engine](TDAppl&) { engine.tables().Clear(); };
-    s.FreeLookupCache = [&engine](TDAppl&) { engine.tables().Clear(); };
 }
 
 }  // namespace zentra

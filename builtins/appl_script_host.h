@@ -1,10 +1,11 @@
 #pragma once
-// The application object as the script engine's host: its format settings, its log and
-// traces, its parameters and sessions, the lookup table TBL, and the named queries that
+// The application's script host: the process's format settings, the log and traces, the
+// parameters and sessions (a caller that names none: the desktop's main session), the lookup table TBL, and the named queries that
 // "start_sql" blocks make (real queries on the session, owned by the application or a
 // form, which the embedded-SQL built-ins find by name and scripts hold by handle).
 
 #include "builtins/embedded_queries.h"
+#include "builtins/office_connection.h"
 #include "script/host.h"
 
 #include <QHash>
@@ -17,11 +18,11 @@ namespace zentra {
 
 class ScriptEngine;
 class ScriptFormData;
-class TDAppl;
+class ProcessContext;
 
 class TApplScriptHost : public ScriptHost {
 public:
-    explicit TApplScriptHost(TDAppl& appl);
+    explicit TApplScriptHost(ProcessContext& context);
     ~TApplScriptHost() override;
 
     const FormatSettings& Format() const override;
@@ -88,7 +89,9 @@ public:
     void AddSeek(const QString& tableHandle, const QString& field, const QString& value);
     QList<std::pair<QString, QString>> SeekList(const QString& tableHandle);
 
-    TDAppl& Appl() const { return m_appl; }
+    ProcessContext& Context() const { return m_context; }
+    // The Word and Excel servers every Word and Excel built-in of the engine shares.
+    OfficeServers& Office() { return m_office; }
     TEmbeddedQueries& Queries() { return *m_queries; }
     // The handle of the query behind a "start_sql" block's query; empty for another kind.
     static QString QueryHandle(const ScriptQuery* query);
@@ -96,7 +99,8 @@ public:
 private:
     TZThread* contextOr(TZThread* session) const;
 
-    TDAppl& m_appl;
+    ProcessContext& m_context;
+    OfficeServers m_office;
     std::atomic<ControlRef> m_currentForm{nullptr};
     std::atomic<ScriptFormData*> m_formData{nullptr};
     QString m_appHandle = QStringLiteral("0");  // set once at start-up
@@ -110,9 +114,5 @@ private:
 
 // The engine's host when it is the application's; none otherwise.
 TApplScriptHost* ApplScriptHost(ScriptEngine& engine);
-
-// The application's script services on the engine: running command texts, the start and
-// end of the procedure cache (the end frees the application's named queries).
-void RegisterScriptServices(TDAppl& appl, ScriptEngine& engine);
 
 }  // namespace zentra

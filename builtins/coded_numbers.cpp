@@ -1,6 +1,6 @@
 #include "builtins/coded_numbers.h"
 
-#include "application/appl.h"
+#include "builtins/builtin_ports.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "script/engine.h"
@@ -46,8 +46,8 @@ QString GetNextMasked(const QString& current, const QString& table, const QStrin
         }
     } catch (const std::exception& e) {
         LogError(e);
-        if (TDAppl* appl = TDAppl::Instance(); appl && appl->Services.ShowUserMessage)
-            appl->Services.ShowUserMessage(QStringLiteral("ERROR_IN_DATA_RECEIVING"), QString());
+        if (const BuiltinPorts& ports = Ports(); ports.ShowUserMessage)
+            ports.ShowUserMessage(QStringLiteral("ERROR_IN_DATA_RECEIVING"), QString());
     }
     qint64 next = 0;
     if (!greatest.isEmpty())

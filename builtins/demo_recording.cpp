@@ -1,9 +1,8 @@
 #include "builtins/demo_recording.h"
 
-#include "application/appl.h"
-#include "application/station.h"
-#include "builtins/form_access.h"
+#include "builtins/builtin_ports.h"
 #include "core/command_text.h"
+#include "core/macro_recorder.h"
 #include "core/user_interaction.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -119,67 +118,48 @@ QStringList demonstrationLines(const QString& keys, TZThread* session)
     return ReadRecordingFile(path);
 }
 
-// A demonstration starts where its recording did: the station in the hands of the user
-// "admin", no form open, the navigation bar folded. Each step that fails is logged and
-// the demonstration goes on.
-void prepareDemonstration(TDAppl& appl)
-{
-    const auto attempt = [&appl](const auto& step) {
-        try {
-            step();
-        } catch (const std::exception& e) {
-            appl.LogException(e);
-        }
-    };
-    if (appl.MainContext)
-        attempt([&appl] {
-            const QString admin =
-                SelectFrom(QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME='admin')"), appl.MainContext);
-            if (!admin.isEmpty() && admin != u"0")
-                ChangeTerminalUser(appl, *appl.MainContext, admin, QString(), QString());
-        });
-    attempt([&appl] { appl.CloseAllPages(); });
-    attempt([&appl] {
-        if (appl.MainForm)
-            appl.MainForm->FoldNavigationBar();
-    });
-}
-
 void recording(CommandCall& call)
 {
-    TDAppl& appl = ScriptAppl();
+    const BuiltinPorts& ports = Ports();
+    TMacroRecorder* macro = ports.Macro ? ports.Macro() : nullptr;
+    if (!macro)
+        throw EScriptError(QStringLiteral("Recording: there is no action recorder"));
     TZThread* session = call.session;
     const QString command = call.args.at(0).trimmed().toUpper();
     if (command == u"START") {
-        if (appl.Macro.Recording())
+        if (macro->Recording())
             return;
         TCustomForm* main = Application()->MainForm();
-        appl.Macro.Start(main ? main->Width() : 0, main ? main->Height() : 0);
+        macro->Start(main ? main->Width() : 0, main ? main->Height() : 0);
     } else if (command == u"STOP") {
-        if (!appl.Macro.Recording())
+        if (!macro->Recording())
             return;
         const QString path = QDir(editsFolder(session)).filePath(QStringLiteral("sample.krec"));
-        writeLines(path, appl.Macro.Stop());
+        writeLines(path, macro->Stop());
         storeRecording(path, session);
     } else if (command == u"SAVE") {
-        if (appl.Macro.Recording()) {
+        if (macro->Recording()) {
             const QString path = QDir(editsFolder(session)).filePath(QStringLiteral("sample.krec"));
-            writeLines(path, appl.Macro.Stop());
+            writeLines(path, macro->Stop());
         }
         const QString picked = pickRecording(session);
         if (!picked.isEmpty())
             storeRecording(picked, session);
     } else if (command == u"PLAYBACK") {
-        if (appl.Macro.Recording())
+        if (macro->Recording())
             return;
-        prepareDemonstration(appl);
+        // A demonstration starts where its recording did; each step that fails is logged.
+        if (ports.PrepareDemonstration)
+            ports.PrepareDemonstration();
         const QStringList lines = demonstrationLines(call.args.at(1), session);
         if (lines.isEmpty())
             return;
         // A damaged recording is refused before anything plays, with its reason.
-        appl.Services.StartDemoPlayback(lines);
+        if (HasPort(bool(ports.StartDemoPlayback), "Recording", "the demo playback"))
+            ports.StartDemoPlayback(lines);
     } else if (command == u"STOPPLAYBACK") {
-        appl.Services.StopDemoPlayback();
+        if (HasPort(bool(ports.StopDemoPlayback), "Recording", "the demo playback"))
+            ports.StopDemoPlayback();
     }
 }
 

@@ -1,6 +1,6 @@
 #include "builtins/desktop_builtins.h"
 
-#include "application/appl.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/coded_numbers.h"
 #include "builtins/form_access.h"
 #include "builtins/ini_files.h"
@@ -40,19 +40,12 @@ namespace zentra {
 
 namespace {
 
-TZThread* mainSession()
-{
-    TDAppl* a = TDAppl::Instance();
-    return a ? a->MainContext : nullptr;
-}
-
 void openWithShell(const QString& target)
 {
     if (target.isEmpty())
         return;
-    TDAppl& a = ScriptAppl();
-    if (a.Services.OpenWithShell)
-        a.Services.OpenWithShell(target);
+    if (const BuiltinPorts& ports = Ports(); ports.OpenWithShell)
+        ports.OpenWithShell(target);
 }
 
 // The file-open dialog starting in the folder; empty when nothing was chosen.
@@ -68,18 +61,20 @@ const QStringList kInfoProperties{"Tag",   "Visible", "Width", "Height", "Left",
                                   "Color", "Name",    "Align", "Size",   "ButtonWidth", "ButtonHeight", "Caption",
                                   "Pen",   "Brush",   "Font",  "ComStr", "Res"};
 
-// The application object's answers; "Menu" is the menu file the user's menu is read from,
-// and "UseAnalLog" the engine's setting of that name, a whole number.
-QString applicationInfo(const ScriptEngine& engine, const QString& property)
+// The application object's answers for the calling session; "Menu" is the menu file the
+// user's menu is read from, and "UseAnalLog" the engine's setting of that name, a whole number.
+QString applicationInfo(const FunctionCall& call, const QString& property)
 {
-    TDAppl& a = ScriptAppl();
-    TZThread* main = a.MainContext;
+    const TZThread* session = call.session;
     if (property == u"Resource")
-        return main && main->Application ? main->Application->ResourceFolder : QString();
+        return session && session->Application ? session->Application->ResourceFolder : QString();
     if (property == u"UserName")
-        return main ? main->UserName : QString();
-    if (property == u"Menu")
-        return a.UserMenuFileName;
+        return session ? session->UserName : QString();
+    if (property == u"Menu") {
+        const BuiltinPorts& ports = Ports();
+        return ports.UserMenuFileName ? ports.UserMenuFileName() : QString();
+    }
+    const ScriptEngine& engine = call.engine;
     if (property == u"UseAnalLog")
         return QString::number(engine.host().Setting(property));
     return QString();
@@ -154,15 +149,15 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
 
     // Help: the web site the application parameters name, and the demo help document.
     c.add(QStringLiteral("ShowHelp"), Takes().Optional({Text}), [](CommandCall& call) {
-        TDAppl& a = ScriptAppl();
+        const BuiltinPorts& ports = Ports();
         TZThread& session = CallSession(call);
-        if (!a.Services.GetAppParam)
+        if (!ports.GetAppParam)
             return;
-        if (!a.Services.GetAppParam(session, QStringLiteral("OV_HELP_APPLICATIONSERVER")).isEmpty())
-            openWithShell(a.Services.GetAppParam(session, QStringLiteral("OV_HELP_WEBSITE")));
+        if (!ports.GetAppParam(session, QStringLiteral("OV_HELP_APPLICATIONSERVER")).isEmpty())
+            openWithShell(ports.GetAppParam(session, QStringLiteral("OV_HELP_WEBSITE")));
     });
     c.add(QStringLiteral("FlashDemoHelp"), Takes(),
-          [](CommandCall&) { openWithShell(ScriptAppl().Settings.FlashHelpUrl); });
+          [](CommandCall&) { openWithShell(ScriptProcess().Settings.FlashHelpUrl); });
     c.add(QStringLiteral("zentravel"), Takes(), [](CommandCall&) {
         MessageDlgCaption(
             QStringLiteral("About Zentra"),
@@ -172,16 +167,16 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
 
     // The active form saved as a picture: JPEG for the first filter, bitmap for the second,
     // the extension always appended; an existing file is overwritten only after a yes.
-    c.add(QStringLiteral("TopFormAsImage"), Takes(), [](CommandCall&) {
+    c.add(QStringLiteral("TopFormAsImage"), Takes(), [](CommandCall& call) {
         TCustomForm* form = Screen()->ActiveForm();
         if (!form)
             return;
         TSaveDialog dialog(Application());
         dialog.SetTitle(QStringLiteral("Save Form as Picture"));
-        if (TZThread* main = mainSession(); main && main->Application)
-            dialog.SetInitialDir(main->Application->ResourceFolder);
-        if (TDAppl* a = TDAppl::Instance(); a && a->Services.HookTopForm)
-            if (HookFormPort* top = a->Services.HookTopForm(); top && top->FormWindow() == form)
+        if (const TZThread* session = call.session; session && session->Application)
+            dialog.SetInitialDir(session->Application->ResourceFolder);
+        if (const BuiltinPorts& ports = Ports(); ports.HookTopForm)
+            if (HookFormPort* top = ports.HookTopForm(); top && top->FormWindow() == form)
                 dialog.SetFileName(top->ResourceName());
         dialog.SetFilter(QStringLiteral("Files (*.JPG)|*.JPG|Files (*.BMP)|*.BMP"));
         if (!dialog.Execute())
@@ -221,7 +216,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
         if (!ScriptObjectAt(call.engine, call.args.at(0), object, cls))
             return;
         if (object == call.engine.objects().application()) {
-            call.result = applicationInfo(call.engine, property);
+            call.result = applicationInfo(call, property);
             return;
         }
         if (!kInfoProperties.contains(property) || !cls->findProperty(property))
@@ -241,7 +236,7 @@ void RegisterDesktopBuiltins(ScriptEngine& engine)
             return;
         if (object == call.engine.objects().application()) {
             if (property == u"on_help" && (value == u"1" || value == u"0"))
-                ScriptAppl().HelpMode = value == u"1";
+                ScriptProcess().HelpMode = value == u"1";
             return;
         }
         if (!kInfoProperties.contains(property) || !cls->findProperty(property))

@@ -1,7 +1,7 @@
 #include "builtins/emb_sql_builtins.h"
 
-#include "application/appl.h"
 #include "builtins/appl_script_host.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/form_access.h"
 #include "builtins/missing_features.h"
 #include "core/command_text.h"
@@ -51,17 +51,17 @@ bool readFormField(void* reference, const QString&, const QString& field, QStrin
     return true;
 }
 
-// The application's environment: its main session's dialect and its date value, the
-// fields of its forms, the user messages through the engine's host.
-EmbSqlEnvironment Environment(ScriptEngine& engine)
+// The application's environment: the session's dialect and the application's date value,
+// the fields of its forms, the user messages through the engine's host.
+EmbSqlEnvironment Environment(ScriptEngine& engine, const TZThread* session)
 {
     EmbSqlEnvironment env = ApplicationEmbSqlEnvironment();
     env.readField = readFormField;
-    if (const TApplScriptHost* host = ApplScriptHost(engine)) {
-        const TDAppl& appl = host->Appl();
-        if (appl.MainContext)
-            env.dialect = appl.MainContext->SqlFlavour;
-        env.dateValue = appl.DateValue;
+    if (ApplScriptHost(engine)) {
+        if (session)
+            env.dialect = session->SqlFlavour;
+        if (const BuiltinPorts& ports = Ports(); ports.DateValue)
+            env.dateValue = ports.DateValue();
     }
     env.interactive = engine.host().IsGuiMode();
     if (!env.interactive)
@@ -158,7 +158,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
             return;
         const QStringList values = call.args.texts(1, emb_sql::kPrepareValues);
         const QStringList lines = found.query->SQL;
-        PrepareQueryText(*found.query, lines, &values, Environment(call.engine));
+        PrepareQueryText(*found.query, lines, &values, Environment(call.engine, call.session));
     });
     c.add(QStringLiteral("ParamsEmbSQL"), UpTo(Takes(Text), Text, 20), [](CommandCall& call) {
         const NamedQuery found = FindNamed(call.engine, call.args.at(0), false);
@@ -167,7 +167,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
             return;
         }
         ParamsEmbSQL(*found.query, call.args.texts(1, emb_sql::kParamsValues), CallerForm(call.engine),
-                     Environment(call.engine));
+                     Environment(call.engine, call.session));
     });
     c.add(QStringLiteral("RunEmbSQL"), UpTo(Takes(Text), Text, 40), [](CommandCall& call) {
         const NamedQuery found = FindNamed(call.engine, call.args.at(0), true);
@@ -176,7 +176,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
             return;
         }
         if (!RunEmbSQL(*found.query, call.args.texts(1, emb_sql::kRunValues), CallerForm(call.engine),
-                       Environment(call.engine)))
+                       Environment(call.engine, call.session)))
             FreeQuery(call.engine, found.handle);
     });
     c.add(QStringLiteral("CloseEmbSQL"), Takes(Text), [](CommandCall& call) {
@@ -217,7 +217,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         TApplScriptHost* host = ApplScriptHost(call.engine);
         if (!host)
             return;
-        const EmbSqlEnvironment env = Environment(call.engine);
+        const EmbSqlEnvironment env = Environment(call.engine, call.session);
         TZThread* context = &CallSession(call);
         auto query = std::make_shared<TZQuery>(context);
         query->UseClientMode();
@@ -229,7 +229,7 @@ void RegisterNamedQueryCommands(ScriptEngine& engine)
         if (!host)
             return;
         const ControlRef owner = OwnerByHandle(call.engine, call);
-        const EmbSqlEnvironment env = Environment(call.engine);
+        const EmbSqlEnvironment env = Environment(call.engine, call.session);
         TZThread* context = &CallSession(call);
         auto query = std::make_shared<TZQuery>(context);
         query->UseClientMode();
@@ -254,7 +254,7 @@ void RegisterHandleCommands(ScriptEngine& engine)
     c.add(QStringLiteral("TSetParam"), Takes(Handle, Text, Text), [](CommandCall& call) {
         QString handle;
         if (const auto query = QueryByHandle(call, handle))
-            TSetParam(*query, call.args.at(1), call.args.at(2), Environment(call.engine));
+            TSetParam(*query, call.args.at(1), call.args.at(2), Environment(call.engine, call.session));
     });
     c.add(QStringLiteral("TSetKParam"), Takes(Handle, Text, Text), [](CommandCall& call) {
         QString handle;
@@ -264,7 +264,7 @@ void RegisterHandleCommands(ScriptEngine& engine)
     c.add(QStringLiteral("TExecute"), Takes(Handle), [](CommandCall& call) {
         QString handle;
         if (const auto query = QueryByHandle(call, handle))
-            if (!TExecute(*query, Environment(call.engine)))
+            if (!TExecute(*query, Environment(call.engine, call.session)))
                 FreeQuery(call.engine, handle);
     });
     c.add(QStringLiteral("TSetRemote"), Takes(Handle), [](CommandCall& call) {

@@ -1,6 +1,5 @@
 #include "builtins/excel_builtins.h"
 
-#include "application/appl.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/excel_export.h"
 #include "builtins/office_arguments.h"
@@ -210,14 +209,14 @@ void RegisterWorkbookBuiltins(ScriptEngine& engine)
                 ShowWorkbook(call.engine, call.session, open.book,
                              open.path.isEmpty() ? QStringLiteral("Book.xlsx") : QFileInfo(open.path).fileName());
         }
-        if (TApplScriptHost* host = ApplScriptHost(call.engine); host && host->Appl().Office.ScriptExcel) {
+        if (TApplScriptHost* host = ApplScriptHost(call.engine); host && host->Office().ScriptExcel) {
             for (const TExcelServer::OpenWorkbook& open : ScriptExcel(call.engine)->Workbooks)
                 ShowWorkbook(call.engine, call.session, open.book, QStringLiteral("Sheets.xlsx"));
         }
     });
     c.add(QStringLiteral("DisconnectExcel"), Takes(), [](CommandCall& call) {
         if (TApplScriptHost* host = ApplScriptHost(call.engine))
-            DisconnectExcel(host->Appl());
+            DisconnectExcel(host->Office());
     });
     // Accepted, with nothing to do.
     c.add(QStringLiteral("Excel"), UpTo(Takes(), Text, 11), [](CommandCall&) {});

@@ -1,6 +1,6 @@
 #include "builtins/form_access.h"
 
-#include "application/appl.h"
+#include "core/process_context.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -136,12 +136,12 @@ bool ScriptObjectAt(ScriptEngine& engine, const QString& handle, void*& object, 
     return false;
 }
 
-TDAppl& ScriptAppl()
+ProcessContext& ScriptProcess()
 {
-    TDAppl* appl = TDAppl::Instance();
-    if (!appl)
+    ProcessContext* context = ProcessContext::Instance();
+    if (!context)
         throw EScriptError(QStringLiteral("There is no application object"));
-    return *appl;
+    return *context;
 }
 
 }  // namespace zentra

@@ -12,7 +12,7 @@ class FormRuntime;
 class ScriptEngine;
 class TComponent;
 class TControl;
-class TDAppl;
+class ProcessContext;
 class TDForm;
 class TZThread;
 struct CommandCall;
@@ -49,7 +49,8 @@ TComponent* FindOwnedComponent(const TComponent& owner, const QString& name);
 // false when it names nothing.
 bool ScriptObjectAt(ScriptEngine& engine, const QString& handle, void*& object, const struct ScriptClass*& cls);
 
-// The application object; raises a script error in a process without one.
-TDAppl& ScriptAppl();
+// The process's context (its settings, its help mode); raises a script error in a process
+// without one.
+ProcessContext& ScriptProcess();
 
 }  // namespace zentra

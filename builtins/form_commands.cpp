@@ -4,8 +4,7 @@
 
 #include "builtins/form_command_families.h"
 
-#include "application/appl.h"
-#include "application/menu_click.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/form_access.h"
 #include "builtins/missing_features.h"
 #include "core/command_text.h"
@@ -75,7 +74,8 @@ TMenuItem* windowList()
 void showSelectedForm()
 {
     TMenuItem* list = windowList();
-    TMenuItem* chosen = MenuClicksOf(ScriptAppl()).LastClicked.get();
+    const BuiltinPorts& ports = Ports();
+    TMenuItem* chosen = ports.LastClickedMenuItem ? ports.LastClickedMenuItem() : nullptr;
     if (!list)
         return;
     for (int i = 0; i < list->Count(); ++i)
@@ -101,15 +101,17 @@ void showSelectedForm()
 
 void queueOption(const QString& entry)
 {
-    ScriptAppl().OpenFormOptions << entry;
+    const BuiltinPorts& ports = Ports();
+    if (HasPort(bool(ports.QueueOpenFormOption), "open options", "the form opening"))
+        ports.QueueOpenFormOption(entry);
 }
 
 bool ask(const QString& bodyCode, const QStringList& args)
 {
-    TDAppl& appl = ScriptAppl();
-    return appl.User
-           && appl.User->Ask(QStringLiteral("DLG_ATTENTION"), bodyCode, args, QStringLiteral("DLG_YES"),
-                             QStringLiteral("DLG_NO"));
+    ProcessContext& process = ScriptProcess();
+    return process.User
+           && process.User->Ask(QStringLiteral("DLG_ATTENTION"), bodyCode, args, QStringLiteral("DLG_YES"),
+                                QStringLiteral("DLG_NO"));
 }
 
 // Closes the form of the call with the options of arguments 0 to 3 ("1" each on); a
@@ -182,7 +184,8 @@ void RegisterFormCommands(ScriptEngine& engine)
     c.add(QStringLiteral("CreateNewVersion"), Takes().Optional({Flag, Flag, Flag, Flag}), [](CommandCall& call) {
         if (!ask(QStringLiteral("A_USERS_MESSAGE"), {QStringLiteral("Να δημιουργηθει νεα Εκδοση της Εγγραφης;")}))
             return;
-        ScriptAppl().NewVersionRequested = true;
+        if (const BuiltinPorts& ports = Ports(); ports.RequestNewVersion)
+            ports.RequestNewVersion();
         closeWithOptions(call);
     });
     c.add(QStringLiteral("AskCloseForm"), Takes(), [](CommandCall& call) {
@@ -256,34 +259,32 @@ void RegisterFormCommands(ScriptEngine& engine)
             form->SetCaption(TranslateText(call.session, call.args.at(0)));
     });
     c.add(QStringLiteral("SetApplCaption"), Takes(Text), [](CommandCall& call) {
-        TDAppl& appl = ScriptAppl();
-        if (IsGuiMode() && appl.MainForm)
-            appl.MainForm->SetCaption(call.args.at(0));
+        if (const BuiltinPorts& ports = Ports(); IsGuiMode() && ports.SetMainCaption)
+            ports.SetMainCaption(call.args.at(0));
     });
 
     // --- The main window ---
     // Only an application that asks for a folded bar gets one: its forms call this after
     // opening, and the others keep the bar the user left open.
     c.add(QStringLiteral("CollapseNavBar"), Takes(), [](CommandCall& call) {
-        TDAppl& appl = ScriptAppl();
-        if (webSession(call) || !appl.MainForm || !appl.Services.GetAppParam)
+        const BuiltinPorts& ports = Ports();
+        if (webSession(call) || !ports.FoldNavigationBar || !ports.GetAppParam)
             return;
-        if (appl.Services.GetAppParam(CallSession(call), QStringLiteral("OV_UI_COLLAPSE_LEFT_NAVBAR")) == u"TRUE")
-            appl.MainForm->FoldNavigationBar();
+        if (ports.GetAppParam(CallSession(call), QStringLiteral("OV_UI_COLLAPSE_LEFT_NAVBAR")) == u"TRUE")
+            ports.FoldNavigationBar();
     });
     c.add(QStringLiteral("CollapseRightPage"), Takes(), [](CommandCall& call) {
         if (webSession(call))
             return;
-        TDAppl& appl = ScriptAppl();
+        const BuiltinPorts& ports = Ports();
         TZThread& session = CallSession(call);
-        if (appl.MainForm && appl.Services.GetAppParam
-            && appl.Services.GetAppParam(session, QStringLiteral("OV_RIGHTALIGNEDACTIVITYFORM")) == u"TRUE")
-            appl.MainForm->CollapseRightPage(20);
+        if (ports.CollapseRightPage && ports.GetAppParam
+            && ports.GetAppParam(session, QStringLiteral("OV_RIGHTALIGNEDACTIVITYFORM")) == u"TRUE")
+            ports.CollapseRightPage(20);
     });
     c.add(QStringLiteral("PrepareToolbars"), Takes(), [](CommandCall&) {
-        TDAppl& appl = ScriptAppl();
-        if (appl.Services.PrepareToolbars)
-            appl.Services.PrepareToolbars(appl);
+        if (const BuiltinPorts& ports = Ports(); ports.PrepareToolbars)
+            ports.PrepareToolbars();
     });
     // A form of help parameters opens on the parameter record as any other form would.
     c.add(QStringLiteral("HelpForm"), Takes(Text), [](CommandCall& call) {

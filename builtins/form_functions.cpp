@@ -3,7 +3,7 @@
 
 #include "builtins/form_command_families.h"
 
-#include "application/appl.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/form_access.h"
 #include "builtins/input_form.h"
 #include "core/gui_mode.h"
@@ -371,16 +371,17 @@ void RegisterFormFunctions(ScriptEngine& engine)
         for (int i = 0; i < call.count; ++i)
             text += call.args.at(i);
         CheckTextSize(text.size());
-        TDAppl& appl = ScriptAppl();
+        ProcessContext& process = ScriptProcess();
         bool yes = true;
-        if (IsGuiMode() && appl.User)
-            yes = appl.User->Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("A_USERS_MESSAGE"), {text},
-                                 QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));
+        if (IsGuiMode() && process.User)
+            yes = process.User->Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("A_USERS_MESSAGE"), {text},
+                                    QStringLiteral("DLG_YES"), QStringLiteral("DLG_NO"));
         SetFlagResult(call, yes);
     });
     f.add(QStringLiteral("Input"), Takes(Text, Text).Optional({Text, Text}).Returns(Text), [](FunctionCall& call) {
-        TDAppl& appl = ScriptAppl();
-        call.result = appl.User ? appl.User->InputText(call.args.at(0), call.args.at(1), call.args.at(2)) : QString();
+        ProcessContext& process = ScriptProcess();
+        call.result =
+            process.User ? process.User->InputText(call.args.at(0), call.args.at(1), call.args.at(2)) : QString();
         const QString& kind = call.args.at(3);
         call.typeCode = kind == u"ftFloat" ? 6 : kind == u"ftDate" ? 9 : 1;
     });
@@ -406,9 +407,9 @@ void RegisterFormFunctions(ScriptEngine& engine)
     f.add(QStringLiteral("getprinter"), Takes().Returns(Text),
           [](FunctionCall& call) { setText(call, QPrinterInfo::defaultPrinterName()); });
     f.add(QStringLiteral("GetErrorFlag"), Takes().Returns(Whole),
-          [](FunctionCall& call) { SetWholeResult(call, ScriptAppl().LastErrorFlag(), 6); });
+          [](FunctionCall& call) { SetWholeResult(call, Ports().LastErrorFlag ? Ports().LastErrorFlag() : 0, 6); });
     f.add(QStringLiteral("GetErrorMsg"), Takes().Returns(Text),
-          [](FunctionCall& call) { setText(call, ScriptAppl().LastErrorText()); });
+          [](FunctionCall& call) { setText(call, Ports().LastErrorText ? Ports().LastErrorText() : QString()); });
 }
 
 }  // namespace zentra

@@ -7,7 +7,7 @@
 
 #include "builtins/form_command_families.h"
 
-#include "application/appl.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/excel_export.h"
 #include "builtins/form_access.h"
 #include "builtins/office_servers.h"
@@ -58,9 +58,9 @@ TEdit* locatorOf(const QString& field)
 // The list's column filters applied again by the browse filter, from the first record.
 void applyListFilters(TDForm* form)
 {
-    TDAppl& appl = ScriptAppl();
-    if (form && appl.HasService(appl.Services.BrowseFilter, "ApplyFilter", "the browse filter"))
-        appl.Services.BrowseFilter(form, QString(), 6);
+    const BuiltinPorts& ports = Ports();
+    if (form && HasPort(bool(ports.BrowseFilter), "ApplyFilter", "the browse filter"))
+        ports.BrowseFilter(form, QString(), 6);
 }
 
 [[noreturn]] void windowMissing(const QString& builtin, const QString& window)

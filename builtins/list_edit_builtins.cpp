@@ -5,7 +5,7 @@
 
 #include "builtins/form_command_families.h"
 
-#include "application/appl.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/form_access.h"
 #include "controls/dlist.h"
 #include "forms/data_panel.h"
@@ -195,10 +195,10 @@ void RegisterListEditCommands(ScriptEngine& engine)
     // BrowseFilter(condition): the current form's list filtered by its search fields and
     // the condition, from its first record.
     c.add(QStringLiteral("BrowseFilter"), Takes(Text), [](CommandCall& call) {
-        TDAppl& appl = ScriptAppl();
+        const BuiltinPorts& ports = Ports();
         TDForm* form = CallRunForm(call);
-        if (form && appl.Services.BrowseFilter)
-            appl.Services.BrowseFilter(form, call.args.at(0), list_move::First);
+        if (form && ports.BrowseFilter)
+            ports.BrowseFilter(form, call.args.at(0), list_move::First);
     });
 }
 

@@ -3,8 +3,7 @@
 #include "builtins/form_command_families.h"
 #include "script/call_session.h"
 
-#include "application/appl.h"
-#include "application/menu_click.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/form_access.h"
 #include "controls/element_nav.h"
 #include "core/form_dock.h"
@@ -106,16 +105,15 @@ Menu* namedMenu(TComponent* owner, const QString& name)
 
 TDForm* topForm()
 {
-    TDAppl& a = ScriptAppl();
-    HookFormPort* top = a.Services.HookTopForm ? a.Services.HookTopForm() : nullptr;
+    const BuiltinPorts& ports = Ports();
+    HookFormPort* top = ports.HookTopForm ? ports.HookTopForm() : nullptr;
     return top ? top->RunForm() : nullptr;
 }
 
 void runCommand(const QString& command)
 {
-    TDAppl& a = ScriptAppl();
-    if (a.MainContext && a.Services.RunScript)
-        a.Services.RunScript(command, *a.MainContext, nullptr);
+    if (const BuiltinPorts& ports = Ports(); ports.RunInMainSession)
+        ports.RunInMainSession(command);
 }
 
 // Codes whose action is the designer's; the designer comes with a later layer.
@@ -157,7 +155,7 @@ void menuExec(int code)
     }
     case 11106:
         // The configuration of the form opened last, without its layout page.
-        if (TDForm* form = ScriptAppl().FormOpenedLast)
+        if (TDForm* form = Ports().FormOpenedLast ? Ports().FormOpenedLast() : nullptr)
             WriteFormConfig(*form, false);
         else
             UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
@@ -203,8 +201,7 @@ QString LoadMenuText(TMenu& menu, TComponent* owner, const QStringList& lines)
     if (dynamic_cast<TMainMenu*>(&menu))
         menu.Items()->Clear();
     const MenuTextResult parsed = ParseMenuText(lines);
-    TDAppl* a = TDAppl::Instance();
-    AddMenuNodes(owner, menu.Items(), parsed.Items, a ? MenuClickEvent(*a) : TNotifyEvent{});
+    AddMenuNodes(owner, menu.Items(), parsed.Items, TNotifyEvent(Ports().MenuItemClicked));
     return parsed.Problem;
 }
 
@@ -225,9 +222,8 @@ void BuildScriptMenu(bool mainMenu, const QString& name, const void* reference, 
         problem = LoadMenuText(*menu, form, lines);
         if (!form->Menu())
             form->SetMenu(menu);
-        TDAppl& appl = ScriptAppl();
-        if (appl.MainForm && appl.MainForm->Dock())
-            appl.MainForm->Dock()->BuildMenuPanel(form, form->Menu());
+        if (FormDock* dock = Ports().MainDock ? Ports().MainDock() : nullptr)
+            dock->BuildMenuPanel(form, form->Menu());
     } else {
         auto* control = dynamic_cast<TControl*>(target);
         if (!control)
@@ -279,12 +275,12 @@ void RegisterMenuBuiltins(ScriptEngine& engine)
     });
 
     c.add(QStringLiteral("SetMainMenu"), Takes(Text), [](CommandCall& call) {
-        TDAppl& a = ScriptAppl();
-        if (!a.HasService(a.Services.SetMainMenu, "SetMainMenu", "the main menu"))
+        const BuiltinPorts& ports = Ports();
+        if (!HasPort(bool(ports.SetMainMenu), "SetMainMenu", "the main menu"))
             return;
-        a.Services.SetMainMenu(a, call.args.at(0));
-        if (a.HasService(a.Services.PrepareToolbars, "SetMainMenu", "the tool bars"))
-            a.Services.PrepareToolbars(a);
+        ports.SetMainMenu(call.args.at(0));
+        if (HasPort(bool(ports.PrepareToolbars), "SetMainMenu", "the tool bars"))
+            ports.PrepareToolbars();
     });
 
     // The form's menu of that name, a menu built from the text, or (any other text) none.

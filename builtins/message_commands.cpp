@@ -4,7 +4,7 @@
 
 #include "builtins/form_command_families.h"
 
-#include "application/appl.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/form_access.h"
 #include "builtins/input_form.h"
 #include "builtins/system_sound.h"
@@ -33,7 +33,9 @@ void RegisterMessageCommands(ScriptEngine& engine)
             form->SetCaption(text);
     });
     c.add(QStringLiteral("ShowError"), Takes(), [](CommandCall& call) {
-        call.engine.host().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), ScriptAppl().LastErrorText());
+        const BuiltinPorts& ports = Ports();
+        call.engine.host().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                           ports.LastErrorText ? ports.LastErrorText() : QString());
     });
     c.add(QStringLiteral("InputClear"), Takes().Optional({Text}),
           [](CommandCall& call) { ScriptInputForm().Clear(call.args.at(0)); });

@@ -1,7 +1,7 @@
 #include "builtins/office_servers.h"
 
-#include "application/appl.h"
 #include "builtins/appl_script_host.h"
+#include "builtins/builtin_ports.h"
 #include "office/office_error.h"
 #include "office/xlsx_reader.h"
 #include "office/xlsx_writer.h"
@@ -83,51 +83,46 @@ std::shared_ptr<TOfficeServer> CreateOfficeServer(const QString& application)
     return nullptr;
 }
 
-void RegisterOfficeServers(TDAppl& appl)
-{
-    appl.Services.CreateOfficeServer = CreateOfficeServer;
-}
-
 namespace {
 
-TDAppl* ApplOf(ScriptEngine& engine)
+OfficeServers* officeOf(ScriptEngine& engine)
 {
     TApplScriptHost* host = ApplScriptHost(engine);
-    return host ? &host->Appl() : nullptr;
+    return host ? &host->Office() : nullptr;
 }
 
 }  // namespace
 
 TExcelServer* ExcelServer(ScriptEngine& engine, bool connect)
 {
-    TDAppl* appl = ApplOf(engine);
-    if (!appl)
+    OfficeServers* office = officeOf(engine);
+    if (!office)
         return nullptr;
-    if (connect && !ConnectExcel(*appl))
+    if (connect && !ConnectExcel(*office))
         return nullptr;
-    return dynamic_cast<TExcelServer*>(appl->Office.Excel.get());
+    return dynamic_cast<TExcelServer*>(office->Excel.get());
 }
 
 TExcelServer* ScriptExcel(ScriptEngine& engine)
 {
-    TDAppl* appl = ApplOf(engine);
-    if (!appl)
+    OfficeServers* office = officeOf(engine);
+    if (!office)
         throw EScriptError(QStringLiteral("Excel: no application is open"));
-    if (!appl->Office.ScriptExcel) {
-        appl->Office.ScriptExcel = CreateOfficeServer(QStringLiteral("Excel.Application"));
-        appl->Office.ScriptExcel->Connect();
+    if (!office->ScriptExcel) {
+        office->ScriptExcel = CreateOfficeServer(QStringLiteral("Excel.Application"));
+        office->ScriptExcel->Connect();
     }
-    return static_cast<TExcelServer*>(appl->Office.ScriptExcel.get());
+    return static_cast<TExcelServer*>(office->ScriptExcel.get());
 }
 
 TWordServer* WordServer(ScriptEngine& engine, bool connect)
 {
-    TDAppl* appl = ApplOf(engine);
-    if (!appl)
+    OfficeServers* office = officeOf(engine);
+    if (!office)
         return nullptr;
-    if (connect && !ConnectWord(*appl))
+    if (connect && !ConnectWord(*office))
         return nullptr;
-    return dynamic_cast<TWordServer*>(appl->Office.Word.get());
+    return dynamic_cast<TWordServer*>(office->Word.get());
 }
 
 QString ResourcesOf(ScriptEngine& engine, TZThread* session)
@@ -149,9 +144,8 @@ QString ShowPath(ScriptEngine& engine, TZThread* session, const QString& name)
 
 void OpenShown(ScriptEngine& engine, const QString& path)
 {
-    TDAppl* appl = ApplOf(engine);
-    if (appl && appl->HasService(appl->Services.OpenWithShell, "Show", "the desktop's open action"))
-        appl->Services.OpenWithShell(path);
+    if (const BuiltinPorts& ports = Ports(); HasPort(bool(ports.OpenWithShell), "Show", "the desktop's open action"))
+        ports.OpenWithShell(path);
 }
 
 void ShowWorkbook(ScriptEngine& engine, TZThread* session, const office::Workbook& book, const QString& name)

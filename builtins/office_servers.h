@@ -1,11 +1,11 @@
 #pragma once
-// The Word and Excel servers of the application object, made of the office layer's
+// The Word and Excel servers of the application's script host, made of the office layer's
 // documents: the Excel server holds open workbooks (Workbooks(1) is the first), the Word
 // server open documents by name with the active one. Connecting needs no outside
 // program; "showing" writes the document into the application's TEMP folder and opens
 // it with the user's associated program.
 
-#include "application/appl_office.h"
+#include "builtins/office_connection.h"
 #include "office/docx_document.h"
 #include "office/pivot_table.h"
 #include "office/workbook.h"
@@ -19,7 +19,6 @@
 namespace zentra {
 
 class ScriptEngine;
-class TDAppl;
 class TZThread;
 
 class TExcelServer final : public TOfficeServer {
@@ -77,10 +76,6 @@ private:
     bool m_connected = false;
     int m_created = 0;
 };
-
-// The service core asks for: "Word.Application" or "Excel.Application".
-std::shared_ptr<TOfficeServer> CreateOfficeServer(const QString& application);
-void RegisterOfficeServers(TDAppl& appl);
 
 // The servers of the engine's application: connected first (false: left as they are);
 // none when the engine has no application or the server cannot be connected.

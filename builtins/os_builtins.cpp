@@ -2,7 +2,6 @@
 
 #include "core/local_ip.h"
 
-#include "application/appl.h"
 #include "builtins/file_builtins.h"
 #include "builtins/ini_files.h"
 #include "builtins/office_servers.h"
@@ -202,11 +201,6 @@ void RegisterOsBuiltins(ScriptEngine& engine)
         if (call.engine.host().IsGuiMode() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             QGuiApplication::clipboard()->setText(call.args.at(0));
     });
-}
-
-void RegisterOsServices(TDAppl& appl)
-{
-    appl.Services.SaveScreenshotJpeg = [](const QString& path) { SaveScreenshotJpeg(path); };
 }
 
 }  // namespace zentra

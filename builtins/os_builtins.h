@@ -12,7 +12,6 @@
 namespace zentra {
 
 class ScriptEngine;
-class TDAppl;
 
 // Opens the file with its associated program; raises EOSError with the text of the
 // failure ("The specified file was not found.", "There is no application associated with
@@ -46,7 +45,5 @@ bool SaveScreenshotJpeg(const QString& file);
 QString AttachRecordPicture(const QString& resources, const QString& chosen, const QString& table, const QString& key);
 
 void RegisterOsBuiltins(ScriptEngine& engine);
-// The screen capture the application object's idle handler asks for.
-void RegisterOsServices(TDAppl& appl);
 
 }  // namespace zentra

@@ -1,6 +1,6 @@
 #include "builtins/print_grid.h"
 
-#include "application/appl.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/form_access.h"
 #include "controls/dlist.h"
 #include "controls/grid_print.h"
@@ -25,8 +25,8 @@ void RegisterPrintGridBuiltins(ScriptEngine& engine)
     using namespace builtin_kinds;
     // A named string grid of the top form, or the list of its first data group.
     engine.commands().add(QStringLiteral("PrintGrid"), Takes().Optional({Text}), [](CommandCall& c) {
-        TDAppl* appl = TDAppl::Instance();
-        HookFormPort* top = appl && appl->Services.HookTopForm ? appl->Services.HookTopForm() : nullptr;
+        const BuiltinPorts& ports = Ports();
+        HookFormPort* top = ports.HookTopForm ? ports.HookTopForm() : nullptr;
         TCustomForm* form = top ? top->FormWindow() : nullptr;
         TDForm* runForm = TopRunForm();
         if (!form && runForm)
@@ -47,10 +47,11 @@ void RegisterPrintGridBuiltins(ScriptEngine& engine)
                 throw EScriptError(QStringLiteral("PrintGrid: the form has no string grid \"%1\"").arg(name));
             source = StringGridSource(*grid, form->Caption(), form->Font()->ToQFont());
         }
-        if (!appl)
+        const ProcessContext* process = ProcessContext::Instance();
+        if (!process)
             throw EScriptError(QStringLiteral("PrintGrid: there is no application to print for"));
         PrintGridOptions options;
-        options.printDateTime = appl->Settings.PrintDateTime == 1;
+        options.printDateTime = process->Settings.PrintDateTime == 1;
         options.pageWord = TranslateText(c.session, QStringLiteral("Page"));
         // The dialog chooses the printer (or a PDF file) and the pages; printing goes
         // ahead with pages 1 to 1000 whatever it answers.

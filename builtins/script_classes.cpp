@@ -1,7 +1,7 @@
 #include "builtins/script_classes.h"
 
-#include "application/appl.h"
 #include "builtins/appl_script_host.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/chart_script_classes.h"
 #include "builtins/script_canvas.h"
 #include "builtins/table_object_handles.h"
@@ -81,44 +81,45 @@ PropValue IntValue(qint64 i)
     return v;
 }
 
-ScriptProperty IntProperty(const char* name, std::function<qint64(TDAppl&)> get,
-                           std::function<void(TDAppl&, qint64)> set)
+ScriptProperty IntProperty(const char* name, std::function<qint64(ProcessContext&)> get,
+                           std::function<void(ProcessContext&, qint64)> set)
 {
     ScriptProperty p;
     p.name = QLatin1String(name);
     p.kind = PropKind::Integer;
     p.typeName = QStringLiteral("Integer");
-    p.get = [get](void* o) { return IntValue(get(*static_cast<TDAppl*>(o))); };
+    p.get = [get](void* o) { return IntValue(get(*static_cast<ProcessContext*>(o))); };
     if (set)
-        p.set = [set](void* o, const PropValue& v) { set(*static_cast<TDAppl*>(o), v.i); };
+        p.set = [set](void* o, const PropValue& v) { set(*static_cast<ProcessContext*>(o), v.i); };
     return p;
 }
 
-// The members of the application object scripts read and write through "_app".
+// The members of the application object scripts read and write through "_app": the
+// process's settings and help mode, under the class name scripts know it by.
 std::shared_ptr<ScriptClass> ApplicationClass()
 {
     auto cls = std::make_shared<ScriptClass>();
     cls->name = QStringLiteral("TDAppl");
     cls->properties = {
         IntProperty(
-            "FetchTimeout", [](TDAppl& a) { return a.Settings.FetchTimeout; },
-            [](TDAppl& a, qint64 v) { a.Settings.FetchTimeout = qint32(v); }),
+            "FetchTimeout", [](ProcessContext& a) { return a.Settings.FetchTimeout; },
+            [](ProcessContext& a, qint64 v) { a.Settings.FetchTimeout = qint32(v); }),
         IntProperty(
-            "FetchRecCount", [](TDAppl& a) { return a.Settings.QueryPageSize; },
-            [](TDAppl& a, qint64 v) { a.Settings.QueryPageSize = qint32(v); }),
+            "FetchRecCount", [](ProcessContext& a) { return a.Settings.QueryPageSize; },
+            [](ProcessContext& a, qint64 v) { a.Settings.QueryPageSize = qint32(v); }),
         IntProperty(
-            "ShowErrorHistory", [](TDAppl& a) { return a.Settings.ShowErrorHistory; },
-            [](TDAppl& a, qint64 v) { a.Settings.ShowErrorHistory = qint32(v); }),
+            "ShowErrorHistory", [](ProcessContext& a) { return a.Settings.ShowErrorHistory; },
+            [](ProcessContext& a, qint64 v) { a.Settings.ShowErrorHistory = qint32(v); }),
         IntProperty(
-            "ShowCodeHistory", [](TDAppl& a) { return a.Settings.ShowCodeHistory; },
-            [](TDAppl& a, qint64 v) { a.Settings.ShowCodeHistory = qint32(v); }),
+            "ShowCodeHistory", [](ProcessContext& a) { return a.Settings.ShowCodeHistory; },
+            [](ProcessContext& a, qint64 v) { a.Settings.ShowCodeHistory = qint32(v); }),
         IntProperty(
-            "DatabaseRecording", [](TDAppl& a) { return a.Settings.DatabaseRecording; },
-            [](TDAppl& a, qint64 v) { a.Settings.DatabaseRecording = qint32(v); }),
+            "DatabaseRecording", [](ProcessContext& a) { return a.Settings.DatabaseRecording; },
+            [](ProcessContext& a, qint64 v) { a.Settings.DatabaseRecording = qint32(v); }),
         // The no-user-interface flag: forms fire no events and fetch no rows while it is set.
         IntProperty(
-            "on_help", [](TDAppl& a) { return a.HelpMode.load() ? 1 : 0; },
-            [](TDAppl& a, qint64 v) { a.HelpMode.store(v != 0); }),
+            "on_help", [](ProcessContext& a) { return a.HelpMode.load() ? 1 : 0; },
+            [](ProcessContext& a, qint64 v) { a.HelpMode.store(v != 0); }),
     };
     return cls;
 }
@@ -595,14 +596,14 @@ QString TScriptClasses::CreateGraphic(const QString& className)
     return handle;
 }
 
-void RegisterScriptClasses(ScriptEngine& engine, TDAppl& appl, TScriptClasses& classes)
+void RegisterScriptClasses(ScriptEngine& engine, ProcessContext& process, TScriptClasses& classes)
 {
     ObjectRegistry& registry = engine.objects();
     auto app = ApplicationClass();
     registry.RegisterClass(app);
-    registry.SetApplication(&appl, app.get());
+    registry.SetApplication(&process, app.get());
     if (TApplScriptHost* host = ApplScriptHost(engine))
-        host->SetAppHandle(QString::number(registry.HandleOf(&appl)));
+        host->SetAppHandle(QString::number(registry.HandleOf(&process)));
     auto query = QueryClass();
     registry.RegisterClass(query);
     // The chart and gauge classes and the list grid's register when first used; scripts
@@ -658,8 +659,9 @@ void RegisterScriptClasses(ScriptEngine& engine, TDAppl& appl, TScriptClasses& c
             className, [&classes, className](const QStringList&) { return classes.CreateGraphic(className); });
     }
     // A query on the main session's connection, owned by the handle map.
-    registry.RegisterFactory(QStringLiteral("TZQuery"), [&appl](const QStringList&) {
-        auto made = std::make_shared<TZQuery>(appl.MainContext);
+    registry.RegisterFactory(QStringLiteral("TZQuery"), [&process](const QStringList&) {
+        const BuiltinPorts* ports = process.Find<BuiltinPorts>();
+        auto made = std::make_shared<TZQuery>(ports && ports->MainSession ? ports->MainSession() : nullptr);
         made->UseClientMode();
         return KeepWithRun(storage_handles::Put(std::move(made)), nullptr);
     });

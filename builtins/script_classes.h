@@ -20,7 +20,7 @@ class Arguments;
 class ScriptEngine;
 class TClassInfo;
 class TComponent;
-class TDAppl;
+class ProcessContext;
 class TObject;
 struct ScriptClass;
 
@@ -79,9 +79,9 @@ private:
     std::vector<std::unique_ptr<TObject>> m_unowned;
 };
 
-// Registers the application object, the query class, the classes of the component model
+// Registers the application object (the process's context as scripts reach it), the query class, the classes of the component model
 // and the CreateObject factory with the engine. The classes object must outlive the engine's
 // use of them.
-void RegisterScriptClasses(ScriptEngine& engine, TDAppl& appl, TScriptClasses& classes);
+void RegisterScriptClasses(ScriptEngine& engine, ProcessContext& process, TScriptClasses& classes);
 
 }  // namespace zentra

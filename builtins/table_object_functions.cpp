@@ -4,11 +4,12 @@
 
 #include "builtins/table_object_functions.h"
 
-#include "application/appl.h"
 #include "builtins/appl_script_host.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/script_form_data.h"
 #include "builtins/table_object_handles.h"
 #include "comm/command.h"
+#include "core/local_ip.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception_message.h"
@@ -156,15 +157,15 @@ void RegisterOpeners(ScriptEngine& engine)
     // to 14 values; the reply message as a handle.
     f.add(QStringLiteral("ExecuteServerFun"), UpTo(Takes(Text), Text, 14).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 6;
-        TDAppl* appl = TDAppl::Instance();
+        const BuiltinPorts& ports = Ports();
         TZThread* context = call.session;
-        if (!appl || !context || !context->Application)
+        if (!ports.SendAgentRequest || !context || !context->Application)
             throw EScriptError(QStringLiteral("ExecuteServerFun: no session to send %1 from").arg(call.args.at(0)));
-        QStringList arguments{context->UserName, appl->LocalIP};
+        QStringList arguments{context->UserName, StationIP()};
         for (int i = 1; i <= 14; ++i)
             arguments << call.args.at(i);
-        std::shared_ptr<TCommand> reply = appl->Services.SendAgentRequest(
-            *context, QStringLiteral("SERVER_AG"), call.args.at(0), arguments, context->Application->ServerAddress);
+        std::shared_ptr<TCommand> reply = ports.SendAgentRequest(*context, QStringLiteral("SERVER_AG"), call.args.at(0),
+                                                                 arguments, context->Application->ServerAddress);
         call.result = reply ? KeepWithRun(storage_handles::Put(std::move(reply)), call.procedure) : QStringLiteral("0");
     });
     f.add(QStringLiteral("GetDBConnTableNames"), Takes(Handle).Returns(Handle), [](FunctionCall& call) {

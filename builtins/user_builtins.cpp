@@ -3,9 +3,7 @@
 // the computer's name, ReloadParameters, SelectWorkDB, SaveResourceToServer, ChangeUserPwd
 // and ChangeTerminalUser.
 
-#include "application/appl.h"
-#include "application/station.h"
-#include "builtins/appl_script_host.h"
+#include "builtins/builtin_ports.h"
 #include "core/appl_users.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"
@@ -23,10 +21,10 @@ namespace zentra {
 
 namespace {
 
-QStringList machinePositions(FunctionCall& call)
+QStringList machinePositions()
 {
-    TApplScriptHost* host = ApplScriptHost(call.engine);
-    return host && host->Appl().MainForm ? host->Appl().MainForm->MachinePositionKeys() : QStringList();
+    const BuiltinPorts& ports = Ports();
+    return ports.MachinePositionKeys ? ports.MachinePositionKeys() : QStringList();
 }
 
 }  // namespace
@@ -61,9 +59,9 @@ void RegisterUserBuiltins(ScriptEngine& engine)
     });
     // The machine positions of the user at the screen, as the main window collected them.
     functions.add(QStringLiteral("GetPosMonCount"), Takes().Returns(Whole),
-                  [](FunctionCall& call) { SetWholeResult(call, machinePositions(call).size()); });
+                  [](FunctionCall& call) { SetWholeResult(call, machinePositions().size()); });
     functions.add(QStringLiteral("GetPosMon"), Takes(Whole).Returns(Text), [](FunctionCall& call) {
-        const QStringList keys = machinePositions(call);
+        const QStringList keys = machinePositions();
         const qlonglong i = call.args.at(0).trimmed().toLongLong();
         if (i < 1 || i > keys.size())
             throw EScriptError(
@@ -75,19 +73,19 @@ void RegisterUserBuiltins(ScriptEngine& engine)
     // The working company and fiscal year of the local ERP tables; the selection form
     // calls it to complete its choice.
     commands.add(QStringLiteral("SelectWorkDB"), Takes(), [](CommandCall& call) {
-        TApplScriptHost* host = ApplScriptHost(call.engine);
+        const BuiltinPorts& ports = Ports();
         TZThread& session = CallSession(call);
-        if (!host || !session.Application)
+        if (!ports.SelectWorkDB || !session.Application)
             throw EScriptError(QStringLiteral("SelectWorkDB needs a session of an application"));
-        host->Appl().SelectWorkDB(session);
+        ports.SelectWorkDB(session);
     });
     // A resource file published to the server (default: the file of the form opened last,
     // in the folder of the application's server); the sender logs what fails.
     commands.add(QStringLiteral("SaveResourceToServer"), Takes(),
                  [](CommandCall& call) { SaveResourceToServer(call.args.at(0), call.args.at(1), CallSession(call)); });
     commands.add(QStringLiteral("ChangeTerminalUser"), Takes(Text, Text).Optional({Text}), [](CommandCall& call) {
-        if (TApplScriptHost* host = ApplScriptHost(call.engine))
-            ChangeTerminalUser(host->Appl(), CallSession(call), call.args.at(0), call.args.at(1), call.args.at(2));
+        if (const BuiltinPorts& ports = Ports(); ports.ChangeTerminalUser)
+            ports.ChangeTerminalUser(CallSession(call), call.args.at(0), call.args.at(1), call.args.at(2));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "builtins/user_messages.h"
 
-#include "application/appl.h"
+#include "builtins/builtin_ports.h"
+#include "core/local_ip.h"
 #include "core/translations.h"
 #include "core/zthread.h"
 #include "platform/base/log_sink.h"
@@ -18,9 +19,9 @@ QString UserMessageText(const TZThread* main, const QString& key, const QStringL
     return table->Translate(key, args);
 }
 
-void ShowUserMessage(TDAppl& appl, const QString& key, const QStringList& args, const UserMessageDelivery& delivery)
+void ShowUserMessage(const QString& key, const QStringList& args, const UserMessageDelivery& delivery)
 {
-    TZThread* main = appl.MainContext;
+    TZThread* main = delivery.main;
     const QString text = UserMessageText(main, key, args);
     // Before the login there is no user to address: the message is shown here as it is.
     if (!main || main->SessionKey.isEmpty()) {
@@ -33,9 +34,8 @@ void ShowUserMessage(TDAppl& appl, const QString& key, const QStringList& args, 
     const qsizetype semicolon = caller.indexOf(u';');
     const QString user = semicolon < 0 ? caller : caller.left(semicolon);
     const QString host = semicolon < 0 ? QString() : caller.mid(semicolon + 1);
-    if (!host.isEmpty() && host == appl.LocalIP) {
-        if (appl.ServerRole && main->Application && appl.Services.GetAppParam
-            && appl.Services.GetAppParam(*main, QStringLiteral("OV_SHOWPOPUPS_TO_SERVER")) == u"FALSE")
+    if (!host.isEmpty() && host == StationIP()) {
+        if (main->Application && delivery.keptFromServer && delivery.keptFromServer(*main))
             return;
         if (delivery.showHere)
             delivery.showHere(user + QStringLiteral(" : ") + text);
@@ -49,9 +49,8 @@ namespace {
 
 void tellUser(const QString& message)
 {
-    TDAppl* appl = TDAppl::Instance();
-    if (!message.isEmpty() && appl && appl->Services.ShowUserMessage)
-        appl->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), message);
+    if (const BuiltinPorts& ports = Ports(); !message.isEmpty() && ports.ShowUserMessage)
+        ports.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), message);
 }
 
 }  // namespace

@@ -11,12 +11,16 @@
 
 namespace zentra {
 
-class TDAppl;
 class TZThread;
 
 // How a translated message reaches the user; the program body fills it from the layers
 // that show windows and send agent messages.
 struct UserMessageDelivery {
+    // The main session: its user is addressed, its table translates; none before the start.
+    TZThread* main = nullptr;
+    // On the application's server: true when local pop-ups are kept back (the application
+    // parameter "OV_SHOWPOPUPS_TO_SERVER" set to "FALSE"); empty on a client.
+    std::function<bool(TZThread& main)> keptFromServer;
     // The pop-up on this computer (the attention box over "A_USERS_MESSAGE").
     std::function<void(const QString& text)> showHere;
     // The action "show_popup_to_user" to the server agent, not waiting for a reply.
@@ -29,11 +33,10 @@ struct UserMessageDelivery {
 // arguments than it receives raises the format error.
 QString UserMessageText(const TZThread* main, const QString& key, const QStringList& args);
 
-// Translates and shows the message to the user of the application's main session (shown
-// here, untranslated, while no user is logged in). On
-// the server, the application parameter "OV_SHOWPOPUPS_TO_SERVER" set to "FALSE" keeps
-// local pop-ups from showing.
-void ShowUserMessage(TDAppl& appl, const QString& key, const QStringList& args, const UserMessageDelivery& delivery);
+// Translates and shows the message to the user of the delivery's main session (shown
+// here, untranslated, while no user is logged in); a user of this computer sees it here
+// unless the server keeps local pop-ups back, any other gets it through the server.
+void ShowUserMessage(const QString& key, const QStringList& args, const UserMessageDelivery& delivery);
 
 // The conversion helpers that tell the user about a text that is no number: the default
 // for a bad text, and, when message is not empty, the message shown under

@@ -1,6 +1,5 @@
 #include "builtins/word_builtins.h"
 
-#include "application/appl_office.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/office_arguments.h"
 #include "builtins/office_servers.h"
@@ -147,7 +146,7 @@ void RegisterDocumentBuiltins(ScriptEngine& engine)
     });
     c.add(QStringLiteral("DisconnectWord"), Takes(), [](CommandCall& call) {
         if (TApplScriptHost* host = ApplScriptHost(call.engine))
-            DisconnectWord(host->Appl());
+            DisconnectWord(host->Office());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "application/appl.h"
 #include "application/menu_click.h"
+#include "builtins/builtin_ports.h"
 #include "core/erp_switches.h"
 #include "core/gui_mode.h"
 #include "core/menu_item.h"
@@ -128,11 +129,11 @@ TMainMenu1* SetMainMenu(TDAppl& appl, TZMainForm& window, const QString& fileNam
 
 void RegisterMainMenu(TDAppl& appl)
 {
-    appl.Services.SetMainMenu = [](TDAppl& owner, const QString& fileName) {
-        auto* window = dynamic_cast<TZMainForm*>(owner.MainForm.get());
+    appl.State<BuiltinPorts>().SetMainMenu = [&appl](const QString& fileName) {
+        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
         if (!window)
             return;
-        SetMainMenu(owner, *window, fileName);
+        SetMainMenu(appl, *window, fileName);
     };
     appl.Services.BuildMainMenu = [](TDAppl& owner) {
         if (auto* window = dynamic_cast<TZMainForm*>(owner.MainForm.get()))

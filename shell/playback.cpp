@@ -1,6 +1,7 @@
 #include "shell/playback.h"
 
 #include "application/appl.h"
+#include "builtins/builtin_ports.h"
 #include "core/thread_timer.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -315,8 +316,9 @@ void TDemoPlayer::clickAt(TMouseButton button, int clicks)
 void RegisterDemoPlayback(TDAppl& appl)
 {
     auto player = std::make_shared<TDemoPlayer>(appl);
-    appl.Services.StartDemoPlayback = [player](const QStringList& lines) { player->Start(lines); };
-    appl.Services.StopDemoPlayback = [player] { player->Stop(); };
+    BuiltinPorts& ports = appl.State<BuiltinPorts>();
+    ports.StartDemoPlayback = [player](const QStringList& lines) { player->Start(lines); };
+    ports.StopDemoPlayback = [player] { player->Stop(); };
     appl.Services.ResumeDemoPlayback = [player] { player->Resume(); };
 }
 

@@ -2,7 +2,9 @@
 // parameters its server handler reads, on the calling session.
 
 #include "agents_fixture.h"
+#include "app/builtin_ports_wiring.h"
 #include "builtins/agent_commands.h"
+#include "builtins/builtin_ports.h"
 #include "core/user_interaction.h"
 
 namespace zentra::test {
@@ -13,7 +15,8 @@ protected:
     void SetUp() override
     {
         AgentsFixture::SetUp();
-        RegisterAgentCommands(engine, *appl);
+        WireBuiltinPorts(*appl);
+        RegisterAgentCommands(engine, appl->State<BuiltinPorts>());
         appl->LocalIP = "10.0.0.9";
         context().UserName = "Maria";
         context().SessionKey = "maria;10.0.0.9";

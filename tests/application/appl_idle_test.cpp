@@ -4,7 +4,6 @@
 #include "application/appl.h"
 #include "application/appl_commands.h"
 #include "application/appl_idle.h"
-#include "application/appl_office.h"
 #include "core/parameters_row_source.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -231,76 +230,6 @@ TEST_F(RefreshTest, AFailingFilterIsLogged)
     filterFails = true;
     EXPECT_NO_THROW(Refresh(appl, form.get()));
     EXPECT_EQ(appl.LastErrorText(), "query failed");
-}
-
-class FakeOffice : public TOfficeServer {
-public:
-    void Connect() override
-    {
-        ++connects;
-        if (failConnect)
-            throw Exception("no Office here");
-        connected = true;
-    }
-    bool Connected() const override { return connected; }
-    void Disconnect() override
-    {
-        log << "disconnect";
-        throw Exception("already gone");
-    }
-    void Quit() override { log << "quit"; }
-    int connects = 0;
-    bool failConnect = false;
-    bool connected = false;
-    QStringList log;
-};
-
-TEST_F(IdleTest, WithoutAnOfficeLayerWordAndExcelAreNotConnected)
-{
-    EXPECT_FALSE(ConnectWord(appl));
-    EXPECT_FALSE(ConnectExcel(appl));
-    EXPECT_TRUE(traces.contains("ConnectWord: Word.Application is not connected"));
-    EXPECT_TRUE(traces.contains("ConnectExcel: Excel.Application is not connected"));
-    EXPECT_NO_THROW(DisconnectWord(appl));
-    EXPECT_NO_THROW(DisconnectExcel(appl));
-}
-
-TEST_F(IdleTest, OneSharedServerPerApplicationConnectedOnce)
-{
-    std::shared_ptr<FakeOffice> word;
-    std::shared_ptr<FakeOffice> excel;
-    QStringList made;
-    appl.Services.CreateOfficeServer = [&](const QString& application) -> std::shared_ptr<TOfficeServer> {
-        made << application;
-        auto server = std::make_shared<FakeOffice>();
-        (application.startsWith("Word") ? word : excel) = server;
-        return server;
-    };
-    EXPECT_TRUE(ConnectWord(appl));
-    EXPECT_TRUE(ConnectWord(appl));
-    EXPECT_EQ(made, QStringList{"Word.Application"});
-    EXPECT_EQ(word->connects, 1);
-
-    // A failed connection is not reported as a connected server later.
-    ASSERT_FALSE(excel);
-    appl.Services.CreateOfficeServer = [&](const QString&) -> std::shared_ptr<TOfficeServer> {
-        excel = std::make_shared<FakeOffice>();
-        excel->failConnect = true;
-        return excel;
-    };
-    EXPECT_FALSE(ConnectExcel(appl));
-    EXPECT_FALSE(ConnectExcel(appl));
-    excel->failConnect = false;
-    EXPECT_TRUE(ConnectExcel(appl));
-    EXPECT_EQ(excel->connects, 3);
-
-    // Excel is told to quit before the disconnection, whose error is ignored.
-    EXPECT_NO_THROW(DisconnectExcel(appl));
-    EXPECT_EQ(excel->log, (QStringList{"quit", "disconnect"}));
-    EXPECT_FALSE(appl.Office.Excel);
-    EXPECT_NO_THROW(DisconnectWord(appl));
-    EXPECT_EQ(word->log, QStringList{"disconnect"});
-    EXPECT_FALSE(appl.Office.Word);
 }
 
 TEST_F(IdleTest, SupportUserHandsTheStationOverAndBack)

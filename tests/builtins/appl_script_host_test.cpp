@@ -1,5 +1,6 @@
 // The application object as the engine's host, and the script services it registers.
 
+#include "app/builtin_ports_wiring.h"
 #include "storage/table_builtins.h"
 #include "storage/zquery.h"
 #include "tests/builtins/builtins_fixture.h"
@@ -23,7 +24,7 @@ TEST_F(ApplScriptHostTest, AnswersFromTheApplicationAndTheSession)
 
 TEST_F(ApplScriptHostTest, TheApplicationRunsCommandTextsThroughTheEngine)
 {
-    RegisterScriptServices(app, *engine);
+    WireScriptServices(app, *engine);
     ASSERT_TRUE(app.Services.RunScript);
     app.Services.RunScript(QStringLiteral("call SetThrVal(\"K\", \"V\")"), *ctx, nullptr);
     EXPECT_EQ(GetThrVal(ctx, QStringLiteral("k")), QStringLiteral("V"));  // the session's own values
@@ -31,7 +32,7 @@ TEST_F(ApplScriptHostTest, TheApplicationRunsCommandTextsThroughTheEngine)
 
 TEST_F(ApplScriptHostTest, BlocksMakeQueriesOwnedByTheApplication)
 {
-    RegisterScriptServices(app, *engine);
+    WireScriptServices(app, *engine);
     const auto first = host->CreateQuery(QStringLiteral("DATA"), nullptr, ctx);
     first->AddLine(QStringLiteral("SELECT 1"));
     const QString firstHandle = TApplScriptHost::QueryHandle(first.get());

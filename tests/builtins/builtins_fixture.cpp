@@ -1,5 +1,6 @@
 #include "tests/builtins/builtins_fixture.h"
 
+#include "app/builtin_ports_wiring.h"
 #include "builtins/register_builtins.h"
 #include "builtins/table_event_scripts.h"
 #include "storage/table_builtins.h"
@@ -14,6 +15,8 @@ void BuiltinsFixture::SetUp()
     RunState() = ScriptRunState{};
     app.Settings.ShowErrorHistory = 1;
     app.Services.ShowUserMessage = [this](const QString& key, const QString& text) { messages << key + u':' + text; };
+    // The built-ins reach the application object through its ports, as in the program.
+    WireBuiltinPorts(app);
     host = std::make_unique<TApplScriptHost>(app);
     engine = std::make_unique<ScriptEngine>(host.get());
     RegisterLibraryBuiltins(*engine);

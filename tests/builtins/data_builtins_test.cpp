@@ -1,5 +1,6 @@
 // The storage layer's data built-ins reached from scripts under their built-in names.
 
+#include "app/builtin_ports_wiring.h"
 #include "builtins/appl_script_host.h"
 #include "storage/flat_table.h"
 #include "storage/schema_table_rows.h"
@@ -86,7 +87,7 @@ w = LLookUp("NOPE", "A", "2", "B", "dflt"))"));
     EXPECT_EQ(var(QStringLiteral("w")), QStringLiteral("dflt"));
 
     // A changed table is not read again while the session lasts; the next session reads it.
-    RegisterScriptServices(app, *engine);
+    WireScriptServices(app, *engine);
     exec(QStringLiteral("UPDATE TBL SET VALUES1 = '1;100;' || char(13, 10) || '3;300;' WHERE TBL_C = 'RATES'"));
     const QString lookup = QStringLiteral("v = LLookUp(\"RATES\", \"A\", \"2\", \"B\", \"dflt\")");
     run(lookup);

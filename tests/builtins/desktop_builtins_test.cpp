@@ -102,6 +102,7 @@ TEST(DesktopBuiltins, DistillDirectoryNamesWhatItNeeds)
 }  // namespace zentra
 
 #include "application/appl.h"
+#include "builtins/builtin_ports.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 
@@ -135,8 +136,9 @@ TEST(DesktopBuiltins, HelpDemoHelpAndAbout)
     app.MainContext = &main;
     QStringList opened;
     QHash<QString, QString> params{{"OV_HELP_WEBSITE", "https://help.example.gr/app"}};
-    app.Services.OpenWithShell = [&opened](const QString& target) { opened << target; };
-    app.Services.GetAppParam = [&params](TZThread&, const QString& name) { return params.value(name); };
+    BuiltinPorts& ports = app.State<BuiltinPorts>();
+    ports.OpenWithShell = [&opened](const QString& target) { opened << target; };
+    ports.GetAppParam = [&params](TZThread&, const QString& name) { return params.value(name); };
     test::GeneralFixture f;
     // Without the help server parameter nothing opens.
     EXPECT_EQ(lastError(f, QStringLiteral("call ShowHelp(\"topic\")"), &main), QString());
@@ -198,8 +200,7 @@ TEST(DesktopBuiltins, GetInfoOfTheApplicationObject)
     TZThread main;
     main.Application = &server;
     main.UserName = QStringLiteral("maria");
-    app.MainContext = &main;
-    app.UserMenuFileName = QStringLiteral("SALES.MN");
+    app.State<BuiltinPorts>().UserMenuFileName = [] { return QStringLiteral("SALES.MN"); };
     test::GeneralFixture f;
     f.host.setSetting(QStringLiteral("UseAnalLog"), 2);
     auto cls = std::make_shared<ScriptClass>();
@@ -214,11 +215,13 @@ TEST(DesktopBuiltins, GetInfoOfTheApplicationObject)
                                                                     {"UseAnalLog", "2"},
                                                                     {"useanallog", ""},
                                                                     {"Width", ""}})
-        EXPECT_EQ(f.eval(QStringLiteral("GetInfo(%1, \"%2\")").arg(h, QString::fromUtf8(property))),
-                  QString::fromUtf8(value))
-            << property;
+    {
+        // The folder and the user are the calling session's.
+        auto procedure = f.compile(QStringLiteral("info = GetInfo(%1, \"%2\")").arg(h, QString::fromUtf8(property)));
+        procedure->ExecLine(&main);
+        EXPECT_EQ(f.var(*procedure, QStringLiteral("info")), QString::fromUtf8(value)) << property;
+    }
     f.engine.objects().Unregister(&app);
-    app.MainContext = nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // memos, bars, the pictures forms render, the application's open-option queue).
 
 #include "app/form_ports_wiring.h"
+#include "app/builtin_ports_wiring.h"
 #include "builtins/fill_target.h"
 #include "builtins/form_access.h"
 #include "builtins/form_command_families.h"
@@ -49,6 +50,7 @@ protected:
     void SetUp() override
     {
         FormFixture::SetUp();
+        WireBuiltinPorts(app);
         // The forms run on an engine with the recording host and the whole library, as in the
         // running program.
         runtime.reset();

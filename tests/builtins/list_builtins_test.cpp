@@ -4,6 +4,7 @@
 // the export of a 10,000-row list to a workbook that reads back with its cells and formats.
 
 #include "app/form_ports_wiring.h"
+#include "app/builtin_ports_wiring.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/form_access.h"
 #include "builtins/form_command_families.h"
@@ -52,7 +53,7 @@ protected:
         runtime = std::make_unique<FormRuntime>(app, *engine);
         RegisterFormPorts(app, *runtime);
         RegisterFormControls(*runtime);
-        RegisterOfficeServers(app);
+        WireBuiltinPorts(app);
         app.Services.OpenWithShell = [this](const QString& path) { shownFiles << path; };
         SetGuiMode(true);
     }
@@ -61,7 +62,6 @@ protected:
         SetGuiMode(false);
         app.Services.BrowseFilter = nullptr;
         app.Services.OpenWithShell = nullptr;
-        app.Office = {};
         ListFixture::TearDown();
         classes.reset();
         engine.reset();

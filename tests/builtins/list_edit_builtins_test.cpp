@@ -2,6 +2,7 @@
 // editable columns, tree lists and their new children, paste protection, the browse
 // filter, and the line commands where no group has the focus.
 
+#include "app/builtin_ports_wiring.h"
 #include "app/form_ports_wiring.h"
 #include "builtins/form_access.h"
 #include "builtins/register_builtins.h"
@@ -29,6 +30,7 @@ protected:
         runtime = std::make_unique<FormRuntime>(app, *engine);
         RegisterFormPorts(app, *runtime);
         RegisterFormControls(*runtime);
+        WireBuiltinPorts(app);
     }
     QString run(const QString& script)
     {

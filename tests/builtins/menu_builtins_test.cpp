@@ -1,6 +1,7 @@
 // The menu built-ins on a run-time form, `message` reaching the user, and command texts
 // built from hostile values.
 
+#include "app/builtin_ports_wiring.h"
 #include "builtins/menu_builtins.h"
 #include "core/command_text.h"
 #include "core/gui_mode.h"
@@ -31,7 +32,7 @@ protected:
         BuiltinsFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        RegisterScriptServices(app, *engine);
+        WireScriptServices(app, *engine);
         form = std::make_unique<TDForm>(nullptr, nullptr);
         form->SetName("ORDERS");
         button = new TButton(form.get());

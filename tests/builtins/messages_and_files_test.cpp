@@ -3,6 +3,7 @@
 // value utilities.
 
 #include "application/appl.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/ini_files.h"
 #include "builtins/text_utilities.h"
 #include "builtins/user_messages.h"
@@ -49,14 +50,13 @@ protected:
         MessageRows rows;
         main.Translations->Reload(rows, QStringLiteral("GREEK"), dir.path());
         main.SessionKey = QStringLiteral("maria;10.0.0.5");
-        app.MainContext = &main;
+        delivery.main = &main;
         delivery.showHere = [this](const QString& text) { shown << text; };
         delivery.sendToServer = [this](const QString& caller, const QString& text, TZThread& session) {
             EXPECT_EQ(&session, &main);
             sent << caller + u'|' + text;
         };
     }
-    void TearDown() override { app.MainContext = nullptr; }
 
     QTemporaryDir dir;
     TDAppl app;
@@ -84,7 +84,7 @@ TEST_F(UserMessagesTest, TextsFollowTheMainSessionsTable)
 TEST_F(UserMessagesTest, ShownHereOnceForAUserOfThisComputer)
 {
     app.LocalIP = QStringLiteral("10.0.0.5");
-    ShowUserMessage(app, QStringLiteral("ERROR_IN_CONNECTION"), {QStringLiteral("db")}, delivery);
+    ShowUserMessage(QStringLiteral("ERROR_IN_CONNECTION"), {QStringLiteral("db")}, delivery);
     EXPECT_EQ(shown, QStringList{QStringLiteral("maria : Δεν υπάρχει σύνδεση με db")});
     EXPECT_TRUE(sent.isEmpty());
 }
@@ -92,7 +92,7 @@ TEST_F(UserMessagesTest, ShownHereOnceForAUserOfThisComputer)
 TEST_F(UserMessagesTest, SentThroughTheServerForAUserElsewhere)
 {
     app.LocalIP = QStringLiteral("10.0.0.9");
-    ShowUserMessage(app, QStringLiteral("A_USERS_MESSAGE"), {QStringLiteral("report ready")}, delivery);
+    ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), {QStringLiteral("report ready")}, delivery);
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(sent, QStringList{QStringLiteral("maria;10.0.0.5|report ready")});
 }
@@ -100,14 +100,16 @@ TEST_F(UserMessagesTest, SentThroughTheServerForAUserElsewhere)
 TEST_F(UserMessagesTest, BeforeTheLoginTheMessageIsShownHere)
 {
     main.SessionKey.clear();
-    ShowUserMessage(app, QStringLiteral("ERROR_IN_CONNECTION"), {QStringLiteral("db")}, delivery);
+    ShowUserMessage(QStringLiteral("ERROR_IN_CONNECTION"), {QStringLiteral("db")}, delivery);
     EXPECT_EQ(shown, QStringList{QStringLiteral("Δεν υπάρχει σύνδεση με db")});
 }
 
 TEST_F(UserMessagesTest, ConversionHelpersTellTheUserOnlyWhenAsked)
 {
     QStringList told;
-    app.Services.ShowUserMessage = [&told](const QString& key, const QString& text) { told << key + u':' + text; };
+    app.State<BuiltinPorts>().ShowUserMessage = [&told](const QString& key, const QString& text) {
+        told << key + u':' + text;
+    };
     EXPECT_EQ(StrToFloatMsg(QStringLiteral("15"), QStringLiteral("bad number"), 0), 15);
     EXPECT_EQ(StrToFloatMsg(QStringLiteral("x"), QStringLiteral("bad number"), 7), 7);
     EXPECT_EQ(StrToIntMsg(QStringLiteral("3000000000"), 1, QString()), 1);

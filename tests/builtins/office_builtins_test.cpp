@@ -26,16 +26,6 @@ namespace {
 
 class OfficeBuiltins : public BuiltinsFixture {
 protected:
-    void SetUp() override
-    {
-        BuiltinsFixture::SetUp();
-        RegisterOfficeServers(app);
-    }
-    void TearDown() override
-    {
-        app.Office = {};
-        BuiltinsFixture::TearDown();
-    }
     // Compiles the text, gives the procedure its variables, then runs it.
     TProcedure& runWith(const QString& text, const std::vector<std::tuple<QString, QString, int>>& values)
     {
@@ -79,7 +69,7 @@ call CloseExcelDoc)")
     EXPECT_EQ(saved.sheets[0].Find(2, 3)->number, 12.5);
     EXPECT_EQ(saved.sheets[0].Comment(4, 2), QStringLiteral("note"));
     EXPECT_EQ(saved.sheets[0].Comment(2, 3), QStringLiteral("checked"));
-    EXPECT_TRUE(dynamic_cast<TExcelServer&>(*app.Office.Excel).Workbooks.empty());
+    EXPECT_TRUE(dynamic_cast<TExcelServer&>(*host->Office().Excel).Workbooks.empty());
 }
 
 TEST_F(OfficeBuiltins, ExcelFaultsFailTheirLine)
@@ -364,7 +354,7 @@ call CloseWordDoc("out.docx"))"),
     EXPECT_EQ(out.Variable(QStringLiteral("X")), QStringLiteral("Alice"));
     EXPECT_TRUE(
         office::DocxDocument::Open(file(QStringLiteral("form.docx"))).BodyText().contains(QStringLiteral("ACME")));
-    EXPECT_TRUE(dynamic_cast<TWordServer&>(*app.Office.Word).Documents.empty());
+    EXPECT_TRUE(dynamic_cast<TWordServer&>(*host->Office().Word).Documents.empty());
 }
 
 TEST_F(OfficeBuiltins, WordRefusesNamesOutsideTheFolderAndLegacyFiles)
@@ -385,7 +375,7 @@ TEST_F(OfficeBuiltins, WordRefusesNamesOutsideTheFolderAndLegacyFiles)
     RunState() = ScriptRunState{};
     run(QStringLiteral("call OpenWordDoc(\"missing.docx\")"));
     EXPECT_EQ(RunState().ErrorCount, 0);
-    EXPECT_EQ(dynamic_cast<TWordServer&>(*app.Office.Word).Active().doc.Name(), QStringLiteral("Document1"));
+    EXPECT_EQ(dynamic_cast<TWordServer&>(*host->Office().Word).Active().doc.Name(), QStringLiteral("Document1"));
 }
 
 }  // namespace

@@ -153,6 +153,7 @@ TEST_F(PrintGridTest, FailuresLeaveNothingBehind)
 }  // namespace zentra
 
 #include "application/appl.h"
+#include "builtins/builtin_ports.h"
 #include "forms/hook_ports.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/grids.h"
@@ -205,14 +206,14 @@ TEST(PrintGridBuiltin, NamedGridOfTheTopForm)
     grid->SetRowCount(3);
     grid->SetCells(1, 0, QStringLiteral("Name"));
     TopForm top(&form);
-    app.Services.HookTopForm = [&top]() -> HookFormPort* { return &top; };
+    app.State<BuiltinPorts>().HookTopForm = [&top]() -> HookFormPort* { return &top; };
     test::GeneralFixture f;
     EXPECT_TRUE(lastError(f, QStringLiteral("call PrintGrid(\"Grid1\")"))
                     .contains(QStringLiteral("PrintGrid: no printer is installed")))
         << RunState().LastError.toStdString();
     EXPECT_TRUE(lastError(f, QStringLiteral("call PrintGrid(\"Grid2\")"))
                     .contains(QStringLiteral("PrintGrid: the form has no string grid \"Grid2\"")));
-    app.Services.HookTopForm = nullptr;
+    app.State<BuiltinPorts>().HookTopForm = nullptr;
     EXPECT_TRUE(lastError(f, QStringLiteral("call PrintGrid(\"Grid1\")"))
                     .contains(QStringLiteral("there is no form to print from")));
 }

@@ -4,6 +4,7 @@
 // values, and its reply comes back as a handle.
 
 #include "builtins/agent_commands.h"
+#include "builtins/builtin_ports.h"
 #include "comm/command.h"
 #include "storage/table_builtins.h"
 #include "tests/builtins/builtins_fixture.h"
@@ -105,7 +106,7 @@ TEST_F(ReachableBuiltins, FollowUpAndTheSchedulerSwitchAskTheServerAgent)
         AddCommandString(*reply, QStringLiteral("There is no agent 0"));
         return reply;
     };
-    RegisterAgentCommands(*engine, app);
+    RegisterAgentCommands(*engine, app.State<BuiltinPorts>());
     run(QStringLiteral("call FollowUpSetup()\ncall FollowUpResults()\ncall StartStopScheduler()"));
     EXPECT_EQ(RunState().LastError, QString());
     EXPECT_EQ(sent, (QStringList{"SERVER_AG|followup_setup|maria", "SERVER_AG|followup_results|maria",
