@@ -1,5 +1,6 @@
 #include "app/agent_services.h"
 
+#include "application/appl.h"
 #include "documents/document_store.h"
 #include "erp/currency_server_events.h"
 #include "messaging/client_messages.h"
@@ -40,7 +41,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterSchedulerRunService();
     RegisterJobListNotifications();
     RegisterInboundMessages();
-    RegisterActivityPublishing();
+    RegisterActivityPublishing(appl);
     RegisterDocumentStore();
     RegisterMetricEvents();
     erp::RegisterCurrencyServerEvents();
@@ -65,7 +66,6 @@ void UnregisterAgentServiceFamilies()
     UnregisterSchedulerRunService();
     UnregisterJobListNotifications();
     UnregisterInboundMessages();
-    UnregisterActivityPublishing();
     UnregisterDocumentStore();
     UnregisterMetricEvents();
     erp::UnregisterCurrencyServerEvents();

@@ -6,6 +6,7 @@
 #include "agents/server_commands.h"
 #include "app/activity_wiring.h"
 #include "app/admin_wiring.h"
+#include "app/agent_ports_wiring.h"
 #include "app/agent_services.h"
 #include "app/camera_wiring.h"
 #include "app/coordinator_wiring.h"
@@ -17,6 +18,7 @@
 #include "app/telephony_wiring.h"
 #include "app/waiting_commands_wiring.h"
 #include "application/appl.h"
+#include "application/appl_commands.h"
 #include "application/appl_idle.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
@@ -243,17 +245,18 @@ ControlRef FormsScriptHost::ParentForm(ControlRef form) const
 
 struct AgentServices {
     AgentServices(TDAppl& appl, std::unique_ptr<FormsScriptHost> given)
-        : host(given ? std::move(given) : std::make_unique<FormsScriptHost>(appl)),
-          remote(appl, ExecuteReceivedCommand), forms(appl, engine)
+        : owner(appl), host(given ? std::move(given) : std::make_unique<FormsScriptHost>(appl)),
+          remote(appl, ExecuteReceivedCommand, RemotePortsOf(appl)), forms(appl, engine)
     {}
     ~AgentServices()
     {
         schedulerTimer.reset();  // its tick uses everything below
         RegisterLoginServices(nullptr);
-        SetAgentEngine(nullptr);
+        ForgetAgentEngine(owner);
         host->SetFormData(nullptr);
         UnregisterTableEventScripts();
     }
+    TDAppl& owner;
     std::unique_ptr<FormsScriptHost> host;  // the engine's host; outlives it
     ScriptEngine engine{host.get()};
     TScriptClasses classes{engine};  // goes before the engine
@@ -321,7 +324,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterDiagramsWiring(agents->forms);
     agents->host->SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = agents->host.get()](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
-    SetAgentEngine(&agents->engine);
+    RegisterAgentPorts(appl, agents->engine);
     if (sessions) {
         agents->remote.AcquireContext = [sessions](TZServer& application) {
             return sessions->AcquireSessionContext(application.Name, QStringLiteral("exe"));
@@ -437,7 +440,7 @@ int StartApplication(const QStringList& arguments)
         return main && main->Translations ? main->Translations->Get() : nullptr;
     });
     const int exitCode = appl.Start(arguments);
-    posting::Close();  // threads still running may no longer post to the window
+    appl.State<MainThreadPosts>().Close();  // threads still running may no longer post to the window
     return exitCode;
 }
 

@@ -62,14 +62,14 @@ void SchedulerTimer::run()
     } while (m_clock->Sleep(m_interval));
 }
 
-std::unique_ptr<SchedulerTimer> StartSchedulerTimer(TDAppl& appl, TZServer& application,
+std::unique_ptr<SchedulerTimer> StartSchedulerTimer(ProcessContext& process, TZServer& application,
                                                     std::function<TZThread*(TZServer&)> acquire,
                                                     std::function<void(TZThread*)> release,
                                                     std::shared_ptr<TimerClock> clock)
 {
     const int seconds = GetAppParamInt(&application, QStringLiteral("OV_SCHEDULER_TIMER_SEC"));
-    auto tick = [&appl, acquire = std::move(acquire), release = std::move(release)] {
-        SchedulerTimerTick(appl, acquire, release);
+    auto tick = [&process, acquire = std::move(acquire), release = std::move(release)] {
+        SchedulerTimerTick(process, acquire, release);
     };
     return std::make_unique<SchedulerTimer>(std::move(tick), SchedulerInterval(seconds),
                                             clock ? std::move(clock) : std::make_shared<SystemTimerClock>());

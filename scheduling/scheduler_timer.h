@@ -17,8 +17,8 @@
 
 namespace zentra {
 
+class ProcessContext;
 class TZServer;
-class TDAppl;
 class TZThread;
 
 inline constexpr std::chrono::milliseconds kMinimumSchedulerInterval{1000};
@@ -69,10 +69,10 @@ private:
     std::thread m_thread;
 };
 
-// TAgent.StartSchedulerTimer: a timer over the scheduler tick of the application object
+// TAgent.StartSchedulerTimer: a timer over the scheduler tick of the process
 // (every installed application in turn) with the interval the application's parameter
 // names. `acquire` and `release` lend the tick its session contexts.
-std::unique_ptr<SchedulerTimer> StartSchedulerTimer(TDAppl& appl, TZServer& application,
+std::unique_ptr<SchedulerTimer> StartSchedulerTimer(ProcessContext& process, TZServer& application,
                                                     std::function<TZThread*(TZServer&)> acquire,
                                                     std::function<void(TZThread*)> release,
                                                     std::shared_ptr<TimerClock> clock = nullptr);
