@@ -1,6 +1,7 @@
 #include "agents/agent.h"
 
 #include "comm/command.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/codepage.h"
@@ -12,6 +13,7 @@
 
 #include "agents/agent_end.h"
 #include "agents/agent_messages.h"
+#include "agents/agent_ports.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -22,9 +24,6 @@
 namespace zentra {
 
 namespace {
-
-std::mutex g_publisherLock;
-ActivityPublisher g_publisher;
 
 const QString kSeparator = QStringLiteral("#@!");
 
@@ -39,12 +38,6 @@ int elementIndex(const QString& text)
 }
 
 }  // namespace
-
-void SetActivityPublisher(ActivityPublisher publisher)
-{
-    std::lock_guard<std::mutex> guard(g_publisherLock);
-    g_publisher = std::move(publisher);
-}
 
 std::shared_ptr<AgentStatusStore> AgentStatusStoreOf(const TZThread* session)
 {
@@ -282,13 +275,9 @@ CommandReply TAgent::UpdateInfo(const QString& caller, TCommand& received, TZThr
                            GetCommandString(received, p + 2));
                 }
             }
-            ActivityPublisher publish;
-            {
-                std::lock_guard<std::mutex> guard(g_publisherLock);
-                publish = g_publisher;
-            }
-            if (publish)
-                publish(*this, session);
+            // The workflow republishes the agent's activities (AgentPorts).
+            if (const AgentPorts* ports = ProcessPort<AgentPorts>(); ports && ports->PublishActivities)
+                ports->PublishActivities(*this, session);
             if (store && session)
                 store->Commit(*session);
         } catch (...) {

@@ -60,11 +60,6 @@ struct AgentStatusRows {
 // The store of the session's installed application; none without a session or store.
 std::shared_ptr<AgentStatusStore> AgentStatusStoreOf(const TZThread* session);
 
-// Republishes an agent's activities after its variables changed through "update_info"; the
-// activity layer registers it.
-using ActivityPublisher = std::function<void(TAgent& agent, TZThread* session)>;
-void SetActivityPublisher(ActivityPublisher publisher);
-
 // The AVO text of one stored element: name;id#@!variable#@!index#@!.
 QString AgentStatusAvo(const QString& agentName, const QString& agentId, const QString& variable, int element);
 

@@ -5,11 +5,12 @@
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "agents/agent_ports.h"
 #include "agents/agent_rights.h"
-#include "application/appl.h"
 #include "comm/command.h"
 #include "comm/remote_service.h"
 #include "comm/request_refusal_log.h"
+#include "core/process_context.h"
 #include "core/upgrade_running.h"
 #include "core/zserver.h"
 #include "platform/base/exception.h"
@@ -283,16 +284,17 @@ bool HasServerAgentHandler(const QString& action)
     return get(handlers().server, action) != nullptr;
 }
 
-void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>& acquire,
+void SchedulerTimerTick(ProcessContext& process, const std::function<TZThread*(TZServer&)>& acquire,
                         const std::function<void(TZThread*)>& release)
 {
-    if (appl.Terminated() || appl.Maintenance.load() || UpgradeRunning())
+    const AgentPorts* ports = process.Find<AgentPorts>();
+    if ((ports && ports->Terminated && ports->Terminated()) || process.Maintenance.load() || UpgradeRunning())
         return;
     const std::shared_ptr<const ActionHandler> run = schedulerRun();
     if (!run)
         return;
-    for (int i = 0; i < appl.ServerCount(); ++i) {
-        TZServer& application = *appl.Server(i);
+    for (int i = 0; i < process.ServerCount(); ++i) {
+        TZServer& application = *process.Server(i);
         if (!application.State<AgentDirectory>().SchedulerAgent)
             continue;
         const bool pooled = application.HostedHere && acquire;

@@ -7,8 +7,8 @@
 // reason: a sender is never told "ok" for work that was not done.
 
 #include "agents/action_table.h"
-#include "application/appl_commands.h"
 #include "comm/command.h"
+#include "comm/command_reply.h"
 #include "remote/request_identity.h"
 
 #include <QString>
@@ -21,7 +21,7 @@ namespace zentra {
 
 class TAgent;
 class TCommand;
-class TDAppl;
+class ProcessContext;
 class TZServer;
 class TZThread;
 
@@ -75,12 +75,13 @@ bool HasServerAgentHandler(const QString& action);
 CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& action, QStringList parameters,
                           TCommand* received, TZThread* session);
 
-// SchedulerTimerTick: unless the application object is closing, in maintenance or upgrading, the
-// scheduler run for every installed application in order, on a pooled session context
-// (`acquire`, given back by `release` even when the run fails) where the application is
-// hosted here, else on its main session context. A failing run ends the tick. Each run
+// SchedulerTimerTick: unless the application object is closing (AgentPorts::Terminated), the
+// process is in maintenance or upgrading, the scheduler run for every installed application
+// of the process in order, on a pooled session context (`acquire`, given back by `release`
+// even when the run fails) where the application is hosted here, else on its main session
+// context. A failing run ends the tick. Each run
 // holds the scheduler agent's lock, so an action sent to that agent waits for it.
-void SchedulerTimerTick(TDAppl& appl, const std::function<TZThread*(TZServer&)>& acquire,
+void SchedulerTimerTick(ProcessContext& process, const std::function<TZThread*(TZServer&)>& acquire,
                         const std::function<void(TZThread*)>& release);
 
 // The "error" reply: parameter 2 "error", 3 the reason.

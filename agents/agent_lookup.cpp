@@ -1,6 +1,8 @@
 #include "agents/agent_lookup.h"
 
 #include "agents/agent.h"
+#include "agents/agent_ports.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -8,17 +10,12 @@
 #include "script/procedure.h"
 #include "storage/zquery_services.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 
 namespace zentra {
 
 namespace {
-
-std::atomic<ScriptEngine*> g_engine{nullptr};
-std::mutex g_readerLock;
-AgentRowReader g_reader;
 
 QString quoted(const QString& text)
 {
@@ -29,13 +26,10 @@ QString quoted(const QString& text)
 
 std::optional<ResultRow> readAgentRow(TZThread& context, const QString& fullName)
 {
-    AgentRowReader reader;
-    {
-        std::lock_guard<std::mutex> guard(g_readerLock);
-        reader = g_reader;
-    }
-    if (reader)
-        return reader(context, fullName);
+    if (context.Application)
+        if (const StoredAgentRows* stored = context.Application->Slots().Find<StoredAgentRows>();
+            stored && stored->Read)
+            return stored->Read(context, fullName);
     const QList<ResultRow> rows = SelectRows(
         context, {QStringLiteral("SELECT OV_AGENT.*, OV_PROCESS.BU_FLAG"),
                   QStringLiteral("FROM OV_AGENT LEFT JOIN OV_PROCESS ON OV_AGENT.OV_AGENT = OV_PROCESS.OV_AGENT"),
@@ -151,13 +145,10 @@ void FreeApplicationAgents(TZServer& application, const std::function<void(TAgen
     }
 }
 
-void SetAgentEngine(ScriptEngine* engine)
-{
-    g_engine = engine;
-}
 ScriptEngine* AgentEngine()
 {
-    return g_engine.load();
+    const AgentPorts* ports = ProcessPort<AgentPorts>();
+    return ports ? ports->Engine.load() : nullptr;
 }
 
 TAgent* CreateAgent(TZServer& application, const AgentSpec& spec)
@@ -181,12 +172,6 @@ void FreeAgent(TAgent* agent, bool flush, TZThread* session)
     if (flush)
         agent->FlushChangedVars(session);
     delete agent;
-}
-
-void SetAgentRowReader(AgentRowReader reader)
-{
-    std::lock_guard<std::mutex> guard(g_readerLock);
-    g_reader = std::move(reader);
 }
 
 bool IsFixedAgent(const TZServer& application, const TAgent* agent)

@@ -47,8 +47,8 @@ void StartFixedAgent(TZServer& application, const AgentSpec& spec);
 // failure to free one is logged and the next is still freed.
 void FreeApplicationAgents(TZServer& application, const std::function<void(TAgent*, bool flush)>& free);
 
-// The engine whose procedures hold the agents' variables; set once at start-up.
-void SetAgentEngine(ScriptEngine* engine);
+// The engine whose procedures hold the agents' variables (AgentPorts::Engine of the process
+// context); none before the program body set it, or without a context.
 ScriptEngine* AgentEngine();
 
 // A new agent of that kind, name and id, persistent or not. Raises without an engine.
@@ -56,9 +56,13 @@ TAgent* CreateAgent(TZServer& application, const AgentSpec& spec);
 void FreeAgent(TAgent* agent, bool flush, TZThread* session);
 
 // The OV_AGENT row (with BU_FLAG of its process) of a stored agent by its full name; none
-// when there is none. Without a reader set here, the query runs on the asking session.
+// when there is none.
 using AgentRowReader = std::function<std::optional<ResultRow>(TZThread& context, const QString& fullName)>;
-void SetAgentRowReader(AgentRowReader reader);
+// Where an installed application's stored agents are read (`application.State<StoredAgentRows>()`):
+// without a reader the query runs on the asking session; a test puts its rows here.
+struct StoredAgentRows {
+    AgentRowReader Read;
+};
 
 // A running agent held for one request or activation: shared ownership, so that an agent
 // another request unloads meanwhile lives until its last lease ends. The fixed agents'

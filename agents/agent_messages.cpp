@@ -3,8 +3,9 @@
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
-#include "application/appl.h"
+#include "agents/agent_ports.h"
 #include "comm/command.h"
+#include "core/process_context.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
 #include "platform/base/exception.h"
@@ -174,23 +175,19 @@ void SendUpdateInfo(TAgent& agent, TZThread& session)
     remote->Send(session.Application->ServerAddress, QString(), command, session, false, true);
 }
 
-void FetchAllVars(TAgent& agent, const QString& fullName)
+void FetchAllVars(TAgent& agent, const QString& fullName, TZThread& session)
 {
-    TDAppl* appl = TDAppl::Instance();
-    if (!appl || !appl->MainContext)
-        return;
-    TZThread& main = *appl->MainContext;
     try {
         const CommandReply reply =
             SendAgentMessage(fullName, QStringLiteral("GetAllVars"),
-                             {main.SessionKey, QStringLiteral("GetAllVars"), QStringLiteral("synch")}, QString(),
-                             main.SessionKey, true, false, main);
+                             {session.SessionKey, QStringLiteral("GetAllVars"), QStringLiteral("synch")}, QString(),
+                             session.SessionKey, true, false, session);
         if (!reply)
             throw Exception(QStringLiteral("No answer from the server for \"%1\"").arg(fullName));
-        agent.LoadVarsFromCommand(*reply, 6, &main);
+        agent.LoadVarsFromCommand(*reply, 6, &session);
     } catch (const std::exception& e) {
-        if (appl->Services.ShowUserMessage)
-            appl->Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(e));
+        if (const AgentPorts* ports = ProcessPort<AgentPorts>(); ports && ports->ShowUserMessage)
+            ports->ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(e));
     }
 }
 
@@ -200,12 +197,12 @@ void SendPopupMessage(const QString& caller, const QString& text, TZThread* sess
     const QString user = semicolon < 0 ? caller : caller.left(semicolon);
     const QString host = semicolon < 0 ? QString() : caller.mid(semicolon + 1);
     const QStringList parameters{user, text, host};
-    TDAppl* appl = TDAppl::Instance();
     if (!session || !session->Application) {
         LogTrace(QStringLiteral("Popup to ") + caller + QStringLiteral(": ") + text);
         return;
     }
-    if (appl && !host.isEmpty() && host == appl->LocalIP) {
+    const ProcessContext* process = ProcessContext::Instance();
+    if (process && !host.isEmpty() && host == process->LocalIP) {
         if (TAgent* terminal = session->Application->State<AgentDirectory>().TerminalAgent)
             AgentExecute(*terminal, caller, QStringLiteral("show_popup"), parameters, nullptr, session);
         return;

@@ -53,8 +53,8 @@ CommandReply ForwardAgentMessage(const QString& fullName, const QString& action,
 // with a reply wanted (dropped). The marks stay as they are.
 void SendUpdateInfo(TAgent& agent, TZThread& session);
 // TAgent.FetchAllVars: the variables of the server's copy of agent `fullName` loaded into
-// `agent` through the application's main session; a failure is shown to the user.
-void FetchAllVars(TAgent& agent, const QString& fullName);
+// `agent` through `session` (its key is the caller); a failure is shown to the user.
+void FetchAllVars(TAgent& agent, const QString& fullName, TZThread& session);
 
 // The computer a user last logged in from (OV_USER.HOST), by user name or by login name;
 // empty unless exactly one row answers. Read through the server on a client; a query

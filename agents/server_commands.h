@@ -1,11 +1,11 @@
 #pragma once
-// What the application object does with a received command, by its kind (parameter 2):
+// What a received command does, by its kind (parameter 2):
 // "agent_execute" runs one action of an agent, "update_info" stores a client's changed
 // agent variables, "return_info" loads returned variables into a local agent. A
 // "return_info" is only ever the answer to a request this process sent: one that arrives
 // as a request from another computer is refused.
 
-#include "application/appl_commands.h"
+#include "comm/command_reply.h"
 
 #include <QByteArray>
 
@@ -14,9 +14,9 @@ namespace zentra {
 class TCommand;
 class TZThread;
 
-// The implementation behind TDAppl.ExecuteServerCommand. An "agent_execute" that the agent
-// answers with nothing is answered "ok" (without a message number); one for an agent that
-// does not exist is traced and answered with nothing.
+// The executor the remote wiring is given. An "agent_execute" that the agent answers with
+// nothing is answered "ok" (without a message number); one for an agent that does not
+// exist is traced and answered with nothing.
 CommandReply ExecuteReceivedCommand(TCommand& command, bool replyWanted, TZThread& context);
 
 }  // namespace zentra

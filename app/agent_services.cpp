@@ -1,6 +1,7 @@
 #include "app/agent_services.h"
 
 #include "app/service_ports_wiring.h"
+#include "application/appl.h"
 #include "documents/document_store.h"
 #include "erp/currency_server_events.h"
 #include "messaging/client_messages.h"
@@ -42,7 +43,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterSchedulerRunService();
     RegisterJobListNotifications();
     RegisterInboundMessages();
-    RegisterActivityPublishing();
+    RegisterActivityPublishing(appl);
     RegisterDocumentStore();
     RegisterMetricEvents();
     erp::RegisterCurrencyServerEvents();
@@ -67,7 +68,6 @@ void UnregisterAgentServiceFamilies()
     UnregisterSchedulerRunService();
     UnregisterJobListNotifications();
     UnregisterInboundMessages();
-    UnregisterActivityPublishing();
     UnregisterDocumentStore();
     UnregisterMetricEvents();
     erp::UnregisterCurrencyServerEvents();

@@ -7,6 +7,7 @@
 #include "agents/server_commands.h"
 #include "app/activity_wiring.h"
 #include "app/admin_wiring.h"
+#include "app/agent_ports_wiring.h"
 #include "app/agent_services.h"
 #include "app/builtin_ports_wiring.h"
 #include "app/camera_wiring.h"
@@ -23,6 +24,7 @@
 #include "app/waiting_commands_wiring.h"
 #include "app/workflow_ports_wiring.h"
 #include "application/appl.h"
+#include "application/appl_commands.h"
 #include "application/appl_idle.h"
 #include "builtins/agent_commands.h"
 #include "builtins/appl_script_host.h"
@@ -250,13 +252,13 @@ ControlRef FormsScriptHost::ParentForm(ControlRef form) const
 struct AgentServices {
     AgentServices(TDAppl& appl, std::unique_ptr<FormsScriptHost> given)
         : appl(appl), host(given ? std::move(given) : std::make_unique<FormsScriptHost>(appl)),
-          remote(appl, ExecuteReceivedCommand), forms(appl, engine)
+          remote(appl, ExecuteReceivedCommand, RemotePortsOf(appl)), forms(appl, engine)
     {}
     ~AgentServices()
     {
         schedulerTimer.reset();  // its tick uses everything below
         RegisterLoginServices(nullptr);
-        SetAgentEngine(nullptr);
+        ForgetAgentEngine(appl);
         host->SetFormData(nullptr);
         UnbindTableEvents(appl);
     }
@@ -328,7 +330,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterDiagramsWiring(agents->forms);
     agents->host->SetFormData(&agents->formData);
     agents->forms.FormFreed = [host = agents->host.get()](TDForm& form) { host->Queries().FreeOwnedBy(&form); };
-    SetAgentEngine(&agents->engine);
+    RegisterAgentPorts(appl, agents->engine);
     if (sessions) {
         agents->remote.AcquireContext = [sessions](TZServer& application) {
             return sessions->AcquireSessionContext(application.Name, QStringLiteral("exe"));
@@ -451,7 +453,7 @@ int StartApplication(const QStringList& arguments)
         return main && main->Translations ? main->Translations->Get() : nullptr;
     };
     const int exitCode = appl.Start(arguments);
-    posting::Close();  // threads still running may no longer post to the window
+    appl.State<MainThreadPosts>().Close();  // threads still running may no longer post to the window
     return exitCode;
 }
 

@@ -102,6 +102,16 @@ void StartRemoteService(TDAppl& appl, TZThread& context)
     }
 }
 
+RemotePorts RemotePortsOf(TDAppl& appl)
+{
+    RemotePorts ports;
+    ports.Install = [&appl](ReceivedCommandExecutor execute, std::function<void(TZThread&)> start) {
+        RegisterApplCommandServices(appl, {std::move(execute), std::move(start)});
+    };
+    ports.Forget = [&appl] { ForgetApplCommandServices(appl); };
+    return ports;
+}
+
 bool RemoteServiceStarted(TDAppl& appl)
 {
     const std::shared_ptr<ApplCommandSide> side = sideOf(appl);

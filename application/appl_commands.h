@@ -8,6 +8,7 @@
 // of a command passes here once.
 
 #include "comm/command_reply.h"
+#include "remote/remote_ports.h"
 
 #include <QString>
 
@@ -44,5 +45,7 @@ CommandReply ExecuteServerCommand(TDAppl& appl, TCommand& command, bool replyWan
 // "A_USERS_MESSAGE" and what was created stays.
 void StartRemoteService(TDAppl& appl, TZThread& context);
 bool RemoteServiceStarted(TDAppl& appl);
+// The remote wiring's way in: what it installs becomes the object's command services.
+RemotePorts RemotePortsOf(TDAppl& appl);
 
 }  // namespace zentra

@@ -8,26 +8,16 @@
 #include <QtGlobal>
 
 #include <limits>
-#include <mutex>
 
 namespace zentra {
 
 namespace {
 
-std::mutex s_handlerLock;
-CommandAppendFailureHandler s_appendFailureHandler;
-
+// A failed append changes nothing and goes on: the Qt warning log says what failed, the
+// failure's message, ", erro" and the count at the time.
 void reportAppendFailure(const QString& text)
 {
-    CommandAppendFailureHandler handler;
-    {
-        std::lock_guard<std::mutex> guard(s_handlerLock);
-        handler = s_appendFailureHandler;
-    }
-    if (handler)
-        handler(text);
-    else
-        qWarning("%s", qUtf8Printable(text));
+    qWarning("%s", qUtf8Printable(text));
 }
 
 void appendParameter(TCommand& command, const char* data, qint32 length)
@@ -158,12 +148,6 @@ char* GetCommandPointer(TCommand& command, qint32 i)
 qint32 GetCommandLength(const TCommand& command, qint32 i)
 {
     return hasSlot(command, i) ? command.lengths[size_t(i)] : -1;
-}
-
-void SetCommandAppendFailureHandler(CommandAppendFailureHandler handler)
-{
-    std::lock_guard<std::mutex> guard(s_handlerLock);
-    s_appendFailureHandler = std::move(handler);
 }
 
 }  // namespace zentra

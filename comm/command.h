@@ -60,10 +60,4 @@ char* GetCommandPointer(TCommand& command, qint32 i);
 // Length of parameter i, or -1 when i names no slot.
 qint32 GetCommandLength(const TCommand& command, qint32 i);
 
-// Where a failed append is reported: the user-message service of the script library
-// registers itself here at start-up. The text is the failure's message, ", erro" and the
-// count at the time. Without a handler the text goes to the Qt warning log.
-using CommandAppendFailureHandler = std::function<void(const QString& text)>;
-void SetCommandAppendFailureHandler(CommandAppendFailureHandler handler);
-
 }  // namespace zentra

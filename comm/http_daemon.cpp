@@ -1,6 +1,6 @@
 #include "comm/http_daemon.h"
 
-#include "comm/remote_server_connection.h"
+#include "comm/server_tls.h"
 #include "comm/socket_wait.h"
 #include "platform/base/exception.h"
 

@@ -2,6 +2,7 @@
 
 #include "comm/remote_server_connection.h"
 #include "comm/remote_service.h"
+#include "comm/server_tls.h"
 #include "platform/base/exception.h"
 
 #include <algorithm>

@@ -79,10 +79,6 @@ bool AdmitRequest(bool showsCurrentToken);
 // The watch of the request handled on this thread; none outside one.
 std::shared_ptr<TCallWatch> CurrentRequestWatch();
 
-// The server's TLS context from PEM files; null with `error` set when either does not load
-// or the key does not match the certificate.
-SSL_CTX* NewServerTlsContext(const QString& certificateFile, const QString& privateKeyFile, QString& error);
-
 class TGuardedHttpServer : public httplib::Server {
 public:
     // Takes `tls` (null: clear text).

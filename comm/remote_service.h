@@ -79,9 +79,9 @@ class TZentraService {
 public:
     explicit TZentraService(TCommLog log = {});
 
-    // The executor; set before the first request arrives (TDAppl.ExecuteServerCommand
-    // behind the session context of the request). Without one every request that wants a
-    // reply is answered "error".
+    // The executor; set before the first request arrives (TApplRemote::Receive runs the
+    // command on a session context of the request's application). Without one every
+    // request that wants a reply is answered "error".
     void SetHandler(TServerCommandHandler handler);
     // Whether a session token is current. Checked before anything is decoded: a request
     // without a current token can only be a login and is decoded under the login's limit.

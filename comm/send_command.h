@@ -27,7 +27,7 @@ struct TSendTarget {
     // FetchTimeout of the application object, in seconds.
     int timeoutSeconds = kDefaultFetchTimeoutSeconds;
     // Set when this process hosts the application: runs the encoded command in process
-    // (TDAppl.ExecuteLocalCommand) and returns the encoded reply, empty for none.
+    // (TApplRemote::ExecuteEncodedCommand) and returns the encoded reply, empty for none.
     std::function<QByteArray(const QByteArray& encoded, bool replyWanted)> executeLocally;
 };
 

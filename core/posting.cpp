@@ -1,5 +1,6 @@
 #include "core/posting.h"
 
+#include "core/process_context.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/ui/dialogs.h"
@@ -7,80 +8,74 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <atomic>
-#include <deque>
-#include <mutex>
-#include <utility>
-
 namespace zentra {
 
 namespace {
 
-struct PostQueue {
-    std::mutex lock;
-    std::deque<std::pair<qintptr, qintptr>> pairs;
-    posting::Receiver receiver;
-    bool closed = false;
-    std::atomic<bool> wakeScheduled{false};
-};
-
-PostQueue& queue()
+Exception postingFailed()
 {
-    static PostQueue q;
-    return q;
-}
-
-// Asks the Qt event loop (which runs on the main thread) to deliver; at most one request
-// is outstanding, so a burst of posts costs one wake-up.
-void scheduleDelivery()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || queue().wakeScheduled.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        app, [] { posting::DeliverPosted(); }, Qt::QueuedConnection);
+    return Exception(QStringLiteral("PostMessage to main thread failed"));
 }
 
 }  // namespace
 
 void PostToMainThread(qintptr wParam, qintptr lParam)
 {
-    PostQueue& q = queue();
+    ProcessContext* context = ProcessContext::Instance();
+    if (!context)
+        throw postingFailed();
+    context->State<MainThreadPosts>().Post(wParam, lParam);
+}
+
+void MainThreadPosts::Post(qintptr wParam, qintptr lParam)
+{
     {
-        std::lock_guard guard(q.lock);
-        if (q.closed)
-            throw Exception(QStringLiteral("PostMessage to main thread failed"));
-        q.pairs.emplace_back(wParam, lParam);
+        std::lock_guard guard(m_lock);
+        if (m_closed)
+            throw postingFailed();
+        m_pairs.emplace_back(wParam, lParam);
     }
     scheduleDelivery();
 }
 
-namespace posting {
+void MainThreadPosts::scheduleDelivery()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || m_wakeScheduled.exchange(true))
+        return;
+    // The queue is looked up when the wake-up comes: its context may have ended meanwhile.
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            if (MainThreadPosts* posts = ProcessPort<MainThreadPosts>())
+                posts->DeliverPosted();
+        },
+        Qt::QueuedConnection);
+}
 
-void SetReceiver(Receiver receiver)
+void MainThreadPosts::SetReceiver(Receiver receiver)
 {
     {
-        std::lock_guard guard(queue().lock);
-        queue().receiver = std::move(receiver);
+        std::lock_guard guard(m_lock);
+        m_receiver = std::move(receiver);
     }
     scheduleDelivery();
 }
 
-int DeliverPosted()
+int MainThreadPosts::DeliverPosted()
 {
-    PostQueue& q = queue();
-    q.wakeScheduled = false;
+    m_wakeScheduled = false;
     int delivered = 0;
     for (;;) {
         std::pair<qintptr, qintptr> pair;
         Receiver receiver;
         {
-            std::lock_guard guard(q.lock);
-            if (q.pairs.empty() || !q.receiver)
+            std::lock_guard guard(m_lock);
+            if (m_pairs.empty() || !m_receiver)
                 return delivered;
-            pair = q.pairs.front();
-            q.pairs.pop_front();
-            receiver = q.receiver;  // a copy: the handler may register another
+            pair = m_pairs.front();
+            m_pairs.pop_front();
+            receiver = m_receiver;  // a copy: the handler may set another
         }
         ++delivered;
         try {
@@ -91,24 +86,23 @@ int DeliverPosted()
     }
 }
 
-int PendingCount()
+int MainThreadPosts::PendingCount()
 {
-    std::lock_guard guard(queue().lock);
-    return int(queue().pairs.size());
+    std::lock_guard guard(m_lock);
+    return int(m_pairs.size());
 }
 
-void Close()
+void MainThreadPosts::Close()
 {
-    std::lock_guard guard(queue().lock);
-    queue().closed = true;
-    queue().pairs.clear();
+    std::lock_guard guard(m_lock);
+    m_closed = true;
+    m_pairs.clear();
 }
 
-void Reopen()
+void MainThreadPosts::Reopen()
 {
-    std::lock_guard guard(queue().lock);
-    queue().closed = false;
+    std::lock_guard guard(m_lock);
+    m_closed = false;
 }
 
-}  // namespace posting
 }  // namespace zentra

@@ -237,7 +237,7 @@ void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& nam
     auto agent = std::make_shared<TAgent>(engine);
     agent->Name = name;
     if (!name.isEmpty()) {
-        FetchAllVars(*agent, name);
+        FetchAllVars(*agent, name, *session);
         // Opened without its variables, the editor would show the default blocks, and a
         // save would put them in place of the prototype's code.
         if (agent->Store().VarCount() == 0) {
@@ -269,7 +269,7 @@ void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& nam
             return;
         const QString ownName = agent->Name;
         const QString description = agent->GetVar(QStringLiteral("AgentDescr"), 0);
-        FetchAllVars(*agent, prototype);
+        FetchAllVars(*agent, prototype, *session);
         agent->Name = ownName;
         agent->SetVar(QStringLiteral("AgentDescr"), 0, session, description);
         window->frame()->loadAgent(
@@ -428,7 +428,7 @@ void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl)
             throw EScriptError(QStringLiteral("%1 is not a file of the application's folders").arg(call.args.at(1)));
         applicationOf(call);
         TAgent agent(call.engine);
-        FetchAllVars(agent, call.args.at(0));
+        FetchAllVars(agent, call.args.at(0), *call.session);
         agent.SaveCodeToFile(path);
     });
     commands.add(QStringLiteral("ReplaceAgentPrototype"), [](CommandCall& call) {

@@ -1,11 +1,11 @@
 #include "remote/appl_remote.h"
 
-#include "application/appl.h"
 #include "comm/command.h"
 #include "comm/command_codec.h"
 #include "comm/request_refusal_log.h"
 #include "comm/send_command.h"
 #include "core/application_start_up.h"
+#include "core/process_context.h"
 #include "core/user_rights.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -54,14 +54,14 @@ bool IsLoginRequest(const TCommand& command)
     return action == u"UserLoggedIn" || (action == u"ServerAction" && GetCommandString(command, 8) == u"UserLoggedIn");
 }
 
-QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context)
+QByteArray TApplRemote::ExecuteEncodedCommand(const QByteArray& encoded, TZThread& context)
 {
     try {
         TCommand command;
         int replyFlag = 0;
         int queueFlag = 0;
         DecodeCommand(encoded, command, replyFlag, queueFlag);
-        const CommandReply reply = ExecuteServerCommand(appl, command, replyFlag == 1, context);
+        const CommandReply reply = execute(command, replyFlag == 1, context);
         if (replyFlag != 1 || !reply)
             return {};
         const QString application = context.Application ? context.Application->Name : QString();
@@ -73,15 +73,32 @@ QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThre
     return {};
 }
 
-TApplRemote::TApplRemote(TDAppl& appl, ReceivedCommandExecutor executor, TCommLog log)
-    : m_appl(appl), m_executor(std::move(executor)), m_log(log), m_host(log)
+TApplRemote::TApplRemote(ProcessContext& process, ReceivedCommandExecutor executor, RemotePorts ports, TCommLog log)
+    : m_process(process), m_executor(std::move(executor)), m_ports(std::move(ports)), m_log(log), m_host(log)
 {}
+
+CommandReply TApplRemote::execute(TCommand& command, bool replyWanted, TZThread& context)
+{
+    if (m_process.Maintenance.load())
+        return nullptr;
+    if (!m_executor) {
+        m_log.trace(QStringLiteral("ExecuteServerCommand: the agents are not available"));
+        return nullptr;
+    }
+    try {
+        return m_executor(command, replyWanted, context);
+    } catch (...) {
+        LogCurrentError();
+    }
+    return nullptr;
+}
 
 TApplRemote::~TApplRemote()
 {
     m_host.Server().Stop();
     if (m_installed) {
-        ForgetApplCommandServices(m_appl);
+        if (m_ports.Forget)
+            m_ports.Forget();
         TApplRemote* self = this;
         g_current.compare_exchange_strong(self, nullptr);
     }
@@ -89,10 +106,10 @@ TApplRemote::~TApplRemote()
 
 void TApplRemote::Install()
 {
-    ApplCommandServices services;
-    services.ExecuteServerCommand = m_executor;
-    services.StartRemoteService = [this](TZThread& context) { Start(context); };
-    RegisterApplCommandServices(m_appl, std::move(services));
+    if (m_ports.Install)
+        m_ports.Install([this](TCommand& command, bool replyWanted,
+                               TZThread& context) { return execute(command, replyWanted, context); },
+                        [this](TZThread& context) { Start(context); });
     m_host.Service().SetHandler([this](TCommand& request, const TRemoteCall& call) { return Receive(request, call); });
     m_host.Service().SetTokenCheck([this](const QString& token) { return m_tokens.Holds(token); });
     g_current = this;
@@ -108,7 +125,7 @@ void TApplRemote::Start(TZThread& context)
 {
     TRemoteServiceSettings settings;
     if (context.Application) {
-        settings = ReadRemoteServiceSettings(m_appl, *context.Application);
+        settings = ReadRemoteServiceSettings(m_process, *context.Application);
         m_host.Service().SetMainApplicationName(context.Application->Name);
         m_host.Service().SetReplyCompression(context.Application->Name, settings.replyCompression);
     }
@@ -179,7 +196,7 @@ CommandReply TApplRemote::Send(const QString& host, const QString& userName, TCo
     target.timeoutSeconds = CallTimeoutScope::Current(FetchTimeoutSeconds);
     if (application->HostedHere) {
         target.executeLocally = [this, &session](const QByteArray& encoded, bool) {
-            return ExecuteEncodedCommand(m_appl, encoded, session);
+            return ExecuteEncodedCommand(encoded, session);
         };
     }
     if (!SendCommand(m_host.Pool(), target, command, replyWanted, m_log))
@@ -192,7 +209,7 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
     // The token comes first: a caller without one learns nothing, not even which
     // applications are hosted here. A token is good only for the application it was
     // issued for.
-    TZServer* application = m_appl.FindServer(call.applicationName);
+    TZServer* application = m_process.FindServer(call.applicationName);
     std::optional<TSessionIdentity> identity;
     if (!IsLoginRequest(request)) {
         identity = m_tokens.Check(call.sessionToken, application ? application->Name : call.applicationName);
@@ -236,7 +253,7 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
         const QString peer = call.peerAddress.isEmpty() ? QStringLiteral("unknown address") : call.peerAddress;
         RequestIdentityScope scope(identity ? &*identity : nullptr, peer);
         const RequestStatementBounds bounded(*context, RequestStatements, call.watch);
-        reply = ExecuteServerCommand(m_appl, request, call.replyFlag == 1, *context);
+        reply = execute(request, call.replyFlag == 1, *context);
     } catch (...) {
         if (AcquireContext && ReleaseContext)
             ReleaseContext(context);

@@ -1,17 +1,18 @@
 #pragma once
-// The remote-service wiring of the application object: the process's server and client
-// pool (TDAppl.StartRemoteService, TDAppl.GetROClient), the executor of received commands
-// (TDAppl.ExecuteServerCommand, TDAppl.ExecuteLocalCommand), the session tokens every
-// request but the login carries, the outgoing queues of the hosted applications and the
-// sends of agent messages. One per process; Install registers it with the application
-// object. What a received command does is not its business: it is given the executor
-// (the agents' ExecuteReceivedCommand) when it is made.
+// The remote-service wiring of the process: its server and client pool (the start of the
+// remote service, GetROClient), the executor of received commands (from the network and
+// sent in process), the session tokens every request but the login carries, the outgoing
+// queues of the hosted applications and the sends of agent messages. One per process;
+// Install hands its executor and its start to the application object (RemotePorts). What
+// a received command does is not its business: it is given the executor (the agents'
+// ExecuteReceivedCommand) when it is made.
 
-#include "application/appl_commands.h"
+#include "comm/command_reply.h"
 #include "comm/outgoing_queue.h"
 #include "comm/remote_service_host.h"
 #include "remote/appl_remote_byte_budget.h"
 #include "remote/appl_remote_settings.h"
+#include "remote/remote_ports.h"
 #include "remote/session_tokens.h"
 
 #include <QHash>
@@ -24,23 +25,22 @@
 
 namespace zentra {
 
+class ProcessContext;
 class TCommand;
-class TDAppl;
 class TZServer;
 class TZThread;
 
-// Runs one received command by its kind; the reply or none. May raise.
-using ReceivedCommandExecutor = std::function<CommandReply(TCommand& command, bool replyWanted, TZThread& context)>;
-
 class TApplRemote {
 public:
-    TApplRemote(TDAppl& appl, ReceivedCommandExecutor executor, TCommLog log = {});
+    // The process's installed applications serve the requests; `ports` lets the application
+    // object run commands and start the service through this wiring (none: it does not).
+    TApplRemote(ProcessContext& process, ReceivedCommandExecutor executor, RemotePorts ports = {}, TCommLog log = {});
     ~TApplRemote();
     TApplRemote(const TApplRemote&) = delete;
     TApplRemote& operator=(const TApplRemote&) = delete;
 
-    // Registers the command services with the application object and makes this the
-    // process's remote wiring; the destructor takes both back.
+    // Hands the executor and the start of the service to the application object and makes
+    // this the process's remote wiring; the destructor takes both back.
     void Install();
     static TApplRemote* Current();
 
@@ -82,13 +82,23 @@ public:
 
     // The executor of the remote service: the application by the request's name, the
     // session token checked (the login action needs none), the request's bytes counted
-    // against its user's budget, then ExecuteServerCommand on a session context of that
-    // application with the token's user.
+    // against its user's budget, then the executor on a session context of that application
+    // with the token's user.
     std::optional<TCommand> Receive(TCommand& request, const TRemoteCall& call);
 
+    // The in-process path of a send: decodes, executes and encodes the wanted reply in
+    // "standard1" for the context's application. Empty for no reply; a command that cannot
+    // be decoded is logged and gives none.
+    QByteArray ExecuteEncodedCommand(const QByteArray& encoded, TZThread& context);
+
 private:
-    TDAppl& m_appl;
+    // Every path of a received command passes here once: nothing runs while the process is
+    // in maintenance, and a failure is logged and gives no reply.
+    CommandReply execute(TCommand& command, bool replyWanted, TZThread& context);
+
+    ProcessContext& m_process;
     ReceivedCommandExecutor m_executor;
+    RemotePorts m_ports;
     TCommLog m_log;
     TRemoteServiceHost m_host;
     TSessionTokens m_tokens;
@@ -102,11 +112,5 @@ private:
 // Whether a received command is the server agent's login action, the one request that
 // needs no token.
 bool IsLoginRequest(const TCommand& command);
-
-// TDAppl.ExecuteLocalCommand, the in-process path of a send: decodes, executes through the
-// application object (which honours the maintenance flag) and encodes the wanted reply in
-// "standard1" for the context's application. Empty for no reply; a command that cannot be
-// decoded is logged and gives none.
-QByteArray ExecuteEncodedCommand(TDAppl& appl, const QByteArray& encoded, TZThread& context);
 
 }  // namespace zentra

@@ -7,6 +7,8 @@
 
 namespace zentra {
 
+class TDAppl;
+
 // change_user_password: argument 0 the user name (UNAME), 1 the new password, 2 the
 // current one. The new password is stored hashed in OV_USER.UPASSWORD of every row of
 // that user; reply "ok". Only the user himself (who must give the current password) or

@@ -204,7 +204,7 @@ TZMainForm::~TZMainForm()
     // The hook holds the application object: it goes with the window, not only at shutdown.
     if (MessageHookId >= 0)
         AppHook::Remove(MessageHookId);
-    posting::SetReceiver(nullptr);
+    m_appl.State<MainThreadPosts>().SetReceiver(nullptr);
     Screen()->OnActiveFormChange = nullptr;
 }
 
@@ -635,7 +635,8 @@ void RegisterMainForm(TDAppl& appl)
     appl.Services.CreateMainForm = [](TDAppl& owner) -> std::unique_ptr<MainFormPort> {
         auto form = std::make_unique<TZMainForm>(owner);
         TZMainForm* window = form.get();
-        posting::SetReceiver([window](qintptr wParam, qintptr lParam) { window->HandleUserMessage(wParam, lParam); });
+        owner.State<MainThreadPosts>().SetReceiver(
+            [window](qintptr wParam, qintptr lParam) { window->HandleUserMessage(wParam, lParam); });
         // Keys and the wheel of an interactive client pass the application's hook first.
         if (IsGuiMode())
             window->MessageHookId = BindAppMessageHook(owner);

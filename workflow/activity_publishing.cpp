@@ -1,6 +1,7 @@
 #include "workflow/activity_publishing.h"
 
 #include "agents/agent.h"
+#include "agents/agent_ports.h"
 #include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
 #include "core/process_context.h"
@@ -178,17 +179,12 @@ void PublishActivities(TAgent& agent, TZThread& session)
     publishProcedure(session, agent, name);
 }
 
-void RegisterActivityPublishing()
+void RegisterActivityPublishing(ProcessContext& context)
 {
-    SetActivityPublisher([](TAgent& agent, TZThread* session) {
+    context.State<AgentPorts>().PublishActivities = [](TAgent& agent, TZThread* session) {
         if (session)
             PublishActivities(agent, *session);
-    });
-}
-
-void UnregisterActivityPublishing()
-{
-    SetActivityPublisher(nullptr);
+    };
 }
 
 }  // namespace zentra

@@ -17,6 +17,7 @@
 
 namespace zentra {
 
+class ProcessContext;
 class TAgent;
 class TZThread;
 
@@ -27,8 +28,8 @@ void PublishActivities(TAgent& agent, TZThread& session);
 QString PublishedActivityScript(const TAgent& agent, int index);
 QString PublishedActivityHelp(const TAgent& agent, int index);
 
-// Sets the agents' publisher, so that "update_info" republishes; and takes it away.
-void RegisterActivityPublishing();
-void UnregisterActivityPublishing();
+// Gives the agents of the process the publisher (AgentPorts), so that "update_info"
+// republishes; it goes with the context.
+void RegisterActivityPublishing(ProcessContext& context);
 
 }  // namespace zentra

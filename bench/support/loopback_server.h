@@ -6,6 +6,7 @@
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
+#include "agents/agent_ports.h"
 #include "agents/server_commands.h"
 #include "app/agent_services.h"
 #include "application/appl.h"
@@ -33,7 +34,7 @@ struct LoopbackServer {
 
     explicit LoopbackServer(Services services = kAgentServiceFamilies) : services(services)
     {
-        SetAgentEngine(&engine);
+        appl.State<AgentPorts>().Engine = &engine;
         application = appl.AddServer(QStringLiteral("DEMO"));
         application->HostedHere = true;
         application->Local = true;
@@ -47,7 +48,7 @@ struct LoopbackServer {
         pool = std::make_unique<TSessionPool>(appl);
         server = pool->AcquireSessionContext(QStringLiteral("DEMO"), QStringLiteral("exe"));
 
-        remote = std::make_unique<TApplRemote>(appl, ExecuteReceivedCommand);
+        remote = std::make_unique<TApplRemote>(appl, ExecuteReceivedCommand, RemotePortsOf(appl));
         remote->ListenAddress = QStringLiteral("127.0.0.1");
         remote->FetchTimeoutSeconds = 120;
         remote->AcquireContext = [this](TZServer& app) {
@@ -79,7 +80,7 @@ struct LoopbackServer {
         pool.reset();
         FreeAgent(application->State<AgentDirectory>().ServerAgent, false, nullptr);
         application->State<AgentDirectory>().ServerAgent = nullptr;
-        SetAgentEngine(nullptr);
+        appl.State<AgentPorts>().Engine = nullptr;
     }
 
     void execute(const QString& sql)

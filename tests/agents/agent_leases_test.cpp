@@ -28,11 +28,12 @@ protected:
         AgentsFixture::SetUp();
         // Nothing is stored: what matters is who holds the agents, not their rows.
         application->State<zentra::AgentStatusRows>().Store = nullptr;
-        SetAgentRowReader([](TZThread&, const QString& fullName) -> std::optional<ResultRow> {
+        application->State<StoredAgentRows>().Read = [](TZThread&,
+                                                        const QString& fullName) -> std::optional<ResultRow> {
             if (fullName != u"RISK" && fullName != u"RISK.7")
                 return std::nullopt;
             return ResultRow{{QStringLiteral("AGENTTYPE"), QStringLiteral("Expert")}};
-        });
+        };
         RegisterAgentServiceFamilies(*appl);
     }
 

@@ -43,7 +43,7 @@ protected:
                        "OV_USER WHERE (OV_POS.POS_D = 'Sales') AND (OV_USER.UNAME = 'clerk')");
 
         world->appl->LocalIP = QStringLiteral("10.0.0.9");
-        remote = std::make_unique<TApplRemote>(*world->appl, ExecuteReceivedCommand);
+        remote = std::make_unique<TApplRemote>(*world->appl, ExecuteReceivedCommand, RemotePortsOf(*world->appl));
         remote->ListenAddress = QStringLiteral("127.0.0.1");
         remote->FetchTimeoutSeconds = 60;
         remote->AcquireContext = [this](TZServer& app) {

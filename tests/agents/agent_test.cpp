@@ -214,12 +214,12 @@ TEST_F(AgentTest, LocksAreNumberedOneToTwoHundredAndReentrant)
 TEST_F(AgentTest, LeaseAgentLoadsStoredAgentsOnce)
 {
     int reads = 0;
-    SetAgentRowReader([&](TZThread&, const QString& fullName) -> std::optional<ResultRow> {
+    application->State<StoredAgentRows>().Read = [&](TZThread&, const QString& fullName) -> std::optional<ResultRow> {
         ++reads;
         if (fullName != "PLAN.3")
             return std::nullopt;
         return ResultRow{{"AGENTTYPE", "Planner"}, {"BU_FLAG", "1"}};
-    });
+    };
     store->rows.insert("9", {"PLAN.3", "PLAN;3#@!step#@!0#@!4", "4"});
     const AgentLease found = LeaseAgent("PLAN", "3", context());
     ASSERT_NE(found, nullptr);
@@ -290,7 +290,7 @@ TEST_F(AgentTest, FreeingAnApplicationsAgentsFlushesTheRunningOnesAndGoesOnPastA
 
 TEST_F(AgentTest, StarIdNeverSelectsEmptyOrZero)
 {
-    SetAgentRowReader([](TZThread&, const QString&) { return std::nullopt; });
+    application->State<StoredAgentRows>().Read = [](TZThread&, const QString&) { return std::nullopt; };
     TAgent* zero = CreateAgent(*application, {4, "HELP", "0", false});
     TAgent* empty = CreateAgent(*application, {4, "HELP", "", false});
     application->State<AgentDirectory>().RunningAgents << zero << empty;

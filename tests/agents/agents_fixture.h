@@ -5,6 +5,7 @@
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
+#include "agents/agent_ports.h"
 #include "application/appl.h"
 #include "core/zserver.h"
 #include "core/zthread.h"
@@ -70,7 +71,7 @@ protected:
             std::lock_guard<std::mutex> guard(traceLock);
             traces << line;
         });
-        SetAgentEngine(&engine);
+        appl->State<AgentPorts>().Engine = &engine;
         store = std::make_shared<MemoryStatusStore>();
         application = appl->AddServer(QStringLiteral("DEMO"));
         application->State<zentra::AgentStatusRows>().Store = store;
@@ -95,8 +96,6 @@ protected:
             FreeAgent(*agent, false, nullptr);
             *agent = nullptr;
         }
-        SetAgentRowReader(nullptr);
-        SetAgentEngine(nullptr);
     }
 
     TZThread& context() { return *application->ServerContext; }

@@ -6,7 +6,6 @@
 
 #include "agents/agent_messages.h"
 #include "agents/server_commands.h"
-#include "application/appl_commands.h"
 #include "comm/command.h"
 #include "comm/command_codec.h"
 #include "remote/appl_remote.h"
@@ -63,35 +62,31 @@ TEST_F(MessagesTest, ActionWithoutReplyIsAnsweredOkWithoutNumber)
     EXPECT_EQ(seen, "step 4|maria;h");
 }
 
-// A command sent in process passes the application object's rules once: decoded here,
+// A command sent in process passes the rules of a received command once: decoded here,
 // run as a received command, its wanted reply encoded again.
 TEST_F(MessagesTest, AnEncodedCommandRunsInProcessUnderTheMaintenanceRule)
 {
-    RegisterApplCommandServices(*appl, {[](TCommand& command, bool replyWanted, TZThread& session) {
-                                            return ExecuteReceivedCommand(command, replyWanted, session);
-                                        },
-                                        {}});
-    const std::shared_ptr<void> forget(nullptr, [this](void*) { ForgetApplCommandServices(*appl); });
+    TApplRemote remote(*appl, ExecuteReceivedCommand);
     RegisterServerAgentHandler("delete_step", [](TActionCall&) { return CommandReply(); });
     TCommand command = BuildAgentExecuteCommand("SERVER_AG.1", "delete_step", {"a"}, "maria;h");
     const QByteArray encoded = EncodeCommand(kEncodingStandard1, "DEMO", command, 1, 0);
 
     TCommand reply;
     int replyFlag = 0, queueFlag = 0;
-    DecodeCommand(ExecuteEncodedCommand(*appl, encoded, context()), reply, replyFlag, queueFlag);
+    DecodeCommand(remote.ExecuteEncodedCommand(encoded, context()), reply, replyFlag, queueFlag);
     EXPECT_EQ(GetCommandString(reply, 1), "ok");
 
     appl->Maintenance = true;
-    EXPECT_TRUE(ExecuteEncodedCommand(*appl, encoded, context()).isEmpty());
+    EXPECT_TRUE(remote.ExecuteEncodedCommand(encoded, context()).isEmpty());
     appl->Maintenance = false;
 
-    EXPECT_TRUE(ExecuteEncodedCommand(*appl, "not a command", context()).isEmpty());
+    EXPECT_TRUE(remote.ExecuteEncodedCommand("not a command", context()).isEmpty());
     EXPECT_EQ(appl->LastErrorFlag(), 1);
 }
 
 TEST_F(MessagesTest, MissingAgentIsTracedAndAnsweredWithNothing)
 {
-    SetAgentRowReader([](TZThread&, const QString&) { return std::nullopt; });
+    application->State<StoredAgentRows>().Read = [](TZThread&, const QString&) { return std::nullopt; };
     TCommand command = BuildAgentExecuteCommand("NOBODY.1", "GetAllVars", {"x"}, "c");
     EXPECT_EQ(ExecuteReceivedCommand(command, true, context()), nullptr);
     EXPECT_TRUE(traceText().contains("ERROR : NULL AGENT : "));

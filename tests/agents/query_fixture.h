@@ -9,6 +9,7 @@
 #include "agents_fixture.h"
 
 #include "agents/server_commands.h"
+#include "application/appl_commands.h"
 #include "core/session_pool.h"
 #include "remote/appl_remote.h"
 #include "services/query_services.h"
@@ -35,7 +36,7 @@ protected:
         ASSERT_TRUE(db && db->Connection);
         createItems();
 
-        remote = std::make_unique<TApplRemote>(*appl, ExecuteReceivedCommand);
+        remote = std::make_unique<TApplRemote>(*appl, ExecuteReceivedCommand, RemotePortsOf(*appl));
         remote->ListenAddress = QStringLiteral("127.0.0.1");
         remote->FetchTimeoutSeconds = 30;
         remote->AcquireContext = [this](TZServer& app) {

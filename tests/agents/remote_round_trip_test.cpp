@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         AgentsFixture::SetUp();
-        remote = std::make_unique<TApplRemote>(*appl, ExecuteReceivedCommand);
+        remote = std::make_unique<TApplRemote>(*appl, ExecuteReceivedCommand, RemotePortsOf(*appl));
         remote->ListenAddress = "127.0.0.1";
         remote->FetchTimeoutSeconds = 10;
         remote->Install();

@@ -63,8 +63,6 @@ protected:
              })
             serverExecute(QString::fromLatin1(sql));
         RegisterAgentServiceFamilies(*appl);
-        posting::Close();  // what earlier tests left queued goes
-        posting::Reopen();
     }
 
     void TearDown() override
@@ -105,10 +103,11 @@ TEST_F(UnreadItemsTest, TheClientShowsTheCountsAndSoundsWhenAnythingWaits)
     CountingWindow* shown = window.get();
     appl->MainForm = std::move(window);
     std::vector<qintptr> notices;
-    posting::SetReceiver([&](qintptr wParam, qintptr) { notices.push_back(wParam); });
+    MainThreadPosts& posts = appl->State<MainThreadPosts>();
+    posts.SetReceiver([&](qintptr wParam, qintptr) { notices.push_back(wParam); });
     client.UserName = "Maria";
     appl->Services.CheckForUnreadItems(client);
-    posting::DeliverPosted();
+    posts.DeliverPosted();
     EXPECT_EQ(shown->counters, (std::vector<int>{5, 1, 0, 2}));
     EXPECT_EQ(notices, (std::vector<qintptr>{203, 200, 201, 202, 204}));
 
@@ -116,8 +115,8 @@ TEST_F(UnreadItemsTest, TheClientShowsTheCountsAndSoundsWhenAnythingWaits)
     serverExecute("DELETE FROM OV_POPUPINFO");
     notices.clear();
     appl->Services.CheckForUnreadItems(client);
-    posting::DeliverPosted();
-    posting::SetReceiver(nullptr);
+    posts.DeliverPosted();
+    posts.SetReceiver(nullptr);
     EXPECT_EQ(shown->counters, (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(notices, (std::vector<qintptr>{200, 201, 202, 204}));  // no sound
     appl->MainForm.reset();

@@ -365,7 +365,7 @@ protected:
         UserActionsTest::SetUp();
         if (HasFatalFailure())
             return;
-        remote = std::make_unique<TApplRemote>(*appl, ExecuteReceivedCommand);
+        remote = std::make_unique<TApplRemote>(*appl, ExecuteReceivedCommand, RemotePortsOf(*appl));
         remote->ListenAddress = "127.0.0.1";
         remote->FetchTimeoutSeconds = 10;
         remote->AcquireContext = [this](TZServer&) { return ctx; };

@@ -10,6 +10,7 @@
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "agents/agent_ports.h"
 #include "agents/agent_status_rows.h"
 #include "agents/service_queries.h"
 #include "app/agent_services.h"
@@ -67,9 +68,11 @@ public:
         host.folder = QDir(folder).filePath(QStringLiteral("RESOURCES"));
         appl = std::make_unique<TDAppl>();
         RegisterWorkflowCommands(engine);
-        SetAgentEngine(&engine);
+        appl->State<AgentPorts>().Engine = &engine;
+        application = appl->AddServer(QStringLiteral("DEMO"));
         // How the application object finds a stored agent's row, on the session asking.
-        SetAgentRowReader([](TZThread& context, const QString& fullName) -> std::optional<ResultRow> {
+        application->State<StoredAgentRows>().Read = [](TZThread& context,
+                                                        const QString& fullName) -> std::optional<ResultRow> {
             const QList<ServiceRow> found =
                 QueryRows(&context, QStringLiteral("SELECT * FROM OV_AGENT WHERE (AGENTNAME = :N)"), {fullName});
             if (found.isEmpty())
@@ -78,8 +81,7 @@ public:
             for (auto it = found.first().cbegin(); it != found.first().cend(); ++it)
                 row.insert(it.key(), it.value());
             return row;
-        });
-        application = appl->AddServer(QStringLiteral("DEMO"));
+        };
         application->State<zentra::AgentStatusRows>().Store = std::make_shared<TZQueryAgentStatusStore>();
         application->HostedHere = true;
         application->Local = true;
@@ -124,8 +126,6 @@ public:
         }
         pool->ReleaseSessionContext(session);
         pool.reset();
-        SetAgentRowReader(nullptr);
-        SetAgentEngine(nullptr);
     }
 
     WorkflowWorld(const WorkflowWorld&) = delete;

@@ -108,7 +108,7 @@ TEST(DemoMainWindow, LogsInWithoutTheDialogAndRendersItsMainWindow)
     appl.TerminateSession(context);
     EXPECT_EQ(appl.MainForm, nullptr);
     EXPECT_EQ(userStatus(database), "Logged Out");
-    posting::Close();
+    appl.State<MainThreadPosts>().Close();
 
     // A start and an end of the demo log no error: its database holds every table they
     // read, and a service this build lacks is a trace line, not an exception entry.

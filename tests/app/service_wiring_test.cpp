@@ -142,13 +142,12 @@ TEST_F(ServiceWiring, PlannersLeftOnAreRunningAfterTheStart)
         EXPECT_TRUE(sql.join(u' ').contains(QLatin1String("(PLANNER = '1') AND (STARTED = '1')")));
         return {{{"AG_NAME", "NIGHTLY"}, {"AGENTTYPE", "Expert"}}};
     };
-    SetAgentRowReader([](TZThread&, const QString& fullName) -> std::optional<ResultRow> {
+    application.State<StoredAgentRows>().Read = [](TZThread&, const QString& fullName) -> std::optional<ResultRow> {
         if (fullName == u"NIGHTLY")
             return ResultRow{{"AGENTTYPE", "Expert"}};
         return std::nullopt;
-    });
+    };
     appl.StartPlannerAgents(*application.ServerContext);
-    SetAgentRowReader(nullptr);
     const QList<TAgent*> running = application.State<AgentDirectory>().RunningAgents;
     ASSERT_EQ(running.size(), 1);
     EXPECT_EQ(running[0]->Name, "NIGHTLY");

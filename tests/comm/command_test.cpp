@@ -3,10 +3,39 @@
 #include "platform/base/codepage.h"
 
 #include <QStringList>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 using namespace zentra;
+
+namespace {
+
+// The warnings the Qt log receives while it lives: where a failed append is reported.
+class WarningLog {
+public:
+    WarningLog() : m_previous(qInstallMessageHandler(&WarningLog::handle)) { s_current = this; }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
+
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg && s_current)
+            s_current->lines << text;
+    }
+    static inline WarningLog* s_current = nullptr;
+    QtMessageHandler m_previous;
+};
+
+}  // namespace
 
 TEST(Command, EmptyAndNumberedCommands)
 {
@@ -127,13 +156,15 @@ TEST(Command, PointerIntoSharedPayloadIsTheCommandsOwn)
 
 TEST(Command, FailedAppendIsReportedAndChangesNothing)
 {
-    QStringList notices;
-    SetCommandAppendFailureHandler([&](const QString& text) { notices << text; });
     TCommand command = NewCommand(-1);
     AddCommandString(command, QStringLiteral("one"));
     const TCommand before = command;
-    AddCommandBytes(command, "xyz", -1);
-    SetCommandAppendFailureHandler({});
+    QStringList notices;
+    {
+        WarningLog log;
+        AddCommandBytes(command, "xyz", -1);
+        notices = log.lines;
+    }
 
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].endsWith(QStringLiteral(", erro1"))) << notices[0].toStdString();
@@ -178,14 +209,16 @@ TEST(Command, ARunOfParametersReadsAsTheSameParametersAddedOneByOne)
 
 TEST(Command, ARunWithANegativeLengthIsReportedAndChangesNothing)
 {
-    QStringList notices;
-    SetCommandAppendFailureHandler([&](const QString& text) { notices << text; });
     TCommand command = NewCommand(-1);
     AddCommandString(command, QStringLiteral("one"));
     const TCommand before = command;
     const qint32 lengths[] = {2, -1, 1};
-    AddCommandRun(command, "abc", lengths, 3);
-    SetCommandAppendFailureHandler({});
+    QStringList notices;
+    {
+        WarningLog log;
+        AddCommandRun(command, "abc", lengths, 3);
+        notices = log.lines;
+    }
 
     EXPECT_EQ(notices.size(), 1);
     EXPECT_EQ(command.count, before.count);

@@ -96,7 +96,7 @@ TEST(DemoCoordinator, TheOrderProcessIsEditedThroughItsDiagramAndRunsTheEditedCo
 
         // The server's copy holds the edited code, its other blocks kept.
         TAgent stored(*AgentEngine());
-        FetchAllVars(stored, "APPROVE_ORDER");
+        FetchAllVars(stored, "APPROVE_ORDER", *appl.MainContext);
         const QString code = stored.GetVar("__code", 0);
         EXPECT_TRUE(code.contains("start_bpm_activity \"Ship order\"")) << code.toStdString();
         EXPECT_FALSE(code.contains("bpm_assign_job(\"Approve order\"")) << code.toStdString();

@@ -5,6 +5,7 @@
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "agents/agent_ports.h"
 #include "agents/server_commands.h"
 #include "application/appl_commands.h"
 #include "comm/command.h"
@@ -240,11 +241,11 @@ TEST_F(ErpHelpersTest, CompositionsAnyUserWritesAreWalkedOnceAndBounded)
 TEST_F(ErpHelpersTest, AClientsRequestOverTheNetworkReachesTheRateAndCostEvents)
 {
     erp::RegisterCurrencyServerEvents();
-    SetAgentEngine(engine.get());
+    app.State<AgentPorts>().Engine = engine.get();
     server->HostedHere = true;
     server->State<AgentDirectory>().ServerAgent = CreateAgent(*server, {2, "SERVER_AG", "1", true});
     {
-        TApplRemote remote(app, ExecuteReceivedCommand);
+        TApplRemote remote(app, ExecuteReceivedCommand, RemotePortsOf(app));
         remote.ListenAddress = QStringLiteral("127.0.0.1");
         remote.FetchTimeoutSeconds = 10;
         remote.Install();
@@ -276,7 +277,7 @@ TEST_F(ErpHelpersTest, AClientsRequestOverTheNetworkReachesTheRateAndCostEvents)
     }
     FreeAgent(server->State<AgentDirectory>().ServerAgent, false, nullptr);
     server->State<AgentDirectory>().ServerAgent = nullptr;
-    SetAgentEngine(nullptr);
+    app.State<AgentPorts>().Engine = nullptr;
     erp::UnregisterCurrencyServerEvents();
 }
 

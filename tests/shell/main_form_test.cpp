@@ -36,7 +36,6 @@ class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        posting::Reopen();
         RegisterMainForm(appl);
         port = appl.Services.CreateMainForm(appl);
         form = dynamic_cast<TZMainForm*>(port.get());
@@ -50,11 +49,7 @@ protected:
         form->BuildNavBar();
         ASSERT_NE(form->NavBar->ActiveTree(), nullptr);
     }
-    void TearDown() override
-    {
-        port.reset();
-        posting::DeliverPosted();  // nothing left for the next test
-    }
+    void TearDown() override { port.reset(); }
 
     // The main session context of an installed application "DEMO".
     TZServer* useServer()
@@ -150,17 +145,22 @@ TEST_F(MainFormTest, PostFromAWorkerRefreshesTheCaptionOnTheMainThread)
     });
     worker.join();  // the worker has returned without waiting for the window
     EXPECT_EQ(node->Text(), "Activities");
-    EXPECT_EQ(posting::PendingCount(), 1);
+    EXPECT_EQ(appl.State<MainThreadPosts>().PendingCount(), 1);
     QCoreApplication::processEvents();  // the event loop delivers
-    EXPECT_EQ(posting::PendingCount(), 0);
+    EXPECT_EQ(appl.State<MainThreadPosts>().PendingCount(), 0);
     EXPECT_EQ(node->Text(), "Activities (3)");
     EXPECT_TRUE(node->Bold());
 }
 
-TEST(PostingTest, PairsArriveInOrderOnTheMainThreadAndWaitForAReceiver)
+// The queue of a process context, as the program has one.
+class PostingTest : public ::testing::Test {
+protected:
+    TDAppl appl;
+    MainThreadPosts& posts = appl.State<MainThreadPosts>();
+};
+
+TEST_F(PostingTest, PairsArriveInOrderOnTheMainThreadAndWaitForAReceiver)
 {
-    posting::Reopen();
-    posting::SetReceiver(nullptr);
     std::vector<std::pair<qintptr, qintptr>> received;
     const auto mainThread = std::this_thread::get_id();
     std::thread worker([] {
@@ -168,10 +168,10 @@ TEST(PostingTest, PairsArriveInOrderOnTheMainThreadAndWaitForAReceiver)
             PostToMainThread(i, -i);
     });
     worker.join();
-    EXPECT_EQ(posting::DeliverPosted(), 0);  // no window yet: the pairs wait
-    EXPECT_EQ(posting::PendingCount(), 200);
+    EXPECT_EQ(posts.DeliverPosted(), 0);  // no window yet: the pairs wait
+    EXPECT_EQ(posts.PendingCount(), 200);
     bool onMain = true;
-    posting::SetReceiver([&](qintptr w, qintptr l) {
+    posts.SetReceiver([&](qintptr w, qintptr l) {
         onMain = onMain && std::this_thread::get_id() == mainThread;
         received.emplace_back(w, l);
     });
@@ -180,48 +180,47 @@ TEST(PostingTest, PairsArriveInOrderOnTheMainThreadAndWaitForAReceiver)
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(received[size_t(i)], std::make_pair(qintptr(i), qintptr(-i)));
     EXPECT_TRUE(onMain);
-    posting::SetReceiver(nullptr);
+    posts.SetReceiver(nullptr);
 }
 
-TEST(PostingTest, AFailingReceiverIsReportedAndLaterPairsStillArrive)
+TEST_F(PostingTest, AFailingReceiverIsReportedAndLaterPairsStillArrive)
 {
-    posting::Reopen();
     QList<TMessageRequest> boxes;
     ui::SetMessageHandler([&](const TMessageRequest& r) {
         boxes << r;
         return mrOk;
     });
     QList<qintptr> received;
-    posting::SetReceiver([&](qintptr w, qintptr) {
+    posts.SetReceiver([&](qintptr w, qintptr) {
         if (w == 1)
             throw Exception(QStringLiteral("caption failed"));
         received << w;
     });
     PostToMainThread(1, 0);
     PostToMainThread(2, 0);
-    EXPECT_EQ(posting::DeliverPosted(), 2);
+    EXPECT_EQ(posts.DeliverPosted(), 2);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].Caption, "PostToMainThreadperform error");
     EXPECT_EQ(boxes[0].Text, "caption failed");
     EXPECT_EQ(received, QList<qintptr>{2});
     ui::SetMessageHandler(nullptr);
-    posting::SetReceiver(nullptr);
+    posts.SetReceiver(nullptr);
 }
 
-TEST(PostingTest, PostingAfterTheEndRaises)
+TEST_F(PostingTest, PostingAfterTheEndRaises)
 {
-    posting::Close();
+    posts.Close();
     try {
         PostToMainThread(200, 0);
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), "PostMessage to main thread failed");
     }
-    posting::Reopen();
+    posts.Reopen();
     EXPECT_NO_THROW(PostToMainThread(200, 0));
-    posting::Close();  // drops it
-    posting::Reopen();
-    EXPECT_EQ(posting::PendingCount(), 0);
+    posts.Close();  // drops it
+    posts.Reopen();
+    EXPECT_EQ(posts.PendingCount(), 0);
 }
 
 TEST_F(MainFormTest, ShutdownFailureShowsErrorInTerminateAndTheWindowStillCloses)

@@ -63,7 +63,7 @@ inline void RunInstalledDemoClient(const std::shared_ptr<UserInteraction>& messa
     EXPECT_TRUE(ran);
     if (appl.MainContext)
         appl.TerminateSession(*appl.MainContext);
-    posting::Close();
+    appl.State<MainThreadPosts>().Close();
 }
 
 // The demo installed into a temporary folder and its client run there.

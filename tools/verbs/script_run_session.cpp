@@ -93,7 +93,7 @@ HeadlessSession::~HeadlessSession()
     if (m_started && m_appl.MainContext)
         m_appl.TerminateSession(*m_appl.MainContext);
     if (m_started)
-        posting::Close();
+        m_appl.State<MainThreadPosts>().Close();
 }
 
 QString HeadlessSession::Open(const QString& applicationName, const QString& user)

@@ -228,7 +228,7 @@ void TActivityWindow::SetupView(const QString& view, const QStringList& pages)
         m_ownerView->SetVisible(true);
         m_agent->Name = GetAgentNamePart(var("FullName"));
         m_agent->Id = GetAgentIdPart(var("FullName"));
-        FetchAllVars(*m_agent, var("FullName"));
+        FetchAllVars(*m_agent, var("FullName"), m_session);
     }
     makePages(pages);
     layoutButtons();

@@ -68,7 +68,7 @@ void save(TAgent& agent, CoordinatorWindow& window, TZThread& session)
     // it took the code (it refuses users who are not developers or administrators, and a
     // developer an agent of another developer).
     TAgent stored(agent.Store().engine());
-    FetchAllVars(stored, name);
+    FetchAllVars(stored, name, session);
     if (stored.GetVar(QStringLiteral("__code"), 0) != agent.GetVar(QStringLiteral("__code"), 0)) {
         UserAtScreen().ShowMessage(kMessage, QStringLiteral("The server did not take the code of %1").arg(name));
         return;
@@ -103,7 +103,7 @@ CoordinatorWindow* OpenCoordinator(ScriptEngine& engine, TZThread& session, cons
     agent->Name = point < 0 ? agentName : agentName.left(point);
     agent->Id = point < 0 ? QString() : agentName.mid(point + 1);
     if (!agentName.isEmpty()) {
-        FetchAllVars(*agent, agentName);
+        FetchAllVars(*agent, agentName, session);
         if (agent->Store().VarCount() == 0) {
             UserAtScreen().ShowMessage(kMessage,
                                        QStringLiteral("The agent %1 could not be read from the server").arg(agentName));

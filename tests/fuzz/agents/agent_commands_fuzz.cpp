@@ -5,6 +5,7 @@
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
+#include "agents/agent_ports.h"
 #include "agents/server_commands.h"
 #include "application/appl.h"
 #include "comm/command.h"
@@ -23,9 +24,9 @@ namespace {
 struct Host {
     Host()
     {
-        SetAgentEngine(&engine);
-        SetAgentRowReader([](TZThread&, const QString&) { return std::nullopt; });
+        appl.State<AgentPorts>().Engine = &engine;
         application = appl.AddServer(QStringLiteral("DEMO"));
+        application->State<StoredAgentRows>().Read = [](TZThread&, const QString&) { return std::nullopt; };
         application->HostedHere = true;
         application->ServerContext = std::make_unique<TZThread>();
         application->ServerContext->Application = application;
