@@ -21,6 +21,7 @@
 #include "app/service_ports_wiring.h"
 #include "app/storage_ports_wiring.h"
 #include "app/telephony_wiring.h"
+#include "app/user_message_delivery.h"
 #include "app/waiting_commands_wiring.h"
 #include "app/workflow_ports_wiring.h"
 #include "application/appl.h"
@@ -109,18 +110,7 @@ void RegisterApplicationServices(TDAppl& appl)
     // User messages are translated for the main session and shown to its user: here in the
     // attention box, or at the user's terminal through the server agent.
     s.ShowUserMessage = [&appl](const QString& key, const QString& text) {
-        UserMessageDelivery delivery;
-        delivery.main = appl.MainContext;
-        if (appl.ServerRole)
-            delivery.keptFromServer = [&appl](TZThread& main) {
-                return appl.Services.GetAppParam
-                       && appl.Services.GetAppParam(main, QStringLiteral("OV_SHOWPOPUPS_TO_SERVER")) == u"FALSE";
-            };
-        delivery.showHere = [](const QString& shown) { ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), shown); };
-        delivery.sendToServer = [](const QString& caller, const QString& shown, TZThread& main) {
-            SendPopupMessage(caller, shown, &main);
-        };
-        ShowUserMessage(key, {text}, delivery);
+        ShowUserMessage(key, {text}, MainUserMessageDelivery(appl));
     };
     // The framework's events: an exception at the boundary of a user action is logged, and
     // the idle event runs the application's idle handler. The framework's application

@@ -1,6 +1,7 @@
 #include "app/storage_ports_wiring.h"
 
-#include "agents/agent_messages.h"
+#include "app/user_message_delivery.h"
+
 #include "application/appl.h"
 #include "builtins/user_messages.h"
 #include "core/session_pool.h"
@@ -8,7 +9,6 @@
 #include "core/zthread.h"
 #include "erp/erp_ports.h"
 #include "erp/table_event_dispatch.h"
-#include "shell/shared_dialogs.h"
 #include "storage/storage_ports.h"
 #include "storage/zquery_services.h"
 
@@ -29,12 +29,7 @@ void RegisterStoragePorts(TDAppl& appl)
     StoragePorts& storage = appl.State<StoragePorts>();
     // Translated for the main session and shown to its user, as every user message is.
     storage.ShowUserMessage = [&appl](const QString& key, const QStringList& args) {
-        UserMessageDelivery delivery;
-        delivery.showHere = [](const QString& shown) { ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), shown); };
-        delivery.sendToServer = [](const QString& caller, const QString& shown, TZThread& main) {
-            SendPopupMessage(caller, shown, &main);
-        };
-        ShowUserMessage(appl, key, args, delivery);
+        ShowUserMessage(key, args, MainUserMessageDelivery(appl));
     };
     storage.LogException = [&appl](const std::exception& error) { appl.LogException(error); };
     storage.CloseSchemaTables = [&appl](TZServer& application) {

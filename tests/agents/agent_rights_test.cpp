@@ -9,6 +9,7 @@
 
 #include "agents/agent_messages.h"
 #include "agents/server_commands.h"
+#include "application/appl_commands.h"
 #include "builtins/data_builtins.h"
 #include "builtins/file_builtins.h"
 #include "comm/command.h"

@@ -11,6 +11,7 @@
 #include "app/start_application.h"
 #include "app/storage_ports_wiring.h"
 #include "application/appl.h"
+#include "application/appl_commands.h"
 #include "comm/command.h"
 #include "core/application_start_up.h"
 #include "core/local_ip.h"
