@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zentra {
 
 namespace {
@@ -198,30 +200,88 @@ int GridFieldTypeCode(const QString& typeWord)
     return -1;
 }
 
+namespace {
+
+bool rowEmpty(const office::Sheet& sheet, int row, int columns)
+{
+    for (int c = 1; c <= columns; ++c)
+        if (!WorkbookCellText(sheet, row, c).isEmpty())
+            return false;
+    return true;
+}
+
+// The row that holds the column titles: row 1, or row 3 below a title alone in row 1
+// and an empty row 2, as the program's own list workbooks are laid out.
+int headingRow(const office::Sheet& sheet, int lastColumn)
+{
+    const bool titleAlone = !WorkbookCellText(sheet, 1, 1).isEmpty() && WorkbookCellText(sheet, 1, 2).isEmpty();
+    if (titleAlone && rowEmpty(sheet, 2, lastColumn) && !WorkbookCellText(sheet, 3, 1).isEmpty()
+        && !WorkbookCellText(sheet, 3, 2).isEmpty())
+        return 3;
+    return 1;
+}
+
+}  // namespace
+
 ImportGrid GridFromWorkbook(const office::Workbook& book, bool firstRowHasNames)
 {
     const office::Sheet* sheet = book.SheetAt(1);
     if (!sheet)
         throw Exception(QStringLiteral("The workbook has no sheet"));
-    int columns = 0;
-    while (columns < kMaxGridColumns && !WorkbookCellText(*sheet, 1, columns + 1).isEmpty())
-        ++columns;
-    ImportGrid grid;
-    for (int c = 1; c <= columns; ++c)
-        grid.fieldNames << (firstRowHasNames ? WorkbookCellText(*sheet, 1, c) : QString());
-    grid.fieldTypes = grid.defaults = grid.where = QStringList(columns, QString());
-    const int first = firstRowHasNames ? 2 : 1;
-    for (int n = 0; n < kMaxGridDataRows; ++n) {
-        QStringList row;
-        bool any = false;
-        for (int c = 1; c <= columns; ++c) {
-            row << WorkbookCellText(*sheet, first + n, c);
-            any = any || !row.back().isEmpty();
+    // The extent of the sheet's values, to say what the grid leaves out.
+    int lastRow = 0, lastColumn = 0;
+    for (const auto& [key, cell] : sheet->Cells())
+        if (!WorkbookCellText(*sheet, office::Sheet::RowOf(key), office::Sheet::ColumnOf(key)).isEmpty()) {
+            lastRow = std::max(lastRow, office::Sheet::RowOf(key));
+            lastColumn = std::max(lastColumn, office::Sheet::ColumnOf(key));
         }
-        if (!any)
+    ImportGrid grid;
+    const int heading = headingRow(*sheet, lastColumn);
+    if (heading > 1)
+        grid.notes << QStringLiteral("Row 1 holds the title \"%1\": the table was read from row %2 on")
+                          .arg(WorkbookCellText(*sheet, 1, 1))
+                          .arg(heading);
+    int columns = 0;
+    while (columns < kMaxGridColumns && !WorkbookCellText(*sheet, heading, columns + 1).isEmpty())
+        ++columns;
+    for (int c = 1; c <= columns; ++c)
+        grid.fieldNames << (firstRowHasNames ? WorkbookCellText(*sheet, heading, c) : QString());
+    grid.fieldTypes = grid.defaults = grid.where = QStringList(columns, QString());
+    const int first = firstRowHasNames ? heading + 1 : heading;
+    int row = first;
+    for (; row <= lastRow && row - first < kMaxGridDataRows; ++row) {
+        if (rowEmpty(*sheet, row, columns))
             break;
-        grid.rows << row;
+        QStringList cells;
+        for (int c = 1; c <= columns; ++c)
+            cells << WorkbookCellText(*sheet, row, c);
+        grid.rows << cells;
     }
+    if (row <= lastRow) {
+        const bool atLimit = row - first >= kMaxGridDataRows;
+        int withValues = 0;
+        for (int r = atLimit ? row : row + 1; r <= lastRow; ++r)
+            withValues += rowEmpty(*sheet, r, columns) ? 0 : 1;
+        if (atLimit)
+            grid.notes << QStringLiteral("Rows %1 to %2 of the sheet were not loaded: at most %3 rows are loaded at "
+                                         "a time")
+                              .arg(row)
+                              .arg(lastRow)
+                              .arg(kMaxGridDataRows);
+        else if (withValues > 0)
+            grid.notes << QStringLiteral("The load stopped at the empty row %1: rows %2 to %3 of the sheet (%4 with "
+                                         "values) were not loaded")
+                              .arg(row)
+                              .arg(row + 1)
+                              .arg(lastRow)
+                              .arg(withValues);
+    }
+    if (lastColumn > columns)
+        grid.notes << QStringLiteral("Columns %1 to %2 of the sheet hold values but no title in row %3: they were not "
+                                     "loaded")
+                          .arg(columns + 1)
+                          .arg(lastColumn)
+                          .arg(heading);
     return grid;
 }
 

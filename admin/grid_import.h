@@ -44,13 +44,19 @@ struct ImportGrid {
     // One entry per column in each row, all of the same length.
     QStringList fieldNames, fieldTypes, defaults, where;
     QList<QStringList> rows;
+    // What the load read differently or left out of the sheet, for the log: a title above
+    // the table, rows after the first empty one or past the limit, values beyond the
+    // heading's columns. Empty when the grid holds the whole sheet.
+    QStringList notes;
     int ColumnCount() const { return int(fieldNames.size()); }
 };
 
 // The grid of the first sheet: its columns up to the first empty cell of the sheet's
-// first row, its rows up to the first whose cells are all empty (at most
-// kMaxGridDataRows). Numbers and dates show as the application's format writes them,
-// so the import reads them back as they were.
+// heading row, its rows up to the first whose cells are all empty (at most
+// kMaxGridDataRows). The heading row is row 1, unless the sheet starts as the program's
+// own list workbooks do: a title alone in row 1, row 2 empty, the column titles in row 3.
+// Whatever of the sheet is left out is said in the grid's notes. Numbers and dates show
+// as the application's format writes them, so the import reads them back as they were.
 ImportGrid GridFromWorkbook(const office::Workbook& book, bool firstRowHasNames);
 // The same from a workbook file; a legacy .xls (which cannot be read here), a damaged
 // file or one without sheets is refused with a message that names it.

@@ -90,7 +90,11 @@ void GridImportWindow::LoadFile(const QString& path)
 {
     BusyCursorScope busy;
     try {
-        showGrid(GridFromWorkbookFile(path, m_names->isChecked()));
+        const ImportGrid grid = GridFromWorkbookFile(path, m_names->isChecked());
+        showGrid(grid);
+        // What of the sheet the grid does not hold is said, never left out in silence.
+        for (const QString& note : grid.notes)
+            m_log->appendPlainText(note);
     } catch (const std::exception& error) {
         m_log->appendPlainText(ExceptionMessage(error));
     }

@@ -114,6 +114,10 @@ void RefreshKernel(const QString& base, const QString& name)
 
 QStringList RefreshKernelIntoProjects(const QString& base, const QStringList& projects)
 {
+    // Without a kernel folder there is nothing to copy: marking the projects would only
+    // offer them a System Upgrade with nothing new in it.
+    if (!QFileInfo(QDir(base).filePath(kKernelFolder)).isDir())
+        return {};
     const QString kernelFlag = flagFile(QDir(base).filePath(kKernelFolder), QStringLiteral("DEVELOPER.INI"));
     if (RefreshFlag(kernelFlag, kNo) != kNo)
         return {};

@@ -46,7 +46,8 @@ void RefreshKernel(const QString& base, const QString& name);
 
 // The project manager's activation: unless the kernel says it was copied already, it is
 // copied into each project, each then has a System Upgrade due, and the kernel is marked.
-// Returns the projects refreshed.
+// A base without a kernel folder has nothing to copy: nothing is written. Returns the
+// projects refreshed.
 QStringList RefreshKernelIntoProjects(const QString& base, const QStringList& projects);
 
 // A new, unprepared database for the project in `installed`: its flags say so.

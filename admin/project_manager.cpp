@@ -31,7 +31,7 @@ const QString kProjectKeys = QStringLiteral("Software\\zentravel\\");
 
 void tell(const QString& text)
 {
-    UserAtScreen().ShowMessage(QStringLiteral("zentra/VEL"), text);
+    UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
 }
 
 // A server's sessions are this machine's when it names no other.
@@ -156,7 +156,9 @@ void ProjectManagerWindow::RefreshProjectList()
 bool ProjectManagerWindow::event(QEvent* event)
 {
     // Every activation: the kernel copied into every project when the kernel asks for it.
-    if (event->type() == QEvent::WindowActivate) {
+    // A refresh that failed is not tried again on each activation, where its message
+    // would come back after every dismissal; "Refresh Kernel" tries it on request.
+    if (event->type() == QEvent::WindowActivate && !m_kernelRefreshFailed) {
         QStringList projects;
         for (int i = 0; i < m_process.ServerCount(); ++i)
             projects << m_process.Server(i)->RegistryKeyName;
@@ -164,7 +166,8 @@ bool ProjectManagerWindow::event(QEvent* event)
             BusyCursorScope busy;
             RefreshKernelIntoProjects(m_base, projects);
         } catch (const std::exception& error) {
-            tell(ExceptionMessage(error));
+            m_kernelRefreshFailed = true;
+            tell(QStringLiteral("The kernel could not be copied into the projects: ") + ExceptionMessage(error));
         }
     }
     return QMainWindow::event(event);

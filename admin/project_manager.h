@@ -64,6 +64,7 @@ private:
     QTreeWidget* m_list = nullptr;
     QString m_selected;
     bool m_serverStarted = false;
+    bool m_kernelRefreshFailed = false;  // told once; not tried again on activation
 };
 
 // Why a new project's or database's values cannot be taken; empty when they can.

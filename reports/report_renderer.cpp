@@ -476,7 +476,9 @@ void ReportRenderer::drawDetail(ReportBand& detail, PageFill& fill)
 }
 
 // The footers of the groups the next record leaves, inner to outer. The walk stops at the
-// first footer drawn once the page ends; that footer keeps its last key.
+// first footer drawn once the page ends. That footer has closed its group and takes the
+// new key: were it to keep the old one, groups that close only at the data's end would
+// draw it again after the first record of every later page.
 void ReportRenderer::drawChangedGroupFooters(PageFill& fill)
 {
     for (int level = 1; level <= int(m_list.size()); ++level) {
@@ -498,9 +500,9 @@ void ReportRenderer::drawChangedGroupFooters(PageFill& fill)
         fill.remaining -= draw(*f, fill.out);
         clearCells(f);
         fill.EndPageAfter(*f);
+        f->lastKey = key;
         if (!fill.carryOn)
             return;
-        f->lastKey = key;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "shell/dialog_parts.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QTextDocument>
 
@@ -132,7 +133,19 @@ bool YesLosesData(const QString& bodyCode)
 bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QStringList& args, const QString& yesCode,
                     const QString& noCode, const QString& /*unused*/)
 {
-    QString caption = titleCode, body = bodyCode, yesText, noText;
+    // Without a messages table (the project manager, before any login) the box still
+    // says what it has to say: the message's own words and English captions, never codes.
+    const auto english = [](const QString& code) {
+        static const QHash<QString, QString> words{{QStringLiteral("DLG_ATTENTION"), QStringLiteral("Attention")},
+                                                   {QStringLiteral("DLG_CONTINUE"), QStringLiteral("Continue")},
+                                                   {QStringLiteral("DLG_YES"), QStringLiteral("Yes")},
+                                                   {QStringLiteral("DLG_NO"), QStringLiteral("No")},
+                                                   {QStringLiteral("DLG_CANCEL"), QStringLiteral("Cancel")}};
+        return words.value(code, code);
+    };
+    QString caption = QStringLiteral("zentra/") + english(titleCode);
+    QString body = args.isEmpty() ? bodyCode : args.join(u' ').toHtmlEscaped();
+    QString yesText = english(yesCode), noText = english(noCode);
     if (const TUMessagesPtr messages = MainMessages()) {
         caption = QStringLiteral("zentra/") + TranslateWith(messages.get(), titleCode);
         body = messages->Translate(bodyCode, args);

@@ -33,6 +33,17 @@ QString MetricNumberText(double value, int decimals)
     return text.replace(u'.', AppFormatSettings().decimalSeparator);
 }
 
+std::optional<QColor> MetricStatusColour(const QString& status)
+{
+    if (status == u"1")
+        return QColor(Qt::green);
+    if (status == u"2")
+        return QColor(Qt::yellow);
+    if (status == u"3")
+        return QColor(Qt::red);
+    return std::nullopt;
+}
+
 QStringList MetricDashboardCaptions(MetricDataMode mode)
 {
     if (mode == MetricDataMode::Entity || mode == MetricDataMode::Analytic)
@@ -65,15 +76,8 @@ std::vector<MetricRowView> MetricDashboardRows(const MetricVariables& reply, Met
         row.columns << reply.text("UNITMEAS", k) << number("CURR_TARGET_VAL");
         if (reply.text("SET_TARGET", k) == u"1")
             row.progress = reply.number("CURR_TARGET_PC", k);
-        if (reply.number("CURR_TARGET_PC", k) > 0) {
-            const QString status = reply.text("CURR_STATUS", k);
-            if (status == u"1")
-                row.status = QColor(Qt::green);
-            else if (status == u"2")
-                row.status = QColor(Qt::yellow);
-            else if (status == u"3")
-                row.status = QColor(Qt::red);
-        }
+        if (reply.number("CURR_TARGET_PC", k) > 0)
+            row.status = MetricStatusColour(reply.text("CURR_STATUS", k));
         row.metric = reply.text("OV_METRIC", k);
         row.nested = mode != MetricDataMode::Analytic && !reply.text("EXT_GROUP", k).isEmpty();
         if (mode == MetricDataMode::Entity || mode == MetricDataMode::Analytic || row.nested) {
@@ -101,12 +105,8 @@ MetricChartView MetricChartOf(const MetricVariables& reply, const QString& from,
         MetricChartView::Bar bar;
         bar.label = daynum::toDate(reply.number("x", i)).toString(QStringLiteral("MM"));
         const bool missing = reply.text("val_is_null", i) == u"1";
-        const QString status = reply.text("vstatus", i);
-        // The chart's colours of a value's status: "1" red, "2" green, "3" blue, none navy.
-        bar.colour = status == u"1"   ? QColor(Qt::red)
-                     : status == u"2" ? QColor(Qt::darkGreen)
-                     : status == u"3" ? QColor(Qt::blue)
-                                      : QColor(0, 0, 128);
+        // A bar takes its value's status colour, the light's; a value without a status navy.
+        bar.colour = MetricStatusColour(reply.text("vstatus", i)).value_or(QColor(0, 0, 128));
         if (!missing)
             bar.value = reply.number("y1", i);
         chart.bars.push_back(bar);

@@ -38,6 +38,11 @@ private:
 // application's decimal separator.
 QString MetricNumberText(double value, int decimals);
 
+// The colour of a value's status, one for the status light and the chart's bars alike:
+// "1" (a score above 66) green, "2" (33 to 66) yellow, "3" (below 33) red; none for any
+// other status (no value).
+std::optional<QColor> MetricStatusColour(const QString& status);
+
 // One data row of the dashboard and what its detail row holds.
 struct MetricRowView {
     QStringList columns;                         // columns 1 to 5: title, description or values, unit, target

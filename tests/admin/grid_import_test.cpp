@@ -146,6 +146,8 @@ TEST_F(GridImportTest, TheManagerOpensTheWindowAndAWorkbookIsImportedByMouseAndK
     ASSERT_TRUE(grid->isVisible());
     ASSERT_EQ(grid->columnCount(), 3);
     ASSERT_EQ(grid->rowCount(), 4 + 3) << "the load stops at the first empty row";
+    EXPECT_EQ(window->findChild<QPlainTextEdit*>("Memo1")->toPlainText(),
+              "The load stopped at the empty row 5: rows 6 to 6 of the sheet (1 with values) were not loaded");
     EXPECT_EQ(grid->verticalHeaderItem(1)->text(), "FieldTypes:");
     EXPECT_EQ(grid->item(0, 1)->text(), "NAME");
     EXPECT_EQ(grid->item(5, 1)->text(), "O'Neil & Sons");
@@ -163,6 +165,42 @@ TEST_F(GridImportTest, TheManagerOpensTheWindowAndAWorkbookIsImportedByMouseAndK
     EXPECT_EQ(rowsOutside("SELECT CODE, NAME, AMOUNT FROM CUST ORDER BY CODE"),
               (QStringList{"C1|Acme|12.5", "C2|O'Neil & Sons|<null>", "C3|Zeta|7"}));
     window->grab().save(screenshot("grid_import.png"));
+}
+
+// The program's own list workbook: its title alone in row 1, row 2 empty, the column
+// titles in row 3, then more rows than a grid takes. The table is read below the title,
+// and the log says what was left out.
+TEST_F(GridImportTest, TheProgramsOwnListWorkbookIsReadBelowItsTitleAndWhatIsLeftOutIsSaid)
+{
+    QList<QStringList> rows{{"Customers"}, {}, {"CODE", "NAME"}};
+    const int listed = kMaxGridDataRows + 9;
+    for (int n = 1; n <= listed; ++n)
+        rows << QStringList{QStringLiteral("C%1").arg(n), QStringLiteral("Customer %1").arg(n)};
+    rows.last() << "a stray value";
+    auto user = std::make_shared<WorkbookChooser>(workbook("list.xlsx", rows));
+    app.User = user;
+    GridImportWindow window(*ctx);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(box(window, "First Row Contains Field Names"), Qt::LeftButton);
+    QTest::mouseClick(button(window, "Load Data To Grid"), Qt::LeftButton);
+
+    auto* grid = window.findChild<QTableWidget*>("Grid");
+    ASSERT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->item(0, 0)->text(), "CODE");
+    EXPECT_EQ(grid->item(0, 1)->text(), "NAME");
+    ASSERT_EQ(grid->rowCount(), 4 + kMaxGridDataRows);
+    EXPECT_EQ(grid->item(4, 0)->text(), "C1");
+    EXPECT_EQ(grid->item(4 + kMaxGridDataRows - 1, 1)->text(), QStringLiteral("Customer %1").arg(kMaxGridDataRows));
+    const int lastSheetRow = 3 + listed;
+    EXPECT_EQ(window.findChild<QPlainTextEdit*>("Memo1")->toPlainText().split('\n'),
+              (QStringList{"Row 1 holds the title \"Customers\": the table was read from row 3 on",
+                           QStringLiteral("Rows %1 to %2 of the sheet were not loaded: at most %3 rows are loaded at a "
+                                          "time")
+                               .arg(4 + kMaxGridDataRows)
+                               .arg(lastSheetRow)
+                               .arg(kMaxGridDataRows),
+                           "Columns 3 to 3 of the sheet hold values but no title in row 3: they were not loaded"}));
 }
 
 TEST_F(GridImportTest, TypeWordsHaveTheirFieldTypeCodes)

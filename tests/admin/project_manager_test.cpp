@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -215,6 +216,46 @@ TEST_F(ProjectManagerTest, AStartedServerKeepsProjectsFromBeingOpenedAsClients)
     choose(window, "Open Selected Project");
     EXPECT_EQ(user->shown, QStringList{"A Server has been started!"});
     EXPECT_EQ(calls.size(), 2);
+}
+
+// The kernel refresh of each activation: a refresh that fails is told once, with its
+// error, not again at every later activation; a base without a kernel has nothing to
+// refresh and says nothing.
+TEST_F(ProjectManagerTest, AFailingKernelRefreshIsToldOnceAndNoKernelMeansNothingToRefresh)
+{
+    const auto activateThreeTimes = [](ProjectManagerWindow& window) {
+        QWidget other;
+        other.show();
+        for (int i = 0; i < 3; ++i) {
+            other.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+            window.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        }
+    };
+    {
+        // The kernel asks to be copied, and SHOP's RESOURCES is a file: the copy fails.
+        QFile::remove(base.filePath(kKernelFolder + "/DEVELOPER.INI"));
+        QDir(base.filePath("SHOP/RESOURCES")).removeRecursively();
+        QFile blocker(base.filePath("SHOP/RESOURCES"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ProjectManagerWindow window(*appl, ports, base.path(), actions);
+        window.show();
+        activateThreeTimes(window);
+        ASSERT_EQ(user->shown.size(), 1) << user->shown.join('\n').toStdString();
+        EXPECT_TRUE(user->shown[0].startsWith("The kernel could not be copied into the projects: "));
+        EXPECT_TRUE(user->shown[0].contains("OV_SYS21.DAT")) << user->shown[0].toStdString();
+    }
+    user->shown.clear();
+    {
+        QDir(base.filePath(kKernelFolder)).removeRecursively();
+        ProjectManagerWindow window(*appl, ports, base.path(), actions);
+        window.show();
+        activateThreeTimes(window);
+        EXPECT_TRUE(user->shown.isEmpty()) << user->shown.join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(base.filePath(kKernelFolder))) << "nothing is written for a missing kernel";
+    }
 }
 
 }  // namespace

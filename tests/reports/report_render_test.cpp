@@ -10,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -199,11 +200,18 @@ TEST(ReportRender, NewPageAfterEndsThePageAfterTheBand)
         if (band.kind == BandKind::Detail)
             band.elements.pop_back();  // no notes
     }
-    const Rendered out = renderAll(report, test::Customers(), test::FixedMeasure());
-    ASSERT_EQ(out.text.size(), 2u);
-    EXPECT_EQ(out.text[0][10].trimmed(), "GR");  // Greece's footer ends page 1
-    EXPECT_EQ(out.text[1][1].trimmed(), "IT");   // Italy starts page 2
-    EXPECT_EQ(out.text[1][3].trimmed(), "Delta       400.00");
+    // Whether a page break closes the groups or only the data's end does, the footer that
+    // ended the page closed its group: Italy's customers share page 2, its footer once.
+    for (bool closeAtDataEndOnly : {false, true}) {
+        SCOPED_TRACE(closeAtDataEndOnly ? "groups close at the data's end" : "groups close at every page foot");
+        const Rendered out = renderAll(report, test::Customers(), test::FixedMeasure(closeAtDataEndOnly));
+        ASSERT_EQ(out.text.size(), 2u);
+        EXPECT_EQ(out.text[0][10].trimmed(), "GR");  // Greece's footer ends page 1
+        EXPECT_EQ(out.text[1][1].trimmed(), "IT");   // Italy starts page 2
+        EXPECT_EQ(out.text[1][3].trimmed(), "Delta       400.00");
+        EXPECT_EQ(out.text[1][4].trimmed(), "Eps         500.00");
+        EXPECT_EQ(out.text[1].filter(QRegularExpression("^IT\\s*$")).size(), 2) << "Italy's header and footer";
+    }
 }
 
 TEST(ReportRender, BandsShowingSeveralRecordsMoveTheData)

@@ -124,9 +124,10 @@ TEST_F(PasswordChangeTest, TheDialogsValuesDecideWhatIsSent)
             ASSERT_EQ(shown.size(), 1);
             EXPECT_TRUE(shown.first().contains("WRONG_DATA_GIVEN"));
         } else if (context.Password != u"old-secret") {
-            // The change is confirmed (no translation table here: the box shows the code).
+            // The change is confirmed (no translation table here: the box shows the
+            // message's own words).
             ASSERT_EQ(shown.size(), 1);
-            EXPECT_TRUE(shown.first().contains("A_USERS_MESSAGE")) << shown.first().toStdString();
+            EXPECT_TRUE(shown.first().contains("The password was changed.")) << shown.first().toStdString();
         } else {
             EXPECT_TRUE(shown.isEmpty());
         }

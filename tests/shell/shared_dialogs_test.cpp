@@ -132,14 +132,22 @@ TEST_F(SharedDialogsTest, ABodyWithAnEmptyTranslationIsReportedFirst)
     EXPECT_EQ(seen[1].body, "<P align=\"center\"><FONT  size=\"12\" face=\"Verdana\"></FONT></P>");
 }
 
-TEST_F(SharedDialogsTest, WithoutATableTheCodesAreShownAndTheButtonsAreEmpty)
+// Without a messages table (the project manager runs before any login) a box still says
+// what it has to say: a message's own words, English captions and buttons, never codes
+// (a message box "DLG_ATTENTION" with a blank button was all a user saw).
+TEST_F(SharedDialogsTest, WithoutATableTheTextAndEnglishCaptionsAreShown)
 {
     answerWith([](TYesNoForm* box) { box->Button2->Click(); });
     EXPECT_FALSE(AskUserMessage("DLG_ATTENTION", "QUESTION_TO_SAVE_DATA", {}, "DLG_YES", "DLG_NO"));
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].caption, "DLG_ATTENTION");
-    EXPECT_TRUE(seen[0].body.contains(">QUESTION_TO_SAVE_DATA<"));
-    EXPECT_EQ(seen[0].yes, "");
+    ShowUserMessage("A_USERS_MESSAGE", "Cannot create the INI file <base>/ORVORESOURCES/DEVELOPER.INI");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].caption, "zentra/Attention");
+    EXPECT_TRUE(seen[0].body.contains(">QUESTION_TO_SAVE_DATA<")) << "a question without words keeps its code";
+    EXPECT_EQ(seen[0].yes, "Yes");
+    EXPECT_EQ(seen[1].caption, "zentra/Attention");
+    EXPECT_TRUE(seen[1].body.contains(">Cannot create the INI file &lt;base&gt;/ORVORESOURCES/DEVELOPER.INI<"))
+        << seen[1].body.toStdString();
+    EXPECT_EQ(seen[1].no, "Continue");
 }
 
 TEST_F(SharedDialogsTest, NothingIsShownWithoutInteractiveMode)

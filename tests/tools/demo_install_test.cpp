@@ -310,6 +310,7 @@ TEST_F(DemoInstall, WritesTheApplicationFileWithTheStartValues)
     LoadApplicationFile(m_install + "/RESOURCES/ZENTRA.APL", read);
     ApplSettings expected;
     expected.CharacterSet = 1;  // as every read leaves it
+    expected.PageBreak = 1;     // the demo's reports close a group where it ends, not at a page break
     EXPECT_TRUE(read == expected);
     EXPECT_EQ(read.FetchTimeout, 30);
 }

@@ -9,7 +9,11 @@ namespace zentra::demo {
 void WriteDemoApplicationFile(const QString& resourceFolder)
 {
     SavePermission permission;
-    SaveApplicationFile(resourceFolder + QLatin1Char('/') + QLatin1String(kApplicationFileName), ApplSettings());
+    ApplSettings settings;
+    // A report's group footer closes its group where the group ends, not at the foot of
+    // every page the group runs over: the demo's country totals print once per country.
+    settings.PageBreak = 1;
+    SaveApplicationFile(resourceFolder + QLatin1Char('/') + QLatin1String(kApplicationFileName), settings);
 }
 
 }  // namespace zentra::demo

@@ -108,8 +108,9 @@ TEST(MetricChartOf, LabelsBarsByMonthColoursThemByStatusAndKeepsMissingOnesEmpty
     ASSERT_EQ(chart.bars.size(), 3u);
     EXPECT_EQ(chart.bars[0].label, "09");
     EXPECT_EQ(chart.bars[0].value, 9);
-    EXPECT_EQ(chart.bars[0].colour, QColor(Qt::blue));
-    EXPECT_EQ(chart.bars[1].colour, QColor(Qt::red));
+    // A bar's colour is its status's, the one the status light shows: "3" red, "1" green.
+    EXPECT_EQ(chart.bars[0].colour, QColor(Qt::red));
+    EXPECT_EQ(chart.bars[1].colour, QColor(Qt::green));
     EXPECT_FALSE(chart.bars[2].value);  // counted, not drawn
     ASSERT_EQ(chart.comparison.size(), 3u);
     EXPECT_EQ(chart.comparison[1].value, 5);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QChartView>
 #include <QDir>
+#include <QImage>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,7 +108,11 @@ TEST_F(MetricsWindow, RowsFoldOpenIntoChartsWhosePeriodTheButtonsMove)
     EXPECT_EQ(chart->period().from, QDate::currentDate().addDays(-372));
     ASSERT_EQ(chart->chart().bars.size(), 3u);
     EXPECT_EQ(chart->chart().bars[2].value, 15);
-    EXPECT_EQ(chart->chart().bars[2].colour, QColor(Qt::red));
+    // One colour per status: the month of status "1" is green; the month of status "2"
+    // is the colour the row's light shows for the same status.
+    EXPECT_EQ(chart->chart().bars[2].colour, QColor(Qt::green));
+    const QImage light = list->topLevelItem(1)->icon(6).pixmap(18, 18).toImage();
+    EXPECT_EQ(light.pixelColor(9, 9), chart->chart().bars[1].colour);
     QTest::qWait(50);
     EXPECT_TRUE(chart->gauge()->isVisible());
     EXPECT_EQ(chart->gauge()->percent(), 60);

@@ -165,6 +165,36 @@ TEST(DemoReports, CustomersByCountryPagesByKeysAndToolBarZoomsAndSavesAPdf)
         EXPECT_TRUE(text.contains("Customers by country")) << text.left(2000).toStdString();
         EXPECT_TRUE(text.contains("Deutschland"));
         EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Page\\s+2\\b")))) << text.toStdString();
+        // A country's count and sum close it once, where it ends, not at the foot of every
+        // page it runs over; every page names at its head the country of its first row, so
+        // a page in the middle of a country still says whose customers it lists.
+        const QStringList countries =
+            test::DemoDatabaseValue(run.database, "SELECT GROUP_CONCAT(NAME, '|') FROM (SELECT DISTINCT N.NAME "
+                                                  "FROM CUSTOMER C, COUNTRY N WHERE N.COUNTRY = C.COUNTRY "
+                                                  "ORDER BY N.NAME)")
+                .split('|');
+        ASSERT_GT(countries.size(), 1);
+        QStringList pdfPages = runTool("pdftotext", {"-layout", run.person->pdfFile, "-"}).split('\f');
+        if (!pdfPages.isEmpty() && pdfPages.last().trimmed().isEmpty())
+            pdfPages.removeLast();
+        ASSERT_EQ(pdfPages.size(), pages);
+        const QString textOutput = document.TextPreview(0, pages - 1);
+        for (const QString& output : {pdfPages.join('\f'), textOutput})
+            EXPECT_EQ(output.count("Customers:"), countries.size()) << "one closing line per country";
+        int headed = 0;  // the index of the country the last page named
+        for (int p = 0; p < pages; ++p) {
+            QStringList lines = pdfPages[p].split('\n', Qt::SkipEmptyParts);
+            if (p == 0)
+                lines.removeFirst();  // the report's title
+            const QString head = lines.value(0).trimmed();
+            const auto named = std::find_if(countries.begin(), countries.end(),
+                                            [&](const QString& country) { return head.startsWith(country); });
+            ASSERT_NE(named, countries.end()) << "page " << p + 1 << " begins " << head.toStdString();
+            const int index = int(named - countries.begin());
+            EXPECT_GE(index, headed) << "page " << p + 1 << " names " << named->toStdString();
+            headed = index;
+        }
+        EXPECT_EQ(headed, countries.size() - 1) << "the last pages hold the last country";
         const QString picture = test::outputFolder() + "/demo_report_customers_pdf";
         runTool("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", run.person->pdfFile, picture});
         EXPECT_TRUE(QFile::exists(picture + "-001.png") || QFile::exists(picture + "-1.png"));
@@ -255,14 +285,15 @@ TEST(DemoReports, PrintAsksForPagesAndTheTextPreviewShowsTheDraftOutput)
         ASSERT_NE(report, nullptr);
         reports::ReportDocument& document = report->Document();
         // Every country starts a page of its own: the page that shows Ireland's heading
-        // shows it first, and the page before it none of Ireland's customers.
+        // shows it first below the column titles (its page header names it too), and the
+        // page before it none of Ireland's customers.
         int ireland = -1;
         for (int page = 0; ireland < 0 && document.RenderPage(page); ++page)
             if (pageTexts(document, page).contains("Ireland"))
                 ireland = page;
         ASSERT_GT(ireland, 0);
         const QStringList opening = pageTexts(document, ireland);
-        EXPECT_EQ(opening.indexOf("Ireland"), opening.indexOf("Notes") + 1) << opening.join('|').toStdString();
+        EXPECT_EQ(opening.lastIndexOf("Ireland"), opening.indexOf("Notes") + 1) << opening.join('|').toStdString();
         EXPECT_FALSE(pageTexts(document, ireland - 1).contains("Ireland"));
 
         // The print dialog chooses pages 2 to 3 into a PDF; the script's Print asks it.
