@@ -2,9 +2,11 @@
 
 #include "agents/service_queries.h"
 #include "core/user_interaction.h"
+#include "core/zserver.h"
 #include "core/zthread.h"
 #include "erp/account_legs.h"
 #include "erp/analytic_accounts.h"
+#include "erp/goods_schema.h"
 #include "erp/partner_balances.h"
 #include "erp/partner_legs.h"
 #include "erp/posting_dates.h"
@@ -490,6 +492,31 @@ void CheckEntryBalance(PostingRun& run, TSTable& header)
     }
     if (run.context.debitSum != run.context.creditSum)
         RefusePosting(UnbalancedEntryMessage(run.schema), run.session);
+}
+
+void RefuseEventWithoutAmounts(PostingRun& run, TSTable& header)
+{
+    const PostingNames& n = run.names;
+    const QString key = FieldText(header, n.eventKey);
+    // A deleted event has no rows left to check (its header stands on another record by now).
+    if (IsNoKey(key) || run.context.headerState == 1)
+        return;
+    const auto count = [&](const QString& table, const QStringList& amounts) {
+        return wholeNumber(QueryValue(&run.session, posting_sql::EventRowCount(table, n.eventKey, amounts), {key}));
+    };
+    // A budget row keeps its amounts in the budget pair, its debit and credit at zero.
+    const QStringList accountAmounts{n.debit, n.credit, n.budgetDebit, n.budgetCredit};
+    const QStringList partnerAmounts{n.debit, n.credit, n.secondDebit, n.secondCredit, n.budgetDebit, n.budgetCredit};
+    if (count(n.accountLedger, {}) + count(n.partnerLedger, {}) == 0)
+        return;  // an event that posts no rows (an order, a temporary event) has nothing to check
+    if (count(n.accountLedger, accountAmounts) + count(n.partnerLedger, partnerAmounts) > 0)
+        return;
+    // Goods moved at no value (a delivery free of charge) are still a movement.
+    const QString goodsLines = GoodsNamesOf(run.schema).line;
+    if (run.session.Application && run.session.Application->Schema
+        && run.session.Application->Schema->FindTable(goodsLines) && count(goodsLines, {}) > 0)
+        return;
+    RefusePosting(ZeroAmountsEventMessage(run.schema), run.session);
 }
 
 void EventAmountBeforePost(PostingRun& run, TSTable& line)

@@ -24,6 +24,10 @@ void ClearEntryTotals(PostingRun& run);
 // 3013 on the header: the event's account rows must sum to the same debit and credit
 // (each row rounded half to even to ten-thousandths first).
 void CheckEntryBalance(PostingRun& run, TSTable& header);
+// 3013 on the header: an event whose account and partner rows are every one zero in every
+// amount, and that carries no goods lines, is refused (a document saved with its amounts
+// left empty would otherwise stand in the books as posted, moving nothing).
+void RefuseEventWithoutAmounts(PostingRun& run, TSTable& header);
 
 // The document number of schema G: "ΠAP000000" with its last characters replaced by the
 // event number, so that a short number keeps the leading zeros. Raises for a number longer

@@ -96,7 +96,7 @@ constexpr HandlerRow kHandlers[] = {
     {BeforePost, "e_SLORDTRANS1", nullptr, [](PostingRun& r, int, TSTable& t) { UpdateKefMarker(r, t); }},
     {BeforePost, "MISTH", nullptr, [](PostingRun& r, int, TSTable& t) { MisthBeforePost(r, t); }},
     {StartUpdates, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
-    {EndUpdates, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); ApplyPaymentCoverage(r, t); ShowNewEventNumber(r); }},
+    {EndUpdates, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); RefuseEventWithoutAmounts(r, t); ApplyPaymentCoverage(r, t); ShowNewEventNumber(r); }},
 };
 // clang-format on
 

@@ -77,6 +77,13 @@ QString UnknownDocumentCurrencyMessage()
     return QStringLiteral("Aκαθόριστο νόμισμα στο Παραστατικό !");  // its first letter is the Latin A
 }
 
+QString ZeroAmountsEventMessage(Schema schema)
+{
+    return schema == Schema::A
+               ? QStringLiteral("Every amount of the event is zero: nothing to post !")
+               : QStringLiteral("Όλα τα ποσά του Γεγονότος είναι μηδενικά: δεν υπάρχει τίποτα να καταχωρηθεί !");
+}
+
 QString MissingAccountingCategoryMessage(Schema schema, const QString& goodsCode)
 {
     if (schema == Schema::A)

@@ -22,6 +22,8 @@ QString PostingMessage(int number, Schema schema);
 QString UnbalancedEntryMessage(Schema schema);
 QString MissingPartnerAccountMessage(Schema schema, const QString& partnerName, bool fromSide);
 QString UnknownDocumentCurrencyMessage();
+// An event that posts ledger rows, every one of them zero in every amount.
+QString ZeroAmountsEventMessage(Schema schema);
 // A goods item whose category has no accounts for the line's accounting category kind.
 QString MissingAccountingCategoryMessage(Schema schema, const QString& goodsCode);
 

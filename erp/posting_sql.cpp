@@ -39,6 +39,17 @@ QString EntryTotals(const PostingNames& n)
         .arg(n.accountLedger, n.debit, n.credit, n.eventKey);
 }
 
+QString EventRowCount(const QString& ledger, const QString& eventColumn, const QStringList& amounts)
+{
+    QString statement = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2 = :KEY)").arg(ledger, eventColumn);
+    if (amounts.isEmpty())
+        return statement;
+    QStringList moving;
+    for (const QString& column : amounts)
+        moving << QStringLiteral("%1 <> 0").arg(column);
+    return statement + QStringLiteral(" AND (") + moving.join(QStringLiteral(" OR ")) + u')';
+}
+
 QString NextKeyStatement(const QString& keyColumn, const QString& dialect)
 {
     if (dialect != dialect::Oracle)

@@ -8,6 +8,7 @@
 #include "erp/posting_schema.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace zentra::erp::posting_sql {
 
@@ -24,6 +25,10 @@ QString DeleteEventRows(const QString& ledger, const QString& eventColumn);
 
 // The debit and credit totals of an event's account rows (bound :KEY).
 QString EntryTotals(const PostingNames& names);
+
+// How many rows of one ledger the event holds (bound :KEY); with `amounts` given, only
+// the rows where one of those columns is not zero.
+QString EventRowCount(const QString& ledger, const QString& eventColumn, const QStringList& amounts = {});
 
 // On Oracle a new record's key comes from the sequence <key>_ID; elsewhere the database
 // gives it on insert and none is asked for (empty).

@@ -169,11 +169,11 @@ OptimiserWindow::OptimiserWindow(OptimiserSetup setup, QWidget* parent)
         ChartView(QStringLiteral("ChartFitness"), QStringLiteral("Algorithm Fitness by Calculation"), m_pages);
     m_deviationChart = ChartView(QStringLiteral("ChartAvgDeviation"),
                                  QStringLiteral("Average Deviation (Convergence) By Calculation"), m_pages);
-    m_grid = new QTableWidget(0, 7, m_pages);
+    m_grid = new QTableWidget(0, 8, m_pages);
     m_grid->setObjectName(QStringLiteral("PlanGrid"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Station"), QStringLiteral("Product"), QStringLiteral("Activity"),
                                        QStringLiteral("Start"), QStringLiteral("End"), QStringLiteral("Persons"),
-                                       QStringLiteral("Quantity")});
+                                       QStringLiteral("Quantity"), QStringLiteral("Shift")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_pages->addTab(m_log, QStringLiteral("Text"));
@@ -185,6 +185,7 @@ OptimiserWindow::OptimiserWindow(OptimiserSetup setup, QWidget* parent)
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusBar"));
+    m_status->setWordWrap(true);  // the plan's note on the shifts is a sentence long
     layout->addWidget(m_status);
 
     if (!m_setup.input || !m_setup.refusal.isEmpty()) {
@@ -305,7 +306,10 @@ void OptimiserWindow::finished()
     else {
         m_plan = engine.BestPlan();
         showPlan();
-        say(QStringLiteral("Plan of %1 rows, ending %2 (%3 generations)")
+        const QString againstShifts = PlanAgainstShifts(m_plan, m_setup.shifts);
+        if (!againstShifts.isEmpty())
+            m_log->appendPlainText(againstShifts);
+        say(QStringLiteral("Plan of %1 rows, ending %2 (%3 generations)%4")
                 .arg(m_plan.size())
                 .arg(m_plan.empty() ? QString()
                                     : Moment(std::max_element(m_plan.begin(), m_plan.end(),
@@ -313,7 +317,8 @@ void OptimiserWindow::finished()
                                                                   return a.EndTime < b.EndTime;
                                                               })
                                                  ->EndTime))
-                .arg(run->generations));
+                .arg(run->generations)
+                .arg(againstShifts.isEmpty() ? QString() : QStringLiteral(". ") + againstShifts));
         m_progress->setValue(m_progress->maximum());
     }
     setRunning(false);
@@ -341,6 +346,7 @@ void OptimiserWindow::showPlan()
         cell(r, 4, Moment(row.EndTime));
         cell(r, 5, QString::number(row.RowPersons));
         cell(r, 6, QString::number(row.RowQuantity));
+        cell(r, 7, ShiftsOfActivity(row.StartTime, row.EndTime, m_setup.shifts));
     }
     m_grid->resizeColumnsToContents();
 }

@@ -7,6 +7,7 @@
 // process on the server and "Undo" takes it back. A cancelled or failed run leaves the plan
 // it would have replaced.
 
+#include "planning/plan_shifts.h"
 #include "planning/production_plan.h"
 
 #include <QStringList>
@@ -38,6 +39,9 @@ struct OptimiserSetup {
     // "Dashboard": the process's metrics dashboard; none leaves the button disabled.
     std::function<void()> dashboard;
     int threads = 0;  // the engine's; 0 every core the process may use
+    // The shifts of the position the plan is for ("step_role"), which the plan's rows are
+    // shown against; none: the plan is shown without them.
+    std::vector<PlanShift> shifts;
 };
 
 class OptimiserWindow final : public QWidget {

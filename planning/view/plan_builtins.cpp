@@ -11,10 +11,12 @@
 #include "planning/view/optimiser_window.h"
 #include "planning/view/plan_ports.h"
 #include "platform/base/exception.h"
+#include "scheduling/schedule_sql.h"
 #include "script/builtin_args.h"
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "script/procedure.h"
+#include "storage/zquery.h"
 
 namespace zentra::planning {
 
@@ -32,6 +34,30 @@ PlanServer ServerAgentPlanServer(TZThread& session, int timeoutSeconds)
             throw Exception(QStringLiteral("The server did not answer \"%1\"").arg(arguments.value(1)));
         return AgentReplyTexts(reply);
     };
+}
+
+// The shifts of the position named `position` (OV_POS.POS_D) in their order; none when the
+// position, its shifts or their table are missing: the plan is then shown without them.
+std::vector<PlanShift> PositionShifts(TZThread& session, const QString& position)
+{
+    std::vector<PlanShift> shifts;
+    if (position.isEmpty())
+        return shifts;
+    try {
+        TZQuery query(&session);
+        query.SQL = QStringList{QStringLiteral(
+            "SELECT S.SDESCR, S.TIME1, S.TIME2 FROM OV_POS_SHIFT S, OV_POS P WHERE (S.OV_POS = P.OV_POS) AND "
+            "(P.POS_D = :P) ORDER BY S.SHIFT_ORDER, S.OV_POS_SHIFT")};
+        query.ParamValues = {position};
+        query.Activate(true);
+        for (query.First(); query.IsOpen() && !query.Eof(); query.Next())
+            shifts.push_back({sched::Text(query, QStringLiteral("SDESCR")),
+                              sched::TimeOfDay(query, QStringLiteral("TIME1")),
+                              sched::TimeOfDay(query, QStringLiteral("TIME2"))});
+    } catch (const Exception&) {
+        return {};
+    }
+    return shifts;
 }
 
 }  // namespace
@@ -67,6 +93,8 @@ void RegisterPlanBuiltins(FormRuntime& runtime, PlanPorts& ports)
                 CallCommandText(QStringLiteral("OpenMetrics"), {QStringLiteral("OV_PPC_EXPERT"), process}), nullptr,
                 &session);
         };
+        if (setup.input)
+            setup.shifts = PositionShifts(session, setup.input->stepRole);
         if (setup.input) {
             const QStringList reply = setup.server(StorePlanInputArguments(setup.sessionKey, setup.user, *setup.input));
             if (reply.value(0) == u"error")

@@ -11,8 +11,9 @@
 // rows the "Ledger" list shows; a changed quantity moves them. A receipt covers an invoice;
 // an invoice dated outside the fiscal year or in the locked part of the journal is refused
 // with the check's message and writes nothing. Deleted from the "Invoices" list it goes with
-// its lines and books, or, its journal locked, is refused and stays whole.
-// The forms are pictured into the test output folder.
+// its lines and books, or, its journal locked, is refused and stays whole. A receipt with only
+// its net typed posts its total; one without any amount is refused. Each list shows its own
+// type's events. The forms are pictured into the test output folder.
 
 #include "application/appl.h"
 #include "builtins/form_access.h"
@@ -447,6 +448,79 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
                 << "ledger rows were written";
             erp.picture(*invoice, QStringLiteral("demo_erp_refused.png"));
             appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, invoice);
+        }
+        return 0;
+    });
+}
+
+// A receipt with only its net amount typed works out its total as the invoice does and posts
+// it; one saved with no amount at all is refused with the posting's message, stays open and
+// writes nothing. The "Invoices" and "Receipts" lists each show only their own events.
+TEST(DemoErp, AReceiptPostsTheTotalOfItsNetAndOneWithoutAmountsIsRefused)
+{
+    RunErpDemo([&](TDAppl& appl, ErpDemo& erp, YesSayer& messages) {
+        TDForm* invoice = erp.openFromMenu(QStringLiteral("Invoice"), QStringLiteral("OV_INVOICE_E.FM"));
+        if (!invoice)
+            return 0;
+        erp.typeHeader(*invoice, QString(), QStringLiteral("2/12/2026"), QStringLiteral("Gamma"), QString(), QString(),
+                       QString());
+        if (!erp.typeLine(*invoice, 0, QStringLiteral("50"), QStringLiteral("Esp"), QStringLiteral("20")))
+            return 0;
+        click(*invoice, "SaveButton");
+        EXPECT_EQ(erp.balances(), "4|1240.0|0.0|1240.0|0.0") << messages.shown.join('\n').toStdString();
+
+        // Only "Net amount" typed: the total follows it on the form and the save posts it.
+        TDForm* receipt = erp.openFromMenu(QStringLiteral("Receipt"), QStringLiteral("OV_RECEIPT_E.FM"));
+        if (!receipt)
+            return 0;
+        erp.typeHeader(*receipt, QString(), QStringLiteral("3/12/2026"), QStringLiteral("Gamma"),
+                       QStringLiteral("1240"), QString(), QString());
+        // Tab on to the next field, as the user goes on: the total has followed the net.
+        TAppMessage tab{TAppMessageKind::KeyDown, VK_TAB};
+        bool handled = false;
+        HandleAppMessage(appl, tab, handled);
+        TEdit1* total = fieldOf(*receipt, QStringLiteral("OV_EVENT"), QStringLiteral("TOTAL_AMOUNT"));
+        EXPECT_EQ(total ? total->EditorText().trimmed().toStdString() : "no total field", "1.240,00");
+        erp.picture(*receipt, QStringLiteral("demo_erp_receipt_net_only.png"));
+        click(*receipt, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_RECEIPT_E.FM")), nullptr)
+            << messages.shown.join('\n').toStdString();
+        const QString key = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
+        EXPECT_EQ(erp.rows(QStringLiteral("OV_T_EVENT,NET_AMOUNT,TOTAL_AMOUNT"),
+                           QStringLiteral("OV_EVENT WHERE OV_EVENT = %1").arg(key.toInt())),
+                  "2|1240.0|1240.0");
+        EXPECT_EQ(erp.ledger(key), "30.00|0.0|1240.0;38.00|1240.0|0.0");
+        EXPECT_EQ(erp.balances(), "4|1240.0|1240.0|0.0|0.0");
+
+        // No amount at all: refused with the message, the form stays, nothing is written.
+        const std::string books =
+            erp.rows(QStringLiteral("OV_EVENT,OV_T_EVENT,TOTAL_AMOUNT"), QStringLiteral("OV_EVENT ORDER BY OV_EVENT"));
+        const QString rows = erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_K_ACCOUNT"));
+        messages.shown.clear();
+        receipt = erp.openFromMenu(QStringLiteral("Receipt"), QStringLiteral("OV_RECEIPT_E.FM"));
+        if (!receipt)
+            return 0;
+        erp.typeHeader(*receipt, QString(), QStringLiteral("4/12/2026"), QStringLiteral("Gamma"), QString(), QString(),
+                       QString());
+        click(*receipt, "SaveButton");
+        EXPECT_NE(appl.Services.FindFormByResName(QStringLiteral("OV_RECEIPT_E.FM")), nullptr)
+            << "the refused receipt closed as if saved";
+        EXPECT_TRUE(messages.shown.join('\n').contains(QStringLiteral("Every amount of the event is zero")))
+            << messages.shown.join('\n').toStdString();
+        EXPECT_EQ(
+            erp.rows(QStringLiteral("OV_EVENT,OV_T_EVENT,TOTAL_AMOUNT"), QStringLiteral("OV_EVENT ORDER BY OV_EVENT")),
+            books);
+        EXPECT_EQ(erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_K_ACCOUNT")), rows);
+        EXPECT_EQ(erp.balances(), "4|1240.0|1240.0|0.0|0.0");
+        erp.picture(*receipt, QStringLiteral("demo_erp_receipt_refused.png"));
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, receipt);
+
+        // Each list shows its own type's events only.
+        if (TDForm* invoices = erp.openFromMenu(QStringLiteral("Invoices"), QStringLiteral("OV_INVOICE_B.FM"))) {
+            EXPECT_EQ(shownRows(*invoices, {1, 2, 3, 4}), "2/12/2026|1|Gamma Stores|1.240,00");
+        }
+        if (TDForm* receipts = erp.openFromMenu(QStringLiteral("Receipts"), QStringLiteral("OV_RECEIPT_B.FM"))) {
+            EXPECT_EQ(shownRows(*receipts, {1, 2, 3, 4}), "3/12/2026|1|Gamma Stores|1.240,00");
         }
         return 0;
     });

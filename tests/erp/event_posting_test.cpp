@@ -155,6 +155,52 @@ TEST_F(EventPostingTest, EveryRefusalLeavesTheBooksAsTheyWere)
     }
 }
 
+// An event whose legs all come to zero would stand in the books as posted while moving
+// nothing: refused, new or changed (the change undone, the old posting kept). Goods moved at
+// no value, and an event whose type posts no row, are still saved.
+TEST_F(EventPostingTest, AnEventWhoseEveryAmountIsZeroIsRefusedUnlessItMovesGoods)
+{
+    const FormSaveReply first = save(2, QString(), Invoice());
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    const QStringList before = books();
+    Invoice zero;
+    zero.net = QStringLiteral("0");
+    zero.vat = QStringLiteral("0");
+    Invoice empty;
+    empty.net.clear();
+    empty.vat.clear();
+    struct Case {
+        const char* name;
+        int mode;
+        QString key;
+        Invoice invoice;
+    } const cases[] = {
+        {"a new event of zeros", 2, QString(), zero},
+        {"a new event of empty amounts", 2, QString(), empty},
+        {"a posted event changed to zeros", 1, first.key, zero},
+    };
+    for (const Case& c : cases) {
+        const FormSaveReply reply = save(c.mode, c.key, c.invoice);
+        EXPECT_FALSE(reply.ok) << c.name;
+        EXPECT_EQ(reply.error, "Every amount of the event is zero: nothing to post !") << c.name;
+        EXPECT_EQ(books(), before) << c.name;
+    }
+
+    GoodsLine free;
+    free.value = QStringLiteral("0");
+    free.vat = QStringLiteral("0");
+    const FormSaveReply goods = saveRequest(GoodsInvoiceRequest(schemaKind, 2, QString(), zero, {free}));
+    EXPECT_TRUE(goods.ok) << goods.error.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_K_GOOD WHERE OV_EVENT = ") + goods.key), "1");
+
+    // A type without legs posts no row: nothing to refuse.
+    exec(QStringLiteral("INSERT INTO OV_T_EVENT (OV_T_EVENT, CODE) VALUES (4, 'ORDER')"));
+    Invoice order = zero;
+    order.type = QStringLiteral("4");
+    const FormSaveReply stored = save(2, QString(), order);
+    EXPECT_TRUE(stored.ok) << stored.error.toStdString();
+}
+
 TEST_F(EventPostingTest, TheFiscalUseAndItsPeriodsBoundTheEventsDate)
 {
     exec(QStringLiteral("INSERT INTO OV_PER (OV_PER, OV_ACCOUNT_YEAR, DATE1, DATE2, SPEC_FLAG) "
@@ -546,6 +592,14 @@ TEST_F(SchemaGPostingTest, RefusalsSpeakGreekAndWriteNothing)
     Invoice outside;
     outside.date = QStringLiteral("45700");  // 2025-02-12, after the fiscal use
     Invoice unbalanced;
+    Invoice zero;
+    zero.net = QStringLiteral("0");
+    zero.vat = QStringLiteral("0");
+    const FormSaveReply refused = save(2, QString(), zero);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error,
+              QStringLiteral("Όλα τα ποσά του Γεγονότος είναι μηδενικά: δεν υπάρχει τίποτα να καταχωρηθεί !"));
+    EXPECT_EQ(books(), before);
     unbalanced.vat = QStringLiteral("23.99");
     exec(QStringLiteral("UPDATE T_EVENT SET KL5_P = '24' WHERE T_EVENT = 1"));
     struct Case {

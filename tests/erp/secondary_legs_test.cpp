@@ -4,6 +4,7 @@
 // kinds, by the payment method's first leg.
 
 #include "erp/goods_schema.h"
+#include "erp/posting_messages.h"
 #include "tests/erp/posting_fixture.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,13 @@ TEST_P(SecondaryLegsTest, TheCustomersAccountIsPostedByTheSecondLegs)
         request.tables[0].fields << n.paymentColumn;
         request.tables[0].rows[0] << QLatin1String(c.payment);
         const FormSaveReply reply = saveRequest(request);
+        if (!moves) {
+            // Without lines the invoice comes to nothing at all: refused whole, no row is left.
+            EXPECT_EQ(reply.error, erp::ZeroAmountsEventMessage(schemaKind)) << c.what;
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE TYPE = '600'").arg(n.accountLedger)), "0")
+                << c.what;
+            continue;
+        }
         ASSERT_TRUE(reply.ok) << c.what << ": " << reply.error.toStdString();
         EXPECT_EQ(rows(QStringLiteral("SELECT %1, %2, %3, SUBSTR(ARTH_NO, 17), ELINK FROM %4 WHERE %5 = %6 AND "
                                       "TYPE = '600' ORDER BY ARTH_NO, %1")

@@ -109,11 +109,15 @@ TEST_P(SecuritiesMadeTest, APartnerLinkedRowMakesItsSecurityOnlyWithAPaymentDate
     for (const Case& c : cases) {
         exec(QStringLiteral("DELETE FROM %1").arg(n.security));
         exec(QStringLiteral("INSERT INTO %1 (%1, NUMBER, %2) VALUES (99, '', 5)").arg(n.security, n.faceAmount));
-        const Voucher voucher{
-            {n.paymentDate},
-            {c.paymentDay},
-            {n.partner},
-            {{QString(), "30.00.200", c.debit, c.credit, "200"}, {QString(), "70.00", c.credit, c.debit, ""}}};
+        const Voucher voucher{{n.paymentDate},
+                              {c.paymentDay},
+                              {n.partner},
+                              // Sales to VAT moves an amount of its own, so a voucher whose partner rows are zero
+                              // is still an entry (one of nothing but zeros is refused).
+                              {{QString(), "30.00.200", c.debit, c.credit, "200"},
+                               {QString(), "70.00", c.credit, c.debit, ""},
+                               {QString(), "70.00", "5", "0", ""},
+                               {QString(), "54.00", "0", "5", ""}}};
         const FormSaveReply reply = save(2, QString(), voucher);
         ASSERT_TRUE(reply.ok) << c.name << ": " << reply.error.toStdString();
         EXPECT_EQ(securities(), QStringList{"|5|||||||"} + c.security) << c.name;

@@ -2,7 +2,9 @@
 // without dialogs): its form hands the demo's goods and machines to sched_calculate, whose
 // window is run by mouse for the makespan; "Create Activities" writes the plan for the
 // process "Production plan" through the program's own server events and "Undo" takes it
-// back. The window's plan page is kept in the test output folder.
+// back. The optimiser plans in continuous time from midnight: its plan page shows each
+// activity against the Production position's shifts and the window says how many run
+// outside them. The window's plan page is kept in the test output folder.
 
 #include "application/appl.h"
 #include "core/zthread.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -68,6 +71,23 @@ TEST(DemoOptimiser, PlansTheDemosGoodsOnItsMachinesWritesThePlanAndUndoesIt)
         }
         const int rows = static_cast<int>(window->Plan().size());
         EXPECT_EQ(window->Plan().front().StartTime, 46370.0) << "the plan starts on Monday 14 December 2026";
+        auto* grid = window->findChild<QTableWidget*>(QStringLiteral("PlanGrid"));
+        if (!grid || grid->columnCount() < 8 || grid->rowCount() != rows) {
+            ADD_FAILURE() << "the plan page does not list the plan with its shifts";
+            return 0;
+        }
+        EXPECT_EQ(grid->horizontalHeaderItem(7)->text(), "Shift");
+        EXPECT_EQ(grid->item(0, 7)->text(), "outside the shifts") << "the first set-up runs from 00:00";
+        int outside = 0;
+        for (int row = 0; row < rows; ++row)
+            outside += grid->item(row, 7)->text().contains(QStringLiteral("outside the shifts")) ? 1 : 0;
+        EXPECT_GT(rows, outside) << "some activities run in the shifts";
+        EXPECT_TRUE(window->Status().contains(
+            QStringLiteral("The optimiser plans in continuous time from 00:00 of the start day, not within the shifts "
+                           "(Morning 06:00–14:00, Afternoon 14:00–22:00): %1 of %2 activities run outside them")
+                .arg(outside)
+                .arg(rows)))
+            << window->Status().toStdString();
 
         QTest::mouseClick(button("CeateActivBtn"), Qt::LeftButton);
         EXPECT_EQ(count("SELECT COUNT(*) FROM OV_STEP_SCHED WHERE OV_PROCESS = 901 AND BUDGET_FLAG = '1'"), rows)

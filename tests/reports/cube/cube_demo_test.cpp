@@ -1,6 +1,6 @@
 // The demo's "Sales cube" as a user works it, in process and offscreen with the real
-// widgets: Reports › Sales cube opens the cube of the orders by country and month; the
-// month is dragged from the rows to the columns, a level folded and unfolded, the chart
+// widgets: Reports › Sales cube opens the cube of the orders by country, year and month; the
+// year is dragged from the rows to the columns, a level folded and unfolded, the chart
 // page drawn, the table exported to a workbook that is read back; the layout saved as a
 // view (the map also kept in a file and loaded back, the report file saved), the window
 // closed, the report opened again and the view picked, which brings the
@@ -116,10 +116,11 @@ TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
         ASSERT_NE(report, nullptr);
         ASSERT_NE(report->view(), nullptr) << run.person->shown.join('\n').toStdString();
         cube::CubeView* view = report->view();
-        // The country and the month down the left, the value and the count of the orders.
+        // The country, the year and the month down the left, the value and the count of the
+        // orders.
         const QString opened = view->grid().text();
-        EXPECT_TRUE(opened.startsWith(" |  | Order value | Orders\n")) << opened.toStdString();
-        EXPECT_TRUE(opened.contains("| January | 122")) << opened.toStdString();
+        EXPECT_TRUE(opened.startsWith(" |  |  | Order value | Orders\n")) << opened.toStdString();
+        EXPECT_TRUE(opened.contains("Ελλάδα | 2026 | January | 122")) << opened.toStdString();
         EXPECT_TRUE(opened.endsWith("| 3")) << opened.toStdString();
         saveShot(view, "demo_cube_opened.png");
 
@@ -129,16 +130,17 @@ TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
         click(view, "unfold");
         EXPECT_EQ(view->grid().rowCount(), 1 + 3 + 1);
 
-        // The month dragged to the columns: a country a row, the months across.
+        // The year dragged to the columns: a country and month a row, the years across.
         drag(view->area(cube::Placement::Rows), 1, view->area(cube::Placement::Columns));
-        EXPECT_EQ(form->Map().rows, std::vector<int>{0});
+        EXPECT_EQ(form->Map().rows, (std::vector<int>{0, 2}));
         EXPECT_EQ(form->Map().columns, std::vector<int>{1});
         const QString turned = view->grid().text();
-        EXPECT_EQ(turned.toStdString(), " | January |  | February |  | Total | \n"
-                                        " | Order value | Orders | Order value | Orders | Order value | Orders\n"
-                                        "Deutschland |  | 0 | 374.00 | 1 | 374.00 | 1\n"
-                                        "Ελλάδα | 122.99 | 1 | 42.00 | 1 | 164.99 | 2\n"
-                                        "Total | 122.99 | 1 | 416.00 | 2 | 538.99 | 3");
+        EXPECT_EQ(turned.toStdString(), " |  | 2026 |  | Total | \n"
+                                        " |  | Order value | Orders | Order value | Orders\n"
+                                        "Deutschland | February | 374.00 | 1 | 374.00 | 1\n"
+                                        "Ελλάδα | January | 122.99 | 1 | 122.99 | 1\n"
+                                        " | February | 42.00 | 1 | 42.00 | 1\n"
+                                        "Total |  | 538.99 | 3 | 538.99 | 3");
         saveShot(view, "demo_cube_turned.png");
 
         // The chart page: a series per month and measure over the two countries.
@@ -154,9 +156,9 @@ TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
         click(report, "exportExcel");
         const office::Workbook book = office::ReadXlsx(run.person->pdfFile);
         ASSERT_EQ(book.sheets.size(), 1u);
-        const office::Cell* january = book.sheets[0].Find(1, 2);
-        ASSERT_NE(january, nullptr);
-        EXPECT_EQ(january->text, "January");
+        const office::Cell* year = book.sheets[0].Find(1, 3);
+        ASSERT_NE(year, nullptr);
+        EXPECT_EQ(year->text, "2026");
 
         // The map kept in a file of the user's, the rows and columns swapped, the map
         // loaded back; the report file saved, the one it replaces kept in BACKUP.

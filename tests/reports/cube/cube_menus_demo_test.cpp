@@ -125,10 +125,10 @@ TEST(DemoCubeMenus, StylesTheTableFitsTheStringGridAndPrintsAsIsAndFlat)
         auto* strings = report->findChild<QTableWidget*>("stringGrid");
         ASSERT_NE(strings, nullptr);
         ASSERT_EQ(strings->rowCount(), report->view()->grid().rowCount());
-        const QString measure = strings->item(0, 2)->text();
+        const QString measure = strings->item(0, 3)->text();
         EXPECT_EQ(measure.trimmed(), "Order value");
         EXPECT_TRUE(measure.startsWith(' ') && measure.endsWith(' ')) << '"' << measure.toStdString() << '"';
-        EXPECT_TRUE(strings->item(2, 2)->text().startsWith(' ')) << "a value stands right-aligned";
+        EXPECT_TRUE(strings->item(2, 3)->text().startsWith(' ')) << "a value stands right-aligned";
         EXPECT_TRUE(report->grab().save(QDir(outputFolder()).filePath("demo_cube_string_grid.png")));
 
         const QString asIs = QDir(outputFolder()).filePath("demo_cube_print_as_is.pdf");
