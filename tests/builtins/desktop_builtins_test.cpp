@@ -214,8 +214,7 @@ TEST(DesktopBuiltins, GetInfoOfTheApplicationObject)
                                                                     {"Menu", "SALES.MN"},
                                                                     {"UseAnalLog", "2"},
                                                                     {"useanallog", ""},
-                                                                    {"Width", ""}})
-    {
+                                                                    {"Width", ""}}) {
         // The folder and the user are the calling session's.
         auto procedure = f.compile(QStringLiteral("info = GetInfo(%1, \"%2\")").arg(h, QString::fromUtf8(property)));
         procedure->ExecLine(&main);

@@ -2,8 +2,8 @@
 // case is a script and what it must have done to the component model (fields, labels,
 // memos, bars, the pictures forms render, the application's open-option queue).
 
-#include "app/form_ports_wiring.h"
 #include "app/builtin_ports_wiring.h"
+#include "app/form_ports_wiring.h"
 #include "builtins/fill_target.h"
 #include "builtins/form_access.h"
 #include "builtins/form_command_families.h"

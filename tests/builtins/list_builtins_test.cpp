@@ -3,8 +3,8 @@
 // the filter menu commands, the chart collection, the windows that do not exist yet, and
 // the export of a 10,000-row list to a workbook that reads back with its cells and formats.
 
-#include "app/form_ports_wiring.h"
 #include "app/builtin_ports_wiring.h"
+#include "app/form_ports_wiring.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/form_access.h"
 #include "builtins/form_command_families.h"
