@@ -1,7 +1,7 @@
 #include "admin/communication_check.h"
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"

@@ -4,17 +4,17 @@
 #include "admin/data_link_file.h"
 #include "admin/grid_import_window.h"
 #include "admin/table_transfer.h"
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "documents/record_lock_clearing.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
 #include "platform/db/connection.h"
-#include "storage/project_resources.h"
-#include "storage/schema_model.h"
-#include "storage/table_export.h"
+#include "storage/resources/project_resources.h"
+#include "storage/schema/schema_model.h"
+#include "storage/tables/table_export.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -19,7 +19,7 @@
 // "SELECT ALL" selects every table of its tree (the application's or the other one).
 // Import › "from MS-EXCEL" opens the grid data import (admin/grid_import_window.h).
 // Actions › "Export Table" and "Import Table" move one table through a table file the
-// user chooses (storage/table_export.h); the schema and permission entries open the
+// user chooses (storage/tables/table_export.h); the schema and permission entries open the
 // platform's browse forms of the definition and default-permission tables; "Utilities"
 // opens the library utilities; Locks › "Clear Record Locks" clears every record lock
 // after the user's OK (documents/record_lock_clearing.h). The local set's entries show

@@ -10,7 +10,7 @@
 // and the upgrade-running state and the busy cursor are put back. A failed server request
 // is no such step: its reason is appended in place of the reply and the sequence goes on.
 
-#include "storage/table_export.h"
+#include "storage/tables/table_export.h"
 
 #include <QString>
 #include <QStringList>

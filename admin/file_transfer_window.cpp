@@ -1,6 +1,6 @@
 #include "admin/file_transfer_window.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/log_sink.h"
 #include "services/file_transfer.h"
 

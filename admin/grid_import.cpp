@@ -1,18 +1,18 @@
 #include "admin/grid_import.h"
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "office/office_error.h"
 #include "office/workbook.h"
 #include "office/xlsx_reader.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "script/format_bridge.h"
-#include "storage/schema_model.h"
-#include "storage/session_transaction.h"
-#include "storage/sql_literal.h"
-#include "storage/sql_text.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/session_transaction.h"
+#include "storage/sql/sql_literal.h"
+#include "storage/sql/sql_text.h"
 
 #include <QFile>
 #include <QRegularExpression>

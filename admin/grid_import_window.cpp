@@ -1,8 +1,8 @@
 #include "admin/grid_import_window.h"
 
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
 

@@ -1,9 +1,9 @@
 #include "admin/installation_settings.h"
 
-#include "builtins/text_utilities.h"
-#include "core/process_context.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "builtins/system/text_utilities.h"
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/registry.h"
 
 namespace zentra {

@@ -1,6 +1,6 @@
 #pragma once
 // The installation values of an installed application, as the installation wizard shows
-// and checks them before they go to the registry (core/registry_config.h; the connection
+// and checks them before they go to the registry (core/config/registry_config.h; the connection
 // string and the account passwords go to the owner-only secrets file there, never to a
 // log). A server's values are its port, language, documents folder, database connection
 // and whether the database is prepared, its address, folder and reference mail; a

@@ -1,10 +1,10 @@
 #include "admin/installation_wizard.h"
 
 #include "admin/connection_text.h"
-#include "core/process_context.h"
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "platform/ui/peer.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "admin/maintenance_scope.h"
 
-#include "core/process_context.h"
+#include "core/context/process_context.h"
 
 namespace zentra {
 

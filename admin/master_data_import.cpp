@@ -1,9 +1,9 @@
 #include "admin/master_data_import.h"
 
 #include "admin/grid_import.h"
-#include "core/password_hash.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/password_hash.h"
 #include "office/office_error.h"
 #include "office/workbook.h"
 #include "office/xlsx_reader.h"
@@ -16,8 +16,8 @@
 #include "platform/db/row_store.h"
 #include "script/format_bridge.h"
 #include "services/file_transfer.h"
-#include "storage/project_folders.h"
-#include "storage/schema_model.h"
+#include "storage/resources/project_folders.h"
+#include "storage/schema/schema_model.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,10 +2,10 @@
 
 #include "admin/installation_settings.h"
 #include "admin/project_folders.h"
-#include "core/process_context.h"
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
 

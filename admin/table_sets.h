@@ -5,7 +5,7 @@
 // system definition tables and the set published to the server. The filters are SQL
 // conditions of the export and are used exactly as written.
 
-#include "storage/table_export.h"
+#include "storage/tables/table_export.h"
 
 #include <QList>
 #include <QString>

@@ -5,9 +5,9 @@
 #include "platform/db/field.h"
 #include "platform/db/parameters.h"
 #include "platform/db/sql_dataset.h"
-#include "storage/schema_ddl.h"
-#include "storage/schema_model.h"
-#include "storage/sql_text.h"
+#include "storage/schema/schema_ddl.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/sql_text.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "agents/agent.h"
 
 #include "comm/command.h"
-#include "core/process_context.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"

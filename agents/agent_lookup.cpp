@@ -2,13 +2,13 @@
 
 #include "agents/agent.h"
 #include "agents/agent_ports.h"
-#include "core/process_context.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "script/procedure.h"
-#include "storage/zquery_services.h"
+#include "storage/query/zquery_services.h"
 
 #include <memory>
 #include <mutex>

@@ -5,14 +5,14 @@
 #include "agents/agent_lookup.h"
 #include "agents/agent_ports.h"
 #include "comm/command.h"
-#include "core/process_context.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "remote/appl_remote.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 
 namespace zentra {
 

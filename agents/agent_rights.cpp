@@ -2,13 +2,13 @@
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
-#include "agents/service_queries.h"
 #include "comm/request_refusal_log.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "storage/query/service_queries.h"
 
 #include <QList>
 

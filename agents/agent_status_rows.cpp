@@ -2,9 +2,9 @@
 
 #include "platform/base/exception.h"
 #include "platform/db/field.h"
-#include "storage/db_connection.h"
-#include "storage/table_builtins_datasets.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/db_connection.h"
+#include "storage/tables/table_builtins_datasets.h"
 
 namespace zentra {
 

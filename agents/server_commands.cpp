@@ -7,8 +7,8 @@
 #include "agents/agent_messages.h"
 #include "comm/command.h"
 #include "comm/request_refusal_log.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/log_sink.h"
 
 namespace zentra {

@@ -1,12 +1,12 @@
 #include "agents/workflow_sql.h"
 
-#include "agents/service_queries.h"
-#include "core/appl_clock.h"
-#include "core/zthread.h"
+#include "core/context/appl_clock.h"
+#include "core/context/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
-#include "storage/sql_literal.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/sql_literal.h"
 
 #include <cmath>
 

@@ -8,8 +8,8 @@
 #include "admin/project_manager.h"
 #include "admin/schema_requests.h"
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "documents/record_lock_clearing.h"
 #include "services/service_ports.h"
 

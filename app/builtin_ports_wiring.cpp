@@ -6,12 +6,12 @@
 #include "application/station.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/builtin_ports.h"
-#include "builtins/os_builtins.h"
-#include "core/zthread.h"
+#include "builtins/system/os_builtins.h"
+#include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "platform/base/log_sink.h"
 #include "script/engine.h"
-#include "storage/table_builtins.h"
+#include "storage/tables/table_builtins.h"
 
 namespace zentra {
 

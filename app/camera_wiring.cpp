@@ -1,8 +1,8 @@
 #include "app/camera_wiring.h"
 
 #include "application/appl.h"
-#include "builtins/form_access.h"
-#include "core/zthread.h"
+#include "builtins/forms/form_access.h"
+#include "core/context/zthread.h"
 #include "devices/camera_builtins.h"
 #include "devices/camera_frame.h"
 #include "devices/simulated_camera.h"
@@ -16,7 +16,7 @@
 #include "platform/db/dataset.h"
 #include "script/engine.h"
 #include "script/lexer.h"
-#include "storage/project_folders.h"
+#include "storage/resources/project_folders.h"
 
 namespace zentra {
 

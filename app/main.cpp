@@ -5,7 +5,7 @@
 #include "app/runtime_folder.h"
 #include "app/start_application.h"
 #include "app/termination_signals.h"
-#include "core/gui_mode.h"
+#include "core/context/gui_mode.h"
 #include "platform/base/exception.h"
 #include "platform/base/instance_block.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/application_forwards.h"
 #include "application/appl.h"
-#include "core/appl_users.h"
+#include "core/users/appl_users.h"
 #include "documents/document_browser.h"
 #include "documents/document_builtins.h"
 #include "documents/document_ports.h"

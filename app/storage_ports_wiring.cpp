@@ -3,14 +3,14 @@
 #include "app/user_message_delivery.h"
 
 #include "application/appl.h"
-#include "builtins/user_messages.h"
-#include "core/session_pool.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "builtins/system/user_messages.h"
+#include "core/context/session_pool.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "erp/erp_ports.h"
 #include "erp/table_event_dispatch.h"
+#include "storage/query/zquery_services.h"
 #include "storage/storage_ports.h"
-#include "storage/zquery_services.h"
 
 namespace zentra {
 

@@ -1,8 +1,8 @@
 #include "app/telephony_wiring.h"
 
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "devices/call_simulator.h"
 #include "devices/simulated_telephony.h"
 #include "devices/telephony_builtins.h"
@@ -13,8 +13,8 @@
 #include "platform/format/date_text.h"
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
-#include "storage/project_folders.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/resources/project_folders.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "agents/agent_messages.h"
 #include "application/appl.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "shell/shared_dialogs.h"
 
 namespace zentra {

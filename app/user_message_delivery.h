@@ -3,7 +3,7 @@
 // session, shown here in the attention box, or sent to the user's terminal through the
 // server agent. One delivery for the application's own messages and every port's.
 
-#include "builtins/user_messages.h"
+#include "builtins/system/user_messages.h"
 
 namespace zentra {
 

@@ -1,8 +1,8 @@
 #include "application/appl.h"
 
-#include "core/local_ip.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/local_ip.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/log_sink.h"
 
 namespace zentra {

@@ -1,14 +1,14 @@
 #pragma once
 // TDAppl: the application object, one per process. It is the process's context
-// (core/process_context.h: the installed applications, the registry, the resource
+// (core/context/process_context.h: the installed applications, the registry, the resource
 // switches) and adds the start and end of the roles, the main window and session, the
 // logs, the login, the settings and the service slots the layers below it fill.
 
 #include "application/appl_services.h"
 #include "application/login_state.h"
-#include "core/appl_settings.h"
+#include "core/config/appl_settings.h"
+#include "core/context/process_context.h"
 #include "core/macro_recorder.h"
-#include "core/process_context.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "application/appl_commands.h"
 
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 

@@ -3,8 +3,8 @@
 
 #include "application/appl.h"
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
 

@@ -3,9 +3,9 @@
 
 #include "application/appl.h"
 
-#include "core/log_scrubber.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/log_scrubber.h"
 #include "platform/base/codepage.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"

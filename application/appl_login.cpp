@@ -5,14 +5,14 @@
 // again, and a cancelled dialog lets the refusal stand.
 
 #include "application/appl.h"
-#include "core/user_interaction.h"
-#include "core/user_rights.h"
+#include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 
-#include "core/parameters.h"
-#include "core/parameters_row_source.h"
-#include "core/translations.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/config/parameters.h"
+#include "core/config/parameters_row_source.h"
+#include "core/config/translations.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"

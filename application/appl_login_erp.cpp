@@ -4,10 +4,10 @@
 
 #include "application/appl.h"
 
-#include "core/erp_switches.h"
-#include "core/gui_mode.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/config/erp_switches.h"
+#include "core/context/gui_mode.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/format/format_settings.h"
 #include "platform/ui/dialogs.h"
 

@@ -3,7 +3,7 @@
 
 #include "application/appl.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 
 namespace zentra {
 

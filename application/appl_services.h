@@ -9,7 +9,7 @@
 
 #include "agents/agent_spec.h"
 #include "application/service_slot.h"
-#include "core/appl_settings.h"
+#include "core/config/appl_settings.h"
 #include "core/result_row.h"
 
 #include <QHash>

@@ -5,11 +5,11 @@
 #include "application/appl.h"
 
 #include "application/appl_commands.h"
-#include "core/gui_mode.h"
-#include "core/local_ip.h"
-#include "core/server_accounts.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/gui_mode.h"
+#include "core/context/local_ip.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/server_accounts.h"
 #include "platform/base/path_resolver.h"
 
 #include <QDir>

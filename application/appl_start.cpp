@@ -5,9 +5,9 @@
 #include "application/appl.h"
 
 #include "application/station.h"
-#include "core/gui_mode.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/gui_mode.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"

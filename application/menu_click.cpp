@@ -1,8 +1,8 @@
 #include "application/menu_click.h"
 
 #include "application/appl.h"
-#include "core/menu_item.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/menus/menu_item.h"
 #include "forms/hook_ports.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/forms.h"

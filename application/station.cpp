@@ -1,9 +1,9 @@
 #include "application/station.h"
 
 #include "application/appl.h"
-#include "core/gui_mode.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/gui_mode.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/application.h"
 

@@ -1,14 +1,14 @@
 #include "builtins/appl_script_host.h"
 
 #include "builtins/builtin_ports.h"
-#include "builtins/menu_builtins.h"
-#include "builtins/script_form_data.h"
-#include "builtins/table_object_handles.h"
+#include "builtins/data/table_object_handles.h"
+#include "builtins/forms/menu_builtins.h"
+#include "builtins/forms/script_form_data.h"
 
-#include "core/gui_mode.h"
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/gui_mode.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
@@ -16,9 +16,9 @@
 #include "platform/format/format_settings.h"
 #include "platform/format/number_text.h"
 #include "script/engine.h"
-#include "storage/schema_model.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
+#include "storage/tables/table_builtins.h"
 
 #include <QRegularExpression>
 #include <QTextStream>

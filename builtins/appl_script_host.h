@@ -4,8 +4,8 @@
 // "start_sql" blocks make (real queries on the session, owned by the application or a
 // form, which the embedded-SQL built-ins find by name and scripts hold by handle).
 
-#include "builtins/embedded_queries.h"
-#include "builtins/office_connection.h"
+#include "builtins/data/embedded_queries.h"
+#include "builtins/office/office_connection.h"
 #include "script/host.h"
 
 #include <QHash>

@@ -5,7 +5,7 @@
 // (`context.State<BuiltinPorts>()`); a member left empty is done without, as in a tool or a
 // test that runs no desktop.
 
-#include "core/process_context.h"
+#include "core/context/process_context.h"
 
 #include <QString>
 #include <QStringList>

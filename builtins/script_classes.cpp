@@ -3,10 +3,10 @@
 #include "builtins/appl_script_host.h"
 #include "builtins/builtin_ports.h"
 #include "builtins/chart_script_classes.h"
-#include "builtins/script_canvas.h"
-#include "builtins/table_object_handles.h"
+#include "builtins/data/table_object_handles.h"
+#include "builtins/forms/script_canvas.h"
 #include "controls/list_grid.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/component.h"
@@ -17,8 +17,8 @@
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/script_error.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/tables/table_builtins.h"
 
 #include <QHash>
 

@@ -19,10 +19,10 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
-#include "storage/flat_table.h"
-#include "storage/schema_model.h"
-#include "storage/sql_text.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/sql_text.h"
+#include "storage/tables/flat_table.h"
 
 #include <algorithm>
 #include <functional>

@@ -13,9 +13,9 @@
 #include "controls/list_grid.h"
 #include "controls/list_sql.h"
 #include "core/command_text.h"
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/form_file.h"
@@ -26,8 +26,8 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
-#include "storage/schema_model.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra {
 

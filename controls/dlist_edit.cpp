@@ -8,7 +8,7 @@
 
 #include "controls/list_grid.h"
 #include "controls/list_sql.h"
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -25,8 +25,8 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
-#include "storage/schema_model.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
 
 #include <algorithm>
 

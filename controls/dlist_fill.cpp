@@ -18,8 +18,8 @@
 #include "platform/format/number_text.h"
 #include "script/engine.h"
 #include "script/text_format.h"
-#include "storage/schema_model.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
 
 #include <cmath>
 

@@ -21,7 +21,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 #include <QApplication>
 

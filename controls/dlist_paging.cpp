@@ -10,8 +10,8 @@
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/std_controls.h"
-#include "storage/zquery.h"
-#include "storage/zquery_pages.h"
+#include "storage/query/zquery.h"
+#include "storage/query/zquery_pages.h"
 
 #include <algorithm>
 

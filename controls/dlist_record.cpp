@@ -1,5 +1,5 @@
 // The list's form-file record (kind 10010), through its schema
-// (storage/form_record_schema.h): the schema gives each tag's value kind and the order the
+// (storage/schema/form_record_schema.h): the schema gives each tag's value kind and the order the
 // writer puts them in, this table what each stands for. A per-column tag (repeated in the
 // schema) is written as tag 6 with the column count and then one value per column; the
 // reader keeps one column position that tag 6 resets and each per-column value advances.
@@ -9,8 +9,8 @@
 #include "controls/list_grid.h"
 #include "forms/form_elements.h"
 #include "forms/record_tags.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_reader.h"
+#include "storage/resources/res_stream.h"
 
 #include <functional>
 #include <stdexcept>

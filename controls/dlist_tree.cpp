@@ -15,9 +15,9 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/canvas.h"
-#include "storage/schema_model.h"
-#include "storage/sql_text.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/sql_text.h"
 
 namespace zentra {
 

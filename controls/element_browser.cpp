@@ -1,8 +1,8 @@
 #include "controls/element_browser.h"
 
 #include "controls/browser_view.h"
-#include "core/application_folders.h"
-#include "core/gui_mode.h"
+#include "core/config/application_folders.h"
+#include "core/context/gui_mode.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"

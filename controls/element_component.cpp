@@ -8,7 +8,7 @@
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
 #include "script/object_registry.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 
 #include <QRegularExpression>
 

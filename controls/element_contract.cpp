@@ -6,8 +6,8 @@
 #include "platform/ui/control.h"
 #include "platform/ui/ext_controls.h"
 #include "script/script_error.h"
-#include "storage/res_stream.h"
-#include "storage/schema_model.h"
+#include "storage/resources/res_stream.h"
+#include "storage/schema/schema_model.h"
 
 #include <array>
 

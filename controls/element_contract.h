@@ -20,7 +20,7 @@ namespace zentra {
 class TControl;
 class TRes;
 
-// An element's record: its kind's schema (storage/form_record_schema.h) bound to the
+// An element's record: its kind's schema (storage/schema/form_record_schema.h) bound to the
 // element. The schema says each tag's value kind, its order and whether it is written; the
 // binding only gives and takes the values. A per-button tag (repeated) gives one value per
 // slot and takes the n-th record into slot n.

@@ -1,6 +1,6 @@
 #include "controls/element_label.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "forms/form_elements.h"
 #include "platform/format/number_text.h"

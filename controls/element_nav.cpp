@@ -4,7 +4,7 @@
 
 #include "controls/element_nav_pictures.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "forms/form_elements.h"
 #include "forms/form_runtime.h"
@@ -14,8 +14,8 @@
 #include "platform/ui/menus.h"  // before glow_button.h: its menu reference needs the class
 #include "script/engine.h"
 #include "script/script_error.h"
-#include "storage/project_folders.h"
-#include "storage/project_resources.h"
+#include "storage/resources/project_folders.h"
+#include "storage/resources/project_resources.h"
 
 #include <QDir>
 #include <QIcon>

@@ -7,7 +7,7 @@
 #include "platform/format/number_text.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"  // before glow_button.h: its menu reference needs the class
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra {
 

@@ -1,7 +1,7 @@
 #include "controls/element_notes.h"
 
 #include "controls/element_progress.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/field_format.h"
@@ -13,9 +13,9 @@
 #include "platform/ui/menus.h"  // before glow_button.h: its menu reference needs the class
 #include "platform/ui/std_controls.h"
 #include "platform/ui/strings.h"
-#include "storage/schema_model.h"
-#include "storage/sql_literal.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/sql_literal.h"
 
 #include <QPainter>
 #include <QTextDocument>

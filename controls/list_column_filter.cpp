@@ -2,7 +2,7 @@
 
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl_settings.h"
+#include "core/config/appl_settings.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/field_format.h"
@@ -16,9 +16,9 @@
 #include "platform/format/format_settings.h"
 #include "platform/ui/std_controls.h"
 #include "script/script_error.h"
-#include "storage/schema_model.h"
-#include "storage/sql_text.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/sql_text.h"
 
 namespace zentra {
 

@@ -10,7 +10,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/app_hook.h"
-#include "storage/flat_table.h"
+#include "storage/tables/flat_table.h"
 
 namespace zentra {
 

@@ -18,8 +18,8 @@
 #include "platform/format/format_settings.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
-#include "storage/sql_text.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/sql_text.h"
 
 #include <QDate>
 

@@ -2,7 +2,7 @@
 
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/appl_settings.h"
+#include "core/config/appl_settings.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
@@ -13,7 +13,7 @@
 #include "platform/db/unicode_fold.h"
 #include "platform/format/date_text.h"
 #include "platform/ui/std_controls.h"
-#include "storage/flat_table.h"
+#include "storage/tables/flat_table.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "controls/list_sql.h"
 
 #include "controls/dlist_edit.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/field_format.h"
 #include "platform/base/exception.h"
@@ -10,9 +10,9 @@
 #include "platform/db/iso_date.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
-#include "storage/schema_model.h"
-#include "storage/sql_text.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/sql_text.h"
 
 namespace zentra::list_sql {
 

@@ -2,8 +2,8 @@
 
 #include "cube/cube_report_file.h"
 #include "platform/base/exception.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_reader.h"
+#include "storage/resources/res_stream.h"
 
 #include <QFile>
 #include <QFileInfo>

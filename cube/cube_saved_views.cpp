@@ -1,9 +1,9 @@
 #include "cube/cube_saved_views.h"
 
-#include "agents/service_queries.h"
 #include "platform/base/exception.h"
 #include "platform/db/dataset.h"
-#include "storage/zquery.h"
+#include "storage/query/service_queries.h"
+#include "storage/query/zquery.h"
 
 namespace zentra::cube {
 

@@ -3,7 +3,7 @@
 #include "cube/cube_script.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 #include <QRegularExpression>
 

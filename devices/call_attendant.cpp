@@ -5,15 +5,15 @@
 // row; a recording is kept as R<step>.WAV in the application's resources. Node codes and
 // keys come from callers and scripts: they reach SQL bound, never in the text.
 
-#include "agents/service_queries.h"
 #include "core/command_text.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "devices/attendant_queries.h"
 #include "devices/tapi_engine.h"
 #include "platform/base/day_number.h"
 #include "platform/format/number_text.h"
 #include "script/object_registry.h"
-#include "storage/sql_literal.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/sql_literal.h"
 
 #include <QDateTime>
 #include <QDir>

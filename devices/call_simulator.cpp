@@ -1,10 +1,10 @@
 #include "devices/call_simulator.h"
 
-#include "agents/service_queries.h"
 #include "devices/simulated_telephony.h"
 #include "script/builtin_signature.h"
 #include "script/engine.h"
 #include "script/script_error.h"
+#include "storage/query/service_queries.h"
 
 #include <QApplication>
 #include <QGridLayout>

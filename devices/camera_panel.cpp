@@ -1,6 +1,6 @@
 #include "devices/camera_panel.h"
 
-#include "builtins/system_sound.h"
+#include "builtins/system/system_sound.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/log_sink.h"
 #include "script/script_error.h"

@@ -1,9 +1,9 @@
 #include "devices/camera_series.h"
 
-#include "agents/service_queries.h"
 #include "platform/base/exception.h"
 #include "platform/format/number_text.h"
 #include "script/script_error.h"
+#include "storage/query/service_queries.h"
 
 #include <QDir>
 #include <QFile>

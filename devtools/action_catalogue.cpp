@@ -2,11 +2,11 @@
 
 #include "agents/agent_execute.h"
 #include "agents/agent_messages.h"
-#include "agents/service_queries.h"
 #include "comm/command.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "remote/request_identity.h"
+#include "storage/query/service_queries.h"
 
 namespace zentra {
 

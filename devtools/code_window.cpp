@@ -1,6 +1,6 @@
 #include "devtools/code_window.h"
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "devtools/code_editor.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "devtools/control_panel.h"
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

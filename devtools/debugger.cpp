@@ -1,8 +1,8 @@
 #include "devtools/debugger.h"
 
-#include "core/user_interaction.h"
-#include "core/user_rights.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 #include "devtools/agent_debug_run.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"

@@ -1,6 +1,6 @@
 #include "devtools/library_utilities.h"
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "platform/base/exception.h"
 
 #include <QCheckBox>

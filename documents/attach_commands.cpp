@@ -1,8 +1,8 @@
 #include "documents/attach_commands.h"
 
-#include "builtins/form_access.h"
-#include "core/user_interaction.h"
-#include "core/zthread.h"
+#include "builtins/forms/form_access.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "documents/attachments_frame.h"
 #include "documents/document_client.h"
 #include "documents/form_record.h"
@@ -12,7 +12,7 @@
 #include "script/builtin_signature.h"
 #include "script/engine.h"
 #include "script/script_error.h"
-#include "storage/project_folders.h"
+#include "storage/resources/project_folders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "documents/attachments_frame.h"
 
 #include "core/command_text.h"
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "documents/document_open_command.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
@@ -12,8 +12,8 @@
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"  // before glow_button.h: its menu reference needs the class
 #include "script/engine.h"
-#include "storage/sql_literal.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/sql_literal.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #include "documents/document_browser.h"
 
 #include "core/command_text.h"
-#include "core/user_interaction.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "documents/attachments_frame.h"
 #include "forms/form_runtime.h"
 #include "forms/tool_panel.h"

@@ -2,12 +2,12 @@
 
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
-#include "builtins/form_access.h"
+#include "builtins/forms/form_access.h"
 #include "comm/command.h"
-#include "core/local_ip.h"
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/local_ip.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "documents/attach_commands.h"
 #include "documents/document_client.h"
 #include "documents/document_open_command.h"
@@ -18,7 +18,7 @@
 #include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
 #include "script/script_error.h"
-#include "storage/project_folders.h"
+#include "storage/resources/project_folders.h"
 
 namespace zentra {
 

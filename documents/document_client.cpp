@@ -2,12 +2,12 @@
 
 #include "agents/agent_messages.h"
 #include "comm/command.h"
-#include "core/local_ip.h"
-#include "core/zthread.h"
+#include "core/context/local_ip.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
-#include "storage/project_folders.h"
-#include "storage/project_transfer.h"
+#include "storage/resources/project_folders.h"
+#include "storage/resources/project_transfer.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The client's side of the document store: an action sent to the server agent with its
 // reply texts read back, a local file entered as a new document, and a document's file
 // fetched into the user's My Edits folder. Files travel through the file transfer the
-// project layer registers (storage/project_transfer.h), documents by their keys only.
+// project layer registers (storage/resources/project_transfer.h), documents by their keys only.
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
 #include "documents/document_folders.h"
 
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "documents/document_text.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
-#include "storage/path_macros.h"
-#include "storage/project_folders.h"
+#include "storage/query/service_queries.h"
+#include "storage/resources/path_macros.h"
+#include "storage/resources/project_folders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "core/command_text.h"
 #include "documents/document_text.h"
-#include "storage/project_folders.h"
-#include "storage/schema_model.h"
+#include "storage/resources/project_folders.h"
+#include "storage/schema/schema_model.h"
 
 #include <QRegularExpression>
 

@@ -1,14 +1,14 @@
 #include "documents/document_rights.h"
 
 #include "agents/agent_messages.h"
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "documents/store_queries.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
 #include "remote/request_identity.h"
-#include "storage/path_macros.h"
-#include "storage/project_folders.h"
+#include "storage/query/service_queries.h"
+#include "storage/resources/path_macros.h"
+#include "storage/resources/project_folders.h"
 
 #include <QDir>
 #include <QFileInfo>

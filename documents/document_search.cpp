@@ -2,13 +2,13 @@
 
 #include "agents/agent_execute.h"
 #include "agents/agent_messages.h"
-#include "agents/service_queries.h"
 #include "comm/command.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "documents/document_client.h"
 #include "documents/document_open_command.h"
 #include "documents/document_rights.h"
+#include "storage/query/service_queries.h"
 
 #include <memory>
 

@@ -2,11 +2,10 @@
 
 #include "agents/agent_execute.h"
 #include "agents/agent_messages.h"
-#include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
 #include "comm/command.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "documents/document_folders.h"
 #include "documents/document_rights.h"
 #include "documents/document_search.h"
@@ -14,9 +13,10 @@
 #include "documents/store_queries.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
-#include "storage/path_macros.h"
-#include "storage/project_folders.h"
-#include "storage/schema_model.h"
+#include "storage/query/service_queries.h"
+#include "storage/resources/path_macros.h"
+#include "storage/resources/project_folders.h"
+#include "storage/schema/schema_model.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 // The document store: documents are OV_DOC rows with their files in the application's
 // folders on the hosting instance, tied to records of any table by OV_DOC_REL rows.
-// Stored paths are kept collapsed (storage/path_macros.h); a file uploaded for a document
+// Stored paths are kept collapsed (storage/resources/path_macros.h); a file uploaded for a document
 // lives in "<documents folder>\OrvoDocuments\DOC<key>\<name>" (services/file_transfer.h).
 //
 // The server agent's actions, arguments from parameter 0, reply texts in order:

@@ -1,13 +1,13 @@
 #include "documents/file_utilities.h"
 
-#include "builtins/form_access.h"
+#include "builtins/forms/form_access.h"
 #include "controls/browser_view.h"
 #include "controls/element_browser.h"
 #include "platform/base/exception.h"
 #include "script/builtin_signature.h"
 #include "script/engine.h"
 #include "script/script_error.h"
-#include "storage/table_builtins.h"
+#include "storage/tables/table_builtins.h"
 
 #include <QFile>
 #include <QFileIconProvider>

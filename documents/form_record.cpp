@@ -3,7 +3,7 @@
 #include "controls/element_contract.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 #include <QRegularExpression>
 

@@ -3,10 +3,10 @@
 #include "agents/agent_execute.h"
 #include "agents/agent_messages.h"
 #include "comm/command.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/dialogs.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 
 #include <array>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "documents/store_queries.h"
 
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "documents/document_text.h"
 #include "platform/base/exception.h"
 #include "remote/request_identity.h"
-#include "storage/db_connection.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/db_connection.h"
 
 namespace zentra {
 

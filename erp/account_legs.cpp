@@ -1,10 +1,10 @@
 #include "erp/account_legs.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/currency_factor.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_rules.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra::erp {
 

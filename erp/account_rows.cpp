@@ -1,14 +1,14 @@
 #include "erp/account_rows.h"
 
-#include "agents/service_queries.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "erp/account_legs.h"
 #include "erp/account_securities.h"
 #include "erp/partner_legs.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_tables.h"
-#include "storage/schema_model.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra::erp {
 

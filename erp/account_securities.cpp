@@ -1,8 +1,8 @@
 #include "erp/account_securities.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/partner_legs.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 #include <QVariant>
 

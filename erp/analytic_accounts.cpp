@@ -1,13 +1,13 @@
 #include "erp/analytic_accounts.h"
 
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/fixed_point.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_tables.h"
 #include "platform/db/dataset.h"
-#include "storage/schema_model.h"
-#include "storage/ztable.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
+#include "storage/tables/ztable.h"
 
 namespace zentra::erp {
 

@@ -1,11 +1,11 @@
 #include "erp/chart_of_accounts.h"
 
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/account_rows.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_tables.h"
-#include "storage/schema_model.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "erp/currency_factor.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/fixed_point.h"
 #include "erp/posting_context.h"
 #include "erp/posting_messages.h"

@@ -2,11 +2,11 @@
 
 #include "agents/agent_execute.h"
 #include "agents/agent_messages.h"
-#include "agents/service_queries.h"
 #include "erp/erp_helpers.h"
 #include "erp/fixed_point.h"
 #include "script/format_bridge.h"
-#include "storage/sql_literal.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/sql_literal.h"
 
 namespace zentra::erp {
 

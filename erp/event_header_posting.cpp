@@ -1,9 +1,8 @@
 #include "erp/event_header_posting.h"
 
-#include "agents/service_queries.h"
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "erp/account_legs.h"
 #include "erp/analytic_accounts.h"
 #include "erp/goods_schema.h"
@@ -16,9 +15,10 @@
 #include "erp/secondary_legs.h"
 #include "platform/base/exception.h"
 #include "platform/db/dataset.h"
-#include "storage/schema_model.h"
-#include "storage/schema_table_rows.h"
-#include "storage/ztable.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
+#include "storage/schema/schema_table_rows.h"
+#include "storage/tables/ztable.h"
 
 #include <QSet>
 

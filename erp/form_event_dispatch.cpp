@@ -1,11 +1,10 @@
 #include "erp/form_event_dispatch.h"
 
-#include "agents/service_queries.h"
-#include "core/erp_switches.h"
-#include "core/gui_mode.h"
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/config/erp_switches.h"
+#include "core/context/gui_mode.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "erp/posting_engine.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -16,7 +15,8 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "script/engine.h"
-#include "storage/schema_model.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra {
 

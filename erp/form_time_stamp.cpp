@@ -1,13 +1,13 @@
 #include "erp/form_time_stamp.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/posting_schema.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/form_runtime.h"
 #include "platform/base/day_number.h"
-#include "storage/sql_literal.h"
+#include "storage/sql/sql_literal.h"
 
 namespace zentra::erp {
 

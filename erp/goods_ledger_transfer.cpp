@@ -1,7 +1,6 @@
 #include "erp/goods_ledger_transfer.h"
 
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/account_legs.h"
 #include "erp/currency_factor.h"
 #include "erp/goods_schema.h"
@@ -9,8 +8,9 @@
 #include "erp/posting_messages.h"
 #include "erp/posting_rules.h"
 #include "platform/db/dataset.h"
-#include "storage/schema_model.h"
-#include "storage/ztable.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
+#include "storage/tables/ztable.h"
 
 namespace zentra::erp {
 

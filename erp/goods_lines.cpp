@@ -1,14 +1,14 @@
 #include "erp/goods_lines.h"
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "erp/currency_factor.h"
 #include "erp/goods_ledger_transfer.h"
 #include "erp/goods_schema.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_rules.h"
 #include "erp/posting_tables.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 #include <QHash>
 #include <QRegularExpression>

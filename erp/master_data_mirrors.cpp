@@ -1,14 +1,14 @@
 #include "erp/master_data_mirrors.h"
 
-#include "agents/service_queries.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "erp/goods_schema.h"
 #include "erp/posting_tables.h"
 #include "erp/schema_g_record_rules.h"
 #include "platform/base/day_number.h"
-#include "storage/schema_model.h"
-#include "storage/sql_literal.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/sql_literal.h"
 
 #include <QDateTime>
 

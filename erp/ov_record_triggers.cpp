@@ -1,15 +1,15 @@
 #include "erp/ov_record_triggers.h"
 
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/posting_sql.h"
 #include "erp/posting_tables.h"
 #include "platform/base/day_number.h"
 #include "platform/db/dataset.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
-#include "storage/schema_model.h"
-#include "storage/ztable.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
+#include "storage/tables/ztable.h"
 
 #include <QDate>
 

@@ -1,9 +1,9 @@
 #include "erp/partner_balances.h"
 
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/fixed_point.h"
 #include "erp/posting_tables.h"
+#include "storage/query/service_queries.h"
 
 #include <utility>
 

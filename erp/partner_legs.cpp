@@ -1,6 +1,6 @@
 #include "erp/partner_legs.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/fixed_point.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_rules.h"

@@ -2,13 +2,13 @@
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/fixed_point.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_tables.h"
 #include "platform/base/day_number.h"
-#include "storage/sql_literal.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/sql_literal.h"
 
 #include <QDate>
 #include <QDateTime>

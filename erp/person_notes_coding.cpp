@@ -1,8 +1,8 @@
 #include "erp/person_notes_coding.h"
 
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/posting_tables.h"
+#include "storage/query/service_queries.h"
 
 namespace zentra::erp {
 

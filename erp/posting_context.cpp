@@ -1,6 +1,6 @@
 #include "erp/posting_context.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 
 #include <memory>
 

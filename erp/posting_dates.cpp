@@ -3,7 +3,7 @@
 #include "erp/posting_schema.h"
 #include "erp/posting_sql.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "platform/base/day_number.h"
@@ -11,9 +11,9 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "script/format_bridge.h"
-#include "storage/schema_model.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
+#include "storage/tables/table_builtins.h"
 
 #include <optional>
 

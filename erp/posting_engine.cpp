@@ -1,11 +1,10 @@
 #include "erp/posting_engine.h"
 
-#include "agents/service_queries.h"
-#include "core/erp_switches.h"
-#include "core/gui_mode.h"
-#include "core/process_context.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/config/erp_switches.h"
+#include "core/context/gui_mode.h"
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "erp/account_rows.h"
 #include "erp/analytic_accounts.h"
 #include "erp/chart_of_accounts.h"
@@ -24,8 +23,9 @@
 #include "erp/projects.h"
 #include "erp/schema_g_record_rules.h"
 #include "platform/db/dataset.h"
-#include "storage/schema_model.h"
-#include "storage/ztable.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
+#include "storage/tables/ztable.h"
 
 namespace zentra::erp {
 

@@ -1,6 +1,6 @@
 #include "erp/posting_messages.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 
 namespace zentra::erp {

@@ -3,8 +3,8 @@
 #include "platform/base/log_sink.h"
 #include "script/engine.h"
 #include "script/procedure.h"
-#include "storage/schema_model.h"
-#include "storage/schema_table_rows.h"
+#include "storage/schema/schema_model.h"
+#include "storage/schema/schema_table_rows.h"
 
 namespace zentra::erp {
 

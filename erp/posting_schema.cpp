@@ -1,6 +1,6 @@
 #include "erp/posting_schema.h"
 
-#include "storage/sql_dialect.h"
+#include "storage/sql/sql_dialect.h"
 
 namespace zentra::erp {
 

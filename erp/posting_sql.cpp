@@ -1,8 +1,8 @@
 #include "erp/posting_sql.h"
 
 #include "platform/base/day_number.h"
-#include "storage/sql_dialect.h"
-#include "storage/sql_literal.h"
+#include "storage/sql/sql_dialect.h"
+#include "storage/sql/sql_literal.h"
 
 namespace zentra::erp::posting_sql {
 

@@ -1,15 +1,15 @@
 #include "erp/posting_tables.h"
 
-#include "agents/service_queries.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "erp/posting_context.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/connection.h"
-#include "storage/schema_model.h"
-#include "storage/schema_table_rows.h"
-#include "storage/ztable.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
+#include "storage/schema/schema_table_rows.h"
+#include "storage/tables/ztable.h"
 
 namespace zentra::erp {
 

@@ -1,10 +1,10 @@
 #include "erp/projects.h"
 
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/posting_tables.h"
 #include "platform/base/day_number.h"
-#include "storage/sql_literal.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/sql_literal.h"
 
 #include <QDateTime>
 

@@ -1,15 +1,15 @@
 #include "erp/running_sums.h"
 
-#include "agents/service_queries.h"
-#include "core/erp_switches.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/config/erp_switches.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "erp/fixed_point.h"
 #include "erp/posting_schema.h"
 #include "erp/posting_sql.h"
 #include "script/builtin_args.h"
 #include "script/call_session.h"
 #include "script/engine.h"
+#include "storage/query/service_queries.h"
 
 #include <QDate>
 

@@ -1,11 +1,11 @@
 #include "erp/schema_g_record_rules.h"
 
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/posting_tables.h"
 #include "platform/db/dataset.h"
-#include "storage/schema_model.h"
-#include "storage/ztable.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
+#include "storage/tables/ztable.h"
 
 namespace zentra::erp {
 

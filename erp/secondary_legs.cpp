@@ -1,6 +1,6 @@
 #include "erp/secondary_legs.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/account_legs.h"
 #include "erp/currency_factor.h"
 #include "erp/goods_schema.h"

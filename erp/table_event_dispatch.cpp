@@ -1,12 +1,12 @@
 #include "erp/table_event_dispatch.h"
 
-#include "builtins/table_event_scripts.h"
-#include "core/erp_switches.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "builtins/data/table_event_scripts.h"
+#include "core/config/erp_switches.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "erp/ov_record_triggers.h"
 #include "erp/posting_engine.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra {
 

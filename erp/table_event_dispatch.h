@@ -1,6 +1,6 @@
 #pragma once
 // The one door of table events into the ERP: every write of a schema table (2001 to 2005)
-// and the events around a saved record set (3011 to 3015, storage/schema_model.h names them) come here. A platform table's
+// and the events around a saved record set (3011 to 3015, storage/schema/schema_model.h names them) come here. A platform table's
 // (OV_) record triggers run first, on every instance. On the instance that hosts the
 // application the event then goes to the posting engine of the schema the application
 // posts in (A, the OV_ tables, wins when both are on), then to the table's event script;

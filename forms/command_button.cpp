@@ -1,8 +1,8 @@
 #include "forms/command_button.h"
 
-#include "core/gui_mode.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/gui_mode.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "forms/form_elements.h"
 #include "forms/form_host.h"

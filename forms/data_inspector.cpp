@@ -4,8 +4,8 @@
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
 #include "platform/format/number_text.h"
-#include "storage/form_record_schema.h"
-#include "storage/schema_model.h"
+#include "storage/schema/form_record_schema.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra {
 

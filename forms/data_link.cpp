@@ -5,10 +5,10 @@
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
 #include "platform/format/number_text.h"
-#include "storage/flat_table.h"
-#include "storage/schema_model.h"
-#include "storage/schema_table_rows.h"
-#include "storage/ztable.h"
+#include "storage/schema/schema_model.h"
+#include "storage/schema/schema_table_rows.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/ztable.h"
 
 namespace zentra {
 

@@ -7,10 +7,10 @@
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/format/number_text.h"
-#include "storage/flat_table.h"
-#include "storage/schema_model.h"
-#include "storage/schema_table_rows.h"
-#include "storage/ztable.h"
+#include "storage/schema/schema_model.h"
+#include "storage/schema/schema_table_rows.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/ztable.h"
 
 #include <QRegularExpression>
 

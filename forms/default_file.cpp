@@ -1,8 +1,8 @@
 #include "forms/default_file.h"
 
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -14,8 +14,8 @@
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/com_controls.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_reader.h"
+#include "storage/resources/res_stream.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "forms/dform.h"
 
-#include "core/appl_settings.h"
-#include "core/translations.h"
-#include "core/user_interaction.h"
-#include "core/zthread.h"
+#include "core/config/appl_settings.h"
+#include "core/config/translations.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "forms/data_panel.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"

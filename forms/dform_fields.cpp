@@ -6,7 +6,7 @@
 #include "forms/field_source.h"
 #include "forms/form_step_agent.h"
 #include "platform/ui/std_controls.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 #include <functional>
 

@@ -8,8 +8,8 @@
 #include "forms/record_tags.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_reader.h"
+#include "storage/resources/res_stream.h"
 
 #include <array>
 #include <optional>

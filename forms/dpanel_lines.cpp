@@ -4,7 +4,7 @@
 // editing group's lines take new records and lose deleted ones, by keys and the panel's
 // right-click menu.
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -14,7 +14,7 @@
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/menus.h"
-#include "storage/flat_table.h"
+#include "storage/tables/flat_table.h"
 
 namespace zentra {
 

@@ -8,8 +8,8 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
-#include "storage/param_lookup.h"
-#include "storage/schema_model.h"
+#include "storage/query/param_lookup.h"
+#include "storage/schema/schema_model.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "forms/field_buttons.h"
 
 #include "core/command_text.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
@@ -15,7 +15,7 @@
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
 #include "script/engine.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra {
 

@@ -6,8 +6,8 @@
 #include "forms/field_source.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
-#include "storage/flat_table.h"
-#include "storage/ztable.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/ztable.h"
 
 namespace zentra {
 

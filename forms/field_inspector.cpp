@@ -2,8 +2,8 @@
 
 #include "forms/data_panel.h"
 #include "forms/edit_field.h"
-#include "storage/form_record_schema.h"
-#include "storage/schema_model.h"
+#include "storage/schema/form_record_schema.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra {
 

@@ -5,7 +5,7 @@
 // applying a typed value follow the same rows. The font and
 // colour rows only mark their dialog; the dialogs belong to the designer.
 
-#include "storage/form_record_schema.h"  // InspectorKind
+#include "storage/schema/form_record_schema.h"  // InspectorKind
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "forms/field_interaction.h"
 
-#include "core/appl_settings.h"
-#include "core/user_interaction.h"
+#include "core/config/appl_settings.h"
+#include "core/users/user_interaction.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -20,9 +20,9 @@
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
 #include "script/procedure.h"
-#include "storage/flat_table.h"
-#include "storage/schema_model.h"
-#include "storage/ztable.h"
+#include "storage/schema/schema_model.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/ztable.h"
 
 namespace zentra {
 

@@ -9,8 +9,8 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/std_controls.h"
-#include "storage/schema_model.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

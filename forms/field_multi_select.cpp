@@ -14,9 +14,9 @@
 #include "platform/format/format_settings.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
-#include "storage/schema_model.h"
-#include "storage/sql_text.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/sql_text.h"
 
 #include <QDate>
 

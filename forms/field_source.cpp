@@ -1,6 +1,6 @@
 #include "forms/field_source.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
 #include "forms/edit_field.h"
@@ -10,8 +10,8 @@
 #include "platform/format/number_text.h"
 #include "platform/ui/ext_controls.h"
 #include "script/text_format.h"
-#include "storage/flat_table.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
+#include "storage/tables/flat_table.h"
 
 #include <QImage>
 #include <QRegularExpression>

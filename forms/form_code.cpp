@@ -2,7 +2,7 @@
 // form file; it is compiled once while the form loads, and a form event is the procedure
 // of that name, run with the form as its control.
 
-#include "core/appl_settings.h"
+#include "core/config/appl_settings.h"
 #include "forms/dform.h"
 #include "forms/form_host.h"
 #include "platform/base/log_sink.h"

@@ -1,7 +1,7 @@
 #include "forms/form_config_window.h"
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "forms/form_runtime.h"
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"

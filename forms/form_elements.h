@@ -4,7 +4,7 @@
 // layer that adds a kind of element (data-entry fields, lists, buttons) adds its line, and
 // a kind nobody added is skipped whole when a form file is read.
 
-#include "storage/form_record_schema.h"  // the record kinds (form_kind)
+#include "storage/schema/form_record_schema.h"  // the record kinds (form_kind)
 
 #include <QtGlobal>
 

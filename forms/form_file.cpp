@@ -8,8 +8,8 @@
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_reader.h"
+#include "storage/resources/res_stream.h"
 
 #include <QFileInfo>
 

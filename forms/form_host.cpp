@@ -1,7 +1,7 @@
 #include "forms/form_host.h"
 
+#include "core/context/process_context.h"
 #include "core/form_dock.h"
-#include "core/process_context.h"
 
 namespace zentra {
 

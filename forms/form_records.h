@@ -12,7 +12,7 @@
 #include "comm/form_data_request.h"
 #include "forms/data_group_host.h"
 #include "forms/form_task.h"
-#include "storage/offline_copy.h"
+#include "storage/resources/offline_copy.h"
 
 #include <QString>
 #include <QStringList>

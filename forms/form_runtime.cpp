@@ -1,11 +1,11 @@
 #include "forms/form_runtime.h"
 #include "forms/record_menu.h"
 
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "core/form_dock.h"
-#include "core/process_context.h"
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/users/user_interaction.h"
 #include "forms/command_button.h"
 #include "forms/data_panel.h"
 #include "forms/default_file.h"
@@ -28,7 +28,7 @@
 #include "script/host.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra {
 

@@ -15,8 +15,8 @@
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "script/script_error.h"
-#include "storage/auto_num.h"
-#include "storage/offline_copy.h"
+#include "storage/query/auto_num.h"
+#include "storage/resources/offline_copy.h"
 
 #include <limits>
 

@@ -4,7 +4,7 @@
 // tab number. The application's message hook calls in here for the keys the form's own
 // filter left (shell/appl_hook.cpp).
 
-#include "core/appl_settings.h"
+#include "core/config/appl_settings.h"
 #include "forms/command_button.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"

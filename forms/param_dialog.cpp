@@ -2,8 +2,8 @@
 // fields that stand for them, pre-filled, and hands what the user typed back to the
 // variables when it closes, remembering it for the next time.
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"

@@ -1,7 +1,7 @@
 #include "forms/record_menu.h"
 
 #include "core/form_dock.h"
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "forms/data_list_port.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"

@@ -1,13 +1,13 @@
 #pragma once
-// A record kind's schema (storage/form_record_schema.h) bound to the element class that
+// A record kind's schema (storage/schema/form_record_schema.h) bound to the element class that
 // reads and writes it: each tag's binding gives and takes the member the tag stands for.
 // The element's reader and writer walk the schema, so the tag's value kind, its order in the
 // file and whether it is written at all are said once, by the schema.
 
 #include "platform/base/exception.h"
-#include "storage/form_record_schema.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_reader.h"
+#include "storage/resources/res_stream.h"
+#include "storage/schema/form_record_schema.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #include "forms/shape.h"
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "forms/shape_barcode.h"
 #include "forms/shape_chart.h"
@@ -10,8 +10,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/graphics.h"
-#include "storage/path_macros.h"
-#include "storage/project_folders.h"
+#include "storage/resources/path_macros.h"
+#include "storage/resources/project_folders.h"
 
 #include <QFileInfo>
 #include <QPainter>

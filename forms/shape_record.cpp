@@ -4,14 +4,14 @@
 
 #include "forms/shape.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "forms/form_elements.h"
 #include "forms/record_tags.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/graphics.h"
-#include "storage/path_macros.h"
-#include "storage/project_resources.h"
+#include "storage/resources/path_macros.h"
+#include "storage/resources/project_resources.h"
 
 #include <optional>
 

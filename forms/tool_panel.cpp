@@ -1,16 +1,16 @@
 #include "forms/tool_panel.h"
 
 #include "core/command_text.h"
-#include "core/user_interaction.h"
-#include "core/user_rights.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"
 #include "script/engine.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra {
 

@@ -2,8 +2,8 @@
 
 #include "agents/agent_messages.h"
 #include "comm/command.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "remote/appl_remote.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
-#include "storage/project_folders.h"
+#include "storage/resources/project_folders.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,15 +1,15 @@
 #include "messaging/unread_items.h"
 
 #include "agents/agent_messages.h"
-#include "agents/service_queries.h"
 #include "comm/command.h"
-#include "core/posting.h"
-#include "core/process_context.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/posting.h"
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/log_sink.h"
-#include "storage/schema_model.h"
-#include "storage/sql_dialect.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/sql_dialect.h"
 
 namespace zentra {
 

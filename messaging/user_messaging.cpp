@@ -1,11 +1,11 @@
 #include "messaging/user_messaging.h"
 
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "messaging/client_messages.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/session_transaction.h"
 
 namespace zentra {
 

@@ -1,7 +1,7 @@
 #include "planning/plan_events.h"
 
 #include "agents/agent_rights.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "planning/plan_protocol.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
@@ -9,8 +9,8 @@
 #include "platform/format/marked_number.h"
 #include "platform/format/number_text.h"
 #include "scheduling/schedule_sql.h"
-#include "storage/session_transaction.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/session_transaction.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "remote/appl_remote_settings.h"
 
-#include "core/process_context.h"
-#include "core/zserver.h"
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
 
 namespace zentra {
 

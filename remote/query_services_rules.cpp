@@ -1,6 +1,6 @@
 #include "remote/query_services_rules.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/db/connection.h"
 #include "platform/db/sql_lexer.h"
 #include "platform/db/sqlite_driver.h"

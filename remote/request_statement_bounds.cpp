@@ -1,7 +1,7 @@
 #include "remote/request_statement_bounds.h"
 
 #include "comm/remote_service.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/db/connection.h"
 
 namespace zentra {

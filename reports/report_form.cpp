@@ -1,10 +1,10 @@
 #include "reports/report_form.h"
 
 #include "builtins/appl_script_host.h"
-#include "builtins/embedded_queries.h"
-#include "core/appl_settings.h"
-#include "core/process_context.h"
-#include "core/zthread.h"
+#include "builtins/data/embedded_queries.h"
+#include "core/config/appl_settings.h"
+#include "core/context/process_context.h"
+#include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
@@ -17,10 +17,10 @@
 #include "reports/report_records.h"
 #include "script/engine.h"
 #include "script/procedure.h"
-#include "storage/emb_sql.h"
-#include "storage/form_record_schema.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/form_record_schema.h"
+#include "storage/sql/emb_sql.h"
+#include "storage/tables/table_builtins.h"
 
 #include <QRegularExpression>
 

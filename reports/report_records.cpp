@@ -1,9 +1,9 @@
 #include "reports/report_records.h"
 
 #include "forms/record_tags.h"
-#include "storage/form_record_schema.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_reader.h"
+#include "storage/resources/res_stream.h"
+#include "storage/schema/form_record_schema.h"
 
 namespace zentra::reports {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A report's records in a form file: the page (kind 10005 at the form's top level), each of
 // its bands (kind 10005 inside it), their cells (10006) and shapes (10007). The form file's
-// record schemas (storage/form_record_schema.h) say each tag's value kind and the order the
+// record schemas (storage/schema/form_record_schema.h) say each tag's value kind and the order the
 // writer keeps, so a report reads back byte for byte as it was written. Reading only fills
 // the definition: nothing is evaluated and no code runs.
 

@@ -2,7 +2,7 @@
 
 #include "agents/acting_user.h"
 #include "comm/command.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
@@ -13,8 +13,8 @@
 #include "scheduling/schedule_span.h"
 #include "scheduling/schedule_sql.h"
 #include "scheduling/scheduler_protocol.h"
-#include "storage/session_transaction.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/session_transaction.h"
 
 #include <cmath>
 #include <vector>

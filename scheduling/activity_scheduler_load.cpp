@@ -1,7 +1,7 @@
 #include "scheduling/activity_scheduler_load.h"
 
 #include "comm/command.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/db/field.h"
@@ -12,8 +12,8 @@
 #include "scheduling/activity_states.h"
 #include "scheduling/schedule_sql.h"
 #include "scheduling/scheduler_protocol.h"
-#include "storage/session_transaction.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/session_transaction.h"
 
 #include <QDate>
 #include <QHash>

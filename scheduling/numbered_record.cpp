@@ -1,11 +1,11 @@
 #include "scheduling/numbered_record.h"
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "scheduling/schedule_sql.h"
-#include "storage/schema_model.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
 
 #include <QRegularExpression>
 

@@ -8,8 +8,8 @@
 #include "scheduling/schedule_span.h"
 #include "scheduling/schedule_sql.h"
 #include "scheduling/scheduler_protocol.h"
-#include "storage/session_transaction.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/session_transaction.h"
 
 namespace zentra::sched {
 

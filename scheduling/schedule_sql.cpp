@@ -1,6 +1,6 @@
 #include "scheduling/schedule_sql.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/db/field.h"
 #include "platform/db/field_type.h"
@@ -8,9 +8,9 @@
 #include "platform/format/format_settings.h"
 #include "platform/format/marked_number.h"
 #include "platform/format/number_text.h"
-#include "storage/sql_dialect.h"
-#include "storage/sql_literal.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/sql_dialect.h"
+#include "storage/sql/sql_literal.h"
 
 #include <cmath>
 

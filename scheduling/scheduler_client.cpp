@@ -2,7 +2,7 @@
 
 #include "agents/agent_messages.h"
 #include "comm/send_command.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "scheduling/scheduler_protocol.h"
 

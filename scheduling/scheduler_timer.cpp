@@ -1,7 +1,7 @@
 #include "scheduling/scheduler_timer.h"
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 

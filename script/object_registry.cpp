@@ -2,7 +2,7 @@
 
 #include "script/format_bridge.h"
 #include "script/script_error.h"
-#include "storage/table_builtins.h"
+#include "storage/tables/table_builtins.h"
 
 namespace zentra {
 

@@ -10,8 +10,8 @@
 #include "script/host.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_reader.h"
+#include "storage/resources/res_stream.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -447,7 +447,7 @@ void RegisterTextFunctions(ScriptEngine& engine)
         c.result = QString::number(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16));
     });
     // The amounts in Greek words ("script", "script1", "script2") are the built-in
-    // library's (builtins/greek_words.h).
+    // library's (builtins/system/greek_words.h).
     f.add(QStringLiteral("AnsiToOem"), Takes(Text), [](FunctionCall& c) { c.result = AnsiToOemText(c.args.at(0)); });
     f.add(QStringLiteral("getvar"), UpTo(Takes(Text), Whole, 10), [](FunctionCall& c) {
         if (!c.procedure)

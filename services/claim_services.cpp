@@ -1,11 +1,11 @@
 #include "services/claim_services.h"
 
 #include "agents/agent_messages.h"
-#include "agents/service_queries.h"
 #include "comm/command.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/session_transaction.h"
 
 namespace zentra {
 

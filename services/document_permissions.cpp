@@ -1,8 +1,8 @@
 #include "services/document_permissions.h"
 
 #include "agents/agent_execute.h"
-#include "agents/service_queries.h"
 #include "platform/base/exception.h"
+#include "storage/query/service_queries.h"
 
 namespace zentra {
 

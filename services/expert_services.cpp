@@ -5,7 +5,7 @@
 #include "agents/agent_messages.h"
 #include "agents/agent_rights.h"
 #include "comm/command.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 

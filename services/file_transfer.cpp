@@ -1,11 +1,10 @@
 #include "services/file_transfer.h"
 
 #include "agents/agent_messages.h"
-#include "agents/service_queries.h"
 #include "comm/command.h"
-#include "core/process_context.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "documents/document_folders.h"
 #include "documents/store_queries.h"
 #include "platform/base/codepage.h"
@@ -17,10 +16,11 @@
 #include "services/document_permissions.h"
 #include "services/service_ports.h"
 #include "services/upload_quota.h"
-#include "storage/path_macros.h"
-#include "storage/project_folders.h"
-#include "storage/project_transfer.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/resources/path_macros.h"
+#include "storage/resources/project_folders.h"
+#include "storage/resources/project_transfer.h"
+#include "storage/sql/session_transaction.h"
 
 #include <QDate>
 #include <QDir>

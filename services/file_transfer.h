@@ -64,7 +64,7 @@ QString SendFileToServer(TZThread& session, const QString& kind, const QString& 
 void RegisterFileTransfer();
 void UnregisterFileTransfer();
 // The project layer's fetch and send of resource files through these actions, for an
-// installed application served by another process (storage/project_transfer.h).
+// installed application served by another process (storage/resources/project_transfer.h).
 std::shared_ptr<ResourceFileTransfer> MakeRemoteResourceTransfer();
 
 }  // namespace zentra

@@ -3,8 +3,8 @@
 #include "agents/agent_execute.h"
 #include "agents/agent_messages.h"
 #include "comm/command.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -12,9 +12,9 @@
 #include "platform/format/marked_number.h"
 #include "remote/query_services_rules.h"
 #include "services/query_services_cursors.h"
-#include "storage/sql_rewrite.h"
-#include "storage/zquery.h"
-#include "storage/zquery_client.h"
+#include "storage/query/zquery.h"
+#include "storage/query/zquery_client.h"
+#include "storage/sql/sql_rewrite.h"
 
 #include <cmath>
 #include <memory>

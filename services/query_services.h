@@ -42,7 +42,7 @@ void UnregisterQueryServices();
 
 // The client's side: one action of the server agent through SendAgentMessage, waiting for
 // the reply (the link of an installed application served by another process,
-// storage/zquery_client.h). Raises when no reply comes.
+// storage/query/zquery_client.h). Raises when no reply comes.
 QStringList SendToServerAgent(TZThread& session, const QString& action, const QStringList& parameters);
 
 }  // namespace zentra

@@ -1,11 +1,11 @@
 #include "services/record_references.h"
 
-#include "agents/service_queries.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
-#include "storage/schema_model.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra {
 

@@ -2,12 +2,12 @@
 
 #include "agents/agent_execute.h"
 #include "agents/agent_messages.h"
-#include "agents/service_queries.h"
 #include "comm/command.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
-#include "storage/schema_model.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
 
 #include <memory>
 

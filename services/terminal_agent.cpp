@@ -1,8 +1,8 @@
 #include "services/terminal_agent.h"
 
 #include "agents/agent_lookup.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/log_sink.h"
 #include "script/engine.h"
 

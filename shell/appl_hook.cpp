@@ -1,8 +1,8 @@
 #include "shell/appl_hook.h"
 
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "forms/hook_ports.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"

@@ -1,7 +1,7 @@
 #include "shell/appl_users_password_form.h"
 
-#include "core/appl_users.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/appl_users.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
 #include "shell/dialog_parts.h"

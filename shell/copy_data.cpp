@@ -1,9 +1,9 @@
 #include "shell/copy_data.h"
 
 #include "application/appl.h"
-#include "core/parameters_row_source.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/config/parameters_row_source.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/format/convert_error.h"

@@ -2,7 +2,7 @@
 // The desktop's answers to what core and storage ask of the user: the shared dialogs, the
 // login and password dialogs, the file dialogs and the screen's cursor.
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 
 #include <mutex>
 #include <vector>

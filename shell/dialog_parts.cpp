@@ -1,6 +1,6 @@
 #include "shell/dialog_parts.h"
 
-#include "core/wheel_scrolling.h"
+#include "core/config/wheel_scrolling.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
 

@@ -2,14 +2,14 @@
 
 #include "application/appl.h"
 #include "core/command_text.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/std_controls.h"
 #include "shell/main_form.h"
-#include "storage/table_builtins.h"
+#include "storage/tables/table_builtins.h"
 
 namespace zentra {
 

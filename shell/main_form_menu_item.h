@@ -3,7 +3,7 @@
 // the main menu and the navigation tree: menu items whose command text a click runs with
 // the main session context.
 
-#include "core/menu_item.h"
+#include "core/menus/menu_item.h"
 
 namespace zentra {
 

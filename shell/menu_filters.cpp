@@ -2,14 +2,14 @@
 
 #include "application/appl.h"
 #include "core/command_text.h"
+#include "core/context/zthread.h"
 #include "core/form_dock.h"
-#include "core/user_rights.h"
-#include "core/zthread.h"
+#include "core/users/user_rights.h"
 #include "forms/dform.h"
 #include "forms/form_task.h"
 #include "platform/db/field.h"
 #include "platform/ui/menus.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 
 namespace zentra {
 

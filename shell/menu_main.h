@@ -4,8 +4,8 @@
 // navigation bar fed from the menu. Made when the main window opens and again whenever a
 // script replaces it.
 
-#include "core/menu_action_map.h"
-#include "core/menu_tree.h"
+#include "core/menus/menu_action_map.h"
+#include "core/menus/menu_tree.h"
 #include "platform/ui/menus.h"
 
 namespace zentra {

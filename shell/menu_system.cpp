@@ -1,6 +1,6 @@
 #include "shell/menu_system.h"
 
-#include "core/menu_item.h"
+#include "core/menus/menu_item.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
 

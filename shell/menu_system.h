@@ -3,7 +3,7 @@
 // own menu (My Workspace before it; Views, System, Windows, Help and Developer after it).
 // Most entries are action codes whose caption and command the action map gives.
 
-#include "core/menu_action_map.h"
+#include "core/menus/menu_action_map.h"
 #include "platform/ui/control.h"
 
 #include <functional>

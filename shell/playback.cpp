@@ -2,8 +2,8 @@
 
 #include "application/appl.h"
 #include "builtins/builtin_ports.h"
-#include "core/thread_timer.h"
-#include "core/zthread.h"
+#include "core/context/thread_timer.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"

@@ -1,8 +1,8 @@
 #include "shell/shared_dialogs.h"
 
-#include "core/gui_mode.h"
-#include "core/process_context.h"
-#include "core/wheel_scrolling.h"
+#include "core/config/wheel_scrolling.h"
+#include "core/context/gui_mode.h"
+#include "core/context/process_context.h"
 #include "platform/base/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"

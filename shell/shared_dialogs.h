@@ -3,8 +3,8 @@
 // translation table by code (AskUserMessage), the user message built on it, the
 // multi-field input dialog of the script built-ins and the single-value text query.
 
-#include "core/translations.h"
-#include "core/user_interaction.h"
+#include "core/config/translations.h"
+#include "core/users/user_interaction.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/html_label.h"

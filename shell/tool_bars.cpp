@@ -2,9 +2,9 @@
 
 #include "application/appl.h"
 #include "core/command_text.h"
-#include "core/erp_switches.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/config/erp_switches.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/glow_button.h"

@@ -1,8 +1,8 @@
 #include "shell/user_password_form.h"
 
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"

@@ -1,7 +1,7 @@
 #include "storage/storage_ports.h"
 
-#include "core/process_context.h"
-#include "core/zthread.h"
+#include "core/context/process_context.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception_message.h"
 
 namespace zentra {

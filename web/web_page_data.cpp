@@ -1,9 +1,8 @@
 #include "web/web_page_data.h"
 
-#include "agents/service_queries.h"
 #include "controls/dlist.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
@@ -13,8 +12,9 @@
 #include "platform/base/exception.h"
 #include "platform/ui/forms.h"
 #include "script/rule_text.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/service_queries.h"
+#include "storage/query/zquery.h"
+#include "storage/tables/table_builtins.h"
 
 #include <algorithm>
 #include <mutex>

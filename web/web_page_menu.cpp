@@ -1,6 +1,6 @@
 #include "web/web_page_menu.h"
 
-#include "core/menu_item.h"
+#include "core/menus/menu_item.h"
 #include "platform/ui/menus.h"
 
 #include <QSet>

@@ -2,10 +2,10 @@
 
 #include "agents/agent.h"
 #include "agents/agent_ports.h"
-#include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
-#include "core/process_context.h"
-#include "core/upgrade_running.h"
+#include "core/context/process_context.h"
+#include "core/context/upgrade_running.h"
+#include "storage/query/service_queries.h"
 
 #include <QRegularExpression>
 

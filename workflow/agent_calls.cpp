@@ -4,10 +4,9 @@
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
-#include "agents/service_queries.h"
 #include "comm/command.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "messaging/client_messages.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -15,6 +14,7 @@
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "script/procedure.h"
+#include "storage/query/service_queries.h"
 #include "workflow/expert_answers.h"
 
 namespace zentra {

@@ -4,15 +4,15 @@
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_rights.h"
-#include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
 #include "comm/command_reply.h"
-#include "core/local_ip.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/local_ip.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "script/procedure.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/session_transaction.h"
 
 namespace zentra {
 

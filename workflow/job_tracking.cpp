@@ -1,11 +1,11 @@
 #include "workflow/job_tracking.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/field.h"
-#include "storage/sql_literal.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/sql_literal.h"
 
 #include <QDate>
 

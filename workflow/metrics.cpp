@@ -1,17 +1,17 @@
 #include "workflow/metrics.h"
 
-#include "agents/service_queries.h"
 #include "agents/source_procedure.h"
 #include "agents/workflow_sql.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/log_sink.h"
 #include "platform/format/format_settings.h"
 #include "script/format_bridge.h"
 #include "script/procedure.h"
-#include "storage/schema_model.h"
-#include "storage/sql_split.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/sql_split.h"
 #include "workflow/metric_periods.h"
 
 #include <optional>

@@ -1,10 +1,10 @@
 #include "workflow/process_backup.h"
 
-#include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/log_sink.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/session_transaction.h"
 
 namespace zentra {
 

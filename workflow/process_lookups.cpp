@@ -2,15 +2,15 @@
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"
 #include "script/builtin_signature.h"
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "script/procedure.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/session_transaction.h"
 #include "workflow/process_records.h"
 
 namespace zentra {

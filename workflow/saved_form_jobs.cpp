@@ -1,10 +1,10 @@
 #include "workflow/saved_form_jobs.h"
 
-#include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
-#include "storage/schema_model.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra {
 

@@ -2,15 +2,15 @@
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
-#include "agents/service_queries.h"
 #include "agents/workflow_sql.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "script/engine.h"
 #include "script/procedure.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/session_transaction.h"
 #include "workflow/agent_calls.h"
 
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/grids.h"
 #include "services/query_services.h"
-#include "storage/zquery_client.h"
+#include "storage/query/zquery_client.h"
 #include "workflow/activity/activity_agent.h"
 #include "workflow/activity/activity_guide.h"
 #include "workflow/activity/activity_window.h"

@@ -7,12 +7,12 @@
 #include "admin/master_data_import.h"
 #include "application/appl.h"
 #include "bench/support/ratio_reporter.h"
-#include "core/session_pool.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/session_pool.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/db/connection.h"
 #include "platform/db/parameters.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 #include "tests/admin/master_data_fixture.h"
 
 #include <QTemporaryDir>

@@ -9,13 +9,13 @@
 #include "admin/database_upgrade.h"
 #include "application/appl.h"
 #include "bench/support/ratio_reporter.h"
-#include "core/session_pool.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/session_pool.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/db/connection.h"
 #include "platform/db/parameters.h"
-#include "storage/schema_ddl.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_ddl.h"
 #include "tests/storage/schema_fixture.h"
 
 #include <QTemporaryDir>

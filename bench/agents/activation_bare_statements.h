@@ -3,8 +3,8 @@
 // finished, the next one written and the change logged, in one transaction. The anchor
 // the activation benchmarks divide by.
 
-#include "agents/service_queries.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/session_transaction.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "bench/support/loopback_server.h"
 #include "bench/support/ratio_reporter.h"
 #include "services/form_data_save.h"
-#include "storage/schema_build.h"
+#include "storage/schema/schema_build.h"
 
 #include <benchmark/benchmark.h>
 

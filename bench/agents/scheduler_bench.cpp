@@ -6,7 +6,7 @@
 // tick's time over the baseline's, is printed only when they match.
 
 #include "scheduling/scheduler_run.h"
-#include "storage/session_transaction.h"
+#include "storage/sql/session_transaction.h"
 #include "tests/agents/workflow_world.h"
 
 #include "bench/support/query_count.h"

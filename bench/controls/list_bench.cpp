@@ -16,8 +16,8 @@
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
 #include "controls/register_controls.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -27,8 +27,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "script/engine.h"
-#include "storage/schema_build.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_build.h"
 
 #include <QApplication>
 #include <QImage>

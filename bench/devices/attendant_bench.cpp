@@ -6,12 +6,12 @@
 
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/sqlite_baseline.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "devices/simulated_telephony.h"
 #include "devices/tapi_engine.h"
 #include "platform/db/connection.h"
 #include "script/object_registry.h"
-#include "storage/db_connection.h"
+#include "storage/sql/db_connection.h"
 
 #include <QCoreApplication>
 #include <QDir>

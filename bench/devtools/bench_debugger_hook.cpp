@@ -4,8 +4,8 @@
 // debugger whether it watches). The two take turns run by run; prints the ratio of their
 // least CPU times (aim: close to 1, at most 1.05) when both sides computed the same.
 
-#include "core/user_rights.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/user_rights.h"
 #include "devtools/debugger.h"
 #include "script/engine.h"
 #include "script/procedure.h"

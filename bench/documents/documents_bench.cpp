@@ -10,11 +10,11 @@
 // flattened rows, one transaction a document on both sides. The figure is the rebuild's
 // time over the inserts' (aim: at most 3).
 
-#include "agents/service_queries.h"
 #include "bench/support/ratio_reporter.h"
 #include "documents/document_client.h"
 #include "documents/document_rights.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/session_transaction.h"
 #include "tests/documents/documents_fixture.h"
 
 #include <QCoreApplication>

@@ -9,19 +9,19 @@
 // the recount's time at each size as a ratio to its time on the smallest ledger (stays
 // near 1).
 
-#include "agents/service_queries.h"
 #include "application/appl.h"
 #include "bench/support/ratio_reporter.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
-#include "core/session_pool.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/session_pool.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "erp/partner_balances.h"
 #include "erp/posting_context.h"
 #include "script/engine.h"
-#include "storage/schema_model.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/session_transaction.h"
 #include "tests/erp/posting_books.h"
 
 #include <QTemporaryDir>

@@ -17,20 +17,20 @@
 // iterations, so on a busy machine compare several runs, not one.
 
 #include "agents/agent.h"
-#include "agents/service_queries.h"
 #include "application/appl.h"
 #include "bench/support/ratio_reporter.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
-#include "core/erp_switches.h"
-#include "core/session_pool.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/config/erp_switches.h"
+#include "core/context/session_pool.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "erp/table_event_dispatch.h"
 #include "script/engine.h"
 #include "services/form_data_save.h"
-#include "storage/schema_model.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/session_transaction.h"
 #include "tests/erp/posting_books.h"
 
 #include <QTemporaryDir>

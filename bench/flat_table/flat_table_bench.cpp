@@ -5,7 +5,7 @@
 // bare rate.
 
 #include "platform/db/row_store.h"
-#include "storage/flat_table.h"
+#include "storage/tables/flat_table.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,15 +4,15 @@
 
 #include "bench/support/bare_rows.h"
 #include "bench/support/ratio_reporter.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
 #include "platform/db/connection.h"
 #include "platform/ui/component.h"
-#include "storage/db_connection.h"
-#include "storage/schema_build.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_build.h"
+#include "storage/sql/db_connection.h"
 
 #include <QTemporaryDir>
 

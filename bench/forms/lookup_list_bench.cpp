@@ -4,15 +4,15 @@
 // the same run: the figure is the list's time over the bare query's.
 
 #include "bench/support/ratio_reporter.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "forms/field_lookup_list.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/ui/std_controls.h"
-#include "storage/db_connection.h"
-#include "storage/schema_build.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_build.h"
+#include "storage/sql/db_connection.h"
 
 #include <QTemporaryDir>
 

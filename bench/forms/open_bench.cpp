@@ -6,17 +6,17 @@
 #include "application/appl.h"
 #include "bench/support/bare_rows.h"
 #include "bench/support/ratio_reporter.h"
-#include "core/session_pool.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/session_pool.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/form_builder.h"
 #include "forms/form_runtime.h"
 #include "platform/ui/forms.h"
 #include "script/engine.h"
-#include "storage/schema_build.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_build.h"
 
 #include <QTemporaryDir>
 

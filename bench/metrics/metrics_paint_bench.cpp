@@ -4,7 +4,7 @@
 // tree's. Both lists are checked to hold the 200 rows before anything is timed.
 
 #include "bench/support/ratio_reporter.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "reports/metrics/metric_dashboard.h"
 #include "reports/metrics/metric_reply.h"
 #include "reports/metrics/metric_view_data.h"

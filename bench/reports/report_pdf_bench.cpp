@@ -3,15 +3,15 @@
 // as many texts with QPainter into a PDF of as many pages. The figures are the report's
 // times over the bare ones.
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/db/connection.h"
 #include "printing/printer_sink.h"
 #include "reports/report_document.h"
 #include "reports/report_form.h"
 #include "reports/report_script.h"
-#include "storage/db_connection.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/db_connection.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -8,9 +8,9 @@
 #include "platform/format/marked_number.h"
 #include "scheduling/scheduler_protocol.h"
 #include "scheduling/scheduling_tables.h"
-#include "storage/session_transaction.h"
-#include "storage/sql_dialect.h"
-#include "storage/sql_literal.h"
+#include "storage/sql/session_transaction.h"
+#include "storage/sql/sql_dialect.h"
+#include "storage/sql/sql_literal.h"
 #include "tests/agents/workflow_world.h"
 
 #include "bench/support/ratio_reporter.h"

@@ -5,13 +5,13 @@
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/sqlite_baseline.h"
 #include "builtins/register_builtins.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "script/engine.h"
 #include "script/procedure.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/tables/table_builtins.h"
 
 #include <QTemporaryDir>
 

@@ -3,12 +3,12 @@
 // the session layer's rate as a share of the bare rate.
 
 #include "bench/support/sqlite_baseline.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
-#include "storage/db_connection.h"
-#include "storage/zquery.h"
-#include "storage/ztable.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/db_connection.h"
+#include "storage/tables/ztable.h"
 
 #include <QTemporaryDir>
 

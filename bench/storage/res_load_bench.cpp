@@ -2,8 +2,8 @@
 // unknown items skipped) as a ratio to a bare walk over the same bytes with no stream
 // object, both measured in the same run.
 
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_reader.h"
+#include "storage/resources/res_stream.h"
 
 #include <benchmark/benchmark.h>
 

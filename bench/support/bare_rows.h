@@ -2,7 +2,7 @@
 // The baseline of the forms' benchmarks: walking an open query from its first row to its
 // end, reading each row's NAME as a group or a form would show it.
 
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,12 +11,12 @@
 #include "app/agent_services.h"
 #include "application/appl.h"
 #include "application/appl_commands.h"
-#include "core/session_pool.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/session_pool.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "remote/appl_remote.h"
 #include "script/engine.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 
 #include <QTemporaryDir>
 

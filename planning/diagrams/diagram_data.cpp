@@ -1,11 +1,11 @@
 #include "planning/diagrams/diagram_data.h"
 
 #include "agents/agent_messages.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "scheduling/schedule_sql.h"
-#include "storage/client_statements.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/client_statements.h"
 
 namespace zentra::diagrams {
 

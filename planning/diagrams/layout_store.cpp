@@ -2,7 +2,7 @@
 
 #include "agents/agent_rights.h"
 #include "comm/command.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "planning/diagrams/layout_file.h"
 #include "planning/diagrams/project_rights.h"
 #include "platform/base/day_number.h"
@@ -11,8 +11,8 @@
 #include "platform/base/path_resolver.h"
 #include "remote/request_identity.h"
 #include "scheduling/schedule_sql.h"
-#include "storage/project_folders.h"
-#include "storage/session_transaction.h"
+#include "storage/resources/project_folders.h"
+#include "storage/sql/session_transaction.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "planning/diagrams/tree_check.h"
 #include "platform/base/exception.h"
 #include "scheduling/schedule_sql.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 
 #include <QCloseEvent>
 #include <QGraphicsScene>

@@ -2,7 +2,7 @@
 
 #include "agents/agent_rights.h"
 #include "comm/command.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "planning/diagrams/diagram_data.h"
 #include "planning/diagrams/layout_store.h"
 #include "planning/diagrams/project_rights.h"
@@ -12,8 +12,8 @@
 #include "platform/base/exception.h"
 #include "remote/request_identity.h"
 #include "scheduling/schedule_sql.h"
-#include "storage/parent_chain.h"
-#include "storage/session_transaction.h"
+#include "storage/query/parent_chain.h"
+#include "storage/sql/session_transaction.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "planning/diagrams/project_rights.h"
 
 #include "agents/agent_execute.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "remote/request_identity.h"
 #include "scheduling/schedule_sql.h"
 

@@ -5,8 +5,8 @@
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
 #include "scheduling/schedule_sql.h"
-#include "storage/parent_chain.h"
-#include "storage/zquery.h"
+#include "storage/query/parent_chain.h"
+#include "storage/query/zquery.h"
 
 #include <QSet>
 

@@ -5,7 +5,7 @@
 #include "platform/base/exception.h"
 #include "scheduling/numbered_record.h"
 #include "scheduling/schedule_sql.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 
 #include <QApplication>
 #include <QGraphicsPathItem>

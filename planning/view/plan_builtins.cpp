@@ -3,9 +3,9 @@
 #include "agents/agent_messages.h"
 #include "comm/send_command.h"
 #include "core/command_text.h"
-#include "core/gui_mode.h"
-#include "core/process_context.h"
-#include "core/zthread.h"
+#include "core/context/gui_mode.h"
+#include "core/context/process_context.h"
+#include "core/context/zthread.h"
 #include "forms/form_runtime.h"
 #include "planning/plan_protocol.h"
 #include "planning/view/optimiser_window.h"
@@ -16,7 +16,7 @@
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "script/procedure.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 
 namespace zentra::planning {
 

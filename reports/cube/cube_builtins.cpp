@@ -1,9 +1,9 @@
 #include "reports/cube/cube_builtins.h"
 
-#include "builtins/table_object_handles.h"
-#include "core/gui_mode.h"
-#include "core/user_interaction.h"
-#include "core/zthread.h"
+#include "builtins/data/table_object_handles.h"
+#include "core/context/gui_mode.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "cube/cube_script.h"
 #include "forms/form_runtime.h"
 #include "platform/base/path_resolver.h"
@@ -14,7 +14,7 @@
 #include "script/builtin_signature_up_to.h"
 #include "script/call_session.h"
 #include "script/engine.h"
-#include "storage/project_folders.h"
+#include "storage/resources/project_folders.h"
 
 #include <QDir>
 

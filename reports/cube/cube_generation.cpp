@@ -1,8 +1,7 @@
 #include "reports/cube/cube_generation.h"
 
-#include "agents/service_queries.h"
-#include "core/user_interaction.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "cube/cube_saved_views.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
@@ -11,9 +10,10 @@
 #include "platform/ui/application.h"
 #include "reports/cube/cube_report_form.h"
 #include "script/engine.h"
-#include "storage/emb_sql.h"
-#include "storage/project_folders.h"
-#include "storage/zquery.h"
+#include "storage/query/service_queries.h"
+#include "storage/query/zquery.h"
+#include "storage/resources/project_folders.h"
+#include "storage/sql/emb_sql.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 #include "reports/cube/cube_report_form.h"
 
-#include "builtins/form_access.h"
-#include "core/user_interaction.h"
-#include "core/user_rights.h"
-#include "core/zthread.h"
+#include "builtins/forms/form_access.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 #include "cube/cube_map_xml.h"
 #include "cube/cube_report_file.h"
 #include "cube/cube_script.h"

@@ -1,6 +1,6 @@
 #include "reports/cube/cube_report_widget.h"
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "cube/cube_chart.h"
 #include "cube/cube_export.h"
 #include "cube/cube_map_xml.h"

@@ -14,7 +14,7 @@
 #include "platform/ui/graphics.h"
 #include "reports/report_form.h"
 #include "script/engine.h"
-#include "storage/project_folders.h"
+#include "storage/resources/project_folders.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 #include "reports/cube/mis_designer.h"
 
-#include "core/user_interaction.h"
-#include "core/user_rights.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 #include "cube/cube_aggregates.h"
 #include "cube/cube_report_file.h"
 #include "cube/cube_view.h"
@@ -12,9 +12,9 @@
 #include "platform/db/field.h"
 #include "reports/cube/cube_generation.h"
 #include "reports/cube/mis_default_forms.h"
-#include "storage/emb_sql.h"
-#include "storage/schema_model.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/emb_sql.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "reports/dashboard/dashboard_commands.h"
 
-#include "core/gui_mode.h"
-#include "core/user_interaction.h"
-#include "core/zthread.h"
+#include "core/context/gui_mode.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "reports/dashboard/box_dashboard.h"
 #include "reports/dashboard/chart_window.h"
 #include "reports/dashboard/expert_chart.h"

@@ -2,8 +2,8 @@
 
 #include "agents/agent.h"
 #include "core/command_text.h"
-#include "core/user_interaction.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "reports/dashboard/chart_control.h"
 #include "script/engine.h"
 #include "workflow/expert_answers.h"

@@ -1,9 +1,8 @@
 #include "reports/dashboard/kpi_wizard.h"
 
-#include "agents/service_queries.h"
-#include "builtins/form_access.h"
-#include "core/user_interaction.h"
-#include "core/zthread.h"
+#include "builtins/forms/form_access.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "platform/base/exception.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
 #include "platform/ui/strings.h"
+#include "storage/query/service_queries.h"
 
 namespace zentra {
 

@@ -1,6 +1,6 @@
 #include "reports/metrics/metric_builtins.h"
 
-#include "core/gui_mode.h"
+#include "core/context/gui_mode.h"
 #include "forms/form_runtime.h"
 #include "reports/metrics/metric_dashboard.h"
 #include "reports/metrics/metric_summary.h"

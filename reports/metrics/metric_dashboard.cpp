@@ -1,13 +1,13 @@
 #include "reports/metrics/metric_dashboard.h"
 
 #include "agents/agent_messages.h"
-#include "agents/service_queries.h"
 #include "comm/command.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
-#include "storage/schema_model.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>

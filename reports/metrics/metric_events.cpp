@@ -1,7 +1,7 @@
 #include "reports/metrics/metric_events.h"
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
@@ -9,9 +9,9 @@
 #include "platform/format/marked_number.h"
 #include "reports/metrics/metric_queries.h"
 #include "reports/metrics/metric_reply.h"
-#include "storage/schema_model.h"
-#include "storage/sql_literal.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/sql_literal.h"
 
 #include <QDate>
 

@@ -1,6 +1,6 @@
 #include "reports/metrics/metric_queries.h"
 
-#include "storage/sql_dialect.h"
+#include "storage/sql/sql_dialect.h"
 
 namespace zentra {
 

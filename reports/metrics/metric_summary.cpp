@@ -1,8 +1,8 @@
 #include "reports/metrics/metric_summary.h"
 
 #include "agents/agent.h"
-#include "core/user_interaction.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "reports/dashboard/chart_control.h"
 #include "reports/metrics/metric_dashboard.h"
 #include "script/engine.h"

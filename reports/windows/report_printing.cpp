@@ -1,7 +1,7 @@
 #include "reports/windows/report_printing.h"
 
-#include "core/gui_mode.h"
-#include "core/process_context.h"
+#include "core/context/gui_mode.h"
+#include "core/context/process_context.h"
 #include "platform/base/exception.h"
 #include "platform/ui/peer.h"
 #include "printing/printer_sink.h"

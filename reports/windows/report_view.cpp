@@ -1,6 +1,6 @@
 #include "reports/windows/report_view.h"
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/keys.h"
 #include "reports/report_document.h"

@@ -1,9 +1,9 @@
 #include "reports/windows/report_window.h"
 
-#include "core/process_context.h"
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "forms/dform.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"

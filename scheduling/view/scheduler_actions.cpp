@@ -8,14 +8,14 @@
 
 #include "controls/dlist.h"
 #include "core/command_text.h"
-#include "core/user_rights.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/user_rights.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
 #include "platform/format/date_text.h"
 #include "platform/format/marked_number.h"
 #include "script/engine.h"
-#include "storage/sql_literal.h"
+#include "storage/sql/sql_literal.h"
 
 namespace zentra {
 

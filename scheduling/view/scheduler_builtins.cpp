@@ -2,7 +2,7 @@
 // argument names no planner control does nothing, as the statements of other controls do;
 // one that is no whole number raises.
 
-#include "builtins/form_access.h"
+#include "builtins/forms/form_access.h"
 #include "forms/form_elements.h"
 #include "forms/form_runtime.h"
 #include "scheduling/view/scheduler_frame.h"

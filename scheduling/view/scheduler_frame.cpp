@@ -5,12 +5,12 @@
 #include "scheduling/activity_states.h"
 #include "scheduling/scheduler_client.h"
 
-#include "builtins/form_access.h"
+#include "builtins/forms/form_access.h"
 #include "controls/dlist.h"
 #include "core/command_text.h"
-#include "core/user_interaction.h"
-#include "core/user_rights.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 #include "forms/data_list_port.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -26,7 +26,7 @@
 #include "platform/format/number_text.h"
 #include "platform/ui/menus.h"
 #include "script/engine.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 
 #include <QDateTime>
 

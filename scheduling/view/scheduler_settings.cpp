@@ -1,6 +1,6 @@
 #include "scheduling/view/scheduler_settings.h"
 
-#include "builtins/form_field_values.h"
+#include "builtins/forms/form_field_values.h"
 #include "platform/format/number_text.h"
 
 #include <QStringList>

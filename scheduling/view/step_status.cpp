@@ -1,13 +1,13 @@
 #include "scheduling/view/step_status.h"
 
 #include "agents/agent_messages.h"
-#include "builtins/text_utilities.h"
+#include "builtins/system/text_utilities.h"
 #include "controls/element_notes.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/db/field.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 #include "workflow/step_completion.h"
 
 namespace zentra::sched {

@@ -5,8 +5,8 @@
 #include "scheduling/view/step_status.h"
 
 #include "controls/element_notes.h"
-#include "core/user_interaction.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception_message.h"
 #include "platform/format/date_text.h"

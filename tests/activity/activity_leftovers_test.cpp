@@ -11,7 +11,7 @@
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
 #include "application/appl.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/db/connection.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/com_controls.h"

@@ -19,7 +19,7 @@
 #include "application/appl.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"

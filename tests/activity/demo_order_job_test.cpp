@@ -11,7 +11,7 @@
 #include "comm/form_data_request.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"

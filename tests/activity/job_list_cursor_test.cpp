@@ -7,7 +7,7 @@
 #include "application/appl.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"

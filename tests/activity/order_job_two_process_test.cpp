@@ -7,7 +7,7 @@
 // step; the update log says she saved the order for the process and moved it on.
 
 #include "comm/form_data_request.h"
-#include "core/password_hash.h"
+#include "core/users/password_hash.h"
 #include "services/form_data_save.h"
 #include "tests/support/demo_clients_fixture.h"
 #include "workflow/activity/activity_agent.h"

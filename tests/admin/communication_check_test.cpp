@@ -3,7 +3,7 @@
 // differing and short logs, and a received log without its sent log.
 
 #include "admin/communication_check.h"
-#include "core/zserver.h"
+#include "core/context/zserver.h"
 #include "platform/base/day_number.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"

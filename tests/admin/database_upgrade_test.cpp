@@ -7,12 +7,12 @@
 
 #include "admin/database_upgrade.h"
 #include "admin/table_sets.h"
-#include "core/upgrade_running.h"
+#include "core/context/upgrade_running.h"
 #include "platform/base/exception.h"
 #include "platform/base/ini_file.h"
-#include "storage/schema_ddl.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_ddl.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/storage/schema_fixture.h"
 #include "tests/storage/session_fixture.h"
 

@@ -6,8 +6,8 @@
 #include "admin/file_transfer_window.h"
 #include "app/start_application.h"
 #include "application/appl.h"
-#include "core/session_pool.h"
-#include "core/zthread.h"
+#include "core/context/session_pool.h"
+#include "core/context/zthread.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/remote_demo_login.h"
 

@@ -6,14 +6,14 @@
 #include "admin/database_manager.h"
 #include "admin/grid_import.h"
 #include "admin/grid_import_window.h"
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "office/workbook.h"
 #include "office/xlsx_writer.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
 #include "platform/format/format_settings.h"
-#include "storage/table_builtins.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/storage/session_fixture.h"
 
 #include <QCheckBox>

@@ -7,9 +7,9 @@
 
 #include "admin/installation_wizard.h"
 #include "application/appl.h"
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "platform/base/registry.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "tests/admin/master_data_fixture.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/db/connection.h"
-#include "storage/schema_ddl.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_ddl.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra::test {
 

@@ -4,13 +4,13 @@
 // row undoing the sheet in the upload's transaction and naming its row).
 
 #include "admin/master_data_import.h"
-#include "core/password_hash.h"
+#include "core/users/password_hash.h"
 #include "office/workbook.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
-#include "storage/session_transaction.h"
-#include "storage/table_builtins.h"
+#include "storage/sql/session_transaction.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/admin/master_data_fixture.h"
 #include "tests/storage/session_fixture.h"
 

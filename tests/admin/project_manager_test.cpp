@@ -6,9 +6,9 @@
 #include "admin/project_folders.h"
 #include "admin/project_manager.h"
 #include "application/appl.h"
-#include "core/user_interaction.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "platform/base/ini_file.h"
 
 #include <QApplication>

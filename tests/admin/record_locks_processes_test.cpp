@@ -5,8 +5,8 @@
 
 #include "app/start_application.h"
 #include "application/appl.h"
-#include "core/session_pool.h"
-#include "core/zthread.h"
+#include "core/context/session_pool.h"
+#include "core/context/zthread.h"
 #include "documents/record_lock_clearing.h"
 #include "platform/base/exception_message.h"
 #include "platform/ui/dialogs.h"

@@ -3,9 +3,9 @@
 
 #include "agents_fixture.h"
 #include "app/builtin_ports_wiring.h"
-#include "builtins/agent_commands.h"
 #include "builtins/builtin_ports.h"
-#include "core/user_interaction.h"
+#include "builtins/system/agent_commands.h"
+#include "core/users/user_interaction.h"
 
 namespace zentra::test {
 namespace {

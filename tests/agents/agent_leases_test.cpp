@@ -9,7 +9,7 @@
 #include "agents/server_commands.h"
 #include "app/agent_services.h"
 #include "comm/command.h"
-#include "core/server_accounts.h"
+#include "core/users/server_accounts.h"
 #include "messaging/inbound_messages.h"
 #include "messaging/inbound_sources.h"
 

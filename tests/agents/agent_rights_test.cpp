@@ -10,8 +10,8 @@
 #include "agents/agent_messages.h"
 #include "agents/server_commands.h"
 #include "application/appl_commands.h"
-#include "builtins/data_builtins.h"
-#include "builtins/file_builtins.h"
+#include "builtins/data/data_builtins.h"
+#include "builtins/system/file_builtins.h"
 #include "comm/command.h"
 #include "remote/appl_remote.h"
 

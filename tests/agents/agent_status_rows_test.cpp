@@ -4,8 +4,8 @@
 #include "agents_fixture.h"
 
 #include "agents/agent_status_rows.h"
-#include "core/session_pool.h"
-#include "storage/zquery.h"
+#include "core/context/session_pool.h"
+#include "storage/query/zquery.h"
 
 #include <QTemporaryDir>
 

@@ -7,8 +7,8 @@
 #include "agents/agent_lookup.h"
 #include "agents/agent_ports.h"
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "script/engine.h"
 

@@ -8,8 +8,8 @@
 #include "agents/agent_messages.h"
 #include "application/appl.h"
 #include "comm/command.h"
-#include "core/session_pool.h"
-#include "core/zthread.h"
+#include "core/context/session_pool.h"
+#include "core/context/zthread.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/remote_demo_login.h"
 

@@ -6,9 +6,9 @@
 
 #include "application/appl.h"
 #include "services/query_services_cursors.h"
+#include "storage/query/zquery_client.h"
+#include "storage/query/zquery_pages.h"
 #include "storage/storage_ports.h"
-#include "storage/zquery_client.h"
-#include "storage/zquery_pages.h"
 
 #include <functional>
 

@@ -9,7 +9,7 @@
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
 #include "platform/format/marked_number.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 namespace zentra::test {
 namespace {

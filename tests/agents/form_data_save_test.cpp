@@ -9,7 +9,7 @@
 #include "comm/command.h"
 #include "platform/base/registry.h"
 #include "remote/query_services_rules.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 #include <QThread>
 

@@ -7,7 +7,7 @@
 #include "tests/agents/collecting_log.h"
 #include "tests/agents/workflow_world.h"
 
-#include "core/server_accounts.h"
+#include "core/users/server_accounts.h"
 #include "messaging/inbound_folder.h"
 #include "messaging/inbound_messages.h"
 #include "messaging/inbound_sources.h"

@@ -4,21 +4,21 @@
 
 #include "agents/agent_lookup.h"
 #include "agents_fixture.h"
-#include "core/user_rights.h"
+#include "core/users/user_rights.h"
 #include "login_tables.h"
 
 #include "agents/agent_messages.h"
 #include "agents/server_commands.h"
 #include "comm/command.h"
 #include "comm/remote_service.h"
-#include "core/local_ip.h"
-#include "core/password_hash.h"
+#include "core/context/local_ip.h"
+#include "core/users/password_hash.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "remote/appl_remote.h"
 #include "remote/session_tokens.h"
 #include "services/login_services.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 
 #include <QTemporaryDir>
 

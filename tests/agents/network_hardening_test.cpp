@@ -11,12 +11,12 @@
 
 #include "comm/command_codec.h"
 #include "comm/remote_client.h"
-#include "core/password_hash.h"
+#include "core/users/password_hash.h"
 #include "platform/base/registry.h"
 #include "remote/appl_remote_settings.h"
 #include "remote/query_services_rules.h"
 #include "services/login_services.h"
-#include "storage/zquery_pages.h"
+#include "storage/query/zquery_pages.h"
 #include "tests/comm/loopback_peers.h"
 
 #include <QFile>

@@ -10,12 +10,12 @@
 
 #include "agents/server_commands.h"
 #include "application/appl_commands.h"
-#include "core/session_pool.h"
+#include "core/context/session_pool.h"
 #include "remote/appl_remote.h"
 #include "services/query_services.h"
-#include "storage/db_connection.h"
-#include "storage/zquery.h"
-#include "storage/zquery_client.h"
+#include "storage/query/zquery.h"
+#include "storage/query/zquery_client.h"
+#include "storage/sql/db_connection.h"
 
 #include <QDate>
 #include <QTemporaryDir>

@@ -8,7 +8,7 @@
 #include "agents/server_commands.h"
 #include "application/appl_commands.h"
 #include "comm/command.h"
-#include "core/user_rights.h"
+#include "core/users/user_rights.h"
 #include "remote/appl_remote.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 
 #include "form_data_fixture.h"
 
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 #include "workflow/saved_form_jobs.h"
 
 namespace zentra::test {

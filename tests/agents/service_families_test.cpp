@@ -8,8 +8,8 @@
 #include "app/agent_services.h"
 #include "comm/command.h"
 #include "query_fixture.h"
-#include "storage/schema_model.h"
-#include "storage/ztable.h"
+#include "storage/schema/schema_model.h"
+#include "storage/tables/ztable.h"
 #include "tests/storage/schema_fixture.h"
 
 #include <QDateTime>

@@ -7,9 +7,9 @@
 #include "app/start_application.h"
 #include "application/appl.h"
 #include "comm/command.h"
-#include "core/session_pool.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/session_pool.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 
 #include <QTemporaryDir>
 

@@ -8,12 +8,12 @@
 
 #include "agents/agent_messages.h"
 #include "comm/command.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "services/file_transfer.h"
 #include "services/form_data_save.h"
 #include "services/query_services.h"
-#include "storage/zquery.h"
-#include "storage/zquery_client.h"
+#include "storage/query/zquery.h"
+#include "storage/query/zquery_client.h"
 #include "tests/support/demo_clients_fixture.h"
 
 #include <QFile>

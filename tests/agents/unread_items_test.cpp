@@ -5,7 +5,7 @@
 #include "agents/agent_lookup.h"
 #include "app/agent_services.h"
 #include "comm/command.h"
-#include "core/posting.h"
+#include "core/context/posting.h"
 #include "messaging/unread_items.h"
 #include "query_fixture.h"
 #include "tests/support/idle_main_form.h"

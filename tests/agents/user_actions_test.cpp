@@ -10,16 +10,16 @@
 #include "app/service_ports_wiring.h"
 #include "application/appl_commands.h"
 #include "comm/command.h"
-#include "core/appl_users.h"
-#include "core/password_hash.h"
-#include "core/session_pool.h"
-#include "core/user_rights.h"
+#include "core/context/session_pool.h"
+#include "core/users/appl_users.h"
+#include "core/users/password_hash.h"
+#include "core/users/user_rights.h"
 #include "platform/base/day_number.h"
 #include "remote/appl_remote.h"
 #include "services/user_actions.h"
-#include "storage/sql_literal.h"
-#include "storage/zquery.h"
-#include "storage/zquery_services.h"
+#include "storage/query/zquery.h"
+#include "storage/query/zquery_services.h"
+#include "storage/sql/sql_literal.h"
 
 #include <QTemporaryDir>
 

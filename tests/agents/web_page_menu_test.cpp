@@ -4,8 +4,8 @@
 
 #include "web/web_page_menu.h"
 
-#include "core/menu_item.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/menus/menu_item.h"
 #include "platform/ui/menus.h"
 
 #include <gtest/gtest.h>

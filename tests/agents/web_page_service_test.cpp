@@ -4,7 +4,7 @@
 // folders they come from, and the login that guards pages opened to the network with its
 // own sessions and the rights of its user.
 
-#include "core/password_hash.h"
+#include "core/users/password_hash.h"
 #include "remote/appl_remote_settings.h"
 #include "remote/session_tokens.h"
 #include "tests/forms/form_fixture.h"

@@ -2,11 +2,11 @@
 
 #include "app/start_application.h"
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
-#include "storage/appl_file.h"
-#include "storage/project_transfer.h"
-#include "storage/res_stream.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "storage/resources/appl_file.h"
+#include "storage/resources/project_transfer.h"
+#include "storage/resources/res_stream.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "app/instance_activation.h"
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "script/engine.h"
 #include "script/lexer.h"

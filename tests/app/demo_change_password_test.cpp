@@ -3,10 +3,10 @@
 // and has the server store the new one hashed. Values that do not match change nothing.
 
 #include "application/appl.h"
-#include "core/appl_users.h"
-#include "core/menu_item.h"
-#include "core/password_hash.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/menus/menu_item.h"
+#include "core/users/appl_users.h"
+#include "core/users/password_hash.h"
 #include "forms/command_button.h"
 #include "forms/dform.h"
 #include "platform/ui/menus.h"

@@ -8,8 +8,8 @@
 // open, the navigation bar folded), so the form opens again before the lines play.
 
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "forms/command_button.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -19,7 +19,7 @@
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
 #include "shell/nav_bar.h"
-#include "storage/table_builtins.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/test_support.h"
 

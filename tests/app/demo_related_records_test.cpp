@@ -3,11 +3,11 @@
 // found through the dictionary's relation entries, and says so when it cannot.
 
 #include "application/appl.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "platform/db/field.h"
 #include "script/engine.h"
-#include "storage/flat_table.h"
-#include "storage/table_builtins.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/support/demo_client.h"
 
 #include <gtest/gtest.h>

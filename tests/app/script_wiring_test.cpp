@@ -5,7 +5,7 @@
 #include "agents/agent_lookup.h"
 #include "app/start_application.h"
 #include "application/appl.h"
-#include "core/session_pool.h"
+#include "core/context/session_pool.h"
 #include "script/engine.h"
 
 #include <QTemporaryDir>

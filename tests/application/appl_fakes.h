@@ -4,9 +4,9 @@
 // each call into one event list together with the trace lines.
 
 #include "application/appl.h"
-#include "core/gui_mode.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/gui_mode.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/registry.h"
 

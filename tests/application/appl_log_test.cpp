@@ -1,6 +1,6 @@
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"

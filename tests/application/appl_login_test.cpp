@@ -2,12 +2,12 @@
 // retries, the reply read into the session, the update offer, a hosted application whose
 // database does not open, and the ERP choice that follows a login.
 
-#include "core/appl_users.h"
-#include "core/erp_switches.h"
-#include "core/local_ip.h"
-#include "core/parameters_row_source.h"
-#include "core/user_interaction.h"
-#include "core/user_rights.h"
+#include "core/config/erp_switches.h"
+#include "core/config/parameters_row_source.h"
+#include "core/context/local_ip.h"
+#include "core/users/appl_users.h"
+#include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 #include "platform/ui/dialogs.h"
 #include "tests/application/appl_fakes.h"
 

@@ -1,8 +1,8 @@
 // The configuration of a session start, the start-up services, the session end and the
 // release of everything a session holds.
 
-#include "core/local_ip.h"
-#include "core/server_accounts.h"
+#include "core/context/local_ip.h"
+#include "core/users/server_accounts.h"
 #include "tests/application/appl_fakes.h"
 
 namespace zentra::test {

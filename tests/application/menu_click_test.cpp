@@ -6,8 +6,8 @@
 
 #include "application/appl.h"
 #include "application/menu_click.h"
-#include "core/menu_item.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/menus/menu_item.h"
 #include "forms/hook_ports.h"
 #include "platform/base/exception.h"
 #include "platform/ui/com_controls.h"

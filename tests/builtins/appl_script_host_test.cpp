@@ -1,8 +1,8 @@
 // The application object as the engine's host, and the script services it registers.
 
 #include "app/builtin_ports_wiring.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/builtins/builtins_fixture.h"
 
 namespace zentra::test {

@@ -1,7 +1,7 @@
 // Turning a picture: the bounding box by quadrant, angles of 2 pi and more, the
 // background around it; a control's snapshot scaled by a percentage.
 
-#include "builtins/bitmaps.h"
+#include "builtins/forms/bitmaps.h"
 #include "platform/ui/ext_controls.h"
 
 #include <gtest/gtest.h>

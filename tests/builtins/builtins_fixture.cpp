@@ -1,9 +1,9 @@
 #include "tests/builtins/builtins_fixture.h"
 
 #include "app/builtin_ports_wiring.h"
+#include "builtins/data/table_event_scripts.h"
 #include "builtins/register_builtins.h"
-#include "builtins/table_event_scripts.h"
-#include "storage/table_builtins.h"
+#include "storage/tables/table_builtins.h"
 
 namespace zentra::test {
 

@@ -5,8 +5,8 @@
 #include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
 #include "script/procedure.h"
-#include "storage/schema_model.h"
-#include "storage/table_builtins.h"
+#include "storage/schema/schema_model.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/agents/query_fixture.h"
 #include "tests/storage/schema_fixture.h"
 

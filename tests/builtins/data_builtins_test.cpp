@@ -2,10 +2,10 @@
 
 #include "app/builtin_ports_wiring.h"
 #include "builtins/appl_script_host.h"
-#include "storage/flat_table.h"
-#include "storage/schema_table_rows.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_table_rows.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/builtins/builtins_fixture.h"
 #include "tests/storage/schema_fixture.h"
 

@@ -2,7 +2,7 @@
 // drawing reaches a canvas by its handle with strict numbers, the optical-mark built-ins
 // say there is no reader, and DistillDirectory names what it needs.
 
-#include "builtins/desktop_builtins.h"
+#include "builtins/forms/desktop_builtins.h"
 #include "general_fixture.h"
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
@@ -103,8 +103,8 @@ TEST(DesktopBuiltins, DistillDirectoryNamesWhatItNeeds)
 
 #include "application/appl.h"
 #include "builtins/builtin_ports.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 
 namespace zentra {
 namespace {

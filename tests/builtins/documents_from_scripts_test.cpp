@@ -3,13 +3,13 @@
 // (CopyFileFromServer), each called from scripts, with the names and files a script may
 // hand them that must be refused.
 
-#include "builtins/server_file_copy.h"
-#include "builtins/word_input_forms.h"
+#include "builtins/data/server_file_copy.h"
+#include "builtins/office/word_input_forms.h"
 #include "office/workbook.h"
 #include "office/xlsx_writer.h"
 #include "office/zip_package.h"
 #include "script/script_error.h"
-#include "storage/project_transfer.h"
+#include "storage/resources/project_transfer.h"
 #include "tests/builtins/builtins_fixture.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 // the application's host against the session's SQLite file.
 
 #include "builtins/register_builtins.h"
-#include "storage/flat_table.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/builtins/builtins_fixture.h"
 
 #include <QFile>

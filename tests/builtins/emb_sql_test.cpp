@@ -3,8 +3,8 @@
 // of a query.
 
 #include "platform/db/field.h"
-#include "storage/emb_sql.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/emb_sql.h"
 #include "tests/builtins/builtins_fixture.h"
 
 namespace zentra::test {

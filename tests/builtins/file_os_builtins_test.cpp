@@ -3,12 +3,12 @@
 // shortcuts under a temporary HOME, registry keys of the application's store, and a
 // program run with an argument list and waited for.
 
-#include "builtins/file_builtins.h"
-#include "builtins/os_builtins.h"
+#include "builtins/system/file_builtins.h"
+#include "builtins/system/os_builtins.h"
 #include "platform/base/exception.h"
 #include "platform/base/registry.h"
-#include "storage/flat_table.h"
-#include "storage/table_builtins.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/builtins/builtins_fixture.h"
 
 #include <QDir>

@@ -4,10 +4,10 @@
 // and the small text operations on option strings and display values.
 
 #include "builtins/appl_script_host.h"
-#include "builtins/form_field_values.h"
-#include "builtins/form_script_data.h"
+#include "builtins/forms/form_field_values.h"
+#include "builtins/forms/form_script_data.h"
 #include "builtins/register_builtins.h"
-#include "core/gui_mode.h"
+#include "core/context/gui_mode.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -15,8 +15,8 @@
 #include "forms/field_interaction.h"
 #include "platform/format/format_settings.h"
 #include "script/procedure.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/forms/field_world.h"
 
 namespace zentra::test {

@@ -4,7 +4,7 @@
 
 #include "app/builtin_ports_wiring.h"
 #include "app/form_ports_wiring.h"
-#include "builtins/form_access.h"
+#include "builtins/forms/form_access.h"
 #include "builtins/register_builtins.h"
 #include "controls/register_controls.h"
 #include "forms/data_panel.h"

@@ -2,12 +2,12 @@
 // built from hostile values.
 
 #include "app/builtin_ports_wiring.h"
-#include "builtins/menu_builtins.h"
+#include "builtins/forms/menu_builtins.h"
 #include "core/command_text.h"
-#include "core/gui_mode.h"
-#include "core/menu_item.h"
-#include "core/user_interaction.h"
-#include "core/user_rights.h"
+#include "core/context/gui_mode.h"
+#include "core/menus/menu_item.h"
+#include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 #include "forms/dform.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"

@@ -4,12 +4,12 @@
 
 #include "application/appl.h"
 #include "builtins/builtin_ports.h"
-#include "builtins/ini_files.h"
-#include "builtins/text_utilities.h"
-#include "builtins/user_messages.h"
-#include "core/parameters_row_source.h"
-#include "core/translations.h"
-#include "core/zthread.h"
+#include "builtins/system/ini_files.h"
+#include "builtins/system/text_utilities.h"
+#include "builtins/system/user_messages.h"
+#include "core/config/parameters_row_source.h"
+#include "core/config/translations.h"
+#include "core/context/zthread.h"
 #include "platform/base/codepage.h"
 #include "script/script_error.h"
 

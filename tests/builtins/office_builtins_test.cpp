@@ -3,7 +3,7 @@
 // sheets and pivot table, datasets and grids written to new workbooks, and a template
 // filled from the calling procedure's variables.
 
-#include "builtins/office_servers.h"
+#include "builtins/office/office_servers.h"
 #include "office/dataset_export.h"
 #include "office/docx_document.h"
 #include "office/workbook.h"
@@ -11,8 +11,8 @@
 #include "office/xlsx_writer.h"
 #include "office/zip_package.h"
 #include "script/format_bridge.h"
-#include "storage/flat_table.h"
-#include "storage/table_builtins.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/builtins/builtins_fixture.h"
 
 #include <QDir>

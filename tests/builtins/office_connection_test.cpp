@@ -2,7 +2,7 @@
 // use, a failed connection tried again, Excel told to quit before it is dropped.
 
 #include "application/appl.h"
-#include "builtins/office_connection.h"
+#include "builtins/office/office_connection.h"
 #include "platform/base/exception.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // column titles at the top of every page, one row per record of the group's rows, and
 // the rows back on the record they stood on afterwards.
 
-#include "builtins/print_grid.h"
+#include "builtins/office/print_grid.h"
 #include "controls/grid_print.h"
 #include "forms/dform.h"
 #include "platform/db/dataset.h"

@@ -3,10 +3,10 @@
 // action of ExecuteServerFun goes to the server agent with the user, this computer and the
 // values, and its reply comes back as a handle.
 
-#include "builtins/agent_commands.h"
 #include "builtins/builtin_ports.h"
+#include "builtins/system/agent_commands.h"
 #include "comm/command.h"
-#include "storage/table_builtins.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/builtins/builtins_fixture.h"
 
 namespace zentra::test {

@@ -3,7 +3,7 @@
 // (nothing reaches the database and the user is told why), and scripts run only while
 // the table's hooks are on.
 
-#include "builtins/table_event_scripts.h"
+#include "builtins/data/table_event_scripts.h"
 #include "tests/builtins/builtins_fixture.h"
 
 #include <QFile>

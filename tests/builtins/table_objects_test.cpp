@@ -2,14 +2,14 @@
 // working copies of schema tables, statement-building table queries and in-memory
 // tables, on the session's SQLite file. Wrong handles are script errors naming them.
 
-#include "builtins/script_form_data.h"
-#include "builtins/table_object_handles.h"
+#include "builtins/data/table_object_handles.h"
+#include "builtins/forms/script_form_data.h"
 #include "platform/db/connection.h"
 #include "platform/format/number_text.h"
 #include "script/format_bridge.h"
-#include "storage/flat_table.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/builtins/builtins_fixture.h"
 
 namespace zentra::test {

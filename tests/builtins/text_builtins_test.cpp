@@ -1,7 +1,7 @@
 // The calling contract, the text built-ins, coded numbers and masks, the text caps and the
 // amounts in Greek words, each as a table of cases.
 
-#include "builtins/greek_words.h"
+#include "builtins/system/greek_words.h"
 #include "general_fixture.h"
 #include "platform/format/format_settings.h"
 #include "script/builtin_args.h"

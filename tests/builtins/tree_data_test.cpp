@@ -2,9 +2,9 @@
 // level, parent, child count and the record numbers of its siblings; a key that is its
 // own ancestor is not followed again; both queries are freed.
 
-#include "storage/flat_table.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/builtins/builtins_fixture.h"
 
 namespace zentra::test {

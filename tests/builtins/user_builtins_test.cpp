@@ -3,13 +3,13 @@
 // positions the main window collected, texts in the user's language; the working company
 // and year chosen, and a resource file published to the server.
 
-#include "core/parameters_row_source.h"
-#include "core/translations.h"
-#include "core/user_rights.h"
-#include "core/zthread.h"
+#include "core/config/parameters_row_source.h"
+#include "core/config/translations.h"
+#include "core/context/zthread.h"
+#include "core/users/user_rights.h"
 #include "platform/base/path_resolver.h"
-#include "storage/project_folders.h"
-#include "storage/project_transfer.h"
+#include "storage/resources/project_folders.h"
+#include "storage/resources/project_transfer.h"
 #include "tests/builtins/builtins_fixture.h"
 #include "tests/support/idle_main_form.h"
 

@@ -5,18 +5,18 @@
 // shows an activity's help text, and a related document it cannot fetch keeps nothing
 // else from showing.
 
-#include "builtins/browse_builtins.h"
+#include "builtins/forms/browse_builtins.h"
 #include "builtins/register_builtins.h"
 #include "controls/browser_view.h"
 #include "controls/element_browser.h"
 #include "controls/register_controls.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "forms/form_file.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
-#include "storage/project_folders.h"
+#include "storage/resources/project_folders.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/find_component.h"
 #include "tests/support/test_support.h"

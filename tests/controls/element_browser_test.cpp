@@ -10,7 +10,7 @@
 #include "platform/ui/com_controls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/peer.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 #include "tests/controls/record_bytes.h"
 #include "tests/support/test_support.h"
 

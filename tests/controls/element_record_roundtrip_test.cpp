@@ -15,8 +15,8 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
-#include "storage/form_record_schema.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
+#include "storage/schema/form_record_schema.h"
 #include "tests/forms/record_items.h"
 
 #include <gtest/gtest.h>

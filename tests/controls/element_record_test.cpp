@@ -11,7 +11,7 @@
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
 #include "script/script_error.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 #include "tests/controls/record_bytes.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "forms/data_panel.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/std_controls.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 #include "tests/controls/list_fixture.h"
 #include "tests/support/kept_log.h"
 

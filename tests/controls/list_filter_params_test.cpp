@@ -7,7 +7,7 @@
 #include "platform/ui/app_hook.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 #include "tests/controls/list_fixture.h"
 
 namespace zentra::test {

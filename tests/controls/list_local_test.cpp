@@ -4,7 +4,7 @@
 // out, the form's script offering a column's filter items (and an ordinary field's
 // multi-select items), and the browse's right-click menu.
 
-#include "builtins/form_field_values.h"
+#include "builtins/forms/form_field_values.h"
 #include "controls/list_drag_drop.h"
 #include "controls/list_filter_dialog.h"
 #include "controls/list_local_filter.h"
@@ -23,7 +23,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
-#include "storage/flat_table.h"
+#include "storage/tables/flat_table.h"
 #include "tests/controls/list_fixture.h"
 #include "tests/support/test_support.h"
 

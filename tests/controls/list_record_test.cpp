@@ -4,7 +4,7 @@
 
 #include "controls/dlist.h"
 #include "forms/form_elements.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 
 #include <QtEndian>
 

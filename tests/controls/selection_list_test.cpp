@@ -15,7 +15,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/app_hook.h"
-#include "storage/flat_table.h"
+#include "storage/tables/flat_table.h"
 #include "tests/forms/field_world.h"
 #include "tests/support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "core/log_scrubber.h"
+#include "core/users/log_scrubber.h"
 
 #include <gtest/gtest.h>
 

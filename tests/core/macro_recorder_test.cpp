@@ -3,9 +3,9 @@
 
 #include "application/appl.h"
 #include "application/menu_click.h"
+#include "core/context/zthread.h"
 #include "core/macro_recorder.h"
-#include "core/menu_item.h"
-#include "core/zthread.h"
+#include "core/menus/menu_item.h"
 
 #include <gtest/gtest.h>
 

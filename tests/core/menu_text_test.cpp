@@ -1,7 +1,7 @@
 // Menu text: the lines scripts and the menu designer write, read into a menu tree and
 // written back.
 
-#include "core/menu_text.h"
+#include "core/menus/menu_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/parameters.h"
+#include "core/config/parameters.h"
 
-#include "core/parameters_row_source.h"
+#include "core/config/parameters_row_source.h"
 #include "platform/base/exception.h"
 
 #include <QHash>

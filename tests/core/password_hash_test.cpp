@@ -1,7 +1,7 @@
 // Stored passwords: a hash verifies only the password it was made from, only when every
 // part of it is whole, and an older database's clear text matches only itself.
 
-#include "core/password_hash.h"
+#include "core/users/password_hash.h"
 
 #include <QByteArray>
 #include <QStringList>

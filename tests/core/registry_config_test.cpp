@@ -1,10 +1,10 @@
 #include "application/appl.h"
-#include "core/erp_switches.h"
-#include "core/local_ip.h"
-#include "core/registry_config.h"
-#include "core/server_accounts.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/config/erp_switches.h"
+#include "core/config/registry_config.h"
+#include "core/context/local_ip.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/server_accounts.h"
 #include "platform/base/registry.h"
 
 #include <QFile>

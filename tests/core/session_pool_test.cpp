@@ -3,12 +3,12 @@
 // services (named values, translations, application parameters).
 
 #include "application/appl.h"
-#include "core/parameters.h"
-#include "core/parameters_row_source.h"
-#include "core/session_pool.h"
-#include "core/translations.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/config/parameters.h"
+#include "core/config/parameters_row_source.h"
+#include "core/config/translations.h"
+#include "core/context/session_pool.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/db/connection.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "core/state_slots.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/state_slots.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 
 #include <gtest/gtest.h>
 

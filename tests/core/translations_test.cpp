@@ -1,7 +1,7 @@
-#include "core/translations.h"
+#include "core/config/translations.h"
 
-#include "core/parameters_row_source.h"
-#include "core/translations_format.h"
+#include "core/config/parameters_row_source.h"
+#include "core/config/translations_format.h"
 #include "platform/base/exception.h"
 #include "platform/format/convert_error.h"
 

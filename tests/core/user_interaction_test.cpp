@@ -1,12 +1,12 @@
 // Core asks the user only through the registered UserInteraction; with none registered
 // every question is answered as a process without a user would answer it.
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 
 #include "application/appl.h"
-#include "core/appl_users.h"
-#include "core/gui_mode.h"
-#include "core/zthread.h"
+#include "core/context/gui_mode.h"
+#include "core/context/zthread.h"
+#include "core/users/appl_users.h"
 #include "platform/ui/forms.h"
 
 #include <gtest/gtest.h>

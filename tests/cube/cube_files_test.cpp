@@ -14,7 +14,7 @@
 
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 
 #include <QFile>
 #include <QStringDecoder>

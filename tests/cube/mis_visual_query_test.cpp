@@ -7,8 +7,8 @@
 #include "cube/mis_visual_query.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
-#include "storage/schema_build.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_build.h"
+#include "storage/schema/schema_model.h"
 
 #include <QDate>
 

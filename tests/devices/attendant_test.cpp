@@ -4,7 +4,7 @@
 // keys match on their first character, first column first, bound into SQL; and the
 // bridge's texts for the events of the user mode and the timers.
 
-#include "agents/service_queries.h"
+#include "storage/query/service_queries.h"
 #include "tests/devices/telephony_fixture.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // element idle: no device, no series.
 
 #include "app/form_ports_wiring.h"
-#include "builtins/form_command_families.h"
+#include "builtins/forms/form_command_families.h"
 #include "controls/register_controls.h"
 #include "devices/camera_frame.h"
 #include "devices/simulated_camera.h"
@@ -17,8 +17,8 @@
 #include "platform/ui/peer.h"
 #include "script/engine.h"
 #include "script/host.h"
-#include "storage/res_stream.h"
-#include "storage/zquery_client.h"
+#include "storage/query/zquery_client.h"
+#include "storage/resources/res_stream.h"
 #include "tests/controls/record_bytes.h"
 #include "tests/forms/sqlite_app_fixture.h"
 #include "tests/support/demo_session.h"

@@ -6,7 +6,7 @@
 #include "app/start_application.h"
 #include "app/waiting_commands_wiring.h"
 #include "application/appl.h"
-#include "core/session_pool.h"
+#include "core/context/session_pool.h"
 #include "platform/base/exception.h"
 #include "script/engine.h"
 

@@ -6,15 +6,15 @@
 // text. Screenshots of the panel and the windows.
 
 #include "agents/agent_lookup.h"
-#include "core/menu_item.h"
-#include "core/zserver.h"
+#include "core/context/zserver.h"
+#include "core/menus/menu_item.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
 #include "devtools/debugger.h"
 #include "devtools/library_utilities.h"
 #include "platform/base/path_resolver.h"
-#include "storage/project_folders.h"
+#include "storage/resources/project_folders.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"

@@ -5,9 +5,9 @@
 
 #include "../script/script_fixture.h"
 
-#include "core/user_interaction.h"
-#include "core/user_rights.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 
 #include <QApplication>
 #include <QTest>

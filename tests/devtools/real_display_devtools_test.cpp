@@ -4,7 +4,7 @@
 // window, F8 steps, a variable is read and set, "Set Line" skips a statement, F8 runs to
 // the end and the window shows what the run wrote. Screenshots of each window.
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools/debugger.h"

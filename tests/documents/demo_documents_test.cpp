@@ -7,8 +7,8 @@
 // test output folder.
 
 #include "application/appl.h"
-#include "builtins/form_access.h"
-#include "core/zthread.h"
+#include "builtins/forms/form_access.h"
+#include "core/context/zthread.h"
 #include "documents/attachments_frame.h"
 #include "documents/document_browser.h"
 #include "documents/form_record.h"

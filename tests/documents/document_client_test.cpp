@@ -8,7 +8,7 @@
 #include "documents_fixture.h"
 #include "script/builtin_signature.h"
 #include "script/procedure.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 #include "tests/storage/schema_fixture.h"
 
 #include <functional>

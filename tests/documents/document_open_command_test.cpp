@@ -3,7 +3,7 @@
 // again with the script's quoting. Whatever else a row holds opens nothing.
 
 #include "documents/document_open_command.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 #include "tests/storage/schema_fixture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "documents/document_store.h"
 #include "documents_fixture.h"
 #include "services/file_transfer.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 #include "tests/storage/schema_fixture.h"
 
 namespace zentra::test {

@@ -10,7 +10,7 @@
 #include "app/agent_services.h"
 #include "comm/command.h"
 #include "services/file_transfer.h"
-#include "storage/project_transfer.h"
+#include "storage/resources/project_transfer.h"
 #include "tests/agents/query_fixture.h"
 #include "workflow/workflow_tables.h"
 

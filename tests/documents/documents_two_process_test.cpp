@@ -8,13 +8,13 @@
 #include "app/start_application.h"
 #include "application/appl.h"
 #include "comm/command.h"
-#include "core/password_hash.h"
-#include "core/session_pool.h"
-#include "core/zthread.h"
+#include "core/context/session_pool.h"
+#include "core/context/zthread.h"
+#include "core/users/password_hash.h"
 #include "script/engine.h"
 
 #include "services/file_transfer.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 #include "tests/support/demo_clients_fixture.h"
 #include <QDate>
 

@@ -4,7 +4,7 @@
 
 #include "controls/browser_view.h"
 #include "documents/file_utilities.h"
-#include "storage/table_builtins.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/script/script_fixture.h"
 
 #include <QFile>

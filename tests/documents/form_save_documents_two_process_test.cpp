@@ -7,7 +7,7 @@
 // the request's own user, whatever name the request carries.
 
 #include "comm/form_data_request.h"
-#include "core/password_hash.h"
+#include "core/users/password_hash.h"
 #include "services/form_data_save.h"
 #include "tests/platform/db/qt_printers.h"
 #include "tests/support/demo_clients_fixture.h"

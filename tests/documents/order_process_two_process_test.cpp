@@ -7,7 +7,7 @@
 
 #include "agents/agent_messages.h"
 #include "comm/form_data_request.h"
-#include "core/password_hash.h"
+#include "core/users/password_hash.h"
 #include "script/host.h"
 #include "services/form_data_save.h"
 #include "tests/platform/db/qt_printers.h"

@@ -5,7 +5,7 @@
 // amounts are 0; a payment method's rule naming an account not in the chart refuses the
 // save with the payment method's own number.
 
-#include "core/erp_switches.h"
+#include "core/config/erp_switches.h"
 #include "erp/posting_messages.h"
 #include "tests/erp/posting_fixture.h"
 

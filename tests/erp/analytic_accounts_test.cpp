@@ -3,7 +3,7 @@
 // invoice's, and every account's totals stay the sums of its rows when the invoice is
 // posted, re-posted with other amounts and deleted.
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/analytic_accounts.h"
 #include "erp/posting_context.h"
 #include "erp/posting_tables.h"

@@ -3,8 +3,8 @@
 // having sub-accounts, and a tree that does not hold together is refused with nothing
 // stored.
 
-#include "core/parameters.h"
-#include "core/parameters_row_source.h"
+#include "core/config/parameters.h"
+#include "core/config/parameters_row_source.h"
 #include "tests/erp/posting_fixture.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 // type's events. The forms are pictured into the test output folder.
 
 #include "application/appl.h"
-#include "builtins/form_access.h"
+#include "builtins/forms/form_access.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
 #include "forms/dform.h"

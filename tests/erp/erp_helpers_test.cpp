@@ -9,7 +9,7 @@
 #include "agents/server_commands.h"
 #include "application/appl_commands.h"
 #include "comm/command.h"
-#include "core/erp_switches.h"
+#include "core/config/erp_switches.h"
 #include "erp/currency_server_events.h"
 #include "erp/erp_helpers.h"
 #include "erp/erp_ports.h"

@@ -3,11 +3,11 @@
 // a re-save replaces what it posted, a delete leaves no ledger row; every refusal leaves
 // the books as they were.
 
-#include "core/erp_switches.h"
-#include "core/user_interaction.h"
+#include "core/config/erp_switches.h"
+#include "core/users/user_interaction.h"
 #include "erp/currency_factor.h"
 #include "erp/posting_tables.h"
-#include "storage/schema_table_rows.h"
+#include "storage/schema/schema_table_rows.h"
 #include "tests/agents/collecting_log.h"
 #include "tests/erp/posting_fixture.h"
 

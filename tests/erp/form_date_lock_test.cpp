@@ -5,9 +5,9 @@
 // exempt keeps the form open with its data, the user sees why, and nothing is written.
 
 #include "app/form_ports_wiring.h"
-#include "core/erp_switches.h"
-#include "core/gui_mode.h"
-#include "core/user_interaction.h"
+#include "core/config/erp_switches.h"
+#include "core/context/gui_mode.h"
+#include "core/users/user_interaction.h"
 #include "erp/form_event_dispatch.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"

@@ -5,9 +5,9 @@
 
 #include "app/form_ports_wiring.h"
 #include "comm/form_data_request.h"
-#include "core/erp_switches.h"
-#include "core/gui_mode.h"
-#include "core/user_interaction.h"
+#include "core/config/erp_switches.h"
+#include "core/context/gui_mode.h"
+#include "core/users/user_interaction.h"
 #include "erp/form_event_dispatch.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
@@ -20,8 +20,8 @@
 #include "platform/ui/forms.h"
 #include "script/engine.h"
 #include "script/host.h"
-#include "storage/sql_literal.h"
-#include "storage/zquery_client.h"
+#include "storage/query/zquery_client.h"
+#include "storage/sql/sql_literal.h"
 #include "tests/forms/sqlite_app_fixture.h"
 
 namespace zentra::test {

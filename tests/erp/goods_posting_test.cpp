@@ -4,14 +4,14 @@
 // replaces and a delete removes what the lines posted; a line the books cannot post
 // refuses the whole save; schema G's new goods categories get their account rows.
 
-#include "agents/service_queries.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/goods_ledger_transfer.h"
 #include "erp/goods_schema.h"
 #include "erp/posting_context.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_tables.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/session_transaction.h"
 #include "tests/erp/posting_fixture.h"
 
 #include <gtest/gtest.h>

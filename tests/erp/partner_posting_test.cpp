@@ -3,8 +3,8 @@
 // gives the old one's balance back, a delete leaves every balance as before the event, a
 // budget event keeps its amounts apart, and schema G rounds to the currency's decimals.
 
-#include "core/session_pool.h"
-#include "core/zthread.h"
+#include "core/context/session_pool.h"
+#include "core/context/zthread.h"
 #include "platform/db/connection.h"
 #include "services/form_data_save.h"
 #include "tests/erp/posting_fixture.h"

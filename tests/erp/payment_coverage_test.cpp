@@ -8,7 +8,7 @@
 
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/payment_coverage.h"
 #include "erp/posting_context.h"
 #include "erp/posting_tables.h"

@@ -1,10 +1,10 @@
 #include "tests/erp/posting_books.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "erp/fixed_point.h"
 #include "erp/goods_schema.h"
-#include "storage/schema_ddl.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_ddl.h"
 #include "tests/storage/schema_fixture.h"
 
 #include <QSet>

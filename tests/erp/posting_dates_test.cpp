@@ -1,10 +1,10 @@
 // The posting date checks on a real database: lock ranges, fiscal uses and periods,
 // journal days; a refused post leaves no row.
 
-#include "builtins/coded_numbers.h"
+#include "builtins/data/coded_numbers.h"
 #include "erp/posting_dates.h"
 #include "platform/base/day_number.h"
-#include "storage/ztable.h"
+#include "storage/tables/ztable.h"
 #include "tests/builtins/builtins_fixture.h"
 
 #include <gtest/gtest.h>

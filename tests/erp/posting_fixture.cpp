@@ -1,10 +1,10 @@
 #include "tests/erp/posting_fixture.h"
 
-#include "core/erp_switches.h"
+#include "core/config/erp_switches.h"
 #include "erp/goods_schema.h"
 #include "erp/table_event_dispatch.h"
 #include "services/form_data_save.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 
 namespace zentra::test {
 

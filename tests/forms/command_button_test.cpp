@@ -3,7 +3,7 @@
 // form is designed or without a windowed interface), the Enter-key order that reaches a
 // button after the fields, and a cancel button answering Escape.
 
-#include "core/gui_mode.h"
+#include "core/context/gui_mode.h"
 #include "forms/command_button.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
@@ -11,7 +11,7 @@
 #include "platform/ui/app_hook.h"
 #include "platform/ui/keys.h"
 #include "shell/appl_hook.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 #include "tests/forms/form_fixture.h"
 
 namespace zentra::test {

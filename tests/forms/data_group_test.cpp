@@ -2,9 +2,9 @@
 // lookup fields it shows, the form data it refuses, and its record in the form file.
 
 #include "platform/base/exception.h"
-#include "storage/res_stream.h"
-#include "storage/zquery.h"
-#include "storage/ztable.h"
+#include "storage/query/zquery.h"
+#include "storage/resources/res_stream.h"
+#include "storage/tables/ztable.h"
 #include "tests/forms/data_fixture.h"
 
 #include <functional>

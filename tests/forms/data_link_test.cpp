@@ -1,6 +1,6 @@
 // Link expressions: what a group's link reads, the relation it finds and the key it writes.
 
-#include "storage/flat_table.h"
+#include "storage/tables/flat_table.h"
 #include "tests/forms/data_fixture.h"
 
 namespace zentra::test {

@@ -3,7 +3,7 @@
 // whatever the value itself looks like ("77" can be a code, "-1" is no key but still a
 // number to a number field).
 
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 #include "tests/forms/data_fixture.h"
 
 #include <iterator>

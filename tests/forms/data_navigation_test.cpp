@@ -1,6 +1,6 @@
 // Moving through a group's rows, its record lines, marks and column sums.
 
-#include "storage/flat_table.h"
+#include "storage/tables/flat_table.h"
 #include "tests/forms/data_fixture.h"
 
 namespace zentra::test {

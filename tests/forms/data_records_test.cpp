@@ -1,13 +1,13 @@
 // The form's records in memory: fetched at open (here or through the server in one
 // exchange) and handed to the server's "SaveFormData" with their marker rows.
 
-#include "core/parameters.h"
-#include "core/parameters_row_source.h"
+#include "core/config/parameters.h"
+#include "core/config/parameters_row_source.h"
 #include "forms/form_records.h"
-#include "storage/flat_table.h"
-#include "storage/zquery.h"
-#include "storage/zquery_client.h"
-#include "storage/ztable.h"
+#include "storage/query/zquery.h"
+#include "storage/query/zquery_client.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/ztable.h"
 #include "tests/forms/data_fixture.h"
 
 namespace zentra::test {

@@ -4,7 +4,7 @@
 #include "agents/agent_execute.h"
 #include "forms/form_records.h"
 #include "script/host.h"
-#include "storage/flat_table.h"
+#include "storage/tables/flat_table.h"
 #include "tests/agents/form_data_fixture.h"
 #include "tests/forms/data_fixture.h"
 

@@ -8,9 +8,9 @@
 #include "forms/form_records.h"
 #include "remote/appl_remote.h"
 #include "services/query_services.h"
-#include "storage/flat_table.h"
-#include "storage/zquery.h"
-#include "storage/zquery_client.h"
+#include "storage/query/zquery.h"
+#include "storage/query/zquery_client.h"
+#include "storage/tables/flat_table.h"
 #include "tests/agents/order_form_tables.h"
 #include "tests/forms/data_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "platform/base/day_number.h"
 #include "platform/db/field.h"
 #include "platform/ui/forms.h"
-#include "storage/flat_table.h"
+#include "storage/tables/flat_table.h"
 #include "tests/forms/data_fixture.h"
 
 namespace zentra::test {

@@ -6,7 +6,7 @@
 #include "forms/edit_field.h"
 #include "forms/field_inspector.h"
 #include "platform/ui/ext_controls.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 #include "tests/platform/format/settings_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "forms/form_records.h"
 #include "platform/ui/std_controls.h"
-#include "storage/flat_table.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
+#include "storage/tables/flat_table.h"
 #include "tests/forms/data_fixture.h"
 
 namespace zentra::test {

@@ -5,10 +5,10 @@
 // and the multi-select filter's texts.
 
 #include "application/appl.h"
-#include "core/appl_settings.h"
-#include "core/parameters_row_source.h"
-#include "core/translations.h"
-#include "core/zthread.h"
+#include "core/config/appl_settings.h"
+#include "core/config/parameters_row_source.h"
+#include "core/config/translations.h"
+#include "core/context/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
@@ -23,8 +23,8 @@
 #include "platform/ui/app_hook.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
-#include "storage/flat_table.h"
-#include "storage/zquery_client.h"
+#include "storage/query/zquery_client.h"
+#include "storage/tables/flat_table.h"
 #include "tests/forms/field_world.h"
 #include "tests/support/test_support.h"
 

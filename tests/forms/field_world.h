@@ -9,7 +9,7 @@
 //   customer's record lines.
 // The form's code may use the built-in "Note(text)", which writes into `events`.
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "forms/form_builder.h"
 #include "forms/form_runtime.h"
 #include "platform/ui/keys.h"

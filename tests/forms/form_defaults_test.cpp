@@ -11,7 +11,7 @@
 #include "forms/form_builder.h"
 #include "forms/form_file.h"
 #include "platform/base/exception.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 #include "tests/forms/form_fixture.h"
 
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "forms/form_file.h"
 #include "forms/form_runtime.h"
 #include "script/procedure.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/kept_log.h"
 

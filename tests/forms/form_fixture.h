@@ -8,7 +8,7 @@
 //   CUSTOMER (CUST_ID counter key, NAME, CITY, COUNTRY_ID -> COUNTRY);
 //   ORDERS (ORDER_ID counter key, CUST_ID -> CUSTOMER, NOTE).
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "forms/form_builder.h"
 #include "forms/form_runtime.h"
 #include "script/engine.h"

@@ -3,7 +3,7 @@
 // on closing, and forms that cannot open.
 
 #include "application/menu_click.h"
-#include "core/gui_mode.h"
+#include "core/context/gui_mode.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/peer.h"
 #include "script/host.h"
 #include "script/procedure.h"
-#include "storage/zquery_client.h"
+#include "storage/query/zquery_client.h"
 #include "tests/forms/form_fixture.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // A form of several data groups on tab pages, the open options a script queues for the
 // next form, and the tool panels of a record form.
 
-#include "core/user_rights.h"
+#include "core/users/user_rights.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"

@@ -11,8 +11,8 @@
 #include "forms/edit_field.h"
 #include "forms/form_file.h"
 #include "forms/shape.h"
-#include "storage/form_record_schema.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
+#include "storage/schema/form_record_schema.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/forms/record_items.h"
 

@@ -5,8 +5,8 @@
 // pop-up menu every opened form gets, by its mode and the user's rights.
 
 #include "application/appl.h"
-#include "core/menu_item.h"
-#include "core/user_rights.h"
+#include "core/menus/menu_item.h"
+#include "core/users/user_rights.h"
 #include "forms/dform.h"
 #include "forms/form_task.h"
 #include "platform/ui/menus.h"

@@ -3,8 +3,8 @@
 // a value of each tag that no element holds by default, and a record split into its items
 // so a mismatch names its tag.
 
-#include "storage/form_record_schema.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
+#include "storage/schema/form_record_schema.h"
 
 #include <QByteArray>
 #include <QStringList>

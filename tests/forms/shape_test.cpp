@@ -13,7 +13,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/graphics.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/forms/sqlite_app_fixture.h"
 
 #include "platform/db/connection.h"
-#include "storage/schema_ddl.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_ddl.h"
 
 namespace zentra::test {
 

@@ -4,10 +4,10 @@
 // in the database and one session open on it. Each fixture adds its own world on top.
 
 #include "application/appl.h"
-#include "core/session_pool.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
-#include "storage/schema_model.h"
+#include "core/context/session_pool.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "storage/schema/schema_model.h"
 #include "tests/storage/schema_fixture.h"
 
 #include <QTemporaryDir>

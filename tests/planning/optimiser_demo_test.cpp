@@ -7,12 +7,12 @@
 // outside them. The window's plan page is kept in the test output folder.
 
 #include "application/appl.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 #include "planning/view/optimiser_window.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
 #include "shell/main_form.h"
-#include "storage/table_builtins.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/shown_window.h"

@@ -3,7 +3,7 @@
 // the form's code firing the band events and evaluating the cells.
 
 #include "builtins/appl_script_host.h"
-#include "builtins/embedded_queries.h"
+#include "builtins/data/embedded_queries.h"
 #include "forms/dform.h"
 #include "forms/form_file.h"
 #include "forms/form_runtime.h"
@@ -12,8 +12,8 @@
 #include "reports/recording_sink.h"
 #include "reports/report_form.h"
 #include "reports/report_records.h"
-#include "storage/res_stream.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/resources/res_stream.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/reports/report_fixture.h"
 

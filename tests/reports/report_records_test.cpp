@@ -4,8 +4,8 @@
 #include "platform/base/exception.h"
 #include "report_fixture.h"
 #include "reports/report_records.h"
-#include "storage/form_record_schema.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
+#include "storage/schema/form_record_schema.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/base/day_number.h"
 #include "platform/format/marked_number.h"
 #include "scheduling/scheduling_tables.h"
-#include "storage/sql_literal.h"
+#include "storage/sql/sql_literal.h"
 
 namespace zentra::sched::test {
 

@@ -5,8 +5,8 @@
 // production's shift and what lies beside his items stay as the host had them.
 
 #include "application/appl.h"
-#include "core/session_pool.h"
-#include "core/zthread.h"
+#include "core/context/session_pool.h"
+#include "core/context/zthread.h"
 #include "scheduling/scheduler_client.h"
 #include "scheduling/scheduler_protocol.h"
 #include "tests/support/demo_host_fixture.h"

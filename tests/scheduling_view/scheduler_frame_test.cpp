@@ -5,8 +5,8 @@
 // hear. A calendar item is closed as scheduled from its menu.
 
 #include "app/form_ports_wiring.h"
-#include "builtins/form_access.h"
-#include "builtins/form_command_families.h"
+#include "builtins/forms/form_access.h"
+#include "builtins/forms/form_command_families.h"
 #include "controls/register_controls.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -22,7 +22,7 @@
 #include "scheduling/view/scheduler_widget.h"
 #include "script/engine.h"
 #include "script/host.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 #include "tests/controls/record_bytes.h"
 #include "tests/forms/sqlite_app_fixture.h"
 

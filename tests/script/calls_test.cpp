@@ -1,6 +1,6 @@
 #include "script_fixture.h"
 
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 
 #include <QThread>
 

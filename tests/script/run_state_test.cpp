@@ -1,6 +1,6 @@
 #include "script_fixture.h"
 
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 // events are fired at the widgets and pass the hook as real input does.
 
 #include "application/appl.h"
-#include "core/gui_mode.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/gui_mode.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/ui/application.h"
 #include "shell/appl_hook.h"
 #include "shell/shared_dialogs.h"

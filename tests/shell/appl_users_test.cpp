@@ -1,8 +1,8 @@
-#include "core/appl_users.h"
+#include "core/users/appl_users.h"
 
 #include "application/appl.h"
-#include "core/gui_mode.h"
-#include "core/zthread.h"
+#include "core/context/gui_mode.h"
+#include "core/context/zthread.h"
 #include "platform/ui/std_controls.h"
 #include "shell/appl_users_password_form.h"
 #include "shell/desktop_user.h"

@@ -3,7 +3,7 @@
 
 #include "shell/desktop_user.h"
 
-#include "core/gui_mode.h"
+#include "core/context/gui_mode.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 

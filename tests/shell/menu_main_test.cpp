@@ -3,10 +3,10 @@
 // action map's captions and commands reaching the "new" drop-down, and clicks that run
 // the items' commands.
 
-#include "core/menu_item.h"
-#include "core/user_rights.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/menus/menu_item.h"
+#include "core/users/user_rights.h"
 #include "forms/hook_ports.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/com_controls.h"
@@ -16,7 +16,7 @@
 #include "shell/main_pagers.h"
 #include "shell/menu_main.h"
 #include "shell/nav_bar.h"
-#include "storage/menu_file.h"
+#include "storage/resources/menu_file.h"
 #include "tests/application/appl_fakes.h"
 #include "tests/support/test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include "shell/shared_dialogs.h"
 
-#include "core/gui_mode.h"
+#include "core/context/gui_mode.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/peer.h"

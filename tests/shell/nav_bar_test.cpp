@@ -2,8 +2,8 @@
 // remembers, clicks that run the node's command, collapsing.
 
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/menus.h"
 #include "shell/main_form.h"

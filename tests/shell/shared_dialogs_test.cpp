@@ -1,7 +1,7 @@
 #include "shell/shared_dialogs.h"
 #include "shell/shared_dialogs_flat_combo.h"
 
-#include "core/gui_mode.h"
+#include "core/context/gui_mode.h"
 #include "platform/base/exception.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"

@@ -1,8 +1,8 @@
 #include "application/station.h"
 
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/menus.h"

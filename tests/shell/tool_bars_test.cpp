@@ -1,14 +1,14 @@
 // The "new" drop-down, the actions filed under the main menu and the navigation tree, the
 // search tool bars and the machine positions, from canned query rows.
 
-#include "core/erp_switches.h"
+#include "core/config/erp_switches.h"
 #include "shell/tool_bars.h"
 
 #include "application/appl.h"
-#include "core/parameters.h"
-#include "core/parameters_row_source.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/config/parameters.h"
+#include "core/config/parameters_row_source.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"

@@ -4,8 +4,8 @@
 // object, or on one of its own when the test has none).
 
 #include "application/appl.h"
-#include "core/parameters_row_source.h"
-#include "core/translations.h"
+#include "core/config/parameters_row_source.h"
+#include "core/config/translations.h"
 #include "shell/shared_dialogs.h"
 
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 
 #include "shell/user_password_form.h"
 
-#include "core/gui_mode.h"
+#include "core/context/gui_mode.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/ext_controls.h"

@@ -1,8 +1,8 @@
-#include "storage/appl_file.h"
+#include "storage/resources/appl_file.h"
 
 #include "platform/base/exception.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_reader.h"
+#include "storage/resources/res_stream.h"
 #include "tests/storage/appl_fixture.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 // folder (and so the daily log in its BACKUP folder) lies in a temporary folder.
 
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 
 #include <QDate>
 #include <QFile>

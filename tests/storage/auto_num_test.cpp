@@ -1,8 +1,8 @@
 // The next number of a column and the number of a business event, on the session's
 // SQLite database.
 
-#include "storage/auto_num.h"
-#include "storage/ztable.h"
+#include "storage/query/auto_num.h"
+#include "storage/tables/ztable.h"
 #include "tests/storage/dat_fixture.h"
 
 namespace zentra::test {

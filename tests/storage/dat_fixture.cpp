@@ -1,9 +1,9 @@
 #include "tests/storage/dat_fixture.h"
 
 #include "platform/db/field.h"
-#include "storage/schema_ddl.h"
-#include "storage/table_builtins.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_ddl.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/storage/schema_fixture.h"
 
 namespace zentra::test {

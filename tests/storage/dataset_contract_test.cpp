@@ -7,18 +7,18 @@
 // in that order. The client-mode pages are read-only: they run the reading cases, and
 // refuse edits.
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/parameters.h"
 #include "platform/db/sql_dataset.h"
 #include "platform/format/marked_number.h"
-#include "storage/db_connection.h"
-#include "storage/flat_table.h"
-#include "storage/zquery.h"
-#include "storage/zquery_client.h"
-#include "storage/ztable.h"
+#include "storage/query/zquery.h"
+#include "storage/query/zquery_client.h"
+#include "storage/sql/db_connection.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/ztable.h"
 
 #include <QTemporaryDir>
 

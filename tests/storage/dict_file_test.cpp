@@ -2,9 +2,9 @@
 // an import that finds a missing or foreign file before it deletes anything.
 
 #include "platform/base/exception.h"
-#include "storage/dict_file.h"
-#include "storage/flat_table.h"
-#include "storage/flat_table_field.h"
+#include "storage/resources/dict_file.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/flat_table_field.h"
 #include "tests/storage/dat_fixture.h"
 #include "tests/support/test_support.h"
 

@@ -1,7 +1,7 @@
 // The texts of embedded queries: declared tokens, values written into SQL, SYSDATE,
 // dates per dialect and the numbering of parameter markers.
 
-#include "storage/emb_sql_text.h"
+#include "storage/sql/emb_sql_text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // error rather than a filter that passes everything.
 
 #include "platform/db/db_error.h"
-#include "storage/flat_row_filter.h"
-#include "storage/flat_table.h"
-#include "storage/flat_table_field.h"
+#include "storage/tables/flat_row_filter.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/flat_table_field.h"
 
 #include <gtest/gtest.h>
 

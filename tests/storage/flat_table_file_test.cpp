@@ -4,8 +4,8 @@
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/db/db_error.h"
-#include "storage/flat_table.h"
-#include "storage/flat_table_utils.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/flat_table_utils.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/sql_dataset.h"
-#include "storage/flat_table.h"
+#include "storage/tables/flat_table.h"
 
 #include <QTemporaryDir>
 

@@ -6,9 +6,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
-#include "storage/schema_model.h"
-#include "storage/schema_table_rows.h"
-#include "storage/ztable.h"
+#include "storage/schema/schema_model.h"
+#include "storage/schema/schema_table_rows.h"
+#include "storage/tables/ztable.h"
 #include "tests/storage/session_fixture.h"
 
 namespace zentra::test {

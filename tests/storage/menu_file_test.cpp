@@ -2,8 +2,8 @@
 // files that still give their valid part.
 
 #include "platform/base/exception.h"
-#include "storage/menu_file.h"
-#include "storage/res_stream.h"
+#include "storage/resources/menu_file.h"
+#include "storage/resources/res_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // another through copy files, in each mode of the receiving form.
 
 #include "platform/base/exception.h"
-#include "storage/flat_table.h"
-#include "storage/flat_table_field.h"
-#include "storage/offline_copy.h"
-#include "storage/ztable.h"
+#include "storage/resources/offline_copy.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/flat_table_field.h"
+#include "storage/tables/ztable.h"
 #include "tests/storage/dat_fixture.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The walk up parent links that users write: the keys up to the root, and its end at a
 // circle, at the bound of its length, or at a key it was told to stop at.
 
-#include "storage/parent_chain.h"
+#include "storage/query/parent_chain.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
-#include "storage/path_macros.h"
+#include "storage/resources/path_macros.h"
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 
 #include <gtest/gtest.h>

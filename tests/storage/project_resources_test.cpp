@@ -1,9 +1,9 @@
-#include "storage/project_resources.h"
+#include "storage/resources/project_resources.h"
 
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
-#include "storage/project_session.h"
-#include "storage/project_transfer.h"
+#include "storage/resources/project_session.h"
+#include "storage/resources/project_transfer.h"
 #include "tests/storage/appl_fixture.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "storage/res_dump.h"
+#include "storage/resources/res_dump.h"
 
-#include "storage/appl_file.h"
-#include "storage/res_stream.h"
+#include "storage/resources/appl_file.h"
+#include "storage/resources/res_stream.h"
 #include "tests/storage/res_samples.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 //   test_storage --gtest_also_run_disabled_tests --gtest_filter='*WriteFuzzCorpus*'
 // Valid files of each shape and the broken files a reader must survive.
 
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 #include "tests/storage/res_samples.h"
 #include "tests/support/test_support.h"
 

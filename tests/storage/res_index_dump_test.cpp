@@ -1,6 +1,6 @@
-#include "storage/res_index_dump.h"
+#include "storage/resources/res_index_dump.h"
 
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 #include "tests/storage/res_index_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // Fixtures of the property index tests. Forms have no saver yet, so the form fixtures are
 // written with TRes's record writers under the tags and value kinds the form savers use.
 
-#include "storage/res_index.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_index.h"
+#include "storage/resources/res_stream.h"
 
 #include <gtest/gtest.h>
 

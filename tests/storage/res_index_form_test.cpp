@@ -1,8 +1,8 @@
-#include "storage/res_index.h"
+#include "storage/resources/res_index.h"
 
 #include "platform/base/exception.h"
-#include "storage/form_record_schema.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
+#include "storage/schema/form_record_schema.h"
 #include "tests/storage/res_index_fixture.h"
 
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "storage/res_index.h"
+#include "storage/resources/res_index.h"
 
 #include "platform/base/exception.h"
-#include "storage/res_stream.h"
-#include "storage/schema_file.h"
+#include "storage/resources/res_stream.h"
+#include "storage/schema/schema_file.h"
 #include "tests/storage/res_index_fixture.h"
 #include "tests/storage/schema_fixture.h"
 #include "tests/support/test_support.h"

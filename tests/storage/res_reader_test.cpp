@@ -1,7 +1,7 @@
-#include "storage/res_reader.h"
+#include "storage/resources/res_reader.h"
 
 #include "platform/base/exception.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 #include "tests/storage/res_samples.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Small resource files written with TRes's own writers, shared by the storage tests and
 // the fuzz corpus generator.
 
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 
 #include "platform/base/exception.h"
 #include "tests/storage/appl_fixture.h"

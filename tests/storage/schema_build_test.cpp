@@ -1,5 +1,5 @@
-#include "core/process_context.h"
-#include "storage/schema_build.h"
+#include "core/context/process_context.h"
+#include "storage/schema/schema_build.h"
 #include "storage/storage_ports.h"
 #include "tests/storage/schema_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "storage/schema_ddl.h"
+#include "storage/schema/schema_ddl.h"
 #include "tests/storage/schema_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Small dictionaries for the schema tests, built through the dictionary builder the
 // way the database build feeds it.
 
-#include "storage/schema_build.h"
+#include "storage/schema/schema_build.h"
 
 #include <ostream>
 

@@ -1,7 +1,7 @@
-#include "core/process_context.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
-#include "storage/schema_model.h"
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "storage/schema/schema_model.h"
 #include "storage/storage_ports.h"
 #include "tests/storage/schema_fixture.h"
 

@@ -1,9 +1,9 @@
-#include "storage/schema_sysdict.h"
+#include "storage/schema/schema_sysdict.h"
 #include "tests/storage/schema_fixture.h"
 
 #include "application/appl.h"
 #include "platform/base/exception.h"
-#include "storage/schema_file.h"
+#include "storage/schema/schema_file.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "storage/schema_upgrade.h"
+#include "storage/schema/schema_upgrade.h"
 #include "tests/storage/schema_fixture.h"
 
 #include "platform/base/exception.h"

@@ -4,19 +4,19 @@
 // Each test runs on the SQLite provider and through the ODBC provider with the SQLite
 // ODBC driver.
 
-#include "core/parameters.h"
+#include "core/config/parameters.h"
 #include "platform/base/exception.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
-#include "storage/db_connection.h"
-#include "storage/flat_table.h"
-#include "storage/schema_table_rows.h"
+#include "storage/query/zquery.h"
+#include "storage/query/zquery_client.h"
+#include "storage/query/zquery_pages.h"
+#include "storage/query/zquery_services.h"
+#include "storage/schema/schema_table_rows.h"
+#include "storage/sql/db_connection.h"
 #include "storage/storage_ports.h"
-#include "storage/zquery.h"
-#include "storage/zquery_client.h"
-#include "storage/zquery_pages.h"
-#include "storage/zquery_services.h"
-#include "storage/ztable.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/ztable.h"
 #include "tests/storage/schema_fixture.h"
 #include "tests/storage/session_fixture.h"
 

@@ -2,8 +2,8 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/sql_dataset.h"
-#include "storage/schema_ddl.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_ddl.h"
 #include "tests/storage/schema_fixture.h"
 
 #include <QFile>

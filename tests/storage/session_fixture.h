@@ -6,10 +6,10 @@
 //   ITEM (ICODE text key, DESCR), index ITEM_KEY.
 
 #include "application/appl.h"
-#include "core/session_pool.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
-#include "storage/schema_model.h"
+#include "core/context/session_pool.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "storage/schema/schema_model.h"
 
 #include <QTemporaryDir>
 

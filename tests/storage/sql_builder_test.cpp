@@ -1,4 +1,4 @@
-#include "storage/sql_builder.h"
+#include "storage/sql/sql_builder.h"
 #include "tests/storage/schema_fixture.h"
 
 #include "platform/format/convert_error.h"

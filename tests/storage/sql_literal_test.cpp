@@ -1,4 +1,4 @@
-#include "storage/sql_literal.h"
+#include "storage/sql/sql_literal.h"
 #include "tests/storage/schema_fixture.h"
 
 #include "platform/base/day_number.h"

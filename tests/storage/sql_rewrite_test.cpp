@@ -1,4 +1,4 @@
-#include "storage/sql_rewrite.h"
+#include "storage/sql/sql_rewrite.h"
 
 #include "tests/storage/schema_fixture.h"
 

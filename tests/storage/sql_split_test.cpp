@@ -1,4 +1,4 @@
-#include "storage/sql_split.h"
+#include "storage/sql/sql_split.h"
 
 #include "platform/base/exception.h"
 

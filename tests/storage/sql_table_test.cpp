@@ -1,4 +1,4 @@
-#include "storage/sql_table.h"
+#include "storage/sql/sql_table.h"
 
 #include "platform/base/exception.h"
 

@@ -1,4 +1,4 @@
-#include "storage/sql_text.h"
+#include "storage/sql/sql_text.h"
 
 #include "platform/base/exception.h"
 

@@ -1,4 +1,4 @@
-#include "storage/sql_transactions.h"
+#include "storage/sql/sql_transactions.h"
 #include "tests/storage/schema_fixture.h"
 
 #include "platform/base/exception.h"

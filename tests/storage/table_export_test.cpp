@@ -2,14 +2,14 @@
 // the import that replaces a table's rows, the insert-or-update import that turns codes
 // back into keys, and what a broken or hostile file does to the table (nothing).
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "platform/base/exception.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
-#include "storage/flat_table.h"
-#include "storage/flat_table_field.h"
-#include "storage/table_builtins.h"
-#include "storage/table_export.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/flat_table_field.h"
+#include "storage/tables/table_builtins.h"
+#include "storage/tables/table_export.h"
 #include "tests/storage/dat_fixture.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // Replay of the SQL transaction file against the session's database.
 
 #include "platform/base/exception.h"
-#include "storage/table_builtins.h"
-#include "storage/transaction_file_replay.h"
+#include "storage/sql/transaction_file_replay.h"
+#include "storage/tables/table_builtins.h"
 #include "tests/storage/schema_fixture.h"
 #include "tests/storage/session_fixture.h"
 

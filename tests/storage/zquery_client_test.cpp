@@ -2,12 +2,12 @@
 // scripted server: columns the cache cannot hold, later pages, totals, and replies that
 // are broken or neither "ok" nor "error".
 
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
-#include "storage/zquery.h"
-#include "storage/zquery_client.h"
-#include "storage/zquery_pages.h"
+#include "storage/query/zquery.h"
+#include "storage/query/zquery_client.h"
+#include "storage/query/zquery_pages.h"
 
 #include <gtest/gtest.h>
 

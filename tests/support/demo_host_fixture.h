@@ -7,7 +7,7 @@
 // Header only: the test target defines ZENTRA_EXECUTABLE, ZENTRA_DEV_EXECUTABLE and
 // ZENTRA_DEMO_DESCRIPTION, and links Qt's network module.
 
-#include "core/password_hash.h"
+#include "core/users/password_hash.h"
 #include "platform/base/registry.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"

@@ -2,8 +2,8 @@
 
 #include "app/start_application.h"
 #include "application/appl.h"
-#include "core/gui_mode.h"
-#include "core/session_pool.h"
+#include "core/context/gui_mode.h"
+#include "core/context/session_pool.h"
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"

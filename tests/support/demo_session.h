@@ -2,7 +2,7 @@
 // What the in-process demo tests share once the demo is installed: the person at the
 // screen of an offscreen run, and a value read straight from the demo's SQLite database.
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"

@@ -4,9 +4,9 @@
 // up for `login` from this computer. The caller gives the password and logs in.
 
 #include "application/appl.h"
-#include "core/local_ip.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/local_ip.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 
 #include <QStringList>
 

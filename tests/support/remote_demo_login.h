@@ -6,8 +6,8 @@
 
 #include "app/start_application.h"
 #include "application/appl.h"
-#include "core/session_pool.h"
-#include "core/zthread.h"
+#include "core/context/session_pool.h"
+#include "core/context/zthread.h"
 #include "tests/support/remote_demo_client.h"
 
 #include <gtest/gtest.h>

@@ -1,25 +1,25 @@
 // The demo installer against a temporary installation folder and registry root: what it
 // lays out, read back through the layers that start-up and login use.
 
-#include "core/password_hash.h"
+#include "core/users/password_hash.h"
 #include "tools/verbs/demo_database.h"
 #include "tools/verbs/demo_install_agents.h"
 #include "tools/verbs/demo_installer.h"
 
 #include "application/appl.h"
-#include "core/appl_settings.h"
-#include "core/parameters.h"
-#include "core/parameters_row_source.h"
-#include "core/translations.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/config/appl_settings.h"
+#include "core/config/parameters.h"
+#include "core/config/parameters_row_source.h"
+#include "core/config/translations.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/registry.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/sql_dataset.h"
-#include "storage/appl_file.h"
-#include "storage/schema_file.h"
+#include "storage/resources/appl_file.h"
+#include "storage/schema/schema_file.h"
 #include "tests/support/shared_demo.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "tools/verbs/demo_appl_file.h"
 
-#include "core/appl_settings.h"
-#include "storage/appl_file.h"
+#include "core/config/appl_settings.h"
+#include "storage/resources/appl_file.h"
 #include "tools/verbs/demo_save_permission.h"
 
 namespace zentra::demo {

@@ -3,10 +3,10 @@
 #include "platform/base/exception.h"
 #include "platform/db/connection.h"
 #include "platform/db/sql_dataset.h"
-#include "storage/schema_ddl.h"
-#include "storage/schema_file.h"
-#include "storage/schema_sysdict.h"
-#include "storage/sql_dialect.h"
+#include "storage/schema/schema_ddl.h"
+#include "storage/schema/schema_file.h"
+#include "storage/schema/schema_sysdict.h"
+#include "storage/sql/sql_dialect.h"
 #include "tools/verbs/demo_save_permission.h"
 
 #include <QDate>

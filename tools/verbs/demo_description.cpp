@@ -1,7 +1,7 @@
 #include "tools/verbs/demo_description.h"
 
 #include "platform/base/exception.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -8,7 +8,7 @@
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
 #include "scheduling/scheduling_tables.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 #include "workflow/workflow_tables.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "tools/verbs/demo_install_menus.h"
 
-#include "core/menu_text.h"
+#include "core/menus/menu_text.h"
 #include "platform/base/exception.h"
-#include "storage/menu_file.h"
-#include "storage/res_stream.h"
+#include "storage/resources/menu_file.h"
+#include "storage/resources/res_stream.h"
 
 #include <QDir>
 #include <QFile>

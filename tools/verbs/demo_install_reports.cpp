@@ -12,7 +12,7 @@
 #include "reports/report_definition.h"
 #include "reports/report_form.h"
 #include "script/engine.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,11 +8,11 @@
 #include "tools/verbs/demo_lines.h"
 #include "tools/verbs/demo_pictures.h"
 
-#include "core/appl_settings.h"
-#include "core/password_hash.h"
+#include "core/config/appl_settings.h"
+#include "core/users/password_hash.h"
 #include "platform/base/exception.h"
 #include "platform/base/registry.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_model.h"
 #include "tools/verbs/demo_appl_file.h"
 #include "tools/verbs/demo_database.h"
 

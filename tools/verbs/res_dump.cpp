@@ -3,8 +3,8 @@
 // The file is only read: the tool holds no save permission and the stream it reads
 // belongs to no file, so nothing is ever written back.
 
-#include "storage/res_dump.h"
-#include "storage/res_index_dump.h"
+#include "storage/resources/res_dump.h"
+#include "storage/resources/res_index_dump.h"
 #include "tools/dev_verb.h"
 
 #include <QFile>

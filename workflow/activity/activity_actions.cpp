@@ -3,7 +3,7 @@
 #include "agents/agent.h"
 #include "agents/agent_messages.h"
 #include "comm/command.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
 
 namespace zentra {
 

@@ -5,7 +5,7 @@
 #include "agents/agent_messages.h"
 #include "platform/base/exception.h"
 #include "platform/db/field.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 
 namespace zentra {
 

@@ -4,7 +4,7 @@
 // the window and its frames read, fetched through the server when the application is not
 // hosted here.
 
-#include "agents/service_queries.h"
+#include "storage/query/service_queries.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,13 +4,13 @@
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
 #include "agents/agent_rights.h"
-#include "agents/service_queries.h"
 #include "comm/command.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "remote/request_identity.h"
 #include "script/procedure.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/session_transaction.h"
 #include "workflow/agent_calls.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "workflow/activity/agent_monitor.h"
 
 #include "agents/agent.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/grids.h"

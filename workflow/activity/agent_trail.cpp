@@ -5,7 +5,7 @@
 #include "platform/db/field.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/std_controls.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 #include "workflow/activity/secret_values.h"
 
 namespace zentra {

@@ -2,14 +2,14 @@
 
 #include "agents/agent.h"
 #include "agents/agent_messages.h"
-#include "core/user_interaction.h"
-#include "core/user_rights.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 #include "platform/db/field.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
 #include "workflow/coordinator/code_edits.h"
 #include "workflow/coordinator/coordinator_window.h"
 

@@ -2,7 +2,7 @@
 
 #include "agents/source_procedure.h"
 #include "controls/diagram_canvas.h"
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "workflow/coordinator/code_edits.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "workflow/rules/agent_language_window.h"
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "platform/base/exception_message.h"
 #include "workflow/rules/captioned.h"
 #include "workflow/rules/phrase_colouring.h"

@@ -2,11 +2,11 @@
 
 #include "agents/agent.h"
 #include "agents/agent_messages.h"
-#include "agents/service_queries.h"
 #include "comm/command.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
+#include "storage/query/service_queries.h"
 #include "workflow/rules/rules_data.h"
 
 namespace zentra {

@@ -1,6 +1,6 @@
 #include "workflow/rules/rule_print_window.h"
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "platform/base/exception_message.h"
 #include "workflow/rules/expert_rules.h"
 #include "workflow/rules/rule_report.h"

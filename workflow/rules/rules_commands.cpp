@@ -1,8 +1,8 @@
 #include "workflow/rules/rules_commands.h"
 
-#include "core/user_interaction.h"
-#include "core/user_rights.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "workflow/rules/agent_language_window.h"

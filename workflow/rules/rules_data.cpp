@@ -1,11 +1,11 @@
 #include "workflow/rules/rules_data.h"
 
 #include "agents/agent_messages.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/path_resolver.h"
-#include "storage/client_statements.h"
-#include "storage/zquery.h"
+#include "storage/query/zquery.h"
+#include "storage/sql/client_statements.h"
 
 namespace zentra {
 

@@ -5,7 +5,7 @@
 // agent as "insert_rule", one per rule, which checks who sends them. Tests give the same
 // three functions over a database of their own.
 
-#include "agents/service_queries.h"
+#include "storage/query/service_queries.h"
 
 #include <QString>
 #include <QStringList>

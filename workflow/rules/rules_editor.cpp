@@ -1,6 +1,6 @@
 #include "workflow/rules/rules_editor.h"
 
-#include "core/user_interaction.h"
+#include "core/users/user_interaction.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "workflow/rules/agent_source.h"

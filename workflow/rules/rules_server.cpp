@@ -3,11 +3,11 @@
 #include "agents/agent.h"
 #include "agents/agent_lookup.h"
 #include "agents/agent_rights.h"
-#include "agents/service_queries.h"
 #include "comm/command.h"
 #include "platform/base/log_sink.h"
 #include "remote/request_identity.h"
-#include "storage/session_transaction.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/session_transaction.h"
 
 namespace zentra {
 

@@ -9,8 +9,8 @@
 #include "agents/server_commands.h"
 #include "application/appl.h"
 #include "comm/command.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/codepage.h"
 #include "script/engine.h"
 

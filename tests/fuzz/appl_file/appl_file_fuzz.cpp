@@ -1,10 +1,10 @@
 // The application file is read at every start, from a folder users and tools write to:
 // any bytes either load or raise the stream's read error.
 
-#include "core/appl_settings.h"
+#include "core/config/appl_settings.h"
 #include "platform/base/exception.h"
-#include "storage/appl_file.h"
-#include "storage/res_stream.h"
+#include "storage/resources/appl_file.h"
+#include "storage/resources/res_stream.h"
 
 #include <QByteArray>
 

@@ -8,7 +8,7 @@
 #include "forms/form_elements.h"
 #include "platform/base/exception.h"
 #include "platform/ui/control.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 #include "tests/fuzz/controls/controls_world.h"
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include "forms/dform.h"
 #include "forms/form_file.h"
 #include "platform/base/exception.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 #include "tests/fuzz/controls/controls_world.h"
 
 #include <cstddef>

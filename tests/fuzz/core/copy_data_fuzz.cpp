@@ -5,8 +5,8 @@
 // text never adds an argument or a call), and each query keeps its one literal.
 
 #include "application/appl.h"
-#include "core/zserver.h"
-#include "core/zthread.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "script/engine.h"
 #include "shell/copy_data.h"
 

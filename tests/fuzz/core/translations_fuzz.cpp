@@ -4,8 +4,8 @@
 // EConvertError; one that fits writes no more than its format and arguments bring plus
 // one placeholder's widest padding.
 
-#include "core/translations.h"
-#include "core/translations_format.h"
+#include "core/config/translations.h"
+#include "core/config/translations_format.h"
 #include "platform/format/convert_error.h"
 
 #include <QFile>

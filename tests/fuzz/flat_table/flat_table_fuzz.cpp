@@ -6,7 +6,7 @@
 // by its first index and saved; the saved file must load again.
 
 #include "platform/base/exception.h"
-#include "storage/flat_table.h"
+#include "storage/tables/flat_table.h"
 
 #include <QTemporaryDir>
 

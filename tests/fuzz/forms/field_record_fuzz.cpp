@@ -7,7 +7,7 @@
 #include "forms/edit_field.h"
 #include "platform/base/exception.h"
 #include "platform/ui/component.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "script/engine.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 
 #include <cstddef>
 #include <cstdint>

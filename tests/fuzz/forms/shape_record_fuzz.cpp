@@ -6,7 +6,7 @@
 #include "forms/shape.h"
 #include "platform/base/exception.h"
 #include "platform/ui/ext_controls.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "reports/report_records.h"
 #include "reports/report_renderer.h"
 #include "reports/report_script.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,10 +5,10 @@
 // exception is a fault.
 
 #include "platform/base/exception.h"
-#include "storage/res_index.h"
-#include "storage/res_index_dump.h"
-#include "storage/res_stream.h"
-#include "storage/schema_file.h"
+#include "storage/resources/res_index.h"
+#include "storage/resources/res_index_dump.h"
+#include "storage/resources/res_stream.h"
+#include "storage/schema/schema_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,8 +7,8 @@
 
 #include "platform/base/exception.h"
 #include "platform/format/format_settings.h"
-#include "storage/dict_file_rows.h"
-#include "storage/flat_table.h"
+#include "storage/resources/dict_file_rows.h"
+#include "storage/tables/flat_table.h"
 #include "tests/fuzz/storage/fuzz_dictionary.h"
 #include "tests/fuzz/storage/sealed_flat_file.h"
 

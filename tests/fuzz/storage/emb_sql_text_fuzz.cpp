@@ -5,7 +5,7 @@
 // that needs no quoting; a statement literal is one literal (or Oracle's TO_DATE of two).
 
 #include "platform/format/format_settings.h"
-#include "storage/emb_sql_text.h"
+#include "storage/sql/emb_sql_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // from a table list: each table with its key field, its fields (name, type code, length)
 // and unique ascending indexes (name, field).
 
-#include "storage/schema_build.h"
-#include "storage/schema_model.h"
+#include "storage/schema/schema_build.h"
+#include "storage/schema/schema_model.h"
 
 #include <initializer_list>
 #include <tuple>

@@ -4,8 +4,8 @@
 // text (its lines) gives a menu too, and writing that menu as text and reading it again
 // never crashes (words inside notes may read back differently: the format allows it).
 
-#include "core/menu_text.h"
-#include "storage/menu_file.h"
+#include "core/menus/menu_text.h"
+#include "storage/resources/menu_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,9 +4,9 @@
 // input; anything else (a crash, another exception) is a fault.
 
 #include "platform/base/exception.h"
-#include "storage/res_dump.h"
-#include "storage/res_reader.h"
-#include "storage/res_stream.h"
+#include "storage/resources/res_dump.h"
+#include "storage/resources/res_reader.h"
+#include "storage/resources/res_stream.h"
 
 #include <cstddef>
 #include <cstdint>

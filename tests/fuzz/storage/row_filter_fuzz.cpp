@@ -3,9 +3,9 @@
 // negation, "NOT (text)", selects exactly the other rows.
 
 #include "platform/db/db_error.h"
-#include "storage/flat_row_filter.h"
-#include "storage/flat_table.h"
-#include "storage/flat_table_field.h"
+#include "storage/tables/flat_row_filter.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/flat_table_field.h"
 
 #include <cstddef>
 #include <cstdint>

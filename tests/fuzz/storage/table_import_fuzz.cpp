@@ -10,9 +10,9 @@
 #include "platform/base/exception.h"
 #include "platform/db/db_error.h"
 #include "platform/format/format_settings.h"
-#include "storage/flat_table.h"
-#include "storage/sql_builder.h"
-#include "storage/table_export.h"
+#include "storage/sql/sql_builder.h"
+#include "storage/tables/flat_table.h"
+#include "storage/tables/table_export.h"
 #include "tests/fuzz/storage/fuzz_dictionary.h"
 #include "tests/fuzz/storage/sealed_flat_file.h"
 

@@ -9,7 +9,7 @@
 #include "platform/db/access_translator.h"
 #include "platform/db/db_error.h"
 #include "platform/db/parameters.h"
-#include "storage/transaction_file_replay.h"
+#include "storage/sql/transaction_file_replay.h"
 
 #include <QBuffer>
 

@@ -15,8 +15,8 @@
 
 #include "agents/agent_lookup.h"
 #include "application/appl.h"
-#include "core/user_rights.h"
-#include "core/zthread.h"
+#include "core/context/zthread.h"
+#include "core/users/user_rights.h"
 #include "cube/cube_report_file.h"
 #include "cube/cube_view.h"
 #include "office/workbook.h"

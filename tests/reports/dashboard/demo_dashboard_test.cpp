@@ -8,9 +8,9 @@
 
 #include "agents/agent_lookup.h"
 #include "application/appl.h"
-#include "builtins/form_access.h"
-#include "core/user_rights.h"
-#include "core/zthread.h"
+#include "builtins/forms/form_access.h"
+#include "core/context/zthread.h"
+#include "core/users/user_rights.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/glow_button.h"

@@ -11,8 +11,8 @@
 #include "agents/agent.h"
 #include "platform/base/day_number.h"
 #include "platform/format/marked_number.h"
-#include "storage/schema_model.h"
-#include "storage/sql_literal.h"
+#include "storage/schema/schema_model.h"
+#include "storage/sql/sql_literal.h"
 
 #include <QDate>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 
 #include "platform/base/day_number.h"
 #include "reports/metrics/metric_queries.h"
-#include "storage/sql_dialect.h"
-#include "storage/sql_rewrite.h"
+#include "storage/sql/sql_dialect.h"
+#include "storage/sql/sql_rewrite.h"
 
 #include <QDate>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "platform/base/day_number.h"
 #include "reports/metrics/metric_dashboard.h"
 #include "reports/metrics/metric_gauge.h"
-#include "storage/sql_literal.h"
+#include "storage/sql/sql_literal.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>

@@ -1,0 +1,18 @@
+#include "builtins/forms/form_command_families.h"
+
+namespace zentra {
+
+void RegisterFormCommandFamilies(ScriptEngine& engine)
+{
+    RegisterFormFunctions(engine);
+    RegisterFormCommands(engine);
+    RegisterControlCommands(engine);
+    RegisterMessageCommands(engine);
+    RegisterProgressCommands(engine);
+    RegisterDrawingCommands(engine);
+    RegisterDataGroupCommands(engine);
+    RegisterListBuiltins(engine);
+    RegisterListEditCommands(engine);
+}
+
+}  // namespace zentra

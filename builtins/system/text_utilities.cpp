@@ -1,0 +1,87 @@
+#include "builtins/system/text_utilities.h"
+
+namespace zentra {
+
+namespace {
+
+constexpr qsizetype kMaxPiece = 1000;          // of an address or name
+constexpr qsizetype kMaxPageTail = 6'500'000;  // of a page after the insertion point
+
+}  // namespace
+
+bool IsEmptyOrZero(const QString& text)
+{
+    return text.isEmpty() || text == u"0";
+}
+
+QString ExtractAngleAddress(const QString& text)
+{
+    const qsizetype at = text.indexOf(u'<');
+    if (at < 0)
+        return text;
+    return text.mid(at + 1, kMaxPiece).remove(u'>');
+}
+
+QString ExtractQuotedName(const QString& text)
+{
+    const qsizetype at = text.indexOf(u'"');
+    if (at < 0)
+        return QString();
+    const QString rest = text.mid(at + 1, kMaxPiece);
+    const qsizetype end = rest.indexOf(u'"');
+    return end < 0 ? rest : rest.left(end);
+}
+
+bool IsEmailPartValid(const QString& text)
+{
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                        || c == '.' || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool IsValidEmailAddress(const QString& text)
+{
+    const qsizetype at = text.indexOf(u'@');
+    if (at <= 0)
+        return false;
+    const QString local = text.left(at), domain = text.mid(at + 1);
+    if (!IsEmailPartValid(local) || domain.size() <= 4 || !IsEmailPartValid(domain))
+        return false;
+    const qsizetype dot = domain.indexOf(u'.');
+    return dot >= 0 && dot < domain.size() - 2;
+}
+
+void InsertHtmlText(QStringList& pageLines, const QString& place, const QString& side, const QString& text)
+{
+    const QString page = pageLines.join(u'\n');
+    qsizetype at = -1;
+    if (place == u"body_start" && side == u"after") {
+        const qsizetype body = page.indexOf(QStringLiteral("<body"));
+        const qsizetype close = body < 0 ? -1 : page.indexOf(u'>', body);
+        at = close < 0 ? -1 : close + 1;
+    } else if (place == u"body_end" && side == u"before") {
+        at = page.indexOf(QStringLiteral("</body>"));
+    } else if (place == u"head_end" && side == u"before") {
+        at = page.indexOf(QStringLiteral("</head>"));
+    }
+    if (at < 0)
+        return;
+    pageLines = (page.left(at) + text + page.mid(at, kMaxPageTail)).split(u'\n');
+}
+
+QString ExcelCellName(int columnCode, int row)
+{
+    QString column;
+    if (columnCode <= 90)
+        column = QChar(char16_t(columnCode));
+    else
+        column = QString(QChar(char16_t(64 + (columnCode - 65) / 26))) + QChar(char16_t(65 + (columnCode - 65) % 26));
+    return column + QString::number(row);
+}
+
+}  // namespace zentra

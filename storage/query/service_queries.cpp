@@ -1,0 +1,72 @@
+#include "storage/query/service_queries.h"
+
+#include "platform/base/exception.h"
+#include "platform/db/field.h"
+#include "storage/query/zquery.h"
+#include "storage/tables/table_builtins_datasets.h"
+
+namespace zentra {
+
+namespace {
+
+// The query has logged the database's reason with the statement. What is raised may
+// reach a user of another computer, and names neither the statement nor its values.
+[[noreturn]] void refused()
+{
+    throw Exception(QStringLiteral("The database refused a statement of the service; the server's log has the reason"));
+}
+
+}  // namespace
+
+ServiceRow CurrentServiceRow(TZQuery& query)
+{
+    ServiceRow row;
+    for (int i = 0; i < query.FieldCount(); ++i)
+        row.insert(query.Field(i).fieldName().toUpper(), query.Field(i).asString());
+    return row;
+}
+
+QList<ServiceRow> QueryRows(TZThread* session, const QString& sql, const QStringList& values)
+{
+    TZQuery query(session);
+    query.SQL = QStringList{sql};
+    query.ParamValues = values;
+    query.Activate(true);
+    if (!query.IsOpen())
+        refused();
+    QList<ServiceRow> rows;
+    for (query.First(); !query.Eof(); query.Next())
+        rows << CurrentServiceRow(query);
+    return rows;
+}
+
+QString QueryValue(TZThread* session, const QString& sql, const QStringList& values)
+{
+    TZQuery query(session);
+    query.SQL = QStringList{sql};
+    query.ParamValues = values;
+    query.Activate(true);
+    if (!query.IsOpen())
+        refused();
+    query.First();
+    return query.Eof() ? QString() : query.Field(0).asString();
+}
+
+void ExecuteStatement(TZThread* session, const QString& sql, const QStringList& values)
+{
+    TZQuery query(session);
+    query.SQL = QStringList{sql};
+    query.ParamValues = values;
+    try {
+        query.Execute();
+    } catch (const std::exception&) {
+        refused();
+    }
+}
+
+QString LastInsertedKey(TZThread* session)
+{
+    return SelectIdentity(session);
+}
+
+}  // namespace zentra
