@@ -7,6 +7,7 @@
 #include "core/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
+#include "platform/ui/window_placement.h"
 #include "storage/schema_model.h"
 
 #include <QBoxLayout>
@@ -233,7 +234,7 @@ QWidget* OpenMetricsWindow(MetricRequest request, TZThread& session, const QStri
     while (settings.size() < 6)
         settings << QString();
     dashboard->Configure(settings);
-    window->show();
+    ShowToolWindow(window);
     return window;
 }
 
