@@ -5,6 +5,7 @@
 #include "core/users/user_interaction.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
+#include "platform/ui/window_placement.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -153,7 +154,7 @@ GridImportWindow* OpenImportData(TZThread& session, QWidget* opener)
 {
     auto* window = new GridImportWindow(session, opener);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    ShowToolWindow(window, opener);
     return window;
 }
 

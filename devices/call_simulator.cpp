@@ -1,6 +1,7 @@
 #include "devices/call_simulator.h"
 
 #include "devices/simulated_telephony.h"
+#include "platform/ui/window_placement.h"
 #include "script/builtin_signature.h"
 #include "script/engine.h"
 #include "script/script_error.h"
@@ -165,6 +166,16 @@ void CallSimulatorWindow::refresh()
     m_call->setEnabled(!talking && !(active && active->state == kCallOffering));
     if (m_record.isEmpty() || !m_session)
         return;
+    // The attendant writes a step as the call moves on (a key, a recording played or
+    // kept, the hang-up), and each of those shows in the status: the steps are read when
+    // it changes, then once a second while the call goes on or its steps still come in,
+    // never at every look at the line.
+    const QString look = m_record + u'\n' + status;
+    const bool moved = look != m_stepsLook;
+    if (moved)
+        m_stepsLook = look;
+    else if (m_rereadIn == 0 || --m_rereadIn > 0)
+        return;
     QStringList steps;
     try {
         for (const ServiceRow& row : QueryRows(m_session,
@@ -178,15 +189,18 @@ void CallSimulatorWindow::refresh()
                               row.value(QStringLiteral("WAVF")))
                          .trimmed();
     } catch (const Exception&) {
-        return;  // the steps show again at the next look
+        m_stepsLook.clear();  // the steps show again at the next look
+        return;
     }
     QStringList shown;
     for (int i = 0; i < m_steps->count(); ++i)
         shown << m_steps->item(i)->text();
-    if (steps != shown) {
+    const bool changed = steps != shown;
+    if (changed) {
         m_steps->clear();
         m_steps->addItems(steps);
     }
+    m_rereadIn = moved || changed || talking ? 10 : 0;
 }
 
 void RegisterCallSimulator(ScriptEngine& engine, std::shared_ptr<TelephonyEngineSlot> slot)
@@ -215,8 +229,7 @@ void RegisterCallSimulator(ScriptEngine& engine, std::shared_ptr<TelephonyEngine
             }
             if (!call.args.at(0).isEmpty())
                 window->Caller()->setText(call.args.at(0));
-            window->show();
-            window->raise();
+            ShowToolWindow(window);
         });
 }
 

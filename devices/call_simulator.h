@@ -57,6 +57,8 @@ private:
     TZThread* m_session;
     quint32 m_handle = 0;  // the call's handle on the line
     QString m_record;      // its AUTOATT_REC row
+    QString m_stepsLook;   // the record and status the steps were last read for
+    int m_rereadIn = 0;    // looks at the line until the steps are read once more
     QLineEdit* m_caller = nullptr;
     QPushButton *m_call = nullptr, *m_hangUp = nullptr;
     QLabel* m_status = nullptr;

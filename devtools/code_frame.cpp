@@ -291,6 +291,14 @@ void CodeFrame::runText()
                 openPage(QUrl::fromLocalFile(page));
         } else {
             procedure.Compile(m_session);
+            // A text with lines the compiler could not read is not run: the lines are said.
+            if (!procedure.CompileErrors().isEmpty()) {
+                m_info->setPlainText(procedure.CompileErrors().join(u'\n'));
+                m_step->hide();
+                m_info->show();
+                m_jobs->show();
+                return;
+            }
             procedure.SetActiveLine(0);
             procedure.ExecLine(m_session);
         }

@@ -181,6 +181,8 @@ bool CodeWindow::loadFile(const QString& path)
 
 void CodeWindow::newText()
 {
+    if (!askSaveChanges())
+        return;
     m_path.clear();
     m_frame->setFileName(QString());
     setFileCaption(QString());

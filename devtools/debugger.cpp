@@ -6,6 +6,7 @@
 #include "devtools/agent_debug_run.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
+#include "platform/ui/window_placement.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_debugger.h"
@@ -37,6 +38,13 @@ const TProcedure& outerOf(const TProcedure& p)
 int lineOffset(const TProcedure& p)
 {
     return p.owner() ? p.code().HeaderLine : 0;
+}
+
+// The "Active Line" field numbers lines as the editor beside it does: from 1, in the
+// whole text the editor holds (`offset` is where the procedure starts in it).
+QString shownLine(const TProcedure& p, int offset)
+{
+    return QString::number(offset + p.activeLine() + 1);
 }
 
 bool isBreakLine(const TProcedure& p, int line)
@@ -218,7 +226,7 @@ DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* sessio
             }
         } else if (button == u"Set Line" || button == u"Up") {
             bool ok = false;
-            int line = frame.activeLineField()->text().trimmed().toInt(&ok);
+            int line = frame.activeLineField()->text().trimmed().toInt(&ok) - 1 - lineOffset(p);
             if (!ok)
                 line = p.activeLine();
             if (button == u"Up")
@@ -226,7 +234,7 @@ DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* sessio
             if (line >= 0 && line < static_cast<int>(p.code().Lines.size()))
                 p.SetActiveLine(line);
             editor.setCaretLine(lineOffset(p) + p.activeLine());
-            frame.activeLineField()->setText(QString::number(p.activeLine()));
+            frame.activeLineField()->setText(shownLine(p, lineOffset(p)));
         } else if (button == u"Save and Close") {
             // A section returns to its action code by stepping past its end. An agent's
             // run keeps where it was and its variables, for its next Run to go on from.
@@ -242,7 +250,7 @@ DeveloperDebugger::Held& DeveloperDebugger::open(TProcedure& p, TZThread* sessio
         }
         editor.setFocus();
     };
-    w->show();
+    ShowToolWindow(w);
     return held;
 }
 
@@ -250,8 +258,9 @@ bool DeveloperDebugger::hold(Held& held, TProcedure& p)
 {
     CodeFrame& frame = *held.window->frame();
     CodeEditor& editor = *frame.activeEditor();
-    editor.setCaretLine((held.section ? 0 : lineOffset(p)) + p.activeLine());
-    frame.activeLineField()->setText(QString::number(p.activeLine()));
+    const int offset = held.section ? 0 : lineOffset(p);
+    editor.setCaretLine(offset + p.activeLine());
+    frame.activeLineField()->setText(shownLine(p, offset));
     editor.setFocus();
     QEventLoop waiting;
     held.waiting = &waiting;

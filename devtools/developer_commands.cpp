@@ -19,6 +19,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/peer.h"
+#include "platform/ui/window_placement.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -211,7 +212,7 @@ void openCodeEditor(ScriptEngine& engine, TZThread* session, const QString& name
         }
     }
     window->frame()->onPublishResource = [window, session] { publishResourceFile(*window, session); };
-    window->show();
+    ShowToolWindow(window);
 }
 
 // The texts of agent code read from a file, as the editor shows them.
@@ -313,7 +314,7 @@ void openAgentEditor(ScriptEngine& engine, TZThread* session, const QString& nam
         if (!refusal.isEmpty())
             UserAtScreen().ShowMessage(kMessage, refusal);
     };
-    window->show();
+    ShowToolWindow(window);
 }
 
 // The library utilities over the session's server: its rows come through the server, and
@@ -355,7 +356,7 @@ void openLibraryUtilities(TZThread* session)
     };
     auto* window = new LibraryUtilitiesWindow(std::move(port), UserAtScreen());
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    ShowToolWindow(window);
 }
 
 void openControlPanel(ScriptEngine& engine, ProcessContext& appl, TZThread* session)
@@ -389,7 +390,7 @@ void openControlPanel(ScriptEngine& engine, ProcessContext& appl, TZThread* sess
     open = new ControlPanel(std::move(port), flags, UserAtScreen());
     open->setAttribute(Qt::WA_DeleteOnClose);
     open->resize(820, 600);
-    open->show();
+    ShowToolWindow(open);
 }
 
 }  // namespace

@@ -470,12 +470,33 @@ void FieldKeyDown(TEdit1& field, TAppMessage& message, bool& handled)
         field.Source().ValueText.clear();  // the key replaces the selection
 }
 
+namespace {
+
+// Whether a released key may have edited the field's text: not one that moves on or
+// about (Tab, Enter, Esc, arrows, paging), a modifier or a function key, nor a shortcut
+// held with Ctrl or Alt other than cutting and pasting.
+bool mayEdit(const TAppMessage& message)
+{
+    const quint16 key = message.Key;
+    if (key == Tab || key == Enter || key == Esc || key == Shift || key == Ctrl || key == Alt
+        || (key >= PageUp && key <= Down) || (key >= 112 && key <= 123))
+        return false;
+    if (held(message, ssAlt))
+        return false;
+    return !held(message, ssCtrl) || key == 'V' || key == 'X';
+}
+
+}  // namespace
+
 void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled)
 {
     TDForm* form = FieldForm(field);
     if (!form)
         return;
-    form->SetModified(true);
+    // A key that edits nothing leaves the record as it was: Tab through a record, or the
+    // Enter that closed a dialog over it (the file chosen to attach), is no change to save.
+    if (mayEdit(message))
+        form->SetModified(true);
     TEdit* editor = field.LineEdit();
     if (form->Designing() || handled || field.Typ != TEdType::etEdit || !editor || !editor->Visible())
         return;

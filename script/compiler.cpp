@@ -96,11 +96,13 @@ void TProcedure::Compile(TZThread* session)
     m_frame.NextGroupId = 1;
     m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)].StartLine = 0;
     CompilerBlocks blocks;
+    m_compileErrors.clear();
     for (int i = 0; i < built.SourceLines.size(); ++i) {
         SetActiveLine(i);
         try {
             CompileLine(session, blocks);
         } catch (const std::exception& e) {
+            m_compileErrors << QStringLiteral("Line %1: %2").arg(i + 1).arg(ExceptionMessage(e));
             m_engine.host().WriteTrace(QStringLiteral("Compile : %1 in line %2 of %3 %4")
                                            .arg(ExceptionMessage(e))
                                            .arg(i)
@@ -402,10 +404,48 @@ void LineCompiler::CommentLine()
     }
 }
 
+namespace {
+
+// An operator that needs an operand after it, as written; empty for any other token.
+QString operatorNeedingOperand(std::uint8_t code)
+{
+    switch (code) {
+    case tkPlus: return QStringLiteral("+");
+    case tkMinus: return QStringLiteral("-");
+    case tkStar: return QStringLiteral("*");
+    case tkSlash: return QStringLiteral("/");
+    case tkCaret: return QStringLiteral("^");
+    case tkLess: return QStringLiteral("<");
+    case tkGreater: return QStringLiteral(">");
+    case tkLessEq: return QStringLiteral("<=");
+    case tkGreaterEq: return QStringLiteral(">=");
+    case tkNotEq: return QStringLiteral("<>");
+    case tkAnd: return QStringLiteral("and");
+    case tkOr: return QStringLiteral("or");
+    case tkLParen: return QStringLiteral("(");
+    default: return {};
+    }
+}
+
+// The run reads an expression as far as it goes and drops what is missing: "x = (1 +"
+// would quietly set x to 1. An expression cut short is a compile error of its line.
+bool endsAnExpression(std::uint8_t code)
+{
+    return code == tkEnd || code == tkEol || code == tkThen || code == tkTo || code == tkStep || code == tkRParen
+           || code == tkComma;
+}
+
+}  // namespace
+
 void LineCompiler::Statement()
 {
     TLineType type = ltUNDEFINED;
     bool first = true;
+    int depth = 0;
+    std::uint8_t previous = tkEnd;
+    // Only the lines the run evaluates are checked: blocks (comments, SQL, menus) opened on
+    // the line take their own text.
+    bool checked = true;
     for (;;) {
         m_lex.GetToken();
         if (m_nameNext)
@@ -418,9 +458,23 @@ void LineCompiler::Statement()
         }
         TokenHook(code);
         EmitToken();
+        if (checked
+            && (m_blocks.InCommentBlock || m_blocks.InSqlBlock || m_blocks.InPopupMenuBlock
+                || m_blocks.InMainMenuBlock))
+            checked = false;
+        // "f()" and "f(, b)" leave arguments empty, as the language allows.
+        if (const QString op = operatorNeedingOperand(previous);
+            checked && !op.isEmpty() && endsAnExpression(code)
+            && !(previous == tkLParen && (code == tkRParen || code == tkComma)))
+            throw EScriptError(
+                QStringLiteral("The expression is not finished: an operand is missing after \"%1\"").arg(op));
+        depth += code == tkLParen ? 1 : code == tkRParen ? -1 : 0;
         if (m_lex.tokenCode == tkEnd)
             break;
+        previous = code;
     }
+    if (checked && depth > 0)
+        throw EScriptError(QStringLiteral("The expression is not finished: \")\" is missing"));
     Store(type);
 }
 

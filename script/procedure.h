@@ -303,6 +303,9 @@ public:
     // ---- What the procedure is wired to ----
     const QString& name() const { return m_name; }
     void SetName(const QString& name) { m_name = name; }
+    // The lines the last Compile could not read, each "Line n: message" (n from 1): the
+    // run skips them, the developers' tools show them.
+    const QStringList& CompileErrors() const { return m_compileErrors; }
     // The library frame this nested procedure belongs to (set when the library is
     // compiled or copied for a run); none for a procedure of its own.
     TProcedure* owner() const { return m_owner; }
@@ -474,6 +477,7 @@ private:
     ScriptEngine& m_engine;
     ProcedureFrame m_frame;
     QString m_name;
+    QStringList m_compileErrors;
     TProcedure* m_owner = nullptr;
     ControlRef m_control = nullptr;
     ScriptAgent* m_agent = nullptr;

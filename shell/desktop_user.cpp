@@ -8,6 +8,10 @@
 #include "shell/shared_dialogs.h"
 #include "shell/user_password_form.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include <memory>
 
 namespace zentra {
@@ -38,6 +42,12 @@ QString TDesktopUser::InputText(const QString& caption, const QString& prompt, c
     return InputQueryText(caption, prompt, defaultText);
 }
 
+QString DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 std::optional<QString> TDesktopUser::ChooseFile(const FileQuestion& question)
 {
     std::unique_ptr<TOpenDialog> dialog =
@@ -50,6 +60,8 @@ std::optional<QString> TDesktopUser::ChooseFile(const FileQuestion& question)
         dialog->SetFileName(question.FileName);
     if (!question.InitialDir.isEmpty())
         dialog->SetInitialDir(question.InitialDir);
+    else if (question.Save)
+        dialog->SetInitialDir(DocumentsFolder());
     if (!dialog->Execute())
         return std::nullopt;
     return dialog->FileName();

@@ -30,6 +30,10 @@ private:
     std::vector<int> m_cursors;  // the cursor each open BeginBusy replaced
 };
 
+// The folder a save dialog starts in when the question names none: the user's documents,
+// or home when there is no such folder.
+QString DocumentsFolder();
+
 // Makes the desktop the application object's user interaction.
 void RegisterDesktopUser(TDAppl& appl);
 

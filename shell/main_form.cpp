@@ -24,11 +24,31 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QSet>
 #include <QStyle>
 
 namespace zentra {
 
 namespace {
+
+// The windows the tools open beside the forms (the code editor among them) are closed
+// before the program ends, each asking for its own changes: one the user keeps open keeps
+// the program running.
+bool closeToolWindows()
+{
+    QSet<QWidget*> forms;
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (TCustomForm* form = Screen()->Forms(i); form && form->Peer())
+            forms.insert(form->Peer()->Widget()->window());
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->isWindow() || forms.contains(window) || window->windowType() == Qt::Popup
+            || window->windowType() == Qt::ToolTip)
+            continue;
+        if (!window->close() && window->isVisible())
+            return false;
+    }
+    return true;
+}
 
 constexpr TColor PanelStylerColor = 0xA0704A;
 
@@ -191,7 +211,9 @@ TZMainForm::TZMainForm(TDAppl& appl) : TForm(nullptr), m_appl(appl), m_icon(std:
     OnShow = [this](TObject*) { FormShow(); };
     // Edits are not lost by closing the window: each form with changes asks first, and
     // keeping one keeps the program running.
-    OnCloseQuery = [this](TObject*, bool& canClose) { canClose = m_shuttingDown || m_pagers->CloseFormsWithChanges(); };
+    OnCloseQuery = [this](TObject*, bool& canClose) {
+        canClose = m_shuttingDown || (m_pagers->CloseFormsWithChanges() && closeToolWindows());
+    };
     OnClose = [this](TObject*, TCloseAction& action) {
         HandleCloseRequest();
         action = caHide;  // the application object owns the window

@@ -141,7 +141,9 @@ void BuildWebFormPage(QStringList& lines, const TWebFormPage& page, const TWebPa
     lines << QStringLiteral("<!DOCTYPE HTML>") << QStringLiteral("<html>") << QStringLiteral("<head>")
           << QStringLiteral("  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
     appendLibraries(lines, addresses);
-    lines << QStringLiteral("<meta charset=\"utf-8\">") << QStringLiteral("<title>Ajax live search</title>")
+    // The browser's tab and history name the page by the form's title.
+    lines << QStringLiteral("<meta charset=\"utf-8\">")
+          << QStringLiteral("<title>") + HtmlText(page.title) + QStringLiteral("</title>")
           << QStringLiteral("<link rel=\"stylesheet\" href=\"%1/zentraweb/stylesheet.css\">").arg(addresses.assets)
           << QStringLiteral("<script>") << QStringLiteral("$(document).ready(function(){");
     for (const TWebFormColumn& column : columns) {

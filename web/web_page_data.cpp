@@ -10,6 +10,9 @@
 #include "forms/form_file.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
+#include "platform/db/field.h"
+#include "platform/format/format_settings.h"
+#include "platform/format/number_text.h"
 #include "platform/ui/forms.h"
 #include "script/rule_text.h"
 #include "storage/query/service_queries.h"
@@ -22,6 +25,22 @@
 namespace zentra {
 
 namespace {
+
+// A row as the page shows it: amounts and quantities (floating-point fields) with the
+// application's thousands and decimal separators and two decimals, never the stored
+// number's digits; every other value as it is stored.
+ServiceRow shownRow(TZQuery& query)
+{
+    ServiceRow row;
+    for (int i = 0; i < query.FieldCount(); ++i) {
+        db::Field& field = query.Field(i);
+        const bool amount = field.dataType() == db::FieldType::Float && !field.isNull();
+        row.insert(field.fieldName().toUpper(),
+                   amount ? FormatFloat(QStringLiteral("#,##0.00"), field.asFloat(), AppFormatSettings())
+                          : field.asString());
+    }
+    return row;
+}
 
 QString unquoted(QString text)
 {
@@ -206,7 +225,7 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const TWebFo
         int scanned = 0;
         for (query.First(); !query.Eof() && rows.size() < wanted && scanned < kWebPageMaxFrom + wanted;
              query.Next(), ++scanned) {
-            const ServiceRow row = CurrentServiceRow(query);
+            const ServiceRow row = shownRow(query);
             if (!searched || row.value(window.field).contains(window.text, Qt::CaseInsensitive))
                 rows << row;
         }
@@ -221,7 +240,14 @@ TWebFormPage ReadWebFormPage(FormRuntime& forms, TZThread& session, const TWebFo
             values << u'%' + window.text + u'%';
         }
         sql += QStringLiteral(" ORDER BY ") + names.first();
-        rows = QueryRows(&session, sql, values);
+        TZQuery query(&session);
+        query.SQL = QStringList{sql};
+        query.ParamValues = values;
+        query.Activate(true);
+        if (!query.IsOpen())
+            throw Exception(QStringLiteral("The rows of %1 could not be read").arg(table));
+        for (query.First(); !query.Eof(); query.Next())
+            rows << shownRow(query);
     }
     page.more = rows.size() == wanted;
     for (qsizetype r = page.from; r < rows.size() && r < page.from + kWebPageRows; ++r) {

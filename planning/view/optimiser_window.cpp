@@ -5,6 +5,7 @@
 #include "platform/base/exception_message.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
+#include "platform/ui/window_placement.h"
 
 #include <QChart>
 #include <QChartView>
@@ -392,7 +393,7 @@ OptimiserWindow* OpenOptimiserWindow(OptimiserSetup setup)
 {
     auto* window = new OptimiserWindow(std::move(setup));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    ShowToolWindow(window);
     return window;
 }
 

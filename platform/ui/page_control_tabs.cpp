@@ -75,6 +75,36 @@ TPageControl::TabRow TPageControl::layoutTabs() const
         row.shown[i] = w < natural[i] ? elided(*Font(), caption, w - 16 - closeRoom) : m_pages[i]->Caption();
         x += w;
     }
+    // Tabs of one kind ("Customers: Alpha", "Customers: Beta") cut short at their end
+    // would all read "Customers …": those lose the beginning they share instead, so that
+    // what tells them apart shows ("…Alpha", "…Beta").
+    for (size_t i = 0; i < n; ++i) {
+        if (row.rects[i].IsEmpty() || !row.shown[i].endsWith(u'…'))
+            continue;
+        std::vector<size_t> alike{i};
+        QString common = plainCaption(*m_pages[i]);
+        for (size_t j = i + 1; j < n; ++j) {
+            if (row.rects[j].IsEmpty() || row.shown[j] != row.shown[i])
+                continue;
+            alike.push_back(j);
+            const QString other = plainCaption(*m_pages[j]);
+            qsizetype k = 0;
+            while (k < common.size() && k < other.size() && common[k] == other[k])
+                ++k;
+            common.truncate(k);
+        }
+        // Cut at a word's start: "Customers: " rather than "Customers: B" of Beta and Bravo.
+        while (!common.isEmpty() && !common.back().isSpace() && !common.back().isPunct())
+            common.chop(1);
+        if (alike.size() < 2 || common.isEmpty())
+            continue;
+        for (size_t j : alike) {
+            const QString rest = plainCaption(*m_pages[j]).mid(common.size());
+            const int room = row.rects[j].Width() - 16 - closeRoom - MeasureText(*Font(), QStringLiteral("…")).X;
+            const QString tail = MeasureText(*Font(), rest).X <= room ? rest : elided(*Font(), rest, room);
+            row.shown[j] = u'…' + tail;
+        }
+    }
     return row;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_peer.h"
+#include "platform/ui/window_placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -431,9 +432,23 @@ private:
             || m_form->BorderStyle() == bsToolWindow)
             w->setFixedSize(w->size());
         TPosition pos = m_form->Position();
-        if (!m_placed
-            && (pos == poScreenCenter || pos == poDesktopCenter || pos == poMainFormCenter || pos == poOwnerFormCenter)
-            && w->screen()) {
+        // A form centred on its owner (or the main form) is a tool window of the window
+        // the user works in: in front of it, centred on it, inside its screen.
+        QWidget* parent = nullptr;
+        if (pos == poMainFormCenter || pos == poOwnerFormCenter) {
+            auto* owner = dynamic_cast<TCustomForm*>(m_form->Owner());
+            if (pos == poMainFormCenter && Application())
+                owner = Application()->MainForm();
+            parent = ToolWindowParent(w, owner && owner != m_form && owner->Peer() ? owner->Peer()->Widget() : nullptr);
+        }
+        if (!m_placed && parent) {
+            const QPoint at = ToolWindowPlace(w, parent);
+            m_form->SetBounds(at.x(), at.y(), m_form->Width(), m_form->Height());
+            apply(TPeerChange::Bounds);
+        } else if (!m_placed
+                   && (pos == poScreenCenter || pos == poDesktopCenter || pos == poMainFormCenter
+                       || pos == poOwnerFormCenter)
+                   && w->screen()) {
             QRect screen = w->screen()->availableGeometry();
             m_form->SetBounds(screen.center().x() - m_form->Width() / 2, screen.center().y() - m_form->Height() / 2,
                               m_form->Width(), m_form->Height());
@@ -441,7 +456,10 @@ private:
         }
         m_placed = true;
         apply(TPeerChange::State);  // new flags recreate the window: it opens in the form's state
-        w->show();
+        if (parent && !m_form->IsModal())
+            ShowInFrontOf(w, parent);
+        else
+            w->show();
         if (TWinControl* active = m_form->ActiveControl(); active && active->Peer())
             active->Peer()->SetFocus();
     }

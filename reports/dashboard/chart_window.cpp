@@ -14,7 +14,8 @@ const TClassInfo* TDashboardChartWindow::StaticClassInfo()
 TDashboardChartWindow::TDashboardChartWindow(TComponent* owner) : TForm(owner), m_chart(new TDashboardChart(this))
 {
     SetName(QStringLiteral("DashboardChart"));
-    SetPosition(poScreenCenter);
+    // In front of the dashboard (the window it was asked from), centred on it.
+    SetPosition(poOwnerFormCenter);
     SetBounds(0, 0, 800, 520);
     m_chart->SetName(QStringLiteral("Chart"));
     m_chart->SetParent(this);

@@ -8,6 +8,8 @@
 #include "platform/base/log_sink.h"
 #include "storage/query/service_queries.h"
 #include "storage/schema/schema_model.h"
+#include "platform/ui/window_placement.h"
+#include "storage/schema_model.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -233,7 +235,7 @@ QWidget* OpenMetricsWindow(MetricRequest request, TZThread& session, const QStri
     while (settings.size() < 6)
         settings << QString();
     dashboard->Configure(settings);
-    window->show();
+    ShowToolWindow(window);
     return window;
 }
 

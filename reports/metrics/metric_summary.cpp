@@ -3,6 +3,9 @@
 #include "agents/agent.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
+#include "core/user_interaction.h"
+#include "core/zthread.h"
+#include "platform/ui/window_placement.h"
 #include "reports/dashboard/chart_control.h"
 #include "reports/metrics/metric_dashboard.h"
 #include "script/engine.h"
@@ -183,7 +186,7 @@ QWidget* OpenMetricSummaryWindow(ScriptEngine& engine, TZThread& session, const 
     auto* dashboard = new MetricSummaryDashboard(engine, session, window);
     layout->addWidget(dashboard);
     dashboard->Configure(expert, values);
-    window->show();
+    ShowToolWindow(window);
     return window;
 }
 

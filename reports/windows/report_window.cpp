@@ -242,6 +242,10 @@ void TReportWindow::PreviewDraft()
         WriteReportText(*m_document, QDir(folder).filePath(QStringLiteral("temp.txt")), 0, kDraftLastPage);
     TPreviewDraft preview(nullptr);
     preview.SetPreviewText(m_document->TextPreview(0, kDraftLastPage));
+    // The window's own caption is Greek: an interface in another language reads it in English.
+    if (const TZThread* session = m_form.Session();
+        session && session->Language != u"HELLENIC" && session->Language != u"GREEK")
+        preview.SetCaption(QStringLiteral("Print Preview"));
     // At the report form's place and size, whatever its own resource says.
     const TPoint origin = m_form.ClientToParent({0, 0});
     preview.SetBounds(origin.X, origin.Y, std::max(m_form.Width(), 300), std::max(m_form.Height(), 200));

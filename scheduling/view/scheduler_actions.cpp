@@ -186,16 +186,16 @@ void TSchedulerFrame::BackgroundRightClicked(int position, QPoint at)
     TZThread* s = session();
     using namespace sched_menu;
     if (step.TimeBased()) {
-        m_menu[Minutes].text = TranslateText(s, QStringLiteral("<Sch Min>"));
-        m_menu[SubtaskName].text = TranslateText(s, QStringLiteral("<Subtask Name>"));
+        m_menu[Minutes].Prompt(TranslateText(s, QStringLiteral("<Sch Min>")));
+        m_menu[SubtaskName].Prompt(TranslateText(s, QStringLiteral("<Subtask Name>")));
         m_menu[Minutes].visible = m_menu[SubtaskName].visible = true;
     } else {
         const double rest = restOf(step);
         if (step.quantSched - rest < step.quant0) {
             m_menu[ScheduleRest].caption = TranslateText(s, QStringLiteral("Schedule Rest Quantity")) + u' '
                                            + QString::number(RestToPlan(step, rest), 'f', 0);
-            m_menu[Minutes].text = TranslateText(s, QStringLiteral("<Sch Min>"));
-            m_menu[Quantity].text = TranslateText(s, QStringLiteral("<Sch Quant>"));
+            m_menu[Minutes].Prompt(TranslateText(s, QStringLiteral("<Sch Min>")));
+            m_menu[Quantity].Prompt(TranslateText(s, QStringLiteral("<Sch Quant>")));
             m_menu[IncludeSetup].checked = m_menu[IncludeCleanup].checked = m_menu[BatchQuantity].checked = false;
             m_menu[ScheduleRest].visible = true;
             m_menu[IncludeSetup].visible = step.setupMin > 0;
@@ -243,9 +243,9 @@ void TSchedulerFrame::ItemRightClicked(int index, QPoint at)
         m_menu[StaffingHistory].visible = m_menu[ProcessHistory].visible = m_menu[PerformanceSheet].visible = true;
     }
     m_menu[ProductionSheet].visible = true;
-    m_menu[Minutes].text = TranslateText(s, QStringLiteral("<Sch Min>"));
+    m_menu[Minutes].Prompt(TranslateText(s, QStringLiteral("<Sch Min>")));
     m_menu[Minutes].visible = true;
-    m_menu[Quantity].text = TranslateText(s, QStringLiteral("<Sch Quant>"));
+    m_menu[Quantity].Prompt(TranslateText(s, QStringLiteral("<Sch Quant>")));
     m_menu[Quantity].visible = true;
     m_menu[DeleteJob].visible = m_menu[ApplicationForms].visible = true;
     m_menu[CostSheet].visible = s && s->State<UserRights>().Administrator;

@@ -182,6 +182,9 @@ void TSchedulerFrame::SetScheduler(const QString& options)
     });
     if (!m_built)
         BuildControl();
+    // The planner shows what its options name as soon as the form opens, not only after
+    // the user presses Refresh (a control without a position or user loads nothing).
+    RefreshView();
     repaintView();
 }
 

@@ -44,6 +44,14 @@ struct SchedulerMenuEntry {
     bool visible = false;
     bool checked = false;
     QString text;  // an edit entry's box
+    QString hint;  // shown greyed in the empty box until the user types
+    // The box opened empty with a prompt ("<Sch Min>", translated) as its hint: what the
+    // user types is the whole value, never added to the prompt's text.
+    void Prompt(const QString& prompt)
+    {
+        text.clear();
+        hint = prompt;
+    }
 };
 
 // The numbers of the item menu's entries.

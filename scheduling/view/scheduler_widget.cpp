@@ -345,6 +345,11 @@ void SchedulerItemMenu::Rebuild()
             row->addWidget(new QLabel(e.caption, line));
             auto* edit = new QLineEdit(e.text, line);
             edit->setObjectName(QStringLiteral("entry%1").arg(i));
+            // The prompt's angle brackets mark it as a prompt in the texts to translate.
+            QString hint = e.hint;
+            if (hint.startsWith(u'<') && hint.endsWith(u'>'))
+                hint = hint.mid(1, hint.size() - 2);
+            edit->setPlaceholderText(hint);
             QObject::connect(edit, &QLineEdit::textEdited, this,
                              [this, i](const QString& text) { m_frame.SetMenuText(i, text); });
             row->addWidget(edit);

@@ -85,6 +85,8 @@ TEST(WebPageBuilders, AFormPageHasASearchRowCaptionsAndAtMost20Rows)
     // Enter in a column's search box asks for that column's rows of this item.
     EXPECT_TRUE(lines.contains(QStringLiteral("                    url:\"SEARCHFIELD/CITY/4\",")));
     EXPECT_TRUE(lines.contains(QStringLiteral("<p style=\"color:#ffa069; font-size:35px; \">Customers</p>")));
+    // The browser's tab names the form, not the page's technique.
+    EXPECT_TRUE(lines.contains(QStringLiteral("<title>Customers</title>")));
     // The rows' place among all, and the next page's link; jQuery loaded once.
     EXPECT_EQ(lines.mid(lines.size() - 5),
               (QStringList{QStringLiteral("          </tbody>"), QStringLiteral("</table>"),

@@ -126,7 +126,7 @@ TEST(DemoWindow, CrowdedTabsNarrowWithATooltipAndScrollByTheirArrows)
             const QString shown = pager.TabCaption(i);
             EXPECT_FALSE(shown.isEmpty());
             if (shown != pager.Pages(i)->Caption()) {
-                EXPECT_TRUE(shown.endsWith(u'…')) << shown.toStdString();
+                EXPECT_TRUE(shown.contains(u'…')) << shown.toStdString();
                 shortened = i;
             }
         }

@@ -8,6 +8,7 @@
 
 #include "application/appl.h"
 #include "devices/call_simulator.h"
+#include "platform/base/log_sink.h"
 #include "platform/ui/menus.h"
 #include "script/engine.h"
 #include "tests/support/demo_run.h"
@@ -77,6 +78,20 @@ TEST(DemoCall, ACallerPressesTwoForSalesLeavesAMessageAndHangsUp)
         for (int i = 0; i < phone->Steps()->count(); ++i)
             steps << phone->Steps()->item(i)->text();
         EXPECT_EQ(steps, (QStringList{"ROOT  key 2", "SALES  key R  R2.WAV", "SALES  key D"}));
+
+        // The ended call is not read again ten times a second (each read a line of the log):
+        // once its steps stop coming in, the telephone leaves the database alone.
+        struct CountedReads : LogSink {
+            int reads = 0;
+            void Trace(const QString& line) override { reads += line.contains(QStringLiteral("AUTOATT_REC_STEP")); }
+            void Notice(const QString&) override {}
+            void Error(const std::exception&) override {}
+            int Level() const override { return 1; }
+        } counted;
+        SetLogSink(&counted);
+        QTest::qWait(2500);
+        ClearLogSink(&counted);
+        EXPECT_LE(counted.reads, 2) << "the steps were read " << counted.reads << " times in 2.5 s";
         EXPECT_TRUE(phone->grab().save(test::outputFolder() + "/demo_call_ended.png"));
         EXPECT_EQ(test::DemoDatabaseValue(run.database, "SELECT LINE_ID || '|' || TELNUM FROM AUTOATT_REC"),
                   "0|2101234567");

@@ -291,6 +291,58 @@ TEST(CodeWindow, RunShowsTheOutput)
     EXPECT_FALSE(f.window.frame()->action(QStringLiteral("stepOver"))->isVisible());
 }
 
+// F9 on a text whose expression is cut short does not run it: the right panel says which
+// line and what is missing, where the run would have read "x = (1 +" as 1. Whole lines
+// around it still run as ever.
+TEST(CodeWindow, AnUnfinishedExpressionIsAnErrorTheEditorShows)
+{
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"x = (1 +\ncall message(x)", "Line 1: The expression is not finished: an operand is missing after \"+\""},
+        {"x = 2\ncall message((x * 3)", "Line 2: The expression is not finished: \")\" is missing"},
+        {"if x > then\ncall message(1)\nendif",
+         "Line 1: The expression is not finished: an operand is missing after \">\""},
+        {"x = f(1 -, 2)", "Line 1: The expression is not finished: an operand is missing after \"-\""},
+        // A finished one runs: a minus before its number, brackets closed.
+        {"x = -2 * (3 + 1)\ncall message(x)", "-8"},
+    };
+    for (const Case& c : cases) {
+        WindowFixture f;
+        f.show();
+        f.window.editor()->setPlainText(QString::fromUtf8(c.text));
+        f.window.editor()->setFocus();
+        QTest::keyClick(f.window.editor(), Qt::Key_F9);
+        EXPECT_TRUE(f.window.frame()->rightPanelShown()) << c.text;
+        EXPECT_EQ(f.window.frame()->info()->toPlainText().toStdString(), c.shown) << c.text;
+    }
+}
+
+// "New" on a changed text asks first, as closing does: Cancel keeps the text.
+TEST(CodeWindow, NewAsksBeforeTheChangesGo)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.window.openProjectFile(QStringLiteral("STYLED.CD")));
+    f.show();
+    f.window.editor()->setFocus();
+    QTest::keyClicks(f.window.editor(), QStringLiteral("x = 1"));
+    const QString changed = f.window.editor()->toPlainText();
+    QAction* newText = nullptr;
+    for (QAction* a : f.window.actions())
+        if (a->text() == u"New")
+            newText = a;
+    ASSERT_NE(newText, nullptr);
+    newText->trigger();
+    EXPECT_EQ(f.user.saveQuestions, 1);
+    EXPECT_EQ(f.window.editor()->toPlainText(), changed);
+    f.user.saveAnswer = UnsavedChanges::Discard;
+    newText->trigger();
+    EXPECT_EQ(f.user.saveQuestions, 2);
+    EXPECT_TRUE(f.window.editor()->toPlainText().isEmpty());
+}
+
 // A page of the web pages runs as their template over the text in the editor (F9): the
 // page it makes is written beside the others and opened in the browser.
 TEST(CodeWindow, RunningAPageMakesItAndOpensIt)

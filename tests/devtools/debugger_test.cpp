@@ -108,7 +108,7 @@ TEST(Debugger, StepsWatchesAndSetsAVariableThenRunsOn)
         },
     };
     p->ExecLine(f.session());
-    EXPECT_EQ(f.shown.join(u' ').toStdString(), "1 2 3 4");
+    EXPECT_EQ(f.shown.join(u' ').toStdString(), "2 3 4 5");
     EXPECT_EQ(f.next, f.script.size());
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("100")});
     EXPECT_EQ(f.debugger.depth(), 0);
@@ -134,7 +134,7 @@ TEST(Debugger, StepIntoOpensTheCalledProcedure)
         key(Qt::Key_F8),  // past the end of Twice
         [&](CodeWindow& w) {
             EXPECT_EQ(f.debugger.depth(), 1);
-            EXPECT_EQ(w.frame()->activeLineField()->text(), "3");
+            EXPECT_EQ(w.frame()->activeLineField()->text(), "4");
             EXPECT_EQ(valueOf(w, "x"), "6");
             press(w, Qt::Key_F8);
         },
@@ -158,10 +158,10 @@ TEST(Debugger, SteppingFollowsTheRunLoop)
         const char* messages;  // what the run wrote
     };
     const Case cases[] = {
-        {"false if", "debug\nx = 2\nif x = 1 then\ny = 1\nelse\ny = 2\nendif\ncall message(y)", "0 1 2 4 5 6 7", "2"},
-        {"loop", "debug\nfor i = 1 to 2\ncall message(i)\nnext\ncall message(\"end\")", "0 1 2 3 2 3 4", "1|2|end"},
+        {"false if", "debug\nx = 2\nif x = 1 then\ny = 1\nelse\ny = 2\nendif\ncall message(y)", "1 2 3 5 6 7 8", "2"},
+        {"loop", "debug\nfor i = 1 to 2\ncall message(i)\nnext\ncall message(\"end\")", "1 2 3 4 3 4 5", "1|2|end"},
         {"branches", "debug\nsplit_in_branch\ncall test_wait()\nand_branch\ncall message(\"B\")\njoin_branches",
-         "0 1 2 4 5", "B"},
+         "1 2 3 5 6", "B"},
     };
     for (const Case& c : cases) {
         DebugFixture f;
@@ -182,7 +182,7 @@ TEST(Debugger, SetLineSkipsStatements)
     DebugFixture f;
     auto p = f.compile(QStringLiteral("debug\ncall message(\"skipped\")\ncall message(\"run\")"));
     f.script = {[](CodeWindow& w) {
-        w.frame()->activeLineField()->setText(QStringLiteral("2"));
+        w.frame()->activeLineField()->setText(QStringLiteral("3"));
         click(w, "Set Line");
         EXPECT_EQ(w.frame()->memo()->caretLine(), 2);
         press(w, Qt::Key_F4);
@@ -236,7 +236,7 @@ TEST(Debugger, OnlyDevelopersAreHeld)
     EXPECT_TRUE(f.shown.isEmpty());
     f.script = {key(Qt::Key_F4), key(Qt::Key_F4)};
     p->ExecLine(f.session());
-    EXPECT_EQ(f.shown.join(u' ').toStdString(), "0 1");  // the debug line, then the breakpoint after F4
+    EXPECT_EQ(f.shown.join(u' ').toStdString(), "1 2");  // the debug line, then the breakpoint after F4
     EXPECT_EQ(f.host.messages, (QStringList{"done", "done", "done"}));
 }
 
@@ -264,14 +264,14 @@ TEST(Debugger, BreaksOnErrorWhenAsked)
             },
             key(Qt::Key_F8),  // y = x + 1
             [](CodeWindow& w) {
-                EXPECT_EQ(w.frame()->activeLineField()->text(), "3");
+                EXPECT_EQ(w.frame()->activeLineField()->text(), "4");
                 EXPECT_EQ(valueOf(w, "y"), "8");
                 EXPECT_EQ(w.frame()->errorLabel()->text(), "...");
                 press(w, Qt::Key_F8);
             },
         };
         p->ExecLine(f.session());
-        EXPECT_EQ(f.shown.join(u' ').toStdString(), "1 2 3");
+        EXPECT_EQ(f.shown.join(u' ').toStdString(), "2 3 4");
         EXPECT_EQ(f.host.messages, QStringList{"8"});
         EXPECT_EQ(f.debugger.depth(), 0);
     }
@@ -291,7 +291,7 @@ TEST(Debugger, BreaksOnErrorWhenAsked)
                     press(w, Qt::Key_F8);
                 }};
     p->ExecLine(f.session());
-    EXPECT_EQ(f.shown.join(u' ').toStdString(), "0 1 2");
+    EXPECT_EQ(f.shown.join(u' ').toStdString(), "1 2 3");
     EXPECT_EQ(f.host.messages, QStringList{"on"});
 }
 
@@ -334,7 +334,7 @@ TEST(Debugger, AgentRunStepsTheActionCodeAndItsSections)
         [&](CodeWindow& w) {
             debugWindow = &w;
             EXPECT_EQ(w.frame()->mode(), CodeFrame::Mode::Debug);
-            EXPECT_EQ(w.frame()->activeLineField()->text(), "0");
+            EXPECT_EQ(w.frame()->activeLineField()->text(), "1");
             press(w, Qt::Key_F4);  // no effect in an agent's run
             QTest::qWait(0);
             EXPECT_TRUE(w.isVisible());
@@ -364,7 +364,7 @@ TEST(Debugger, AgentRunStepsTheActionCodeAndItsSections)
         [&](CodeWindow& w) {
             EXPECT_EQ(w.frame()->activeEditor(), w.frame()->memo());
             EXPECT_FALSE(w.frame()->step()->isVisible());
-            EXPECT_EQ(w.frame()->activeLineField()->text(), "4");
+            EXPECT_EQ(w.frame()->activeLineField()->text(), "5");
             press(w, Qt::Key_F8);
         },
         key(Qt::Key_F8),  // end_action
@@ -413,7 +413,7 @@ TEST(Debugger, SaveAndCloseKeepsAnAgentsRunForItsNextRun)
         },
     };
     runInNewEditor();
-    EXPECT_EQ(f.shown.join(u' ').toStdString(), "0 1 2");
+    EXPECT_EQ(f.shown.join(u' ').toStdString(), "1 2 3");
     EXPECT_TRUE(f.host.messages.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(resources.filePath(QStringLiteral("AGENTS/Orders.debug.pr"))));
 
@@ -434,7 +434,7 @@ TEST(Debugger, SaveAndCloseKeepsAnAgentsRunForItsNextRun)
     f.next = f.script.size();
     f.script.push_back([](CodeWindow& w) { w.close(); });
     runInNewEditor();
-    EXPECT_EQ(f.shown, QStringList{"0"});
+    EXPECT_EQ(f.shown, QStringList{"1"});
     EXPECT_FALSE(f.engine.AgentDebugging());
 }
 

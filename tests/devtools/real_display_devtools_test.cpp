@@ -104,9 +104,10 @@ TEST_F(DevtoolsOnRealDisplay, OpenRunStepSetAndSeeTheResult)
             m_display.Type(QStringLiteral("5"));
             click(f.debugButton(QStringLiteral("Set Value!")));
             // The next statement is the one after the multiplication.
+            // the editor's line 5, as the field counts, from 1
             click(f.activeLineField());
             keys({"ctrl+a"});
-            m_display.Type(QStringLiteral("4"));
+            m_display.Type(QStringLiteral("5"));
             click(f.debugButton(QStringLiteral("Set Line")));
             settle();
             EXPECT_EQ(f.memo()->caretLine(), 4);
@@ -134,7 +135,7 @@ TEST_F(DevtoolsOnRealDisplay, OpenRunStepSetAndSeeTheResult)
     keys({"F9"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return next == stops.size() && debugger.depth() == 0; }, 60000))
         << "stops: " << lines.join(u' ').toStdString();
-    EXPECT_EQ(lines.join(u' ').toStdString(), "1 2 3 5 6");
+    EXPECT_EQ(lines.join(u' ').toStdString(), "2 3 4 6 7");  // the editor's line numbers
     EXPECT_EQ(window.frame()->info()->toPlainText(), "15");
     EXPECT_TRUE(shot("code_window_result"));
     debugger.Uninstall();

@@ -73,6 +73,43 @@ TEST_F(FieldUi, TypingOpensTheListWhoseChoiceFillsEveryFieldOfTheRecord)
     EXPECT_TRUE(form->IsModified());
 }
 
+// Moving through a record by keys changes nothing to save: the release of Tab, Enter, an
+// arrow, a modifier or a copying shortcut over a field (Enter also closes the file dialog
+// of "Attach file", whose release lands on the form) leaves the form unmodified; a letter,
+// Backspace, Delete or a paste marks it.
+TEST_F(FieldUi, OnlyKeysThatEditMarkTheRecordChanged)
+{
+    struct Case {
+        quint16 key;
+        TShiftState shift;
+        bool marks;
+    };
+    const Case cases[] = {
+        {Tab, 0, false},
+        {Enter, 0, false},
+        {Down, 0, false},
+        {Shift, 0, false},
+        {'C', ShiftBit(ssCtrl), false},
+        {'V', ShiftBit(ssCtrl), true},
+        {'A', 0, true},
+        {Backspace, 0, true},
+        {Delete, 0, true},
+    };
+    TDForm* form = openCustomer();
+    ASSERT_NE(form, nullptr);
+    TEdit1* city = field(form, "CITY");
+    ASSERT_NE(city, nullptr);
+    for (const Case& c : cases) {
+        form->SetModified(false);
+        TAppMessage up{TAppMessageKind::KeyUp, c.key};
+        up.Shift = c.shift;
+        bool handled = false;
+        FieldKeyUp(*city, up, handled);
+        EXPECT_EQ(form->IsModified(), c.marks) << "key " << c.key;
+    }
+    form->SetModified(false);
+}
+
 // What the user types is a LIKE pattern bound as a parameter: "%" and "_" are wildcards,
 // a quote is a letter, and nothing reaches the SQL text.
 TEST_F(FieldUi, SearchTextIsBoundNeverSpliced)

@@ -22,6 +22,7 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -44,6 +45,8 @@ TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMach
         ASSERT_TRUE(planner.Shown()) << "the form shows no planner; " << run.person->shown.join(u'\n').toStdString();
         TSchedulerFrame* frame = planner.frame;
         auto value = [&](const QString& sql) { return SelectFrom(sql, appl.MainContext); };
+        // The position's machines and people show as the form opens, before any Refresh.
+        EXPECT_EQ(frame->Layout().groups.size(), 4u) << "the planner opened blank";
 
         planner.ShowFrom(QDate(2026, 12, 14));
         // The press, the lathe, the assembly team and the user at the screen, a week each.
@@ -61,6 +64,18 @@ TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMach
         const int index = frame->ItemIndexOfKey(item);
         ASSERT_GE(index, 0) << "the new item is not on the planner; " << run.person->shown.join(u'\n').toStdString();
         const PlannerItem planned = frame->Items()[size_t(index)];
+
+        // The item's menu: its boxes open empty with the prompt greyed in them, so what the
+        // user types is the whole value.
+        planner.RightClick(1, 7.5);
+        auto* minutes =
+            planner.widget->ItemMenu()->findChild<QLineEdit*>(QStringLiteral("entry%1").arg(sched_menu::Minutes));
+        ASSERT_NE(minutes, nullptr) << "the item menu shows no minutes box";
+        EXPECT_EQ(minutes->text(), "");
+        EXPECT_EQ(minutes->placeholderText(), "Sch Min");
+        QTest::keyClicks(minutes, QStringLiteral("45"));
+        EXPECT_EQ(frame->Menu()[sched_menu::Minutes].text, "45");
+        EXPECT_TRUE(planner.Click(sched_menu::Exit));
 
         // Stretched by half an hour from its right edge: 225 planned now.
         const QString before = value("SELECT STIME2 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item);

@@ -7,6 +7,10 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace zentra {
@@ -50,6 +54,33 @@ TEST_F(DesktopUserTest, TheFileDialogIsSetFromTheQuestion)
 
     ui::SetDialogHandler([](TCommonDialog*) { return false; });
     EXPECT_EQ(user.ChooseFile(question), std::nullopt);
+}
+
+// A save question that names no folder (the report's "PDF") starts in the user's documents
+// folder, or home without one, never in the folder the program was started from; an open
+// question without a folder is left to the dialog.
+TEST_F(DesktopUserTest, ASaveDialogStartsInTheUsersDocuments)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    QStringList dirs;
+    ui::SetDialogHandler([&](TCommonDialog* dialog) {
+        dirs << dynamic_cast<TOpenDialog*>(dialog)->InitialDir();
+        return false;
+    });
+    FileQuestion save;
+    save.Save = true;
+    save.Title = "Save the report as PDF";
+    save.FileName = "Customers by country.pdf";
+    user.ChooseFile(save);  // no documents folder yet: home
+    ASSERT_TRUE(QDir(home.path()).mkdir("Documents"));
+    user.ChooseFile(save);
+    FileQuestion open;
+    user.ChooseFile(open);
+    qputenv("HOME", oldHome);
+    EXPECT_EQ(dirs, (QStringList{home.path(), home.filePath("Documents"), QString()}));
 }
 
 TEST_F(DesktopUserTest, OnlyYesConfirms)

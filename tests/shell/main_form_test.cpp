@@ -19,6 +19,7 @@
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -440,6 +441,51 @@ TEST_F(MainFormTest, TheScreenUpdateBracketNestsOnTheWindowsRedrawLock)
     EXPECT_EQ(form->Pagers()->RedrawLockCount(), 0);
     port = std::move(appl.MainForm);
     appl.Services.ScreenUpdate(appl, true);  // no window: nothing
+}
+
+// Closing the main window asks the tool windows beside the forms too (a code editor with
+// changes, say): one that is kept open keeps the main window and the program; once it
+// lets its changes go, the main window closes with it.
+TEST(MainFormWindowTest, ClosingTheMainWindowAsksTheToolWindowsFirst)
+{
+    // A window that asks on closing, as the code editor does, answered "keep" first.
+    struct AskingWindow : QWidget {
+        int questions = 0;
+        bool keep = true;
+        AskingWindow() : QWidget(nullptr, Qt::Window) {}
+        void closeEvent(QCloseEvent* event) override
+        {
+            ++questions;
+            if (keep)
+                event->ignore();
+            else
+                event->accept();
+        }
+    };
+    ui::SetInteractive(true);
+    {
+        TDAppl appl;
+        TZMainForm window(appl);
+        window.Show();
+        AskingWindow tool;
+        tool.show();
+        QCoreApplication::processEvents();
+        QWidget* main = window.Peer()->Widget()->window();
+
+        main->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tool.questions, 1);
+        EXPECT_TRUE(tool.isVisible());
+        EXPECT_TRUE(main->isVisible()) << "the main window closed though a tool window was kept";
+
+        tool.keep = false;
+        main->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tool.questions, 2);
+        EXPECT_FALSE(tool.isVisible());
+        EXPECT_FALSE(main->isVisible());
+    }
+    ui::SetInteractive(false);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QThread>
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -463,6 +465,37 @@ TEST(Controls, PageCloseButtonsAskThenFreeOrHideThePage)
     EXPECT_EQ(at(tab.Left + 1, tab.Top + 1), clWhite);
     EXPECT_EQ(at(tab.Right - 2, tab.Top + 1), clWhite);
     EXPECT_EQ(at(tab.Left + tab.Width() / 2, tab.Top + 8), ColorToRGB(clBtnFace));
+}
+
+// Ten tabs of one kind on a crowded row: cut short at their ends they would all read
+// "Customers …"; they are cut in the middle, each shows what tells it apart. A tab of
+// another kind is still cut at its end.
+TEST(Controls, CrowdedTabsOfOneKindStayTellableApart)
+{
+    TForm form(nullptr);
+    auto* pc = new TPageControl(&form);
+    pc->SetParent(&form);
+    pc->SetBounds(0, 0, 900, 200);
+    const QStringList names{"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta", "Iota"};
+    for (const QString& name : names) {
+        auto* sheet = new TTabSheet(pc);
+        sheet->SetCaption(QStringLiteral("Customers: ") + name + QStringLiteral(" Trading"));
+        sheet->SetPageControl(pc);
+    }
+    auto* other = new TTabSheet(pc);
+    other->SetCaption(QStringLiteral("Product categories and their prices"));
+    other->SetPageControl(pc);
+    QStringList shown;
+    for (int i = 0; i < pc->PageCount(); ++i)
+        if (!pc->TabRect(i).IsEmpty())
+            shown << pc->TabCaption(i);
+    ASSERT_GE(shown.size(), 4);
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size()) << shown.join(" | ").toStdString();
+    for (const QString& caption : shown)
+        EXPECT_TRUE(caption.contains(u'…')) << caption.toStdString();
+    if (!pc->TabRect(pc->PageCount() - 1).IsEmpty()) {
+        EXPECT_TRUE(pc->TabCaption(pc->PageCount() - 1).endsWith(u'…'));
+    }
 }
 
 TEST(Controls, GlowButtonOpensItsMenuFromTheButtonOrFromItsArrow)

@@ -324,19 +324,21 @@ TEST(DemoReports, PrintAsksForPagesAndTheTextPreviewShowsTheDraftOutput)
         // The text preview: the draft output, read back, in its own modal window at the
         // report form's place; "temp.txt" keeps the bytes.
         windowSized(appl);
-        QString previewed;
+        QString previewed, caption;
         bool shown = false;
         QTimer::singleShot(50, [&] {
             for (int i = 0; i < Screen()->FormCount(); ++i)
                 if (auto* preview = dynamic_cast<TPreviewDraft*>(Screen()->Forms(i))) {
                     shown = true;
                     previewed = preview->Memo()->Text();
+                    caption = preview->Caption();
                     preview->RenderImage().save(test::outputFolder() + "/demo_report_text_preview.png");
                     preview->SetModalResult(mrOk);
                 }
         });
         clickButton(report->Button("Text"));
         EXPECT_TRUE(shown) << "no text preview showed";
+        EXPECT_EQ(caption, "Print Preview") << "the English interface titles the window in English";
         EXPECT_TRUE(previewed.contains("Customers by country")) << previewed.left(800).toStdString();
         EXPECT_TRUE(previewed.contains("Ελλάδα")) << "Greek reads back from the draft code page";
         EXPECT_TRUE(QFile::exists(QDir(run.resources).filePath("temp.txt")));

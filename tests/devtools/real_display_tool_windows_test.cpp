@@ -1,0 +1,170 @@
+// The program's tool windows on a real (virtual) display with a window manager: each one,
+// opened by a real click in the window the user works in, opens in front of that window
+// (above it in the window manager's stacking, and active), centred on it and inside the
+// screen — never behind the window it was asked from, over the main window's menu bar or
+// past the screen's edge. Screenshots of each case.
+
+#include "admin/grid_import_window.h"
+#include "devtools/code_window.h"
+#include "devtools_fixture.h"
+#include "planning/view/optimiser_window.h"
+#include "platform/ui/peer.h"
+#include "platform/ui/window_placement.h"
+#include "reports/dashboard/chart_window.h"
+#include "tests/support/real_display.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zentra {
+namespace {
+
+class ToolWindowsOnRealDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+        ASSERT_TRUE(m_runtime.isValid());
+        QString why;
+        ASSERT_TRUE(m_display.Start(why)) << why.toStdString();
+        qputenv("DISPLAY", m_display.Display().toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        static char name[] = "real_display_tool_windows_test";
+        static char* argv[] = {name, nullptr};
+        static int argc = 1;
+        m_app = std::make_unique<QApplication>(argc, argv);
+        ui::SetInteractive(true);
+    }
+    void TearDown() override { ui::SetInteractive(false); }
+
+    static void settle(int ms = 300) { QTest::qWait(ms); }
+
+    // The windows the manager stacks, bottom first.
+    QStringList stacking() const
+    {
+        const QString list = m_display.X(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST_STACKING"});
+        QStringList ids;
+        for (const QString& id : list.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
+            ids << QString::number(id.trimmed().toULongLong(nullptr, 16));
+        return ids;
+    }
+
+    QTemporaryDir m_runtime;
+    test::VirtualDisplay m_display;
+    std::unique_ptr<QApplication> m_app;
+};
+
+// A window the user works in: a title, a menu bar and a button that opens a tool window.
+struct WorkWindow {
+    QWidget window;
+    QMenuBar* menu;
+    QPushButton* open;
+    explicit WorkWindow(const QRect& frame)
+    {
+        window.setWindowTitle(QStringLiteral("Work window"));
+        auto* layout = new QVBoxLayout(&window);
+        menu = new QMenuBar(&window);
+        menu->addMenu(QStringLiteral("&File"));
+        layout->setMenuBar(menu);
+        open = new QPushButton(QStringLiteral("Open"), &window);
+        layout->addWidget(open);
+        window.resize(frame.size() - QSize(2, 26));
+        window.move(frame.topLeft());
+    }
+};
+
+TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndInsideTheScreen)
+{
+    test::DeveloperSession developer;
+    test::ScriptFixture script;
+    test::ScriptedUser user;
+    const QRect screen(0, 0, test::kScreenWidth, test::kScreenHeight);
+    const QRect mainWindow(0, 0, test::kScreenWidth, test::kScreenHeight - 40);
+    // A small window near the screen's bottom right corner: what opens from it is larger.
+    const QRect cornerWindow(test::kScreenWidth - 380, test::kScreenHeight - 300, 360, 280);
+
+    struct Case {
+        const char* what;
+        QRect parent;
+        std::function<QWidget*(QWidget& parent)> open;  // what the opener does on the click
+    };
+    const std::vector<Case> cases = {
+        {"optimiser", mainWindow, [](QWidget&) { return planning::OpenOptimiserWindow({}); }},
+        {"code_editor", mainWindow,
+         [&](QWidget&) {
+             auto* window = new CodeWindow(script.engine, user);
+             window->setAttribute(Qt::WA_DeleteOnClose);
+             ShowToolWindow(window);
+             return static_cast<QWidget*>(window);
+         }},
+        {"dashboard_chart", cornerWindow,
+         [](QWidget&) {
+             // As the dashboard's "OpenChart" opens it: a form of no owner.
+             auto* chart = new TDashboardChartWindow(nullptr);
+             chart->SetCaption(QStringLiteral("Chart"));
+             chart->Show();
+             return chart->Peer()->Widget();
+         }},
+        {"import", cornerWindow,
+         [&](QWidget& parent) { return static_cast<QWidget*>(OpenImportData(developer.session, &parent)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkWindow work(c.parent);
+        QPointer<QWidget> opened;
+        QObject::connect(work.open, &QPushButton::clicked, [&] { opened = c.open(work.window); });
+        work.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&work.window));
+        const QString parentId = QString::number(work.window.winId());
+        m_display.Activate(parentId);
+        settle();
+        // The user's click on the button opens the tool window.
+        const QPoint at = work.open->mapToGlobal(work.open->rect().center());
+        // From outside the button (the last case's click left the pointer on it).
+        m_display.X(QStringLiteral("xdotool"), {"mousemove", "--sync", "2", QString::number(test::kScreenHeight - 2)});
+        settle();
+        m_display.X(QStringLiteral("xdotool"),
+                    {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        const bool clicked = QTest::qWaitFor([&] { return opened && opened->isVisible(); }, 10000);
+        if (!clicked)
+            QGuiApplication::primaryScreen()->grabWindow(0).save(test::outputFolder() + "/tool_window_" + c.what
+                                                                 + "_not_opened.png");
+        ASSERT_TRUE(clicked) << "nothing opened; clicked at " << at.x() << ',' << at.y() << " parent at "
+                             << work.window.frameGeometry().x() << ',' << work.window.frameGeometry().y();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(opened->window()));
+        settle(800);
+        const QString toolId = QString::number(opened->window()->winId());
+        QScreen* camera = QGuiApplication::primaryScreen();
+        EXPECT_TRUE(camera->grabWindow(0).save(test::outputFolder() + "/tool_window_" + c.what + ".png"));
+
+        // In front: above its parent in the manager's stacking, and the active window.
+        const QStringList stack = stacking();
+        ASSERT_TRUE(stack.contains(toolId) && stack.contains(parentId)) << stack.join(u' ').toStdString();
+        EXPECT_GT(stack.indexOf(toolId), stack.indexOf(parentId)) << "opened behind the window it was asked from";
+        EXPECT_EQ(m_display.X(QStringLiteral("xdotool"), {"getactivewindow"}).trimmed(), toolId);
+
+        // Inside the screen, centred on the parent where it fits, below the parent's menu bar.
+        const QRect frame = m_display.FrameGeometry(toolId);
+        const QRect parentFrame = m_display.FrameGeometry(parentId);
+        EXPECT_TRUE(screen.contains(frame))
+            << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height();
+        const QRect centred = CentredInside(frame.size(), parentFrame, screen);
+        EXPECT_LE((frame.topLeft() - centred.topLeft()).manhattanLength(), 4)
+            << "at " << frame.x() << ',' << frame.y() << ", centred " << centred.x() << ',' << centred.y();
+        if (parentFrame.contains(frame)) {
+            const QPoint menuBottom = work.menu->mapToGlobal(QPoint(0, work.menu->height()));
+            EXPECT_GT(frame.top(), menuBottom.y()) << "over the menu bar of the window it was asked from";
+        }
+        opened->window()->close();
+        settle();
+    }
+}
+
+}  // namespace
+}  // namespace zentra
