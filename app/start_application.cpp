@@ -126,7 +126,8 @@ void RegisterApplicationServices(TDAppl& appl)
         };
     };
     s.OpenWithShell = [](const QString& target) {
-        OpenOnDesktop(target, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+        OpenOnDesktop(target,
+                      WhenTheDesktopHasAProgram([](const QUrl& url) { return QDesktopServices::openUrl(url); }));
     };
     RegisterOfficeServers(appl);
     RegisterOsServices(appl);
