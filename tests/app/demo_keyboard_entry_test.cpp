@@ -149,7 +149,7 @@ TEST(DemoKeyboardEntry, AnInvoiceIsTypedByKeyboardFromDateToCustomerToItsLinesAn
                        return;
                    }
                    // The keys the invoice starts with read as names, not as numbers.
-        EXPECT_EQ(textOf(type_), "Invoice");
+                   EXPECT_EQ(textOf(type_), "Invoice");
                    EXPECT_EQ(textOf(warehouse), "Main warehouse");
 
                    invoice->FocusField(*date);
