@@ -124,7 +124,8 @@ void RegisterApplicationServices(TDAppl& appl)
         };
     };
     s.OpenWithShell = [](const QString& target) {
-        OpenOnDesktop(target, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+        OpenOnDesktop(target,
+                      WhenTheDesktopHasAProgram([](const QUrl& url) { return QDesktopServices::openUrl(url); }));
     };
     s.ReadApplicationFile = [](const QString& path, ApplSettings& settings) { LoadApplicationFile(path, settings); };
     s.LookUp = [](TZThread& context, const QString& table, const QString& index, const QString& key,

@@ -132,6 +132,7 @@ public:
     TControl* ListControl() override { return this; }
     void ShowGroupRows() override;
     void ReloadRows() override { Navigate(list_move::Reload); }
+    void FocusRows() override;
     void ShowSavedRecord(const QString& key, bool newestFirst) override;
 
     // The column's title as shown (the caption translated), with its sort mark.

@@ -123,6 +123,12 @@ bool TDList::BeginCellEdit(int col, int row)
     return true;
 }
 
+void TDList::FocusRows()
+{
+    if (m_grid && m_grid->CanFocus())
+        m_grid->SetFocus();
+}
+
 void TDList::CancelCellEdit()
 {
     if (m_inPlace)

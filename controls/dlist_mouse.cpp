@@ -27,12 +27,25 @@
 
 namespace zentra {
 
+namespace {
+
+// The list the user clicks is the one the scripts' record functions (CursorRecordID) read,
+// though another form was opened after it.
+void takeCurrentPanel(TDForm* form, TDPanel* panel)
+{
+    if (FormHost* host = form ? form->Host() : nullptr; host && panel)
+        host->SetCurrentPanel(panel);
+}
+
+}  // namespace
+
 void TDList::ClickCell(TMouseButton button, TShiftState shift, int x, int y)
 {
     TDForm* form = Form();
     TDataPanel* group = Group();
     if (!m_grid || !group || (form && form->Designing()))
         return;
+    takeCurrentPanel(form, Panel());
     const bool selecting = group->Task == TTask::ptSelect;
     try {
         int col = 0, row = 0;
@@ -144,6 +157,7 @@ void TDList::DoubleClick()
     int col = 0, row = 0;
     if (!m_grid->MouseToCell(m_mouseX, m_mouseY, col, row) || row == m_grid->FixedRows() - 1)
         return;
+    takeCurrentPanel(form, Panel());
     FireListEvents(*this, ListEvent::DblClick, m_grid->Col(), m_grid->Row(), m_grid->Cells(col, row));
 }
 

@@ -74,6 +74,8 @@ bool groupRequiredFieldsFilled(TDForm& form, const TDataPanel& group)
             continue;
         field->FocusEditor();
         ++form.FieldUi().Beeps;
+        // The user is told which field holds the save back, not only by the sound.
+        field->SetRefusalReason(QStringLiteral("a value is needed to save"));
         return false;
     }
     return true;

@@ -33,6 +33,8 @@ public:
     // The form recomputes its computed fields: a list edited in place stores its computed
     // columns of the current row in that row's record.
     virtual void StoreEditedCells() {}
+    // The list takes the keyboard (a browse opened with no field to focus).
+    virtual void FocusRows() {}
     // The record commands of a browse list: a new record, the current one deleted once
     // the user confirms.
     virtual void NewRecord() {}

@@ -366,6 +366,9 @@ QString TEdit1::Title() const
         return m_prompt->Caption();
     if (!LCaption.isEmpty())
         return LCaption;
+    // A field of a record line has no prompt of its own: its column's caption names it.
+    if (m_source.SchemaField && !m_source.SchemaField->caption.isEmpty())
+        return m_source.SchemaField->caption;
     return m_source.FieldName.isEmpty() ? Name() : m_source.FieldName;
 }
 
@@ -399,9 +402,14 @@ TPoint refusalPlace(const TControl& field, const TControl& word, const TControl*
         taken.push_back(other->BoundsRect());
         lowest = std::max(lowest, other->BoundsRect().Bottom);
     }
-    const TPoint candidates[] = {
-        {f.Left, f.Bottom + 1}, {f.Right + 4, f.Top}, {f.Left, f.Top - h - 1}, {f.Left, lowest + 2}};
     const int width = parent ? parent->ClientWidth() : INT_MAX, height = parent ? parent->ClientHeight() : INT_MAX;
+    // A word that would run past the parent's right edge starts further left, so it is read
+    // whole rather than cut at the edge.
+    const auto within = [&](int left) { return std::max(0, std::min(left, width - w)); };
+    const TPoint candidates[] = {{within(f.Left), f.Bottom + 1},
+                                 {f.Right + 4, f.Top},
+                                 {within(f.Left), f.Top - h - 1},
+                                 {within(f.Left), lowest + 2}};
     for (const TPoint& at : candidates) {
         const TRect r = Bounds(at.X, at.Y, w, h);
         const bool inside = r.Left >= 0 && r.Top >= 0 && r.Right <= width && r.Bottom <= height;

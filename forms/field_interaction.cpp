@@ -24,6 +24,8 @@
 #include "storage/tables/flat_table.h"
 #include "storage/tables/ztable.h"
 
+#include <utility>
+
 namespace zentra {
 
 bool field_keys::IsNonEditing(quint16 key)
@@ -182,8 +184,10 @@ void refuseLetterInNumber(TEdit1& field, QChar& key)
     if (!key.isLetter() || !field_type::IsNumber(source.FieldType) || source.LookupKind != 0
         || !source.SelectionList.isEmpty() || !source.FunctionText.isEmpty())
         return;
-    if (TDForm* form = FieldForm(field))
+    if (TDForm* form = FieldForm(field)) {
         ++form->FieldUi().Beeps;
+        form->FieldUi().KeyRefused = true;
+    }
     field.SetRefusalReason(QStringLiteral("'%1' is not part of a number").arg(key));
     key = QChar();
 }
@@ -289,6 +293,7 @@ void FieldEnter(TEdit1& field)
         return;
     form->SetCurrentField(&field);
     form->FieldUi().Entered = &field;
+    form->FieldUi().KeyRefused = false;
     if (FormHost* runtime = form->Host())
         if (auto* panel = dynamic_cast<TDPanel*>(field.Parent()))
             runtime->SetCurrentPanel(panel);
@@ -505,6 +510,10 @@ void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled)
         refuseKey(&ui, message, handled);
         return;
     }
+    // The release of a refused letter: the text is as it was, and the word saying why stays
+    // (taking the text again, as a record line does after each key, would clear it).
+    if (std::exchange(ui.KeyRefused, false))
+        return;
     const quint16 key = message.Key;
     // Typing turns the check of the field as it is left on again after a refusal.
     if (!IsNonEditing(key))

@@ -52,6 +52,7 @@ void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDP
     panel->SetBounds(g.Left, g.Top, g.Width, g.Height);
     panel->SetAlign(TAlign(g.Align));
     panel->DetailZone = g.DetailZone ? 1 : 0;
+    panel->TabNumber = g.TabNumber;
     for (const FormFieldSpec& f : g.Fields) {
         auto* field = new TEdit1(panel);
         field->SetParent(panel);
@@ -66,6 +67,7 @@ void AddGroup(TDForm& form, const FormGroupSpec& g, TDataPanel* parentGroup, TDP
         field->LCaption = f.Prompt;
         field->PromptWidth = f.PromptWidth;
         field->TabNumber = f.TabNumber;
+        source.Required = f.Required ? 1 : 0;
         field->SetBounds(f.Left, f.Top, f.Width, f.Height);
         if (const std::optional<TEdType> kind = EditKindFromCaption(f.Kind))
             field->SetEditKind(*kind);

@@ -25,10 +25,11 @@ struct FormFieldSpec {
     int Left = 0, Top = 0, Width = 160, Height = 21;
     int PromptWidth = 90;
     int TabNumber = 0;
-    QString Kind;         // the editor kind's caption ("Date", "Memo", ...); empty: a one-line edit
-    QString Function;     // a computed field's expression, evaluated again as fields are left; its Field, when
-                          // given, is the column the value is stored in
-    QString EditingForm;  // the form "..." opens for a looked-up field (its related table's)
+    QString Kind;           // the editor kind's caption ("Date", "Memo", ...); empty: a one-line edit
+    QString Function;       // a computed field's expression, evaluated again as fields are left; its Field, when
+                            // given, is the column the value is stored in
+    QString EditingForm;    // the form "..." opens for a looked-up field (its related table's)
+    bool Required = false;  // the save is refused while the field shows nothing
 };
 
 struct FormButtonSpec {
@@ -54,6 +55,7 @@ struct FormGroupSpec {
     // Groups that follow this one (their link names its fields), shown on nested panels.
     std::vector<FormGroupSpec> Children;
     int DisplayType = 0;  // 1: the group shows as a grid list
+    int TabNumber = 0;    // a nested panel's place in its parent's Tab order, among the fields' numbers
 };
 
 struct FormSpec {

@@ -417,6 +417,9 @@ void FormRuntime::askParametersAndFocus(TDForm& form, const FormOpenRequest& req
             bool handled = false;
             try {
                 form.FocusFirstField(*first, handled);
+                // A browse shown as a list: its rows take the keys, so the arrows move at once.
+                if (TDataListPort* list = handled ? nullptr : FindGroupList(*first))
+                    list->FocusRows();
             } catch (const std::exception& e) {
                 LogError(e);
             }
@@ -659,6 +662,26 @@ void FormRuntime::showSavedInCaller(TDForm& caller, const QString& key, TTask sa
             list->ShowSavedRecord(key, savedTask == TTask::ptAppend || savedTask == TTask::ptDelete);
     } catch (const std::exception& e) {
         LogError(e);
+    }
+}
+
+void FormRuntime::RereadBrowses()
+{
+    for (int i = 0; i < Screen()->FormCount(); ++i) {
+        auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i));
+        if (!form || !IsPlainForm(form) || form->m_task != TTask::ptBrowse || form->m_dataGroups.empty())
+            continue;
+        TDataPanel* group = form->m_dataGroups.front();
+        try {
+            group->CloseData();
+            group->OpenData(true, false, form->m_openArgs.value(4), group->OpenArgumentList(), QString());
+            group->ShowData(true, false);
+            showFields(*group);
+            if (TDataListPort* list = form->GroupPanel(0) ? FindGroupList(*form->GroupPanel(0)) : nullptr)
+                list->ReloadRows();
+        } catch (const std::exception& e) {
+            LogError(e);
+        }
     }
 }
 

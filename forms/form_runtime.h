@@ -96,6 +96,9 @@ public:
     TDForm* FByResName(const QString& name) const;
     // Recomputes the fields whose value is a function expression.
     void LoadEditFields(TDForm* form, int line);
+    // Every open browse form reads its rows again with its own filter, the current row
+    // kept: their records changed elsewhere (a job the user acted on).
+    void RereadBrowses();
 
     // The table-event dispatcher of form events (4001 to 4004); false refuses. Unset:
     // every event passes.

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace zentra {
 
@@ -30,6 +33,26 @@ bool OpenOnDesktop(const QString& target, const DesktopOpener& open)
         ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
                         QStringLiteral("No program on this computer shows folders. The folder is:\n%1").arg(folder));
     return false;
+}
+
+DesktopOpener WhenTheDesktopHasAProgram(DesktopOpener open)
+{
+    return [open = std::move(open)](const QUrl& url) {
+        const QString mime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+        if (!url.isLocalFile() || mime.isEmpty())
+            return open(url);
+        const QString type = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
+        QProcess query;
+        query.start(mime, {QStringLiteral("query"), QStringLiteral("default"), type});
+        if (!query.waitForFinished(5000)) {
+            query.kill();
+            query.waitForFinished(1000);
+            return open(url);  // the question went unanswered: the desktop decides
+        }
+        if (QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed().isEmpty())
+            return false;
+        return open(url);
+    };
 }
 
 }  // namespace zentra

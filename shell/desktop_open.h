@@ -17,4 +17,10 @@ using DesktopOpener = std::function<bool(const QUrl& url)>;
 // above. True when a program took the target itself.
 bool OpenOnDesktop(const QString& target, const DesktopOpener& open);
 
+// `open`, asked only for a local file or folder the desktop names a program for
+// ("xdg-mime query default" of its type): QDesktopServices reports success once xdg-open
+// has started, before xdg-open finds no program and gives up. Without xdg-mime, `open`
+// decides alone.
+DesktopOpener WhenTheDesktopHasAProgram(DesktopOpener open);
+
 }  // namespace zentra

@@ -24,6 +24,8 @@ struct WorkflowPorts {
     // Counts the session's unread activities, info, support and warnings again for the
     // main window's counters.
     std::function<void(TZThread& session)> CheckForUnreadItems;
+    // The open job lists read their rows again once the user acted on a job.
+    std::function<void()> RereadJobLists;
 };
 
 }  // namespace zentra

@@ -6,10 +6,9 @@
 #include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
+#include "platform/ui/window_placement.h"
 #include "storage/query/service_queries.h"
 #include "storage/schema/schema_model.h"
-#include "platform/ui/window_placement.h"
-#include "storage/schema_model.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>

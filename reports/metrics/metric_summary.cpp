@@ -3,8 +3,6 @@
 #include "agents/agent.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
-#include "core/user_interaction.h"
-#include "core/zthread.h"
 #include "platform/ui/window_placement.h"
 #include "reports/dashboard/chart_control.h"
 #include "reports/metrics/metric_dashboard.h"

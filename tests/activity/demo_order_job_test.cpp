@@ -4,8 +4,10 @@
 // the order's form for the job. A field typed and saved with Ctrl+S changes the order and
 // starts the step's job, which names the order and the form; the order opened again from
 // the line and saved continues the same job. Take it, then Forward: the process goes on to
-// "Ship order", and the update log says admin did each thing. Pictures are kept in the
-// test output folder.
+// "Ship order", and the update log says admin did each thing. The job list names the job by
+// its activity and the order's number, opens it on a double click on any of its cells and
+// shows the next job once the first is forwarded. Pictures are kept in the test output
+// folder.
 
 #include "application/appl.h"
 #include "comm/form_data_request.h"
@@ -126,24 +128,42 @@ TEST(DemoOrderJob, TheOrderOpenedFromTheJobIsSavedIntoItsJobAndTheProcessMovesOn
         const FormSaveReply started = SendFormData(session, customerForm);
         ASSERT_TRUE(started.ok) << started.error.toStdString();
         const QString order = value("SELECT ORDERS FROM ORDERS WHERE ORDER_NO = 'JOB-1'");
-        const QString process = value("SELECT OV_PROCESS FROM OV_PROCESS WHERE COMM = 'Order " + order + "'");
+        const QString process = value("SELECT OV_PROCESS FROM OV_PROCESS WHERE COMM = 'Order JOB-1'");
         const QString approve =
             value("SELECT OV_STEP FROM OV_STEP WHERE STEP_CODE = 'Approve order' AND OV_PROCESS = " + process);
         ASSERT_NE(approve, "<none>") << "no job for order " << order.toStdString() << ": " << shown();
 
-        // "My jobs": a double click on the step's row opens it in the activity window.
+        // "My jobs": the job's row reads as the user knows it; a double click on the job's
+        // name opens it in the activity window.
         ASSERT_TRUE(ClickMainWindowItem(appl, QStringLiteral("My jobs")));
         TDForm* jobs = appl.Services.FindFormByResName("OV_MYJOBS_B.FM");
         TDList* list = jobs ? FirstDataList(*jobs) : nullptr;
         ASSERT_TRUE(list && list->Grid()) << shown();
-        int row = 0;
-        for (list->Rows()->first(); !list->Rows()->eof(); list->Rows()->next(), ++row)
-            if (list->Rows()->fieldByName("OV_STEP").asString() == approve)
-                break;
-        ASSERT_FALSE(list->Rows()->eof()) << "the job list does not list step " << approve.toStdString();
-        list->Rows()->first();
-        QCoreApplication::processEvents();
-        doubleClick(list->Grid(), list->Grid()->CellRect(1, list->TopDataRow() + row));
+        TListGrid& grid = *list->Grid();
+        // The rows the list shows, a cell's texts joined by "|", step number first.
+        const auto shownRows = [&] {
+            QStringList rows;
+            for (int r = list->TopDataRow(); r < list->TopDataRow() + list->FilledRows(); ++r) {
+                QStringList cells;
+                for (int c = 1; c < grid.ColCount(); ++c)
+                    cells << grid.Cells(c, r).trimmed();
+                rows << cells.join(u'|');
+            }
+            return rows;
+        };
+        const auto rowOf = [&](const QString& step) {
+            const QStringList rows = shownRows();
+            for (int r = 0; r < rows.size(); ++r)
+                if (rows[r].section(u'|', 0, 0) == step)
+                    return r;
+            return -1;
+        };
+        const int row = rowOf(approve);
+        ASSERT_GE(row, 0) << "the job list does not show step " << approve.toStdString() << ": "
+                          << shownRows().join('\n').toStdString();
+        EXPECT_EQ(shownRows()[row].section(u'|', 1, 2), "Approve order|Order JOB-1");
+        EXPECT_FALSE(shownRows().join('\n').contains("APPROVE_ORDER")) << "the list shows the agent's inner name";
+        doubleClick(&grid, grid.CellRect(2, list->TopDataRow() + row));
         TActivityWindow* window = TActivityWindow::Current();
         ASSERT_TRUE(window && window->Guide()) << shown();
         EXPECT_TRUE(window->ActivityText().startsWith("Approve order")) << window->ActivityText().toStdString();
@@ -203,6 +223,13 @@ TEST(DemoOrderJob, TheOrderOpenedFromTheJobIsSavedIntoItsJobAndTheProcessMovesOn
         EXPECT_EQ(value("SELECT UNAME || '/' || FINISHED FROM OV_STEP WHERE STEP_CODE = 'Ship order' AND OV_PROCESS = "
                         + process),
                   "admin/0");
+        // The job list, still open, shows the next job in place of the forwarded one.
+        const QString ship =
+            value("SELECT OV_STEP FROM OV_STEP WHERE STEP_CODE = 'Ship order' AND OV_PROCESS = " + process);
+        EXPECT_EQ(rowOf(approve), -1) << "the forwarded job is still listed";
+        ASSERT_GE(rowOf(ship), 0) << shownRows().join('\n').toStdString();
+        EXPECT_EQ(shownRows()[rowOf(ship)].section(u'|', 1, 3), "Ship order|Order JOB-1|admin");
+        keepPicture(jobs, "order_job_list_after.png");
 
         // The history: admin started the process, saved the order for its job and forwarded it.
         const QString admin = value("SELECT OV_USER FROM OV_USER WHERE UNAME = 'admin'");

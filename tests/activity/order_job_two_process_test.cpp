@@ -39,7 +39,7 @@ TEST_F(OrderJobProcesses, AnnasOrderSavesFromTheJobMakeOneJobAndSheForwardsIt)
         ASSERT_TRUE(saved.ok) << saved.error.toStdString();
     });
     const QString order = hostValue("SELECT ORDERS FROM ORDERS WHERE ORDER_NO = 'AJ-1'");
-    const QString process = hostValue("SELECT OV_PROCESS FROM OV_PROCESS WHERE COMM = 'Order " + order + "'");
+    const QString process = hostValue("SELECT OV_PROCESS FROM OV_PROCESS WHERE COMM = 'Order AJ-1'");
     ASSERT_FALSE(process.isEmpty()) << "no process for order " << order.toStdString();
     const QString agentId = hostValue("SELECT AGENT_ID FROM OV_PROCESS WHERE OV_PROCESS = " + process);
     const QString approve =

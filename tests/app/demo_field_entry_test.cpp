@@ -1,8 +1,9 @@
 // The demo's customer record worked by keys and mouse on its real widgets, offscreen: dates
-// that show whole, the "Kind" combo and the country lookup by keyboard and mouse, Esc and
-// F2 in a field, Tab through a record's fields and its order lines, focus frames, the
-// computed total shown as an amount, and bad input refused with a word that names the
-// field. Each check looks at what the widgets, the focus or the database then hold.
+// that show whole (a refused one's word read whole at the form's edge), the "Kind" combo
+// and the country lookup by keyboard and mouse, Esc and F2 in a field, Tab through a
+// record's fields and its order lines, focus frames, the computed total shown as an amount,
+// and bad input refused with a word that names the field. Each check looks at what the
+// widgets, the focus or the database then hold.
 
 #include "application/appl.h"
 #include "controls/dlist.h"
@@ -271,6 +272,12 @@ TEST(DemoFieldEntry, DatesTypedByKeysShowWholeBeforeTheCalendarButton)
         key(Qt::Key_Tab);
         EXPECT_EQ(focused(), sinceLine);
         EXPECT_EQ(refusalShown(record, *since), "Since: '31/02/2024' is not a valid date");
+        // The word is read whole, inside the form's group, over no other field.
+        if (const TLabel* word = refusalLabel(record, *since)) {
+            EXPECT_GE(word->Left(), 0);
+            EXPECT_LE(word->Left() + word->Width(), word->Parent()->ClientWidth()) << "the word is cut at the edge";
+        }
+        EXPECT_EQ(coveredByRefusal(record, *since), QStringList()) << "the refusal lies over another field";
         save("demo_fields_date_refused.png", widgetOf(&record));
         key(Qt::Key_Escape);
         EXPECT_EQ(sinceLine->text(), "15/03/2024");

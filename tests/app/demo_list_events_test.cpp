@@ -3,7 +3,8 @@
 // record; the "Chart of the list" entry, a click on the city column and the entry again
 // draw the chart of customers per city; "List to Excel" writes all 10,005 customers to a
 // workbook that the user's spreadsheet program is asked to open, and that reads back with
-// the list's titles and rows. Pictures of the chart and the record are kept.
+// the list's titles and rows; another list opened after it does not change which record
+// its double click opens. Pictures of the chart and the record are kept.
 
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
@@ -143,6 +144,43 @@ TEST(DemoListEvents, ADoubleClickOpensTheCustomerAndTheListChartsAndExports)
             EXPECT_EQ(text(4 + 10004, 1), "C10005");
             EXPECT_EQ(sheet.LastRow(), 4 + 10004);
             EXPECT_EQ(sheet.columnWidths.at(2), 290 / 8);
+        }));
+}
+
+// The customer list opened, then "Customers in memory" after it: a double click back on the
+// customer list still opens the clicked customer, not a record of the list opened last.
+TEST(DemoListEvents, ADoubleClickOpensTheClickedCustomerThoughAnotherListWasOpenedAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(test::RunDemoClient(
+        QStringLiteral("Demo-List-Two-Pw"), nullptr, [&](TDAppl& appl, test::MessageKeeper& messages) {
+            auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+            TMenuItem* menu = window && window->Menu() ? window->Menu()->Items() : nullptr;
+            TMenuItem* open = menuItem(menu, "Customer list");
+            TMenuItem* held = menuItem(menu, "Customers in memory");
+            if (!open || !held) {
+                ADD_FAILURE() << "the main menu lacks the customer lists";
+                return;
+            }
+            open->Click();
+            TDForm* browse = appl.Services.FindFormByResName("CUSTOMER_B.FM");
+            TDList* list = browse ? FirstDataList(*browse) : nullptr;
+            held->Click();
+            TDForm* local = appl.Services.FindFormByResName("CUSTOMER_L.FM");
+            if (!list || !list->Grid() || !local) {
+                ADD_FAILURE() << "the two lists did not open: " << messages.shown.join('\n').toStdString();
+                return;
+            }
+            doubleClick(*list->Grid(), 2, list->TopDataRow() + 2);
+            TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+            if (!record || !record->GroupPanel(0)) {
+                ADD_FAILURE() << "the double click opened no record: " << messages.shown.join('\n').toStdString();
+                return;
+            }
+            QString name;
+            for (TEdit1* field : record->GroupPanel(0)->Fields())
+                if (field->Source().FieldName == "NAME" && field->Source().TableName == "CUSTOMER")
+                    name = field->EditorText();
+            EXPECT_EQ(name, "Nordwind Handel GmbH");
         }));
 }
 

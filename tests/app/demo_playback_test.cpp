@@ -5,9 +5,12 @@
 // to the same end state: the same name typed, the same greeting shown. Pictures of the
 // form after the live session and after the replay are kept in the test output folder.
 // The replay starts from a clean main window (the administrator at the station, no form
-// open, the navigation bar folded), so the form opens again before the lines play.
+// open, the navigation bar folded), so the form opens again before the lines play. "See
+// More..." of the how-to list opens the list of the recorded demonstrations.
 
 #include "application/appl.h"
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "forms/command_button.h"
@@ -18,6 +21,7 @@
 #include "platform/base/path_resolver.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
+#include "platform/ui/std_controls.h"
 #include "shell/nav_bar.h"
 #include "storage/tables/table_builtins.h"
 #include "tests/support/demo_client.h"
@@ -169,6 +173,32 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
             EXPECT_EQ(messages.shown, liveMessages);
             EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_playback_replayed.png"));
             run("call Recording(\"STOPPLAYBACK\")");
+        }));
+}
+
+// "See More..." at the foot of the how-to list opens the list of the recorded
+// demonstrations, which names each stored recording.
+TEST(DemoPlayback, SeeMoreOpensTheListOfTheRecordedDemonstrations)
+{
+    ASSERT_NO_FATAL_FAILURE(test::RunDemoClient(
+        QStringLiteral("Demo-See-More-Pw"), nullptr, [&](TDAppl& appl, test::MessageKeeper& messages) {
+            InsertInto("OV_DOC", {"FILE_NAME", "ORDERS_TOUR.KREC", "DESCR", "Orders tour"}, appl.MainContext);
+            auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+            auto* howTo = window ? dynamic_cast<TComponent*>(window->FindComponent(u"HowToList")) : nullptr;
+            ASSERT_NE(howTo, nullptr) << "the demonstration shows its how-to list";
+            TLabel* more = nullptr;
+            for (int i = 0; i < howTo->ComponentCount(); ++i)
+                if (auto* label = dynamic_cast<TLabel*>(howTo->Components(i));
+                    label && label->Caption() == "See More...")
+                    more = label;
+            ASSERT_NE(more, nullptr);
+            SendClick(more, 2, 2);
+            TDForm* list = appl.Services.FindFormByResName("OV_DEMOREC_B.FM");
+            ASSERT_NE(list, nullptr) << messages.shown.join('\n').toStdString();
+            EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+            TDList* rows = FirstDataList(*list);
+            ASSERT_TRUE(rows && rows->Grid());
+            EXPECT_EQ(rows->Grid()->Cells(1, rows->TopDataRow()), "Orders tour");
         }));
 }
 

@@ -3,14 +3,18 @@
 // then narrow with a tooltip and scroll by two arrows; the customer list fills its page
 // and follows the window when it is resized; F10 reaches the menu bar and every title has
 // an access letter of its own; "Print as HTML" without a program for the page names the file and opens its
-// folder. Pictures of each go to the test output folder.
+// folder; the customer list opens with the keyboard on its rows. Pictures of each go
+// to the test output folder.
 
 #include "application/appl.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
 #include "core/context/zthread.h"
+#include "core/menus/menu_item.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/menus.h"
@@ -228,6 +232,38 @@ TEST(DemoWindow, F10OpensTheFirstMenuAndEveryTitleHasItsOwnLetter)
             EXPECT_FALSE(letters.contains(letter)) << "two titles share Alt+" << letter.toLatin1();
             letters << letter;
         }
+    });
+}
+
+// The customer list (Ctrl+K) opens with the keyboard on its rows: Down moves to the next
+// customer without a click first.
+TEST(DemoWindow, TheCustomerListOpensWithTheKeyboardOnItsRows)
+{
+    RunDemoWindow("Demo-List-Key-Pw", nullptr, [](TDAppl& appl, TZMainForm& window, test::MessageKeeper&) {
+        QWidget* main = widgetOf(&window);
+        main->show();
+        main->activateWindow();
+        QApplication::setActiveWindow(main);
+        QCoreApplication::processEvents();
+        // The item Ctrl+K runs (the shortcut itself needs the window system's keys).
+        TMenuItem* item = itemNamed(window.Menu()->Items(), "Customer list");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(dynamic_cast<TMenuItem1*>(item) ? dynamic_cast<TMenuItem1*>(item)->ShortcutText : QString(),
+                  "Ctrl+K");
+        item->Click();
+        QCoreApplication::processEvents();
+        TDForm* form = appl.Services.FindFormByResName("CUSTOMER_B.FM");
+        TDList* list = form ? FirstDataList(*form) : nullptr;
+        ASSERT_TRUE(list && list->Grid()) << "no customer list opened";
+        QWidget* grid = widgetOf(list->Grid());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), grid)
+            << "the keyboard is on " << QApplication::focusWidget()->metaObject()->className();
+        const QString first = list->Rows()->fieldByName("CODE").asString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(first, "C001");
+        EXPECT_EQ(list->Rows()->fieldByName("CODE").asString(), "C002");
     });
 }
 

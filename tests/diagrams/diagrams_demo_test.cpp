@@ -1,7 +1,8 @@
 // The demo's "Diagrams" menu in the running program (offscreen, logged in without dialogs):
 // the project "Website relaunch" opens as an outline of its four tasks, its Scheduler
 // Browser lists them (its dashboard page holds the metrics), and the organisation chart
-// opens with its three positions. The windows are kept in the test output folder.
+// opens with its three positions, from the menu and from the navigation. The windows are
+// kept in the test output folder.
 
 #include "application/appl.h"
 #include "planning/diagrams/organogram_window.h"
@@ -33,6 +34,18 @@ TMenuItem* diagramsEntry(TDAppl& appl, const QString& caption)
     auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
     TMenuItem* menu = window && window->Menu() ? window->Menu()->Items()->Find(QStringLiteral("Diagrams")) : nullptr;
     return menu ? menu->Find(caption) : nullptr;
+}
+
+// The item with `caption` at any depth under `parent`.
+TMenuItem* findItem(TMenuItem* parent, const char* caption)
+{
+    for (int i = 0; parent && i < parent->Count(); ++i) {
+        if (QString(parent->Items(i)->Caption()).remove(u'&') == QLatin1String(caption))
+            return parent->Items(i);
+        if (TMenuItem* found = findItem(parent->Items(i), caption))
+            return found;
+    }
+    return nullptr;
 }
 
 void keep(QWidget* window, const char* name)
@@ -98,6 +111,35 @@ TEST(DemoDiagrams, TheProjectItsTasksAndTheOrganisationChartOpenFromTheMenu)
             if (dynamic_cast<diagrams::TreeDiagramWindow*>(window) || dynamic_cast<diagrams::SchedulerBrowser*>(window)
                 || dynamic_cast<diagrams::OrganogramWindow*>(window))
                 window->close();
+        return 0;
+    });
+}
+
+// The navigation's "Organisation Chart" (the action map's entry) opens the chart that
+// Diagrams › "Organisation chart in use" shows, rather than a word that it is not there.
+TEST(DemoDiagrams, TheNavigationsOrganisationChartOpensTheChart)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Organogram-Pw")));
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    auto messages = std::make_shared<test::MessageKeeper>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        TMenuItem* entry = window && window->Menu() ? findItem(window->Menu()->Items(), "Organisation Chart") : nullptr;
+        if (!entry) {
+            ADD_FAILURE() << "the main menu has no \"Organisation Chart\"";
+            return 0;
+        }
+        entry->Click();
+        auto* chart = test::ShownWindow<diagrams::OrganogramWindow>();
+        EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join(u'\n').toStdString();
+        if (!chart) {
+            ADD_FAILURE() << "no organisation chart";
+            return 0;
+        }
+        EXPECT_EQ(chart->Blocks().size(), 3u);
+        chart->close();
         return 0;
     });
 }

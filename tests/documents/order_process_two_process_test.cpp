@@ -75,7 +75,7 @@ TEST_F(OrderProcessTest, AnOrderStartsItsApprovalWhichAnnaTakesCommentsAndFinish
     });
     const QString order = hostValue("SELECT ORDERS FROM ORDERS WHERE ORDER_NO = 'AO-1'");
     ASSERT_FALSE(order.isEmpty());
-    const QString process = hostValue("SELECT OV_PROCESS FROM OV_PROCESS WHERE COMM = 'Order " + order + "'");
+    const QString process = hostValue("SELECT OV_PROCESS FROM OV_PROCESS WHERE COMM = 'Order AO-1'");
     ASSERT_FALSE(process.isEmpty()) << "no process for order " << order.toStdString();
     EXPECT_EQ(hostValue("SELECT AGENT_NAME || '/' || USER_OWNER FROM OV_PROCESS WHERE OV_PROCESS = " + process),
               "APPROVE_ORDER/admin");

@@ -107,5 +107,43 @@ TEST_F(DesktopOpenTest, ALinkWithoutABrowserShowsItsAddressAndATakenTargetAsksNo
     EXPECT_TRUE(texts.isEmpty());
 }
 
+// The desktop's opener starts xdg-open and reports success at once, though xdg-open then
+// finds no program: a file whose type the desktop names no program for is not handed to
+// it, so the user is told where the file is. The desktop's answer comes from a stand-in
+// xdg-mime first on the PATH.
+TEST_F(DesktopOpenTest, AFileTypeTheDesktopNamesNoProgramForIsNotHandedToIt)
+{
+    QTemporaryDir tools;
+    const QByteArray path = qgetenv("PATH");
+    const std::shared_ptr<void> restore(nullptr, [path](void*) { qputenv("PATH", path); });
+    qputenv("PATH", tools.path().toLocal8Bit() + ':' + path);
+    struct Case {
+        const char* answer;  // what "xdg-mime query default <type>" prints
+        bool handed;
+    };
+    for (const Case& c : {Case{"", false}, Case{"libreoffice-calc.desktop", true}}) {
+        SCOPED_TRACE(c.answer);
+        QFile script(tools.filePath("xdg-mime"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QByteArray("#!/bin/sh\n[ \"$1 $2\" = \"query default\" ] && echo '") + c.answer + "'\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        opened.clear();
+        texts.clear();
+        if (!c.handed)
+            answerBoxesWith({Qt::Key_Escape});
+        const bool taken = OpenOnDesktop(file, WhenTheDesktopHasAProgram([this](const QUrl& url) {
+                                             opened << url;
+                                             return true;
+                                         }));
+        EXPECT_EQ(taken, c.handed);
+        EXPECT_EQ(opened.size(), c.handed ? 1 : 0);
+        EXPECT_EQ(texts.size(), c.handed ? 0 : 1);
+        if (!c.handed && !texts.isEmpty()) {
+            EXPECT_TRUE(texts[0].contains(QDir::toNativeSeparators(file))) << texts[0].toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zentra

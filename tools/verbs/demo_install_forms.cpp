@@ -67,6 +67,7 @@ std::vector<FormFieldSpec> fieldsOf(const QJsonObject& group)
             field.TabNumber = std::max(line, 0) * 100 + tab++;
             field.Kind = f.value(QStringLiteral("type")).toString();
             field.EditingForm = f.value(QStringLiteral("editingForm")).toString();
+            field.Required = f.value(QStringLiteral("required")).toBool();
             fields.push_back(field);
         }
     }
@@ -107,6 +108,7 @@ FormGroupSpec groupOf(const QJsonObject& g)
     group.Width = g.value(QStringLiteral("width")).toInt(600);
     group.Height = g.value(QStringLiteral("height")).toInt(300);
     group.DetailZone = g.value(QStringLiteral("detailZone")).toBool();
+    group.TabNumber = g.value(QStringLiteral("tab")).toInt();
     group.Fields = fieldsOf(g);
     for (const QJsonValue& value : g.value(QStringLiteral("buttons")).toArray())
         group.Buttons.push_back(buttonOf(value.toObject(), group.Table));

@@ -100,6 +100,9 @@ void viewAgent(WorkflowPorts& ports, CommandCall& call)
 void RegisterActivityBuiltins(WorkflowPorts& ports, ScriptEngine& engine, FormRuntime& forms)
 {
     auto& commands = engine.commands();
+    // The job lists are the open browse forms (the demo's "My jobs" among them).
+    if (!ports.RereadJobLists)
+        ports.RereadJobLists = [&forms] { forms.RereadBrowses(); };
     commands.add(QStringLiteral("OpenBPMStep"), [&ports](CommandCall& call) { openStep(ports, call); });
     commands.add(QStringLiteral("agent_view"), [&ports](CommandCall& call) { viewAgent(ports, call); });
     commands.add(QStringLiteral("ShowAgentCode"), [](CommandCall& call) {

@@ -435,6 +435,7 @@ bool TActivityWindow::Forward(bool confirm)
         return false;
     }
     m_tag = kForwardedTag;
+    rereadJobLists();
     if (m_hasActivityForm)
         CloseWindow();
     return true;
@@ -448,6 +449,7 @@ void TActivityWindow::TakeIt()
         return;
     }
     m_agent->SetVar(QStringLiteral("UNAME"), 0, nullptr, m_session.UserName);
+    rereadJobLists();
     ShowLeaveIt();
 }
 
@@ -455,6 +457,7 @@ void TActivityWindow::LeaveIt()
 {
     ActivityActions(*m_agent, m_session).LeaveIt();
     m_agent->SetVar(QStringLiteral("UNAME"), 0, nullptr, QString());
+    rereadJobLists();
     ShowTakeIt();
 }
 
@@ -463,6 +466,7 @@ void TActivityWindow::StepBack()
     if (!ask("The procedure will be rewinded to previous step or steps!"))
         return;
     ActivityActions(*m_agent, m_session).StepBack();
+    rereadJobLists();
     CloseWindow();
 }
 
@@ -471,6 +475,7 @@ void TActivityWindow::CancelBranch()
     if (!ask("The branch will be canceled entirely!"))
         return;
     ActivityActions(*m_agent, m_session).CancelBranch(m_users->Text());
+    rereadJobLists();
     CloseWindow();
 }
 
@@ -479,6 +484,7 @@ void TActivityWindow::EndProcess()
     if (!ask("The procedure will be assumed as successfuly ended!"))
         return;
     ActivityActions(*m_agent, m_session).EndProcess();
+    rereadJobLists();
     CloseWindow();
 }
 
@@ -490,7 +496,14 @@ void TActivityWindow::Reassign()
         ShowUserMessage(answer.message);
         return;
     }
+    rereadJobLists();
     CloseWindow();
+}
+
+void TActivityWindow::rereadJobLists()
+{
+    if (m_ports.RereadJobLists)
+        m_ports.RereadJobLists();
 }
 
 void TActivityWindow::Save()

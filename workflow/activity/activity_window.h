@@ -118,6 +118,8 @@ private:
     QString var(const char* name) const;
     void setUserView();
     void makePages(const QStringList& pages);
+    // The user acted on the job: the open job lists show it.
+    void rereadJobLists();
 
     WorkflowPorts& m_ports;
     TZThread& m_session;
