@@ -32,11 +32,12 @@ std::vector<ClientWrittenTable> allowList()
                "OV_K_GOOD", "OV_KE_SECUR", "OV_K_SECUR"},
               QStringLiteral("the ERP's business events and their ledgers: saved by the users' forms and posted by "
                              "their saves; no right is read from them")));
-    add(group({"OV_COMPANY", "OV_COMPANY1", "OV_BUSINESS", "OV_BUSINESS_ADDR", "OV_GOOD", "OV_GOOD_SEIR",
-               "OV_GOOD_CODE", "OV_T_GOOD", "OV_TK_GOOD", "OV_K_T_GOOD", "OV_ACCOUNT", "OV_SECUR", "OV_T_SECUR",
-               "OV_CURRENCY", "OV_UNITMEAS", "OV_ACCOUNT_YEAR", "OV_PER"},
-              QStringLiteral("the ERP's master data (companies, partners, goods, accounts, securities, currencies, "
-                             "units, fiscal years): kept by the users' forms; no right is read from them")));
+    add(group(
+        {"OV_COMPANY", "OV_COMPANY1", "OV_BUSINESS", "OV_BUSINESS_ADDR", "OV_GOOD", "OV_GOOD_SEIR", "OV_GOOD_CODE",
+         "OV_T_GOOD", "OV_TK_GOOD", "OV_K_T_GOOD", "OV_ACCOUNT", "OV_SECUR", "OV_T_SECUR", "OV_CURRENCY", "OV_UNITMEAS",
+         "OV_ACCOUNT_YEAR", "OV_PER", "OV_WAREHOUSE"},
+        QStringLiteral("the ERP's master data (companies, partners, goods, accounts, securities, currencies, "
+                       "units, fiscal years, warehouses): kept by the users' forms; no right is read from them")));
     add(group({"OV_COVER_SCEN_CP", "OV_COVER_STAGE", "OV_COVER_METH", "OV_PROC_CLIST", "OV_PROC_CLIST_LST"},
               QStringLiteral("the ERP's payment coverage: the posting of a saved document plans its payments in "
                              "these lists; no right is read from them")));

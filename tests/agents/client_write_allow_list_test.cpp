@@ -142,6 +142,7 @@ const QMap<QString, Rule>& demoPlatformTables()
         {"OV_K_SECUR", Allowed},
         {"OV_ACCOUNT_YEAR", Allowed},
         {"OV_PER", Allowed},
+        {"OV_WAREHOUSE", Allowed},
     };
     return tables;
 }
