@@ -21,6 +21,7 @@
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/find_component.h"
+#include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractItemView>
@@ -50,16 +51,13 @@ QT_END_NAMESPACE
 namespace zentra {
 namespace {
 
-const QString kCustomer = QStringLiteral("CUSTOMER");
+using test::editorOf;
+using test::fieldOf;
+using test::key;
+using test::type;
+using test::widgetOf;
 
-TEdit1* fieldOf(TDForm& form, const QString& table, const QString& name, int line = -1)
-{
-    for (TEdit1* field : form.DataFields())
-        if (field->Source().TableName == table && field->Source().FieldName == name
-            && field->Source().LineNumber == line)
-            return field;
-    return nullptr;
-}
+const QString kCustomer = QStringLiteral("CUSTOMER");
 
 TEdit1* computedField(TDForm& form)
 {
@@ -69,50 +67,15 @@ TEdit1* computedField(TDForm& form)
     return nullptr;
 }
 
-QWidget* widgetOf(const TControl* control)
-{
-    return control && control->Peer() ? control->Peer()->Widget() : nullptr;
-}
-
 // The widget of the form's component with `name` (its buttons).
 QWidget* named(TDForm& form, const char* name)
 {
     return widgetOf(dynamic_cast<TControl*>(form.FindComponent(QString::fromLatin1(name))));
 }
 
-QWidget* editorOf(const TEdit1* field)
-{
-    return field ? widgetOf(field->EditorControl()) : nullptr;
-}
-
 QWidget* focused()
 {
     return QApplication::focusWidget();
-}
-
-// One key pressed and released on the focused widget, as the keyboard sends it: a letter
-// comes with its text and, as X reports it, the key of its capital.
-void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
-{
-    QWidget* target = focused();
-    ASSERT_NE(target, nullptr) << "no widget has the focus";
-    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
-    QApplication::sendEvent(target, &press);
-    if (QWidget* still = focused()) {
-        QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
-        QApplication::sendEvent(still, &release);
-    }
-    QCoreApplication::processEvents();
-}
-
-void type(const QString& text)
-{
-    for (const QChar c : text) {
-        const QChar upper = c.toUpper();
-        const int code =
-            upper.isLetterOrNumber() || upper.unicode() < 0x80 ? int(upper.unicode()) : int(Qt::Key_unknown);
-        key(code, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
-    }
 }
 
 void click(QWidget* widget, QPoint at = QPoint(-1, -1))

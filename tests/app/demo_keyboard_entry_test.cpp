@@ -15,6 +15,7 @@
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
+#include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -29,48 +30,15 @@
 namespace zentra {
 namespace {
 
-TEdit1* fieldOf(TDForm& form, const QString& table, const QString& name, int line = -1)
-{
-    for (TEdit1* field : form.DataFields())
-        if (field->Source().TableName == table && field->Source().FieldName == name
-            && field->Source().LineNumber == line)
-            return field;
-    return nullptr;
-}
-
-QWidget* editorOf(const TEdit1* field)
-{
-    const TControl* editor = field ? field->EditorControl() : nullptr;
-    return editor && editor->Peer() ? editor->Peer()->Widget() : nullptr;
-}
+using test::editorOf;
+using test::fieldOf;
+using test::key;
+using test::type;
 
 QString textOf(const TEdit1* field)
 {
     auto* line = qobject_cast<QLineEdit*>(editorOf(field));
     return line ? line->text().trimmed() : QStringLiteral("<no line edit>");
-}
-
-// One key pressed and released on the focused widget, as the keyboard sends it.
-void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
-{
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr) << "no widget has the focus";
-    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
-    QApplication::sendEvent(target, &press);
-    if (QWidget* still = QApplication::focusWidget()) {
-        QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
-        QApplication::sendEvent(still, &release);
-    }
-    QCoreApplication::processEvents();
-}
-
-void type(const QString& text)
-{
-    for (const QChar c : text) {
-        const QChar upper = c.toUpper();
-        key(upper.unicode() < 0x80 ? int(upper.unicode()) : int(Qt::Key_unknown),
-            c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
-    }
 }
 
 // The field whose editor has the keyboard, by what it shows: "<table>.<field>[line]".

@@ -27,6 +27,7 @@
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
+#include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
@@ -40,14 +41,7 @@
 namespace zentra {
 namespace {
 
-TEdit1* fieldOf(TDForm& form, const QString& table, const QString& name, int line = -1)
-{
-    for (TEdit1* field : form.DataFields())
-        if (field->Source().TableName == table && field->Source().FieldName == name
-            && field->Source().LineNumber == line)
-            return field;
-    return nullptr;
-}
+using test::fieldOf;
 
 // Types `text` into the field as a user would: the field gets the focus, its editor the text.
 void typeInto(TDForm& form, TEdit1& field, const QString& text)

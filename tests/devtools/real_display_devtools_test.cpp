@@ -9,7 +9,7 @@
 #include "devtools/code_window.h"
 #include "devtools/debugger.h"
 #include "devtools_fixture.h"
-#include "tests/support/real_display.h"
+#include "tests/support/real_display_widgets.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,25 +18,8 @@
 namespace zentra {
 namespace {
 
-class DevtoolsOnRealDisplay : public ::testing::Test {
+class DevtoolsOnRealDisplay : public test::WidgetsOnRealDisplay {
 protected:
-    void SetUp() override
-    {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
-        ASSERT_TRUE(m_runtime.isValid());
-        QString why;
-        ASSERT_TRUE(m_display.Start(why)) << why.toStdString();
-        qputenv("DISPLAY", m_display.Display().toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        static char name[] = "real_display_devtools_test";
-        static char* argv[] = {name, nullptr};
-        static int argc = 1;
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-
     // Real key presses to the window that has the focus.
     void keys(const QStringList& k) { m_display.Keys(k); }
     // A real click in the middle of a widget.
@@ -60,9 +43,6 @@ protected:
         settle();
     }
 
-    QTemporaryDir m_runtime;
-    test::VirtualDisplay m_display;
-    std::unique_ptr<QApplication> m_app;
 };
 
 TEST_F(DevtoolsOnRealDisplay, OpenRunStepSetAndSeeTheResult)

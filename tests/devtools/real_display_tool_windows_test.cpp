@@ -11,7 +11,7 @@
 #include "platform/ui/peer.h"
 #include "platform/ui/window_placement.h"
 #include "reports/dashboard/chart_window.h"
-#include "tests/support/real_display.h"
+#include "tests/support/real_display_widgets.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -22,23 +22,13 @@
 namespace zentra {
 namespace {
 
-class ToolWindowsOnRealDisplay : public ::testing::Test {
+class ToolWindowsOnRealDisplay : public test::WidgetsOnRealDisplay {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
-        ASSERT_TRUE(m_runtime.isValid());
-        QString why;
-        ASSERT_TRUE(m_display.Start(why)) << why.toStdString();
-        qputenv("DISPLAY", m_display.Display().toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        static char name[] = "real_display_tool_windows_test";
-        static char* argv[] = {name, nullptr};
-        static int argc = 1;
-        m_app = std::make_unique<QApplication>(argc, argv);
+        test::WidgetsOnRealDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ui::SetInteractive(true);
     }
     void TearDown() override { ui::SetInteractive(false); }
@@ -55,9 +45,6 @@ protected:
         return ids;
     }
 
-    QTemporaryDir m_runtime;
-    test::VirtualDisplay m_display;
-    std::unique_ptr<QApplication> m_app;
 };
 
 // A window the user works in: a title, a menu bar and a button that opens a tool window.

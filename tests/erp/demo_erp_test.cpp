@@ -35,6 +35,7 @@
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
+#include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
 
 #include <QImage>
@@ -46,14 +47,7 @@
 namespace zentra {
 namespace {
 
-TEdit1* fieldOf(TDForm& form, const QString& table, const QString& name, int line = -1)
-{
-    for (TEdit1* field : form.DataFields())
-        if (field->Source().TableName == table && field->Source().FieldName == name
-            && field->Source().LineNumber == line)
-            return field;
-    return nullptr;
-}
+using test::fieldOf;
 
 void keyInField(TEdit1& field, quint16 code, bool release)
 {

@@ -1,0 +1,64 @@
+// A user's hands on a run-time form, offscreen: its fields found by table and field name,
+// their editors' widgets, and keys pressed and released on the focused widget as the
+// keyboard sends them.
+#pragma once
+
+#include "forms/dform.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "platform/ui/peer.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+
+// The form's field of `table`.`name`; `line` names a detail line's field (-1 the header's).
+inline TEdit1* fieldOf(TDForm& form, const QString& table, const QString& name, int line = -1)
+{
+    for (TEdit1* field : form.DataFields())
+        if (field->Source().TableName == table && field->Source().FieldName == name
+            && field->Source().LineNumber == line)
+            return field;
+    return nullptr;
+}
+
+inline QWidget* widgetOf(const TControl* control)
+{
+    return control && control->Peer() ? control->Peer()->Widget() : nullptr;
+}
+
+inline QWidget* editorOf(const TEdit1* field)
+{
+    return field ? widgetOf(field->EditorControl()) : nullptr;
+}
+
+// One key pressed and released on the focused widget: a letter comes with its text and, as
+// X reports it, the key of its capital.
+inline void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
+{
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "no widget has the focus";
+    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    if (QWidget* still = QApplication::focusWidget()) {
+        QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+        QApplication::sendEvent(still, &release);
+    }
+    QCoreApplication::processEvents();
+}
+
+inline void type(const QString& text)
+{
+    for (const QChar c : text) {
+        const QChar upper = c.toUpper();
+        const int code =
+            upper.isLetterOrNumber() || upper.unicode() < 0x80 ? int(upper.unicode()) : int(Qt::Key_unknown);
+        key(code, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    }
+}
+
+}  // namespace zentra::test
