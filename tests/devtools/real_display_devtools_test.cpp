@@ -42,7 +42,6 @@ protected:
         m_display.Activate(QString::number(window.winId()));
         settle();
     }
-
 };
 
 TEST_F(DevtoolsOnRealDisplay, OpenRunStepSetAndSeeTheResult)

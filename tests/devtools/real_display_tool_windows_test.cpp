@@ -44,7 +44,6 @@ protected:
             ids << QString::number(id.trimmed().toULongLong(nullptr, 16));
         return ids;
     }
-
 };
 
 // A window the user works in: a title, a menu bar and a button that opens a tool window.
