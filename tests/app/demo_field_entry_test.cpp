@@ -127,17 +127,10 @@ void onCustomerRecord(const std::function<void(TDAppl&, TDForm&, test::MessageKe
             "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")",
             *appl.MainContext, nullptr);
         TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
-        QWidget* shown = widgetOf(record);
-        if (!record || !shown) {
+        if (!record || !test::showFormWindow(record)) {
             ADD_FAILURE() << "the customer form did not open: " << messages->shown.join('\n').toStdString();
             return 0;
         }
-        QWidget* window = shown->window();
-        window->resize(1280, 800);
-        window->show();
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        QCoreApplication::processEvents();
         body(appl, *record, *messages, database);
         return 0;
     });

@@ -83,17 +83,11 @@ void onDemoForm(const QString& command, const QString& file,
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         appl.Services.RunScript(command, *appl.MainContext, nullptr);
         TDForm* form = appl.Services.FindFormByResName(file);
-        QWidget* shown = form && form->Peer() ? form->Peer()->Widget() : nullptr;
-        if (!shown) {
+        QWidget* window = test::showFormWindow(form);
+        if (!window) {
             ADD_FAILURE() << file.toStdString() << " did not open: " << messages->shown.join('\n').toStdString();
             return 0;
         }
-        QWidget* window = shown->window();
-        window->resize(1280, 800);
-        window->show();
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        QCoreApplication::processEvents();
         body(appl, *form, *window, *messages, database);
         return 0;
     });

@@ -31,6 +31,15 @@
 namespace zentra {
 namespace {
 
+// The customer name a record form shows.
+QString customerName(TDForm& record)
+{
+    for (TEdit1* field : record.GroupPanel(0)->Fields())
+        if (field->Source().FieldName == "NAME" && field->Source().TableName == "CUSTOMER")
+            return field->EditorText();
+    return {};
+}
+
 void mouse(TListGrid& grid, TAppMessageKind kind, int col, int row)
 {
     const TRect r = grid.CellRect(col, row);
@@ -97,11 +106,7 @@ TEST(DemoListEvents, ADoubleClickOpensTheCustomerAndTheListChartsAndExports)
                 ADD_FAILURE() << "the double click opened no record: " << messages.shown.join('\n').toStdString();
                 return;
             }
-            QString name;
-            for (TEdit1* field : record->GroupPanel(0)->Fields())
-                if (field->Source().FieldName == "NAME" && field->Source().TableName == "CUSTOMER")
-                    name = field->EditorText();
-            EXPECT_EQ(name, "Nordwind Handel GmbH");
+            EXPECT_EQ(customerName(*record), "Nordwind Handel GmbH");
             EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_list_dblclick_record.png"));
             appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);
 
@@ -176,11 +181,7 @@ TEST(DemoListEvents, ADoubleClickOpensTheClickedCustomerThoughAnotherListWasOpen
                 ADD_FAILURE() << "the double click opened no record: " << messages.shown.join('\n').toStdString();
                 return;
             }
-            QString name;
-            for (TEdit1* field : record->GroupPanel(0)->Fields())
-                if (field->Source().FieldName == "NAME" && field->Source().TableName == "CUSTOMER")
-                    name = field->EditorText();
-            EXPECT_EQ(name, "Nordwind Handel GmbH");
+            EXPECT_EQ(customerName(*record), "Nordwind Handel GmbH");
         }));
 }
 

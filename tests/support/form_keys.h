@@ -36,6 +36,22 @@ inline QWidget* editorOf(const TEdit1* field)
     return field ? widgetOf(field->EditorControl()) : nullptr;
 }
 
+// The window of a form opened in the demo client, sized as a user's screen, shown and made
+// the active one, so keys reach it; none when the form shows nothing.
+inline QWidget* showFormWindow(const TDForm* form)
+{
+    QWidget* shown = widgetOf(form);
+    if (!shown)
+        return nullptr;
+    QWidget* window = shown->window();
+    window->resize(1280, 800);
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QCoreApplication::processEvents();
+    return window;
+}
+
 // One key pressed and released on the focused widget: a letter comes with its text and, as
 // X reports it, the key of its capital.
 inline void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
