@@ -141,6 +141,10 @@ TEST_F(WebPagesOfTheDemoHost, TheAddressLeadsToTheMenuAndEveryItemAnswersWithAPa
     const std::string second = get(inMemory + "?from=20");
     EXPECT_NE(second.find("Rows 21&ndash;40"), std::string::npos) << second;
     EXPECT_NE(second.find("<a href=\"" + item + "?from=0\">&laquo; Previous"), std::string::npos) << second;
+    // Amounts show with thousands separated and two decimals, never the stored number's digits.
+    EXPECT_NE(second.find(">C00026</td>"), std::string::npos) << second;
+    EXPECT_NE(second.find(">12,000.00</td>"), std::string::npos) << second;
+    EXPECT_EQ(second.find(">12000</td>"), std::string::npos) << second;
 
     const std::string desktop = get(toExcel);
     EXPECT_EQ(desktop.rfind("HTTP/1.1 200\r\n", 0), 0u) << desktop;
