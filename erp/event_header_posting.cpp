@@ -507,10 +507,11 @@ void RefuseEventWithoutAmounts(PostingRun& run, TSTable& header)
     // A budget row keeps its amounts in the budget pair, its debit and credit at zero.
     const QStringList accountAmounts{n.debit, n.credit, n.budgetDebit, n.budgetCredit};
     const QStringList partnerAmounts{n.debit, n.credit, n.secondDebit, n.secondCredit, n.budgetDebit, n.budgetCredit};
+    // The common case, an event that moves amounts, is settled by the first count.
+    if (count(n.accountLedger, accountAmounts) > 0 || count(n.partnerLedger, partnerAmounts) > 0)
+        return;
     if (count(n.accountLedger, {}) + count(n.partnerLedger, {}) == 0)
         return;  // an event that posts no rows (an order, a temporary event) has nothing to check
-    if (count(n.accountLedger, accountAmounts) + count(n.partnerLedger, partnerAmounts) > 0)
-        return;
     // Goods moved at no value (a delivery free of charge) are still a movement.
     const QString goodsLines = GoodsNamesOf(run.schema).line;
     if (run.session.Application && run.session.Application->Schema
