@@ -11,6 +11,7 @@ import base64
 import json
 import os
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -114,7 +115,7 @@ def main():
     browser = subprocess.Popen([chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
                                 "--remote-debugging-port=0", f"--user-data-dir={profile}",
                                 "--window-size=1200,800", "about:blank"],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     try:
         port_file = os.path.join(profile, "DevToolsActivePort")
         deadline = time.time() + 30
@@ -183,12 +184,23 @@ def main():
         tools.screenshot(os.path.join(output, "form_page_next.png"))
         print(f"ok: {before} rows, {rows} after searching {text!r} in {field}, next page shown")
     finally:
-        browser.terminate()
-        try:
-            browser.wait(10)
-        except subprocess.TimeoutExpired:
-            browser.kill()
-        shutil.rmtree(profile, ignore_errors=True)
+        # Chromium's helper processes outlive the browser and write into the profile after
+        # it was removed: the whole process group ends before the profile goes.
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            try:
+                os.killpg(browser.pid, sig)
+            except ProcessLookupError:
+                break
+            try:
+                browser.wait(10)
+            except subprocess.TimeoutExpired:
+                continue
+            time.sleep(0.5)
+        for _ in range(20):
+            shutil.rmtree(profile, ignore_errors=True)
+            if not os.path.exists(profile):
+                break
+            time.sleep(0.25)
 
 
 if __name__ == "__main__":
