@@ -37,8 +37,13 @@ void SchedulerLayout::Load(const QString& identity)
     m_script.clear();
     if (!m_path.isEmpty()) {
         try {
+            // A path the user picked is read where it lies; a layout name comes from the
+            // application's folder, fetched from its server when needed.
             bool created = false;
-            std::unique_ptr<TRes> file = OpenResourceFile(m_path, m_fullPath, created, m_session);
+            std::unique_ptr<TRes> file =
+                m_fullPath ? (QFileInfo::exists(ResolvePath(m_path)) ? TRes::OpenFile(ResolvePath(m_path))
+                                                                     : std::make_unique<TRes>())
+                           : OpenResourceFile(m_path, false, created, m_session);
             m_script = ReadSchedulerLayout(*file);
             file->Handle = -1;  // read only: never written back
         } catch (const std::exception& e) {

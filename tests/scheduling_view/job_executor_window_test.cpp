@@ -127,7 +127,7 @@ protected:
 
 TEST_F(JobExecutorWindowTest, AShiftLeaderPastesStaffingStartsFinishesAndMoves)
 {
-    auto window = open("proc Form_Start(form)\n  __disable_setup = \"1\"\nend\n");
+    auto window = open("lib\nproc Form_Start(form)\n  __disable_setup = \"1\"\nend\n");
     EXPECT_TRUE(window->Model().DisableSetup());
 
     // Yesterday's shift: Anna placed on Lathe; copied.
@@ -224,10 +224,10 @@ TEST_F(JobExecutorWindowTest, TheLayoutsScriptSetsTheButtonsAndTheStaffingMark)
         bool mark;
         bool buttons[5];
     } cases[] = {
-        {"proc Form_Start(form)\n  AE_DELETE_RIGHT_RESOURCE = \"TRUE\"\n  _BUTTON3_HINT = \"Print\"\nend\n",
+        {"lib\nproc Form_Start(form)\n  AE_DELETE_RIGHT_RESOURCE = \"TRUE\"\n  _BUTTON3_HINT = \"Print\"\nend\n",
          true,
          {false, false, true, false, false}},
-        {"proc Form_Start(form)\n  AE_DELETE_RIGHT_RESOURCE = \"true\"\nend\n", false, {}},
+        {"lib\nproc Form_Start(form)\n  AE_DELETE_RIGHT_RESOURCE = \"true\"\nend\n", false, {}},
         {"", false, {}},
     };
     for (const auto& c : cases) {
