@@ -624,8 +624,10 @@ void JobExecutor::stepEvent(int entry)
     }
     const QString previous = item.record.state;
     item.record.state = reply.value(1);
-    if (item.record.state == u"FINISHED")
+    if (item.record.state == u"FINISHED") {
         item.record.produced += quantity;
+        item.caption = QString::number(item.record.produced, 'f', 0) + QStringLiteral(" / ") + item.record.shownText;
+    }
     const QString& state = item.record.state;
     const QString key = item.record.key;
     if (state == u"WORKING")

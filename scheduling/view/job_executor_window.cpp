@@ -527,8 +527,12 @@ void JobExecutorWindow::fillPlanner()
         }
     }
     if (const ExecutorShift* shift = s.CurrentShift(); shift && timeRows > 0) {
-        const int row = m_staffingRows + qBound(0, shift->startRow - s.displayStart, timeRows - 1);
-        m_planner->scrollToItem(m_planner->item(row, 0), QAbstractItemView::PositionAtTop);
+        // The current shift's first row at the top; the first shift's keeps the staffing rows
+        // above it in sight.
+        const int shiftRow = qBound(0, shift->startRow - s.displayStart, timeRows - 1);
+        const int row = shiftRow == 0 ? 0 : m_staffingRows + shiftRow;
+        if (columns > 0)
+            m_planner->scrollTo(m_planner->model()->index(row, 0), QAbstractItemView::PositionAtTop);
     }
 }
 

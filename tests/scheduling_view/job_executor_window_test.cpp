@@ -180,6 +180,7 @@ TEST_F(JobExecutorWindowTest, AShiftLeaderPastesStaffingStartsFinishesAndMoves)
     ASSERT_TRUE(clickEntry(*window, exec_menu::Finish));
     EXPECT_EQ(value("SELECT STAT FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + item), "FINISHED");
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_STEP_SCHED_PERF WHERE OV_STEP_SCHED = " + item), "1");
+    EXPECT_EQ(window->Planner()->item(window->CellOfItem(0).y(), lathe)->text(), "80 / Item");
     EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
 
     // Anna moves to Press: "To Move" on her, then "Place Here" over Press's staffing.
