@@ -9,8 +9,6 @@ const std::vector<WaitingCommand>& WaitingCommands()
 {
     const QString jobs = QStringLiteral("the scheduling job windows");
     static const std::vector<WaitingCommand> commands = {
-        {QStringLiteral("OpenJobExecutor"), QStringLiteral("the job executor window"), jobs},
-        {QStringLiteral("OpenJobExecutorPos"), QStringLiteral("the job executor window of a position"), jobs},
         {QStringLiteral("OpenJobScheduler"), QStringLiteral("the task scheduling grid"), jobs},
         {QStringLiteral("LoadActivitiesExecutor"), QStringLiteral("a reload of the job scheduler window"), jobs},
         {QStringLiteral("OpenJobTrackingForm"), QStringLiteral("the job time-tracking form"), jobs},

@@ -13,6 +13,7 @@
 #include "scheduling/schedule_span.h"
 #include "scheduling/schedule_sql.h"
 #include "scheduling/scheduler_protocol.h"
+#include "scheduling/staffing_paste.h"
 #include "storage/query/zquery.h"
 #include "storage/sql/session_transaction.h"
 
@@ -551,7 +552,8 @@ private:
 CommandReply ActivitySchedulerEventOn(TZThread& session, const QStringList& p)
 {
     TSessionTransaction transaction(&session);
-    CommandReply reply = EventRun(session, p).run();
+    CommandReply reply =
+        p.value(kArgCategory) == kStaffingEvent ? PasteStaffingOn(session, p) : EventRun(session, p).run();
     transaction.Commit();
     return reply;
 }

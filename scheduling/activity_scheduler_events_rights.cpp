@@ -154,6 +154,13 @@ QString ShopFloorRefusal(TZThread& session, const QString& user, const QStringLi
     const QString category = p.value(kArgCategory);
     const QString day = Key(p.value(kArgShiftDay), QStringLiteral("a shift day"));
     const QString position = isKey(day) ? owner.dayPosition(day) : QString();
+    if (category == kStaffingEvent) {
+        // Both days' positions: a paste neither reads another's staffing nor writes it.
+        const QString source = Key(p.value(kArgListA).section(u';', 0, 0), QStringLiteral("the copied shift day"));
+        if (!owner.holdsPosition(position) || !isKey(source) || !owner.holdsPosition(owner.dayPosition(source)))
+            return QStringLiteral("Only a holder of the shift days' positions copies their staffing");
+        return {};
+    }
     if (category == kShiftEvent || category == kMoveResource) {
         if (!owner.holdsPosition(position))
             return QStringLiteral("Only a holder of the shift day's position changes its shift and its staffing");

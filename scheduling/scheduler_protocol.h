@@ -33,7 +33,8 @@
 // ActivitySchedulerEvent: see kEvent* below; replies per category:
 //   ShiftEvent  the new day state;  StepEvent "ok", the new state;
 //   MoveStep    "error" per failed check, or "ok", STIME(n), BREAK_TIME(n);
-//   MoveResource "error", or "ok" [, the placement key].
+//   MoveResource "error", or "ok" [, the placement key];
+//   StaffingEvent "ok" and the rows copied, or "error" and why.
 // ScheduleActivities_Event: see kSchedule* below; replies:
 //   OnScheduleJob              "ok" STIME BREAK_TIME QUANT_SCHED SCHED_PC item QUANT0 STITLE
 //   OnChangeScheduledTime      "ok" STIME BREAK_TIME QUANT_SCHED SCHED_PC QUANT0 STITLE
@@ -98,6 +99,10 @@ inline const QString kShiftEvent = QStringLiteral("ShiftEvent");
 inline const QString kStepEvent = QStringLiteral("StepEvent");
 inline const QString kMoveStep = QStringLiteral("MoveStep");
 inline const QString kMoveResource = QStringLiteral("MoveResource");
+// The staffing of a copied shift day (list A item 1) put on the event's shift day in place
+// of its own, in one transaction; refused on a working day and onto the copied day itself.
+inline const QString kStaffingEvent = QStringLiteral("StaffingEvent");
+inline const QString kPasteStaffing = QStringLiteral("paste_staffing");
 
 // List A: 1 item, 2 resource, 3 percentage, 4 group (source), 5 target group, 6 special
 // group (source), 7 target special group, 8 job text. List B of a resource move: 1 target

@@ -5,6 +5,8 @@ namespace zentra::sched {
 namespace {
 
 const WorkflowTable kTables[] = {
+    // The personnel number a worker types at a position's kiosk to report his arrival.
+    {"OV_USER", "CREATE TABLE OV_USER (OV_USER COUNTER PRIMARY KEY, UNAME TEXT(40), PER_ID TEXT(20))"},
     {"OV_POS", "CREATE TABLE OV_POS (OV_POS COUNTER PRIMARY KEY, POS_D TEXT(40), PARENT_POS INTEGER)"},
     {"OV_POS_SHIFT",
      "CREATE TABLE OV_POS_SHIFT (OV_POS_SHIFT COUNTER PRIMARY KEY, OV_POS INTEGER, SDESCR TEXT(40), TIME1 DATETIME, "

@@ -3,10 +3,13 @@
 // one that is no whole number raises.
 
 #include "builtins/forms/form_access.h"
+#include "core/context/gui_mode.h"
 #include "forms/form_elements.h"
 #include "forms/form_runtime.h"
+#include "scheduling/view/job_executor_window.h"
 #include "scheduling/view/scheduler_frame.h"
 #include "script/builtin_args.h"
+#include "script/call_session.h"
 #include "script/engine.h"
 
 namespace zentra {
@@ -30,18 +33,37 @@ void RegisterSchedulerView(FormRuntime& forms)
     using namespace builtin_kinds;
     ScriptEngine& engine = forms.Engine();
     // SetScheduler(control, options...): the options joined without separator.
-    engine.commands().add(QStringLiteral("SetScheduler"), Takes(Handle).Rest(Text), [](CommandCall& call) {
-        if (TSchedulerFrame* frame = frameAt(call)) {
-            QString options;
-            for (int i = 1; i < call.count; ++i)
-                options += call.args.at(i);
-            frame->SetScheduler(options);
-        }
-    });
-    engine.commands().add(QStringLiteral("SchedShowRelatedItems"), Takes(Handle, Text), [](CommandCall& call) {
-        if (TSchedulerFrame* frame = frameAt(call))
-            frame->ShowRelatedItems(call.args.at(1));
-    });
+    engine.commands().add(QStringLiteral("SetScheduler"), Takes(Handle).Rest(builtin_kinds::Text),
+                          [](CommandCall& call) {
+                              if (TSchedulerFrame* frame = frameAt(call)) {
+                                  QString options;
+                                  for (int i = 1; i < call.count; ++i)
+                                      options += call.args.at(i);
+                                  frame->SetScheduler(options);
+                              }
+                          });
+    engine.commands().add(QStringLiteral("SchedShowRelatedItems"), Takes(Handle, builtin_kinds::Text),
+                          [](CommandCall& call) {
+                              if (TSchedulerFrame* frame = frameAt(call))
+                                  frame->ShowRelatedItems(call.args.at(1));
+                          });
+    // OpenJobExecutor(layout name, department[, up to six more, not used]): the shop-floor
+    // screen of a department; a process without a screen opens nothing.
+    engine.commands().add(QStringLiteral("OpenJobExecutor"), Takes(builtin_kinds::Text).Rest(builtin_kinds::Text),
+                          [](CommandCall& call) {
+                              if (IsGuiMode())
+                                  sched::OpenJobExecutor(call.engine, CallSession(call), call.args.at(0),
+                                                         call.count > 1 ? call.args.at(1) : QString());
+                          });
+    // OpenJobExecutorPos(layout name, department, shift order, group, special group[, up to
+    // three more, not used]): the kiosk of a position.
+    engine.commands().add(QStringLiteral("OpenJobExecutorPos"), Takes(builtin_kinds::Text).Rest(builtin_kinds::Text),
+                          [](CommandCall& call) {
+                              if (IsGuiMode())
+                                  sched::OpenJobExecutorPos(
+                                      call.engine, CallSession(call), call.args.at(0),
+                                      {call.args.at(1), call.args.at(2), call.args.at(3), call.args.at(4)});
+                          });
     engine.commands().add(QStringLiteral("SchedShowAllItems"), Takes(Handle), [](CommandCall& call) {
         if (TSchedulerFrame* frame = frameAt(call))
             frame->ShowAllItems();
