@@ -116,6 +116,9 @@ private:
     // The rows of a part-read result: up to `count` of them, or all.
     void readUpTo(int count);
     void readRest();
+    // The rows a part-read result will have, counted by the database in the snapshot the
+    // result reads (the open statement holds it); -1 when the count cannot be run.
+    int countUnread();
     // The prepared writes outlive a close (a keyed table closes at every seek), not the
     // connection they were prepared on.
     void dropWriteStatements();
@@ -163,6 +166,12 @@ private:
     State m_state = State::Inactive;
     // The open result while rows remain unread; null once every row is in m_store.
     std::unique_ptr<Statement> m_unread;
+    // What counts a part-read result: its statement's text and the values bound to it at
+    // open; the count once known, -1 before.
+    QString m_countFrom;
+    bool m_countFromNative = false;
+    QVariantList m_countValues;
+    int m_unreadTotal = -1;
     RowStore m_store;
     RowCursor m_nav;  // physical rows in cursor order, the current one, Bof and Eof
     std::vector<std::unique_ptr<Field>> m_fields;
