@@ -218,6 +218,10 @@ SqliteDriver::SqliteDriver(const QString& path, QString providerName, const Form
         // Reading the journal mode also proves the file is a database.
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
+        // Reads map the file instead of copying each page in by a system call: counting a
+        // list's rows walks every page of its table, as fast from the mapping as a page
+        // from memory.
+        exec("PRAGMA mmap_size=268435456");
     } catch (const EDatabaseError& e) {
         sqlite3_close(m_db);
         m_db = nullptr;
