@@ -6,12 +6,12 @@
 //
 // Where the provider allows a part-read result (SQLite) and the connection sets no
 // bounds on statements, opening reads the first rows only and a move reads on as far as
-// it goes, so a list over a large table shows its first page at once. Whatever needs
-// every row reads the rest first: last(), recordCount(), locate, an index order, seek,
-// and every write (the dataset's own, or any statement that writes or rolls back on the
-// connection), so the rows are those of the moment the dataset was opened, as when
-// opening read them all. A bounded connection reads every row at open, where the bounds
-// are checked.
+// it goes, so a list over a large table shows its first page at once; its count is the
+// database's, in the same snapshot. Whatever needs every row reads the rest first:
+// last(), locate, an index order, seek, and every write (the dataset's own, or any
+// statement that writes or rolls back on the connection), so the rows are those of the
+// moment the dataset was opened, as when opening read them all. A bounded connection
+// reads every row at open, where the bounds are checked.
 
 #include "platform/db/dataset.h"
 #include "platform/db/parameters.h"
