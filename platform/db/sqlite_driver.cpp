@@ -95,7 +95,7 @@ public:
     {
         if (!m_hasRow)
             return false;
-        const int row = store.appendRow();
+        const int row = store.appendRowToFill();
         const int n = store.columnCount();
         for (int c = 0; c < n; ++c) {
             // One value handle per cell: lighter than a column call per aspect.
@@ -113,7 +113,7 @@ public:
                 store.setBlob(row, c, std::string_view(p, size_t(sqlite3_value_bytes(v))));
                 break;
             }
-            default: break;  // the new row's cells are null already
+            default: store.setNull(row, c); break;
             }
         }
         step();
