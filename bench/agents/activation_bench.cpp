@@ -2,7 +2,9 @@
 // on, resumes its loop from the run-state file, sets its loop variable, makes the next
 // step and goes back to sleep (a new run-state file). The baseline is the bare
 // statements those rows need (the finish, the new step, the log row) in one transaction
-// on the same session. The figure is the time of an activation over the baseline's.
+// on the same session. The figure is the time of an activation over the baseline's; it is
+// printed only when one activation and one baseline run add the same rows (the steps, the
+// finished ones, the log rows).
 
 #include "tests/agents/workflow_world.h"
 
@@ -12,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 using namespace zentra;
 
@@ -62,6 +66,41 @@ void BareRows(benchmark::State& state)
         RunActivationBareStatements(session, s.process);
 }
 
+// The rows a run of `work` adds: steps, finished steps and log rows.
+template <typename Work>
+QString rowsAdded(Work work)
+{
+    test::WorkflowWorld& world = *setting().world;
+    const auto counts = [&] {
+        return QStringList{world.value(QStringLiteral("SELECT COUNT(*) FROM OV_STEP")),
+                           world.value(QStringLiteral("SELECT COUNT(*) FROM OV_STEP WHERE FINISHED = 1")),
+                           world.value(QStringLiteral("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG"))};
+    };
+    const QStringList before = counts();
+    work();
+    const QStringList after = counts();
+    QStringList added;
+    for (int i = 0; i < before.size(); ++i)
+        added << QString::number(after[i].toLongLong() - before[i].toLongLong());
+    return added.join(u'/');
+}
+
+// Whether an activation and the baseline add the same rows; says what each added.
+bool sameRowsAdded()
+{
+    Setting& s = setting();
+    const QString activation = rowsAdded([&] {
+        const QString open = s.world->value(QStringLiteral("SELECT MAX(OV_STEP) FROM OV_STEP WHERE FINISHED = 0"));
+        s.world->agentAction(
+            s.instance, QStringLiteral("agent_rerun"),
+            {QStringLiteral("userstependded"), open, QStringLiteral("1"), s.process, QStringLiteral("admin")});
+    });
+    const QString bare = rowsAdded([&] { RunActivationBareStatements(s.world->session, s.process); });
+    std::printf("rows added (steps/finished/log): activation %s, bare %s%s\n", qPrintable(activation), qPrintable(bare),
+                activation == bare ? "" : ": not the same work, no ratio");
+    return activation == bare;
+}
+
 BENCHMARK(Activation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareRows)->Unit(benchmark::kMillisecond);
 
@@ -69,6 +108,9 @@ BENCHMARK(BareRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const bool same = sameRowsAdded();
     return bench::RunAndPrintRatio(argc, argv, "Activation", "BareRows",
-                                   "time of an agent's activation (wake, variable, step, sleep) / its bare rows");
+                                   "time of an agent's activation (wake, variable, step, sleep) / its bare rows "
+                                   "(aim <= 10)",
+                                   same);
 }

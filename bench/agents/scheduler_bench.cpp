@@ -1,7 +1,8 @@
 // The scheduler's tick on SQLite over 10,000 open steps whose deadline warnings a first
 // tick has written, so the tick finds nothing more to warn of; the other steps have
 // nothing to do and the inbound polls look at an empty drop folder. The baseline is the
-// same queries run bare on the same session, each step's in one transaction. Both sides
+// same queries, recorded as a tick ran them, run bare on the same connection, each in one
+// transaction. Both sides
 // run once under a counter of the queries and rows SQLite gives first: the figure, the
 // tick's time over the baseline's, is printed only when they match.
 
@@ -64,36 +65,17 @@ void Tick(benchmark::State& state)
         ServerRunScheduler(*session, session->SessionKey);
 }
 
-template <typename Work>
-void inTransaction(TZThread* session, Work work)
+// The queries of one tick as it ran them, recorded once before the runs, then run bare:
+// the baseline runs the same statements with the same values, whatever the tick asks.
+std::vector<std::string>& tickQueries()
 {
-    TSessionTransaction transaction(session);
-    work();
-    transaction.Commit();
+    static std::vector<std::string> queries;
+    return queries;
 }
 
-// The queries of one tick, run bare.
 void bareStatements(TZThread* session)
 {
-    inTransaction(session, [&] {
-        benchmark::DoNotOptimize(QueryRows(
-            session,
-            QStringLiteral("SELECT OV_STEP.UNAME, OV_STEP.RNAME, OV_PROCESS.TO_FINISH_AT_DATE, OV_STEP.COMM, "
-                           "OV_STEP.OV_STEP FROM (OV_PROCESS INNER JOIN OV_STEP ON OV_PROCESS.OV_PROCESS = "
-                           "OV_STEP.OV_PROCESS) LEFT JOIN OV_POPUPINFO ON OV_STEP.OV_STEP = OV_POPUPINFO.RECCREATOR "
-                           "WHERE ((OV_PROCESS.TO_FINISH_AT_DATE >= '2000-01-01') AND (OV_PROCESS.FINISHED = 0) AND "
-                           "(OV_STEP.FINISHED = 0) AND (OV_POPUPINFO.RECCREATOR IS NULL))")));
-    });
-    for (const char* sql :
-         {"SELECT * FROM OV_ISO_DOC WHERE (UPDATE_MONTHS > 0) AND (IS_VALID = '1')",
-          "SELECT * FROM OV_AGENT WHERE (PLANNER = '1') AND (STARTED = '1')",
-          "SELECT OV_PROCESS.AGENT_ID, OV_PROCESS.AGENT_NAME, OV_PROCESS.EXPRET_ACTV_FLAG, OV_STEP.STEP_ID, "
-          "OV_STEP.PARAMS, OV_STEP.OV_STEP FROM OV_PROCESS INNER JOIN OV_STEP ON OV_PROCESS.OV_PROCESS = "
-          "OV_STEP.OV_PROCESS WHERE ((OV_STEP.EVENT_FLAG = '1') AND (OV_STEP.FINISHED = 0) AND "
-          "(OV_PROCESS.FINISHED = 0))",
-          "SELECT * FROM OV_METRIC WHERE (IS_ACTIVE = '1') ORDER BY MLEVEL",
-          "SELECT * FROM OV_METRIC WHERE (IS_ACTIVE = '1') ORDER BY MLEVEL"})
-        inTransaction(session, [&] { benchmark::DoNotOptimize(QueryRows(session, QString::fromLatin1(sql))); });
+    benchmark::DoNotOptimize(bench::RunBare(bench::RawHandle(*session->Connection), tickQueries()));
 }
 
 void BareStatements(benchmark::State& state)
@@ -120,6 +102,11 @@ BENCHMARK(BareStatements)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     TZThread* session = setting().world->session;
+    {
+        bench::QueryRecorder recorder(bench::RawHandle(*session->Connection));
+        ServerRunScheduler(*session, session->SessionKey);
+        tickQueries() = recorder.queries;
+    }
     const bench::QueryCount tick = countedQueries(session, [&] { ServerRunScheduler(*session, session->SessionKey); });
     const bench::QueryCount bare = countedQueries(session, [&] { bareStatements(session); });
     return bench::RunAndPrintRatio(argc, argv, "Tick", "BareStatements",

@@ -64,15 +64,21 @@ void RowStore::reset(int columnCount)
     m_valueBytes = 0;
 }
 
-int RowStore::appendRow()
+int RowStore::appendRowToFill()
 {
-    const size_t inChunk = size_t(m_rows) & m_chunkMask;
-    if (inChunk == 0)
+    if ((size_t(m_rows) & m_chunkMask) == 0)
         m_chunks.push_back(m_chunkBytes == kUnitBytes ? takeUnit(kUnitBytes)
                                                       : std::make_unique_for_overwrite<char[]>(m_chunkBytes));
-    Cell* chunk = reinterpret_cast<Cell*>(m_chunks.back().get());
-    std::memset(static_cast<void*>(chunk + inChunk * size_t(m_columns)), 0, sizeof(Cell) * size_t(m_columns));
     return m_rows++;
+}
+
+int RowStore::appendRow()
+{
+    const int row = appendRowToFill();
+    Cell* chunk = reinterpret_cast<Cell*>(m_chunks.back().get());
+    const size_t inChunk = size_t(row) & m_chunkMask;
+    std::memset(static_cast<void*>(chunk + inChunk * size_t(m_columns)), 0, sizeof(Cell) * size_t(m_columns));
+    return row;
 }
 
 void RowStore::setInteger(int row, int column, int64_t v)

@@ -43,13 +43,22 @@ public:
     }
 
     int appendRow();  // every cell null; returns its physical number
+    // A row whose every cell the caller writes next (a fetch): not cleared first, which
+    // saved a pass over every row a result reads.
+    int appendRowToFill();
     const Cell& cell(int row, int column) const
     {
         const Cell* chunk = reinterpret_cast<const Cell*>(m_chunks[size_t(row) >> m_chunkShift].get());
         return chunk[(size_t(row) & m_chunkMask) * size_t(m_columns) + size_t(column)];
     }
 
-    void setNull(int row, int column) { at(row, column).kind = Cell::Null; }
+    void setNull(int row, int column)
+    {
+        Cell& c = at(row, column);
+        c.kind = Cell::Null;
+        c.size = 0;
+        c.integer = 0;
+    }
     void setInteger(int row, int column, int64_t v);
     void setFloat(int row, int column, double v);
     void setText(int row, int column, std::string_view utf8);

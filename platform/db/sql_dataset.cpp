@@ -6,6 +6,7 @@
 #include "platform/db/field_lookup.h"
 #include "platform/db/field_values.h"
 #include "platform/db/iso_date.h"
+#include "platform/db/sql_lexer.h"
 
 #include <algorithm>
 #include <limits>
@@ -27,6 +28,39 @@ QString quotedTable(const Driver& driver, const QString& name)
     for (QString& part : parts)
         part = driver.quoteName(part);
     return parts.join(u'.');
+}
+
+// The statement without its closing ORDER BY, for counting its rows: an ordered query in
+// a FROM clause is read whole by SQLite, where the same one unordered counts by the
+// table's pages. Left whole when a LIMIT, an OFFSET or a value bound follows the order.
+QString withoutClosingOrder(const QString& sql)
+{
+    const std::vector<SqlToken> tokens = lexSql(sql);
+    int depth = 0;
+    qsizetype orderAt = -1;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const SqlToken& t = tokens[i];
+        if (t.is(sql, QLatin1StringView("(")))
+            ++depth;
+        else if (t.is(sql, QLatin1StringView(")")))
+            --depth;
+        else if (depth == 0 && t.is(sql, QLatin1StringView("ORDER")))
+            orderAt = qsizetype(i);
+    }
+    if (orderAt < 0)
+        return sql;
+    depth = 0;
+    for (size_t i = size_t(orderAt) + 1; i < tokens.size(); ++i) {
+        const SqlToken& t = tokens[i];
+        if (t.is(sql, QLatin1StringView("(")))
+            ++depth;
+        else if (t.is(sql, QLatin1StringView(")")) && --depth < 0)
+            return sql;
+        if (t.kind == SqlToken::NamedParam || t.is(sql, QLatin1StringView("?")) || t.is(sql, QLatin1StringView("LIMIT"))
+            || t.is(sql, QLatin1StringView("OFFSET")))
+            return sql;
+    }
+    return sql.left(tokens[size_t(orderAt)].pos);
 }
 
 }  // namespace
@@ -119,13 +153,16 @@ void SqlDataset::open()
     QString text;
     bool native = false;
     Connection::ReadStatement read;
+    QVariantList bound;
     if (!m_tableName.isEmpty()) {
         text = tableReadText(driver);
         native = true;
         read = m_connection->takeRead(text, native);
         if (m_rowFiltered)
-            for (int i = 0; i < m_filterColumns.size(); ++i)
-                read.statement->bind(i, m_filterValues.value(i));
+            for (int i = 0; i < m_filterColumns.size(); ++i) {
+                bound << m_filterValues.value(i);
+                read.statement->bind(i, bound.back());
+            }
     } else if (m_commandText.trimmed().isEmpty()) {
         throw EDatabaseError(QStringLiteral("CommandText does not return a result set."));
     } else {
@@ -135,6 +172,7 @@ void SqlDataset::open()
             const Parameter* p = m_parameters.find(read.names[i]);
             if (!p)
                 throw EDatabaseError(QStringLiteral("No value given for the parameter '%1'.").arg(read.names[i]));
+            bound << p->value;
             read.statement->bind(i, p->value);
         }
     }
@@ -167,8 +205,12 @@ void SqlDataset::open()
         bool more = true;
         while (m_store.rowCount() < kFirstRows && (more = st->fetch(m_store))) {
         }
-        if (more)
+        if (more) {
             m_unread = std::move(st);
+            m_countFrom = text;
+            m_countFromNative = native;
+            m_countValues = std::move(bound);
+        }
     } else {
         while (st->fetch(m_store)) {
         }
@@ -257,12 +299,14 @@ void SqlDataset::readUpTo(int count)
         while (int(m_nav.order.size()) < count) {
             if (!m_unread->fetch(m_store)) {
                 m_unread.reset();
+                m_unreadTotal = -1;
                 break;
             }
             m_nav.order.push_back(m_store.rowCount() - 1);
         }
     } catch (...) {
         m_unread.reset();
+        m_unreadTotal = -1;
         m_positionsValid = false;
         throw;
     }
@@ -276,10 +320,45 @@ void SqlDataset::readRest()
 
 int SqlDataset::recordCount() const
 {
-    // Counting is reading: the rows counted are kept, as a count statement would see
-    // rows written since the dataset was opened.
-    const_cast<SqlDataset*>(this)->readRest();
+    // A part-read result is counted by the database without reading its rows: the count
+    // runs on this connection while the result is still open, so it sees the snapshot the
+    // result reads, and nothing has written since (every write reads the rest first).
+    if (m_unread) {
+        auto* self = const_cast<SqlDataset*>(this);
+        if (m_unreadTotal < 0)
+            self->m_unreadTotal = self->countUnread();
+        if (m_unreadTotal >= 0)
+            return m_unreadTotal;
+        self->readRest();
+    }
     return int(m_nav.order.size());
+}
+
+int SqlDataset::countUnread()
+{
+    try {
+        Driver& driver = m_connection->driver();
+        QString from = m_countFromNative ? m_countFrom : driver.translate(parseParameters(m_countFrom).sql);
+        // A trailing separator or line comment must not swallow the closing parenthesis.
+        from = from.trimmed();
+        while (from.endsWith(u';'))
+            from = from.chopped(1).trimmed();
+        from = withoutClosingOrder(from);
+        std::unique_ptr<Statement> count =
+            driver.prepare(QStringLiteral("SELECT COUNT(*) FROM (") + from + QStringLiteral("\n)"));
+        for (int i = 0; i < m_countValues.size(); ++i)
+            count->bind(i, m_countValues[i]);
+        count->execute();
+        RowStore result;
+        result.reset(1);
+        if (!count->fetch(result) || result.cell(0, 0).kind != Cell::Integer)
+            return -1;
+        const qint64 total = result.cell(0, 0).integer;
+        count->finish();
+        return total >= qint64(m_nav.order.size()) && total <= std::numeric_limits<int>::max() ? int(total) : -1;
+    } catch (const std::exception&) {
+        return -1;
+    }
 }
 
 bool SqlDataset::sameFieldNames(const QStringList& names) const
@@ -313,6 +392,9 @@ void SqlDataset::close()
     // opening gives the same fields (open).
     m_state = State::Inactive;
     m_unread.reset();
+    m_unreadTotal = -1;
+    m_countFrom.clear();
+    m_countValues.clear();
     m_fields.clear();
     m_fieldsByNameMade = false;
     m_store.reset(0);

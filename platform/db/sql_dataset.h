@@ -6,12 +6,12 @@
 //
 // Where the provider allows a part-read result (SQLite) and the connection sets no
 // bounds on statements, opening reads the first rows only and a move reads on as far as
-// it goes, so a list over a large table shows its first page at once. Whatever needs
-// every row reads the rest first: last(), recordCount(), locate, an index order, seek,
-// and every write (the dataset's own, or any statement that writes or rolls back on the
-// connection), so the rows are those of the moment the dataset was opened, as when
-// opening read them all. A bounded connection reads every row at open, where the bounds
-// are checked.
+// it goes, so a list over a large table shows its first page at once; its count is the
+// database's, in the same snapshot. Whatever needs every row reads the rest first:
+// last(), locate, an index order, seek, and every write (the dataset's own, or any
+// statement that writes or rolls back on the connection), so the rows are those of the
+// moment the dataset was opened, as when opening read them all. A bounded connection
+// reads every row at open, where the bounds are checked.
 
 #include "platform/db/dataset.h"
 #include "platform/db/parameters.h"
@@ -116,6 +116,9 @@ private:
     // The rows of a part-read result: up to `count` of them, or all.
     void readUpTo(int count);
     void readRest();
+    // The rows a part-read result will have, counted by the database in the snapshot the
+    // result reads (the open statement holds it); -1 when the count cannot be run.
+    int countUnread();
     // The prepared writes outlive a close (a keyed table closes at every seek), not the
     // connection they were prepared on.
     void dropWriteStatements();
@@ -163,6 +166,12 @@ private:
     State m_state = State::Inactive;
     // The open result while rows remain unread; null once every row is in m_store.
     std::unique_ptr<Statement> m_unread;
+    // What counts a part-read result: its statement's text and the values bound to it at
+    // open; the count once known, -1 before.
+    QString m_countFrom;
+    bool m_countFromNative = false;
+    QVariantList m_countValues;
+    int m_unreadTotal = -1;
     RowStore m_store;
     RowCursor m_nav;  // physical rows in cursor order, the current one, Bof and Eof
     std::vector<std::unique_ptr<Field>> m_fields;

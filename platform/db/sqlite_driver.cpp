@@ -95,7 +95,7 @@ public:
     {
         if (!m_hasRow)
             return false;
-        const int row = store.appendRow();
+        const int row = store.appendRowToFill();
         const int n = store.columnCount();
         for (int c = 0; c < n; ++c) {
             // One value handle per cell: lighter than a column call per aspect.
@@ -113,7 +113,7 @@ public:
                 store.setBlob(row, c, std::string_view(p, size_t(sqlite3_value_bytes(v))));
                 break;
             }
-            default: break;  // the new row's cells are null already
+            default: store.setNull(row, c); break;
             }
         }
         step();
@@ -218,6 +218,10 @@ SqliteDriver::SqliteDriver(const QString& path, QString providerName, const Form
         // Reading the journal mode also proves the file is a database.
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
+        // Reads map the file instead of copying each page in by a system call: counting a
+        // list's rows walks every page of its table, as fast from the mapping as a page
+        // from memory.
+        exec("PRAGMA mmap_size=268435456");
     } catch (const EDatabaseError& e) {
         sqlite3_close(m_db);
         m_db = nullptr;

@@ -6,6 +6,7 @@
 #include "forms/dform.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "platform/ui/app_hook.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 #include "tests/controls/list_fixture.h"
@@ -90,6 +91,67 @@ TEST_F(ListPaging, KeysTheWheelAndTheThumbMoveThePage)
     // A click on the fourth row moves the rows three records on.
     list->SelectRow(list->TopDataRow() + 3);
     expectCursor(*list, 33);
+}
+
+// A list over more rows than a first read takes: its count is right before the rows are
+// read, the keys show the right rows wherever they land, and the count follows the
+// rows' inserts, deletes and the user's filter.
+TEST_F(ListPaging, AListOverManyRowsCountsThemAndShowsTheRowsTheKeysReach)
+{
+    constexpr int kMany = 350;
+    addCustomers(kMany);
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Counter()->Caption(), QString::number(kMany));
+    const auto press = [&](TWinControl* target, int vk) {
+        TAppMessage key;
+        key.Kind = TAppMessageKind::KeyDown;
+        key.Key = vk;
+        key.Target = target;
+        DeliverInput(key);
+    };
+    const auto shownName = [&] { return list->Grid()->Cells(1, list->CursorRow()); };
+    const auto customer = [](int n) { return QStringLiteral("Customer %1").arg(n, 2, 10, QLatin1Char('0')); };
+    for (int page = 1; page <= 15; ++page)
+        press(list->Grid(), VK_NEXT);
+    expectCursor(*list, 1 + 15 * 9);
+    EXPECT_EQ(shownName(), customer(136));
+    EXPECT_EQ(list->Grid()->Cells(1, list->TopDataRow()), customer(127));
+    press(list->Grid(), VK_END);
+    expectCursor(*list, kMany);
+    EXPECT_EQ(shownName(), customer(kMany));
+    press(list->Grid(), VK_PRIOR);
+    expectCursor(*list, kMany - 9);
+    press(list->Grid(), VK_HOME);
+    expectCursor(*list, 1);
+    EXPECT_EQ(shownName(), "Alpha");
+    EXPECT_EQ(list->Counter()->Caption(), QString::number(kMany));
+
+    // The user's filter (F4 in the field above the city) opens the rows again.
+    const auto filterCity = [&](const QString& text) {
+        TEdit* field = list->SearchField(1);
+        ASSERT_NE(field, nullptr);
+        field->SetText(text);
+        press(field, VK_F1 + 3);
+    };
+    // The fixture's customers 4 and on live in "City <number mod 7>".
+    const auto inCity = [](int city, int customers) {
+        int n = 0;
+        for (int i = 4; i <= customers; ++i)
+            n += i % 7 == city;
+        return n;
+    };
+    filterCity("City 3");
+    EXPECT_EQ(list->Counter()->Caption(), QStringLiteral("Filtered: %1").arg(inCity(3, kMany)));
+    exec("DELETE FROM CUSTOMER WHERE CUST_ID > 300");
+    for (int i = 0; i < 200; ++i)
+        exec("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('Late', 'City 3', 1)");
+    filterCity("City 3");
+    EXPECT_EQ(list->Counter()->Caption(), QStringLiteral("Filtered: %1").arg(inCity(3, 300) + 200));
+    press(list->Grid(), VK_END);
+    EXPECT_EQ(shownName(), "Late");
+    filterCity("City 4");
+    EXPECT_EQ(list->Counter()->Caption(), QStringLiteral("Filtered: %1").arg(inCity(4, 300)));
 }
 
 TEST_F(ListPaging, AShortTableFillsPartOfThePage)

@@ -158,6 +158,52 @@ TEST_F(PartReadDataset, AnotherSessionWritesWhileAListIsOpenAndTheListKeepsItsRo
     EXPECT_EQ(q.recordCount(), 5);
 }
 
+// The count of a part-read result is the database's, asked without reading the rows, and
+// it is that of the moment the result was opened: another session's writes after the
+// opening change neither the count nor the rows, and the rows read agree with the count.
+TEST_F(PartReadDataset, TheCountOfAnOpenResultIsThatOfItsOpeningWithoutReadingItsRows)
+{
+    struct Case {
+        const char* sql;
+        int low;  // the value of :LOW where the text names it
+        int expected;
+    } cases[] = {
+        {"SELECT N, NAME FROM T ORDER BY N", 0, kRows},
+        {"SELECT N, NAME FROM T ORDER BY N;  ", 0, kRows},
+        {"SELECT N FROM T WHERE N > :LOW ORDER BY N", 20, kRows - 20},
+        {"SELECT TOP 150 N FROM T ORDER BY N DESC", 0, 150},
+        {"SELECT N FROM T WHERE N > :LOW ORDER BY N -- the last line's comment", 40, kRows - 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        SqlDataset q(&db);
+        q.setCommandText(c.sql);
+        if (q.parameters().find("LOW"))
+            q.parameters().setValue("LOW", c.low);
+        q.open();
+        q.moveBy(5);
+        Connection other;
+        open(other);
+        other.execute("DELETE FROM T WHERE N > 200");
+        EXPECT_EQ(q.recordCount(), c.expected);
+        EXPECT_EQ(q.recNo(), 6);  // counting moved nothing
+        int walked = 0;
+        for (q.first(); !q.eof(); q.next())
+            ++walked;
+        EXPECT_EQ(walked, c.expected);
+        EXPECT_EQ(q.recordCount(), c.expected);
+        q.close();
+        fill();
+    }
+    // A table read whole counts as its query does.
+    SqlDataset table(&db);
+    table.setTableName("T");
+    table.open();
+    EXPECT_EQ(table.recordCount(), kRows);
+    table.last();
+    EXPECT_EQ(table.fieldByName("N").asInteger(), kRows);
+}
+
 TEST_F(PartReadDataset, EditsWriteTheRowAndKeepEveryRow)
 {
     SqlDataset q(&db);
