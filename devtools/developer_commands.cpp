@@ -27,6 +27,7 @@
 #include "platform/ui/peer.h"
 #include "platform/ui/window_placement.h"
 #include "reports/default_forms.h"
+#include "script/builtin_signature.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -583,26 +584,26 @@ void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl, FormRunt
     });
     // The script's name and the control panel's for the same window.
     for (const char* name : {"ExecuteQuery", "OpenRemoteSqlExecutor"})
-        commands.add(QString::fromLatin1(name), [&forms, host](CommandCall& call) {
+        commands.add(QString::fromLatin1(name), Takes(), [&forms, host](CommandCall& call) {
             if (!allowed(call))
                 return;
             needScreen(call);
             applicationOf(call);
             openSqlExecutor(forms, host, call.session);
         });
-    commands.add(QStringLiteral("DesignQuery"), [&forms, host](CommandCall& call) {
+    commands.add(QStringLiteral("DesignQuery"), Takes(), [&forms, host](CommandCall& call) {
         if (!allowed(call))
             return;
         needScreen(call);
         applicationOf(call);
         openSqlExecutor(forms, host, call.session)->designQuery();
     });
-    commands.add(QStringLiteral("CreateEditForm"), [&forms](CommandCall& call) {
+    using namespace builtin_kinds;
+    commands.add(QStringLiteral("CreateEditForm"), Takes(Text, Text), [&forms](CommandCall& call) {
         if (!allowed(call))
             return;
         applicationOf(call);
-        reports::CreateEditForm(forms, *call.session, (call.args.count() > 0 ? call.args.at(0) : QString()),
-                                (call.args.count() > 1 ? call.args.at(1) : QString()));
+        reports::CreateEditForm(forms, *call.session, call.args.at(0), call.args.at(1));
     });
     RegisterFormWizardCommands(engine, forms, [](const CommandCall& call) { return allowed(call); });
     commands.add(QStringLiteral("OpenLibraryUtilities"), [](CommandCall& call) {
