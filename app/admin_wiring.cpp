@@ -5,12 +5,15 @@
 #include "admin/database_manager.h"
 #include "admin/installation_wizard.h"
 #include "admin/master_data_import.h"
+#include "admin/project_folders.h"
 #include "admin/project_manager.h"
 #include "admin/schema_requests.h"
 #include "application/appl.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "documents/record_lock_clearing.h"
+#include "platform/base/path_resolver.h"
 #include "services/service_ports.h"
 
 #include <QDir>
@@ -83,6 +86,24 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
         auto* window = new ProjectManagerWindow(hosting, ports, base, std::move(actions));
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
+    };
+    // At start-up of an application hosted here: the upgrade the project's refresh flags
+    // announce, asked first unless the project or its database is new.
+    appl.Services.CheckProjectUpgrade = [&engine](TZThread& session) {
+        const TZServer* application = session.Application;
+        if (!application || application->ResourceFolder.isEmpty())
+            return;
+        const QString name = application->RegistryKeyName.isEmpty() ? application->Name : application->RegistryKeyName;
+        const UpgradeCheck check = CheckRefreshFlags(ResolvePath(application->ResourceFolder), name);
+        if (check.due == DueUpgrade::None)
+            return;
+        const bool local = check.due == DueUpgrade::Local;
+        if (check.ask
+            && !UserAtScreen().Confirm(local ? QStringLiteral("Upgrade Local Database in this Project?")
+                                             : QStringLiteral("Upgrade System Database in this Project?")))
+            return;
+        OpenDatabaseManager(session, SessionUpgradeServices(session, engine), QStringLiteral("SERVER_UPGRADE"),
+                            {local ? QStringLiteral("LOC_UPGRADE") : QStringLiteral("SYS_UPGRADE")});
     };
     appl.Services.RunInstallationWizard = [&engine, &ports](TDAppl& installing, const QString& role) {
         RunInstallation(installing, ports, role, [&engine](TZThread& session, const QString& option) {

@@ -312,7 +312,9 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterDashboards(agents->engine);
     RegisterCubeWiring(agents->forms);
     // The developers' tools and the debugger of the screen's thread.
-    RegisterDeveloperTools(agents->engine, appl);
+    RegisterDeveloperTools(agents->engine, appl, agents->forms,
+                           {[&appl](const QString& statement) { appl.WriteTransaction(statement); },
+                            [&appl] { return appl.BackupFolder(); }});
     // The activity window behind the job list, the guide's lines and the forms of a job.
     RegisterWorkflowPortsWiring(appl);
     RegisterActivityWiring(appl, agents->engine, agents->forms);

@@ -17,8 +17,6 @@ const std::vector<WaitingCommand>& WaitingCommands()
         {QStringLiteral("AssignTasksFromScheduler"), QStringLiteral("the scheduler agent's run for a date"), jobs},
         {QStringLiteral("LoadMSProjects"), QStringLiteral("the import of project-plan files"), jobs},
         {QStringLiteral("PictureViewer"), QStringLiteral("the picture viewer"), QStringLiteral("the document windows")},
-        {QStringLiteral("ExecuteQuery"), QStringLiteral("the remote SQL executor"),
-         QStringLiteral("the developers' tools")},
     };
     return commands;
 }

@@ -8,18 +8,26 @@
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
 #include "core/users/user_rights.h"
+#include "cube/mis_query_page.h"
+#include "cube/mis_visual_query.h"
 #include "devtools/action_catalogue.h"
 #include "devtools/agent_debug_run.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
 #include "devtools/debugger.h"
+#include "devtools/form_wizards.h"
 #include "devtools/library_utilities.h"
+#include "devtools/sql_executor.h"
 #include "documents/document_client.h"
+#include "forms/form_runtime.h"
 #include "platform/base/codepage.h"
 #include "platform/base/path_resolver.h"
+#include "platform/db/connection.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/window_placement.h"
+#include "reports/default_forms.h"
+#include "script/builtin_signature.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -27,12 +35,17 @@
 #include "storage/resources/project_folders.h"
 #include "storage/resources/project_resources.h"
 #include "storage/schema/schema_model.h"
+#include "storage/sql/sql_rewrite.h"
+#include "storage/sql/transaction_file_replay.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace zentra {
 
@@ -359,6 +372,107 @@ void openLibraryUtilities(TZThread* session)
     ShowToolWindow(window);
 }
 
+// The query builder of the MIS designer in a dialog: its SQL, or none when cancelled.
+std::optional<QString> designQueryOn(TZThread* session, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Design Query"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* page = new cube::MisQueryPage(&dialog);
+    const TRdb* schema = session && session->Application ? session->Application->Schema.get() : nullptr;
+    page->SetView(cube::MisSchemaView(schema, true));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(page);
+    layout->addWidget(buttons);
+    dialog.resize(820, 560);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return cube::DesignedSql(page->Query(), page->View());
+}
+
+// The SQL executor over the session: every statement runs on it in client mode, so a
+// client's go through the server under its statement rules.
+SqlExecutorWindow* openSqlExecutor(FormRuntime& forms, const DeveloperHost& host, TZThread* session)
+{
+    SqlExecutorPort port;
+    port.select = [session](const QString& sql) {
+        TZQuery query(session);
+        query.SQL = TextLines(sql);
+        query.Silent = true;
+        query.FetchRowCount = kExecutorRowLimit;
+        query.UseClientMode();
+        query.Activate(true);
+        if (!query.LastError.isEmpty() || !query.IsOpen())
+            throw EScriptError(query.LastError.isEmpty() ? QStringLiteral("The query was refused") : query.LastError);
+        SqlRows rows;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            rows.columns << query.field(i).fieldName();
+        rows.recordCount = query.RecordCount();
+        for (query.First(); !query.Eof() && int(rows.rows.size()) < kExecutorRowLimit; query.Next()) {
+            QStringList row;
+            for (int i = 0; i < query.fieldCount(); ++i)
+                row << query.field(i).asString();
+            rows.rows.push_back(row);
+        }
+        return rows;
+    };
+    port.execute = [session, write = host.writeTransaction](const QString& sql) {
+        TZQuery query(session);
+        query.SQL = TextLines(sql);
+        query.Silent = true;
+        query.UseClientMode();
+        qint64 changed = -1;
+        // The application hosted here runs it on the session's own connection, which
+        // counts the rows; the server does not say how many its statement changed.
+        if (!query.InClientMode() && session->Connection)
+            changed = session->Connection->execute(sql::RewriteForExecute(query.Dialect, query.SQL).join(u'\n'));
+        else
+            query.Execute();
+        if (write)
+            write(sql);
+        return changed;
+    };
+    port.createBrowser = [&forms, session](const QString& table, const QStringList& lines) {
+        reports::DefaultFormQuery query;
+        if (table.isEmpty()) {
+            query.sql = lines;
+        } else {
+            const QString name = reports::SchemaTable(*session, table).name;
+            query.table = name;
+            query.formFile = QStringLiteral("_BROWSE.FM");
+            query.editFormFile = QStringLiteral("_EDIT.FM");
+            query.sql = QStringList{QStringLiteral("select * from [%1]").arg(name)};
+            query.caption = name;
+        }
+        reports::GenerateBrowseForm(forms, *session, query, table.isEmpty());
+        if (!table.isEmpty()) {
+            // The record form the double click opens, made new beside the browse.
+            reports::CreateEditForm(forms, *session, query.table, query.editFormFile);
+            forms.Engine().RunCommandText(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"_BROWSE.FM\",\"QRY.DATA\")"),
+                                          nullptr, session);
+        }
+    };
+    port.createReport = [&forms, session](const QStringList& lines) {
+        reports::DefaultFormQuery query;
+        query.sql = lines;
+        reports::GenerateReportForm(forms, *session, query, true);
+    };
+    port.runTransactionFile = [session, folder = host.backupFolder] {
+        RunTransactionFile(folder ? folder() : QString(), *session);
+    };
+    port.updateRecords = [session](const QString& table, const QString& sql) {
+        SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("update_records"), {table, sql}, QString(),
+                         session->SessionKey, false, false, *session);
+    };
+    port.designQuery = [session](QWidget* parent) { return designQueryOn(session, parent); };
+    auto* window = new SqlExecutorWindow(std::move(port), UserAtScreen());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    ShowToolWindow(window);
+    return window;
+}
+
 void openControlPanel(ScriptEngine& engine, ProcessContext& appl, TZThread* session)
 {
     // One panel at a time, over the session that opened it last.
@@ -404,7 +518,7 @@ QString PathInsideApplication(const TZServer& application, const QString& name)
     return name.isEmpty() ? QString() : PathInsideFolders(name, folders);
 }
 
-void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl)
+void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl, FormRuntime& forms, DeveloperHost host)
 {
     RegisterActionCatalogueActions();
     auto& commands = engine.commands();
@@ -468,14 +582,30 @@ void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl)
         agent.Name = name;
         SendUpdateInfo(agent, session);
     });
-    for (const char* name : {"NewEditForm", "NewBrowseForm", "NewReportForm"}) {
-        commands.add(QString::fromLatin1(name), [](CommandCall& call) {
+    // The script's name and the control panel's for the same window.
+    for (const char* name : {"ExecuteQuery", "OpenRemoteSqlExecutor"})
+        commands.add(QString::fromLatin1(name), Takes(), [&forms, host](CommandCall& call) {
             if (!allowed(call))
                 return;
-            UserAtScreen().ShowMessage(kMessage, QStringLiteral("A new form is made by the form generator, which comes "
-                                                                "with \"Generators and wizards\""));
+            needScreen(call);
+            applicationOf(call);
+            openSqlExecutor(forms, host, call.session);
         });
-    }
+    commands.add(QStringLiteral("DesignQuery"), Takes(), [&forms, host](CommandCall& call) {
+        if (!allowed(call))
+            return;
+        needScreen(call);
+        applicationOf(call);
+        openSqlExecutor(forms, host, call.session)->designQuery();
+    });
+    using namespace builtin_kinds;
+    commands.add(QStringLiteral("CreateEditForm"), Takes(Text, Text), [&forms](CommandCall& call) {
+        if (!allowed(call))
+            return;
+        applicationOf(call);
+        reports::CreateEditForm(forms, *call.session, call.args.at(0), call.args.at(1));
+    });
+    RegisterFormWizardCommands(engine, forms, [](const CommandCall& call) { return allowed(call); });
     commands.add(QStringLiteral("OpenLibraryUtilities"), [](CommandCall& call) {
         if (!allowed(call))
             return;

@@ -12,21 +12,35 @@
 //   when there is none); the old code is never dropped before the new one is stored, and
 //   a refusal is said;
 // - "OpenLibraryUtilities": the document library's bulk tools over the session's server;
-// - "NewEditForm", "NewBrowseForm", "NewReportForm": say that the form generator comes
-//   with the generators and wizards.
+// - "ExecuteQuery": the SQL executor over the session (sql_executor.h); "DesignQuery" the
+//   same with the query builder shown first;
+// - "CreateEditForm" (table, file): the default record form of a table of the schema;
+// - "NewEditForm", "NewBrowseForm", "NewReportForm" (file, optional): the wizard of a new
+//   record form, browse form or report (form_wizards.h), whose result is generated.
 // The debugger is attached to the screen's thread for the main session.
 // Saving an agent's code goes to the server as a change of the prototype's variables,
 // which the server takes from developers and administrators only.
 
 #include <QString>
 
+#include <functional>
+
 namespace zentra {
 
+class FormRuntime;
 class ScriptEngine;
 class ProcessContext;
 class TZServer;
 
-void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl);
+// What the tools need of the application object: its transaction file.
+struct DeveloperHost {
+    // Appends one statement to the transaction file (written while the debug log is on).
+    std::function<void(const QString& statement)> writeTransaction;
+    // The folder of the transaction file "zentra.sql".
+    std::function<QString()> backupFolder;
+};
+
+void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl, FormRuntime& forms, DeveloperHost host);
 
 // A path for a name a script gives, inside the application's resource folder or its "My
 // Edits" folder; empty when the name leads out of them.

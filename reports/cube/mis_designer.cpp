@@ -11,7 +11,7 @@
 #include "platform/base/exception.h"
 #include "platform/db/field.h"
 #include "reports/cube/cube_generation.h"
-#include "reports/cube/mis_default_forms.h"
+#include "reports/default_forms.h"
 #include "storage/query/zquery.h"
 #include "storage/schema/schema_model.h"
 #include "storage/sql/emb_sql.h"
@@ -449,7 +449,7 @@ bool MisDesignerWindow::CreateBrowser()
     if (!beginsWithSelect(sql))
         return false;
     try {
-        DefaultFormQuery query;
+        reports::DefaultFormQuery query;
         query.sql = sql.split(u'\n');
         query.caption = m_title->text();
         query.fields = queryFields(&query.fractional);
@@ -462,7 +462,7 @@ bool MisDesignerWindow::CreateBrowser()
                 query.titles << m_available->item(i)->text();
         for (const auto& [name, value] : Design().parameterValues)
             query.parameters.emplace_back(name, value);
-        GenerateBrowseForm(m_runtime, m_session, query, true);
+        reports::GenerateBrowseForm(m_runtime, m_session, query, true);
         return true;
     } catch (const std::exception& e) {
         reportFailure(e);
@@ -476,7 +476,7 @@ bool MisDesignerWindow::CreateReport()
     if (!sql.toUpper().contains(QLatin1String("SELECT ")))
         return false;
     try {
-        DefaultFormQuery query;
+        reports::DefaultFormQuery query;
         query.sql = sql.split(u'\n');
         query.caption = m_title->text();
         query.fields = queryFields(&query.fractional);
@@ -485,7 +485,7 @@ bool MisDesignerWindow::CreateReport()
             title.remove(u'[').remove(u']');
         for (const auto& [name, value] : Design().parameterValues)
             query.parameters.emplace_back(name, value);
-        GenerateReportForm(m_runtime, m_session, query, true);
+        reports::GenerateReportForm(m_runtime, m_session, query, true);
         return true;
     } catch (const std::exception& e) {
         reportFailure(e);

@@ -9,7 +9,7 @@
 // and the design becomes a cube report: "Create Pivot Cube" tries it out as "_<name>",
 // "Publish!" makes it "<name>" with its entry in the action catalogue (cube_generation.h).
 // "Create Browser" and "Create Report" make the default browse and report forms of the
-// query and open them (mis_default_forms.h). "Open", "Save" and "Save As..." keep the
+// query and open them (reports/default_forms.h). "Open", "Save" and "Save As..." keep the
 // design as a ".QD" file (cube_query_design.h), the visual query in its layout text.
 // "@NAME" in the SQL or a condition is a parameter: the "Parameters" page, shown while
 // there are any, has an edit for each (as many as the query names), and its value is bound

@@ -1,0 +1,80 @@
+#include "devtools/dictionary_tools.h"
+
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
+
+namespace zentra {
+
+DictionaryTables DictionaryTablesOf(const QString& table, const QString& field)
+{
+    if (table.startsWith(QLatin1String("OV_")))
+        return {QStringLiteral("OV_SYS21"), QStringLiteral("OV_SYS22")};
+    if (table.startsWith(QLatin1String("e_")))
+        return {QStringLiteral("OV_LOC21"), QStringLiteral("OV_LOC22")};
+    return {QStringLiteral("OV_ZEN21"),
+            field.startsWith(QLatin1String("e_")) ? QStringLiteral("OV_PRO22") : QStringLiteral("OV_ZEN22")};
+}
+
+int LoadPublishedTables(TZThread& session)
+{
+    TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr;
+    if (!schema)
+        return 0;
+    int marks = 0;
+    for (const char* dictionary : {"OV_SYS21", "OV_ZEN21", "OV_LOC21"})
+        for (const ServiceRow& row :
+             QueryRows(&session,
+                       QStringLiteral("SELECT FILENAME, DESCR FROM %1 WHERE (PUB='1')").arg(QLatin1String(dictionary))))
+            if (TSTable* table = schema->FindTable(row.value(QStringLiteral("FILENAME")))) {
+                table->caption = row.value(QStringLiteral("DESCR"));
+                table->pub = true;
+                ++marks;
+            }
+    for (const char* dictionary : {"OV_SYS22", "OV_ZEN22", "OV_LOC22", "OV_PRO22"}) {
+        const QList<ServiceRow> rows = QueryRows(
+            &session, QStringLiteral("SELECT [TABLE], FLDNAME, DESCR FROM %1 WHERE (PUB='1') ORDER BY [TABLE]")
+                          .arg(QLatin1String(dictionary)));
+        QString tableName;
+        TSTable* table = nullptr;
+        for (const ServiceRow& row : rows) {
+            // The table is looked up again only when it changes.
+            if (row.value(QStringLiteral("TABLE")) != tableName || !table) {
+                tableName = row.value(QStringLiteral("TABLE"));
+                table = schema->FindTable(tableName);
+            }
+            if (TSField* field = table ? table->FindFieldDef(row.value(QStringLiteral("FLDNAME"))) : nullptr) {
+                field->caption = row.value(QStringLiteral("DESCR"));
+                field->pub = true;
+                ++marks;
+            }
+        }
+    }
+    return marks;
+}
+
+QString CreateAdminUser(TZThread& session)
+{
+    ExecuteStatement(&session,
+                     QStringLiteral("INSERT INTO OV_USER (UNAME, NUNAME, ISADMIN, ISDEVELOPER, CEO_DASHBOARD) "
+                                    "VALUES (:U, :N, :A, :D, :C)"),
+                     {QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("1"), QStringLiteral("1"),
+                      QStringLiteral("1")});
+    const QString user = LastInsertedKey(&session);
+    ExecuteStatement(&session,
+                     QStringLiteral("INSERT INTO OV_RESOURCE (RECID, RTITLE, RTYPE, RNAME) VALUES (:R, :T, :Y, :N)"),
+                     {user, QStringLiteral("admin"), QStringLiteral("OV_USER"), QStringLiteral("Associate")});
+    const QString resource = LastInsertedKey(&session);
+    ExecuteStatement(&session,
+                     QStringLiteral("INSERT INTO OV_RESOURCE_GROUP (RECID, GTITLE, RTYPE) VALUES (:R, :T, :Y)"),
+                     {user, QStringLiteral("admin"), QStringLiteral("OV_USER")});
+    const QString group = LastInsertedKey(&session);
+    ExecuteStatement(&session,
+                     QStringLiteral("INSERT INTO OV_RESOURCE_GROUP_ITM (OV_RESOURCE_GROUP, OV_RESOURCE, PERCENT) "
+                                    "VALUES (:G, :R, 100)"),
+                     {group, resource});
+    return user;
+}
+
+}  // namespace zentra

@@ -1,0 +1,32 @@
+#pragma once
+// The application's own descriptions kept in its system tables: which data-dictionary
+// tables describe a table and its fields, the published tables and fields marked in the
+// session's schema, and the first administrator of a new database.
+
+#include <QString>
+
+namespace zentra {
+
+class TZThread;
+
+// The dictionary rows of a table ("T21": one row per table, "T22": one per field): the
+// system dictionary for "OV_" tables, the local one for "e_" tables, else the
+// application's, whose fields beginning "e_" are described in OV_PRO22.
+struct DictionaryTables {
+    QString tables;  // FILENAME, DESCR, PUB, UFIELD
+    QString fields;  // [TABLE], FLDNAME, DESCR, PUB
+};
+DictionaryTables DictionaryTablesOf(const QString& table, const QString& field = {});
+
+// Marks the tables and fields the dictionary publishes (PUB "1") in the session's schema
+// with their descriptions; rows of tables or fields the schema lacks are skipped.
+// Returns how many marks were set.
+int LoadPublishedTables(TZThread& session);
+
+// The first administrator of a new database on the session's own connection: the user
+// "admin" (administrator and developer), its resource, resource group and the group's one
+// item. No password is stored: the login asks the administrator for one at the first
+// login, and stores it salted and hashed. Returns the new user's key.
+QString CreateAdminUser(TZThread& session);
+
+}  // namespace zentra
