@@ -4,6 +4,7 @@
 // supplier's own account is debited, and the account row takes it off the books); paid,
 // it is covered and settled. Every step recounts the security from its ledger.
 
+#include "erp/posting_tables.h"
 #include "tests/erp/posting_fixture.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,39 @@ TEST_P(SecurityLinesTest, AChequeIsReceivedEndorsedAndCovered)
     ASSERT_TRUE(unpaid.ok) << unpaid.error.toStdString();
     EXPECT_EQ(cheque(security), expected(security + "|0|4|201", "100"))
         << "the deleted payment's movements no longer count";
+
+    if (schemaKind == erp::Schema::A) {
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT TITLE, GTYPE, IS_ITEMIZED, ITEM_SERIAL_NO FROM OV_GOOD WHERE OV_SECUR = %1")
+                     .arg(security)),
+            QStringList{"Security No " + security + "|Good / Security|1|" + security})
+            << "one goods item however often the cheque was stored";
+    }
+}
+
+// Schema G: a budget line plans a cheque every 30 days from its first to its last date, each
+// received by its own row; a credit line's cheques are owed by the event's from-partner.
+TEST_P(SecurityLinesTest, ABudgetLinePlansASeriesOfSecurities)
+{
+    if (schemaKind != erp::Schema::G)
+        GTEST_SKIP() << "budget lines are schema G's";
+    const erp::PostingNames& n = names();
+    const FormSaveReply event = saveCheque(2, {}, "21", "100", "200", "100", {});
+    ASSERT_TRUE(event.ok) << event.error.toStdString();
+    erp::TableCopy budget(*ctx, QStringLiteral("KE_PROYP"));
+    budget.append();
+    TSTable& line = budget.entry();
+    erp::SetFieldText(line, n.eventKey, event.key);
+    erp::SetFieldText(line, QStringLiteral("PERIOD"), QStringLiteral("30"));
+    erp::SetFieldText(line, QStringLiteral("DATE1"), QStringLiteral("01/03/2024"));
+    erp::SetFieldText(line, QStringLiteral("DATE2"), QStringLiteral("15/04/2024"));
+    erp::SetFieldText(line, QStringLiteral("P"), QStringLiteral("500"));
+    budget.post();
+    EXPECT_EQ(rows(QStringLiteral("SELECT NUMBER, LIXI, AXIA, APAIT, APAIT_NAME, KAT_AXI, Y FROM AXI ORDER BY AXI")),
+              (QStringList{"Our Comp, 01/03/2024, 500|01/03/2024|500|100|Our Company|2|500",
+                           "Our Comp, 31/03/2024, 500|31/03/2024|500|100|Our Company|2|500"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT TYPE, KAT_AXI, CREAT FROM K_AXI ORDER BY K_AXI")),
+              (QStringList{"11|2|" + budget.lastKey(), "11|2|" + budget.lastKey()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSchemas, SecurityLinesTest, ::testing::Values(erp::Schema::A, erp::Schema::G),
