@@ -20,9 +20,9 @@ QString serialRowsTable(const PostingRun& run)
 
 void deleteSerialRows(PostingRun& run, const QString& lineKey)
 {
-    if (lineKey.isEmpty())
-        return;
     const QString line = GoodsNamesOf(run.schema).line;
+    if (lineKey.isEmpty() || !SchemaHasColumn(run.session, serialRowsTable(run), line))
+        return;
     ExecuteStatement(&run.session, QStringLiteral("DELETE FROM %1 WHERE (%2 = :K)").arg(serialRowsTable(run), line),
                      {lineKey});
 }
@@ -68,7 +68,7 @@ void WriteSerialNumbers(PostingRun& run, TSTable& line)
     const QString lineKey = FieldText(line, lineColumn);
     deleteSerialRows(run, lineKey);
     const QStringList items = SerialNumberItems(FieldText(line, kSerialText));
-    if (items.isEmpty())
+    if (items.isEmpty() || !SchemaHasColumn(run.session, serialRowsTable(run), lineColumn))
         return;
     TableCopy rows(run.session, serialRowsTable(run));
     for (const QString& item : items) {

@@ -55,10 +55,14 @@ SecurityScan ScanSecurityLedger(PostingRun& run, const QString& security, const 
     if (security.trimmed().isEmpty())
         return scan;
     // By the ledger's own key within the security: the order its security index keeps.
+    // A column an older dictionary lacks reads as empty.
+    const auto column = [&](const QString& name) {
+        return SchemaHasColumn(run.session, n.securityLedger, name) ? name : QStringLiteral("NULL");
+    };
     QString sql = QStringLiteral("SELECT %1 AS H, %2 AS S, %3 AS R, %4 AS C, %5 AS D, %6 AS E FROM %7 WHERE (%8 = :K)")
-                      .arg(n.securityHolder, n.securityStatus, n.receiveType, n.rowCovered,
-                           ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour), n.eventKey, n.securityLedger,
-                           n.security);
+                      .arg(column(n.securityHolder), column(n.securityStatus), column(n.receiveType),
+                           column(n.rowCovered), ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour),
+                           n.eventKey, n.securityLedger, n.security);
     QStringList values{securityKeyOf(security)};
     if (!excludedRow.isEmpty()) {
         sql += QStringLiteral(" AND (%1 <> :X)").arg(n.securityLedger);
@@ -184,6 +188,8 @@ QStringList SecuritiesOfEvent(PostingRun& run, const QString& eventKey)
 {
     const PostingNames& n = run.names;
     QStringList keys;
+    if (!SchemaHasColumn(run.session, n.securityLedger, n.security))
+        return keys;
     for (const ServiceRow& row : QueryRows(&run.session,
                                            QStringLiteral("SELECT DISTINCT %1 AS S FROM %2 WHERE (%3 = :E)")
                                                .arg(n.security, n.securityLedger, n.eventKey),
