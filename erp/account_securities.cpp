@@ -2,6 +2,7 @@
 
 #include "core/context/zthread.h"
 #include "erp/partner_legs.h"
+#include "erp/security_records.h"
 #include "storage/schema/schema_model.h"
 
 #include <QVariant>
@@ -9,42 +10,6 @@
 namespace zentra::erp {
 
 namespace {
-
-// What one securities ledger row written by the account rules holds.
-struct SecurityMovement {
-    QString security;
-    QVariant date;
-    QString document;
-    QString currency;
-    QString reason;
-    QString status;
-    QString eventKey;
-    QString type;
-    QString createdBy;
-    // The accounts the movement debits and credits ("0": none).
-    QString debitAccount = QStringLiteral("0");
-    QString creditAccount = QStringLiteral("0");
-};
-
-void appendSecurityMovement(PostingRun& run, const SecurityMovement& m)
-{
-    const PostingNames& n = run.names;
-    TableCopy ledger(run.session, n.securityLedger);
-    TSTable& row = ledger.entry();
-    ledger.append();
-    SetFieldText(row, n.security, m.security);
-    SetFieldValue(row, ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour), m.date);
-    SetFieldText(row, n.documentText, m.document);
-    SetFieldText(row, n.currencyColumn, m.currency);
-    SetFieldText(row, n.lineReason, m.reason);
-    SetFieldText(row, n.securityStatus, m.status);
-    SetFieldText(row, n.eventKey, m.eventKey);
-    SetFieldText(row, QStringLiteral("TYPE"), m.type);
-    SetFieldText(row, QStringLiteral("CREAT"), m.createdBy);
-    SetFieldText(row, n.securityDebitAccount, m.debitAccount);
-    SetFieldText(row, n.securityCreditAccount, m.creditAccount);
-    ledger.post();
-}
 
 // A record by its key (named as its table); empty for a key that names none.
 Record securitiesRecord(PostingRun& run, const QString& table, const QString& key)
@@ -124,7 +89,7 @@ void MakeSecurityOfPartnerRow(PostingRun& run, TSTable& row)
     securities.post();
 
     const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
-    appendSecurityMovement(run, {.security = securities.lastKey(),
+    AppendSecurityMovement(run, {.security = securities.lastKey(),
                                  .date = FieldValue(row, dateColumn),
                                  .document = eventDocumentText(run, event),
                                  .currency = FieldText(row, n.currencyColumn),
@@ -166,7 +131,7 @@ void MakeDatedSecurity(PostingRun& run, TSTable& line, const Record& event, cons
     securities.post();
 
     const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour).toUpper();
-    appendSecurityMovement(run, {.security = securities.lastKey(),
+    AppendSecurityMovement(run, {.security = securities.lastKey(),
                                  .date = event.value(dateColumn),
                                  .document = eventDocumentText(run, event),
                                  .currency = event.value(n.currencyColumn.toUpper()),
@@ -187,7 +152,7 @@ void WriteLineSecurityRow(PostingRun& run, TSTable& line, const Record& event, c
     const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour).toUpper();
     const bool debited = FieldAmount(line, n.debit) > Amount();
     const bool credited = FieldAmount(line, n.credit) > Amount();
-    appendSecurityMovement(run, {.security = security,
+    AppendSecurityMovement(run, {.security = security,
                                  .date = event.value(dateColumn),
                                  .document = eventDocumentText(run, event),
                                  .currency = event.value(n.currencyColumn.toUpper()),

@@ -10,6 +10,7 @@
 #include "erp/posting_schema.h"
 #include "erp/posting_sql.h"
 #include "erp/running_sums.h"
+#include "erp/unit_migration.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
@@ -340,6 +341,12 @@ void RegisterErpHelpers(ScriptEngine& engine)
 {
     using namespace builtin_kinds;
     erp::RegisterRunningSums(engine);
+    // Takes the place of the command's bare unit copy wherever the ERP runs.
+    engine.commands().add(QStringLiteral("fixabc"), Takes(), [](CommandCall& c) {
+        if (!c.session)
+            throw EScriptError(QStringLiteral("fixabc needs a session"));
+        erp::FixAbc(*c.session);
+    });
     // Both do nothing unless the handle names a working copy of a schema table.
     engine.commands().add(QStringLiteral("SaveTelephons"), Takes(Handle, Text, Text), [](CommandCall& c) {
         if (auto owner = storage_handles::Find<TSessionTable>(c.args.at(0)); owner && c.session)

@@ -13,6 +13,7 @@
 #include "erp/posting_sql.h"
 #include "erp/posting_tables.h"
 #include "erp/secondary_legs.h"
+#include "erp/security_records.h"
 #include "platform/base/exception.h"
 #include "platform/db/dataset.h"
 #include "storage/query/service_queries.h"
@@ -275,6 +276,11 @@ bool writesAmountLine(quint32 kind)
 
 }  // namespace
 
+QString CompanyOfPartner(PostingRun& run, const QString& partner)
+{
+    return companyOfPartner(run, partner);
+}
+
 QString DocumentNumberText(const QString& number)
 {
     const QString base = QStringLiteral("ΠAP000000");
@@ -294,8 +300,11 @@ void DeleteEventLedgerRows(PostingRun& run, const QString& eventKey)
     const QList<PartnerKey> balances = PartnerKeysOfEvent(run, eventKey);
     const QList<AnalyticKey> analytic =
         run.schema == Schema::G ? AnalyticKeysOfEvent(run, eventKey) : QList<AnalyticKey>();
+    const QStringList securities = SecuritiesOfEvent(run, eventKey);
     for (const QString& ledger : run.names.eventLedgers)
         ExecuteStatement(&run.session, posting_sql::DeleteEventRows(ledger, run.names.eventKey), {eventKey});
+    for (const QString& security : securities)
+        RecountSecurity(run, security);
     for (const PartnerKey& key : balances)
         RecountPartnerBalance(run, key);
     for (const AnalyticKey& key : analytic)

@@ -34,6 +34,9 @@ void RefuseEventWithoutAmounts(PostingRun& run, TSTable& header);
 // than the nine characters.
 QString DocumentNumberText(const QString& number);
 
+// The own company whose partner record is the partner; empty when it is none.
+QString CompanyOfPartner(PostingRun& run, const QString& partner);
+
 // Removes every ledger row of the event (bound key; nothing for an empty or "0" key).
 void DeleteEventLedgerRows(PostingRun& run, const QString& eventKey);
 

@@ -5,6 +5,7 @@
 #include "erp/currency_factor.h"
 #include "erp/goods_ledger_transfer.h"
 #include "erp/goods_schema.h"
+#include "erp/goods_serial_numbers.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_rules.h"
 #include "erp/posting_tables.h"
@@ -214,6 +215,7 @@ void PostGoodsLine(PostingRun& run, TSTable& line)
 {
     const PostingNames& n = run.names;
     const GoodsNames& g = GoodsNamesOf(run.schema);
+    RebuildChangedSerialNumbers(run, line);
     std::unique_ptr<TableCopy> ownEvents, ownLedger;
     TableCopy& events = SharedCopy(run.context, run.session, n.event, ownEvents);
     if (!events.seekKey(FieldText(line, n.eventKey)))

@@ -67,6 +67,14 @@ struct PostingContext {
     quint8 headerState = 0;
     QString newEventKey;  // the key of a new event once its header is stored
     quint8 invoicingMark = 0, orderingMark = 0, securitiesMark = 0;
+    // The securities ledger row being deleted: its security's recount leaves it out.
+    QString securityRowBeingDeleted;
+    // A goods line's serial text as it stood when the line was put into edit (empty for
+    // a new line): its rows are rebuilt after the post only when the text changed.
+    QString rememberedSerialNumber;
+    // Set by a securities line's before-post that made or updated its security, for the
+    // same line's after-post.
+    bool securityLineMadeSecurity = false;
     // The goods lines' account totals not yet written; as many as the lines need.
     std::vector<GoodsAccountTotal> goodsAccounts;
 

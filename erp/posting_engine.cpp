@@ -12,16 +12,22 @@
 #include "erp/form_time_stamp.h"
 #include "erp/goods_ledger_transfer.h"
 #include "erp/goods_lines.h"
+#include "erp/goods_serial_numbers.h"
+#include "erp/invoicing_marks.h"
 #include "erp/master_data_mirrors.h"
 #include "erp/partner_balances.h"
 #include "erp/partner_legs.h"
 #include "erp/payment_coverage.h"
 #include "erp/person_notes_coding.h"
+#include "erp/planned_securities.h"
 #include "erp/posting_dates.h"
 #include "erp/posting_sql.h"
 #include "erp/posting_tables.h"
 #include "erp/projects.h"
 #include "erp/schema_g_record_rules.h"
+#include "erp/security_goods_mirror.h"
+#include "erp/security_lines.h"
+#include "erp/security_records.h"
 #include "platform/db/dataset.h"
 #include "storage/query/service_queries.h"
 #include "storage/schema/schema_model.h"
@@ -68,6 +74,9 @@ constexpr HandlerRow kHandlers[] = {
     {AfterPost, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { EventAfterPost(r, t); }},
     {AfterPost, "EVENT_N", "OV_EVENT_CUR", [](PostingRun& r, int, TSTable& t) { PostEventAmountLine(r, t); }},
     {BeforePost, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable& t) { PrepareGoodsLineAmounts(r, t); }},
+    {BeforeInsert, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int c, TSTable& t) { RememberLineSerialNumber(r, c, t); }},
+    {BeforeEdit, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int c, TSTable& t) { RememberLineSerialNumber(r, c, t); }},
+    {BeforeDelete, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable& t) { DeleteLineSerialRows(r, t); }},
     {AfterPost, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable& t) { PostGoodsLine(r, t); }},
     {LastInGroup, "KE_EID", "OV_KE_GOOD", [](PostingRun& r, int, TSTable&) { WriteGoodsLedgerRows(r); }},
     {BeforePost, "T_EID", nullptr, [](PostingRun& r, int, TSTable& t) { GoodsCategoryBeforePost(r, t); }},
@@ -95,6 +104,15 @@ constexpr HandlerRow kHandlers[] = {
     {AfterPost, "KENCOST", nullptr, [](PostingRun& r, int, TSTable& t) { KencostAfterPost(r, t); }},
     {BeforePost, "e_SLORDTRANS1", nullptr, [](PostingRun& r, int, TSTable& t) { UpdateKefMarker(r, t); }},
     {BeforePost, "MISTH", nullptr, [](PostingRun& r, int, TSTable& t) { MisthBeforePost(r, t); }},
+    {AfterPost, "K_AXI", "OV_K_SECUR", [](PostingRun& r, int, TSTable& t) { SecurityRowAfterPost(r, t); }},
+    {BeforeDelete, "K_AXI", "OV_K_SECUR", [](PostingRun& r, int, TSTable& t) { SecurityRowBeforeDelete(r, t); }},
+    {BeforePost, "AXI", "OV_SECUR", [](PostingRun& r, int, TSTable& t) { SecurityBeforePost(r, t); }},
+    {BeforePost, "KE_AXI", "OV_KE_SECUR", [](PostingRun& r, int, TSTable& t) { SecurityLineBeforePost(r, t); }},
+    {AfterPost, "KE_AXI", "OV_KE_SECUR", [](PostingRun& r, int, TSTable& t) { SecurityLineAfterPost(r, t); }},
+    {AfterPost, nullptr, "OV_SECUR", [](PostingRun& r, int, TSTable& t) { MirrorSecurityAsGood(r, t); }},
+    {AfterPost, "KE_PROYP", nullptr, [](PostingRun& r, int, TSTable& t) { PostPlannedSecurities(r, t); }},
+    {LastInGroup, "KE_AXI", "OV_KE_SECUR", [](PostingRun& r, int, TSTable& t) { CloseSecurityAccounts(r, t); }},
+    {AfterPost, "KE_EVENT", "OV_KE_EVENT", [](PostingRun& r, int, TSTable& t) { MarkLinkedInvoiced(r, t); }},
     {StartUpdates, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable&) { ClearEntryTotals(r); }},
     {EndUpdates, "EVENT", "OV_EVENT", [](PostingRun& r, int, TSTable& t) { CheckEntryBalance(r, t); RefuseEventWithoutAmounts(r, t); ApplyPaymentCoverage(r, t); ShowNewEventNumber(r); }},
 };

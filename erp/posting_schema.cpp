@@ -95,6 +95,18 @@ PostingNames schemaG()
     n.secondPartyName = QStringLiteral("YPOX_NAME");
     n.securityDebitAccount = QStringLiteral("LOGX");
     n.securityCreditAccount = QStringLiteral("LOGP");
+    n.securityCovered = QStringLiteral("P");
+    n.rowCovered = QStringLiteral("KAL");
+    n.securityRemaining = QStringLiteral("Y");
+    n.securityHolder = QStringLiteral("KATOXOS");
+    n.receiveType = QStringLiteral("T_EISP");
+    n.receiptDate = QStringLiteral("DPARAL");
+    n.transferDate = QStringLiteral("DMETAB");
+    n.securityLine = QStringLiteral("KE_AXI");
+    n.lineMaturity = QStringLiteral("LHXH");
+    n.lineBank = QStringLiteral("TRAPEZA");
+    n.lineDebitAccount = QStringLiteral("SLOG");
+    n.lineCreditAccount = QStringLiteral("LOGP");
     return n;
 }
 
@@ -185,6 +197,17 @@ PostingNames schemaA()
     n.secondPartyName = QStringLiteral("BUSINESS2_NAME");
     n.securityDebitAccount = QStringLiteral("ACCOUNT_DEBIT");
     n.securityCreditAccount = QStringLiteral("ACCOUNT_GREDIT");
+    n.securityCovered = QStringLiteral("GREDIT");
+    n.rowCovered = QStringLiteral("COVER_AM");
+    n.securityHolder = QStringLiteral("COWNER");
+    n.receiveType = QStringLiteral("OV_T_RECEIVE");
+    n.receiptDate = QStringLiteral("DGET");
+    n.transferDate = QStringLiteral("DTRANSF");
+    n.securityLine = QStringLiteral("OV_KE_SECUR");
+    n.lineMaturity = QStringLiteral("FINAL_DATE");
+    n.lineBank = QStringLiteral("OV_BANK");
+    n.lineDebitAccount = QStringLiteral("CONN_ACCOUNT");
+    n.lineCreditAccount = QStringLiteral("ACCOUNT_GREDIT");
     return n;
 }
 

@@ -100,6 +100,22 @@ struct PostingNames {
     QString firstParty, firstPartyName;
     QString secondParty, secondPartyName;
     QString securityDebitAccount, securityCreditAccount;  // of a ledger row ("0": none)
+    // What the security's recount keeps from its ledger: the covered amount (the sum of
+    // the rows' covered amounts), the remaining amount (G only; A keeps none), the holder
+    // and the receive type (of the record and of a row), and the dates of receipt and of
+    // transfer that a row of status 2 or 4 sets.
+    QString securityCovered;  // of the record
+    QString rowCovered;       // of a ledger row
+    QString securityRemaining;
+    QString securityHolder;
+    QString receiveType;
+    QString receiptDate, transferDate;
+    // An event's securities lines: the line table (also the record's column naming the
+    // line that last made or updated it), its maturity date, bank and the accounts it
+    // asks to debit and credit; its amount is named as the record's face amount.
+    QString securityLine;
+    QString lineMaturity, lineBank;
+    QString lineDebitAccount, lineCreditAccount;
 };
 
 const PostingNames& NamesOf(Schema schema);

@@ -19,6 +19,13 @@ Record FirstRow(TZThread& session, const QString& sql, const QStringList& values
     return rows.isEmpty() ? Record() : rows.front();
 }
 
+bool SchemaHasColumn(TZThread& session, const QString& table, const QString& column)
+{
+    const TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr;
+    const TSTable* entry = schema ? schema->FindTable(table) : nullptr;
+    return entry && (column.isEmpty() || entry->FindFieldDef(column));
+}
+
 QString FieldText(TSTable& table, const QString& column)
 {
     return rows::FieldByName(table, column).asString();

@@ -38,6 +38,10 @@ Record KeptRow(PostingContext& context, TZThread& session, const QString& table,
 // keeps it; empty when there is none or the key is blank.
 Record RowByKey(PostingContext& context, TZThread& session, const QString& table, const QString& key);
 
+// Whether the application's dictionary has the table and, when one is named, its column: an
+// older dictionary may lack a table or column a rule reads, and the rule then has nothing to do.
+bool SchemaHasColumn(TZThread& session, const QString& table, const QString& column = {});
+
 // A key text that names no record: empty or "0" (blanks around it ignored).
 bool IsNoKey(const QString& text);
 

@@ -115,13 +115,32 @@ TableSpec table(const QString& name, const QString& key, QList<FieldSpec> fields
 // The securities side: the event's payment date; an account line's partner, security, its
 // status and (G) due date; the security record and the securities ledger row, with the
 // columns the account rules write.
+IndexSpec byEvent(const QString& table, const QString& eventKey);
+
 void addSecuritiesTables(QList<TableSpec>& tables, erp::Schema schema)
 {
     const erp::PostingNames& n = erp::NamesOf(schema);
     const bool g = schema == erp::Schema::G;
+    const erp::GoodsNames& goods = erp::GoodsNamesOf(schema);
+    const auto texts = [](std::initializer_list<const char*> names, int size) {
+        QList<FieldSpec> fields;
+        for (const char* name : names)
+            fields.append(field(QLatin1String(name), kText, size));
+        return fields;
+    };
     for (TableSpec& spec : tables) {
         if (spec.name == n.event)
-            spec.fields.append(field(n.paymentDate, kDate));
+            spec.fields += QList<FieldSpec>{field(n.paymentDate, kDate), field(n.receiveType, kInteger)};
+        // The securities rules of an event type and a payment method.
+        if (spec.name == n.eventType)
+            spec.fields += texts({"KA_KAL", "KA_KAT", "METAB_AXI", "KL7_N", "KL7_LOG", "KL8_N", "KL8_LOG"}, 40);
+        if (spec.name == n.payment)
+            spec.fields += QList<FieldSpec>{field(n.securityType, kInteger)} + texts({"KA_KAL", "KA_KAT"}, 40);
+        // Schema A's goods item of a security.
+        if (!g && spec.name == goods.goods)
+            spec.fields += QList<FieldSpec>{field(n.security, kInteger), field(QStringLiteral("IS_ITEMIZED"), kText, 1),
+                                            field(QStringLiteral("ITEM_SERIAL_NO"), kText, 60),
+                                            field(QStringLiteral("PARENT_GOOD"), kInteger)};
         if (spec.name == n.accountLine) {
             spec.fields += QList<FieldSpec>{field(n.partner, kInteger), field(n.security, kInteger),
                                             field(n.securityStatus, kInteger)};
@@ -129,11 +148,26 @@ void addSecuritiesTables(QList<TableSpec>& tables, erp::Schema schema)
                 spec.fields.append(field(QStringLiteral("DATE_KAL"), kDate));
         }
     }
-    QList<FieldSpec> security{field(n.security, kCounter),     field(QStringLiteral("NUMBER"), kText, 60),
-                              field(n.faceAmount, kFloat),     field(n.securityStatus, kInteger),
-                              field(n.securityType, kInteger), field(n.maturityDate, kDate),
-                              field(n.firstParty, kInteger),   field(n.firstPartyName, kText, 60),
-                              field(n.secondParty, kInteger),  field(n.secondPartyName, kText, 60)};
+    QList<FieldSpec> security{field(n.security, kCounter),
+                              field(QStringLiteral("NUMBER"), kText, 60),
+                              field(n.faceAmount, kFloat),
+                              field(n.securityStatus, kInteger),
+                              field(n.securityType, kInteger),
+                              field(n.maturityDate, kDate),
+                              field(n.firstParty, kInteger),
+                              field(n.firstPartyName, kText, 60),
+                              field(n.secondParty, kInteger),
+                              field(n.secondPartyName, kText, 60),
+                              field(n.securityCovered, kFloat),
+                              field(n.securityHolder, kInteger),
+                              field(n.receiveType, kInteger),
+                              field(n.receiptDate, kDate),
+                              field(n.transferDate, kDate),
+                              field(QStringLiteral("TRAP"), kInteger),
+                              field(QStringLiteral("COMM2"), kText, 60),
+                              field(n.securityLine, kInteger)};
+    if (!g)
+        security.append(field(QStringLiteral("PARENT_GOOD"), kInteger));
     if (g)  // the remaining amount; schema A keeps none
         security.append(field(QStringLiteral("Y"), kFloat));
     tables.append(table(n.security, n.security, security,
@@ -144,8 +178,25 @@ void addSecuritiesTables(QList<TableSpec>& tables, erp::Schema schema)
                field(n.documentText, kText, 40), field(n.currencyColumn, kInteger), field(n.lineReason, kText, 60),
                field(n.securityStatus, kInteger), field(n.securityDebitAccount, kText, 20),
                field(n.securityCreditAccount, kText, 20), field(QStringLiteral("TYPE"), kText, 5),
-               field(QStringLiteral("CREAT"), kInteger), field(n.eventKey, kInteger)},
+               field(QStringLiteral("CREAT"), kInteger), field(n.eventKey, kInteger), field(n.rowCovered, kFloat),
+               field(n.securityHolder, kInteger), field(n.receiveType, kInteger)},
               {{n.securityLedger + QStringLiteral("_SECURITY"), n.security, "Asc"}}));
+    // An event's securities lines.
+    tables.append(
+        table(n.securityLine, n.securityLine,
+              {field(n.securityLine, kCounter), field(n.eventKey, kInteger), field(n.security, kInteger),
+               field(QStringLiteral("NUMBER"), kText, 60), field(n.lineMaturity, kDate), field(n.faceAmount, kFloat),
+               field(n.lineBank, kInteger), field(n.lineReason, kText, 60), field(n.receiveType, kInteger),
+               field(n.securityHolder, kInteger), field(n.lineDebitAccount, kText, 20),
+               field(n.lineCreditAccount, kText, 20), field(n.securityStatus, kInteger)},
+              {byEvent(n.securityLine, n.eventKey)}));
+    if (g)  // a budget line plans securities
+        tables.append(table(QStringLiteral("KE_PROYP"), QStringLiteral("KE_PROYP"),
+                            {field(QStringLiteral("KE_PROYP"), kCounter), field(n.eventKey, kInteger),
+                             field(QStringLiteral("AITIOL"), kText, 60), field(QStringLiteral("PERIOD"), kInteger),
+                             field(QStringLiteral("DATE1"), kDate), field(QStringLiteral("DATE2"), kDate),
+                             field(QStringLiteral("DATE0"), kDate), field(QStringLiteral("X"), kFloat),
+                             field(QStringLiteral("P"), kFloat)}));
 }
 
 // The goods and reference columns an account line hands to its ledger row (G: goods item,
@@ -238,7 +289,8 @@ QList<TableSpec> schemaTables(erp::Schema schema)
                            field(n.connAccount1, kText, 20),
                            field(n.connAccount2, kText, 20),
                            field(n.budgetFlag, kText, 1),
-                           field(goods.deliveryDate, kDate)};
+                           field(goods.deliveryDate, kDate),
+                           field(QStringLiteral("TIMOL_FLAG"), kInteger)};
     if (!g)  // what payment coverage reads and writes
         event += QList<FieldSpec>{
             field(QStringLiteral("EVENT_E"), kInteger),           field(QStringLiteral("OV_COVER_SCEN"), kInteger),
@@ -337,11 +389,12 @@ QList<TableSpec> schemaTables(erp::Schema schema)
             tables.append(table(ledger, ledger, {field(ledger, kCounter), field(n.eventKey, kInteger)}));
     addSecuritiesTables(tables, schema);
     addAccountLineGoodsColumns(tables, schema);
-    if (!g)
-        tables.append(table(QStringLiteral("OV_KE_EVENT"), QStringLiteral("OV_KE_EVENT"),
-                            {field(QStringLiteral("OV_KE_EVENT"), kCounter),
-                             field(QStringLiteral("OV_EVENT"), kInteger), field(QStringLiteral("EVENT0"), kInteger),
-                             field(QStringLiteral("AMOUNT"), kFloat), field(QStringLiteral("OV_CURRENCY"), kInteger)}));
+    // The events and goods lines an invoicing event links (FLAG1 1: an event, 3: a line).
+    const QString links = g ? QStringLiteral("KE_EVENT") : QStringLiteral("OV_KE_EVENT");
+    tables.append(table(links, links,
+                        {field(links, kCounter), field(n.eventKey, kInteger), field(QStringLiteral("EVENT0"), kInteger),
+                         field(QStringLiteral("AMOUNT"), kFloat), field(n.currencyColumn, kInteger),
+                         field(QStringLiteral("FLAG1"), kInteger)}));
     if (g)
         tables.append(table(QStringLiteral("TIMOKAT"), QStringLiteral("TIMOKAT"),
                             {field(QStringLiteral("TIMOKAT"), kCounter), field(QStringLiteral("EVENT"), kInteger),
@@ -525,7 +578,9 @@ QList<TableSpec> goodsTables(erp::Schema schema)
                           field(QStringLiteral("LOG_FPA"), kText, 20),
                           field(QStringLiteral("GENLOG"), kInteger),
                           field(QStringLiteral("DATE1"), kDate),
-                          field(series, kInteger)};
+                          field(series, kInteger),
+                          field(QStringLiteral("SERIAL_NUMBER"), kText, 250),
+                          field(QStringLiteral("TIMOL_FLAG"), kInteger)};
     QList<FieldSpec> ledger{field(g.ledger, kCounter),
                             field(g.warehouse, kInteger),
                             field(g.goods, kInteger),
@@ -557,6 +612,11 @@ QList<TableSpec> goodsTables(erp::Schema schema)
         table(g.goods, g.goods, goods),
         table(g.line, g.line, line, {byEvent(g.line, n.eventKey)}),
         table(g.ledger, g.ledger, ledger, {byEvent(g.ledger, n.eventKey)}),
+        // A line's serial numbers, one row each, found by their line.
+        table(g.line + QStringLiteral("_SEIR"), g.line + QStringLiteral("_SEIR"),
+              {field(g.line + QStringLiteral("_SEIR"), kCounter), field(g.line, kInteger),
+               field(QStringLiteral("SEIR"), kText, 40)},
+              {{g.line, g.line, "Asc"}}),
     };
 }
 
@@ -747,12 +807,15 @@ FormSaveRequest GoodsInvoiceRequest(erp::Schema schemaKind, int mode, const QStr
     const erp::PostingNames& n = erp::NamesOf(schemaKind);
     const erp::GoodsNames& g = erp::GoodsNamesOf(schemaKind);
     FormSaveTable table{
-        g.line, n.eventKey, {g.line, g.goods, g.quantity, g.value, g.vat, g.warehouse, g.unitColumn}, {}};
+        g.line,
+        n.eventKey,
+        {g.line, g.goods, g.quantity, g.value, g.vat, g.warehouse, g.unitColumn, QStringLiteral("SERIAL_NUMBER")},
+        {}};
     const auto marked = [](QString text) { return text.replace(u'.', QStringLiteral("_ds_")); };
     for (const GoodsLine& line : lines)
         table.rows << QStringList{line.key,           line.goods,       marked(line.quantity),
                                   marked(line.value), marked(line.vat), line.warehouse,
-                                  line.unit};
+                                  line.unit,          line.serials};
     request.tables << table;
     return request;
 }

@@ -46,6 +46,7 @@ struct GoodsLine {
     QString warehouse = QStringLiteral("1");
     QString unit = QStringLiteral("1");
     QString key;
+    QString serials;  // comma-separated serial numbers
 };
 
 // One analytic line of a schema G event; an empty key makes a new line.

@@ -5,8 +5,11 @@
 // account, no amount has more decimals than its currency, every partner balance is the
 // recount of its rows, every goods line has its one stock row, every analytic account's
 // totals (schema G) are the sums of its rows, no securities ledger row names a missing
-// event or security and no two securities share a number, and a refused save changes nothing. A failure names its seed and step; set
-// ZENTRA_POSTING_SEED to replay one seed.
+// event or security and no two securities share a number, every security is the recount of
+// its ledger (covered the sum of its rows, remaining what is left of its face with less than
+// a cent taken as nothing, settled exactly when nothing remains), every goods line has the
+// serial rows of its text, and a refused save changes nothing. A failure names its seed and
+// step; set ZENTRA_POSTING_SEED to replay one seed.
 
 #include "erp/fixed_point.h"
 #include "erp/goods_schema.h"
@@ -48,6 +51,14 @@ protected:
         QString partner;  // empty: none
     };
 
+    // A securities line without a maturity date: it covers an existing security by its
+    // amount and makes none.
+    struct CoveringLine {
+        QString security;
+        QString amount;
+        QString key;
+    };
+
     // What a saved event is: an invoice, and its goods lines when it is a goods invoice.
     struct Saved {
         Invoice invoice;
@@ -56,6 +67,7 @@ protected:
         QList<AnalyticLine> analytic;  // schema G only
         QList<AccountLinePair> accountLines;
         QString paymentDay;  // empty: no payment date
+        QList<CoveringLine> covering;
     };
 
     FormSaveReply saveEvent(int mode, const QString& key, const Saved& event)
@@ -77,7 +89,40 @@ protected:
             }
             request.tables << lines;
         }
+        if (mode != 3 && !event.covering.isEmpty()) {
+            FormSaveTable lines{n.securityLine, n.eventKey, {n.securityLine, n.security, n.faceAmount, "_delkey"}, {}};
+            for (const CoveringLine& line : event.covering)
+                lines.rows << QStringList{line.key, line.security, QString(line.amount).replace(u'.', "_ds_"), "0"};
+            request.tables << lines;
+        }
         return saveRequest(request);
+    }
+
+    // None or one covering line of a security the books hold, by amounts that meet the
+    // faces the account rules give (1.50 to 3.50) exactly, by less than a cent, or past them;
+    // a stored event's lines keep their keys.
+    QList<CoveringLine> randomCovering(QRandomGenerator& random, const QList<CoveringLine>& stored)
+    {
+        const QStringList securities = rows(QStringLiteral("SELECT %1 FROM %1").arg(names().security));
+        if (securities.isEmpty())
+            return {};
+        const int count = stored.isEmpty() ? int(random.bounded(2)) : int(stored.size());
+        QList<CoveringLine> lines;
+        for (int i = 0; i < count; ++i)
+            lines << CoveringLine{securities[int(random.bounded(qsizetype(securities.size())))],
+                                  QStringList{"0.5", "1", "1.495", "1.5", "2.4999", "3"}[random.bounded(6)],
+                                  stored.isEmpty() ? QString() : stored[i].key};
+        return lines;
+    }
+
+    QList<CoveringLine> storedCovering(const QString& event, QList<CoveringLine> lines)
+    {
+        const QStringList keys = rows(QStringLiteral("SELECT %1 FROM %1 WHERE %2 = %3 ORDER BY %1")
+                                          .arg(names().securityLine, names().eventKey)
+                                          .arg(event.toLongLong()));
+        for (int i = 0; i < lines.size() && i < keys.size(); ++i)
+            lines[i].key = keys[i];
+        return lines;
     }
 
     // None or one pair of account lines, a few amounts only so that securities meet again;
@@ -148,6 +193,10 @@ protected:
                         .arg(g.warehouse, g.goods, g.rules[1].ledgerColumn, g.rules[5].ledgerColumn, g.accountCredit,
                              g.ledger, n.eventKey)
                         .arg(event.toLongLong()));
+        // (A made security's row names the account row that made it, which a re-save writes anew.)
+        all += rows(QStringLiteral("SELECT %1, %2, %3, TYPE FROM %4 WHERE %5 = %6")
+                        .arg(n.security, n.rowCovered, n.securityStatus, n.securityLedger, n.eventKey)
+                        .arg(event.toLongLong()));
         all.sort();
         return all;
     }
@@ -167,6 +216,7 @@ protected:
             line.value = Amount::FromUnits(qint64(random.bounded(0, 1000000)) * 100).toText(2);
             line.vat =
                 widgets ? Amount::FromUnits(qint64(random.bounded(0, 250000)) * 100).toText(2) : QStringLiteral("0");
+            line.serials = QStringList{"", "S1", "S1,S2,S3", "S1,,S3", " A ,B"}[random.bounded(5)];
             lines << line;
         }
         return lines;
@@ -237,6 +287,8 @@ protected:
         expectPartnerBalances();
         expectStockRows();
         expectSecurities();
+        expectSecurityRecounts();
+        expectSerialRows();
         if (schemaKind == erp::Schema::G)
             expectAnalyticTotals();
     }
@@ -270,6 +322,51 @@ protected:
                       .arg(n.security)),
             "0")
             << "two securities of one number";
+    }
+
+    // Every security holds what its ledger counts.
+    void expectSecurityRecounts()
+    {
+        const erp::PostingNames& n = names();
+        const bool g = schemaKind == erp::Schema::G;
+        for (const QString& row :
+             rows(QStringLiteral("SELECT s.%1, s.%2, s.%3, s.%4, %5, (SELECT SUM(r.%6) FROM %7 r WHERE r.%1 = s.%1) "
+                                 "FROM %1 s")
+                      .arg(n.security, n.faceAmount, n.securityCovered, n.securityStatus,
+                           g ? QStringLiteral("s.Y") : QStringLiteral("0"), n.rowCovered, n.securityLedger))) {
+            const QStringList v = row.split(u'|');
+            const Amount face = Amount::FromText(v[1]);
+            const Amount covered = Amount::FromText(v[2]);
+            const Amount counted = Amount::FromText(v[5]);
+            EXPECT_EQ(covered, counted) << "covered amount of security " << row.toStdString();
+            Amount remaining = face - counted;
+            if (remaining < Amount::FromText(QStringLiteral("0.01")))
+                remaining = Amount();
+            if (g) {
+                EXPECT_EQ(Amount::FromText(v[4]), remaining) << "remaining amount of security " << row.toStdString();
+            }
+            EXPECT_EQ(v[3] == u"3", remaining == Amount()) << "status of security " << row.toStdString();
+        }
+    }
+
+    // Every goods line has one serial row per item of its text, up to its first empty one.
+    void expectSerialRows()
+    {
+        const QString line = erp::GoodsNamesOf(schemaKind).line;
+        QHash<QString, QStringList> stored;
+        for (const QString& row : rows(QStringLiteral("SELECT %1, SEIR FROM %1_SEIR ORDER BY %1_SEIR").arg(line)))
+            stored[row.section(u'|', 0, 0)] << row.section(u'|', 1);
+        for (const QString& row : rows(QStringLiteral("SELECT %1, SERIAL_NUMBER FROM %1").arg(line))) {
+            const QString key = row.section(u'|', 0, 0);
+            QStringList items;
+            for (const QString& item : row.section(u'|', 1).split(u',')) {
+                if (item.isEmpty())
+                    break;
+                items << item;
+            }
+            EXPECT_EQ(stored.take(key), items) << "serial rows of goods line " << row.toStdString();
+        }
+        EXPECT_TRUE(stored.isEmpty()) << "serial rows of no goods line";
     }
 
     // The goods invoice takes every line's goods out of its warehouse: one stock row each.
@@ -341,6 +438,7 @@ protected:
                 event.analytic = randomAnalytic(random, {});
                 event.accountLines = randomAccountLines(random, {});
                 event.paymentDay = random.bounded(2) ? QStringLiteral("45366") : QString();
+                event.covering = randomCovering(random, {});
                 reply = saveEvent(2, QString(), event);
                 key = reply.key;
                 if (reply.ok && event.goods)
@@ -349,6 +447,8 @@ protected:
                     event.analytic = storedAnalytic(key, event.analytic);
                 if (reply.ok && !event.accountLines.isEmpty())
                     event.accountLines = storedAccountLines(key, event.accountLines);
+                if (reply.ok && !event.covering.isEmpty())
+                    event.covering = storedCovering(key, event.covering);
             } else {
                 key = live[int(random.bounded(qsizetype(live.size())))];
                 if (action == 1) {  // stored again unchanged: the same rows
@@ -364,6 +464,8 @@ protected:
                     event.analytic = randomAnalytic(random, saved[key].analytic);
                     event.accountLines = randomAccountLines(random, saved[key].accountLines);
                     event.paymentDay = random.bounded(2) ? QStringLiteral("45366") : QString();
+                    event.covering = saved[key].covering.isEmpty() ? QList<CoveringLine>()
+                                                                   : randomCovering(random, saved[key].covering);
                     reply = saveEvent(1, key, event);
                     if (reply.ok && saved[key].accountLines.isEmpty() && !event.accountLines.isEmpty())
                         event.accountLines = storedAccountLines(key, event.accountLines);

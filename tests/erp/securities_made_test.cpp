@@ -98,9 +98,9 @@ TEST_P(SecuritiesMadeTest, APartnerLinkedRowMakesItsSecurityOnlyWithAPaymentDate
         QStringList security;  // empty: none is made
     } const cases[] = {
         {"debit 20", paymentDay, "20", "0",
-         QStringList{"Alpha Lt, " + paymentDate + ", 20|20|2|2|100|Our Company|200||" + paymentDate}},
+         QStringList{"Alpha Lt, " + paymentDate + ", 20|20|2|2|100|Our Company|200|Alpha Ltd|" + paymentDate}},
         {"credit 20", paymentDay, "0", "20",
-         QStringList{"Alpha Lt, " + paymentDate + ", 20|20|2|2|200||201|Beta SA|" + paymentDate}},
+         QStringList{"Alpha Lt, " + paymentDate + ", 20|20|2|2|200|Alpha Ltd|201|Beta SA|" + paymentDate}},
         {"no payment date", QString(), "20", "0", {}},
         // No amount gives no number: sought by an empty number, it would take over any
         // security stored without one.
@@ -152,7 +152,8 @@ TEST_P(SecuritiesMadeTest, StoredAgainTheRowUpdatesItsSecurityAndTheEventsDelete
     const FormSaveReply again = save(1, made.key, voucher);
     ASSERT_TRUE(again.ok) << again.error.toStdString();
     EXPECT_EQ(securities(),
-              QStringList{"Alpha Lt, " + paymentDate + ", 20|20|2|2|100|Our Company|200||" + paymentDate});
+              QStringList{"Alpha Lt, " + paymentDate + ", 20|20|2|2|100|Our Company|200|Alpha Ltd|" + paymentDate})
+        << "both parties named at every store";
     EXPECT_EQ(securityKey(), security) << "found by its number, not made anew";
     EXPECT_EQ(securityRows(),
               QStringList{"10|" + security + "|2|JV1A7|" + made.key + "|" + accountRowKey(made.key, "30.00.200")});
