@@ -9,6 +9,8 @@
 #include "core/context/process_context.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
+#include "mail/mail_fetch.h"
+#include "mail/mail_send.h"
 #include "messaging/inbound_messages.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -59,6 +61,11 @@ const SchedulerStep kSteps[] = {
     {"OpenMetricTargetPeriods", [](TZThread& session, const QString&) { OpenMetricTargetPeriods(session); }},
     {"PollInboundSmses", PollInboundSmses, true},
     {"PollResponseFiles", PollResponseFiles, true},
+    // Outgoing mail a failed send left waiting goes first, then the fetch.
+    {"SendMail", [](TZThread& session, const QString&) { RetryMailOutbox(session); }, true},
+    // Every account's mail of the last two days; each message is stored in a transaction of its own.
+    {"GetMail",
+     [](TZThread& session, const QString&) { ServerGetMail(QString(), QStringLiteral("LAST2DAYS"), session); }, true},
 };
 
 }  // namespace

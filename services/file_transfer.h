@@ -60,6 +60,13 @@ bool GetFileFromServer(TZThread& session, const QString& kind, const QString& na
 QString SendFileToServer(TZThread& session, const QString& kind, const QString& localPath, const QString& targetName,
                          const QString& documentKey = {});
 
+// The server's own storing of a file as a document (what "SendFile" of the kind "Documents"
+// does for a peer), inside the caller's transaction: a new document (key empty or "0")
+// owned by `ownerUserKey`, or the file of an existing one replaced. Answers the key;
+// raises on a name that is not a plain file name or a failed write.
+QString StoreDocumentFile(TZThread& session, const QString& name, const QString& documentKey, const QByteArray& bytes,
+                          const QString& ownerUserKey);
+
 // Registers both handlers with the server agent.
 void RegisterFileTransfer();
 void UnregisterFileTransfer();
