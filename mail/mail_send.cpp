@@ -110,8 +110,9 @@ QString retryFolder(const TZThread& session)
 // names a plain file of MAILOUTBOX), so a pass retries only what the server took over.
 void keepForRetry(const TZThread& session, const QString& path)
 {
+    // Only what came through the outbox: a scheduled mail keeps its schedule instead.
     const QString folder = retryFolder(session);
-    if (folder.isEmpty() || QFileInfo(path).absolutePath() == QDir(folder).absolutePath())
+    if (folder.isEmpty() || QFileInfo(path).absolutePath() != QFileInfo(folder).absolutePath())
         return;
     QDir().mkpath(folder);
     const QFileInfo file(path);

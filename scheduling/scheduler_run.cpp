@@ -11,6 +11,7 @@
 #include "core/context/zthread.h"
 #include "mail/mail_fetch.h"
 #include "mail/mail_send.h"
+#include "mail/scheduled_mail.h"
 #include "messaging/inbound_messages.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -61,7 +62,8 @@ const SchedulerStep kSteps[] = {
     {"OpenMetricTargetPeriods", [](TZThread& session, const QString&) { OpenMetricTargetPeriods(session); }},
     {"PollInboundSmses", PollInboundSmses, true},
     {"PollResponseFiles", PollResponseFiles, true},
-    // Outgoing mail a failed send left waiting goes first, then the fetch.
+    // The day's scheduled mail and what a failed send left waiting go first, then the fetch.
+    {"SendScheduledMails", [](TZThread& session, const QString&) { SendScheduledMails(session); }, true},
     {"SendMail", [](TZThread& session, const QString&) { RetryMailOutbox(session); }, true},
     // Every account's mail of the last two days; each message is stored in a transaction of its own.
     {"GetMail",

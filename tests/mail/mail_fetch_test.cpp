@@ -5,8 +5,6 @@
 // their address, a failed message rolled back whole, and a wrong password or an untrusted
 // certificate costing only that account.
 
-#include "core/config/parameters.h"
-#include "core/config/parameters_row_source.h"
 #include "core/users/mail_account_secrets.h"
 #include "mail/mail_fetch.h"
 #include "mail/mail_tables.h"
@@ -18,20 +16,6 @@
 
 namespace zentra::test {
 namespace {
-
-class ParameterRows : public RowSource {
-public:
-    explicit ParameterRows(QList<QPair<QString, QString>> values) : m_values(std::move(values)) {}
-    void Run(const QStringList& sql, const std::function<void(const TextRow&)>& onRow) override
-    {
-        if (sql == TZParameters::ParameterQueryLines())
-            for (const auto& [code, value] : m_values)
-                onRow(TextRow({"PCODE", "PVAL", "PVAL2"}, {code, value, ""}));
-    }
-
-private:
-    QList<QPair<QString, QString>> m_values;
-};
 
 QByteArray message(const QString& messageId, const QString& from, const QString& subject, const QString& more = {},
                    const QString& body = "Hello.\r\n")
@@ -92,14 +76,6 @@ protected:
         for (const QStringList& f : flags)
             execute("UPDATE OV_MAIL_POP3_MBOX SET SYNCH_FLAG = '1', IN_FLAG = :I, OUT_FLAG = :O WHERE MBNAME = :N",
                     {f[1], f[2], f[0]});
-    }
-
-    void useParameters(const QList<QPair<QString, QString>>& values)
-    {
-        ParameterRows rows(values);
-        auto parameters = std::make_shared<TZParameters>();
-        parameters->Load(rows, "admin");
-        application->Parameters.Set(parameters);
     }
 
     static inline QTemporaryDir* folder = nullptr;

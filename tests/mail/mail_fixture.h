@@ -5,6 +5,8 @@
 // kept. Built on the process context alone, so the mail tests need nothing above the mail
 // layer.
 
+#include "core/config/parameters.h"
+#include "core/config/parameters_row_source.h"
 #include "core/context/process_context.h"
 #include "core/context/session_pool.h"
 #include "core/context/zserver.h"
@@ -41,6 +43,20 @@ public:
     void Error(const std::exception& error) override { lines << QString::fromUtf8(error.what()); }
     int Level() const override { return 1; }
     QStringList lines;
+};
+
+class ParameterRows : public RowSource {
+public:
+    explicit ParameterRows(QList<QPair<QString, QString>> values) : m_values(std::move(values)) {}
+    void Run(const QStringList& sql, const std::function<void(const TextRow&)>& onRow) override
+    {
+        if (sql == TZParameters::ParameterQueryLines())
+            for (const auto& [code, value] : m_values)
+                onRow(TextRow({"PCODE", "PVAL", "PVAL2"}, {code, value, ""}));
+    }
+
+private:
+    QList<QPair<QString, QString>> m_values;
 };
 
 class MailFixture : public testing::Test {
@@ -81,6 +97,15 @@ protected:
         pool.reset();
         process.reset();
         ClearLogSink(&sink);
+    }
+
+    // The application's parameters (OV_PARAM) from now on.
+    void useParameters(const QList<QPair<QString, QString>>& values)
+    {
+        ParameterRows rows(values);
+        auto parameters = std::make_shared<TZParameters>();
+        parameters->Load(rows, "admin");
+        application->Parameters.Set(parameters);
     }
 
     void execute(const QString& sql, const QStringList& values = {}) { ExecuteStatement(db, sql, values); }

@@ -6,6 +6,7 @@
 #include "core/users/mail_account_secrets.h"
 #include "mail/mail_send.h"
 #include "mail/mime_message.h"
+#include "mail/scheduled_mail.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/registry.h"
 #include "services/file_transfer.h"
@@ -176,6 +177,34 @@ TEST_F(MailSendTest, AFailedSendKeepsTheOutgoingFileRecordsNothingAndTheNextPass
     EXPECT_EQ(RetryMailOutbox(*db), 0);
     EXPECT_EQ(servers->SinkMessages().size(), sentBefore + 1);
     EXPECT_EQ(rowsOf("SELECT SUBJECT, MFOLDER FROM OV_MAIL"), "Waits:Send Items");
+}
+
+TEST_F(MailSendTest, ScheduledMailGoesOutOnItsDayAtMostTheLimitPerPass)
+{
+    useParameters({{"OV_MAIL_NUMSCHEDSEND", "5"}});
+    const int today = int(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    // Seven due (one of them from a day already past), one for tomorrow.
+    for (int i = 1; i <= 8; ++i) {
+        const int day = i == 1 ? today - 3 : (i == 8 ? today + 1 : today);
+        ServerSendMail(outgoing({{"SUBJECT", QString("Scheduled %1").arg(i)},
+                                 {"FROM", "office@example.test"},
+                                 {"TO", "anna@client.test"},
+                                 {"DRAFT_FLAG", "1"},
+                                 {"SCHED_FLAG", "1"},
+                                 {"SCHED_DATE", QString::number(day)},
+                                 {"BODYLINES", "1"},
+                                 {"BODY0", "x"}}),
+                       QString(), *db);
+    }
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_MAIL WHERE SCHEDULED_FLAG = '1' AND MFOLDER = 'Drafts'"), "8");
+    EXPECT_EQ(servers->SinkMessages().size(), sentBefore);
+
+    EXPECT_EQ(SendScheduledMails(*db), 5);
+    EXPECT_EQ(SendScheduledMails(*db), 2);
+    EXPECT_EQ(SendScheduledMails(*db), 0);
+    EXPECT_EQ(servers->SinkMessages().size(), sentBefore + 7);
+    EXPECT_EQ(rowsOf("SELECT SUBJECT, MFOLDER FROM OV_MAIL WHERE SCHEDULED_FLAG = '1'"), "Scheduled 8:Drafts");
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_MAIL WHERE MFOLDER = 'Send Items' AND OUT_FLAG = '1'"), "7");
 }
 
 }  // namespace

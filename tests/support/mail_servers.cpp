@@ -124,9 +124,10 @@ QString MailServers::Start(const QString& folder, const QString& refusedRecipien
 
     caFile = m_folder + QStringLiteral("/cert.pem");
     const QString key = m_folder + QStringLiteral("/key.pem");
-    if (QString why = run(QStringLiteral("openssl"),
-                          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", caFile, "-days",
-                           "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+    if (QString why =
+            run(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                            "-nodes", "-keyout", key, "-out", caFile, "-days", "2", "-subj",
+                                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
         !why.isEmpty())
         return why;
 
@@ -156,6 +157,7 @@ ssl_cert = <%1/cert.pem
 ssl_key = <%1/key.pem
 disable_plaintext_auth = no
 auth_mechanisms = plain login
+auth_failure_delay = 0
 first_valid_uid = 1
 mail_location = maildir:%1/mail/%u
 default_internal_user = %2
