@@ -7,7 +7,19 @@
 // fetch any. The scheduler's pass and this action never fetch one account at once
 // (mail/mail_fetch.h).
 
+#include <QString>
+
 namespace zentra {
+
+class TZThread;
+struct TSessionIdentity;
+
+// An outgoing-mail file a user uploaded ("SendFile" of the kinds "Mailoutbox" and
+// "Maildraft"), sent or stored with the uploader's rights: through an account he owns
+// (any for an administrator), attaching and showing only documents he may read; none
+// (the hosting instance's own upload) checks nothing. Answers the mail's document; raises.
+QString SendUploadedMail(TZThread& session, const QString& path, const QString& documentKey,
+                         const TSessionIdentity* uploader);
 
 void RegisterMailActions();
 void UnregisterMailActions();

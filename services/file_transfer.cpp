@@ -240,6 +240,18 @@ void importSheet(TZThread& session, const QString& kind, const QString& path)
     LogTrace(QStringLiteral("SendFile: %1 rows of %2 imported").arg(rows).arg(kind));
 }
 
+// An uploaded outgoing-mail file handed to the mail layer, which sends or stores it with the
+// uploader's rights; the file stays for a retry when the mail server did not take it.
+QString handOutgoingMail(TActionCall& call, const QString& path, const QString& documentKey)
+{
+    const ServicePorts* ports = ProcessPort<ServicePorts>();
+    if (!ports || !ports->SendUploadedMail) {
+        LogTrace(QStringLiteral("SendFile: the mail sender is not available"));
+        throw Exception(QStringLiteral("This server does not send mail"));
+    }
+    return ports->SendUploadedMail(*call.session, path, documentKey, call.identity);
+}
+
 // Script sources are the application's code, and the agents' folder holds their code and
 // their processes' saved state (procedure lines, variables): from the network only
 // developers and administrators read them (the scripts a client runs come with its
@@ -476,9 +488,8 @@ CommandReply ServerSendFile(TActionCall& call)
             writeWhole(path, bytes.first, bytes.second);
             if (kind.startsWith(u"Import"))
                 importSheet(*call.session, kind, path);
-            else if (kind != u"Resource" && kind != u"Agents" && kind != u"Temp")
-                LogTrace(
-                    QStringLiteral("SendFile: %1 is stored; it is handed on once the mail layer exists").arg(name));
+            else if (kind == u"Mailoutbox" || kind == u"Maildraft")
+                key = handOutgoingMail(call, path, documentKey);
         }
         transaction.Commit();
     } catch (const std::exception& e) {

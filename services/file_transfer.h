@@ -7,7 +7,7 @@
 // TEMP folders), "Documents" (the documents folder's OrvoDocuments\DOC<key>, a new
 // OV_DOC row when the key is empty or "0"), and for SendFile "Mailoutbox", "Maildraft"
 // and "Import_<sheet>" (MAILOUTBOX, MAILDRAFT, IMPORTS under the resource folder; the mail
-// sender and the importer take them over once they exist). GetFile "Path" reads the file
+// sender and the importer take them over, services/service_ports.h). GetFile "Path" reads the file
 // a document's row names (the name sent must be that file's name, the key that of the
 // document), and only while it lies directly in one of the document's own folders inside
 // the documents folder, never in the resource folder (documents/document_folders.h). The

@@ -4,11 +4,13 @@
 // file for the next pass and records nothing as sent.
 
 #include "core/users/mail_account_secrets.h"
+#include "mail/mail_actions.h"
 #include "mail/mail_send.h"
 #include "mail/mime_message.h"
 #include "mail/scheduled_mail.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/registry.h"
+#include "remote/request_identity.h"
 #include "services/file_transfer.h"
 #include "tests/mail/mail_fixture.h"
 #include "tests/support/mail_servers.h"
@@ -205,6 +207,52 @@ TEST_F(MailSendTest, ScheduledMailGoesOutOnItsDayAtMostTheLimitPerPass)
     EXPECT_EQ(servers->SinkMessages().size(), sentBefore + 7);
     EXPECT_EQ(rowsOf("SELECT SUBJECT, MFOLDER FROM OV_MAIL WHERE SCHEDULED_FLAG = '1'"), "Scheduled 8:Drafts");
     EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_MAIL WHERE MFOLDER = 'Send Items' AND OUT_FLAG = '1'"), "7");
+}
+
+TEST_F(MailSendTest, AnUploadedMailGoesOnlyThroughTheUploadersAccountWithDocumentsHeMayRead)
+{
+    execute("INSERT INTO OV_USER (OV_USER, UNAME, NUNAME) VALUES (3, 'Anna', 'anna')");
+    const QString hers = document("anna.pdf", "Anna's own");
+    execute("DELETE FROM OV_DOC_PERM WHERE OV_DOC = :D", {hers});
+    execute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (:D, 3, '1')", {hers});
+    const QString mine = document("mine.pdf", "Maria's own");
+    const TSessionIdentity maria{QString(), "DEMO", "Maria", "maria", false, false, "1"};
+    const TSessionIdentity nikos{QString(), "DEMO", "Nikos", "nikos", false, false, "2"};
+    const auto mail = [&](const QString& attachment) {
+        return outgoing({{"SUBJECT", "Upload"},
+                         {"FROM", "office@example.test"},
+                         {"TO", "anna@client.test"},
+                         {"NUMATT", "1"},
+                         {"ATT_ID0", attachment},
+                         {"BODYLINES", "1"},
+                         {"BODY0", "x"}});
+    };
+    const struct {
+        const char* what;
+        const TSessionIdentity* uploader;
+        QString attachment;
+        bool sent;
+    } cases[] = {
+        {"another user's account", &nikos, mine, false},
+        {"a document the uploader may not read", &maria, hers, false},
+        {"a picture the uploader may not read", &maria, QString(), false},
+        {"his own account and document", &maria, mine, true},
+    };
+    for (const auto& c : cases) {
+        QString path = mail(c.attachment);
+        if (c.attachment.isEmpty())
+            WriteIniValue(path, "OPTIONS", "BODY0", "<img src=\"doc://" + hers + "\"/>");
+        const qsizetype before = servers->SinkMessages().size();
+        bool sent = true;
+        try {
+            SendUploadedMail(*db, path, QString(), c.uploader);
+        } catch (const std::exception&) {
+            sent = false;
+        }
+        EXPECT_EQ(sent, c.sent) << c.what;
+        EXPECT_EQ(servers->SinkMessages().size(), before + (c.sent ? 1 : 0)) << c.what;
+        QFile::remove(path);
+    }
 }
 
 }  // namespace
