@@ -243,5 +243,16 @@ TEST_F(MailFetchTest, APlainPasswordLeftInTheTableMovesToTheSecretsStore)
     EXPECT_EQ(ReadMailAccountPassword(*db, "MAIL_ACCOUNT_1_IMAP_PASS"), servers->password);
 }
 
+TEST_F(MailFetchTest, AnAccountWithoutSslUpgradesTheConnectionWithStartTls)
+{
+    RegistryKey key(process->Registry, "Software\\zentravel\\DEMO\\", true);
+    key.WriteString("MAIL_REQUIRE_TLS", "1");
+    key.Close();
+    execute("UPDATE OV_MAIL_POP3 SET SSL_FLAG = '', POP3_PORT = :P", {QString::number(servers->imapPort)});
+    seed("INBOX", {message("<m-3@client.test>", "anna@client.test", "Three")});
+    fetchMailboxes({{"INBOX", "1", ""}});
+    EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 1) << sink.lines.join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace zentra::test
