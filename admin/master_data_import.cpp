@@ -1,5 +1,7 @@
 #include "admin/master_data_import.h"
 
+#include "core/users/mail_account_secrets.h"
+
 #include "admin/grid_import.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
@@ -277,20 +279,38 @@ void importAssociate(SheetImporter& in, const Row& r)
         in.Create(QStringLiteral("OV_ORGAN"), {"OV_POS", "KUSER"}, {position, user});
 }
 
-void importMailAccount(SheetImporter& in, const Row& r)
+void importMailAccount(SheetImporter& in, const Row& r, TZThread& session)
 {
     const QString user = in.User(r.c(13));
     const QString position = in.Position(r.c(14), true);
     QStringList fields{"OV_USER", "OV_POS", "DESCR"};
     Values values{text(user), text(position), r.c(1)};
-    const char* const settings[] = {"POP3_HOST", "POP3_PORT", "POP3_USER", "POP3_PASS", "SSL_FLAG",     "SMTP_DESCR",
-                                    "SMTP_HOST", "SMTP_PORT", "SMTP_USER", "SMTP_PASS", "SMTP_SSL_FLAG"};
+    // The passwords (cells 5 and 11) go to the application's secrets file, never into the
+    // table, which any client query may read; the table keeps the secret's name.
+    const char* const settings[] = {"POP3_HOST", "POP3_PORT", "POP3_USER", nullptr, "SSL_FLAG",     "SMTP_DESCR",
+                                    "SMTP_HOST", "SMTP_PORT", "SMTP_USER", nullptr, "SMTP_SSL_FLAG"};
     for (int i = 0; i < 11; ++i) {
+        if (!settings[i])
+            continue;
         fields << QString::fromLatin1(settings[i]);
         values << text(r.c(2 + i));
     }
-    in.Upsert(QStringLiteral("OV_MAIL_POP3"),
-              in.FindBy(QStringLiteral("OV_MAIL_POP3"), QStringLiteral("DESCR"), r.c(1)), fields, values);
+    const QString account =
+        in.Upsert(QStringLiteral("OV_MAIL_POP3"),
+                  in.FindBy(QStringLiteral("OV_MAIL_POP3"), QStringLiteral("DESCR"), r.c(1)), fields, values);
+    if (!found(account))
+        throw Exception(QStringLiteral("the mail account %1 has no key").arg(r.c(1)));
+    QStringList passwordFields;
+    Values references;
+    const std::pair<int, MailLogin> passwords[] = {{5, MailLogin::Imap}, {11, MailLogin::Smtp}};
+    for (const auto& [cell, login] : passwords) {
+        if (r.c(cell).isEmpty())
+            continue;  // an empty cell keeps the password stored before
+        passwordFields << (login == MailLogin::Imap ? QStringLiteral("POP3_PASS") : QStringLiteral("SMTP_PASS"));
+        references << StoreMailAccountPassword(session, account, login, r.c(cell));
+    }
+    if (!passwordFields.isEmpty())
+        in.Upsert(QStringLiteral("OV_MAIL_POP3"), account, passwordFields, references);
 }
 
 void importContact(SheetImporter& in, const Row& r)
@@ -446,7 +466,7 @@ int ImportMasterDataLines(const QStringList& lines, const QString& sheetName, TZ
             else if (sheetName == u"Associates")
                 importAssociate(in, r);
             else if (sheetName == u"MAccounts")
-                importMailAccount(in, r);
+                importMailAccount(in, r, session);
             else if (sheetName == u"Contacts")
                 importContact(in, r);
             else if (sheetName == u"Businesses")

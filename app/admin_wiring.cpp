@@ -14,6 +14,7 @@
 #include "core/users/user_interaction.h"
 #include "documents/record_lock_clearing.h"
 #include "platform/base/path_resolver.h"
+#include "mail/mail_actions.h"
 #include "services/service_ports.h"
 
 #include <QDir>
@@ -51,6 +52,8 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
                                                           const QString& sheet) {
         return ImportMasterDataFile(path, sheet, session);
     };
+    // An uploaded outgoing-mail file of the server's file transfer.
+    appl.State<ServicePorts>().SendUploadedMail = SendUploadedMail;
     // "__SERVER": the project manager over the projects beside the first one's folder (or
     // the current folder), opening and serving them in this process.
     appl.Services.ShowProjectManager = [&engine, &ports](TDAppl& hosting) {

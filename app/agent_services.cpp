@@ -4,6 +4,7 @@
 #include "application/appl.h"
 #include "documents/document_store.h"
 #include "erp/currency_server_events.h"
+#include "mail/mail_actions.h"
 #include "messaging/client_messages.h"
 #include "messaging/inbound_messages.h"
 #include "messaging/unread_items.h"
@@ -43,6 +44,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterSchedulerRunService();
     RegisterJobListNotifications();
     RegisterInboundMessages();
+    RegisterMailActions();
     RegisterActivityPublishing(appl);
     RegisterDocumentStore();
     RegisterMetricEvents();
@@ -68,6 +70,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterSchedulerRunService();
     UnregisterJobListNotifications();
     UnregisterInboundMessages();
+    UnregisterMailActions();
     UnregisterDocumentStore();
     UnregisterMetricEvents();
     erp::UnregisterCurrencyServerEvents();

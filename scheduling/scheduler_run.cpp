@@ -9,6 +9,9 @@
 #include "core/context/process_context.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
+#include "mail/mail_fetch.h"
+#include "mail/mail_send.h"
+#include "mail/scheduled_mail.h"
 #include "messaging/inbound_messages.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -59,6 +62,12 @@ const SchedulerStep kSteps[] = {
     {"OpenMetricTargetPeriods", [](TZThread& session, const QString&) { OpenMetricTargetPeriods(session); }},
     {"PollInboundSmses", PollInboundSmses, true},
     {"PollResponseFiles", PollResponseFiles, true},
+    // The day's scheduled mail and what a failed send left waiting go first, then the fetch.
+    {"SendScheduledMails", [](TZThread& session, const QString&) { SendScheduledMails(session); }, true},
+    {"SendMail", [](TZThread& session, const QString&) { RetryMailOutbox(session); }, true},
+    // Every account's mail of the last two days; each message is stored in a transaction of its own.
+    {"GetMail",
+     [](TZThread& session, const QString&) { ServerGetMail(QString(), QStringLiteral("LAST2DAYS"), session); }, true},
 };
 
 }  // namespace

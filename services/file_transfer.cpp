@@ -240,6 +240,18 @@ void importSheet(TZThread& session, const QString& kind, const QString& path)
     LogTrace(QStringLiteral("SendFile: %1 rows of %2 imported").arg(rows).arg(kind));
 }
 
+// An uploaded outgoing-mail file handed to the mail layer, which sends or stores it with the
+// uploader's rights; the file stays for a retry when the mail server did not take it.
+QString handOutgoingMail(TActionCall& call, const QString& path, const QString& documentKey)
+{
+    const ServicePorts* ports = ProcessPort<ServicePorts>();
+    if (!ports || !ports->SendUploadedMail) {
+        LogTrace(QStringLiteral("SendFile: the mail sender is not available"));
+        throw Exception(QStringLiteral("This server does not send mail"));
+    }
+    return ports->SendUploadedMail(*call.session, path, documentKey, call.identity);
+}
+
 // Script sources are the application's code, and the agents' folder holds their code and
 // their processes' saved state (procedure lines, variables): from the network only
 // developers and administrators read them (the scripts a client runs come with its
@@ -269,17 +281,16 @@ void makeFolder(const QString& folder)
 // The row is updated before the file takes its place, and both happen or neither: a
 // failing update leaves the old file, a failing rename rolls the update back with the
 // caller's transaction.
-QString storeDocument(TActionCall& call, const QString& folder, const QString& name, QString documentKey,
-                      const char* bytes, qint64 size)
+QString storeDocumentFile(TZThread& session, const QString& folder, const QString& name, QString documentKey,
+                          const char* bytes, qint64 size, const QString& ownerUserKey)
 {
-    TZThread& session = *call.session;
     if (isNewDocument(documentKey)) {
         ExecuteStatement(&session, QStringLiteral("INSERT INTO OV_DOC (FILE_NAME) VALUES (:F)"), {name});
         documentKey = LastInsertedKey(&session);
         if (!isDocumentKey(documentKey))
             throw Exception(QStringLiteral("The new document has no key"));
         // The uploader owns what he uploads, and may grant it to others.
-        GrantDocumentOwner(session, documentKey, CallerUserKey(call));
+        GrantDocumentOwner(session, documentKey, ownerUserKey);
     }
     const QString documentFolder = JoinPath(folder, QStringLiteral("OrvoDocuments/DOC") + documentKey);
     makeFolder(documentFolder);
@@ -298,6 +309,13 @@ QString storeDocument(TActionCall& call, const QString& folder, const QString& n
                       CollapsePathMacros(storedFolder, session), documentKey});
     file.Commit();
     return documentKey;
+}
+
+QString storeDocument(TActionCall& call, const QString& folder, const QString& name, const QString& documentKey,
+                      const char* bytes, qint64 size)
+{
+    return storeDocumentFile(*call.session, folder, name, documentKey, bytes, size,
+                             isNewDocument(documentKey) ? CallerUserKey(call) : QString());
 }
 
 std::shared_ptr<TCommand> okReply(const QString& documentKey)
@@ -470,9 +488,8 @@ CommandReply ServerSendFile(TActionCall& call)
             writeWhole(path, bytes.first, bytes.second);
             if (kind.startsWith(u"Import"))
                 importSheet(*call.session, kind, path);
-            else if (kind != u"Resource" && kind != u"Agents" && kind != u"Temp")
-                LogTrace(
-                    QStringLiteral("SendFile: %1 is stored; it is handed on once the mail layer exists").arg(name));
+            else if (kind == u"Mailoutbox" || kind == u"Maildraft")
+                key = handOutgoingMail(call, path, documentKey);
         }
         transaction.Commit();
     } catch (const std::exception& e) {
@@ -486,6 +503,17 @@ CommandReply ServerSendFile(TActionCall& call)
         return ActionErrorReply(QStringLiteral("The file %1 could not be stored").arg(name));
     }
     return okReply(key);
+}
+
+QString StoreDocumentFile(TZThread& session, const QString& name, const QString& documentKey, const QByteArray& bytes,
+                          const QString& ownerUserKey)
+{
+    if (const QString refusal = FileNameRefusal(name); !refusal.isEmpty())
+        throw Exception(refusal);
+    if (!session.Application || session.Application->DocumentsFolder.isEmpty())
+        throw Exception(QStringLiteral("The application has no documents folder"));
+    return storeDocumentFile(session, session.Application->DocumentsFolder, name, documentKey, bytes.constData(),
+                             bytes.size(), ownerUserKey);
 }
 
 bool GetFileFromServer(TZThread& session, const QString& kind, const QString& name, const QString& localPath,

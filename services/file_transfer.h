@@ -7,7 +7,7 @@
 // TEMP folders), "Documents" (the documents folder's OrvoDocuments\DOC<key>, a new
 // OV_DOC row when the key is empty or "0"), and for SendFile "Mailoutbox", "Maildraft"
 // and "Import_<sheet>" (MAILOUTBOX, MAILDRAFT, IMPORTS under the resource folder; the mail
-// sender and the importer take them over once they exist). GetFile "Path" reads the file
+// sender and the importer take them over, services/service_ports.h). GetFile "Path" reads the file
 // a document's row names (the name sent must be that file's name, the key that of the
 // document), and only while it lies directly in one of the document's own folders inside
 // the documents folder, never in the resource folder (documents/document_folders.h). The
@@ -59,6 +59,13 @@ bool GetFileFromServer(TZThread& session, const QString& kind, const QString& na
                        const QString& documentKey = {});
 QString SendFileToServer(TZThread& session, const QString& kind, const QString& localPath, const QString& targetName,
                          const QString& documentKey = {});
+
+// The server's own storing of a file as a document (what "SendFile" of the kind "Documents"
+// does for a peer), inside the caller's transaction: a new document (key empty or "0")
+// owned by `ownerUserKey`, or the file of an existing one replaced. Answers the key;
+// raises on a name that is not a plain file name or a failed write.
+QString StoreDocumentFile(TZThread& session, const QString& name, const QString& documentKey, const QByteArray& bytes,
+                          const QString& ownerUserKey);
 
 // Registers both handlers with the server agent.
 void RegisterFileTransfer();

@@ -9,6 +9,7 @@
 namespace zentra {
 
 class TZThread;
+struct TSessionIdentity;
 
 // State of the process context (`context.State<ServicePorts>()`): the file transfer reads
 // it when a request arrives; a process without it refuses what needs it.
@@ -16,6 +17,12 @@ struct ServicePorts {
     // An administrator's uploaded master-data sheet imported inside the upload's
     // transaction; answers the rows imported and raises naming the row at fault.
     std::function<int(TZThread& session, const QString& path, const QString& sheet)> ImportMasterDataSheet;
+    // An uploaded outgoing-mail file ("Mailoutbox", "Maildraft") sent or stored as a draft
+    // with the uploader's rights (none: the hosting instance's own); answers the mail's
+    // document key and raises when it was not taken.
+    std::function<QString(TZThread& session, const QString& path, const QString& documentKey,
+                          const TSessionIdentity* uploader)>
+        SendUploadedMail;
 };
 
 // What the terminal agent's actions do on this client's screen and to its program; handed

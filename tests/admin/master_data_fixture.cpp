@@ -58,11 +58,12 @@ QList<TableSpec> MasterDataTables()
     };
 }
 
-void CreateMasterDataTables(TRdb& schema, TZThread& session)
+void CreateMasterDataTables(TRdb& schema, TZThread& session, const QList<TableSpec>& more)
 {
-    BuildSchema(schema, MasterDataTables());
+    const QList<TableSpec> tables = MasterDataTables() + more;
+    BuildSchema(schema, tables);
     db::Connection& c = *session.Connection;
-    for (const TableSpec& spec : MasterDataTables()) {
+    for (const TableSpec& spec : tables) {
         const TSTable* t = schema.FindTable(spec.name);
         c.execute(ddl::CreateTableLines(session.SqlFlavour, *t, t->keyField->name).join('\n'));
         for (int i = 0; i < t->indcount; ++i)

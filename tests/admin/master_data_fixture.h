@@ -12,8 +12,8 @@ namespace zentra::test {
 
 QList<TableSpec> MasterDataTables();
 
-// Builds the tables into `schema` and creates them (with their indexes) in the session's
-// database.
-void CreateMasterDataTables(TRdb& schema, TZThread& session);
+// Builds the tables (and `more`) into `schema` and creates them (with their indexes) in the
+// session's database.
+void CreateMasterDataTables(TRdb& schema, TZThread& session, const QList<TableSpec>& more = {});
 
 }  // namespace zentra::test

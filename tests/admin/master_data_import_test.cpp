@@ -4,6 +4,7 @@
 // row undoing the sheet in the upload's transaction and naming its row).
 
 #include "admin/master_data_import.h"
+#include "core/users/mail_account_secrets.h"
 #include "core/users/password_hash.h"
 #include "office/workbook.h"
 #include "platform/db/connection.h"
@@ -179,6 +180,74 @@ TEST_F(MasterDataImportTest, SheetsWithoutMappingChangeNothingAndUnknownTablesAr
     } catch (const std::exception& error) {
         EXPECT_STREQ(error.what(), "Sheet MAccounts, row 2: The application's dictionary has no table OV_MAIL_POP3");
     }
+}
+
+// The mail accounts' sheet: cells 5 and 11 are the IMAP and SMTP passwords.
+class MailAccountImportTest : public MasterDataImportTest {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        schema = std::make_shared<TRdb>();
+        const QList<FieldSpec> columns{{"DESCR", 1, 60},      {"POP3_HOST", 1, 60}, {"POP3_PORT", 1, 10},
+                                       {"POP3_USER", 1, 60},  {"POP3_PASS", 1, 60}, {"SSL_FLAG", 1, 1},
+                                       {"SMTP_DESCR", 1, 60}, {"SMTP_HOST", 1, 60}, {"SMTP_PORT", 1, 10},
+                                       {"SMTP_USER", 1, 60},  {"SMTP_PASS", 1, 60}, {"SMTP_SSL_FLAG", 1, 1},
+                                       {"OV_USER", 3},        {"OV_POS", 3}};
+        QList<FieldSpec> fields{FieldSpec("OV_MAIL_POP3", 14)};
+        fields += columns;
+        CreateMasterDataTables(
+            *schema, *ctx,
+            {TableSpec("OV_MAIL_POP3", "OV_MAIL_POP3", fields, {IndexSpec("OV_MAIL_POP3_KEY", "OV_MAIL_POP3")})});
+        server->Schema = schema;
+    }
+};
+
+TEST_F(MailAccountImportTest, PasswordsGoToTheSecretsFileAndTheTableKeepsOnlyTheirNames)
+{
+    import("MAccounts",
+           {{ "Sales box",
+              "imap.example.test",
+              "993",
+              "sales@example.test",
+              "imap-pw-1",
+              "1",
+              "Out",
+              "smtp.example.test",
+              "465",
+              "sales@example.test",
+              "smtp-pw-1",
+              "1" }});
+    const QStringList row = rowsOutside("SELECT * FROM OV_MAIL_POP3");
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_FALSE(row[0].contains("imap-pw-1")) << row[0].toStdString();
+    EXPECT_FALSE(row[0].contains("smtp-pw-1")) << row[0].toStdString();
+    EXPECT_EQ(rowsOutside("SELECT POP3_PASS, SMTP_PASS, POP3_USER FROM OV_MAIL_POP3"),
+              QStringList{"MAIL_ACCOUNT_1_IMAP_PASS|MAIL_ACCOUNT_1_SMTP_PASS|sales@example.test"});
+    EXPECT_EQ(ReadMailAccountPassword(*ctx, "MAIL_ACCOUNT_1_IMAP_PASS"), "imap-pw-1");
+    EXPECT_EQ(ReadMailAccountPassword(*ctx, "MAIL_ACCOUNT_1_SMTP_PASS"), "smtp-pw-1");
+
+    // Again with a new IMAP password and none for SMTP: the stored SMTP password stays.
+    import("MAccounts",
+           {{ "Sales box",
+              "imap.example.test",
+              "993",
+              "sales@example.test",
+              "imap-pw-2",
+              "1",
+              "Out",
+              "smtp.example.test",
+              "465",
+              "sales@example.test",
+              "",
+              "1" }});
+    EXPECT_EQ(countOutside("OV_MAIL_POP3"), 1);
+    EXPECT_EQ(ReadMailAccountPassword(*ctx, "MAIL_ACCOUNT_1_IMAP_PASS"), "imap-pw-2");
+    EXPECT_EQ(ReadMailAccountPassword(*ctx, "MAIL_ACCOUNT_1_SMTP_PASS"), "smtp-pw-1");
+    // A column holding anything but a reference (a password written by an old import) names no secret.
+    EXPECT_EQ(ReadMailAccountPassword(*ctx, "imap-pw-2"), "");
 }
 
 }  // namespace

@@ -168,10 +168,11 @@ TEST_F(FileTransferTest, AUserStoresWhatHeWorksWithButNeverCode)
         const char* folder;
         bool user;
     } kinds[] = {
-        {"Resource", "RESOURCES", false},           {"Agents", "RESOURCES/AGENTS", false},
-        {"Temp", "RESOURCES/TEMP", true},           {"Mailoutbox", "RESOURCES/MAILOUTBOX", true},
-        {"Maildraft", "RESOURCES/MAILDRAFT", true},
-    };  // "Import_<sheet>" uploads are administrators' master-data imports (tests/admin)
+        {"Resource", "RESOURCES", false},
+        {"Agents", "RESOURCES/AGENTS", false},
+        {"Temp", "RESOURCES/TEMP", true},
+    };  // "Import_<sheet>" uploads are administrators' master-data imports (tests/admin);
+    // "Mailoutbox" and "Maildraft" uploads are mail handed to the sender (tests/mail)
     for (const bool administrator : {false, true})
         for (const auto& k : kinds) {
             SCOPED_TRACE(std::string(k.kind) + (administrator ? " (administrator)" : " (user)"));

@@ -79,7 +79,7 @@ TEST_F(SchedulerRun, TheRealStepsRunInTheirOrderAndAFailingOneDoesNotStopTheOthe
         names << step.name;
     EXPECT_EQ(names, (QStringList{"CheckDuePopups", "WarnStepDeadlines", "RenewPeriodicDocuments", "WakePlannerAgents",
                                   "RunEventSteps", "RecalculateMetrics", "OpenMetricTargetPeriods", "PollInboundSmses",
-                                  "PollResponseFiles"}));
+                                  "PollResponseFiles", "SendScheduledMails", "SendMail", "GetMail"}));
     // Without the popup table the popup and warning steps fail; the documents still renew.
     world->execute("DROP TABLE OV_POPUPINFO");
     openStep("Invoice", QDate(2026, 3, 6));

@@ -1,0 +1,24 @@
+#pragma once
+// Recognises a bounce: a delivery status notification (RFC 3464, a multipart/report of the
+// report type delivery-status) gives its failed recipient and its status, 5.x.x a hard
+// bounce and 4.x.x or the action "delayed" a soft one. A report that is not standard is
+// read by its fields where it has them ("Final-Recipient", "Status", "Action"), else by
+// the usual subjects of a non-delivery report with the first address its text names
+// after "<" that is not the sender's own.
+
+#include <QString>
+
+namespace zentra {
+
+class MimeMessage;
+
+enum class BounceType { None = 0, Hard = 1, Soft = 2 };
+
+struct BounceReport {
+    BounceType type = BounceType::None;
+    QString address;  // the recipient that failed, empty when none was found
+};
+
+BounceReport ClassifyBounce(const MimeMessage& message);
+
+}  // namespace zentra

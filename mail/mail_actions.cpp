@@ -1,0 +1,115 @@
+#include "mail/mail_actions.h"
+
+#include "agents/agent_execute.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "documents/document_rights.h"
+#include "mail/mail_fetch.h"
+#include "mail/mail_rows.h"
+#include "mail/mail_send.h"
+#include "platform/base/exception.h"
+#include "platform/base/ini_file.h"
+#include "platform/base/path_resolver.h"
+#include "services/file_transfer.h"
+#include "storage/query/service_queries.h"
+
+#include <QRegularExpression>
+
+namespace zentra {
+
+namespace {
+
+// From the network: an administrator, or the owner of the account.
+void requireAccountRight(const TSessionIdentity* identity, TZThread& session, const QString& account)
+{
+    if (identity && !identity->isAdmin) {
+        bool number = false;
+        (void)account.toLongLong(&number);
+        if (!number)
+            throw Exception(QStringLiteral("Only administrators fetch the mail of every account"));
+        const QString owner =
+            QueryValue(&session, QStringLiteral("SELECT OV_USER FROM OV_MAIL_POP3 WHERE (OV_MAIL_POP3=:A)"), {account});
+        if (owner.isEmpty() || owner != identity->userKey.trimmed())
+            throw Exception(QStringLiteral("The mail account is not yours"));
+    }
+}
+
+CommandReply getMail(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    const QString account = call.parameters[2].trimmed();
+    requireAccountRight(call.identity, session, account);
+    ServerGetMail(account, call.parameters[3], session);
+    return nullptr;
+}
+
+// Argument 0 names an outgoing-mail file of the MAILOUTBOX folder (a plain name, never a
+// path of the server), argument 1 the mail's document.
+CommandReply sendMail(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    const QString name = call.parameters[0].trimmed();
+    if (const QString refusal = FileNameRefusal(name); !refusal.isEmpty())
+        throw Exception(refusal);
+    if (!session.Application || session.Application->ResourceFolder.isEmpty())
+        throw Exception(QStringLiteral("The application has no resource folder"));
+    const QString path =
+        ResolvePath(JoinPath(JoinPath(session.Application->ResourceFolder, QStringLiteral("MAILOUTBOX")), name));
+    SendUploadedMail(session, path, call.parameters[1].trimmed(), call.identity);
+    return nullptr;
+}
+
+// The documents an outgoing-mail file names: its attachments and the pictures of its body.
+QStringList documentsOf(const QString& path)
+{
+    QStringList keys;
+    const int attachments = ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("NUMATT")).toInt();
+    for (int i = 0; i < attachments; ++i)
+        keys << ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("ATT_ID%1").arg(i)).trimmed();
+    static const QRegularExpression picture(QStringLiteral("doc://(\\d+)"));
+    const int lines = ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("BODYLINES")).toInt();
+    for (int i = 0; i < lines; ++i)
+        for (auto it =
+                 picture.globalMatch(ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("BODY%1").arg(i)));
+             it.hasNext();)
+            keys << it.next().captured(1);
+    keys.removeAll(QString());
+    keys.removeAll(QStringLiteral("0"));
+    return keys;
+}
+
+const ServerAgentHandlerRow kMailActions[] = {
+    {"get_mail", getMail},
+    {"send_mail", sendMail},
+};
+
+}  // namespace
+
+QString SendUploadedMail(TZThread& session, const QString& path, const QString& documentKey,
+                         const TSessionIdentity* uploader)
+{
+    requireAccountRight(uploader, session, MailOutAccount(path));
+    if (uploader) {
+        for (const QString& document : documentsOf(path))
+            if (const QString refusal = DocumentAccessRefusal(session, document, *uploader, DocumentAccess::Read);
+                !refusal.isEmpty())
+                throw Exception(refusal);
+        if (IsMailKey(documentKey))
+            if (const QString refusal = DocumentAccessRefusal(session, documentKey, *uploader, DocumentAccess::Edit);
+                !refusal.isEmpty())
+                throw Exception(refusal);
+    }
+    return ServerSendMail(path, documentKey, session);
+}
+
+void RegisterMailActions()
+{
+    RegisterServerAgentHandlers(kMailActions);
+}
+
+void UnregisterMailActions()
+{
+    UnregisterServerAgentHandlers(kMailActions);
+}
+
+}  // namespace zentra

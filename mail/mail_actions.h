@@ -1,0 +1,27 @@
+#pragma once
+// The server agent's mail actions:
+//   get_mail [.., .., account (empty: all), filter]  fetches and files the accounts' mail.
+//   send_mail [file name in MAILOUTBOX, document]   sends an outgoing-mail file (mail/mail_send.h).
+// From the network a user fetches or sends only through an account he owns (OV_MAIL_POP3.OV_USER is his
+// key); all accounts, or another's, only an administrator. The hosting instance's own calls
+// fetch any. The scheduler's pass and this action never fetch one account at once
+// (mail/mail_fetch.h).
+
+#include <QString>
+
+namespace zentra {
+
+class TZThread;
+struct TSessionIdentity;
+
+// An outgoing-mail file a user uploaded ("SendFile" of the kinds "Mailoutbox" and
+// "Maildraft"), sent or stored with the uploader's rights: through an account he owns
+// (any for an administrator), attaching and showing only documents he may read; none
+// (the hosting instance's own upload) checks nothing. Answers the mail's document; raises.
+QString SendUploadedMail(TZThread& session, const QString& path, const QString& documentKey,
+                         const TSessionIdentity* uploader);
+
+void RegisterMailActions();
+void UnregisterMailActions();
+
+}  // namespace zentra

@@ -1,0 +1,389 @@
+#include "mail/mail_fetch.h"
+
+#include "agents/workflow_sql.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/mail_account_secrets.h"
+#include "mail/bounce_report.h"
+#include "mail/imap_session.h"
+#include "mail/mail_names.h"
+#include "mail/mail_rows.h"
+#include "mail/mail_settings.h"
+#include "mail/mime_message.h"
+#include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
+#include "platform/base/path_resolver.h"
+#include "services/file_transfer.h"
+#include "storage/query/service_queries.h"
+#include "storage/sql/session_transaction.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QSet>
+#include <QTime>
+
+namespace zentra {
+
+namespace {
+
+// The accounts being fetched now, so that a second fetch of one account skips it.
+QMutex& busyLock()
+{
+    static QMutex lock;
+    return lock;
+}
+QSet<QString>& busyAccounts()
+{
+    static QSet<QString> accounts;
+    return accounts;
+}
+
+class AccountClaim {
+public:
+    explicit AccountClaim(QString key) : m_key(std::move(key))
+    {
+        QMutexLocker locker(&busyLock());
+        m_claimed = !busyAccounts().contains(m_key);
+        if (m_claimed)
+            busyAccounts().insert(m_key);
+    }
+    ~AccountClaim()
+    {
+        if (!m_claimed)
+            return;
+        QMutexLocker locker(&busyLock());
+        busyAccounts().remove(m_key);
+    }
+    bool Claimed() const { return m_claimed; }
+
+private:
+    QString m_key;
+    bool m_claimed = false;
+};
+
+QString trimmedSubject(const QString& subject)
+{
+    return subject.left(99);
+}
+
+QString storeDocument(TZThread& session, const QString& name, const QByteArray& bytes, const QString& owner,
+                      QStringList& stored)
+{
+    const QString key = StoreDocumentFile(session, name, QString(), bytes, owner);
+    if (!IsMailKey(key))
+        throw Exception(QStringLiteral("Document is not inserted in SendFileToServerEx"));
+    stored << key;
+    return key;
+}
+
+// Ties the mail document to the sender's contact and business, and stores each attachment
+// as a document of its own, tied to the mail and to them. Answers the tie to the contact.
+QString relateInboundMail(TZThread& session, const MimeMessage& message, const QString& document,
+                          const QString& contact, const QString& business, const QString& owner, QStringList& stored)
+{
+    QString contactTie;
+    if (IsMailKey(contact)) {
+        contactTie = RelateMailDocument(session, document, QStringLiteral("OV_CONTACT"), contact,
+                                        QStringLiteral("Inbound Mail"), true);
+        if (IsMailKey(business))
+            RelateMailDocument(session, document, QStringLiteral("OV_BUSINESS"), business,
+                               QStringLiteral("Inbound Mail"), false);
+    }
+    for (const MailAttachment& attachment : message.Attachments()) {
+        const QString key =
+            storeDocument(session, SafeAttachmentName(attachment.fileName), attachment.bytes, owner, stored);
+        RelateMailDocument(session, key, QStringLiteral("OV_DOC"), document, QStringLiteral("Att File"), false);
+        if (IsMailKey(contact)) {
+            RelateMailDocument(session, key, QStringLiteral("OV_CONTACT"), contact, QStringLiteral("Att File"), false);
+            if (IsMailKey(business))
+                RelateMailDocument(session, key, QStringLiteral("OV_BUSINESS"), business, QStringLiteral("Att File"),
+                                   false);
+        }
+    }
+    return contactTie;
+}
+
+// Removes the folders of documents whose rows a rollback took away.
+void removeDocumentFiles(TZThread& session, const QStringList& documents)
+{
+    if (!session.Application || session.Application->DocumentsFolder.isEmpty())
+        return;
+    for (const QString& key : documents)
+        QDir(ResolvePath(JoinPath(session.Application->DocumentsFolder, QStringLiteral("OrvoDocuments/DOC") + key)))
+            .removeRecursively();
+}
+
+QString accountPassword(TZThread& session, const QString& account, const QString& column, MailLogin login,
+                        const QString& value)
+{
+    if (IsMailPasswordReference(value) || value.isEmpty())
+        return ReadMailAccountPassword(session, value);
+    // A password an old table still holds in the clear moves to the secrets store now.
+    const QString reference = StoreMailAccountPassword(session, account, login, value);
+    ExecuteStatement(&session, QStringLiteral("UPDATE OV_MAIL_POP3 SET %1=:R WHERE (OV_MAIL_POP3=:K)").arg(column),
+                     {reference, account});
+    return value;
+}
+
+void fetchMailbox(ImapSession& imap, const QString& name, const MailboxOfAccount& box, const QString& filter,
+                  TZThread& session, MailFetchCount& count)
+{
+    try {
+        imap.Examine(name);
+    } catch (const MailError& e) {
+        LogTrace(QStringLiteral("get mail pos (5)"));
+        LogTrace(QString::fromUtf8(e.what()));
+        return;
+    }
+    const QString criterion = MailSearchCriterion(filter, QDate::currentDate());
+    if (criterion.isEmpty())
+        return;  // a filter of no known kind asks for nothing
+    if (criterion.startsWith(u"SENTSINCE"))
+        LogTrace(QStringLiteral("MAIL FILTER = ") + criterion);
+    QList<qint64> uids;
+    QHash<qint64, QString> ids;
+    try {
+        uids = imap.UidSearch(criterion);
+        ids = imap.UidMessageIds(uids);
+    } catch (const MailError& e) {
+        LogTrace(QStringLiteral("get mail pos (6)"));
+        LogTrace(QString::fromUtf8(e.what()));
+        return;
+    }
+    for (const qint64 uid : uids) {
+        const QString messageId = ids.value(uid).trimmed();
+        if (messageId.isEmpty()) {
+            ++count.skipped;
+            continue;
+        }
+        const QString known =
+            QueryValue(&session, QStringLiteral("SELECT OV_MAIL FROM OV_MAIL WHERE (MSGID=:M)"), {messageId});
+        if (IsMailKey(known)) {
+            ++count.skipped;
+            continue;
+        }
+        QStringList stored;
+        MimeMessage message;
+        try {
+            message = MimeMessage::Parse(imap.UidFetchMessage(uid));
+            if (message.Header(QStringLiteral("Message-ID")).trimmed() != messageId)
+                throw Exception(QStringLiteral("the message changed between its header and its body"));
+            TSessionTransaction transaction(&session);
+            LogTrace(QStringLiteral("InsertMailToDatabase 1 : ") + messageId);
+            InsertMailToDatabase(message, box, session, stored);
+            LogTrace(QStringLiteral("InsertMailToDatabase 2 : ") + messageId);
+            transaction.Commit();
+            ++count.stored;
+        } catch (const std::exception& e) {
+            removeDocumentFiles(session, stored);
+            LogTrace(QStringLiteral("InsertMailToDatabase : MAIL FAILED TO BE DOWNLOADED! ") + message.From().address);
+            LogError(e);
+            ++count.failed;
+        }
+    }
+    LogTrace(QStringLiteral("MAILS PROCESSED FOR (%1)").arg(name));
+}
+
+void fetchAccount(const ServiceRow& account, const QString& filter, const MailSettings& settings, TZThread& session,
+                  MailFetchCount& count)
+{
+    const QString key = account.value(QStringLiteral("OV_MAIL_POP3"));
+    const AccountClaim claim(key);
+    if (!claim.Claimed()) {
+        LogTrace(QStringLiteral("get mail: the account %1 is being fetched already").arg(key));
+        return;
+    }
+    const bool ssl = account.value(QStringLiteral("SSL_FLAG")) == u"1";
+    int port = account.value(QStringLiteral("POP3_PORT")).toInt();
+    if (port <= 0)
+        port = ssl ? 993 : 143;
+    const MailSecurity security =
+        ssl ? MailSecurity::Tls : (settings.requireTls ? MailSecurity::StartTls : MailSecurity::StartTlsIfOffered);
+    std::unique_ptr<ImapSession> imap = MakeImapClient(settings.tls);
+    int step = 2;
+    try {
+        imap->Connect(account.value(QStringLiteral("POP3_HOST")), port, security);
+        step = 3;
+        imap->Login(account.value(QStringLiteral("POP3_USER")),
+                    accountPassword(session, key, QStringLiteral("POP3_PASS"), MailLogin::Imap,
+                                    account.value(QStringLiteral("POP3_PASS"))));
+        step = 4;
+        const QStringList mailboxes = imap->List(QString(), QStringLiteral("*"));
+        for (const QString& name : mailboxes) {
+            const QList<ServiceRow> rows = QueryRows(
+                &session,
+                QStringLiteral("SELECT OV_MAIL_POP3_MBOX, SYNCH_FLAG, IN_FLAG, OUT_FLAG FROM OV_MAIL_POP3_MBOX "
+                               "WHERE (MBNAME=:N) AND (OV_MAIL_POP3=:A)"),
+                {name, key});
+            const ServiceRow row = rows.value(0);
+            if (!IsMailKey(row.value(QStringLiteral("OV_MAIL_POP3_MBOX")))) {
+                RowWrite()
+                    .Set(QStringLiteral("OV_MAIL_POP3"), key)
+                    .Set(QStringLiteral("MBNAME"), name)
+                    .Set(QStringLiteral("SYNCH_FLAG"), QStringLiteral("0"))
+                    .Insert(session, QStringLiteral("OV_MAIL_POP3_MBOX"));
+                continue;  // a new mailbox waits until somebody switches it on
+            }
+            if (row.value(QStringLiteral("SYNCH_FLAG")) != u"1")
+                continue;
+            const MailboxOfAccount box{
+                row.value(QStringLiteral("OV_MAIL_POP3_MBOX")), key,
+                account.value(QStringLiteral("OV_USER")),       account.value(QStringLiteral("OV_POS")),
+                row.value(QStringLiteral("IN_FLAG")),           row.value(QStringLiteral("OUT_FLAG"))};
+            fetchMailbox(*imap, name, box, filter, session, count);
+        }
+    } catch (const std::exception& e) {
+        LogTrace(QStringLiteral("get mail pos (%1)").arg(step));
+        LogTrace(ExceptionMessage(e));
+    }
+    imap->Logout();
+}
+
+}  // namespace
+
+MailFetchCount ServerGetMail(const QString& accountKey, const QString& filter, TZThread& session)
+{
+    MailFetchCount count;
+    LogTrace(QStringLiteral("GET MAIL 1 = ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    if (GetAppParam(session.Application, QStringLiteral("OV_USEMAILMANAGER")) == u"FALSE")
+        return count;
+    QList<ServiceRow> accounts;
+    try {
+        accounts = accountKey.trimmed().isEmpty()
+                       ? QueryRows(&session, QStringLiteral("SELECT * FROM OV_MAIL_POP3"))
+                       : QueryRows(&session, QStringLiteral("SELECT * FROM OV_MAIL_POP3 WHERE (OV_MAIL_POP3=:A)"),
+                                   {accountKey.trimmed()});
+    } catch (const std::exception&) {
+        // A database without the mail tables has no mail to fetch.
+        LogTrace(QStringLiteral("get mail: the mail accounts cannot be read"));
+        return count;
+    }
+    const MailSettings settings = ReadMailSettings(session);
+    for (const ServiceRow& account : accounts)
+        fetchAccount(account, filter, settings, session, count);
+    LogTrace(QStringLiteral("GET MAIL 2 = ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    return count;
+}
+
+QString InsertMailToDatabase(const MimeMessage& message, const MailboxOfAccount& box, TZThread& session,
+                             QStringList& storedDocuments)
+{
+    // 1. The sender, known or new, with his contact and business.
+    const MailRecipient sender = message.From();
+    const QList<ServiceRow> senderRows =
+        QueryRows(&session, QStringLiteral("SELECT OV_MAILADDRESS, BLOCK_FLAG FROM OV_MAILADDRESS WHERE (MADDRESS=:A)"),
+                  {sender.address});
+    QString senderKey = senderRows.value(0).value(QStringLiteral("OV_MAILADDRESS"));
+    const bool blocked = senderRows.value(0).value(QStringLiteral("BLOCK_FLAG")) == u"1";
+    QString contact, business;
+    if (!IsMailKey(senderKey)) {
+        senderKey = MailAddressKey(session, sender.address, sender.name);
+    } else {
+        const ServiceRow tie = QueryRows(&session,
+                                         QStringLiteral("SELECT OV_CONTACT, OV_BUSINESS FROM OV_CONTACT_MAILADDR WHERE "
+                                                        "((OV_CONTACT Is Not Null) AND (OV_MAILADDRESS=:A))"),
+                                         {senderKey})
+                                   .value(0);
+        contact = tie.value(QStringLiteral("OV_CONTACT"));
+        business = tie.value(QStringLiteral("OV_BUSINESS"));
+    }
+    // 2. The recipients, in the message's order.
+    QStringList to, cc;
+    for (const MailRecipient& r : message.To())
+        to << MailAddressKey(session, r.address, r.name);
+    for (const MailRecipient& r : message.Cc())
+        cc << MailAddressKey(session, r.address, r.name);
+
+    // 3., 4. The message and its attachments as documents, tied to the sender.
+    const QString document =
+        storeDocument(session, QStringLiteral("Mail.eml"), message.Raw(), box.user, storedDocuments);
+    relateInboundMail(session, message, document, contact, business, box.user, storedDocuments);
+
+    // 5. Bounces, in incoming mailboxes only.
+    QString bouncedFlag, bounceType, bouncedAddress;
+    if (box.inFlag == u"1") {
+        const BounceReport bounce = ClassifyBounce(message);
+        bouncedFlag = QStringLiteral("0");
+        if (bounce.type != BounceType::None && !bounce.address.isEmpty()) {
+            bouncedFlag = QStringLiteral("1");
+            bounceType = QString::number(static_cast<int>(bounce.type));
+            bouncedAddress =
+                QueryValue(&session, QStringLiteral("SELECT OV_MAILADDRESS FROM OV_MAILADDRESS WHERE (MADDRESS=:A)"),
+                           {bounce.address});
+        }
+    }
+
+    // 6. The mail's row.
+    QString folder;
+    if (box.inFlag == u"1")
+        folder = blocked ? QStringLiteral("Junk") : QStringLiteral("Inbox");
+    else if (box.outFlag == u"1")
+        folder = QStringLiteral("Send Items");
+    RowWrite()
+        .Set(QStringLiteral("MSGID"), message.Header(QStringLiteral("Message-ID")).trimmed())
+        .Set(QStringLiteral("OV_MAIL_POP3_MBOX"), box.mailbox)
+        .Set(QStringLiteral("IN_FLAG"), box.inFlag)
+        .Set(QStringLiteral("OUT_FLAG"), box.outFlag)
+        .Set(QStringLiteral("READ_FLAG"), QStringLiteral("0"))
+        .Literal(QStringLiteral("MDATE"), DateLiteral(session, WorkflowToday()))
+        .Literal(QStringLiteral("MTIME"), TimeLiteral(session, WorkflowTimeOfDay()))
+        .Set(QStringLiteral("MAIL_FROM"), message.FromText())
+        .Set(QStringLiteral("SUBJECT"), trimmedSubject(message.Subject()))
+        .Set(QStringLiteral("OV_USER"), box.user)
+        .Set(QStringLiteral("OV_POS"), box.position)
+        .Set(QStringLiteral("OV_DOC"), document)
+        .Set(QStringLiteral("DRAFT_FLAG"), QStringLiteral("0"))
+        .Set(QStringLiteral("ATT_FLAG"), message.Attachments().isEmpty() ? QStringLiteral("0") : QStringLiteral("1"))
+        .Set(QStringLiteral("MFOLDER"), folder)
+        .Set(QStringLiteral("SENDER_FLAG"), message.Header(QStringLiteral("X-Priority")))
+        .Set(QStringLiteral("BOUNCED_FLAG"), bouncedFlag)
+        .Set(QStringLiteral("OV_MAILBOUNCETYPE"), bounceType)
+        .Set(QStringLiteral("BOUNCED_ADDR"), bouncedAddress)
+        .Insert(session, QStringLiteral("OV_MAIL"));
+    const QString mail = LastInsertedKey(&session);
+
+    // 7. The bounced address remembers the report; a hard bounce may end its contact tie.
+    if (bouncedFlag == u"1" && IsMailKey(bouncedAddress)) {
+        ExecuteStatement(&session,
+                         QStringLiteral("UPDATE OV_MAILADDRESS SET OV_MAIL_BOUNCED=:M WHERE (OV_MAILADDRESS=:A)"),
+                         {mail, bouncedAddress});
+        if (bounceType == u"1"
+            && GetAppParam(session.Application, QStringLiteral("OV_MAIL_AUTOCLEARHARDBOUNCED")) == u"TRUE") {
+            const QString tie = QueryValue(
+                &session,
+                QStringLiteral("SELECT OV_CONTACT_MAILADDR FROM OV_CONTACT_MAILADDR WHERE (OV_MAILADDRESS=:A)"),
+                {bouncedAddress});
+            if (IsMailKey(tie))
+                ExecuteStatement(
+                    &session,
+                    QStringLiteral("UPDATE OV_CONTACT_MAILADDR SET ACTIVE_FLAG='0' WHERE (OV_CONTACT_MAILADDR=:T)"),
+                    {tie});
+        }
+    }
+
+    // 8., 9. The addresses, the account's own marked on the recipients' rows.
+    const QString own = QueryValue(
+        &session, QStringLiteral("SELECT POP3_USER FROM OV_MAIL_POP3 WHERE (OV_MAIL_POP3=:A)"), {box.account});
+    const QString ownKey =
+        own.isEmpty()
+            ? QString()
+            : QueryValue(&session, QStringLiteral("SELECT OV_MAILADDRESS FROM OV_MAILADDRESS WHERE (MADDRESS=:A)"),
+                         {own});
+    const auto addressRow = [&](const QString& address, const QString& type, bool own) {
+        RowWrite()
+            .Set(QStringLiteral("OV_MAIL"), mail)
+            .Set(QStringLiteral("OV_MAILADDRESS"), address)
+            .Set(QStringLiteral("MTYPE"), type)
+            .Set(QStringLiteral("MBOX_FLAG"), own ? QStringLiteral("1") : QStringLiteral("0"))
+            .Insert(session, QStringLiteral("OV_MAIL_ADDR"));
+    };
+    addressRow(senderKey, QStringLiteral("FROM"), false);
+    for (const QString& key : to)
+        addressRow(key, QStringLiteral("TO"), IsMailKey(ownKey) && key == ownKey);
+    for (const QString& key : cc)
+        addressRow(key, QStringLiteral("CC"), IsMailKey(ownKey) && key == ownKey);
+    return mail;
+}
+
+}  // namespace zentra

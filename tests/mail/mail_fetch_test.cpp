@@ -1,0 +1,258 @@
+// Fetching and filing against a real dovecot on 127.0.0.1 (IMAPS with a certificate only
+// this test trusts): new mailboxes recorded but not fetched, each message stored once and
+// left unread on the server, attachments under safe names, the account's own address
+// marked, blocked senders in Junk, sent mail filed without a bounce check, bounces marking
+// their address, a failed message rolled back whole, and a wrong password or an untrusted
+// certificate costing only that account.
+
+#include "core/users/mail_account_secrets.h"
+#include "mail/mail_fetch.h"
+#include "mail/mail_tables.h"
+#include "platform/base/registry.h"
+#include "tests/mail/mail_fixture.h"
+#include "tests/support/mail_servers.h"
+
+#include <QDirIterator>
+
+namespace zentra::test {
+namespace {
+
+QByteArray message(const QString& messageId, const QString& from, const QString& subject, const QString& more = {},
+                   const QString& body = "Hello.\r\n")
+{
+    QString text = "From: " + from + "\r\nTo: Office <box-owner@example.test>\r\nSubject: " + subject
+                   + "\r\nDate: Tue, 15 Dec 2026 09:00:00 +0000\r\n";
+    if (!messageId.isEmpty())
+        text += "Message-ID: " + messageId + "\r\n";
+    text += more + "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body;
+    return text.toUtf8();
+}
+
+class MailFetchTest : public MailFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new QTemporaryDir();
+        servers = new MailServers();
+        startError = servers->Start(folder->path());
+    }
+    static void TearDownTestSuite()
+    {
+        delete servers;
+        delete folder;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(startError, "") << "the local mail servers did not start";
+        MailFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        user = MailServers::User(++nextUser);
+        RegistryKey key(process->Registry, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("MAIL_TLS_CA_FILE", servers->caFile);
+        key.Close();
+        execute("INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, POP3_HOST, POP3_PORT, POP3_USER, SSL_FLAG, OV_USER, "
+                "OV_POS) VALUES (1, '127.0.0.1', :P, :U, '1', 1, 10)",
+                {QString::number(servers->imapsPort), user});
+        execute("UPDATE OV_MAIL_POP3 SET POP3_PASS = :R",
+                {StoreMailAccountPassword(*db, "1", MailLogin::Imap, servers->password)});
+    }
+
+    void seed(const QString& mailbox, const QList<QByteArray>& messages, const QString& flags = {})
+    {
+        QStringList files;
+        for (const QByteArray& m : messages) {
+            files << dir.filePath(QString("seed%1.eml").arg(++seeded));
+            write(files.last(), m);
+        }
+        ASSERT_EQ(servers->Append(user, mailbox, files, flags), "");
+    }
+
+    // Every mailbox the account lists is recorded on the first pass; these are then fetched.
+    void fetchMailboxes(const QList<QStringList>& flags)
+    {
+        ServerGetMail("1", "ALL", *db);
+        for (const QStringList& f : flags)
+            execute("UPDATE OV_MAIL_POP3_MBOX SET SYNCH_FLAG = '1', IN_FLAG = :I, OUT_FLAG = :O WHERE MBNAME = :N",
+                    {f[1], f[2], f[0]});
+    }
+
+    static inline QTemporaryDir* folder = nullptr;
+    static inline MailServers* servers = nullptr;
+    static inline QString startError;
+    static inline int nextUser = 0;
+    QString user;
+    int seeded = 0;
+};
+
+TEST_F(MailFetchTest, EachNewMessageIsStoredOnceLeftUnreadAndNewMailboxesWaitToBeSwitchedOn)
+{
+    const QByteArray withAttachment =
+        "From: \"Anna Client\" <anna@client.test>\r\nTo: Office <box-owner@example.test>\r\n"
+        "Cc: a@cc.test, b@cc.test, "
+        + user.toUtf8()
+        + "\r\nSubject: Offer\r\nMessage-ID: <offer-1@client.test>\r\n"
+          "X-Priority: 3\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+          "--b1\r\nContent-Type: text/plain\r\n\r\nPlease see the offer.\r\n"
+          "--b1\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"../../x\"\r\n"
+          "Content-Transfer-Encoding: base64\r\n\r\nb2ZmZXI=\r\n--b1--\r\n";
+    seed("INBOX", {withAttachment, message("", "nobody@client.test", "No id"),
+                   message("<offer-1@client.test>", "anna@client.test", "The same id again")});
+    seed("INBOX", {message("<read-1@client.test>", "anna@client.test", "Already read")}, "\\Seen");
+    const QStringList flagsBefore = servers->Flags(user, "INBOX");
+
+    // The first pass only learns the mailboxes: none is fetched yet.
+    const MailFetchCount first = ServerGetMail("1", "ALL", *db);
+    EXPECT_EQ(first.stored, 0);
+    EXPECT_EQ(rowsOf("SELECT MBNAME, SYNCH_FLAG FROM OV_MAIL_POP3_MBOX ORDER BY MBNAME"),
+              "Archive:0 INBOX:0 Junk:0 Sent:0");
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_MAIL"), "0");
+
+    execute("UPDATE OV_MAIL_POP3_MBOX SET SYNCH_FLAG = '1', IN_FLAG = '1' WHERE MBNAME = 'INBOX'");
+    const MailFetchCount second = ServerGetMail("1", "ALL", *db);
+    EXPECT_EQ(second.stored, 2) << "the message without Message-ID and the repeated id are not stored";
+    EXPECT_EQ(second.failed, 0);
+    EXPECT_EQ(servers->Flags(user, "INBOX"), flagsBefore) << "fetching changed the messages' flags";
+
+    EXPECT_EQ(rowsOf("SELECT MSGID, MFOLDER, IN_FLAG, READ_FLAG, DRAFT_FLAG, ATT_FLAG, SENDER_FLAG, SUBJECT, "
+                     "MAIL_FROM, BOUNCED_FLAG, OV_USER, OV_POS FROM OV_MAIL ORDER BY OV_MAIL"),
+              "<offer-1@client.test>:Inbox:1:0:0:1:3:Offer:Anna Client <anna@client.test>:0:1:10 "
+              "<read-1@client.test>:Inbox:1:0:0:0::Already read:anna@client.test:0:1:10");
+    // One To, three Cc: the account's own Cc marked.
+    EXPECT_EQ(rowsOf("SELECT MTYPE, MADDRESS, MNAME, MBOX_FLAG FROM OV_MAIL_ADDR INNER JOIN OV_MAILADDRESS ON "
+                     "OV_MAIL_ADDR.OV_MAILADDRESS = OV_MAILADDRESS.OV_MAILADDRESS WHERE OV_MAIL = 1 ORDER BY "
+                     "OV_MAIL_ADDR"),
+              "FROM:anna@client.test:Anna Client:0 TO:box-owner@example.test:Office:0 CC:a@cc.test::0 "
+              "CC:b@cc.test::0 CC:"
+                  + user + "::1");
+
+    // The message and its attachment are documents; the attachment's name is a plain name in
+    // its own folder, tied to the mail.
+    EXPECT_EQ(rowsOf("SELECT OV_DOC.FILE_NAME, REL_TABLE_NAME, RTYPE FROM OV_DOC_REL INNER JOIN OV_DOC ON "
+                     "OV_DOC_REL.OV_DOC = OV_DOC.OV_DOC ORDER BY OV_DOC_REL"),
+              "x:OV_DOC:Att File");
+    const QString attachment = value("SELECT OV_DOC FROM OV_DOC WHERE FILE_NAME = 'x'");
+    QFile stored(dir.filePath("DOCS/OrvoDocuments/DOC" + attachment + "/x"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), "offer");
+    EXPECT_FALSE(QFile::exists(dir.filePath("DOCS/x")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("x")));
+    const QString mailDocument = value("SELECT OV_DOC FROM OV_MAIL WHERE OV_MAIL = 1");
+    QFile eml(dir.filePath("DOCS/OrvoDocuments/DOC" + mailDocument + "/Mail.eml"));
+    ASSERT_TRUE(eml.open(QIODevice::ReadOnly));
+    EXPECT_EQ(eml.readAll(), withAttachment);
+
+    // A pass over the unchanged mailbox stores nothing.
+    const MailFetchCount third = ServerGetMail("1", "ALL", *db);
+    EXPECT_EQ(third.stored, 0);
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_MAIL"), "2");
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_DOC"), "3");
+}
+
+TEST_F(MailFetchTest, MailIsFiledByItsMailboxAndItsSenderAndBouncesMarkTheirAddress)
+{
+    execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS, BLOCK_FLAG) VALUES (50, 'spam@bad.test', '1')");
+    execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (51, 'gone@client.test')");
+    execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (52, 'anna@client.test')");
+    execute("INSERT INTO OV_CONTACT_MAILADDR (OV_CONTACT_MAILADDR, OV_CONTACT, OV_BUSINESS, OV_MAILADDRESS, "
+            "ACTIVE_FLAG) VALUES (7, 70, 700, 51, '1')");
+    execute("INSERT INTO OV_CONTACT_MAILADDR (OV_CONTACT_MAILADDR, OV_CONTACT, OV_BUSINESS, OV_MAILADDRESS, "
+            "ACTIVE_FLAG) VALUES (8, 80, 800, 52, '1')");
+    useParameters({{"OV_MAIL_AUTOCLEARHARDBOUNCED", "TRUE"}});
+    const QByteArray bounce =
+        "From: MAILER-DAEMON@mx.client.test\r\nTo: " + user.toUtf8()
+        + "\r\nSubject: Undelivered Mail Returned to Sender\r\nMessage-ID: <dsn-1@mx.client.test>\r\n"
+          "MIME-Version: 1.0\r\nContent-Type: multipart/report; report-type=delivery-status; boundary=\"r\"\r\n\r\n"
+          "--r\r\nContent-Type: text/plain\r\n\r\nYour message could not be delivered.\r\n"
+          "--r\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.client.test\r\n\r\n"
+          "Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1\r\n--r--\r\n";
+    seed("INBOX", {message("<spam-1@bad.test>", "spam@bad.test", "Win"), bounce,
+                   message("<hello-1@client.test>", "Anna <anna@client.test>", "Hello")});
+    seed("Sent", {message("<sent-1@example.test>", user, "Our offer")});
+    seed("Archive", {message("<old-1@client.test>", "spam@bad.test", "Old")});
+    fetchMailboxes({{"INBOX", "1", ""}, {"Sent", "", "1"}, {"Archive", "", ""}});
+
+    EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 5);
+    EXPECT_EQ(
+        rowsOf("SELECT MSGID, MFOLDER, BOUNCED_FLAG, OV_MAILBOUNCETYPE, BOUNCED_ADDR FROM OV_MAIL ORDER BY MSGID"),
+        "<dsn-1@mx.client.test>:Inbox:1:1:51 <hello-1@client.test>:Inbox:0:: <old-1@client.test>:::: "
+        "<sent-1@example.test>:Send Items::: <spam-1@bad.test>:Junk:0::");
+    const QString bounceMail = value("SELECT OV_MAIL FROM OV_MAIL WHERE MSGID = '<dsn-1@mx.client.test>'");
+    EXPECT_EQ(value("SELECT OV_MAIL_BOUNCED FROM OV_MAILADDRESS WHERE OV_MAILADDRESS = 51"), bounceMail);
+    EXPECT_EQ(rowsOf("SELECT OV_CONTACT_MAILADDR, ACTIVE_FLAG FROM OV_CONTACT_MAILADDR ORDER BY 1"), "7:0 8:1");
+    // The known sender's mail is tied to his contact and business.
+    const QString hello = value("SELECT OV_DOC FROM OV_MAIL WHERE MSGID = '<hello-1@client.test>'");
+    EXPECT_EQ(rowsOf("SELECT REL_TABLE_NAME, REL_REC_ID, RTYPE, IS_DATACOLLECTMAIL FROM OV_DOC_REL WHERE OV_DOC = "
+                     + hello + " ORDER BY OV_DOC_REL"),
+              "OV_CONTACT:80:Inbound Mail:0 OV_BUSINESS:800:Inbound Mail:");
+}
+
+TEST_F(MailFetchTest, AMessageThatFailsToStoreLeavesNothingAndIsFetchedAgain)
+{
+    seed("INBOX", {"From: anna@client.test\r\nSubject: Broken\r\nMessage-ID: <broken-1@client.test>\r\n"
+                   "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+                   "Content-Type: text/plain\r\n\r\nsee file\r\n--b\r\nContent-Disposition: attachment; "
+                   "filename=\"a.txt\"\r\n\r\nA\r\n--b--\r\n"});
+    fetchMailboxes({{"INBOX", "1", ""}});
+    execute("CREATE TRIGGER refuse BEFORE INSERT ON OV_MAIL BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    const MailFetchCount failed = ServerGetMail("1", "ALL", *db);
+    EXPECT_EQ(failed.failed, 1);
+    for (const char* table : {"OV_MAIL", "OV_DOC", "OV_DOC_REL", "OV_MAILADDRESS", "OV_MAIL_ADDR"})
+        EXPECT_EQ(rowsOf(QString("SELECT COUNT(*) FROM %1").arg(table)), "0") << table;
+    EXPECT_FALSE(QDirIterator(dir.filePath("DOCS/OrvoDocuments"), QDir::Files, QDirIterator::Subdirectories).hasNext())
+        << "a file of the rolled-back message was left";
+
+    execute("DROP TRIGGER refuse");
+    EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 1);
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_DOC"), "2");
+}
+
+TEST_F(MailFetchTest, AWrongPasswordOrAnUntrustedCertificateCostsOnlyThatAccount)
+{
+    seed("INBOX", {message("<m-1@client.test>", "anna@client.test", "One")});
+    fetchMailboxes({{"INBOX", "1", ""}});
+    // A second account with a wrong password, listed first.
+    execute("INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, POP3_HOST, POP3_PORT, POP3_USER, SSL_FLAG) VALUES (0, "
+            "'127.0.0.1', :P, :U, '1')",
+            {QString::number(servers->imapsPort), user});
+    execute("UPDATE OV_MAIL_POP3 SET POP3_PASS = :R WHERE OV_MAIL_POP3 = 0",
+            {StoreMailAccountPassword(*db, "0", MailLogin::Imap, "wrong")});
+    sink.lines.clear();
+    EXPECT_EQ(ServerGetMail("", "ALL", *db).stored, 1);
+    EXPECT_TRUE(sink.lines.contains("get mail pos (3)")) << sink.lines.join('\n').toStdString();
+
+    // Without the test's certificate among the trusted ones, the connection is refused.
+    RegistryKey key(process->Registry, "Software\\zentravel\\DEMO\\", true);
+    key.WriteString("MAIL_TLS_CA_FILE", "");
+    key.Close();
+    execute("DELETE FROM OV_MAIL");
+    sink.lines.clear();
+    EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 0);
+    EXPECT_TRUE(sink.lines.contains("get mail pos (2)")) << sink.lines.join('\n').toStdString();
+}
+
+TEST_F(MailFetchTest, APlainPasswordLeftInTheTableMovesToTheSecretsStore)
+{
+    execute("UPDATE OV_MAIL_POP3 SET POP3_PASS = :P", {servers->password});
+    seed("INBOX", {message("<m-2@client.test>", "anna@client.test", "Two")});
+    fetchMailboxes({{"INBOX", "1", ""}});
+    EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 1);
+    EXPECT_EQ(value("SELECT POP3_PASS FROM OV_MAIL_POP3"), "MAIL_ACCOUNT_1_IMAP_PASS");
+    EXPECT_EQ(ReadMailAccountPassword(*db, "MAIL_ACCOUNT_1_IMAP_PASS"), servers->password);
+}
+
+TEST_F(MailFetchTest, AnAccountWithoutSslUpgradesTheConnectionWithStartTls)
+{
+    RegistryKey key(process->Registry, "Software\\zentravel\\DEMO\\", true);
+    key.WriteString("MAIL_REQUIRE_TLS", "1");
+    key.Close();
+    execute("UPDATE OV_MAIL_POP3 SET SSL_FLAG = '', POP3_PORT = :P", {QString::number(servers->imapPort)});
+    seed("INBOX", {message("<m-3@client.test>", "anna@client.test", "Three")});
+    fetchMailboxes({{"INBOX", "1", ""}});
+    EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 1) << sink.lines.join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace zentra::test

@@ -1,0 +1,259 @@
+// Sending through a real SMTP sink on 127.0.0.1 (STARTTLS with a certificate only this test
+// trusts, AUTH): the message's MIME structure as the recipients receive it, a draft that
+// sends nothing, and a refused recipient or an unreachable server that leaves the outgoing
+// file for the next pass and records nothing as sent.
+
+#include "core/users/mail_account_secrets.h"
+#include "mail/mail_actions.h"
+#include "mail/mail_send.h"
+#include "mail/mime_message.h"
+#include "mail/scheduled_mail.h"
+#include "platform/base/ini_file.h"
+#include "platform/base/registry.h"
+#include "remote/request_identity.h"
+#include "services/file_transfer.h"
+#include "tests/mail/mail_fixture.h"
+#include "tests/support/mail_servers.h"
+
+namespace zentra::test {
+namespace {
+
+class MailSendTest : public MailFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new QTemporaryDir();
+        servers = new MailServers();
+        startError = servers->Start(folder->path(), "refused@client.test");
+    }
+    static void TearDownTestSuite()
+    {
+        delete servers;
+        delete folder;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(startError, "") << "the local mail servers did not start";
+        MailFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegistryKey key(process->Registry, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("MAIL_TLS_CA_FILE", servers->caFile);
+        key.WriteString("MAIL_REQUIRE_TLS", "1");
+        key.Close();
+        execute("INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, SMTP_HOST, SMTP_PORT, SMTP_USER, OV_USER, OV_POS) VALUES "
+                "(4, '127.0.0.1', :P, 'office@example.test', 1, 10)",
+                {QString::number(servers->smtpPort)});
+        execute("UPDATE OV_MAIL_POP3 SET SMTP_PASS = :R",
+                {StoreMailAccountPassword(*db, "4", MailLogin::Smtp, MailServers::SinkPassword())});
+        execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (60, 'anna@client.test')");
+        execute("INSERT INTO OV_CONTACT_MAILADDR (OV_CONTACT_MAILADDR, OV_CONTACT, OV_BUSINESS, OV_MAILADDRESS) "
+                "VALUES (9, 90, 900, 60)");
+        sentBefore = servers->SinkMessages().size();
+    }
+
+    QString document(const QString& name, const QByteArray& bytes)
+    {
+        return StoreDocumentFile(*db, name, QString(), bytes, "1");
+    }
+
+    // An outgoing-mail file in the outbox, as a client's upload leaves it.
+    QString outgoing(const QList<QPair<QString, QString>>& options)
+    {
+        const QString path = dir.filePath("RESOURCES/MAILOUTBOX/MailOut_4.INI");
+        QDir().mkpath(QFileInfo(path).path());
+        for (const auto& [key, value] : options)
+            WriteIniValue(path, "OPTIONS", key, value);
+        return path;
+    }
+
+    static inline QTemporaryDir* folder = nullptr;
+    static inline MailServers* servers = nullptr;
+    static inline QString startError;
+    qsizetype sentBefore = 0;
+};
+
+TEST_F(MailSendTest, TheRecipientsReceiveTheBodyWithItsPicturesAndTheAttachments)
+{
+    const QString picture = document(
+        "logo.png", QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQ"
+                                           "GAhKmMIQAAAABJRU5ErkJggg=="));
+    const QString offer = document("offer.pdf", "%PDF-1.4 offer");
+    const QString path = outgoing({{"SUBJECT", "Offer"},
+                                   {"FROM", "office@example.test"},
+                                   {"TO", "anna@client.test;;bob@client.test"},
+                                   {"CC", "carl@client.test"},
+                                   {"NUMATT", "1"},
+                                   {"ATT_ID0", offer},
+                                   {"BODYLINES", "2"},
+                                   {"BODY0", "<p>Dear Anna,</p>"},
+                                   {"BODY1", "<img src=\"doc://" + picture + "\"/>"}});
+    const QString mailDocument = ServerSendMail(path, QString(), *db);
+    EXPECT_FALSE(QFile::exists(path)) << "the outgoing file stays once the server took the mail";
+
+    const QStringList sent = servers->SinkMessages().mid(sentBefore);
+    ASSERT_EQ(sent.size(), 1);
+    const QString envelope = servers->SinkEnvelopes().mid(sentBefore).value(0);
+    for (const char* r : {"anna@client.test", "bob@client.test", "carl@client.test"})
+        EXPECT_TRUE(envelope.contains(r)) << r << " " << envelope.toStdString();
+    EXPECT_TRUE(envelope.contains("\"tls\": true"));
+    const MimeMessage received = MimeMessage::Parse(sent[0].toUtf8());
+    EXPECT_EQ(received.Subject(), "Offer");
+    EXPECT_EQ(received.To().size(), 2);
+    EXPECT_EQ(received.Cc().size(), 1);
+    // The picture's "cid:" names the inline part's Content-ID; the offer is attached.
+    const QRegularExpressionMatch cid = QRegularExpression("src=\"cid:([^\"]+)\"").match(received.HtmlBody());
+    ASSERT_TRUE(cid.hasMatch()) << received.HtmlBody().toStdString();
+    EXPECT_TRUE(sent[0].contains("Content-Id: <" + cid.captured(1) + ">", Qt::CaseInsensitive))
+        << sent[0].toStdString();
+    EXPECT_TRUE(sent[0].contains("multipart/related"));
+    QStringList names;
+    for (const MailAttachment& a : received.Attachments())
+        names << a.fileName;
+    EXPECT_TRUE(names.contains("offer.pdf")) << names.join(',').toStdString();
+
+    EXPECT_EQ(rowsOf("SELECT MSGID, MFOLDER, OUT_FLAG, DRAFT_FLAG, ATT_FLAG, SUBJECT FROM OV_MAIL"),
+              mailDocument + ":Send Items:1:0:1:Offer");
+    EXPECT_EQ(rowsOf("SELECT MTYPE, MADDRESS, MBOX_FLAG FROM OV_MAIL_ADDR INNER JOIN OV_MAILADDRESS ON "
+                     "OV_MAIL_ADDR.OV_MAILADDRESS = OV_MAILADDRESS.OV_MAILADDRESS ORDER BY OV_MAIL_ADDR"),
+              "FROM:office@example.test:1 TO:anna@client.test:0 TO:bob@client.test:0 CC:carl@client.test:0");
+    EXPECT_EQ(rowsOf("SELECT REL_TABLE_NAME, REL_REC_ID, RTYPE FROM OV_DOC_REL WHERE OV_DOC = " + mailDocument),
+              "OV_CONTACT:90:Outbound Mail OV_BUSINESS:900:Outbound Mail");
+}
+
+TEST_F(MailSendTest, ADraftIsKeptWithItsFileAndSendsNothing)
+{
+    const QString path = outgoing({{"SUBJECT", "Later"},
+                                   {"FROM", "office@example.test"},
+                                   {"TO", "anna@client.test"},
+                                   {"DRAFT_FLAG", "1"},
+                                   {"BODYLINES", "1"},
+                                   {"BODY0", "<p>draft</p>"}});
+    const QString mailDocument = ServerSendMail(path, QString(), *db);
+    EXPECT_EQ(servers->SinkMessages().size(), sentBefore);
+    EXPECT_EQ(rowsOf("SELECT MFOLDER, OUT_FLAG, DRAFT_FLAG FROM OV_MAIL"), "Drafts:0:1");
+    EXPECT_TRUE(QFile::exists(dir.filePath("DOCS/OrvoDocuments/DOC" + mailDocument + "/MAIL.INI")));
+
+    // Sent later from the draft: the same row becomes a sent mail.
+    const QString again = outgoing({{"SUBJECT", "Later"},
+                                    {"FROM", "office@example.test"},
+                                    {"TO", "anna@client.test"},
+                                    {"DRAFT_FLAG", ""},
+                                    {"BODYLINES", "1"},
+                                    {"BODY0", "<p>now</p>"}});
+    EXPECT_EQ(ServerSendMail(again, mailDocument, *db), mailDocument);
+    EXPECT_EQ(servers->SinkMessages().size(), sentBefore + 1);
+    EXPECT_EQ(rowsOf("SELECT MFOLDER, OUT_FLAG, DRAFT_FLAG FROM OV_MAIL"), "Send Items:1:0");
+}
+
+TEST_F(MailSendTest, AFailedSendKeepsTheOutgoingFileRecordsNothingAndTheNextPassSendsIt)
+{
+    const QString refused = outgoing({{"SUBJECT", "Refused"},
+                                      {"FROM", "office@example.test"},
+                                      {"TO", "anna@client.test;refused@client.test"},
+                                      {"BODYLINES", "1"},
+                                      {"BODY0", "x"}});
+    EXPECT_THROW(ServerSendMail(refused, QString(), *db), std::exception);
+    const QDir retry(dir.filePath("RESOURCES/MAILOUTBOX/RETRY"));
+    EXPECT_EQ(retry.entryList(QDir::Files).size(), 1) << "the refused mail's file was not kept";
+    EXPECT_EQ(servers->SinkMessages().size(), sentBefore);
+    for (const char* table : {"OV_MAIL", "OV_MAIL_ADDR", "OV_DOC"})
+        EXPECT_EQ(rowsOf(QString("SELECT COUNT(*) FROM %1").arg(table)), "0") << table;
+    EXPECT_EQ(RetryMailOutbox(*db), 0) << "a refused recipient stays refused";
+    for (const QString& name : retry.entryList(QDir::Files))
+        QFile::remove(retry.filePath(name));
+
+    // The server cannot be reached: the file waits; once it can, the next pass sends it once.
+    execute("UPDATE OV_MAIL_POP3 SET SMTP_PORT = '1'");
+    const QString waiting = outgoing({{"SUBJECT", "Waits"},
+                                      {"FROM", "office@example.test"},
+                                      {"TO", "anna@client.test"},
+                                      {"BODYLINES", "1"},
+                                      {"BODY0", "x"}});
+    EXPECT_THROW(ServerSendMail(waiting, QString(), *db), std::exception);
+    EXPECT_EQ(RetryMailOutbox(*db), 0);
+    EXPECT_EQ(retry.entryList(QDir::Files).size(), 1);
+    execute("UPDATE OV_MAIL_POP3 SET SMTP_PORT = :P", {QString::number(servers->smtpPort)});
+    EXPECT_EQ(RetryMailOutbox(*db), 1);
+    EXPECT_EQ(RetryMailOutbox(*db), 0);
+    EXPECT_EQ(servers->SinkMessages().size(), sentBefore + 1);
+    EXPECT_EQ(rowsOf("SELECT SUBJECT, MFOLDER FROM OV_MAIL"), "Waits:Send Items");
+}
+
+TEST_F(MailSendTest, ScheduledMailGoesOutOnItsDayAtMostTheLimitPerPass)
+{
+    useParameters({{"OV_MAIL_NUMSCHEDSEND", "5"}});
+    const int today = int(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    // Seven due (one of them from a day already past), one for tomorrow.
+    for (int i = 1; i <= 8; ++i) {
+        const int day = i == 1 ? today - 3 : (i == 8 ? today + 1 : today);
+        ServerSendMail(outgoing({{"SUBJECT", QString("Scheduled %1").arg(i)},
+                                 {"FROM", "office@example.test"},
+                                 {"TO", "anna@client.test"},
+                                 {"DRAFT_FLAG", "1"},
+                                 {"SCHED_FLAG", "1"},
+                                 {"SCHED_DATE", QString::number(day)},
+                                 {"BODYLINES", "1"},
+                                 {"BODY0", "x"}}),
+                       QString(), *db);
+    }
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_MAIL WHERE SCHEDULED_FLAG = '1' AND MFOLDER = 'Drafts'"), "8");
+    EXPECT_EQ(servers->SinkMessages().size(), sentBefore);
+
+    EXPECT_EQ(SendScheduledMails(*db), 5);
+    EXPECT_EQ(SendScheduledMails(*db), 2);
+    EXPECT_EQ(SendScheduledMails(*db), 0);
+    EXPECT_EQ(servers->SinkMessages().size(), sentBefore + 7);
+    EXPECT_EQ(rowsOf("SELECT SUBJECT, MFOLDER FROM OV_MAIL WHERE SCHEDULED_FLAG = '1'"), "Scheduled 8:Drafts");
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_MAIL WHERE MFOLDER = 'Send Items' AND OUT_FLAG = '1'"), "7");
+}
+
+TEST_F(MailSendTest, AnUploadedMailGoesOnlyThroughTheUploadersAccountWithDocumentsHeMayRead)
+{
+    execute("INSERT INTO OV_USER (OV_USER, UNAME, NUNAME) VALUES (3, 'Anna', 'anna')");
+    const QString hers = document("anna.pdf", "Anna's own");
+    execute("DELETE FROM OV_DOC_PERM WHERE OV_DOC = :D", {hers});
+    execute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (:D, 3, '1')", {hers});
+    const QString mine = document("mine.pdf", "Maria's own");
+    const TSessionIdentity maria{QString(), "DEMO", "Maria", "maria", false, false, "1"};
+    const TSessionIdentity nikos{QString(), "DEMO", "Nikos", "nikos", false, false, "2"};
+    const auto mail = [&](const QString& attachment) {
+        return outgoing({{"SUBJECT", "Upload"},
+                         {"FROM", "office@example.test"},
+                         {"TO", "anna@client.test"},
+                         {"NUMATT", "1"},
+                         {"ATT_ID0", attachment},
+                         {"BODYLINES", "1"},
+                         {"BODY0", "x"}});
+    };
+    const struct {
+        const char* what;
+        const TSessionIdentity* uploader;
+        QString attachment;
+        bool sent;
+    } cases[] = {
+        {"another user's account", &nikos, mine, false},
+        {"a document the uploader may not read", &maria, hers, false},
+        {"a picture the uploader may not read", &maria, QString(), false},
+        {"his own account and document", &maria, mine, true},
+    };
+    for (const auto& c : cases) {
+        QString path = mail(c.attachment);
+        if (c.attachment.isEmpty())
+            WriteIniValue(path, "OPTIONS", "BODY0", "<img src=\"doc://" + hers + "\"/>");
+        const qsizetype before = servers->SinkMessages().size();
+        bool sent = true;
+        try {
+            SendUploadedMail(*db, path, QString(), c.uploader);
+        } catch (const std::exception&) {
+            sent = false;
+        }
+        EXPECT_EQ(sent, c.sent) << c.what;
+        EXPECT_EQ(servers->SinkMessages().size(), before + (c.sent ? 1 : 0)) << c.what;
+        QFile::remove(path);
+    }
+}
+
+}  // namespace
+}  // namespace zentra::test

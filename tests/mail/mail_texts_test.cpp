@@ -1,0 +1,136 @@
+// The mail manager's small texts and judgements on fixed inputs: the IMAP search criterion
+// of each fetch filter, the plain file name an attachment's name becomes, the decoded
+// names and recipients of a message, and the bounce classification of delivery reports.
+
+#include "mail/bounce_report.h"
+#include "mail/imap_session.h"
+#include "mail/mail_names.h"
+#include "mail/mime_message.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra::test {
+namespace {
+
+TEST(MailSearchCriterion, EachFilterGivesItsCriterion)
+{
+    const QDate today(2026, 3, 2);
+    const struct {
+        const char* filter;
+        const char* criterion;
+    } cases[] = {
+        {"", "ALL"},
+        {"ALL", "ALL"},
+        {"LASTDAY", "SENTSINCE 1-Mar-2026"},
+        {"LAST2DAYS", "SENTSINCE 28-Feb-2026"},
+        {"SINCE;nonsense", "SENTSINCE 30-Dec-1899"},
+        {"since", ""},  // no known kind: nothing is asked for
+        {"SOMETHING", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MailSearchCriterion(c.filter, today), c.criterion) << c.filter;
+}
+
+TEST(MailSearchCriterion, ASinceDateIsWrittenTheWayImapWantsIt)
+{
+    // Whatever the application's date format, the criterion has the English month.
+    const QString criterion = MailSearchCriterion(QDate(2024, 3, 5).toString("dd/MM/yyyy").prepend("SINCE;"), {});
+    const QString other = MailSearchCriterion(QDate(2024, 3, 5).toString("MM/dd/yyyy").prepend("SINCE;"), {});
+    EXPECT_TRUE(criterion == "SENTSINCE 5-Mar-2024" || other == "SENTSINCE 5-Mar-2024") << criterion.toStdString();
+}
+
+TEST(SafeAttachmentName, NamesFromOutsideBecomePlainNames)
+{
+    const struct {
+        const char* name;
+        const char* safe;
+    } cases[] = {
+        {"offer.pdf", "offer.pdf"},
+        {"../../x", "x"},
+        {"..\\..\\windows\\evil.exe", "evil.exe"},
+        {"/etc/passwd", "passwd"},
+        {"..", "attachment"},
+        {"", "attachment"},
+        {".hidden", "hidden"},
+        {"a\nb:c?.txt", "a_b_c_.txt"},
+        {"C:\\Users\\x\\report.docx", "report.docx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SafeAttachmentName(QString::fromUtf8(c.name)), c.safe) << c.name;
+}
+
+TEST(MimeMessage, EncodedNamesAndRecipientsAreDecoded)
+{
+    const MimeMessage m =
+        MimeMessage::Parse("From: =?UTF-8?B?zpHOvc69zrE=?= <anna@client.test>\r\n"
+                           "To: a@x.test, \"B, Person\" <b@x.test>\r\nCc: Group: c@x.test, d@x.test;\r\n"
+                           "Subject: =?ISO-8859-7?Q?=C1=ED=ED=E1?= offer\r\nMessage-ID: <id-1@x>\r\n"
+                           "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                           "--b\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Hi</p>\r\n"
+                           "--b\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment;\r\n"
+                           " filename*=UTF-8''%CE%B1%CF%81%CF%87%CE%B5%CE%AF%CE%BF.pdf\r\n\r\nPDF\r\n--b--\r\n");
+    EXPECT_EQ(m.FromText(), QString::fromUtf8("Αννα <anna@client.test>"));
+    EXPECT_EQ(m.Subject(), QString::fromUtf8("Αννα offer"));
+    ASSERT_EQ(m.To().size(), 2);
+    EXPECT_EQ(m.To()[1].Text(), "B, Person <b@x.test>");
+    ASSERT_EQ(m.Cc().size(), 2);
+    EXPECT_EQ(m.Cc()[1].address, "d@x.test");
+    EXPECT_EQ(m.Header("message-id"), "<id-1@x>");
+    ASSERT_EQ(m.Attachments().size(), 1);
+    EXPECT_EQ(m.Attachments()[0].fileName, QString::fromUtf8("αρχείο.pdf"));
+    EXPECT_EQ(m.Attachments()[0].bytes, "PDF");
+    EXPECT_TRUE(m.HtmlBody().contains("<p>Hi</p>"));
+}
+
+QByteArray report(const char* fields)
+{
+    return QByteArray("From: MAILER-DAEMON@mx.test\r\nTo: office@x.test\r\nSubject: Delivery Status Notification\r\n"
+                      "MIME-Version: 1.0\r\nContent-Type: multipart/report; report-type=delivery-status; "
+                      "boundary=\"r\"\r\n\r\n--r\r\nContent-Type: text/plain\r\n\r\nSee below.\r\n--r\r\n"
+                      "Content-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.test\r\n\r\n")
+           + fields + "\r\n--r--\r\n";
+}
+
+TEST(ClassifyBounce, DeliveryReportsAndTheirHeuristics)
+{
+    const struct {
+        const char* what;
+        QByteArray message;
+        BounceType type;
+        const char* address;
+    } cases[] = {
+        {"permanent failure", report("Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1"),
+         BounceType::Hard, "gone@client.test"},
+        {"temporary failure", report("Final-Recipient: rfc822;full@client.test\r\nAction: failed\r\nStatus: 4.2.2"),
+         BounceType::Soft, "full@client.test"},
+        {"delayed", report("Final-Recipient: rfc822; slow@client.test\r\nAction: delayed\r\nStatus: 4.4.7"),
+         BounceType::Soft, "slow@client.test"},
+        {"delivered", report("Final-Recipient: rfc822; ok@client.test\r\nAction: delivered\r\nStatus: 2.0.0"),
+         BounceType::None, ""},
+        {"non-standard",
+         "From: postmaster@old.test\r\nTo: office@x.test\r\nSubject: Undeliverable: Offer\r\n\r\n"
+         "Your message to <lost@old.test> could not be delivered: 550 5.1.1 user unknown\r\n",
+         BounceType::Hard, "lost@old.test"},
+        {"non-standard, temporary",
+         "From: postmaster@old.test\r\nTo: office@x.test\r\nSubject: Mail delivery failed\r\n\r\n"
+         "<busy@old.test>: 451 4.3.0 try again later\r\n",
+         BounceType::Soft, "busy@old.test"},
+        {"an ordinary mail naming an address",
+         "From: anna@client.test\r\nTo: office@x.test\r\nSubject: Offer\r\n\r\nWrite to <b@client.test>, 5.1.1\r\n",
+         BounceType::None, ""},
+    };
+    for (const auto& c : cases) {
+        const BounceReport r = ClassifyBounce(MimeMessage::Parse(c.message));
+        EXPECT_EQ(r.type, c.type) << c.what;
+        EXPECT_EQ(r.address, c.address) << c.what;
+    }
+}
+
+TEST(UidSetText, RunsBecomeRanges)
+{
+    EXPECT_EQ(UidSetText({7, 1, 2, 3, 3, 9, 10}), "1:3,7,9:10");
+    EXPECT_EQ(UidSetText({}), "");
+}
+
+}  // namespace
+}  // namespace zentra::test

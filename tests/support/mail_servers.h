@@ -1,0 +1,53 @@
+#pragma once
+// Real mail servers for the mail tests, each in a private folder on free ports of
+// 127.0.0.1, from a configuration generated there, stopped by their pids:
+//  - dovecot (IMAP with STARTTLS and IMAPS, a passwd-file user, maildir with INBOX, Sent,
+//    Junk and Archive), with a certificate made by openssl at start, which only the tests
+//    trust (`caFile`);
+//  - an SMTP sink on Debian's aiosmtpd (STARTTLS, AUTH with the password "sink-pw"), which
+//    stores each message with its envelope and can refuse one recipient.
+// Messages are seeded and their flags read through tests/support/mail_servers.py.
+
+#include <QString>
+#include <QStringList>
+
+namespace zentra::test {
+
+class MailServers {
+public:
+    MailServers() = default;
+    ~MailServers();
+    MailServers(const MailServers&) = delete;
+    MailServers& operator=(const MailServers&) = delete;
+
+    // Starts both servers in `folder` (made when missing); empty answer on success, else why not.
+    // `refusedRecipient`: an address the sink answers with 550.
+    QString Start(const QString& folder, const QString& refusedRecipient = {});
+    void Stop();
+
+    // Appends the files to a mailbox of a user; `flags` like "\\Seen". Empty answer on success.
+    QString Append(const QString& user, const QString& mailbox, const QStringList& files,
+                   const QString& flags = {}) const;
+    // "<n> (UID <uid> FLAGS (...))" lines of a user's mailbox, read without changing its flags.
+    QStringList Flags(const QString& user, const QString& mailbox) const;
+    // The messages the sink accepted, oldest first: the message text and its envelope (JSON).
+    QStringList SinkMessages() const;
+    QStringList SinkEnvelopes() const;
+
+    // The IMAP users, each with a mailbox of its own (so tests sharing the servers never meet),
+    // all with the same password.
+    static QString User(int n) { return QStringLiteral("box%1@example.test").arg(n); }
+    static constexpr int kUsers = 12;
+    QString password = QStringLiteral("office-pw");
+    static QString SinkPassword() { return QStringLiteral("sink-pw"); }
+    int imapPort = 0, imapsPort = 0, smtpPort = 0;
+    QString caFile;  // the servers' self-signed certificate: trust it in tests only
+
+private:
+    QString runHelper(const QStringList& arguments, QString* output) const;
+    QString m_folder;
+    qint64 m_dovecotPid = 0;
+    qint64 m_sinkPid = 0;
+};
+
+}  // namespace zentra::test

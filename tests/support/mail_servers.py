@@ -1,0 +1,104 @@
+"""The mail tests' helpers on Debian's Python modules (run with /usr/bin/python3).
+
+smtp-sink FOLDER PORT CERT KEY [REFUSED]
+    An SMTP sink on 127.0.0.1:PORT offering STARTTLS and AUTH (any user, the password
+    "sink-pw"); each accepted message is stored as FOLDER/<n>.eml with FOLDER/<n>.json
+    holding its envelope. REFUSED, when given, is a recipient refused with 550. Writes
+    FOLDER/ready once it listens; runs until it is killed.
+append PORT CA USER PASSWORD MAILBOX FLAGS FILE...
+    Appends each FILE to MAILBOX over IMAPS on 127.0.0.1:PORT (FLAGS like "\\Seen" or "").
+flags PORT CA USER PASSWORD MAILBOX
+    Prints "<n> (UID <uid> FLAGS (...))" for each message of MAILBOX, read without
+    changing them (\\Recent, which belongs to a session, left out).
+"""
+
+import imaplib
+import json
+import os
+import ssl
+import sys
+import time
+
+
+def imap(port, ca, user, password):
+    context = ssl.create_default_context(cafile=ca)
+    client = imaplib.IMAP4_SSL("127.0.0.1", int(port), ssl_context=context)
+    client.login(user, password)
+    return client
+
+
+def append(port, ca, user, password, mailbox, flags, files):
+    client = imap(port, ca, user, password)
+    for name in files:
+        with open(name, "rb") as f:
+            data = f.read()
+        kind, answer = client.append(mailbox, flags or None, None, data)
+        if kind != "OK":
+            sys.exit("append failed: %r" % answer)
+    client.logout()
+
+
+def flags(port, ca, user, password, mailbox):
+    client = imap(port, ca, user, password)
+    client.select(mailbox, readonly=True)
+    kind, answer = client.uid("FETCH", "1:*", "(UID FLAGS)")
+    for line in answer:
+        if line:
+            text = line.decode().replace("\\Recent", "").replace("( ", "(").replace(" )", ")")
+            print(text)
+    client.logout()
+
+
+def smtp_sink(folder, port, cert, key, refused=None):
+    from aiosmtpd.controller import Controller
+    from aiosmtpd.smtp import AuthResult
+
+    class Sink:
+        count = 0
+
+        async def handle_RCPT(self, server, session, envelope, address, options):
+            if refused and address.lower() == refused.lower():
+                return "550 5.1.1 mailbox unavailable"
+            envelope.rcpt_tos.append(address)
+            return "250 OK"
+
+        async def handle_DATA(self, server, session, envelope):
+            Sink.count += 1
+            stem = os.path.join(folder, "%d" % Sink.count)
+            with open(stem + ".eml", "wb") as f:
+                f.write(envelope.original_content or envelope.content)
+            login = session.auth_data
+            if isinstance(login, bytes):
+                login = login.decode()
+            with open(stem + ".json", "w") as f:
+                json.dump({"from": envelope.mail_from, "to": envelope.rcpt_tos,
+                           "tls": session.ssl is not None, "login": str(login or "")}, f)
+            return "250 Message accepted"
+
+    def authenticate(server, session, envelope, mechanism, auth_data):
+        ok = getattr(auth_data, "password", b"") == b"sink-pw"
+        return AuthResult(success=ok, auth_data=getattr(auth_data, "login", b""))
+
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(cert, key)
+    controller = Controller(Sink(), hostname="127.0.0.1", port=int(port), tls_context=context,
+                            authenticator=authenticate, auth_require_tls=True)
+    controller.start()
+    open(os.path.join(folder, "ready"), "w").close()
+    try:
+        while True:
+            time.sleep(3600)
+    finally:
+        controller.stop()
+
+
+if __name__ == "__main__":
+    verb, args = sys.argv[1], sys.argv[2:]
+    if verb == "smtp-sink":
+        smtp_sink(*args)
+    elif verb == "append":
+        append(args[0], args[1], args[2], args[3], args[4], args[5], args[6:])
+    elif verb == "flags":
+        flags(*args)
+    else:
+        sys.exit("unknown verb " + verb)
