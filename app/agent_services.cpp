@@ -3,6 +3,7 @@
 #include "app/service_ports_wiring.h"
 #include "application/appl.h"
 #include "documents/document_store.h"
+#include "documents/record_locks.h"
 #include "erp/currency_server_events.h"
 #include "messaging/client_messages.h"
 #include "messaging/inbound_messages.h"
@@ -22,6 +23,8 @@
 #include "workflow/activity_publishing.h"
 #include "workflow/agent_activation.h"
 #include "workflow/agent_calls.h"
+#include "workflow/calendar_notices.h"
+#include "workflow/chat_server.h"
 #include "workflow/process_records.h"
 
 namespace zentra {
@@ -45,6 +48,9 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterInboundMessages();
     RegisterActivityPublishing(appl);
     RegisterDocumentStore();
+    RegisterRecordLocks();
+    RegisterChatServer();
+    RegisterCalendarNotices();
     RegisterMetricEvents();
     erp::RegisterCurrencyServerEvents();
     sched::RegisterSchedulingEvents();
@@ -69,6 +75,9 @@ void UnregisterAgentServiceFamilies()
     UnregisterJobListNotifications();
     UnregisterInboundMessages();
     UnregisterDocumentStore();
+    UnregisterRecordLocks();
+    UnregisterChatServer();
+    UnregisterCalendarNotices();
     UnregisterMetricEvents();
     erp::UnregisterCurrencyServerEvents();
     sched::UnregisterSchedulingEvents();
