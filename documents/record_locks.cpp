@@ -98,7 +98,7 @@ bool callerIsAdministrator(const TActionCall& call)
            == u"1";
 }
 
-CommandReply replyOf(const QString& holder)
+CommandReply lockReplyOf(const QString& holder)
 {
     auto reply = std::make_shared<TCommand>(NewReplyCommand());
     AddReplyString(*reply, QStringLiteral("ok"));
@@ -156,7 +156,7 @@ CommandReply ServerLockData(TActionCall& call)
             QueueForUser(session, login, QStringLiteral("unlock_edit_form"), {formFile, recordKey, holder},
                          call.caller);
     }
-    return replyOf(holder);
+    return lockReplyOf(holder);
 }
 
 // "unlock_data": the same arguments. Only the holder or an administrator gives a lock
@@ -171,20 +171,20 @@ CommandReply ServerUnLockData(TActionCall& call)
         QueryValue(&session, QStringLiteral("SELECT OV_USER FROM OV_RECLOCK WHERE (FNAME = :F) AND (RECID = :R)"),
                    {formFile, recordKey});
     if (holderKey.trimmed().isEmpty())
-        return replyOf({});
+        return lockReplyOf({});
     if (holderKey.trimmed() != CallerUserKey(call) && !callerIsAdministrator(call)) {
         LogTrace(QStringLiteral("unlock_data: %1 does not hold record %2 of %3; the lock stays")
                      .arg(CallerUserName(call), recordKey, formFile));
-        return replyOf(QueryValue(&session, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER = :K)"),
-                                  {holderKey.trimmed()}));
+        return lockReplyOf(QueryValue(&session, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER = :K)"),
+                                      {holderKey.trimmed()}));
     }
     ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_RECLOCK WHERE (FNAME = :F) AND (RECID = :R)"),
                      {formFile, recordKey});
     dropLease(session, formFile, recordKey);
-    return replyOf({});
+    return lockReplyOf({});
 }
 
-constexpr std::array kHandlers{
+constexpr std::array kRecordLockHandlers{
     ServerAgentHandlerRow{"lock_data", ServerLockData},
     ServerAgentHandlerRow{"unlock_data", ServerUnLockData},
 };
@@ -242,12 +242,12 @@ bool MarkRecordLockLost(const QString& formFile, const QString& recordKey, const
 
 void RegisterRecordLocks()
 {
-    RegisterServerAgentHandlers(kHandlers);
+    RegisterServerAgentHandlers(kRecordLockHandlers);
 }
 
 void UnregisterRecordLocks()
 {
-    UnregisterServerAgentHandlers(kHandlers);
+    UnregisterServerAgentHandlers(kRecordLockHandlers);
 }
 
 void ConnectRecordLocks(FormRuntime& runtime)

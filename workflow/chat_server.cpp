@@ -21,7 +21,7 @@ namespace zentra {
 namespace {
 
 // A key that goes into a script line or names a row: digits only.
-QString keyOf(const QString& text, const char* what)
+QString chatKeyOf(const QString& text, const char* what)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     const QString key = text.trimmed();
@@ -33,7 +33,7 @@ QString keyOf(const QString& text, const char* what)
 QString optionalKey(const QString& text, const char* what)
 {
     const QString key = text.trimmed();
-    return key.isEmpty() || key == u"0" ? QString() : keyOf(key, what);
+    return key.isEmpty() || key == u"0" ? QString() : chatKeyOf(key, what);
 }
 
 QString requestUserName(const TActionCall& call)
@@ -66,7 +66,7 @@ CommandReply ServerSubmitChatting(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
     const QStringList& p = call.parameters;
-    const QString chat = keyOf(p[0], "chat");
+    const QString chat = chatKeyOf(p[0], "chat");
     // The author is the request's own user; the hosting instance's own calls (a line that
     // came in by mail) name theirs.
     QString userKey = call.identity ? userKeyOf(session, call.identity->userName) : optionalKey(p[1], "user");
@@ -80,7 +80,7 @@ CommandReply ServerSubmitChatting(TActionCall& call)
 CommandReply ServerDeclineChatting(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
-    const QString chat = keyOf(call.parameters[0], "chat");
+    const QString chat = chatKeyOf(call.parameters[0], "chat");
     const QString leaving = requestUserName(call);
     const QString owner =
         QueryValue(&session, QStringLiteral("SELECT COWNER FROM OV_CHAT WHERE (OV_CHAT = :C)"), {chat});
@@ -168,14 +168,14 @@ void NotifyChatUsers(TZThread& session, const QString& chat, const QString& open
         const QString contactKey = row.value(QStringLiteral("OV_CONTACT")).trimmed();
         if (userKey.isEmpty() || userKey == u"0") {
             if (!contactKey.isEmpty() && contactKey != u"0")
-                runMailLine(session, ChatMailLine(chat, QString(), keyOf(contactKey, "contact")));
+                runMailLine(session, ChatMailLine(chat, QString(), chatKeyOf(contactKey, "contact")));
             continue;
         }
         const QList<ServiceRow> users =
             QueryRows(&session, QStringLiteral("SELECT NUNAME, USTATUS FROM OV_USER WHERE (OV_USER = :U)"), {userKey});
         const ServiceRow user = users.value(0);
         if (user.value(QStringLiteral("USTATUS")) != u"Logged In") {
-            runMailLine(session, ChatMailLine(chat, keyOf(userKey, "user"), optionalKey(contactKey, "contact")));
+            runMailLine(session, ChatMailLine(chat, chatKeyOf(userKey, "user"), optionalKey(contactKey, "contact")));
             continue;
         }
         if (!stepRead) {

@@ -15,8 +15,6 @@ namespace zentra {
 
 namespace {
 
-using namespace builtin_kinds;
-
 // An action the server answers; a refusal or failure reaches the script as its error.
 void askServer(TZThread& session, const QString& action, const QStringList& parameters)
 {
@@ -34,6 +32,7 @@ QString NewChatFormCommand()
 
 void RegisterCollaborationCommands(ScriptEngine& engine, CollaborationPorts& ports)
 {
+    using namespace builtin_kinds;
     auto& c = engine.commands();
     c.add(QStringLiteral("RefreshAllUsersWindows"), Takes(),
           [](CommandCall& call) { askServer(CallSession(call), QStringLiteral("refresh_all_users_windows"), {}); });

@@ -23,7 +23,7 @@ namespace {
 
 std::vector<TChatWindow*> g_chats;  // the open chat windows; the screen's thread alone opens one
 
-constexpr int kRowHeight = 100;
+constexpr int kChatRowHeight = 100;
 
 bool isChatKey(const QString& chat)
 {
@@ -32,7 +32,7 @@ bool isChatKey(const QString& chat)
 }
 
 // Texts users wrote go into a cell laid out as HTML: as written, never as markup.
-QString escaped(const QString& text)
+QString chatText(const QString& text)
 {
     return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
 }
@@ -60,14 +60,14 @@ TButton* newButton(TComponent* owner, TWinControl* parent, const QString& name, 
 
 QString ChatLineHtml(const QString& author, const QString& date, const QString& time, const QString& text)
 {
-    return QStringLiteral("<b>") + escaped(author) + QStringLiteral(" (") + escaped(date) + QStringLiteral(", ")
-           + escaped(time) + QStringLiteral(" )<br><br>") + escaped(text) + QStringLiteral("<br></b><br><br>");
+    return QStringLiteral("<b>") + chatText(author) + QStringLiteral(" (") + chatText(date) + QStringLiteral(", ")
+           + chatText(time) + QStringLiteral(" )<br><br>") + chatText(text) + QStringLiteral("<br></b><br><br>");
 }
 
 QString ChatHeaderHtml(const QString& openedBy, const QString& owner, const QString& body)
 {
-    return QStringLiteral("<b><br>") + escaped(openedBy) + u' ' + escaped(owner) + QStringLiteral("<br><br>")
-           + escaped(body) + QStringLiteral("<br></b><br><br>");
+    return QStringLiteral("<b><br>") + chatText(openedBy) + u' ' + chatText(owner) + QStringLiteral("<br><br>")
+           + chatText(body) + QStringLiteral("<br></b><br><br>");
 }
 
 const TClassInfo* TChatWindow::StaticClassInfo()
@@ -99,7 +99,7 @@ TChatWindow::TChatWindow(WorkflowPorts& ports, TZThread& session, const QString&
     m_lines->SetColCount(1);
     m_lines->SetFixedCols(0);
     m_lines->SetFixedRows(0);
-    m_lines->SetDefaultRowHeight(kRowHeight);
+    m_lines->SetDefaultRowHeight(kChatRowHeight);
 
     TPanel* buttons = newPanel(this, m_inputArea, QStringLiteral("Panel4"), alBottom);
     buttons->SetHeight(38);
@@ -198,7 +198,7 @@ void TChatWindow::ShowLines()
         m_lines->SetCells(0, row,
                           ChatLineHtml(author, line.value(QStringLiteral("EDATE")), line.value(QStringLiteral("ETIME")),
                                        line.value(QStringLiteral("ETEXT"))));
-        m_lines->SetRowHeights(row, kRowHeight);
+        m_lines->SetRowHeights(row, kChatRowHeight);
         ++row;
     }
     SetCaption(caption);

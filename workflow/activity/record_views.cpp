@@ -38,7 +38,7 @@ FormRecord topRecord(FormRuntime& forms)
     return record;
 }
 
-void run(CommandCall& call, const QString& command)
+void openList(CommandCall& call, const QString& command)
 {
     if (command.isEmpty())
         throw EScriptError(QStringLiteral("The record cannot be named in a command"));
@@ -77,11 +77,11 @@ void RegisterRecordViews(ScriptEngine& engine, FormRuntime& forms)
                 .value(0)
                 .value(QStringLiteral("OV_PROCESS"))
                 .trimmed();
-        run(call, ProcessUpdatesCommand(record.Table, record.Key, process == u"0" ? QString() : process));
+        openList(call, ProcessUpdatesCommand(record.Table, record.Key, process == u"0" ? QString() : process));
     });
     c.add(QStringLiteral("ViewHistory"), Takes(), [&forms](CommandCall& call) {
         const FormRecord record = topRecord(forms);
-        run(call, HistoryCommand(record.Table, record.Key));
+        openList(call, HistoryCommand(record.Table, record.Key));
     });
 }
 
