@@ -98,11 +98,12 @@ bool callerIsAdministrator(const TActionCall& call)
            == u"1";
 }
 
+// ["ok", holder] where an error reply has ["error", reason].
 CommandReply lockReplyOf(const QString& holder)
 {
-    auto reply = std::make_shared<TCommand>(NewReplyCommand());
-    AddReplyString(*reply, QStringLiteral("ok"));
-    AddReplyString(*reply, holder);
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    AddCommandString(*reply, QStringLiteral("ok"));
+    AddCommandString(*reply, holder);
     return reply;
 }
 
