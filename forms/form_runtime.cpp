@@ -517,6 +517,16 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     // What the calling browse needs of the saved form once its groups have closed.
     const TTask savedTask = form->m_task;
     const QString savedKeyField = form->m_dataGroups.empty() ? QString() : mainKeyField(*form->m_dataGroups.front());
+    // The lock goes back while the form still shows its record; its groups close next.
+    if (!stay && form->m_holdsRecordLock && GiveBackRecordLock) {
+        form->m_holdsRecordLock = false;
+        try {
+            GiveBackRecordLock(*form);
+        } catch (const std::exception& e) {
+            // The lock lapses with the session that took it.
+            LogError(e);
+        }
+    }
     endForm(*form, request, *save, stay, key);
     if (!alive)
         return true;
@@ -651,15 +661,6 @@ void FormRuntime::endForm(TDForm& form, const FormCloseRequest& request, bool sa
 
 void FormRuntime::releaseForm(TDForm& form)
 {
-    if (form.m_holdsRecordLock && GiveBackRecordLock) {
-        form.m_holdsRecordLock = false;
-        try {
-            GiveBackRecordLock(form);
-        } catch (const std::exception& e) {
-            // The lock lapses with the session that took it.
-            LogError(e);
-        }
-    }
     TCloseAction action = caFree;
     form.FormClose(action);
     form.SetVisible(false);
