@@ -180,6 +180,10 @@ const struct {
      {"chat_del_user", "decline_chatting", "submit_chatting", "invite_users", "broadcast_users", "show_popup_to_user"}},
     {"the file transfer", {"GetFile", "SendFile"}},
     {"the form runtime", {"SaveFormData", "ask_for_related_records", "update_records"}},
+    // Record locks and the refresh pushed to every user's windows after a locked record
+    // changes belong together, with the documents.
+    {"the record-lock service of the documents layer",
+     {"lock_data", "clear_record_locks", "unlock_data", "refresh_all_users_windows"}},
     {"the production costing",
      {"calcUNCOST", "GetIsotNearest", "abc_schedcalculation", "abc_stepcalculation", "create_prod_plan_activities",
       "delete_prod_plan_activities", "GetMetricGraph", "GetMetricData"}},
