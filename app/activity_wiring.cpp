@@ -2,13 +2,21 @@
 
 #include "application/appl.h"
 #include "workflow/activity/activity_builtins.h"
+#include "workflow/activity/chat_window.h"
+#include "workflow/activity/record_views.h"
+#include "workflow/collaboration_commands.h"
 #include "workflow/workflow_ports.h"
 
 namespace zentra {
 
 void RegisterActivityWiring(TDAppl& appl, ScriptEngine& engine, FormRuntime& forms)
 {
-    RegisterActivityBuiltins(appl.State<WorkflowPorts>(), engine, forms);
+    WorkflowPorts& ports = appl.State<WorkflowPorts>();
+    RegisterActivityBuiltins(ports, engine, forms);
+    RegisterRecordViews(engine, forms);
+    appl.State<CollaborationPorts>().OpenChatWindow = [&ports](TZThread& session, const QString& chat) {
+        OpenChatWindow(ports, session, chat);
+    };
 }
 
 }  // namespace zentra

@@ -3,6 +3,7 @@
 #include "app/service_ports_wiring.h"
 #include "application/appl.h"
 #include "documents/document_store.h"
+#include "documents/record_locks.h"
 #include "erp/currency_server_events.h"
 #include "mail/mail_actions.h"
 #include "messaging/client_messages.h"
@@ -23,6 +24,8 @@
 #include "workflow/activity_publishing.h"
 #include "workflow/agent_activation.h"
 #include "workflow/agent_calls.h"
+#include "workflow/calendar_notices.h"
+#include "workflow/chat_server.h"
 #include "workflow/process_records.h"
 
 namespace zentra {
@@ -47,6 +50,9 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterMailActions();
     RegisterActivityPublishing(appl);
     RegisterDocumentStore();
+    RegisterRecordLocks();
+    RegisterChatServer();
+    RegisterCalendarNotices();
     RegisterMetricEvents();
     erp::RegisterCurrencyServerEvents();
     sched::RegisterSchedulingEvents();
@@ -72,6 +78,9 @@ void UnregisterAgentServiceFamilies()
     UnregisterInboundMessages();
     UnregisterMailActions();
     UnregisterDocumentStore();
+    UnregisterRecordLocks();
+    UnregisterChatServer();
+    UnregisterCalendarNotices();
     UnregisterMetricEvents();
     erp::UnregisterCurrencyServerEvents();
     sched::UnregisterSchedulingEvents();

@@ -6,10 +6,16 @@
 #include "documents/document_browser.h"
 #include "documents/document_builtins.h"
 #include "documents/document_ports.h"
+#include "documents/record_locks.h"
 #include "messaging/messaging_ports.h"
 #include "messaging/unread_items.h"
+#include "platform/base/log_sink.h"
+#include "platform/ui/peer.h"
 #include "services/service_ports.h"
 #include "services/user_actions.h"
+#include "workflow/collaboration_commands.h"
+
+#include <QGuiApplication>
 
 namespace zentra {
 
@@ -34,6 +40,22 @@ TerminalAgentPorts& TerminalAgentPortsOf(TDAppl& appl)
         if (TDForm* form = appl.Services.FindFormByResName(resourceName))
             appl.Services.BringFormToFront(form);
     };
+    ports.MarkRecordLockLost = [](const QString& formFile, const QString& recordKey, const QString& holder) {
+        MarkRecordLockLost(formFile, recordKey, holder);
+    };
+    ports.OpenChatWindow = [&appl](TZThread& session, const QString& chat) {
+        if (const auto& open = appl.State<CollaborationPorts>().OpenChatWindow)
+            open(session, chat);
+        else
+            LogTrace(QStringLiteral("show_chat_window: chat %1 has no window in this program").arg(chat));
+    };
+    ports.ShowDesktopAlert = [&appl](const QString& text) {
+        if (appl.MainForm)
+            appl.MainForm->ShowDesktopAlert(text);
+        else
+            LogTrace(QStringLiteral("alert: ") + text);
+    };
+    ports.ProgramHasFocus = [] { return ui::IsInteractive() && QGuiApplication::focusWindow() != nullptr; };
     return ports;
 }
 

@@ -44,6 +44,7 @@
 #include "core/context/zthread.h"
 #include "devtools/developer_commands.h"
 #include "documents/document_browser.h"
+#include "documents/record_locks.h"
 #include "erp/erp_helpers.h"
 #include "erp/form_event_dispatch.h"
 #include "erp/table_event_dispatch.h"
@@ -67,6 +68,7 @@
 #include "services/login_services.h"
 #include "services/query_services.h"
 #include "services/related_records.h"
+#include "services/service_ports.h"
 #include "shell/desktop_open.h"
 #include "shell/desktop_user.h"
 #include "shell/main_form.h"
@@ -85,6 +87,7 @@
 #include "storage/schema/schema_model.h"
 #include "storage/tables/flat_table.h"
 #include "web/web_page_service.h"
+#include "workflow/collaboration_commands.h"
 #include "workflow/workflow_commands.h"
 
 #include <QApplication>
@@ -279,11 +282,14 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterErpHelpers(agents->engine);
     RegisterAgentCommands(agents->engine, appl.State<BuiltinPorts>());
     RegisterWorkflowCommands(agents->engine);
+    RegisterCollaborationCommands(agents->engine, appl.State<CollaborationPorts>());
     RegisterDocumentServices(appl, agents->engine, agents->forms);
     WireScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);
     RegisterFormPorts(appl, agents->forms);
     RegisterDocumentWindows(agents->forms);
+    ConnectRecordLocks(agents->forms);
+    appl.State<TerminalAgentPorts>().RereadJobLists = [&forms = agents->forms] { forms.RereadBrowses(); };
     reports::AddReportElements(agents->forms.Elements);
     RegisterFormMenus(appl, agents->forms);
     RegisterFormFieldValueBuiltins(agents->engine, agents->forms);

@@ -66,6 +66,8 @@ public:
     // The user's unread counters (activities, info, support, warnings), written from any
     // thread; the window shows them when their posted notices arrive.
     virtual void SetUnreadCounters(int activities, int info, int support, int warnings) {}
+    // A short message in the desktop alert at the screen's corner (a chat line, a new job).
+    virtual void ShowDesktopAlert(const QString& text) {}
     // Whole seconds since the user's last key or mouse input to any window of the
     // process; -1 when the window does not watch.
     virtual int IdleSeconds() const { return -1; }

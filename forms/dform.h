@@ -79,6 +79,14 @@ public:
 
     // --- State steps ---
     void MarkStarted() { m_started = true; }
+    // Whether the form holds its record's lock (a form in ptEdit asks for it as it starts).
+    bool HoldsRecordLock() const { return m_holdsRecordLock; }
+    // Another user holds the record: the form gives up its lock and refuses to save.
+    void LoseRecordLock()
+    {
+        m_holdsRecordLock = false;
+        m_started = false;
+    }
     void BeforeCloseHook() {}
     // Whether a form closed without saving may close: asks when edited data would be lost.
     bool ConfirmClose();
@@ -270,7 +278,8 @@ private:
     QString m_dsValue;
     bool m_postDisabled = false;
     QDateTime m_openedAt;
-    bool m_started = false;
+    bool m_started = false;  // false: the form may not save (its record is locked)
+    bool m_holdsRecordLock = false;
     QString m_pendingAppendValue;
     TEdit1* m_currentEdit = nullptr;
     TFieldUiState m_fieldUi;

@@ -356,6 +356,28 @@ void FormRuntime::startForm(TDForm& form, TTask task)
     }
     form.TrackFieldEditing();
     OpenedLast() = &form;
+    if (task == TTask::ptEdit && TakeRecordLock && !NoUserInterface())
+        takeRecordLock(form);
+}
+
+void FormRuntime::takeRecordLock(TDForm& form)
+{
+    // The answer comes before the user can type: a form that did not get the lock says so
+    // now and will not save, so two users never both save one record.
+    QString refusal;
+    try {
+        const QString holder = TakeRecordLock(form);
+        if (holder.isEmpty()) {
+            form.m_holdsRecordLock = true;
+            return;
+        }
+        refusal = QStringLiteral("Form is locked by user ") + holder;
+    } catch (const std::exception& e) {
+        refusal = ExceptionMessage(e);
+        LogError(e);
+    }
+    form.LoseRecordLock();
+    UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), refusal);
 }
 
 bool FormRuntime::closeRequestedByStart(TDForm& form)
@@ -495,6 +517,16 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     // What the calling browse needs of the saved form once its groups have closed.
     const TTask savedTask = form->m_task;
     const QString savedKeyField = form->m_dataGroups.empty() ? QString() : mainKeyField(*form->m_dataGroups.front());
+    // The lock goes back while the form still shows its record; its groups close next.
+    if (!stay && form->m_holdsRecordLock && GiveBackRecordLock) {
+        form->m_holdsRecordLock = false;
+        try {
+            GiveBackRecordLock(*form);
+        } catch (const std::exception& e) {
+            // The lock lapses with the session that took it.
+            LogError(e);
+        }
+    }
     endForm(*form, request, *save, stay, key);
     if (!alive)
         return true;

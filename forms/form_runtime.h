@@ -116,6 +116,12 @@ public:
     // Fills a form's "Documents" tool panel with the frame of the record's documents; the
     // documents layer sets it. Unset: the panel stays empty.
     std::function<void(TDForm& form, TToolPanel& panel)> FillDocumentsPanel;
+    // Record locks, kept on the server by the documents layer: a form in ptEdit asks for its
+    // record's lock as it starts and gives it back as it closes. TakeRecordLock answers the
+    // user who holds the record (empty: the form holds it now) and raises when it could not
+    // ask. Unset: forms take no locks.
+    std::function<QString(TDForm& form)> TakeRecordLock;
+    std::function<void(TDForm& form)> GiveBackRecordLock;
 
 private:
     bool dispatch(int event, TDForm& form);
@@ -130,6 +136,7 @@ private:
     void openDataGroups(TDForm& form, const QStringList& arguments);
     void bindStepAgent(TDForm& form, const FormOpenRequest& request);
     void startForm(TDForm& form, TTask task);
+    void takeRecordLock(TDForm& form);
     bool runStartEvents(TDForm& form, const Arguments& arguments);  // false: the form went
     bool closeRequestedByStart(TDForm& form);
     bool prepareForm(TDForm& form, TTask task);  // false: the form went

@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace zentra {
 
 QString TSessionTokens::Issue(const TSessionIdentity& identity)
@@ -47,6 +49,16 @@ bool TSessionTokens::Holds(const QString& token) const
     std::lock_guard<std::mutex> guard(m_lock);
     const auto it = m_entries.constFind(token);
     return it != m_entries.cend() && it->lastUse.secsTo(now) <= m_idleSeconds;
+}
+
+bool TSessionTokens::UsedWithin(const QString& token, qint64 seconds) const
+{
+    if (token.isEmpty())
+        return false;
+    const QDateTime now = Clock();
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto it = m_entries.constFind(token);
+    return it != m_entries.cend() && it->lastUse.secsTo(now) <= std::min(seconds, m_idleSeconds);
 }
 
 void TSessionTokens::Revoke(const QString& token)

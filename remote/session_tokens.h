@@ -34,6 +34,9 @@ public:
     std::optional<TSessionIdentity> Check(const QString& token, const QString& application);
     // Whether the token is known and has not lapsed, for any application; does not renew it.
     bool Holds(const QString& token) const;
+    // Whether the token is known and was used within the last `seconds`; does not renew it.
+    // A client that is still running uses its token at least at every idle poll.
+    bool UsedWithin(const QString& token, qint64 seconds) const;
     void Revoke(const QString& token);
     // Every token of a user of an application (logout, terminated sessions).
     void RevokeUser(const QString& application, const QString& userName);

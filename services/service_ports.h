@@ -36,6 +36,18 @@ struct TerminalAgentPorts {
     std::function<void(TZThread& session)> CheckForUnreadItems;
     // Brings the open form of that resource file to the front; nothing when none is open.
     std::function<void(const QString& resourceName)> BringFormToFront;
+    // The open form of that file on that record gives up its record lock, held by `holder`,
+    // and its user is told; nothing when no such form holds it.
+    std::function<void(const QString& formFile, const QString& recordKey, const QString& holder)> MarkRecordLockLost;
+    // Opens the window of a chat, or brings an open one to the front with its lines read
+    // again, with a beep; unset, the chat is not shown.
+    std::function<void(TZThread& session, const QString& chat)> OpenChatWindow;
+    // A short text in the main window's desktop alert; unset, it goes to the trace.
+    std::function<void(const QString& text)> ShowDesktopAlert;
+    // Every open browse form reads its rows again (the job lists among them).
+    std::function<void()> RereadJobLists;
+    // Whether a window of this program has the input focus.
+    std::function<bool()> ProgramHasFocus;
 };
 
 }  // namespace zentra

@@ -36,6 +36,14 @@ bool isKey(const QString& text)
     return ok && !text.trimmed().isEmpty();
 }
 
+void showAlert(const TerminalAgentPorts& ports, const QString& text)
+{
+    if (ports.ShowDesktopAlert)
+        ports.ShowDesktopAlert(text);
+    else
+        LogTrace(QStringLiteral("alert: ") + text);
+}
+
 }  // namespace
 
 QString PopupText(const QStringList& parameters)
@@ -80,26 +88,35 @@ void RegisterTerminalAgentActions(TerminalAgentPorts& ports)
                 nullptr, call.session);
         return nullptr;
     });
-    RegisterTerminalAgentHandler(QStringLiteral("show_chat_window"), [](TActionCall& call) -> CommandReply {
-        LogTrace(
-            QStringLiteral("show_chat_window: chat %1 is not shown until the chat window exists").arg(arg(call, 0)));
+    RegisterTerminalAgentHandler(QStringLiteral("show_chat_window"), [p](TActionCall& call) -> CommandReply {
+        const QString chat = arg(call, 0).trimmed();
+        if (!isKey(chat)) {
+            LogTrace(QStringLiteral("show_chat_window: \"%1\" is no chat").arg(chat));
+            return nullptr;
+        }
+        // Only an urgent line opens the window or brings it forward; a plain one shows at the
+        // next look.
+        if (arg(call, 3) == u"1" && call.session && p->OpenChatWindow) {
+            p->OpenChatWindow(*call.session, chat);
+        }
+        if (!(p->ProgramHasFocus && p->ProgramHasFocus()))
+            showAlert(*p, QStringLiteral("You have a Chatting Message"));
         return nullptr;
     });
-    RegisterTerminalAgentHandler(QStringLiteral("unlock_edit_form"), [](TActionCall& call) -> CommandReply {
-        LogTrace(QStringLiteral("unlock_edit_form: form %1, record %2 locked by %3 is not marked until the "
-                                "form runtime holds record locks")
-                     .arg(arg(call, 0), arg(call, 1), arg(call, 2)));
+    RegisterTerminalAgentHandler(QStringLiteral("unlock_edit_form"), [p](TActionCall& call) -> CommandReply {
+        if (p->MarkRecordLockLost)
+            p->MarkRecordLockLost(arg(call, 0), arg(call, 1), arg(call, 2));
         return nullptr;
     });
     RegisterTerminalAgentHandler(QStringLiteral("refresh_jobs_windows"), [p](TActionCall& call) -> CommandReply {
-        LogTrace(QStringLiteral("refresh_jobs_windows: the job windows are not refreshed until they exist"));
+        // "calendar" and "mail" are notices: the job lists stay as they are.
+        if (arg(call, 0) != u"calendar" && arg(call, 0) != u"mail" && p->RereadJobLists)
+            p->RereadJobLists();
         if (quietOnServer(call) || arg(call, 1).isEmpty())
             return nullptr;
         if (call.session && p->CheckForUnreadItems)
             p->CheckForUnreadItems(*call.session);
-        LogTrace(QStringLiteral("refresh_jobs_windows: alert \"%1\" is not shown until the desktop alert "
-                                "exists")
-                     .arg(arg(call, 1)));
+        showAlert(*p, arg(call, 1));
         return nullptr;
     });
     RegisterTerminalAgentHandler(QStringLiteral("refresh_user_window"), [p](TActionCall& call) -> CommandReply {

@@ -8,10 +8,14 @@
 //   "terminate"            ends the client application (nothing on the hosting instance)
 //   "show_popup"           shows argument 0, or argument 0 + " : " + argument 1
 //   "pupupinfo_message"    opens the OV_POPUPINFO record of argument 1 in its edit form
-//   "show_chat_window"     the chat of argument 0 (traced until the chat exists)
-//   "unlock_edit_form"     the form of argument 0 holding record argument 1 (traced until
-//                          the form runtime holds record locks)
-//   "refresh_jobs_windows" refreshes the unread counters and traces the alert argument 1
+//   "show_chat_window"     an urgent line (argument 3 "1") of chat argument 0 opens its
+//                          window or brings it forward; without the focus the program
+//                          also shows "You have a Chatting Message" in its desktop alert
+//   "unlock_edit_form"     the form of argument 0 on record argument 1 loses its record
+//                          lock, held by argument 2, and will not save
+//   "refresh_jobs_windows" the job lists read again (not for the notices "calendar" and
+//                          "mail"), the unread counters refreshed and the alert argument 1
+//                          shown
 //   "refresh_user_window"  brings the open form of file argument 0 to the front
 
 #include "agents/agent_execute.h"

@@ -1,4 +1,6 @@
 #include "shell/main_form.h"
+#include "platform/base/log_sink.h"
+#include "shell/desktop_alert.h"
 
 #include "application/appl.h"
 #include "core/context/gui_mode.h"
@@ -606,6 +608,18 @@ void TZMainForm::SetUnreadCounters(int activities, int info, int support, int wa
     InfoCount = info;
     SupportCount = support;
     WarningsCount = warnings;
+}
+
+void TZMainForm::ShowDesktopAlert(const QString& text)
+{
+    // A window needs the widgets' application; a process without one keeps the trace line.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        LogTrace(QStringLiteral("alert: ") + text);
+        return;
+    }
+    if (!m_alert)
+        m_alert = std::make_unique<DesktopAlert>();
+    m_alert->Show(text);
 }
 
 void TZMainForm::HandleUserMessage(qintptr wParam, qintptr /*lParam*/)

@@ -15,6 +15,7 @@
 
 namespace zentra {
 
+class DesktopAlert;
 class TEdit;
 class TGlowButton;
 class TImage;
@@ -69,6 +70,9 @@ public:
     void FoldNavigationBar() override;
     void CollapseRightPage(int width) override;
     void SetUnreadCounters(int activities, int info, int support, int warnings) override;
+    void ShowDesktopAlert(const QString& text) override;
+    // The alert window, made at its first message; none before.
+    DesktopAlert* Alert() const { return m_alert.get(); }
     int IdleSeconds() const override { return m_idleWatch.IdleSeconds(); }
     QStringList MachinePositionKeys() const override { return MachinePositions; }
 
@@ -190,6 +194,7 @@ private:
     TImage* m_wallpaper = nullptr;
     bool m_shuttingDown = false;
     TInputIdleWatch m_idleWatch;
+    std::unique_ptr<DesktopAlert> m_alert;
 };
 
 // Registers the main window with the application object (its CreateMainForm,

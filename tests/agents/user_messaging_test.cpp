@@ -137,7 +137,7 @@ TEST_F(UserMessagingTest, TerminalActionsAreServed)
         EXPECT_EQ(AgentExecute(terminal, "server", action, {"x", "y"}, nullptr, &context()), nullptr) << action;
     EXPECT_EQ(shown, QStringList{"A_USERS_MESSAGE: Maria : hello"});
     EXPECT_EQ(scripts, QStringList{"ptEdit|OV_POPUPINFO_E.FM|WORK.OV_POPUPINFO|1|17=OV_POPUPINFO"});
-    EXPECT_TRUE(traceText().contains("show_chat_window: chat x is not shown until the chat window exists"));
+    EXPECT_TRUE(traceText().contains("show_chat_window: \"x\" is no chat"));
 }
 
 TEST_F(UserMessagingTest, AContactBelongsToTheTokensUserAndIsKeptOncePerEntry)

@@ -1,0 +1,269 @@
+#include "documents/record_locks.h"
+
+#include "agents/agent_execute.h"
+#include "agents/agent_messages.h"
+#include "comm/command.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
+#include "documents/store_queries.h"
+#include "forms/dform.h"
+#include "forms/form_runtime.h"
+#include "messaging/client_messages.h"
+#include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
+#include "platform/ui/application.h"
+#include "remote/appl_remote.h"
+#include "storage/query/service_queries.h"
+
+#include <QHash>
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+namespace zentra {
+
+namespace {
+
+// The session tokens that took the locks of this run, by form file and record: a lock is
+// as alive as the login that took it. Kept with the application the locks belong to.
+struct RecordLockLeases {
+    std::mutex lock;
+    QHash<QString, QString> tokens;  // "FNAME\nRECID" -> token; empty for the host's own
+};
+
+QString leaseKey(const QString& formFile, const QString& recordKey)
+{
+    return formFile + u'\n' + recordKey;
+}
+
+RecordLockLeases& leasesOf(TZThread& session)
+{
+    if (!session.Application)
+        throw Exception(QStringLiteral("Record locks need an application"));
+    return session.Application->State<RecordLockLeases>();
+}
+
+bool loggedIn(TZThread& session, const QString& userKey)
+{
+    return QueryValue(&session, QStringLiteral("SELECT USTATUS FROM OV_USER WHERE (OV_USER = :K)"), {userKey})
+           == u"Logged In";
+}
+
+// Whether the holder of an existing lock still runs. A lock the hosting instance took for
+// itself lives until it is given back; one this run never saw (left by a program that
+// stopped, or from before the host restarted) lives while its holder is logged in.
+bool leaseAlive(TZThread& session, const QString& formFile, const QString& recordKey, const QString& holderKey)
+{
+    RecordLockLeases& leases = leasesOf(session);
+    QString token;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> guard(leases.lock);
+        const auto it = leases.tokens.constFind(leaseKey(formFile, recordKey));
+        known = it != leases.tokens.cend();
+        if (known)
+            token = *it;
+    }
+    if (!known)
+        return loggedIn(session, holderKey);
+    if (token.isEmpty())
+        return true;
+    TApplRemote* remote = TApplRemote::Current();
+    return remote && remote->Tokens().UsedWithin(token, kRecordLockLeaseSeconds);
+}
+
+void keepLease(TZThread& session, const TActionCall& call, const QString& formFile, const QString& recordKey)
+{
+    RecordLockLeases& leases = leasesOf(session);
+    std::lock_guard<std::mutex> guard(leases.lock);
+    leases.tokens.insert(leaseKey(formFile, recordKey), call.identity ? call.identity->token : QString());
+}
+
+void dropLease(TZThread& session, const QString& formFile, const QString& recordKey)
+{
+    RecordLockLeases& leases = leasesOf(session);
+    std::lock_guard<std::mutex> guard(leases.lock);
+    leases.tokens.remove(leaseKey(formFile, recordKey));
+}
+
+bool callerIsAdministrator(const TActionCall& call)
+{
+    if (call.identity)
+        return call.identity->isAdmin;
+    return QueryValue(&ActionSession(call), QStringLiteral("SELECT ISADMIN FROM OV_USER WHERE (UNAME = :U)"),
+                      {CallerUserName(call)})
+               .trimmed()
+           == u"1";
+}
+
+// ["ok", holder] where an error reply has ["error", reason].
+CommandReply lockReplyOf(const QString& holder)
+{
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    AddCommandString(*reply, QStringLiteral("ok"));
+    AddCommandString(*reply, holder);
+    return reply;
+}
+
+// "lock_data": 0 (ignored: the request's user asks), 1 table, 2 record key, 3 form file.
+// The reply is ["ok", holder]: the holder empty when the requester got the lock.
+CommandReply ServerLockData(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    const QString table = call.parameters[1];
+    const QString recordKey = call.parameters[2].trimmed();
+    const QString formFile = call.parameters[3].trimmed();
+    if (recordKey.isEmpty() || formFile.isEmpty())
+        throw Exception(QStringLiteral("A record lock needs a form file and a record key"));
+    const QString requester = CallerUserName(call);
+    const QString requesterKey = CallerUserKey(call);
+    if (requesterKey.isEmpty())
+        throw Exception(QStringLiteral("There is no user \"%1\"").arg(requester));
+    QString holder;
+    // The check and the insert run under the action's lock and in one transaction, so two
+    // requests for one record are served one after the other and only the first inserts.
+    InStoreTransaction(session, [&] {
+        const QList<ServiceRow> rows = QueryRows(
+            &session, QStringLiteral("SELECT OV_RECLOCK, OV_USER FROM OV_RECLOCK WHERE (FNAME = :F) AND (RECID = :R)"),
+            {formFile, recordKey});
+        for (const ServiceRow& row : rows) {
+            const QString holderKey = row.value(QStringLiteral("OV_USER")).trimmed();
+            if (leaseAlive(session, formFile, recordKey, holderKey)) {
+                holder =
+                    QueryValue(&session, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER = :K)"), {holderKey});
+                if (holder.isEmpty())
+                    holder = holderKey;
+                return;
+            }
+            LogTrace(QStringLiteral("lock_data: the lock of %1 on record %2 of %3 lapsed")
+                         .arg(holderKey, recordKey, formFile));
+            ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_RECLOCK WHERE (OV_RECLOCK = :K)"),
+                             {row.value(QStringLiteral("OV_RECLOCK"))});
+        }
+        ExecuteStatement(
+            &session, QStringLiteral("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (:U, :T, :R, :F)"),
+            {requesterKey, table, recordKey, formFile});
+        keepLease(session, call, formFile, recordKey);
+    });
+    if (!holder.isEmpty()) {
+        // The requester's terminal is told as well, by the name its client polls with.
+        const QString login =
+            call.identity
+                ? call.identity->loginName
+                : QueryValue(&session, QStringLiteral("SELECT NUNAME FROM OV_USER WHERE (UNAME = :U)"), {requester});
+        if (!login.isEmpty())
+            QueueForUser(session, login, QStringLiteral("unlock_edit_form"), {formFile, recordKey, holder},
+                         call.caller);
+    }
+    return lockReplyOf(holder);
+}
+
+// "unlock_data": the same arguments. Only the holder or an administrator gives a lock
+// back; anybody else's request leaves it, so a form that never held the lock cannot free
+// the record under its holder's edit.
+CommandReply ServerUnLockData(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    const QString recordKey = call.parameters[2].trimmed();
+    const QString formFile = call.parameters[3].trimmed();
+    const QString holderKey =
+        QueryValue(&session, QStringLiteral("SELECT OV_USER FROM OV_RECLOCK WHERE (FNAME = :F) AND (RECID = :R)"),
+                   {formFile, recordKey});
+    if (holderKey.trimmed().isEmpty())
+        return lockReplyOf({});
+    if (holderKey.trimmed() != CallerUserKey(call) && !callerIsAdministrator(call)) {
+        LogTrace(QStringLiteral("unlock_data: %1 does not hold record %2 of %3; the lock stays")
+                     .arg(CallerUserName(call), recordKey, formFile));
+        return lockReplyOf(QueryValue(&session, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER = :K)"),
+                                      {holderKey.trimmed()}));
+    }
+    ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_RECLOCK WHERE (FNAME = :F) AND (RECID = :R)"),
+                     {formFile, recordKey});
+    dropLease(session, formFile, recordKey);
+    return lockReplyOf({});
+}
+
+constexpr std::array kRecordLockHandlers{
+    ServerAgentHandlerRow{"lock_data", ServerLockData},
+    ServerAgentHandlerRow{"unlock_data", ServerUnLockData},
+};
+
+QStringList lockParameters(TZThread& session, const FormRecord& record)
+{
+    return {session.UserName, record.Table, record.Key, record.Resource.toUpper()};
+}
+
+QStringList sendLockAction(TZThread& session, const QString& action, const FormRecord& record)
+{
+    const QStringList texts = ServerAgentReplyTexts(session, action, lockParameters(session, record));
+    if (texts.isEmpty())
+        throw Exception(QStringLiteral("The server did not answer \"%1\"").arg(action));
+    if (texts.value(0) == u"error")
+        throw Exception(texts.value(1));
+    return texts;
+}
+
+}  // namespace
+
+QString RecordLockedText(const QString& holder)
+{
+    return QStringLiteral("Form is locked by user ") + holder;
+}
+
+QString TakeRecordLock(TZThread& session, const FormRecord& record)
+{
+    return sendLockAction(session, QStringLiteral("lock_data"), record).value(1);
+}
+
+void GiveBackRecordLock(TZThread& session, const FormRecord& record)
+{
+    sendLockAction(session, QStringLiteral("unlock_data"), record);
+}
+
+bool MarkRecordLockLost(const QString& formFile, const QString& recordKey, const QString& holder)
+{
+    for (int i = Screen()->FormCount() - 1; i >= 0; --i) {
+        auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i));
+        if (!form)
+            continue;
+        const FormRecord record = FormRecordOf(*form);
+        if (record.Resource.toUpper() != formFile.toUpper() || record.Key != recordKey)
+            continue;
+        // The form learnt it when it asked: the user is not told twice.
+        if (!form->HoldsRecordLock())
+            return false;
+        form->LoseRecordLock();
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), RecordLockedText(holder));
+        return true;
+    }
+    return false;
+}
+
+void RegisterRecordLocks()
+{
+    RegisterServerAgentHandlers(kRecordLockHandlers);
+}
+
+void UnregisterRecordLocks()
+{
+    UnregisterServerAgentHandlers(kRecordLockHandlers);
+}
+
+void ConnectRecordLocks(FormRuntime& runtime)
+{
+    runtime.TakeRecordLock = [](TDForm& form) -> QString {
+        TZThread* session = form.Session();
+        const FormRecord record = FormRecordOf(form);
+        if (!session || record.Key.isEmpty())
+            return {};
+        return TakeRecordLock(*session, record);
+    };
+    runtime.GiveBackRecordLock = [](TDForm& form) {
+        if (TZThread* session = form.Session())
+            GiveBackRecordLock(*session, FormRecordOf(form));
+    };
+}
+
+}  // namespace zentra

@@ -1,0 +1,126 @@
+// The record lock of the demo's customer form, in process and offscreen: a record another
+// logged-in user holds opens with "Form is locked by user anna" and its changes are not
+// saved; once that user is gone the lock is the form's, its save writes and its close gives
+// the lock back; a lock the server takes away later is told once.
+
+#include "application/appl.h"
+#include "core/context/zthread.h"
+#include "forms/dform.h"
+#include "forms/edit_field.h"
+#include "services/service_ports.h"
+#include "tests/support/demo_client.h"
+#include "tests/support/form_keys.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+// The user at the screen: what is shown is kept; a form whose changes cannot be saved may
+// close without them.
+class LockUser : public test::MessageKeeper {
+public:
+    bool Ask(const QString&, const QString&, const QStringList&, const QString&, const QString&) override
+    {
+        return true;
+    }
+};
+
+void runOn(const QString& database, const QString& sql)
+{
+    db::Connection connection;
+    connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
+    connection.open();
+    connection.execute(sql);
+}
+
+TEST(RecordLockForm, ALockedRecordIsToldAndNotSavedUntilItsHolderIsGone)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Record-Lock-Form-Pw")));
+    const QString database = demo.root.filePath("demo/DEMO.sqlite");
+    const auto value = [&](const QString& sql) { return test::DemoDatabaseValue(database, sql); };
+    auto person = std::make_shared<LockUser>();
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        const QString customer = value("SELECT CUSTOMER FROM CUSTOMER WHERE CODE = 'C003'");
+        const QString anna = value("SELECT OV_USER FROM OV_USER WHERE UNAME = 'anna'");
+        const QString name = value("SELECT NAME FROM CUSTOMER WHERE CUSTOMER = " + customer);
+        const QString me = appl.MainContext->UserName;
+        // anna's client holds the customer and is still running.
+        runOn(database, "UPDATE OV_USER SET USTATUS = 'Logged In' WHERE UNAME = 'anna'");
+        runOn(database, "INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (" + anna + ", 'CUSTOMER', '"
+                            + customer + "', 'CUSTOMER_E.FM')");
+        const QString open = "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\""
+                             + customer + "=CUSTOMER\")";
+        const auto editName = [&](const QString& text) -> TDForm* {
+            appl.Services.RunScript(open, *appl.MainContext, nullptr);
+            TDForm* form = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+            TEdit1* field = form ? test::fieldOf(*form, "CUSTOMER", "NAME") : nullptr;
+            if (!field) {
+                ADD_FAILURE() << "the customer form did not open";
+                return nullptr;
+            }
+            form->FocusField(*field);
+            field->Editor()->SetText(text);
+            form->FocusField(*test::fieldOf(*form, "CUSTOMER", "NOTES"));
+            return form;
+        };
+
+        TDForm* refused = editName("Taken over");
+        if (!refused)
+            return 0;
+        EXPECT_EQ(person->shown, QStringList{"A_USERS_MESSAGE:Form is locked by user anna"});
+        EXPECT_FALSE(refused->HoldsRecordLock());
+        appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, refused);
+        EXPECT_TRUE(
+            person->shown.contains("A_USERS_MESSAGE:Data will not saved, because they are not locked for that!"))
+            << person->shown.join('\n').toStdString();
+        if (TDForm* still = appl.Services.FindFormByResName("CUSTOMER_E.FM"))
+            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, still);
+        EXPECT_EQ(value("SELECT NAME FROM CUSTOMER WHERE CUSTOMER = " + customer), name);
+        // Closing the refused form left anna's lock alone.
+        EXPECT_EQ(value("SELECT OV_USER FROM OV_RECLOCK WHERE RECID = '" + customer + "'"), anna);
+
+        // anna's program is gone and she with it: the lock has lapsed and is the form's now.
+        runOn(database, "UPDATE OV_USER SET USTATUS = 'Logged Out' WHERE UNAME = 'anna'");
+        person->shown.clear();
+        TDForm* mine = editName("Nordwind Handel AG");
+        if (!mine)
+            return 0;
+        EXPECT_TRUE(person->shown.isEmpty()) << person->shown.join('\n').toStdString();
+        EXPECT_TRUE(mine->HoldsRecordLock());
+        EXPECT_EQ(value("SELECT U.UNAME FROM OV_RECLOCK L JOIN OV_USER U ON U.OV_USER = L.OV_USER WHERE L.RECID = '"
+                        + customer + "'"),
+                  me);
+        appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, mine);
+        EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr);
+        EXPECT_EQ(value("SELECT NAME FROM CUSTOMER WHERE CUSTOMER = " + customer), "Nordwind Handel AG");
+        EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RECLOCK WHERE RECID = '" + customer + "'"), "0");
+
+        // The server takes the lock away later ("unlock_edit_form" pushed to this terminal):
+        // the form is told once and refuses to save; a form already closed hears nothing.
+        TDForm* again = editName("Third name");
+        if (!again)
+            return 0;
+        if (!again->HoldsRecordLock()) {
+            ADD_FAILURE() << "the form did not take the lock again";
+            return 0;
+        }
+        person->shown.clear();
+        const auto& lost = appl.State<TerminalAgentPorts>().MarkRecordLockLost;
+        lost("customer_e.fm", customer, "anna");
+        lost("CUSTOMER_E.FM", customer, "anna");
+        EXPECT_EQ(person->shown, QStringList{"A_USERS_MESSAGE:Form is locked by user anna"});
+        appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, again);
+        if (TDForm* still = appl.Services.FindFormByResName("CUSTOMER_E.FM"))
+            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, still);
+        EXPECT_EQ(value("SELECT NAME FROM CUSTOMER WHERE CUSTOMER = " + customer), "Nordwind Handel AG");
+        person->shown.clear();
+        lost("CUSTOMER_E.FM", customer, "anna");
+        EXPECT_TRUE(person->shown.isEmpty());
+        return 0;
+    });
+}
+
+}  // namespace
+}  // namespace zentra

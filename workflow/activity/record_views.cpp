@@ -1,0 +1,88 @@
+#include "workflow/activity/record_views.h"
+
+#include "core/context/zthread.h"
+#include "documents/form_record.h"
+#include "forms/dform.h"
+#include "forms/form_runtime.h"
+#include "script/builtin_signature.h"
+#include "script/call_session.h"
+#include "script/engine.h"
+#include "script/script_error.h"
+#include "workflow/activity/activity_agent.h"
+
+#include <QRegularExpression>
+
+namespace zentra {
+
+namespace {
+
+bool plainName(const QString& text)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return name.match(text).hasMatch();
+}
+
+bool plainKey(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return digits.match(text).hasMatch();
+}
+
+// The top form's record; raises when no form shows one.
+FormRecord topRecord(FormRuntime& forms)
+{
+    TDForm* form = forms.FindTopForm();
+    const FormRecord record = form ? FormRecordOf(*form) : FormRecord{};
+    if (record.Table.isEmpty() || record.Key.isEmpty())
+        throw EScriptError(QStringLiteral("No form shows a record"));
+    return record;
+}
+
+void openList(CommandCall& call, const QString& command)
+{
+    if (command.isEmpty())
+        throw EScriptError(QStringLiteral("The record cannot be named in a command"));
+    call.engine.RunCommandText(command, call.form, &CallSession(call));
+}
+
+}  // namespace
+
+QString ProcessUpdatesCommand(const QString& table, const QString& key, const QString& process)
+{
+    if (plainKey(process))
+        return QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_PROOD.FM\",\"QRY.DATA\",%1)").arg(process);
+    if (!plainName(table) || !plainKey(key))
+        return {};
+    return QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_PROCESS_UPDATES.FM\",\"QRY.DATA\",\"%1\",\"%2\")")
+        .arg(table, key);
+}
+
+QString HistoryCommand(const QString& table, const QString& key)
+{
+    if (!plainName(table) || !plainKey(key))
+        return {};
+    return QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_HISTORY.FM\",\"QRY.DATA\",\"%1\",\"%2\")")
+        .arg(table, key);
+}
+
+void RegisterRecordViews(ScriptEngine& engine, FormRuntime& forms)
+{
+    auto& c = engine.commands();
+    c.add(QStringLiteral("ViewProcessUpdates"), Takes(), [&forms](CommandCall& call) {
+        const FormRecord record = topRecord(forms);
+        const QString process =
+            ClientRows(CallSession(call),
+                       QStringLiteral("SELECT OV_PROCESS FROM OV_DOC WHERE (TBLNAME = :T) AND (RID = :R)"),
+                       {record.Table, record.Key})
+                .value(0)
+                .value(QStringLiteral("OV_PROCESS"))
+                .trimmed();
+        openList(call, ProcessUpdatesCommand(record.Table, record.Key, process == u"0" ? QString() : process));
+    });
+    c.add(QStringLiteral("ViewHistory"), Takes(), [&forms](CommandCall& call) {
+        const FormRecord record = topRecord(forms);
+        openList(call, HistoryCommand(record.Table, record.Key));
+    });
+}
+
+}  // namespace zentra
