@@ -52,9 +52,12 @@ protected:
     {
         if (!(e->buttons() & Qt::LeftButton))
             return;
-        // The handle's corner follows the pointer where it took hold of the handle.
-        const QPoint p = e->position().toPoint() - m_press;
-        QPointer<HandleWidget> alive(this);
+        // The edge the handle sits on follows the pointer from where it took hold: the
+        // rules read the point at the handle's corner, which lies a handle's size inside
+        // the right and bottom edges.
+        const bool right = m_number >= 5 && m_number <= 7;
+        const bool bottom = m_number >= 3 && m_number <= 5;
+        const QPoint p = e->position().toPoint() - m_press + QPoint(right ? kHandleSize : 0, bottom ? kHandleSize : 0);
         m_design.Rules().HandleMove(p.x(), p.y());
     }
     void mouseReleaseEvent(QMouseEvent* e) override
