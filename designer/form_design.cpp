@@ -239,6 +239,9 @@ void FormDesign::Moved(DesignElement& element)
     // A field's prompt stands left of it and follows it.
     if (auto* field = dynamic_cast<TEdit1*>(controlOf(element)))
         field->SetPrompt(field->PromptText());
+    const int index = m_designer.IndexOfSelected(&element);
+    if (index >= 0)
+        PlaceHandles(index, element);
 }
 
 DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement& first, const QRect& bounds,

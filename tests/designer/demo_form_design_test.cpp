@@ -153,6 +153,7 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         // The right handle, pulled 30 pixels further right.
         QWidget* rightHandle = cityWidget->findChild<QWidget*>("designHandle6");
         ASSERT_TRUE(rightHandle) << "the selected field has no handles";
+        EXPECT_EQ(rightHandle->geometry(), QRect(city->Width() - 6, city->Height() / 2 - 3, 6, 6));
         drag(rightHandle, {2, 2}, {32, 2});
         EXPECT_EQ(city->Width(), width + 30);
 
