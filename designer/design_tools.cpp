@@ -136,6 +136,15 @@ void DesignTools::showInspector()
                 out << entry.text;
         return out;
     };
+    context.entryOf = [this](TControl* inspected) {
+        if (FormDesign* d = m_design.get()) {
+            const auto& list = d->Rules().ComponentList();
+            for (size_t i = 0; i < list.size(); ++i)
+                if (auto* e = dynamic_cast<ControlElement*>(list[i].element.get()); e && &e->Control() == inspected)
+                    return int(i);
+        }
+        return -1;
+    };
     context.chosen = [this](int entry) {
         FormDesign* d = m_design.get();
         if (!d || entry < 0 || entry >= int(d->Rules().ComponentList().size()))

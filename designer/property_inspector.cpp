@@ -124,6 +124,7 @@ void PropertyInspector::fill()
     m_elements->clear();
     if (m_context.entries)
         m_elements->addItems(m_context.entries());
+    m_elements->setCurrentIndex(m_context.entryOf ? m_context.entryOf(m_control.get()) : -1);
     m_grid->clearContents();
     m_grid->setRowCount(0);
     m_property.clear();

@@ -33,6 +33,8 @@ public:
         std::function<void()> changed;
         std::function<QStringList()> entries;
         std::function<void(int entry)> chosen;
+        // The entry of the inspected element; -1 when it has none.
+        std::function<int(TControl* inspected)> entryOf;
     };
     void SetContext(Context context) { m_context = std::move(context); }
 

@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
@@ -169,6 +170,7 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
                 inspector = i;
         ASSERT_TRUE(inspector) << "no inspector shown";
         EXPECT_EQ(inspector->Inspected(), city);
+        EXPECT_EQ(inspector->ElementBox()->currentText(), "Field : CITY");
         QTableWidget* grid = inspector->Grid();
         const int promptRow = inspector->RowOf("Prompt");
         ASSERT_GE(promptRow, 0);
