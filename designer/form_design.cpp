@@ -45,20 +45,29 @@ protected:
     {
         if (e->button() != Qt::LeftButton)
             return;
-        m_press = e->position().toPoint();
+        DesignElement* element = m_design.Rules().Selected(m_index);
+        if (!element)
+            return;
+        m_pressGlobal = e->globalPosition().toPoint();
+        m_start = element->Bounds();
         m_design.Rules().HandleDown(m_index, m_number);
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        if (!(e->buttons() & Qt::LeftButton))
+        DesignElement* element = m_design.Rules().Selected(m_index);
+        if (!(e->buttons() & Qt::LeftButton) || !element)
             return;
-        // The edge the handle sits on follows the pointer from where it took hold: the
-        // rules read the point at the handle's corner, which lies a handle's size inside
-        // the right and bottom edges.
+        // The edge the handle sits on follows the pointer by as much as the pointer moved
+        // since the press, wherever the handle widget stands meanwhile: the point the rules
+        // read is given relative to the handle's place from the element's bounds now.
+        const QPoint delta = e->globalPosition().toPoint() - m_pressGlobal;
         const bool right = m_number >= 5 && m_number <= 7;
         const bool bottom = m_number >= 3 && m_number <= 5;
-        const QPoint p = e->position().toPoint() - m_press + QPoint(right ? kHandleSize : 0, bottom ? kHandleSize : 0);
-        m_design.Rules().HandleMove(p.x(), p.y());
+        const int targetX = (right ? m_start.left() + m_start.width() : m_start.left()) + delta.x();
+        const int targetY = (bottom ? m_start.top() + m_start.height() : m_start.top()) + delta.y();
+        const QRect now = element->Bounds();
+        const QPoint place = HandlePlace(m_number, now.width(), now.height());
+        m_design.Rules().HandleMove(targetX - now.left() - place.x(), targetY - now.top() - place.y());
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
@@ -70,7 +79,8 @@ private:
     FormDesign& m_design;
     int m_index;
     int m_number;
-    QPoint m_press;
+    QPoint m_pressGlobal;
+    QRect m_start;
 };
 
 namespace {
@@ -161,6 +171,20 @@ QWidget* FormDesign::widgetOf(DesignElement& element) const
     return c && c->Peer() ? c->Peer()->Widget() : nullptr;
 }
 
+QWidget* FormDesign::handleHost(DesignElement& element) const
+{
+    // A control whose own widget only groups what shows it (a field: its editor and prompt
+    // stand on the panel, the field's widget stays hidden) gets its handles on its
+    // parent's widget.
+    QWidget* own = widgetOf(element);
+    if (own && !own->isHidden())
+        return own;
+    TControl* c = controlOf(element);
+    if (c && c->Parent() && c->Parent()->Peer())
+        return c->Parent()->Peer()->Widget();
+    return own;
+}
+
 std::vector<QWidget*> FormDesign::HandlesOf(int index) const
 {
     std::vector<QWidget*> out;
@@ -175,7 +199,7 @@ std::vector<QWidget*> FormDesign::HandlesOf(int index) const
 void FormDesign::MakeHandles(int index, DesignElement& element)
 {
     ClearHandles(index);
-    QWidget* host = widgetOf(element);
+    QWidget* host = handleHost(element);
     if (!host)
         return;
     auto& handles = m_handles[index];
@@ -196,9 +220,12 @@ void FormDesign::PlaceHandles(int index, DesignElement& element)
     if (it == m_handles.end())
         return;
     const QRect b = element.Bounds();
+    QWidget* own = widgetOf(element);
     for (auto& h : it->second)
         if (h) {
-            h->move(HandlePlace(static_cast<HandleWidget*>(h.data())->Number(), b.width(), b.height()));
+            // On the parent's widget the handles stand at the element's place in it.
+            const QPoint origin = h->parentWidget() == own ? QPoint() : b.topLeft();
+            h->move(origin + HandlePlace(static_cast<HandleWidget*>(h.data())->Number(), b.width(), b.height()));
             h->raise();
         }
 }

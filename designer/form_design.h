@@ -89,6 +89,7 @@ private:
     friend class HandleWidget;
     void switchElements(bool on);
     QWidget* widgetOf(DesignElement& element) const;
+    QWidget* handleHost(DesignElement& element) const;
 
     TRef<TDForm> m_form;
     Designer m_designer{*this};

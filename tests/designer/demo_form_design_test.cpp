@@ -152,9 +152,11 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         EXPECT_EQ(city->Top(), top);
 
         // The right handle, pulled 30 pixels further right.
-        QWidget* rightHandle = cityWidget->findChild<QWidget*>("designHandle6");
+        QWidget* rightHandle = widgetOf(city->Parent())->findChild<QWidget*>("designHandle6");
         ASSERT_TRUE(rightHandle) << "the selected field has no handles";
-        EXPECT_EQ(rightHandle->geometry(), QRect(city->Width() - 6, city->Height() / 2 - 3, 6, 6));
+        EXPECT_TRUE(rightHandle->isVisible());
+        EXPECT_EQ(rightHandle->geometry(),
+                  QRect(city->Left() + city->Width() - 6, city->Top() + city->Height() / 2 - 3, 6, 6));
         drag(rightHandle, {2, 2}, {32, 2});
         EXPECT_EQ(city->Width(), width + 30);
 
