@@ -13,6 +13,7 @@
 #include "app/camera_wiring.h"
 #include "app/coordinator_wiring.h"
 #include "app/cube_wiring.h"
+#include "app/designer_wiring.h"
 #include "app/diagrams_wiring.h"
 #include "app/form_ports_wiring.h"
 #include "app/planning_wiring.h"
@@ -321,6 +322,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterDeveloperTools(agents->engine, appl, agents->forms,
                            {[&appl](const QString& statement) { appl.WriteTransaction(statement); },
                             [&appl] { return appl.BackupFolder(); }});
+    // The form designer, its inspector and its menu codes.
+    RegisterDesignerWiring(appl, agents->engine);
     // The activity window behind the job list, the guide's lines and the forms of a job.
     RegisterWorkflowPortsWiring(appl);
     RegisterActivityWiring(appl, agents->engine, agents->forms);

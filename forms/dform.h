@@ -183,6 +183,8 @@ public:
     TTask Mode() const override { return m_task; }
     void SetMode(TTask mode) override { m_task = mode; }
     bool Designing() const override { return m_designMode; }
+    // Set by the designer while the form is designed.
+    void SetDesignMode(bool on) { m_designMode = on; }
     bool NoUiBrowse() const override { return m_noUiBrowse; }
     void SetNoUiBrowse(bool on) override { m_noUiBrowse = on; }
     QString Title() const override { return Desc.FormTitle; }

@@ -167,11 +167,11 @@ void fillDeveloper(Builder& b, TMenuItem* developer)
     b.fixed(developer, QStringLiteral("Database Manager"),
             QStringLiteral("call OpenDatabaseManager(\"OPEN_DEVELOPER\")"));
     b.fixed(developer, QStringLiteral("Library Utilities"), QStringLiteral("call OpenLibraryUtilities()"));
+    b.fixed(developer, QStringLiteral("Form Designer"), QStringLiteral("call MenuExec(11001)"));
     static const struct {
         const char* caption;
         const char* part;
     } toCome[] = {
-        {"Form Designer", "the designer"},
         {"Menu Designer", "the designer"},
         {"Application Parameters", "the developers' tools"},
         {"SQL Executor", "the developers' tools"},

@@ -1,0 +1,281 @@
+#include "designer/design_tools.h"
+
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
+#include "forms/dform.h"
+#include "forms/form_file.h"
+#include "forms/form_runtime.h"
+#include "platform/base/exception.h"
+#include "platform/base/path_resolver.h"
+#include "script/engine.h"
+#include "script/script_error.h"
+
+#include <QDir>
+#include <QScreen>
+#include <QTableWidget>
+
+#include <map>
+
+namespace zentra::design {
+
+namespace {
+
+const QString kMessage = QStringLiteral("A_USERS_MESSAGE");
+
+bool isDeveloper(TZThread* session)
+{
+    if (!session)
+        return false;
+    const UserRights& rights = session->State<UserRights>();
+    return rights.Developer || rights.Administrator;
+}
+
+QString formPathOf(TDForm& form)
+{
+    TZThread* session = form.Session();
+    if (!session || !session->Application || form.ResourceName().isEmpty())
+        return {};
+    FormFileLocation location;
+    location.Folder = session->Application->ResourceFolder;
+    location.ResourceName = form.ResourceName();
+    const QString found = location.FormPath();
+    return found.isEmpty() ? QDir(ResolvePath(location.Folder)).filePath(form.ResourceName()) : found;
+}
+
+// The insert kind of each "Insert" menu code.
+const std::map<int, int>& insertKinds()
+{
+    static const std::map<int, int> kinds{{11008, 1},  {11009, 2},  {11010, 3},  {11015, 4},  {11016, 5},
+                                          {11032, 6},  {11071, 7},  {11078, 8},  {11090, 9},  {11091, 10},
+                                          {11094, 11}, {11095, 12}, {11096, 13}, {11099, 14}, {11141, 15},
+                                          {11142, 16}, {11145, 17}, {11146, 18}, {11147, 19}, {11149, 20}};
+    return kinds;
+}
+
+}  // namespace
+
+DesignTools::DesignTools() = default;
+
+DesignTools::~DesignTools()
+{
+    m_design.reset();
+    delete m_inspector.data();
+}
+
+bool DesignTools::BeginForm(TDForm& form)
+{
+    if (m_design && m_design->Form())
+        return false;  // another object is in design mode
+    if (!isDeveloper(form.Session())) {
+        UserAtScreen().ShowMessage(kMessage, QStringLiteral("You must have the \"Developer\" role!"));
+        return false;
+    }
+    m_design =
+        std::make_unique<FormDesign>(form, formPathOf(form), [this](ControlElement* element) { inspect(element); });
+    showInspector();
+    m_design->Begin();
+    return true;
+}
+
+bool DesignTools::End()
+{
+    if (!m_design)
+        return true;
+    FormDesign& design = *m_design;
+    TDForm* form = design.Form();
+    const bool modified = design.End();
+    if (modified && form) {
+        try {
+            if (!isDeveloper(form->Session()))
+                throw Exception(QStringLiteral("You must have the \"Developer\" role!"));
+            if (!design.Save()) {
+                design.Begin();
+                return false;
+            }
+        } catch (const Exception& e) {
+            UserAtScreen().ShowMessage(kMessage, QStringLiteral("The form was not saved: ") + e.message());
+            design.Begin();
+            return false;
+        }
+    }
+    m_design.reset();
+    if (m_inspector)
+        m_inspector->hide();
+    return true;
+}
+
+void DesignTools::showInspector()
+{
+    if (!m_inspector) {
+        m_inspector = new PropertyInspector;
+        m_inspector->setWindowFlag(Qt::Tool);
+    }
+    PropertyInspector::Context context;
+    context.selected = [this] {
+        std::vector<TControl*> out;
+        if (FormDesign* d = m_design.get())
+            for (int i = 0; i < d->Rules().SelCount(); ++i)
+                if (auto* e = dynamic_cast<ControlElement*>(d->Rules().Selected(i)))
+                    out.push_back(&e->Control());
+        return out;
+    };
+    context.changed = [this] {
+        if (FormDesign* d = m_design.get()) {
+            d->Rules().SetModified();
+            for (int i = 0; i < d->Rules().SelCount(); ++i)
+                if (DesignElement* e = d->Rules().Selected(i))
+                    d->PlaceHandles(i, *e);
+        }
+    };
+    context.entries = [this] {
+        QStringList out;
+        if (FormDesign* d = m_design.get())
+            for (const Designer::Entry& entry : d->Rules().ComponentList())
+                out << entry.text;
+        return out;
+    };
+    context.entryOf = [this](TControl* inspected) {
+        if (FormDesign* d = m_design.get()) {
+            const auto& list = d->Rules().ComponentList();
+            for (size_t i = 0; i < list.size(); ++i)
+                if (auto* e = dynamic_cast<ControlElement*>(list[i].element.get()); e && &e->Control() == inspected)
+                    return int(i);
+        }
+        return -1;
+    };
+    context.chosen = [this](int entry) {
+        FormDesign* d = m_design.get();
+        if (!d || entry < 0 || entry >= int(d->Rules().ComponentList().size()))
+            return;
+        if (DesignElement* e = d->Rules().ComponentList()[size_t(entry)].element.get())
+            d->Rules().ClickSelect(*e, {});
+    };
+    m_inspector->SetContext(std::move(context));
+    // Docked at the right of the main window, as tall as it.
+    if (m_mainWindow) {
+        const QRect frame = m_mainWindow->frameGeometry();
+        m_inspector->setGeometry(frame.right() + 1, frame.top(), 300, frame.height());
+    } else {
+        m_inspector->resize(300, 500);
+    }
+    m_inspector->show();
+}
+
+void DesignTools::inspect(ControlElement* element)
+{
+    if (m_inspector)
+        m_inspector->Inspect(element ? &element->Control() : nullptr);
+}
+
+bool DesignTools::Key(TDForm* form, const TAppMessage& message)
+{
+    return m_design && form && m_design->Form() == form && m_design->Key(message);
+}
+
+bool DesignTools::MenuExec(int code, TDForm* topForm)
+{
+    if (code == 11001) {
+        if (topForm)
+            BeginForm(*topForm);
+        return true;
+    }
+    if (code < 11001 || code > 11149)
+        return false;
+    FormDesign* d = m_design.get();
+    Designer* rules = d ? &d->Rules() : nullptr;
+    if (auto it = insertKinds().find(code); it != insertKinds().end()) {
+        if (rules)
+            rules->InsertComponent(it->second);
+        return true;
+    }
+    switch (code) {
+    case 11007:
+        if (m_inspector && m_inspector->isVisible())
+            m_inspector->hide();
+        else if (d)
+            showInspector(), inspect(d->Inspected());
+        return true;
+    case 11011: End(); return true;
+    case 11014:
+        if (rules)
+            rules->DeleteSelection();
+        return true;
+    case 11017:
+        if (rules)
+            rules->ToggleTabOrderMode();
+        return true;
+    case 11035:
+        if (rules)
+            rules->DuplicateSelection();
+        return true;
+    case 11067:
+        if (rules)
+            rules->CopySelection();
+        return true;
+    case 11068:
+        if (rules)
+            rules->PasteSelection();
+        return true;
+    case 11069:
+        if (rules)
+            rules->SortTabOrder();
+        return true;
+    case 11085:
+        if (rules)
+            rules->SpaceHorizontally();
+        return true;
+    case 11086:
+        if (rules)
+            rules->SpaceVertically();
+        return true;
+    case 11087:
+        if (d && d->Form() && isDeveloper(d->Form()->Session()) && d->Save())
+            rules->SetModified(false);
+        return true;
+    case 11148:
+        if (rules)
+            rules->ToggleTranslateMode();
+        return true;
+    case 11022:
+    case 11066:
+        UserAtScreen().ShowMessage(kMessage, QStringLiteral("List columns are not edited by the designer yet"));
+        return true;
+    default: return false;
+    }
+}
+
+void RegisterDesignerCommands(ScriptEngine& engine, std::function<DesignTools*()> tools,
+                              std::function<TDForm*()> topForm)
+{
+    engine.commands().add(QStringLiteral("design_form"), [tools, topForm](CommandCall& call) {
+        TDForm* form = LiveForm(call.form);
+        if (!form && topForm)
+            form = topForm();
+        if (!form)
+            throw EScriptError(QStringLiteral("design_form: no form is open to design"));
+        if (DesignTools* t = tools())
+            t->BeginForm(*form);
+    });
+    engine.commands().add(QStringLiteral("design_end"), [tools](CommandCall&) {
+        if (DesignTools* t = tools())
+            t->End();
+    });
+    const QString menuExec = QStringLiteral("MenuExec");
+    const std::shared_ptr<CommandHandler> running = engine.commands().find(menuExec);
+    auto designerFirst = [tools, topForm, running](CommandCall& call) {
+        bool ok = false;
+        const int code = call.args.at(0).trimmed().toInt(&ok);
+        if (DesignTools* t = tools(); ok && t && t->MenuExec(code, topForm ? topForm() : nullptr))
+            return;
+        if (running)
+            (*running)(call);
+    };
+    if (std::optional<Signature> signature = engine.commands().signature(menuExec))
+        engine.commands().add(menuExec, *signature, designerFirst);
+    else
+        engine.commands().add(menuExec, designerFirst);
+}
+
+}  // namespace zentra::design

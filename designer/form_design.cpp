@@ -1,0 +1,469 @@
+#include "designer/form_design.h"
+
+#include "controls/element_contract.h"
+#include "controls/element_label.h"
+#include "core/users/user_interaction.h"
+#include "forms/command_button.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/form_file.h"
+#include "platform/base/exception.h"
+#include "platform/ui/app_hook.h"
+#include "platform/ui/peer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace zentra::design {
+
+// A sizing handle: a 6 x 6 black child widget of the selected control, so it moves with it.
+class HandleWidget : public QWidget {
+public:
+    HandleWidget(QWidget* parent, FormDesign& design, int index, int number)
+        : QWidget(parent), m_design(design), m_index(index), m_number(number)
+    {
+        setObjectName(QStringLiteral("designHandle%1").arg(number));
+        setFixedSize(kHandleSize, kHandleSize);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::black);
+        setPalette(p);
+        static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeHorCursor,   Qt::SizeBDiagCursor,
+                                                 Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+                                                 Qt::SizeBDiagCursor, Qt::SizeVerCursor};
+        setCursor(shapes[number - 1]);
+    }
+    int Number() const { return m_number; }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        DesignElement* element = m_design.Rules().Selected(m_index);
+        if (!element)
+            return;
+        m_pressGlobal = e->globalPosition().toPoint();
+        m_start = element->Bounds();
+        m_design.Rules().HandleDown(m_index, m_number);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        DesignElement* element = m_design.Rules().Selected(m_index);
+        if (!(e->buttons() & Qt::LeftButton) || !element)
+            return;
+        // The edge the handle sits on follows the pointer by as much as the pointer moved
+        // since the press, wherever the handle widget stands meanwhile: the point the rules
+        // read is given relative to the handle's place from the element's bounds now.
+        const QPoint delta = e->globalPosition().toPoint() - m_pressGlobal;
+        const bool right = m_number >= 5 && m_number <= 7;
+        const bool bottom = m_number >= 3 && m_number <= 5;
+        const int targetX = (right ? m_start.left() + m_start.width() : m_start.left()) + delta.x();
+        const int targetY = (bottom ? m_start.top() + m_start.height() : m_start.top()) + delta.y();
+        const QRect now = element->Bounds();
+        const QPoint place = HandlePlace(m_number, now.width(), now.height());
+        m_design.Rules().HandleMove(targetX - now.left() - place.x(), targetY - now.top() - place.y());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            m_design.Rules().HandleUp();
+    }
+
+private:
+    FormDesign& m_design;
+    int m_index;
+    int m_number;
+    QPoint m_pressGlobal;
+    QRect m_start;
+};
+
+namespace {
+
+TControl* controlOf(DesignElement& element)
+{
+    auto* e = dynamic_cast<ControlElement*>(&element);
+    return e ? &e->Control() : nullptr;
+}
+
+DesignedFile stampOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return {path, info.exists() ? info.lastModified() : QDateTime(), info.exists() ? info.size() : -1};
+}
+
+}  // namespace
+
+QString DesignHelpKeyword(const DesignElement& element)
+{
+    return HelpKeyword(element.Kind());
+}
+
+FormDesign::FormDesign(TDForm& form, QString formPath, std::function<void(ControlElement*)> inspect)
+    : m_form(&form), m_inspect(std::move(inspect))
+{
+    m_file = stampOf(formPath);
+}
+
+FormDesign::~FormDesign()
+{
+    if (m_active)
+        qApp->removeEventFilter(this);
+    for (auto& [index, handles] : m_handles)
+        for (auto& h : handles)
+            delete h.data();
+}
+
+void FormDesign::Begin()
+{
+    TDForm* form = m_form.get();
+    if (!form || m_active)
+        return;
+    m_designer.Begin(*m_elements.Of(form));
+    form->SetDesignMode(true);
+    switchElements(true);
+    m_active = true;
+    qApp->installEventFilter(this);
+    Inspect(m_elements.Of(form));
+}
+
+bool FormDesign::End()
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    qApp->removeEventFilter(this);
+    const bool modified = m_designer.End();
+    switchElements(false);
+    if (TDForm* form = m_form.get())
+        form->SetDesignMode(false);
+    return modified;
+}
+
+void FormDesign::switchElements(bool on)
+{
+    for (const Designer::Entry& entry : m_designer.ComponentList()) {
+        TControl* c = entry.element ? controlOf(*entry.element.get()) : nullptr;
+        if (!c)
+            continue;
+        if (TDesignable* d = AsDesignable(c))
+            d->SetDesigning(on);
+        else if (auto* panel = dynamic_cast<TDPanel*>(c))
+            panel->SetDesigning(on);
+        else if (auto* button = dynamic_cast<TCommandBtn*>(c))
+            button->SetDesigning(on);
+    }
+}
+
+ControlElement* FormDesign::Inspected() const
+{
+    return dynamic_cast<ControlElement*>(m_designer.First());
+}
+
+QWidget* FormDesign::widgetOf(DesignElement& element) const
+{
+    TControl* c = controlOf(element);
+    return c && c->Peer() ? c->Peer()->Widget() : nullptr;
+}
+
+QWidget* FormDesign::handleHost(DesignElement& element) const
+{
+    // A control whose own widget only groups what shows it (a field: its editor and prompt
+    // stand on the panel, the field's widget stays hidden) gets its handles on its
+    // parent's widget.
+    QWidget* own = widgetOf(element);
+    if (own && !own->isHidden())
+        return own;
+    TControl* c = controlOf(element);
+    if (c && c->Parent() && c->Parent()->Peer())
+        return c->Parent()->Peer()->Widget();
+    return own;
+}
+
+std::vector<QWidget*> FormDesign::HandlesOf(int index) const
+{
+    std::vector<QWidget*> out;
+    auto it = m_handles.find(index);
+    if (it != m_handles.end())
+        for (const auto& h : it->second)
+            if (h)
+                out.push_back(h.data());
+    return out;
+}
+
+void FormDesign::MakeHandles(int index, DesignElement& element)
+{
+    ClearHandles(index);
+    QWidget* host = handleHost(element);
+    if (!host)
+        return;
+    auto& handles = m_handles[index];
+    for (int n = 1; n <= 8; ++n) {
+        auto* h = new HandleWidget(host, *this, index, n);
+        handles.emplace_back(h);
+    }
+    PlaceHandles(index, element);
+    for (auto& h : handles) {
+        h->show();
+        h->raise();
+    }
+}
+
+void FormDesign::PlaceHandles(int index, DesignElement& element)
+{
+    auto it = m_handles.find(index);
+    if (it == m_handles.end())
+        return;
+    const QRect b = element.Bounds();
+    QWidget* own = widgetOf(element);
+    for (auto& h : it->second)
+        if (h) {
+            // On the parent's widget the handles stand at the element's place in it.
+            const QPoint origin = h->parentWidget() == own ? QPoint() : b.topLeft();
+            h->move(origin + HandlePlace(static_cast<HandleWidget*>(h.data())->Number(), b.width(), b.height()));
+            h->raise();
+        }
+}
+
+void FormDesign::ClearHandles(int index)
+{
+    auto it = m_handles.find(index);
+    if (it == m_handles.end())
+        return;
+    for (auto& h : it->second)
+        delete h.data();
+    m_handles.erase(it);
+}
+
+void FormDesign::MarkSplitter(DesignElement& element)
+{
+    if (TControl* c = controlOf(element))
+        c->SetColor(clRed);
+}
+
+void FormDesign::Inspect(DesignElement* element)
+{
+    if (m_inspect)
+        m_inspect(dynamic_cast<ControlElement*>(element));
+}
+
+void FormDesign::FitIntoParent(DesignElement& element)
+{
+    if (auto* field = dynamic_cast<TEdit1*>(controlOf(element)))
+        field->FitInParent();
+    const int index = m_designer.IndexOfSelected(&element);
+    if (index >= 0)
+        PlaceHandles(index, element);
+}
+
+void FormDesign::Moved(DesignElement& element)
+{
+    // A field's prompt stands left of it and follows it.
+    if (auto* field = dynamic_cast<TEdit1*>(controlOf(element)))
+        field->SetPrompt(field->PromptText());
+    const int index = m_designer.IndexOfSelected(&element);
+    if (index >= 0)
+        PlaceHandles(index, element);
+}
+
+DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement& first, const QRect& bounds,
+                                  int /*variant*/)
+{
+    auto* container = dynamic_cast<TWinControl*>(controlOf(parent));
+    TDForm* form = m_form.get();
+    if (!container || !form)
+        return nullptr;
+    TControl* made = nullptr;
+    switch (kind) {
+    case 1: {
+        auto* button = new TCommandBtn(form);
+        button->SetParent(container);
+        button->SetDesignCaption(QStringLiteral("Command"));
+        button->SetDesigning(true);
+        made = button;
+        break;
+    }
+    case 8: {
+        TControl* firstControl = controlOf(first);
+        auto* label = new TLabel1(firstControl && firstControl->Owner() ? firstControl->Owner() : form);
+        label->SetParent(container);
+        label->SetCaptionText(QStringLiteral("New label"));
+        label->SetDesigning(true);
+        made = label;
+        break;
+    }
+    default:
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                   QStringLiteral("This element cannot be inserted by the designer yet"));
+        return nullptr;
+    }
+    made->SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    made->SetVisible(true);
+    return m_elements.Of(made);
+}
+
+DesignElement* FormDesign::Duplicate(DesignElement& element, int pass, int distance)
+{
+    TControl* c = controlOf(element);
+    TControl* copy = nullptr;
+    if (auto* field = dynamic_cast<TEdit1*>(c)) {
+        copy = TEdit1::CloneForLine(*field, pass, distance);
+    } else if (auto* label = dynamic_cast<TLabel1*>(c)) {
+        auto* l = label->Duplicate();
+        l->SetDesigning(true);
+        copy = l;
+    } else if (auto* button = dynamic_cast<TCommandBtn*>(c)) {
+        auto* b = button->Duplicate();
+        b->SetDesigning(true);
+        copy = b;
+    }
+    return copy ? m_elements.Of(copy) : nullptr;
+}
+
+DesignElement* FormDesign::CloneForClipboard(DesignElement& element)
+{
+    // The copies the clipboard keeps are duplicates kept hidden until they are pasted.
+    DesignElement* copy = Duplicate(element, 1, 0);
+    if (TControl* c = copy ? controlOf(*copy) : nullptr)
+        c->SetVisible(false);
+    return copy;
+}
+
+void FormDesign::PasteInto(DesignElement& copy, DesignElement& target)
+{
+    TControl* c = controlOf(copy);
+    auto* container = dynamic_cast<TWinControl*>(controlOf(target));
+    if (!c || !container)
+        return;
+    c->SetParent(container);
+    c->SetVisible(true);
+}
+
+void FormDesign::Destroy(DesignElement& element)
+{
+    delete controlOf(element);
+}
+
+bool FormDesign::DeletePanel(DesignElement& /*panel*/)
+{
+    // A panel carries its data group; removing groups from a live form is not done yet.
+    return false;
+}
+
+QString FormDesign::EntryText(DesignElement& element)
+{
+    TControl* c = controlOf(element);
+    if (TDesignable* d = AsDesignable(c))
+        return d->DesignerEntry();
+    if (auto* field = dynamic_cast<TEdit1*>(c))
+        return QStringLiteral("Field : ") + field->Source().FieldName;
+    if (auto* panel = dynamic_cast<TDPanel*>(c))
+        return QStringLiteral("Panel : ") + panel->Name();
+    if (auto* button = dynamic_cast<TCommandBtn*>(c))
+        return QStringLiteral("Button : ") + button->DesignCaption();
+    return element.Name();
+}
+
+std::optional<QString> FormDesign::AskText(const QString& prompt, const QString& value)
+{
+    const QString text = UserAtScreen().InputText(QStringLiteral("Zentra"), prompt, value);
+    if (text.isNull())
+        return std::nullopt;
+    return text;
+}
+
+void FormDesign::ShowHelp(const QString& keyword)
+{
+    Q_UNUSED(keyword);
+}
+
+bool FormDesign::Key(const TAppMessage& m)
+{
+    if (!m_active)
+        return false;
+    constexpr quint16 vkF5 = 0x74;
+    const bool down = m.Kind == TAppMessageKind::KeyDown;
+    if (!down && m.Kind != TAppMessageKind::KeyUp)
+        return false;
+    if (m.Key == vkF5)
+        m_f5Down = down;
+    KeyMessage key{down, m.Key, (m.Shift & ShiftBit(ssShift)) != 0, (m.Shift & ShiftBit(ssCtrl)) != 0};
+    return m_designer.KeyDown(key);
+}
+
+bool FormDesign::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (!m_active
+        || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove
+            && type != QEvent::MouseButtonDblClick))
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || dynamic_cast<HandleWidget*>(widget))
+        return false;
+    TControl* control = nullptr;
+    for (QWidget* w = widget; w && !control; w = w->parentWidget())
+        control = ControlOfWidget(w);
+    TDForm* form = m_form.get();
+    ControlElement* element = control && form ? m_elements.DesignableAt(control, form) : nullptr;
+    if (!element)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type != QEvent::MouseMove && mouse->button() != Qt::LeftButton)
+        return type != QEvent::MouseButtonDblClick ? false : true;
+    if (type == QEvent::MouseButtonDblClick)
+        return true;
+    QWidget* own = widgetOf(*element);
+    const QPoint p = own ? own->mapFromGlobal(mouse->globalPosition().toPoint()) : mouse->position().toPoint();
+    quint32 keys = 0;
+    if (mouse->buttons() & Qt::LeftButton)
+        keys |= kLeftButton;
+    if (mouse->modifiers() & Qt::ShiftModifier)
+        keys |= 4;
+    if (mouse->modifiers() & Qt::ControlModifier)
+        keys |= 8;
+    const int msg = type == QEvent::MouseButtonPress     ? kButtonDown
+                    : type == QEvent::MouseButtonRelease ? kButtonUp
+                                                         : kMouseMove;
+    const ClickKeys click{(mouse->modifiers() & Qt::ControlModifier) != 0,
+                          (mouse->modifiers() & Qt::ShiftModifier) != 0, m_f5Down};
+    try {
+        m_designer.DesignMouse(MouseMessage::Make(msg, keys, p.x(), p.y()), *element, click);
+    } catch (const Exception& e) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), e.message());
+    }
+    return true;
+}
+
+bool FormDesign::Save()
+{
+    TDForm* form = m_form.get();
+    if (!form || m_file.path.isEmpty())
+        return false;
+    const DesignedFile now = stampOf(m_file.path);
+    if (now.size != m_file.size || now.modified != m_file.modified) {
+        if (!UserAtScreen().Confirm(
+                QStringLiteral("The form file %1 has changed on disk since it was opened for design. Overwrite it?")
+                    .arg(QFileInfo(m_file.path).fileName())))
+            return false;
+    }
+    const QFileInfo info(m_file.path);
+    if (info.exists()) {
+        QDir dir = info.dir();
+        dir.mkpath(QStringLiteral("BACKUP"));
+        const QString backup = dir.filePath(QStringLiteral("BACKUP/") + info.fileName());
+        QFile::remove(backup);
+        if (!QFile::copy(m_file.path, backup))
+            throw Exception(QStringLiteral("The backup copy of %1 could not be written").arg(info.fileName()));
+    }
+    SaveFormResource(*form, m_file.path, false);
+    m_file = stampOf(m_file.path);
+    return true;
+}
+
+}  // namespace zentra::design

@@ -1,0 +1,107 @@
+#pragma once
+// A live form in design mode: the designer's rules on the form's controls, handles as
+// small black child widgets of each selected control, the mouse of the form's widgets
+// caught by an event filter and turned into the designer's messages, the keys handed in
+// by the application's message hook, and the saving of the form file.
+
+#include "designer/control_element.h"
+#include "designer/design.h"
+
+#include "platform/ui/component.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+
+class QWidget;
+
+namespace zentra {
+class TDForm;
+struct TAppMessage;
+}  // namespace zentra
+
+namespace zentra::design {
+
+class HandleWidget;
+
+// The file a design is saved to, and what it was when design mode began.
+struct DesignedFile {
+    QString path;
+    QDateTime modified;
+    qint64 size = -1;
+};
+
+class FormDesign : public QObject, public DesignHost {
+    Q_OBJECT
+public:
+    // `inspect` shows an element (or none) in the property inspector.
+    FormDesign(TDForm& form, QString formPath, std::function<void(ControlElement*)> inspect = {});
+    ~FormDesign() override;
+
+    // Switches the form and its elements into design mode.
+    void Begin();
+    // Leaves design mode; returns whether the design changed.
+    bool End();
+    TDForm* Form() const { return m_form.get(); }
+    Designer& Rules() { return m_designer; }
+    ControlElements& Elements() { return m_elements; }
+    // The first selected element, as the inspector shows it; null when none.
+    ControlElement* Inspected() const;
+
+    // A key message of the form (from the application's hook); true when consumed.
+    bool Key(const TAppMessage& message);
+    // Writes the form file: the old file is first copied into "BACKUP" beside it, and a
+    // file changed on disk since design mode began is overwritten only when the developer
+    // says so. False when nothing was written; raises when writing failed (the old file
+    // stays as it was).
+    bool Save();
+    const DesignedFile& File() const { return m_file; }
+
+    // The handles of a selection position, for tests and the event filter.
+    std::vector<QWidget*> HandlesOf(int index) const;
+
+    // --- DesignHost ---
+    void MakeHandles(int index, DesignElement& element) override;
+    void PlaceHandles(int index, DesignElement& element) override;
+    void ClearHandles(int index) override;
+    void MarkSplitter(DesignElement& element) override;
+    void Inspect(DesignElement* element) override;
+    void FitIntoParent(DesignElement& element) override;
+    void Moved(DesignElement& element) override;
+    DesignElement* Create(int kind, DesignElement& parent, DesignElement& first, const QRect& bounds,
+                          int variant) override;
+    DesignElement* Duplicate(DesignElement& element, int pass, int distance) override;
+    DesignElement* CloneForClipboard(DesignElement& element) override;
+    void PasteInto(DesignElement& copy, DesignElement& target) override;
+    void Destroy(DesignElement& element) override;
+    bool DeletePanel(DesignElement& panel) override;
+    QString EntryText(DesignElement& element) override;
+    std::optional<QString> AskText(const QString& prompt, const QString& value) override;
+    void ShowHelp(const QString& keyword) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class HandleWidget;
+    void switchElements(bool on);
+    QWidget* widgetOf(DesignElement& element) const;
+    QWidget* handleHost(DesignElement& element) const;
+
+    TRef<TDForm> m_form;
+    Designer m_designer{*this};
+    ControlElements m_elements;
+    std::function<void(ControlElement*)> m_inspect;
+    std::map<int, std::vector<QPointer<HandleWidget>>> m_handles;
+    DesignedFile m_file;
+    bool m_f5Down = false;
+    bool m_active = false;
+};
+
+// The designer's help keyword of the element's class, for F1.
+QString DesignHelpKeyword(const DesignElement& element);
+
+}  // namespace zentra::design

@@ -1,0 +1,255 @@
+#include "designer/property_inspector.h"
+
+#include "controls/element_contract.h"
+#include "core/users/user_interaction.h"
+#include "forms/edit_field.h"
+#include "forms/field_inspector.h"
+#include "platform/base/exception.h"
+#include "platform/ui/graphics.h"
+
+#include <typeinfo>
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zentra::design {
+
+namespace {
+
+// One row as the grid shows it, whatever class gave it.
+struct ShownRow {
+    int index;
+    QString caption;
+    InspectorKind kind;
+    QString value;
+    QStringList choices;
+    bool heading;
+};
+
+std::vector<ShownRow> rowsOf(TControl& control)
+{
+    std::vector<ShownRow> out;
+    if (auto* field = dynamic_cast<TEdit1*>(&control)) {
+        const auto& rows = FieldInspectorRows();
+        const QStringList values = FillFieldInspector(*field);
+        for (int i : FieldInspectorOrder())
+            out.push_back({i, rows[size_t(i)].caption, rows[size_t(i)].kind, values.value(i),
+                           FieldInspectorPickList(*field, i), false});
+        return out;
+    }
+    if (TDesignable* d = AsDesignable(&control)) {
+        const ElementInspector& inspector = d->Inspector();
+        const QStringList values = d->InspectorValues();
+        std::vector<int> order = inspector.order;
+        if (order.empty())
+            for (size_t i = 0; i < inspector.rows.size(); ++i)
+                order.push_back(int(i));
+        for (int i : order) {
+            const ElementRow& r = inspector.rows.at(size_t(i));
+            out.push_back({i, r.caption, r.kind, values.value(i), r.choices, !r.get && !r.set});
+        }
+        return out;
+    }
+    // Any other element shows its place.
+    const QString captions[] = {QStringLiteral("Top"), QStringLiteral("Left"), QStringLiteral("Width"),
+                                QStringLiteral("Height")};
+    const int values[] = {control.Top(), control.Left(), control.Width(), control.Height()};
+    for (int i = 0; i < 4; ++i)
+        out.push_back({i, captions[i], InspectorKind::Number, QString::number(values[i]), {}, false});
+    return out;
+}
+
+void setPlace(TControl& c, int index, const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        return;
+    int l = c.Left(), t = c.Top(), w = c.Width(), h = c.Height();
+    (index == 0 ? t : index == 1 ? l : index == 2 ? w : h) = v;
+    c.SetBounds(l, t, w, h);
+}
+
+}  // namespace
+
+PropertyInspector::PropertyInspector(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PropertyInspector"));
+    setWindowTitle(QStringLiteral("Properties"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    m_elements = new QComboBox(this);
+    m_elements->setObjectName(QStringLiteral("ElementBox"));
+    m_elements->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_elements);
+    m_grid = new QTableWidget(0, 2, this);
+    m_grid->setObjectName(QStringLiteral("PropertyGrid"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    layout->addWidget(m_grid);
+    connect(m_grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
+        if (!m_filling && column == 1)
+            apply(row, m_grid->item(row, 1)->text());
+    });
+    connect(m_elements, qOverload<int>(&QComboBox::activated), this, [this](int entry) {
+        if (m_context.chosen)
+            m_context.chosen(entry);
+    });
+}
+
+void PropertyInspector::Inspect(TControl* control)
+{
+    m_control = control;
+    fill();
+}
+
+int PropertyInspector::RowOf(const QString& caption) const
+{
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        if (m_grid->item(r, 0)->text().compare(caption, Qt::CaseInsensitive) == 0)
+            return r;
+    return -1;
+}
+
+void PropertyInspector::fill()
+{
+    m_filling = true;
+    m_elements->clear();
+    if (m_context.entries)
+        m_elements->addItems(m_context.entries());
+    m_elements->setCurrentIndex(m_context.entryOf ? m_context.entryOf(m_control.get()) : -1);
+    m_grid->clearContents();
+    m_grid->setRowCount(0);
+    m_property.clear();
+    TControl* control = m_control.get();
+    if (control) {
+        const std::vector<ShownRow> rows = rowsOf(*control);
+        m_grid->setRowCount(int(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r) {
+            const ShownRow& row = rows[size_t(r)];
+            m_property.push_back(row.index);
+            auto* name = new QTableWidgetItem(row.caption);
+            name->setFlags(Qt::ItemIsEnabled);
+            auto* value = new QTableWidgetItem(row.heading ? QString() : row.value);
+            if (row.heading) {
+                QFont bold = name->font();
+                bold.setBold(true);
+                name->setFont(bold);
+                name->setBackground(Qt::lightGray);
+                value->setFlags(Qt::ItemIsEnabled);
+            }
+            m_grid->setItem(r, 0, name);
+            m_grid->setItem(r, 1, value);
+            if (row.kind == InspectorKind::Dialog && !row.heading) {
+                // The row's own editor: a colour or a font dialog.
+                auto* edit =
+                    new QPushButton(row.value.isEmpty() ? QStringLiteral("...") : row.value + QStringLiteral(" ..."));
+                edit->setObjectName(QStringLiteral("edit:") + row.caption);
+                const QString caption = row.caption;
+                connect(edit, &QPushButton::clicked, this, [this, caption] { editDialogRow(caption); });
+                m_grid->setCellWidget(r, 1, edit);
+            } else if (!row.heading && !row.choices.isEmpty()) {
+                auto* pick = new QComboBox;
+                pick->addItems(row.choices);
+                pick->setEditable(row.kind != InspectorKind::Choice && row.kind != InspectorKind::YesNo);
+                pick->setCurrentText(row.value);
+                connect(pick, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
+                    if (!m_filling)
+                        m_grid->item(r, 1)->setText(text);
+                });
+                m_grid->setCellWidget(r, 1, pick);
+            }
+        }
+    }
+    m_filling = false;
+}
+
+void PropertyInspector::editDialogRow(const QString& caption)
+{
+    TControl* control = m_control.get();
+    if (!control)
+        return;
+    std::vector<TControl*> selected = m_context.selected ? m_context.selected() : std::vector<TControl*>{};
+    if (std::find(selected.begin(), selected.end(), control) == selected.end())
+        selected.insert(selected.begin(), control);
+    const std::type_info& kind = typeid(*control);
+    if (caption.contains(QStringLiteral("Color"), Qt::CaseInsensitive)) {
+        const TColor now = control->Color();
+        const QColor start(int(now & 0xFF), int((now >> 8) & 0xFF), int((now >> 16) & 0xFF));
+        const QColor chosen = QColorDialog::getColor(start, this, QStringLiteral("Color"));
+        if (!chosen.isValid())
+            return;
+        const TColor color = TColor(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+        for (TControl* c : selected) {
+            if (typeid(*c) != kind)
+                continue;
+            if (auto* field = dynamic_cast<TEdit1*>(c))
+                field->PanelColor = qint32(color);
+            c->SetColor(color);
+        }
+    } else if (caption.contains(QStringLiteral("Font"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, QFont(control->Font()->Name(), control->Font()->Size()), this);
+        if (!ok)
+            return;
+        for (TControl* c : selected) {
+            if (typeid(*c) != kind)
+                continue;
+            c->Font()->SetName(chosen.family());
+            c->Font()->SetSize(chosen.pointSize());
+            if (auto* field = dynamic_cast<TEdit1*>(c)) {
+                field->FontName = chosen.family();
+                field->FontSize = chosen.pointSize();
+            }
+        }
+    } else {
+        return;
+    }
+    if (m_context.changed)
+        m_context.changed();
+    fill();
+}
+
+void PropertyInspector::apply(int row, const QString& text)
+{
+    TControl* control = m_control.get();
+    if (!control || row < 0 || row >= int(m_property.size()))
+        return;
+    const int index = m_property[size_t(row)];
+    std::vector<TControl*> selected = m_context.selected ? m_context.selected() : std::vector<TControl*>{};
+    if (std::find(selected.begin(), selected.end(), control) == selected.end())
+        selected.insert(selected.begin(), control);
+    try {
+        if (dynamic_cast<TEdit1*>(control)) {
+            std::vector<TEdit1*> fields;
+            for (TControl* c : selected)
+                if (auto* f = dynamic_cast<TEdit1*>(c))
+                    fields.push_back(f);
+            SetFieldInspectorValue(fields, index, text);
+        } else if (TDesignable* d = AsDesignable(control)) {
+            // Only elements of the inspected one's class take the change.
+            std::vector<TDesignable*> same;
+            for (TControl* c : selected)
+                if (TDesignable* o = AsDesignable(c); o && o->RecordKind() == d->RecordKind())
+                    same.push_back(o);
+            TDesignable::SetInspectorValue(same, index, text);
+        } else {
+            setPlace(*control, index, text);
+        }
+    } catch (const Exception& e) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), e.message());
+        fill();
+        return;
+    }
+    if (m_context.changed)
+        m_context.changed();
+}
+
+}  // namespace zentra::design

@@ -1,0 +1,62 @@
+#pragma once
+// The property inspector: a two-column grid ("Property", "Value") of the rows the inspected
+// element's class gives (its record schema's rows), with a pick list for choice rows, and
+// the element box listing the elements of the design. A typed value goes straight to every
+// selected element of the inspected one's class; a value the element refuses (a name
+// another element holds) is shown in a message and the row shows the element's value again.
+
+#include "platform/ui/component.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QTableWidget;
+
+namespace zentra {
+class TControl;
+}
+
+namespace zentra::design {
+
+class PropertyInspector : public QWidget {
+    Q_OBJECT
+public:
+    explicit PropertyInspector(QWidget* parent = nullptr);
+
+    // What the inspector works with: the selected controls a change goes to, what it calls
+    // after a change, and the element box's entries with the choice of one.
+    struct Context {
+        std::function<std::vector<TControl*>()> selected;
+        std::function<void()> changed;
+        std::function<QStringList()> entries;
+        std::function<void(int entry)> chosen;
+        // The entry of the inspected element; -1 when it has none.
+        std::function<int(TControl* inspected)> entryOf;
+    };
+    void SetContext(Context context) { m_context = std::move(context); }
+
+    // Shows the rows of a control; none empties the grid.
+    void Inspect(TControl* control);
+    TControl* Inspected() const { return m_control.get(); }
+    QTableWidget* Grid() const { return m_grid; }
+    QComboBox* ElementBox() const { return m_elements; }
+    // The grid row of a property caption, or -1.
+    int RowOf(const QString& caption) const;
+
+private:
+    void fill();
+    void apply(int row, const QString& text);
+    void editDialogRow(const QString& caption);
+
+    TRef<TControl> m_control;
+    Context m_context;
+    QComboBox* m_elements;
+    QTableWidget* m_grid;
+    std::vector<int> m_property;  // grid row -> the class's row index
+    bool m_filling = false;
+};
+
+}  // namespace zentra::design

@@ -1,0 +1,279 @@
+// The form designer in the running demo, driven as a developer would: the record form of a
+// customer opened, "Form Designer" chosen in the Developer menu, the city field dragged 40
+// pixels right with the mouse, widened by its right handle, made one pixel wider again with
+// Shift+Right, its prompt and colour changed in the property inspector, a label and a button
+// inserted, the phone field deleted, the tab order set by clicking, the design ended and
+// saved; the form opened again shows every change and the old file lies in BACKUP.
+
+#include "application/appl.h"
+#include "controls/element_label.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/menus/menu_item.h"
+#include "core/users/user_rights.h"
+#include "designer/property_inspector.h"
+#include "forms/command_button.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "platform/base/path_resolver.h"
+#include "platform/ui/app_hook.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/peer.h"
+#include "shell/main_form.h"
+#include "tests/support/demo_client.h"
+#include "tests/support/demo_session.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+using design::PropertyInspector;
+
+QWidget* widgetOf(TControl* control)
+{
+    return control && control->Peer() ? control->Peer()->Widget() : nullptr;
+}
+
+template <class T>
+T* findControl(TControl* root, const std::function<bool(T&)>& match)
+{
+    if (auto* t = dynamic_cast<T*>(root); t && match(*t))
+        return t;
+    if (auto* w = dynamic_cast<TWinControl*>(root))
+        for (int i = 0; i < w->ControlCount(); ++i)
+            if (T* found = findControl<T>(w->Controls(i), match))
+                return found;
+    return nullptr;
+}
+
+TEdit1* field(TDForm& form, const QString& name)
+{
+    return findControl<TEdit1>(&form, [&](TEdit1& f) { return f.Source().FieldName == name; });
+}
+
+// A press, moves and a release of the left button at points of `widget`, as the window
+// system delivers them (the moves carry the held button).
+void drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
+{
+    const QPoint globalFrom = widget->mapToGlobal(from);
+    const QPoint globalTo = widget->mapToGlobal(to);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(globalFrom), Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
+    QApplication::sendEvent(widget, &press);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint g = globalFrom + (globalTo - globalFrom) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, QPointF(widget->mapFromGlobal(g)), QPointF(g), Qt::NoButton, Qt::LeftButton,
+                         modifiers);
+        QApplication::sendEvent(widget, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(widget->mapFromGlobal(globalTo)), QPointF(globalTo),
+                        Qt::LeftButton, Qt::NoButton, modifiers);
+    QApplication::sendEvent(widget, &release);
+}
+
+void click(QWidget* widget, QPoint at)
+{
+    drag(widget, at, at);
+}
+
+TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Design-Pw")));
+    auto messages = std::make_shared<test::MessageKeeper>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    const auto scenario = [&](TDAppl& appl) {
+        const QString open = "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\","
+                             "\"3=CUSTOMER\")";
+        appl.Services.RunScript(open, *appl.MainContext, nullptr);
+        TDForm* form = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        if (!form || !widgetOf(form)) {
+            ADD_FAILURE() << "the customer form did not open: " << messages->shown.join('\n').toStdString();
+            return;
+        }
+        QWidget* window = widgetOf(form)->window();
+        window->resize(1280, 800);
+        window->show();
+        QApplication::setActiveWindow(window);
+        QCoreApplication::processEvents();
+        const QString resources = ResolvePath(appl.MainContext->Application->ResourceFolder);
+        const QString file = QDir(resources).filePath("CUSTOMER_E.FM");
+        QFile original(file);
+        EXPECT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        // Developer > Form Designer.
+        auto* main = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        TMenuItem* developer = main && main->Menu() ? main->Menu()->Items()->Find("Developer") : nullptr;
+        TMenuItem* designer = developer ? developer->Find("Form Designer") : nullptr;
+        if (!designer) {
+            ADD_FAILURE() << "no Form Designer in the Developer menu";
+            return;
+        }
+        // Without the developer's right the form stays as it is.
+        UserRights& rights = appl.MainContext->State<UserRights>();
+        const UserRights granted = rights;
+        rights.Developer = rights.Administrator = false;
+        designer->Click();
+        EXPECT_FALSE(form->Designing());
+        EXPECT_TRUE(messages->shown.join('\n').contains("Developer")) << messages->shown.join('\n').toStdString();
+        rights = granted;
+
+        designer->Click();
+        QCoreApplication::processEvents();
+        if (!form->Designing()) {
+            ADD_FAILURE() << "the form is not in design mode: " << messages->shown.join('\n').toStdString();
+            return;
+        }
+
+        TEdit1* city = field(*form, "CITY");
+        TEdit1* phone = field(*form, "PHONE");
+        ASSERT_TRUE(city && phone);
+        const int left = city->Left(), top = city->Top(), width = city->Width();
+        QWidget* cityWidget = widgetOf(city);
+        drag(cityWidget, {10, 5}, {50, 5});
+        EXPECT_EQ(city->Left(), left + 40);
+        EXPECT_EQ(city->Top(), top);
+
+        // The right handle, pulled 30 pixels further right.
+        QWidget* rightHandle = widgetOf(city->Parent())->findChild<QWidget*>("designHandle6");
+        ASSERT_TRUE(rightHandle) << "the selected field has no handles";
+        EXPECT_TRUE(rightHandle->isVisible());
+        EXPECT_EQ(rightHandle->geometry(),
+                  QRect(city->Left() + city->Width() - 6, city->Top() + city->Height() / 2 - 3, 6, 6));
+        drag(rightHandle, {2, 2}, {32, 2});
+        EXPECT_EQ(city->Width(), width + 30);
+
+        // Shift+Right in the field: one pixel wider.
+        SendKey(city->Editor(), VK_RIGHT, ShiftBit(ssShift));
+        EXPECT_EQ(city->Width(), width + 31);
+        EXPECT_EQ(city->Left(), left + 40);
+
+        // The inspector shows the field: a new prompt typed into its value cell.
+        PropertyInspector* inspector = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* i = dynamic_cast<PropertyInspector*>(w); i && i->isVisible())
+                inspector = i;
+        ASSERT_TRUE(inspector) << "no inspector shown";
+        EXPECT_EQ(inspector->Inspected(), city);
+        EXPECT_EQ(inspector->ElementBox()->currentText(), "Field : CITY");
+        QTableWidget* grid = inspector->Grid();
+        const int promptRow = inspector->RowOf("Prompt");
+        ASSERT_GE(promptRow, 0);
+        EXPECT_EQ(grid->item(promptRow, 1)->text(), "City");
+        // The value cell takes the new text as its editor hands it over.
+        grid->item(promptRow, 1)->setText("Town");
+        EXPECT_EQ(city->PromptText(), "Town");
+
+        // Its colour chosen in the colour dialog the row's button opens.
+        auto* colour = grid->findChild<QPushButton*>("edit:Color");
+        ASSERT_TRUE(colour);
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QColorDialog*>(w); dialog && dialog->isVisible()) {
+                    dialog->setCurrentColor(Qt::yellow);
+                    dialog->accept();
+                }
+        });
+        QTest::mouseClick(colour, Qt::LeftButton);
+        EXPECT_EQ(city->PanelColor, 0x00FFFF);
+
+        // A label and a button inserted into the panel, chosen by a click on its empty part.
+        auto* panel = dynamic_cast<TDPanel*>(city->Parent());
+        ASSERT_TRUE(panel);
+        click(widgetOf(panel), {panel->Width() - 20, panel->Height() - 20});
+        appl.Services.RunScript("call MenuExec(11078)", *appl.MainContext, nullptr);
+        appl.Services.RunScript("call MenuExec(11008)", *appl.MainContext, nullptr);
+        EXPECT_TRUE(findControl<TLabel1>(panel, [](TLabel1& l) { return l.CaptionText == "New label"; }));
+        EXPECT_TRUE(findControl<TCommandBtn>(panel, [](TCommandBtn& b) { return b.DesignCaption() == "Command"; }));
+
+        // The phone field deleted.
+        click(widgetOf(phone), {5, 5});
+        appl.Services.RunScript("call MenuExec(11014)", *appl.MainContext, nullptr);
+        EXPECT_EQ(field(*form, "PHONE"), nullptr);
+
+        // The tab order set by clicking: city, then code, then e-mail.
+        click(widgetOf(panel), {panel->Width() - 20, panel->Height() - 20});
+        appl.Services.RunScript("call MenuExec(11017)", *appl.MainContext, nullptr);
+        for (const char* name : {"CITY", "CODE", "EMAIL"})
+            click(widgetOf(field(*form, name)), {5, 5});
+        appl.Services.RunScript("call MenuExec(11017)", *appl.MainContext, nullptr);
+        EXPECT_EQ(field(*form, "CITY")->TabNumber, 0);
+        EXPECT_EQ(field(*form, "CODE")->TabNumber, 1);
+        EXPECT_EQ(field(*form, "EMAIL")->TabNumber, 2);
+
+        click(cityWidget, {5, 5});
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(test::outputFolder() + "/designer_customer_form.png"));
+        EXPECT_TRUE(inspector->grab().save(test::outputFolder() + "/designer_inspector.png"));
+
+        // Exit Designing: the form is saved, the old file kept in BACKUP.
+        appl.Services.RunScript("call design_end()", *appl.MainContext, nullptr);
+        EXPECT_FALSE(form->Designing()) << messages->shown.join('\n').toStdString();
+        QFile backup(QDir(resources).filePath("BACKUP/CUSTOMER_E.FM"));
+        ASSERT_TRUE(backup.open(QIODevice::ReadOnly)) << "no BACKUP copy";
+        EXPECT_EQ(backup.readAll(), before);
+
+        // Opened again: every change is there.
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        appl.Services.RunScript(open, *appl.MainContext, nullptr);
+        TDForm* again = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        ASSERT_TRUE(again);
+        TEdit1* city2 = field(*again, "CITY");
+        ASSERT_TRUE(city2);
+        EXPECT_EQ(city2->Left(), left + 40);
+        EXPECT_EQ(city2->Width(), width + 31);
+        EXPECT_EQ(city2->PromptText(), "Town");
+        EXPECT_EQ(city2->PanelColor, 0x00FFFF);
+        EXPECT_EQ(city2->TabNumber, 0);
+        EXPECT_EQ(field(*again, "PHONE"), nullptr);
+        EXPECT_TRUE(findControl<TLabel1>(again, [](TLabel1& l) { return l.CaptionText == "New label"; }));
+        EXPECT_TRUE(findControl<TCommandBtn>(again, [](TCommandBtn& b) { return b.DesignCaption() == "Command"; }));
+        EXPECT_FALSE(again->Designing());
+
+        // A file changed on disk since the design began is not overwritten unasked: the
+        // developer says no, the other writer's file stays and the design goes on.
+        designer->Click();
+        ASSERT_TRUE(again->Designing());
+        click(widgetOf(city2), {5, 5});
+        SendKey(city2->Editor(), VK_RIGHT, ShiftBit(ssCtrl));
+        QFile other(file);
+        ASSERT_TRUE(other.open(QIODevice::Append));
+        other.write("x");
+        other.close();
+        QFile changed(file);
+        changed.open(QIODevice::ReadOnly);
+        const QByteArray theirs = changed.readAll();
+        changed.close();
+        appl.Services.RunScript("call design_end()", *appl.MainContext, nullptr);
+        EXPECT_TRUE(again->Designing());
+        changed.open(QIODevice::ReadOnly);
+        EXPECT_EQ(changed.readAll(), theirs);
+        return;
+    };
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+}  // namespace
+}  // namespace zentra
