@@ -373,23 +373,6 @@ void RegisterQueryCommands(ScriptEngine& engine)
         TDatasetRowWriter tables(*targets[0].Rows()), fields(*targets[1].Rows()), indexes(*targets[2].Rows());
         LoadTableSchema(call.args.at(0), tables, fields, indexes, call.session);
     });
-    // The units of measure of MONMET copied into OV_UNITMEAS; both tables must be the
-    // schema's.
-    c.add(QStringLiteral("fixabc"), Takes(), [](CommandCall& call) {
-        const TRdb* schema =
-            call.session && call.session->Application ? call.session->Application->Schema.get() : nullptr;
-        if (!schema || !schema->FindTable(QStringLiteral("MONMET"))
-            || !schema->FindTable(QStringLiteral("OV_UNITMEAS")))
-            throw EScriptError(QStringLiteral("fixabc: the schema has no MONMET or OV_UNITMEAS"));
-        const bool sqlServer = call.session->SqlFlavour == QLatin1String("MSSQLSERVER");
-        TZQuery query(call.session);
-        query.UseClientMode();
-        query.SQL = QStringList{QStringLiteral("INSERT INTO OV_UNITMEAS (CODE, DESCR) SELECT CODE, DESCR FROM MONMET")};
-        if (sqlServer)
-            query.SQL = QStringList{QStringLiteral("SET IDENTITY_INSERT OV_UNITMEAS ON")} + query.SQL
-                        + QStringList{QStringLiteral("SET IDENTITY_INSERT OV_UNITMEAS OFF")};
-        query.Execute();
-    });
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // (TAddFld, TAddIndex, TCreateClientEnd, TSetName, TEmptyData, TFreeClientDataSet),
 // queries (SetFetchRowCount, TSQLType, SetDBConnection), freeing (TFreeConnection,
 // CloseApplTable, CloseApplTables, FreeLst, FreeObject), TSelClear through the forms,
-// LoadTableSchema and fixabc.
+// LoadTableSchema. (`fixabc` belongs to the ERP's unit migration.)
 
 namespace zentra {
 

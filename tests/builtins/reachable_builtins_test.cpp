@@ -29,7 +29,7 @@ const char* const kCommands =
     "TIndexName TSetDataEvents TSetUniqueField TSaveToFile TAddFld TAddIndex TCreateClientEnd TSetName "
     "TFreeClientDataSet TEmptyData TMoveData SetFetchRowCount TOpenEdit TOpenDelete TOpenAppend TFreeConnection "
     "CloseApplTable CloseTable CloseApplTables CloseConnTable CloseClientTable TSQLType TSelClear FreeLst FreeObject "
-    "LoadTableSchema SetDBConnection fixabc";
+    "LoadTableSchema SetDBConnection";
 
 TEST_F(ReachableBuiltins, NoneSaysItIsNotAvailable)
 {
