@@ -21,6 +21,7 @@
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
+#include "script/pending_builtin.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
 #include "storage/query/zquery.h"
@@ -327,7 +328,7 @@ void RegisterUserInterfaceTools(ScriptEngine& engine)
                                    static_cast<ControlRef>(form), call.session);
     });
     c.add(QStringLiteral("DesignQuery"), Takes(),
-          [](CommandCall&) { ThrowNeedsMissing(QStringLiteral("DesignQuery"), QStringLiteral("the query designer")); });
+          PendingCommand{NeedsMissingMessage(QStringLiteral("DesignQuery"), QStringLiteral("the query designer"))});
     // Access macros run only on an Access database; other dialects ignore them.
     for (const QString& name : {QStringLiteral("AccessReport"), QStringLiteral("AccessCommand")})
         c.add(name, Takes(Text), [name](CommandCall& call) {

@@ -26,6 +26,7 @@
 #include "script/call_session.h"
 #include "script/engine.h"
 #include "script/host.h"
+#include "script/pending_builtin.h"
 #include "script/script_error.h"
 
 #include <algorithm>
@@ -246,10 +247,9 @@ void RegisterFormCommands(ScriptEngine& engine)
             form->AddToolPanel(IntArg(call.args.at(1), 0), call.args.at(2), IntArg(call.args.at(3), -1));
         panel->OpenWidth = 1;
     });
-    c.add(QStringLiteral("CreateEditForm"), Takes(Text, Text), [](CommandCall&) {
-        ThrowNeedsMissing(QStringLiteral("CreateEditForm"),
-                          QStringLiteral("the designer's generated data-entry forms"));
-    });
+    c.add(QStringLiteral("CreateEditForm"), Takes(Text, Text),
+          PendingCommand{NeedsMissingMessage(QStringLiteral("CreateEditForm"),
+                                             QStringLiteral("the designer's generated data-entry forms"))});
 
     // --- Captions ---
     c.add(QStringLiteral("SetCaption"), Takes(Text), [](CommandCall& call) {
