@@ -17,6 +17,7 @@
 #include "devtools/library_utilities.h"
 #include "documents/document_client.h"
 #include "platform/base/codepage.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/window_placement.h"
@@ -476,6 +477,13 @@ void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl)
                                                                 "with \"Generators and wizards\""));
         });
     }
+    // What the control panel's "Import Res Files" does, for the scripts that set up a project.
+    commands.add(QStringLiteral("ImportResFiles"), [](CommandCall& call) {
+        if (!allowed(call))
+            return;
+        applicationOf(call);
+        LogTrace(importResourceFiles(call.session));
+    });
     commands.add(QStringLiteral("OpenLibraryUtilities"), [](CommandCall& call) {
         if (!allowed(call))
             return;
