@@ -7,11 +7,35 @@
 #include "comm/command.h"
 #include "core/context/zthread.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "storage/sql/session_transaction.h"
+#include "workflow/agent_instances.h"
 
 namespace zentra {
 
 namespace {
+
+// An expert or planner runs inside a process of its own: the first wake-up without one makes
+// it. Under the agent's wake-up lock, so requests waking it at once make one process, not
+// one each.
+void giveProcess(TAgent& agent, const QString& name, TZThread& session)
+{
+    std::lock_guard<std::recursive_mutex> guard(agent.Lock(9));
+    const QString process = agent.GetVar(QStringLiteral("__ov_process"), 0).trimmed();
+    if (!process.isEmpty() && process != u"0")
+        return;
+    try {
+        TSessionTransaction transaction(&session);
+        ProcessRequest request;
+        request.agentName = name;
+        BpmCreateProcess(session, request);
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        // Rolled back; the run still answers its caller, its steps then in no process.
+        LogNotice(QStringLiteral("The process of %1 could not be made: %2").arg(name, ExceptionMessage(e)));
+    }
+}
 
 // Wakes the named agent (empty id) with the parameters, when the request's user may use
 // it; none when there is no agent. The agent stays leased to this request throughout.
@@ -27,10 +51,7 @@ CommandReply wake(TActionCall& call, const QString& name, const QStringList& par
         throw Exception(refusal);
     if (woken)
         *woken = agent;
-    const QString process = agent->GetVar(QStringLiteral("__ov_process"), 0).trimmed();
-    if (process.isEmpty() || process == u"0")
-        LogTrace(QStringLiteral("%1: the process of %2 is made by the workflow, which is not available yet")
-                     .arg(call.action, name));
+    giveProcess(*agent, name, session);
     return AgentExecute(*agent, call.caller, QStringLiteral("agent_rerun"), parameters, nullptr, &session);
 }
 
