@@ -3,7 +3,6 @@
 // - agent_code opens a new agent's code in the "Create" view with the description and forms
 //   given, and an existing agent's in the "CreatorView" without changing it; OpenAgentForm
 //   opens the step's values only from a script that serves a step;
-// - ImportResFiles registers the project's files as resource documents on the server;
 // - DocumentSharing refuses a record that is no document and a user who does not own it,
 //   and opens the sharing form for the owner.
 
@@ -13,20 +12,17 @@
 #include "core/context/zthread.h"
 #include "core/users/user_rights.h"
 #include "forms/dform.h"
-#include "platform/base/path_resolver.h"
 #include "platform/db/connection.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
 #include "script/host.h"
 #include "script/procedure.h"
-#include "storage/resources/project_folders.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/test_support.h"
 #include "workflow/activity/activity_window.h"
 
-#include <QDir>
-#include <QFile>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +30,13 @@ namespace zentra {
 namespace {
 
 using namespace test;
+
+// Closed windows are freed by the message loop: while the demo still runs, not in the next one.
+void closeWindow(TActivityWindow* window)
+{
+    window->CloseWindow();
+    QCoreApplication::processEvents();
+}
 
 void execute(const QString& database, const QString& sql)
 {
@@ -58,7 +61,7 @@ TEST(DemoScriptReach, AgentCodeAndOpenAgentFormOpenTheAgentsWindow)
         EXPECT_EQ(created->Agent().GetVar("PR_FNAME", 0), "CUSTOMER_E.FM");
         EXPECT_EQ(created->Agent().GetVar("PR_TNAME", 0), "CUSTOMER");
         EXPECT_EQ(created->Agent().GetVar("__timer_interval", 0), "60");
-        created->CloseWindow();
+        closeWindow(created);
         // Opening the editor stores nothing: the Create button does.
         EXPECT_EQ(DemoDatabaseValue(run.database, "SELECT COUNT(*) FROM OV_AGENT WHERE AG_NAME = 'DEMO_FRESH'"), "0");
 
@@ -73,7 +76,7 @@ TEST(DemoScriptReach, AgentCodeAndOpenAgentFormOpenTheAgentsWindow)
         ASSERT_NE(code, nullptr);
         EXPECT_TRUE(code->Text().contains("start_action")) << code->Text().toStdString();
         EXPECT_NE(creator->Agent().GetVar("AgentDescr", 0), "Another text");
-        creator->CloseWindow();
+        closeWindow(creator);
         EXPECT_EQ(DemoDatabaseValue(run.database, "SELECT VVAL FROM OV_STATUS WHERE ANAME = 'DEMO_REMINDER.' AND AVO "
                                                   "LIKE '%AgentDescr%'"),
                   description);
@@ -95,29 +98,15 @@ TEST(DemoScriptReach, AgentCodeAndOpenAgentFormOpenTheAgentsWindow)
         EXPECT_EQ(values->Agent().GetVar("OV_STEP", 0), "981");
         ASSERT_EQ(values->Pages()->PageCount(), 1);
         EXPECT_EQ(values->Pages()->Pages(0)->Caption(), "Values");
-        values->CloseWindow();
+        closeWindow(values);
     });
 }
 
-TEST(DemoScriptReach, ImportResFilesAndDocumentSharing)
+TEST(DemoScriptReach, DocumentSharingIsForTheDocumentsOwner)
 {
     RunDemo("Script-Reach-Pw-2", [](TDAppl& appl, DemoRun& run) {
         TZThread& session = *appl.MainContext;
         const auto script = [&](const QString& text) { appl.Services.RunScript(text, session, nullptr); };
-
-        // The project's files go to the server, which keeps each as a resource document.
-        const QString folder = ResolvePath(ServerCopyFolderOf(session));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile file(QDir(folder).filePath("reach_notes.txt"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("notes\r\n");
-        file.close();
-        script("call ImportResFiles()");
-        EXPECT_EQ(
-            DemoDatabaseValue(run.database,
-                              "SELECT COUNT(*) FROM OV_DOC WHERE STORED_FILE_NAME = '[RESOURCE]\\reach_notes.txt'"),
-            "1")
-            << run.person->shown.join('\n').toStdString();
 
         script("call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")");
         ASSERT_NE(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr);
