@@ -3,6 +3,7 @@
 #include "admin/communication_check.h"
 #include "admin/database_manager.h"
 #include "admin/file_transfer_window.h"
+#include "admin/installation_wizard.h"
 #include "admin/master_data_import.h"
 #include "admin/schema_requests.h"
 #include "builtins/office/workbook_import.h"
@@ -125,6 +126,31 @@ void RegisterAdminCommands(ScriptEngine& engine)
             arguments << call.args.at(i);
         OpenDatabaseManager(*call.session, SessionUpgradeServices(*call.session, call.engine),
                             call.count > 0 ? call.args.at(0) : QString(), arguments);
+    });
+}
+
+void RegisterInstallationSettingsCommand(ScriptEngine& engine, ProcessContext& process)
+{
+    engine.commands().add(QStringLiteral("SetInstallationParameters"), [&process, &engine](CommandCall& call) {
+        // The settings are the installation's configuration: developers and administrators only.
+        if (!mayAdminister(call.session)) {
+            UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                       QStringLiteral("You must have the \"Developer\" role!"));
+            return;
+        }
+        if (!call.session->Application)
+            throw EScriptError(QStringLiteral("SetInstallationParameters needs the session of an application"));
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw EScriptError(QStringLiteral("SetInstallationParameters opens a window, which needs the screen"));
+        TZThread& session = *call.session;
+        // The server's page where this program serves the application, the client's elsewhere.
+        InstallationWizard wizard(process, session,
+                                  session.Application->Local ? QStringLiteral("SETUP_SERVER")
+                                                             : QStringLiteral("SETUP_CLIENT"));
+        wizard.OpenDatabaseManager = [&session, &engine](const QString& option) {
+            OpenDatabaseManager(session, SessionUpgradeServices(session, engine), option, {}, true);
+        };
+        wizard.exec();
     });
 }
 

@@ -284,6 +284,16 @@ bool HasServerAgentHandler(const QString& action)
     return get(handlers().server, action) != nullptr;
 }
 
+bool HasTerminalAgentHandler(const QString& action)
+{
+    return get(handlers().terminal, action) != nullptr;
+}
+
+bool HasAssistantHandler(const QString& action)
+{
+    return get(handlers().assistant, action) != nullptr;
+}
+
 void SchedulerTimerTick(ProcessContext& process, const std::function<TZThread*(TZServer&)>& acquire,
                         const std::function<void(TZThread*)>& release)
 {

@@ -70,6 +70,8 @@ void RegisterTerminalAgentHandler(const QString& action, ActionHandler handler);
 void RegisterAssistantHandler(const QString& action, ActionHandler handler);
 void RegisterSchedulerRun(ActionHandler handler);
 bool HasServerAgentHandler(const QString& action);
+bool HasTerminalAgentHandler(const QString& action);
+bool HasAssistantHandler(const QString& action);
 
 // TAgent.Execute: `parameters` is padded to kActionParameterCount texts.
 CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& action, QStringList parameters,

@@ -47,6 +47,7 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
     RegisterSchemaRequests();
     RegisterRecordLockClearing();
     RegisterAdminCommands(engine);
+    RegisterInstallationSettingsCommand(engine, appl);
     // An uploaded "Import_<sheet>" file of the server's file transfer.
     appl.State<ServicePorts>().ImportMasterDataSheet = [](TZThread& session, const QString& path,
                                                           const QString& sheet) {

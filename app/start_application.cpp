@@ -68,6 +68,7 @@
 #include "services/file_transfer.h"
 #include "services/login_services.h"
 #include "services/query_services.h"
+#include "services/record_references.h"
 #include "services/related_records.h"
 #include "services/service_ports.h"
 #include "shell/desktop_open.h"
@@ -151,6 +152,8 @@ void RegisterApplicationServices(TDAppl& appl)
         }
         auto schema = std::make_shared<TRdb>();
         LoadSchemaFile(*schema, path);
+        if (const QString warning = RecordReferencesWarning(*schema, application.Name); !warning.isEmpty())
+            LogNotice(warning);
         application.Schema = std::move(schema);
     };
     s.WriteApplicationFile = [](const QString& path, const ApplSettings& settings) {

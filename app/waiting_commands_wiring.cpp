@@ -1,7 +1,7 @@
 #include "app/waiting_commands_wiring.h"
 
 #include "script/engine.h"
-#include "script/script_error.h"
+#include "script/pending_builtin.h"
 
 namespace zentra {
 
@@ -16,7 +16,8 @@ const std::vector<WaitingCommand>& WaitingCommands()
         {QStringLiteral("CloseJobTracking"), QStringLiteral("the close of a working time record"), jobs},
         {QStringLiteral("AssignTasksFromScheduler"), QStringLiteral("the scheduler agent's run for a date"), jobs},
         {QStringLiteral("LoadMSProjects"), QStringLiteral("the import of project-plan files"), jobs},
-        {QStringLiteral("PictureViewer"), QStringLiteral("the picture viewer"), QStringLiteral("the document windows")},
+        {QStringLiteral("PictureViewer"), QStringLiteral("the picture viewer"),
+         QStringLiteral("the mail layer's windows")},
     };
     return commands;
 }
@@ -30,8 +31,7 @@ QString WaitingMessage(const WaitingCommand& command)
 void RegisterWaitingCommands(ScriptEngine& engine)
 {
     for (const WaitingCommand& command : WaitingCommands())
-        engine.commands().add(command.name,
-                              [message = WaitingMessage(command)](CommandCall&) { throw EScriptError(message); });
+        engine.commands().add(command.name, PendingCommand{WaitingMessage(command)});
 }
 
 }  // namespace zentra

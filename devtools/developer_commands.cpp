@@ -22,6 +22,7 @@
 #include "documents/document_client.h"
 #include "forms/form_runtime.h"
 #include "platform/base/codepage.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/db/connection.h"
 #include "platform/ui/peer.h"
@@ -606,6 +607,13 @@ void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl, FormRunt
         reports::CreateEditForm(forms, *call.session, call.args.at(0), call.args.at(1));
     });
     RegisterFormWizardCommands(engine, forms, [](const CommandCall& call) { return allowed(call); });
+    // What the control panel's "Import Res Files" does, for the scripts that set up a project.
+    commands.add(QStringLiteral("ImportResFiles"), [](CommandCall& call) {
+        if (!allowed(call))
+            return;
+        applicationOf(call);
+        LogTrace(importResourceFiles(call.session));
+    });
     commands.add(QStringLiteral("OpenLibraryUtilities"), [](CommandCall& call) {
         if (!allowed(call))
             return;

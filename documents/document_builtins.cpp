@@ -11,6 +11,7 @@
 #include "documents/attach_commands.h"
 #include "documents/document_client.h"
 #include "documents/document_open_command.h"
+#include "documents/document_sharing.h"
 #include "documents/file_utilities.h"
 #include "forms/dform.h"
 #include "platform/base/log_sink.h"
@@ -159,6 +160,7 @@ void RegisterDocumentBuiltins(ScriptEngine& engine, DocumentPorts& ports)
             p->OpenDocBrowser();
     });
     RegisterAttachCommands(engine);
+    RegisterDocumentSharing(engine);
     RegisterFileUtilityBuiltins(engine);
 }
 

@@ -3,6 +3,7 @@
 #include "agents/agent_messages.h"
 #include "core/context/zthread.h"
 #include "documents/store_queries.h"
+#include "messaging/client_messages.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
 #include "remote/request_identity.h"
@@ -279,7 +280,22 @@ CommandReply ServerCatalogPermissions(TActionCall& call)
 CommandReply ServerSetDocPermUserFromUser(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
-    RecreateUserDocumentPermissions(StoreKeyOf(call.parameters[2], "user"), session);
+    const QString user = StoreKeyOf(call.parameters[2], "user");
+    RecreateUserDocumentPermissions(user, session);
+    // The rebuild of a user with many documents takes a while: the requester, the request's
+    // own user, learns on his screen when it has finished.
+    const QString requester = call.identity ? call.identity->userName : call.parameters[0];
+    const QList<ServiceRow> rows =
+        QueryRows(&session, QStringLiteral("SELECT NUNAME, HOST FROM OV_USER WHERE (UNAME = :U)"), {requester});
+    if (!rows.isEmpty() && !rows.first().value("HOST").isEmpty()) {
+        const QString name =
+            QueryValue(&session, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER = :K)"), {user});
+        const QString login = rows.first().value("NUNAME").isEmpty() ? requester : rows.first().value("NUNAME");
+        QueueForUser(session, login, QStringLiteral("show_popup"),
+                     {TranslateText(&session, QStringLiteral("Setting Document Permissions to user : ")) + name
+                      + TranslateText(&session, QStringLiteral(" has finished!"))},
+                     call.caller);
+    }
     return nullptr;
 }
 

@@ -1,6 +1,9 @@
 #include "erp/posting_rules.h"
 
+#include "core/users/user_interaction.h"
+#include "messaging/client_messages.h"
 #include "platform/base/log_sink.h"
+#include "remote/request_identity.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "storage/schema/schema_model.h"
@@ -13,6 +16,19 @@ namespace {
 constexpr int kTextType = 1;
 constexpr int kNumberType = 6;
 constexpr int kCurrencyFieldType = 7;  // the framework's currency fields
+
+// The user who saved learns that a rule posted 0 in place of its value: on his screen when he
+// saved here, as a pop-up on his computer when the save came from another one.
+void tellSaver(TZThread& session, const QString& text)
+{
+    const TSessionIdentity* identity = CurrentRequestIdentity();
+    if (identity && !CurrentRequestPeer().isEmpty()) {
+        QueueForUser(session, identity->loginName.isEmpty() ? identity->userName : identity->loginName,
+                     QStringLiteral("show_popup"), {text}, QString());
+        return;
+    }
+    UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+}
 
 // The column of the records named `name` (any letter case) as a variable of the scope;
 // the first record that has it wins.
@@ -106,9 +122,13 @@ Amount RuleScope::evaluate(const QString& rule, TZThread& session, const RuleSou
     const Amount value = Amount::FromText(result, &ok);
     if (isNumber)
         *isNumber = ok;
-    if (!ok)
-        LogNotice(QStringLiteral("The posting rule %1 of %2 %3 (\"%4\") gave \"%5\", which is no number: 0 is posted")
-                      .arg(source.column, source.table, source.key, text, result));
+    if (!ok) {
+        const QString notice =
+            QStringLiteral("The posting rule %1 of %2 %3 (\"%4\") gave \"%5\", which is no number: 0 is posted")
+                .arg(source.column, source.table, source.key, text, result);
+        LogNotice(notice);
+        tellSaver(session, notice);
+    }
     return value;
 }
 

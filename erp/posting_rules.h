@@ -4,8 +4,9 @@
 // evaluated over the records being posted: their columns are the expression's names, a
 // line's before its event's, so "=TOTAL_AMOUNT*0.24" works on the server's save, where no
 // form is open. Any other text is taken as it stands ("12.5" means 12.5). A result that is
-// no number counts as 0, and is logged with the rule's type and column so a mistyped rule
-// does not pass unseen.
+// no number counts as 0, and is logged with the rule's type and column and shown to the
+// user who saved (a pop-up on his computer when the save came from another one), so a
+// mistyped rule does not pass unseen.
 
 #include "erp/fixed_point.h"
 

@@ -3,7 +3,7 @@
 // a script error that names the command and its family.
 
 #include "script/engine.h"
-#include "script/script_error.h"
+#include "script/pending_builtin.h"
 
 namespace zentra {
 
@@ -139,10 +139,7 @@ void RegisterCommandNames(ScriptEngine& engine)
         const QString family = QString::fromLatin1(f.title);
         for (const QString& name : QString::fromLatin1(f.names).split(u' ', Qt::SkipEmptyParts)) {
             engine.commands().add(
-                name,
-                [name, family](CommandCall&) {
-                    throw EScriptError(QStringLiteral("The command %1 (%2) is not available yet").arg(name, family));
-                },
+                name, PendingCommand{QStringLiteral("The command %1 (%2) is not available yet").arg(name, family)},
                 false);
         }
     }
@@ -154,10 +151,7 @@ void RegisterFunctionNames(ScriptEngine& engine)
         const QString family = QString::fromLatin1(f.title);
         for (const QString& name : QString::fromLatin1(f.names).split(u' ', Qt::SkipEmptyParts)) {
             engine.functions().add(
-                name,
-                [name, family](FunctionCall&) {
-                    throw EScriptError(QStringLiteral("The function %1 (%2) is not available yet").arg(name, family));
-                },
+                name, PendingFunction{QStringLiteral("The function %1 (%2) is not available yet").arg(name, family)},
                 false);
         }
     }

@@ -5,6 +5,7 @@
 #include "script/builtin_args.h"
 #include "script/engine.h"
 #include "script/html_template.h"
+#include "script/pending_builtin.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
 
@@ -113,12 +114,9 @@ void RegisterScriptCommands(ScriptEngine& engine)
     for (const char* name : {"design_form", "design_appl", "design_end", "design_menu", "show_developer",
                              "SetFieldDescription", "AddComponent"}) {
         const QString n = QString::fromLatin1(name);
-        c.add(n, [n](CommandCall&) {
-            throw EScriptError(
-                QStringLiteral(
-                    "The command %1 opens a designer window, which is not available until the designer exists")
-                    .arg(n));
-        });
+        c.add(n, PendingCommand{QStringLiteral("The command %1 opens a designer window, which is not available "
+                                               "until the designer exists")
+                                    .arg(n)});
     }
     c.add(QStringLiteral("AssignVars"), [](CommandCall& call) {
         TProcedure* source = call.engine.FindFormProcedure(call.args.at(0));

@@ -30,7 +30,24 @@ bool marksParentLinks(const TRdb& schema, const char* layer)
     return table && table->FindFieldDef(QStringLiteral("PARENT_REC"));
 }
 
+bool marksAnyParentLinks(const TRdb& schema)
+{
+    for (const BlockingSource& source : kBlockingSources)
+        if (marksParentLinks(schema, source.layer))
+            return true;
+    return false;
+}
+
 }  // namespace
+
+QString RecordReferencesWarning(const TRdb& schema, const QString& application)
+{
+    if (marksAnyParentLinks(schema))
+        return {};
+    return QStringLiteral("The dictionary of %1 has no PARENT_REC column in its relation layers (OV_SYS22, OV_ZEN22, "
+                          "OV_LOC22, OV_PRO22): a deleted record is not checked for records that refer to it")
+        .arg(application);
+}
 
 bool CheckRecordReferences(const QString& table, const QString& key, QString& message, TZThread& session)
 {
@@ -51,6 +68,7 @@ bool CheckRecordReferences(const QString& table, const QString& key, QString& me
         values << table;
     }
     if (selects.isEmpty()) {
+        // Said once at the start (RecordReferencesWarning); each deletion only traces it.
         LogTrace(QStringLiteral("CheckRecordReferences: the dictionary marks no parent links; %1 %2 is not checked")
                      .arg(table, key));
         return true;

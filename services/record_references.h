@@ -9,6 +9,7 @@
 
 namespace zentra {
 
+class TRdb;
 class TZThread;
 
 // True when nothing blocks the deletion of the record `key` of `table` (the message is
@@ -16,5 +17,9 @@ class TZThread;
 // reference that finds a row. Raises when a relation names a table or field the schema
 // does not hold.
 bool CheckRecordReferences(const QString& table, const QString& key, QString& message, TZThread& session);
+
+// What the application's developer is told once, as the application starts, when its
+// dictionary's layers mark no parent links, so that no deletion is checked; empty when they do.
+QString RecordReferencesWarning(const TRdb& schema, const QString& application);
 
 }  // namespace zentra

@@ -326,8 +326,6 @@ void RegisterUserInterfaceTools(ScriptEngine& engine)
                                                     QStringLiteral("QRY.") + name->asString(), QStringLiteral("1")}),
                                    static_cast<ControlRef>(form), call.session);
     });
-    c.add(QStringLiteral("DesignQuery"), Takes(),
-          [](CommandCall&) { ThrowNeedsMissing(QStringLiteral("DesignQuery"), QStringLiteral("the query designer")); });
     // Access macros run only on an Access database; other dialects ignore them.
     for (const QString& name : {QStringLiteral("AccessReport"), QStringLiteral("AccessCommand")})
         c.add(name, Takes(Text), [name](CommandCall& call) {

@@ -3,7 +3,7 @@
 // (PrepareEmbSQL, ParamsEmbSQL, RunEmbSQL, CloseEmbSQL, FreeEmbSQL, NameEmbSQL,
 // AssignQuery, RunSQL, QueryByName) and queries by handle (TSetParam, TSetKParam,
 // TExecute, TSetRemote, TPrepare, error_message). The query tools of the user interface
-// (ShowQuery, DesignQuery, AccessReport, AccessCommand) end in a script error saying so.
+// (ShowQuery, AccessReport, AccessCommand) end in a script error saying so.
 
 namespace zentra {
 

@@ -246,10 +246,6 @@ void RegisterFormCommands(ScriptEngine& engine)
             form->AddToolPanel(IntArg(call.args.at(1), 0), call.args.at(2), IntArg(call.args.at(3), -1));
         panel->OpenWidth = 1;
     });
-    c.add(QStringLiteral("CreateEditForm"), Takes(Text, Text), [](CommandCall&) {
-        ThrowNeedsMissing(QStringLiteral("CreateEditForm"),
-                          QStringLiteral("the designer's generated data-entry forms"));
-    });
 
     // --- Captions ---
     c.add(QStringLiteral("SetCaption"), Takes(Text), [](CommandCall& call) {

@@ -2,14 +2,20 @@
 
 #include "script/builtin_signature_up_to.h"
 #include "script/engine.h"
+#include "script/pending_builtin.h"
 #include "script/script_error.h"
 
 namespace zentra {
 
+QString NeedsMissingMessage(const QString& name, const QString& what, bool function)
+{
+    return QStringLiteral("The %1 %2 needs %3, which this system does not have yet")
+        .arg(function ? QStringLiteral("function") : QStringLiteral("command"), name, what);
+}
+
 void ThrowNeedsMissing(const QString& name, const QString& what, bool function)
 {
-    throw EScriptError(QStringLiteral("The %1 %2 needs %3, which this system does not have yet")
-                           .arg(function ? QStringLiteral("function") : QStringLiteral("command"), name, what));
+    throw EScriptError(NeedsMissingMessage(name, what, function));
 }
 
 namespace {
@@ -41,9 +47,9 @@ void RegisterMissingFeatureBuiltins(ScriptEngine& engine)
         const QString name = QString::fromLatin1(w.name);
         const QString what = QString::fromLatin1(w.what);
         if (w.function)
-            engine.functions().add(name, w.takes, [name, what](FunctionCall&) { ThrowNeedsMissing(name, what, true); });
+            engine.functions().add(name, w.takes, PendingFunction{NeedsMissingMessage(name, what, true)});
         else
-            engine.commands().add(name, w.takes, [name, what](CommandCall&) { ThrowNeedsMissing(name, what); });
+            engine.commands().add(name, w.takes, PendingCommand{NeedsMissingMessage(name, what, false)});
     }
 }
 

@@ -5,13 +5,17 @@
 // client's settings stay open after saving; the demo client is installed without a window.
 // The checks of both pages as a table.
 
+#include "admin/admin_commands.h"
 #include "admin/installation_wizard.h"
 #include "application/appl.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 #include "platform/base/registry.h"
+#include "script/engine.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
@@ -19,6 +23,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +164,37 @@ TEST_F(InstallationWizardTest, AClientsSettingsStayOpenAfterSavingAndTheDemoClie
     EXPECT_EQ(stored("ACTIVE_DIRECTORY"), "NO");
     EXPECT_EQ(stored("DovaRuzirServer"), kDemoServerAddress);
     EXPECT_TRUE(appl->DemoApplication);
+}
+
+// The script built-in opens the wizard on the installation's own page: the server's where
+// this program serves the application, the client's elsewhere; anyone but a developer or an
+// administrator is told so and sees no wizard.
+TEST_F(InstallationWizardTest, TheScriptOpensTheWizardOnTheInstallationsOwnPage)
+{
+    ScriptEngine engine;
+    RegisterInstallationSettingsCommand(engine, *appl);
+    const struct {
+        bool servedHere;
+        bool developer;
+        const char* page;  // "" when no wizard opens
+    } cases[] = {{true, true, "server"}, {false, true, "client"}, {true, false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        application->Local = c.servedHere;
+        session().State<UserRights>().Developer = c.developer;
+        user->shown.clear();
+        QString page;
+        QTimer::singleShot(0, [&] {
+            if (auto* wizard = dynamic_cast<InstallationWizard*>(QApplication::activeModalWidget())) {
+                page = wizard->ServerPage() ? QStringLiteral("server") : QStringLiteral("client");
+                wizard->reject();
+            }
+        });
+        engine.RunCommandText(QStringLiteral("call SetInstallationParameters()"), nullptr, &session());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page, QLatin1String(c.page));
+        EXPECT_EQ(user->shown.isEmpty(), c.developer) << user->shown.join(" | ").toStdString();
+    }
 }
 
 }  // namespace

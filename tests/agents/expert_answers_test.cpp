@@ -123,5 +123,23 @@ TEST_F(ExpertAnswers, AnExpertThatDoesNotExistGivesAnAgentWithoutVariables)
     EXPECT_EQ(ProcedureValue(*procedure, "v"), "");
 }
 
+// An expert or planner woken without a process gets one at its first wake-up and keeps it:
+// the next wake-ups, by an ask or by the scheduler, run in the same process, and the log
+// has nothing to say about it.
+TEST_F(ExpertAnswers, AnExpertWokenWithoutAProcessGetsOneAndKeepsIt)
+{
+    EXPECT_EQ(world->agent("RISK").GetVar(QStringLiteral("__ov_process"), 0), QString());
+    world->serverAction("AskExpert", {world->session->SessionKey, "AskExpert", "synch", "RISK", "", "21"});
+    const QString process = world->agent("RISK").GetVar(QStringLiteral("__ov_process"), 0);
+    ASSERT_GT(process.toLongLong(), 0) << log.text().toStdString();
+    EXPECT_EQ(world->value("SELECT AGENT_NAME FROM OV_PROCESS WHERE OV_PROCESS = :P", {process}), "RISK");
+
+    world->serverAction("RunScheduler", {world->session->SessionKey, "", "synch", "RISK"});
+    world->serverAction("AskExpert", {world->session->SessionKey, "AskExpert", "synch", "RISK", "", "5"});
+    EXPECT_EQ(world->agent("RISK").GetVar(QStringLiteral("__ov_process"), 0), process);
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_PROCESS WHERE AGENT_NAME = 'RISK'"), "1");
+    EXPECT_FALSE(log.text().contains("process of RISK")) << log.text().toStdString();
+}
+
 }  // namespace
 }  // namespace zentra::test

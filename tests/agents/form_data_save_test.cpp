@@ -9,6 +9,7 @@
 #include "comm/command.h"
 #include "platform/base/registry.h"
 #include "remote/query_services_rules.h"
+#include "services/record_references.h"
 #include "storage/schema/schema_model.h"
 
 #include <QThread>
@@ -348,6 +349,18 @@ TEST_F(FormDataSaveReferences, AChildRowOthersPointAtKeepsTheDeletedForm)
     EXPECT_TRUE(deleted.ok) << deleted.error.toStdString();
     EXPECT_TRUE(serverRows("SELECT * FROM ORDERS").isEmpty());
     EXPECT_TRUE(serverRows("SELECT * FROM LINES").isEmpty());
+}
+
+// The developer is told at the start when the dictionary cannot tell parent links apart (no
+// layer with PARENT_REC), since no deletion is checked then; a dictionary that marks them
+// says nothing.
+TEST_F(FormDataSaveReferences, ADictionaryWithoutParentMarksIsSaidOnce)
+{
+    EXPECT_EQ(RecordReferencesWarning(*schema, "DEMO"), "");
+    TRdb unmarked;
+    BuildSchema(unmarked, {{"OV_ZEN22", "OV_ZEN22", {{"OV_ZEN22", 14}, {"TABLE", 1, 30}, {"RTABLE", 1, 30}}, {}}});
+    EXPECT_TRUE(RecordReferencesWarning(unmarked, "DEMO").contains("a deleted record is not checked"));
+    EXPECT_TRUE(RecordReferencesWarning(TRdb(), "DEMO").startsWith("The dictionary of DEMO has no PARENT_REC"));
 }
 
 }  // namespace

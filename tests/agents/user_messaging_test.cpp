@@ -92,6 +92,29 @@ TEST_F(UserMessagingTest, APopupForAUserWithoutAComputerIsNotQueued)
     EXPECT_EQ(poll("eleni"), "TERMINAL_AG.eleni show_popup Kostas|given a host");
 }
 
+// The rebuild of a user's document permissions tells its requester, the request's own user
+// and not a name the request carries, when it has finished.
+TEST_F(UserMessagingTest, ARebuildOfAUsersDocumentPermissionsTellsItsRequesterWhenItHasFinished)
+{
+    for (const char* sql : {
+             "CREATE TABLE OV_DOC_PERM (OV_DOC_PERM INTEGER PRIMARY KEY, OV_DOC INTEGER, OV_POS INTEGER, ISOWNER "
+             "TEXT(1), ISEDITOR TEXT(1), ISVIEWER TEXT(1), OV_USER INTEGER)",
+             "CREATE TABLE OV_DOC_PERM_USER (OV_DOC INTEGER, OV_USER INTEGER, ISOWNER TEXT(1), ISEDITOR TEXT(1), "
+             "ISVIEWER TEXT(1))",
+             "CREATE TABLE OV_ORGAN (OV_ORGAN INTEGER PRIMARY KEY, KUSER INTEGER, OV_POS INTEGER)",
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER, ISEDITOR, ISVIEWER) VALUES (5, 1, '1', '0', '0')",
+         })
+        serverExecute(QString::fromLatin1(sql));
+    asUser("kostas", "recreate_document_permissions_for_user", {"Maria", "10.0.0.50", "1"});
+    EXPECT_EQ(poll("maria"), "<none>");
+    EXPECT_EQ(poll("kostas"),
+              "TERMINAL_AG.kostas show_popup Setting Document Permissions to user : Maria has finished!|");
+    TZQuery rebuilt(db);
+    rebuilt.SQL = QStringList{"SELECT COUNT(*) FROM OV_DOC_PERM_USER WHERE (OV_USER = 1) AND (ISOWNER = '1')"};
+    rebuilt.Activate(true);
+    EXPECT_EQ(rebuilt.Field(0).asString(), "1");
+}
+
 TEST_F(UserMessagingTest, OnlyAnAdministratorBroadcastsToTheUsersLoggedIn)
 {
     const CommandReply refused = asUser("kostas", "broadcast_users", {"ignored", "the server moves: log in at x"});

@@ -6,6 +6,7 @@
 // save with the payment method's own number.
 
 #include "core/config/erp_switches.h"
+#include "core/users/user_interaction.h"
 #include "erp/posting_messages.h"
 #include "tests/erp/posting_fixture.h"
 
@@ -92,6 +93,26 @@ TEST_F(AccountLegsTest, APaymentMethodsRuleOnAnUnknownAccountRefusesTheSave)
     EXPECT_EQ(reply.error, erp::PostingMessage(1017, schemaKind));
     EXPECT_EQ(reply.error, "(1017) Ο Λογαριασμός δεν βρέθηκε !");
     EXPECT_EQ(books(), before);
+}
+
+// A rule that gives no number posts 0, and the user who saved is told which rule of which
+// record it was and what it gave, not only the log.
+TEST_F(AccountLegsTest, ARuleThatGivesNoNumberIsShownToTheUserWhoSaved)
+{
+    struct Shown : UserInteraction {
+        QStringList texts;
+        void ShowMessage(const QString&, const QString& text) override { texts << text; }
+    };
+    const auto user = std::make_shared<Shown>();
+    const std::shared_ptr<UserInteraction> kept = app.User;
+    app.User = user;
+    exec(QStringLiteral("UPDATE %1 SET KL1_X = 'twelve', KL1_P = '' WHERE %1 = 1").arg(names().eventType));
+    const FormSaveReply reply = saveWithPayment(QString());
+    app.User = kept;
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    ASSERT_EQ(user->texts.size(), 1) << user->texts.join('\n').toStdString();
+    EXPECT_TRUE(user->texts.first().contains("KL1_X")) << user->texts.first().toStdString();
+    EXPECT_TRUE(user->texts.first().contains("\"twelve\", which is no number: 0 is posted"));
 }
 
 // Delta, a company of the group keeping its books in yen (no decimals), buys from ours in

@@ -15,6 +15,7 @@
 #include "workflow/activity/activity_agent.h"
 #include "workflow/activity/activity_guide.h"
 #include "workflow/activity/activity_window.h"
+#include "workflow/activity/agent_window_builtins.h"
 #include "workflow/workflow_ports.h"
 
 namespace zentra {
@@ -105,6 +106,7 @@ void RegisterActivityBuiltins(WorkflowPorts& ports, ScriptEngine& engine, FormRu
         ports.RereadJobLists = [&forms] { forms.RereadBrowses(); };
     commands.add(QStringLiteral("OpenBPMStep"), [&ports](CommandCall& call) { openStep(ports, call); });
     commands.add(QStringLiteral("agent_view"), [&ports](CommandCall& call) { viewAgent(ports, call); });
+    RegisterAgentWindowBuiltins(ports, engine);
     commands.add(QStringLiteral("ShowAgentCode"), [](CommandCall& call) {
         if (TActivityGuide* guide = TActivityGuide::FromHandle(call.args.at(0)))
             guide->ShowAgentCode(call.args.at(1).trimmed(), call.args.at(2).trimmed().toInt());
