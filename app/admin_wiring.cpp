@@ -13,8 +13,8 @@
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
 #include "documents/record_lock_clearing.h"
-#include "platform/base/path_resolver.h"
 #include "mail/mail_actions.h"
+#include "platform/base/path_resolver.h"
 #include "services/service_ports.h"
 
 #include <QDir>
