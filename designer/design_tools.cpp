@@ -179,6 +179,9 @@ bool DesignTools::MenuExec(int code, TDForm* topForm)
     if (code == 11001) {
         if (topForm)
             BeginForm(*topForm);
+        else
+            UserAtScreen().ShowMessage(
+                kMessage, QStringLiteral("Open a form first: the Form Designer designs the form in front."));
         return true;
     }
     if (code < 11001 || code > 11149)

@@ -36,7 +36,7 @@ void RegisterCollaborationCommands(ScriptEngine& engine, CollaborationPorts& por
     auto& c = engine.commands();
     c.add(QStringLiteral("RefreshAllUsersWindows"), Takes(),
           [](CommandCall& call) { askServer(CallSession(call), QStringLiteral("refresh_all_users_windows"), {}); });
-    c.add(QStringLiteral("CalendarEntry"), Takes(Text).Optional({Text, Text}), [](CommandCall& call) {
+    c.add(QStringLiteral("CalendarEntry"), Takes().Optional({Text, Text, Text}), [](CommandCall& call) {
         TZThread& session = CallSession(call);
         askServer(session, QStringLiteral("calendar_entry"),
                   {call.args.at(0), session.UserName, LocalIPText(), call.args.at(1), call.args.at(2)});

@@ -49,21 +49,28 @@ void RegisterSchedulerView(FormRuntime& forms)
                           });
     // OpenJobExecutor(layout name, department[, up to six more, not used]): the shop-floor
     // screen of a department; a process without a screen opens nothing.
-    engine.commands().add(QStringLiteral("OpenJobExecutor"), Takes(builtin_kinds::Text).Rest(builtin_kinds::Text),
-                          [](CommandCall& call) {
-                              if (IsGuiMode())
-                                  sched::OpenJobExecutor(call.engine, CallSession(call), call.args.at(0),
-                                                         call.count > 1 ? call.args.at(1) : QString());
-                          });
+    engine.commands().add(
+        QStringLiteral("OpenJobExecutor"),
+        Takes(builtin_kinds::Text)
+            .Optional({builtin_kinds::Text, builtin_kinds::Text, builtin_kinds::Text, builtin_kinds::Text,
+                       builtin_kinds::Text, builtin_kinds::Text, builtin_kinds::Text}),
+        [](CommandCall& call) {
+            if (IsGuiMode())
+                sched::OpenJobExecutor(call.engine, CallSession(call), call.args.at(0),
+                                       call.count > 1 ? call.args.at(1) : QString());
+        });
     // OpenJobExecutorPos(layout name, department, shift order, group, special group[, up to
     // three more, not used]): the kiosk of a position.
-    engine.commands().add(QStringLiteral("OpenJobExecutorPos"), Takes(builtin_kinds::Text).Rest(builtin_kinds::Text),
-                          [](CommandCall& call) {
-                              if (IsGuiMode())
-                                  sched::OpenJobExecutorPos(
-                                      call.engine, CallSession(call), call.args.at(0),
-                                      {call.args.at(1), call.args.at(2), call.args.at(3), call.args.at(4)});
-                          });
+    engine.commands().add(
+        QStringLiteral("OpenJobExecutorPos"),
+        Takes(builtin_kinds::Text)
+            .Optional({builtin_kinds::Text, builtin_kinds::Text, builtin_kinds::Text, builtin_kinds::Text,
+                       builtin_kinds::Text, builtin_kinds::Text, builtin_kinds::Text}),
+        [](CommandCall& call) {
+            if (IsGuiMode())
+                sched::OpenJobExecutorPos(call.engine, CallSession(call), call.args.at(0),
+                                          {call.args.at(1), call.args.at(2), call.args.at(3), call.args.at(4)});
+        });
     engine.commands().add(QStringLiteral("SchedShowAllItems"), Takes(Handle), [](CommandCall& call) {
         if (TSchedulerFrame* frame = frameAt(call))
             frame->ShowAllItems();

@@ -1,9 +1,10 @@
 // Which tables of the demo a user who is not an administrator may write by the statements
 // he sends and the forms he saves. Every platform table of the demo's schema, and of the
-// process tables its installation adds, is named here with its rule, so a platform table
+// process and mail tables its installation adds, is named here with its rule, so a platform table
 // added to either fails this test until someone decides whether clients write it; the
 // application's own tables are all his to write.
 
+#include "mail/mail_tables.h"
 #include "remote/system_tables.h"
 #include "scheduling/scheduling_tables.h"
 #include "tools/verbs/demo_description.h"
@@ -83,6 +84,25 @@ const QMap<QString, Rule>& demoPlatformTables()
         {"OV_POPUPINFO", Protected},
         {"OV_CONT_EVENT", Protected},
         {"OV_CAL_USER", Protected},
+        // Calendar items and chats: their notices and lines go through the server's actions,
+        // which write the session's user as their author.
+        {"OV_CAL", Protected},
+        {"OV_CHAT", Protected},
+        {"OV_CHAT_USER", Protected},
+        {"OV_CHAT_ENTRY", Protected},
+        // The mail manager's accounts (whose passwords are in the server's secrets), mails,
+        // addresses, bounces and campaign queue: written by the server's mail passes and
+        // actions. A contact's addresses are the user's own data, with the contact.
+        {"OV_MAIL", Protected},
+        {"OV_MAIL_ADDR", Protected},
+        {"OV_MAIL_POP3", Protected},
+        {"OV_MAIL_POP3_MBOX", Protected},
+        {"OV_MAILADDRESS", Protected},
+        {"OV_MAILBOUNCETYPE", Protected},
+        {"OV_MAILCAMP", Protected},
+        {"OV_MAILCAMP_MASS", Protected},
+        {"OV_MAIL_BUFFER", Protected},
+        {"OV_CONTACT_MAILADDR", Allowed},
         {"OV_RECLOCK", Protected},
         // Documents, their rights, links and content.
         {"OV_DOC", Protected},
@@ -157,6 +177,8 @@ TEST(ClientWriteAllowList, EveryPlatformTableOfTheDemoHasItsRule)
     for (const WorkflowTable& table : WorkflowTables())
         tables << QString::fromLatin1(table.name);
     for (const WorkflowTable& table : sched::SchedulingTables())
+        tables << QString::fromLatin1(table.name);
+    for (const WorkflowTable& table : MailTables())
         tables << QString::fromLatin1(table.name);
     tables.removeDuplicates();
     QSet<QString> named;

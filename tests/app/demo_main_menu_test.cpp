@@ -190,7 +190,7 @@ TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
             QCoreApplication::processEvents();
             const QString said = messages->shown.mid(before).join(" | ");
             EXPECT_TRUE(Screen()->FormCount() > forms || toolWindows() > tools || said.contains("brings it")
-                        || said.contains("configuration is shown"))
+                        || said.contains("configuration is shown") || said.contains("designs the form in front"))
                 << "nothing visible happened: " << said.toStdString();
             EXPECT_FALSE(said.contains("rror")) << said.toStdString();
         }

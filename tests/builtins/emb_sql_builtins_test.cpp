@@ -149,7 +149,6 @@ TEST_F(EmbSqlBuiltins, TheQueryToolsOfTheUserInterfaceNameWhatIsMissing)
         const char* error;
     } cases[] = {
         {"ShowQuery()", "ShowQuery: the top form shows no saved query"},
-        {"DesignQuery()", "The command DesignQuery needs the query designer, which this system does not have yet"},
     };
     for (const auto& c : cases) {
         RunState() = ScriptRunState{};

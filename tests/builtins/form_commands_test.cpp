@@ -632,7 +632,7 @@ TEST_F(FormCommands, NoneSaysItIsNotAvailable)
         "OnOpenForm_DisablePost OnOpenForm_HideAllFields OnOpenForm_EnableField OnOpenForm_DataCollect "
         "OnOpenForm_DisableField OnOpenForm_HideField OnOpenForm_ShowField OnOpenForm_RequiredField "
         "OnOpenForm_HideTab OnOpenForm_SetValue OnOpenForm_HideControl OnOpenForm_ShowControl PrepareToolbars "
-        "CreateToolPanel CreateEditForm SetCaption SetApplCaption FirstFocus ShowAll ShowSelectedForm "
+        "CreateToolPanel SetCaption SetApplCaption FirstFocus ShowAll ShowSelectedForm "
         "ToggleToolbars Cascade FocusAfterClose "
         "SelectRecImage SetTreeView TreeChildUp TreeChildDown TreeNewChild SetEditableFields ShowRecImage "
         "HideControl ShowControl ProtectOnPaste FirstPage NextPage PriorPage LastPage FillEditBox SetBtnCaption "

@@ -154,7 +154,12 @@ TEST_F(CollaborationProcesses, OnlyAnAdministratorBroadcasts)
     });
     asPolledClient("admin", kAdminPassword, [&](TZThread& session, const auto& poll) {
         send(session, "SERVER_AG", "broadcast_users", {"admin", "The server restarts at six"});
-        EXPECT_EQ(poll(), (Pushes{{"show_popup", "admin", "The server restarts at six", "", "", ""}}));
+        // The administrator's queue may also hold notices of the demo's own jobs.
+        Pushes popups;
+        for (const QStringList& push : poll())
+            if (push.value(0) == "show_popup")
+                popups.push_back(push);
+        EXPECT_EQ(popups, (Pushes{{"show_popup", "admin", "The server restarts at six", "", "", ""}}));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "tools/verbs/demo_install_agents.h"
 
 #include "agents/agent.h"
+#include "mail/mail_tables.h"
 #include "planning/diagrams/diagram_tables.h"
 #include "planning/plan_tables.h"
 #include "platform/base/exception.h"
@@ -106,6 +107,7 @@ void AddWorkflowTables(DemoDescription& demo)
     std::vector<WorkflowTable> families(WorkflowTables().begin(), WorkflowTables().end());
     families.insert(families.end(), sched::SchedulingTables().begin(), sched::SchedulingTables().end());
     families.insert(families.end(), diagrams::DiagramTables().begin(), diagrams::DiagramTables().end());
+    families.insert(families.end(), MailTables().begin(), MailTables().end());
     for (const WorkflowTable& workflow : families) {
         const QString name = QString::fromLatin1(workflow.name);
         TableDescription* described = nullptr;
@@ -148,6 +150,9 @@ QStringList InstallDemoAgents(const QString& connectionText, const QString& logi
     done << sched::EnsureSchedulingTables(target);
     done << planning::EnsurePlanningTables(target);
     done << diagrams::EnsureDiagramTables(target);
+    // The mail manager's accounts, mails and queue: the scheduler's pass fetches and sends
+    // through them from the first start.
+    done << EnsureTables(MailTables(), target);
     if (!done.isEmpty())
         done = {QStringLiteral("process tables: ") + done.join(QStringLiteral(", "))};
 
