@@ -119,9 +119,6 @@ QString MailServers::Start(const QString& folder, const QString& refusedRecipien
     // dovecot's own users must reach the mail folder below it.
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                         | QFileDevice::ExeGroup | QFileDevice::ExeOther);
-    if (!freePorts(imapPort, imapsPort, smtpPort))
-        return QStringLiteral("no free ports");
-
     caFile = m_folder + QStringLiteral("/cert.pem");
     const QString key = m_folder + QStringLiteral("/key.pem");
     if (QString why =
@@ -146,7 +143,7 @@ QString MailServers::Start(const QString& folder, const QString& refusedRecipien
     const bool root = ::getuid() == 0;
     const QString internalUser = root ? QStringLiteral("dovecot") : owner.name;
     const QString loginUser = root ? QStringLiteral("dovenull") : owner.name;
-    const QString config =
+    const QString configTemplate =
         QStringLiteral(R"(base_dir = %1/run
 state_dir = %1/state
 log_path = %1/dovecot.log
@@ -210,39 +207,61 @@ namespace inbox {
 )")
             .arg(m_folder, internalUser, loginUser, QString::number(owner.uid),
                  root ? QStringLiteral("dovecot") : QString::fromLocal8Bit(::getgrgid(owner.gid)->gr_name),
-                 QString::number(owner.gid), root ? QStringLiteral("root") : owner.name)
-            .arg(imapPort)
-            .arg(imapsPort);
-    const QString configFile = m_folder + QStringLiteral("/dovecot.conf");
-    writeFile(configFile, config.toUtf8());
-    if (QString why = run(QStringLiteral("/usr/sbin/dovecot"), {"-c", configFile}); !why.isEmpty())
-        return why;
-    // dovecot forks itself into the background; its master writes its pid.
-    const QDeadlineTimer ready(10000);
-    while (!ready.hasExpired() && !(QFileInfo::exists(m_folder + "/run/master.pid") && listening(imapsPort)))
-        QThread::msleep(50);
-    QFile pidFile(m_folder + QStringLiteral("/run/master.pid"));
-    if (pidFile.open(QIODevice::ReadOnly))
-        m_dovecotPid = pidFile.readAll().trimmed().toLongLong();
-    if (m_dovecotPid <= 0 || !listening(imapPort))
-        return QStringLiteral("dovecot did not start");
+                 QString::number(owner.gid), root ? QStringLiteral("root") : owner.name);
 
-    QStringList sink{QStringLiteral(ZENTRA_MAIL_SERVERS_SCRIPT),
-                     "smtp-sink",
-                     m_folder + "/sink",
-                     QString::number(smtpPort),
-                     caFile,
-                     key};
-    if (!refusedRecipient.isEmpty())
-        sink << refusedRecipient;
-    if (!QProcess::startDetached(QStringLiteral("/usr/bin/python3"), sink, m_folder, &m_sinkPid))
-        return QStringLiteral("the SMTP sink did not start");
-    const QDeadlineTimer sinkReady(15000);
-    while (!sinkReady.hasExpired() && !QFileInfo::exists(m_folder + "/sink/ready"))
-        QThread::msleep(50);
-    if (!QFileInfo::exists(m_folder + "/sink/ready"))
-        return QStringLiteral("the SMTP sink did not listen");
-    return {};
+    // A port found free may be taken by another test before a server binds it: a server that
+    // does not come up is started again on other ports.
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        if (!freePorts(imapPort, imapsPort, smtpPort))
+            return QStringLiteral("no free ports");
+        const QString configFile = m_folder + QStringLiteral("/dovecot.conf");
+        writeFile(configFile, configTemplate.arg(imapPort).arg(imapsPort).toUtf8());
+        QFile::remove(m_folder + QStringLiteral("/run/master.pid"));
+        if (QString why = run(QStringLiteral("/usr/sbin/dovecot"), {"-c", configFile}); !why.isEmpty()) {
+            if (attempt == kAttempts)
+                return why;
+            continue;
+        }
+        // dovecot forks itself into the background; its master writes its pid.
+        const QDeadlineTimer ready(10000);
+        while (!ready.hasExpired() && !(QFileInfo::exists(m_folder + "/run/master.pid") && listening(imapsPort)))
+            QThread::msleep(50);
+        QFile pidFile(m_folder + QStringLiteral("/run/master.pid"));
+        if (pidFile.open(QIODevice::ReadOnly))
+            m_dovecotPid = pidFile.readAll().trimmed().toLongLong();
+        if (m_dovecotPid > 0 && listening(imapPort))
+            break;
+        stopPid(m_dovecotPid);
+        if (attempt == kAttempts)
+            return QStringLiteral("dovecot did not start");
+    }
+
+    for (int attempt = 1;; ++attempt) {
+        QStringList sink{QStringLiteral(ZENTRA_MAIL_SERVERS_SCRIPT),
+                         "smtp-sink",
+                         m_folder + "/sink",
+                         QString::number(smtpPort),
+                         caFile,
+                         key};
+        if (!refusedRecipient.isEmpty())
+            sink << refusedRecipient;
+        if (!QProcess::startDetached(QStringLiteral("/usr/bin/python3"), sink, m_folder, &m_sinkPid))
+            return QStringLiteral("the SMTP sink did not start");
+        // Ready, or gone (its port was taken meanwhile).
+        const QDeadlineTimer sinkReady(15000);
+        while (!sinkReady.hasExpired() && !QFileInfo::exists(m_folder + "/sink/ready")
+               && ::kill(static_cast<pid_t>(m_sinkPid), 0) == 0)
+            QThread::msleep(50);
+        if (QFileInfo::exists(m_folder + "/sink/ready"))
+            return {};
+        stopPid(m_sinkPid);
+        if (attempt == kAttempts)
+            return QStringLiteral("the SMTP sink did not listen");
+        int unusedImap = 0, unusedImaps = 0;
+        if (!freePorts(unusedImap, unusedImaps, smtpPort))
+            return QStringLiteral("no free ports");
+    }
 }
 
 QString MailServers::runHelper(const QStringList& arguments, QString* output) const
