@@ -6,6 +6,7 @@
 #include "platform/format/marked_number.h"
 #include "platform/format/number_text.h"
 #include "scheduling/view/schedule_layout.h"
+#include "scheduling/view/schedule_reply.h"
 
 #include <cmath>
 
@@ -13,62 +14,12 @@ namespace zentra::sched {
 
 namespace {
 
-class Cursor {
-public:
-    explicit Cursor(const QStringList& reply) : m_reply(reply) {}
-    QString Text() { return m_reply.value(m_next++); }
-    int Count(const char* what)
-    {
-        const QString text = Text();
-        qint64 value = 0;
-        if (!TryStrToInt64(text, value) || value < 0 || value > INT32_MAX)
-            throw Exception(QStringLiteral("The schedule's %1 \"%2\" (item %3) is not a count")
-                                .arg(QLatin1String(what), text)
-                                .arg(m_next + 1));
-        return int(value);
-    }
-
-private:
-    const QStringList& m_reply;
-    int m_next = 0;
-};
-
-bool timeOfDay(const QString& text, double& value)
-{
-    if (TryStrToTime(text, value, AppFormatSettings()))
-        return true;
-    if (!TryStrToDateTime(text, value, AppFormatSettings()))
-        return false;
-    value -= std::floor(value);
-    return true;
-}
-
-double strictTime(const QString& text, const char* what)
-{
-    double value = 0;
-    if (!timeOfDay(text, value))
-        throw Exception(QStringLiteral("The shift's %1 \"%2\" is not a time").arg(QLatin1String(what), text));
-    return value;
-}
-
-double looseTime(const QString& text)
-{
-    double value = 0;
-    return timeOfDay(text, value) ? value : 0;
-}
-
-double looseDate(const QString& text)
-{
-    double value = 0;
-    return TryStrToDateTime(text, value, AppFormatSettings()) ? std::floor(value + 1e-9) : 0;
-}
-
 double strictDate(const QString& text)
 {
     double value = 0;
-    if (!TryStrToDateTime(text, value, AppFormatSettings()))
+    if (!ReadDate(text, value))
         throw Exception(QStringLiteral("The date \"%1\" of the schedule is not a date").arg(text));
-    return std::floor(value + 1e-9);
+    return value;
 }
 
 int rowsOf(double timeOfDay)
@@ -81,7 +32,7 @@ int dayOffset(double date, double pickedDate)
     return int(std::floor(date + 1e-9) - std::floor(pickedDate + 1e-9));
 }
 
-TStepSched readItem(Cursor& in)
+TStepSched readItem(ReplyCursor& in)
 {
     TStepSched s;
     s.caption = in.Text();
@@ -90,13 +41,13 @@ TStepSched readItem(Cursor& in)
     s.shownText = s.caption.isEmpty() ? comm1 : s.caption;
     s.key = in.Text();
     s.stepKey = in.Text();
-    s.sdate2 = looseDate(in.Text());
-    s.stime1 = looseTime(in.Text());
-    s.stime2 = looseTime(in.Text());
-    s.rdate1 = looseDate(in.Text());
-    s.rdate2 = looseDate(in.Text());
-    s.rtime1 = looseTime(in.Text());
-    s.rtime2 = looseTime(in.Text());
+    s.sdate2 = ItemDate(in.Text());
+    s.stime1 = ItemTime(in.Text());
+    s.stime2 = ItemTime(in.Text());
+    s.rdate1 = ItemDate(in.Text());
+    s.rdate2 = ItemDate(in.Text());
+    s.rtime1 = ItemTime(in.Text());
+    s.rtime2 = ItemTime(in.Text());
     s.quantity = MarkedTextToFloat(in.Text());
     s.produced = MarkedTextToFloat(in.Text());
     s.useSetup = in.Text() == u"1";
@@ -169,7 +120,7 @@ QColor StaffingColour(const QString& overtimeFlag)
 ExecutorSchedule ReadExecutorSchedule(const QStringList& reply, double pickedDate, bool withSideLists)
 {
     ExecutorSchedule s;
-    Cursor in(reply);
+    ReplyCursor in(reply);
 
     const int shiftCount = in.Count("shift count");
     if (shiftCount > kExecutorMaxShifts)
@@ -180,15 +131,15 @@ ExecutorSchedule ReadExecutorSchedule(const QStringList& reply, double pickedDat
     for (int i = 0; i < shiftCount; ++i) {
         ExecutorShift shift;
         shift.key = in.Text();
-        shift.time1 = strictTime(in.Text(), "start");
-        shift.time2 = strictTime(in.Text(), "end");
+        shift.time1 = ShiftTime(in.Text(), "start");
+        shift.time2 = ShiftTime(in.Text(), "end");
         shift.fixedBreak = in.Text() == u"1";
         const QString intTime = in.Text();
         const double intMin = MarkedTextToFloat(in.Text());
         shift.startRow = rowsOf(shift.time1);
         shift.endRow = rowsOf(shift.time2);
         if (shift.fixedBreak) {
-            shift.breakStart = strictTime(intTime, "break");
+            shift.breakStart = ShiftTime(intTime, "break");
             shift.breakEnd = shift.breakStart + intMin / (24 * 60);
         }
         s.shifts.push_back(shift);
@@ -277,7 +228,7 @@ ExecutorSchedule ReadExecutorSchedule(const QStringList& reply, double pickedDat
                     w.record.quantity = MarkedTextToFloat(in.Text());
                     w.record.key = in.Text();
                     w.record.stepKey = in.Text();
-                    w.record.sdate1 = w.record.sdate2 = looseDate(w.dateText);
+                    w.record.sdate1 = w.record.sdate2 = ItemDate(w.dateText);
                     w.quantityText = QString::number(w.record.quantity, 'f', 0);
                     s.waiting.push_back(std::move(w));
                 }

@@ -4,6 +4,7 @@
 #include "platform/format/date_text.h"
 #include "platform/format/marked_number.h"
 #include "platform/format/number_text.h"
+#include "scheduling/view/schedule_reply.h"
 
 #include <cmath>
 
@@ -16,69 +17,6 @@ constexpr int kMaxUnit = 30;
 constexpr int kUnitStep = 5;
 constexpr int kCaptionListSize = 10;
 
-// Reads the reply's items strictly in order; a missing item reads empty, so a short reply
-// fails at its next count rather than past the end.
-class ReplyCursor {
-public:
-    ReplyCursor(const QStringList& reply, int first) : m_reply(reply), m_next(first) {}
-    QString Text() { return m_reply.value(m_next++); }
-    int Count(const char* what)
-    {
-        const QString text = Text();
-        qint64 value = 0;
-        if (!TryStrToInt64(text, value) || value < 0 || value > INT32_MAX)
-            throw Exception(QStringLiteral("The schedule's %1 \"%2\" (item %3) is not a count")
-                                .arg(QLatin1String(what), text)
-                                .arg(m_next + 1));
-        return int(value);
-    }
-
-private:
-    const QStringList& m_reply;
-    int m_next;
-};
-
-// A time of day as the database renders its column: a time, or a date and time whose date
-// is the day the dialect keeps times on (30/12/1899 in the Access flavour).
-bool readTimeOfDay(const QString& text, double& value)
-{
-    if (TryStrToTime(text, value, AppFormatSettings()))
-        return true;
-    if (!TryStrToDateTime(text, value, AppFormatSettings()))
-        return false;
-    value -= std::floor(value);
-    return true;
-}
-
-double timeOfDay(const QString& text, const char* what)
-{
-    double value = 0;
-    if (!readTimeOfDay(text, value))
-        throw Exception(QStringLiteral("The shift's %1 \"%2\" is not a time").arg(QLatin1String(what), text));
-    return value;
-}
-
-double itemTime(const QString& text)
-{
-    double value = 0;
-    return readTimeOfDay(text, value) ? value : 0;
-}
-
-// A date column's text, with or without the time its type carries; false for none.
-bool readDate(const QString& text, double& value)
-{
-    if (!TryStrToDateTime(text, value, AppFormatSettings()))
-        return false;
-    value = std::floor(value + 1e-9);
-    return true;
-}
-
-double itemDate(const QString& text)
-{
-    double value = 0;
-    return readDate(text, value) ? value : 0;
-}
-
 int wholeHour(double timeOfDay)
 {
     return int(std::trunc(timeOfDay * 24 + 1e-9));
@@ -89,18 +27,18 @@ StepSched readItemRow(ReplyCursor& in)
     StepSched s;
     s.title = in.Text();
     const QString sdate1 = in.Text();
-    if (!readDate(sdate1, s.sdate1))
+    if (!ReadDate(sdate1, s.sdate1))
         throw Exception(QStringLiteral("The planned date \"%1\" of a scheduled item is not a date").arg(sdate1));
     s.comm1 = in.Text();
     s.itemKey = in.Text();
     s.stepKey = in.Text();
-    s.sdate2 = itemDate(in.Text());
-    s.stime1 = itemTime(in.Text());
-    s.stime2 = itemTime(in.Text());
-    s.rdate1 = itemDate(in.Text());
-    s.rdate2 = itemDate(in.Text());
-    s.rtime1 = itemTime(in.Text());
-    s.rtime2 = itemTime(in.Text());
+    s.sdate2 = ItemDate(in.Text());
+    s.stime1 = ItemTime(in.Text());
+    s.stime2 = ItemTime(in.Text());
+    s.rdate1 = ItemDate(in.Text());
+    s.rdate2 = ItemDate(in.Text());
+    s.rtime1 = ItemTime(in.Text());
+    s.rtime2 = ItemTime(in.Text());
     s.quant0 = MarkedTextToFloat(in.Text());
     s.quant1 = MarkedTextToFloat(in.Text());
     s.useSetup = in.Text() == u"1";
@@ -165,8 +103,8 @@ TimeAxis AxisOfShifts(const std::vector<ShiftEntry>& shifts, int slotsPerHour)
         axis.displayEnd = axis.activeEnd = 24 * slotsPerHour;
         return axis;
     }
-    const int firstHour = wholeHour(timeOfDay(shifts.front().time1, "start"));
-    const int lastHour = wholeHour(timeOfDay(shifts.back().time2, "end"));
+    const int firstHour = wholeHour(ShiftTime(shifts.front().time1, "start"));
+    const int lastHour = wholeHour(ShiftTime(shifts.back().time2, "end"));
     axis.displayStart = firstHour * slotsPerHour;
     axis.displayEnd = (lastHour + 2) * slotsPerHour;
     axis.activeEnd = (lastHour - firstHour) * slotsPerHour;
@@ -180,7 +118,7 @@ void PlaceBreaks(std::vector<ShiftEntry>& shifts, const TimeAxis& axis, int slot
         shift.breakStartSlot = shift.breakEndSlot = 0;
         if (!shift.HasFixedBreak())
             continue;
-        shift.breakStart = timeOfDay(shift.intTime, "break");
+        shift.breakStart = ShiftTime(shift.intTime, "break");
         shift.breakEnd = shift.breakStart + MarkedTextToFloat(shift.intMin) / (24 * 60);
         // A small epsilon: 10:00 is 0.41666.. days and must give slot 60, not 59.
         shift.breakStartSlot = int(std::trunc(slotsPerHour * shift.breakStart * 24 + 1e-9)) - axis.displayStart;
