@@ -27,18 +27,6 @@
 
 namespace zentra {
 
-namespace {
-
-bool mayAdminister(const TZThread* session)
-{
-    if (!session)
-        return false;
-    const UserRights& rights = session->State<UserRights>();
-    return rights.Developer || rights.Administrator;
-}
-
-}  // namespace
-
 UpgradeServices SessionUpgradeServices(TZThread& session, ScriptEngine& engine)
 {
     UpgradeServices s;
@@ -94,7 +82,7 @@ void RegisterAdminCommands(ScriptEngine& engine)
             QStringLiteral("ImportDataFromXLS: %1 rows added, %2 rows updated").arg(done.inserted).arg(done.updated));
     });
     engine.commands().add(QStringLiteral("OpenCheckCommunications"), [](CommandCall& call) {
-        if (!mayAdminister(call.session)) {
+        if (!MayDevelop(call.session)) {
             UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
                                        QStringLiteral("You must have the \"Developer\" role!"));
             return;
@@ -112,7 +100,7 @@ void RegisterAdminCommands(ScriptEngine& engine)
         OpenFileTransfer(*call.session);
     });
     engine.commands().add(QStringLiteral("OpenDatabaseManager"), [](CommandCall& call) {
-        if (!mayAdminister(call.session)) {
+        if (!MayDevelop(call.session)) {
             UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
                                        QStringLiteral("You must have the \"Developer\" role!"));
             return;
@@ -133,7 +121,7 @@ void RegisterInstallationSettingsCommand(ScriptEngine& engine, ProcessContext& p
 {
     engine.commands().add(QStringLiteral("SetInstallationParameters"), [&process, &engine](CommandCall& call) {
         // The settings are the installation's configuration: developers and administrators only.
-        if (!mayAdminister(call.session)) {
+        if (!MayDevelop(call.session)) {
             UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
                                        QStringLiteral("You must have the \"Developer\" role!"));
             return;

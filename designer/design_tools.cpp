@@ -24,14 +24,6 @@ namespace {
 
 const QString kMessage = QStringLiteral("A_USERS_MESSAGE");
 
-bool isDeveloper(TZThread* session)
-{
-    if (!session)
-        return false;
-    const UserRights& rights = session->State<UserRights>();
-    return rights.Developer || rights.Administrator;
-}
-
 QString formPathOf(TDForm& form)
 {
     TZThread* session = form.Session();
@@ -68,7 +60,7 @@ bool DesignTools::BeginForm(TDForm& form)
 {
     if (m_design && m_design->Form())
         return false;  // another object is in design mode
-    if (!isDeveloper(form.Session())) {
+    if (!MayDevelop(form.Session())) {
         UserAtScreen().ShowMessage(kMessage, QStringLiteral("You must have the \"Developer\" role!"));
         return false;
     }
@@ -88,7 +80,7 @@ bool DesignTools::End()
     const bool modified = design.End();
     if (modified && form) {
         try {
-            if (!isDeveloper(form->Session()))
+            if (!MayDevelop(form->Session()))
                 throw Exception(QStringLiteral("You must have the \"Developer\" role!"));
             if (!design.Save()) {
                 design.Begin();
@@ -234,7 +226,7 @@ bool DesignTools::MenuExec(int code, TDForm* topForm)
             rules->SpaceVertically();
         return true;
     case 11087:
-        if (d && d->Form() && isDeveloper(d->Form()->Session()) && d->Save())
+        if (d && d->Form() && MayDevelop(d->Form()->Session()) && d->Save())
             rules->SetModified(false);
         return true;
     case 11148:

@@ -78,12 +78,7 @@ struct DeveloperDebugger::Held {
 
 DeveloperDebugger::DeveloperDebugger(ScriptEngine& engine, UserInteraction* user) : m_engine(engine), m_user(user)
 {
-    mayDebug = [](TZThread* session) {
-        if (!session)
-            return false;
-        const UserRights& rights = session->State<UserRights>();
-        return rights.Developer || rights.Administrator;
-    };
+    mayDebug = [](TZThread* session) { return MayDevelop(session); };
 }
 
 UserInteraction& DeveloperDebugger::user() const

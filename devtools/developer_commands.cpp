@@ -54,18 +54,10 @@ namespace {
 
 const QString kMessage = QStringLiteral("A_USERS_MESSAGE");
 
-bool isDeveloper(TZThread* session)
-{
-    if (!session)
-        return false;
-    const UserRights& rights = session->State<UserRights>();
-    return rights.Developer || rights.Administrator;
-}
-
 // The developer right, checked where the command runs: anyone else is told and refused.
 bool allowed(const CommandCall& call)
 {
-    if (isDeveloper(call.session))
+    if (MayDevelop(call.session))
         return true;
     UserAtScreen().ShowMessage(kMessage, QStringLiteral("You must have the \"Developer\" role!"));
     return false;

@@ -1,25 +1,13 @@
 #include "mail/mime_builder.h"
 
+#include "mail/gmime.h"
+
 #include <QMimeDatabase>
 #include <QUuid>
-
-// GLib's headers name a member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gmime/gmime.h>
-#pragma pop_macro("signals")
-
-#include <mutex>
 
 namespace zentra {
 
 namespace {
-
-void initGMime()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 void addAddresses(InternetAddressList* list, const QStringList& texts)
 {
@@ -67,7 +55,7 @@ QString AngleAddress(const QString& text)
 
 QByteArray BuildMimeMessage(const OutgoingMessage& m)
 {
-    initGMime();
+    InitGMime();
     GMimeMessage* message = g_mime_message_new(TRUE);
     addAddresses(g_mime_message_get_from(message), {m.from});
     addAddresses(g_mime_message_get_addresses(message, GMIME_ADDRESS_TYPE_TO), m.to);

@@ -1,22 +1,10 @@
 #include "mail/mime_message.h"
 
-// GLib's headers name a member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gmime/gmime.h>
-#pragma pop_macro("signals")
-
-#include <mutex>
+#include "mail/gmime.h"
 
 namespace zentra {
 
 namespace {
-
-void initGMime()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 QString fromUtf8(const char* text)
 {
@@ -71,7 +59,7 @@ QByteArray decodedContent(GMimePart* part)
 
 MimeMessage MimeMessage::Parse(const QByteArray& raw)
 {
-    initGMime();
+    InitGMime();
     MimeMessage m;
     m.m_raw = raw;
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer(raw.constData(), static_cast<size_t>(raw.size()));

@@ -5,6 +5,8 @@
 
 namespace zentra {
 
+class TZThread;
+
 struct UserRights {
     bool Administrator = false;
     bool Developer = false;
@@ -15,5 +17,9 @@ struct UserRights {
     bool CeoDashboard = false;
     bool CompanyScorecard = false;
 };
+
+// Whether the session's user is a developer or an administrator, who alone touch code,
+// forms and configuration; false without a session.
+bool MayDevelop(const TZThread* session);
 
 }  // namespace zentra

@@ -22,6 +22,9 @@
 namespace zentra {
 namespace {
 
+// A loaded machine (the suite runs tests side by side) may take seconds to map a window.
+constexpr int kExposeMs = 30000;
+
 class ToolWindowsOnRealDisplay : public test::WidgetsOnRealDisplay {
 protected:
     void SetUp() override
@@ -106,7 +109,7 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
         QPointer<QWidget> opened;
         QObject::connect(work.open, &QPushButton::clicked, [&] { opened = c.open(work.window); });
         work.window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&work.window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&work.window, kExposeMs));
         const QString parentId = QString::number(work.window.winId());
         m_display.Activate(parentId);
         settle();
@@ -123,7 +126,7 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
                                                                  + "_not_opened.png");
         ASSERT_TRUE(clicked) << "nothing opened; clicked at " << at.x() << ',' << at.y() << " parent at "
                              << work.window.frameGeometry().x() << ',' << work.window.frameGeometry().y();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(opened->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(opened->window(), kExposeMs));
         settle(800);
         const QString toolId = QString::number(opened->window()->winId());
         QScreen* camera = QGuiApplication::primaryScreen();
