@@ -6,6 +6,7 @@
 #include "platform/base/path_resolver.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
+#include "platform/ui/window_placement.h"
 #include "scheduling/view/schedule_layout.h"
 #include "scheduling/view/scheduler_layout.h"
 #include "script/engine.h"
@@ -642,9 +643,8 @@ void JobExecutorWindow::saveLayoutAs()
 void OpenJobExecutorPos(ScriptEngine& engine, TZThread& session, const QString& layoutName,
                         const PositionSettings& position)
 {
-    const UserRights& rights = session.State<UserRights>();
-    auto* window = new JobExecutorWindow(engine, session, layoutName, position.department,
-                                         rights.Developer || rights.Administrator, false, position);
+    auto* window =
+        new JobExecutorWindow(engine, session, layoutName, position.department, MayDevelop(&session), false, position);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Start();
     window->showMaximized();
@@ -652,12 +652,10 @@ void OpenJobExecutorPos(ScriptEngine& engine, TZThread& session, const QString& 
 
 void OpenJobExecutor(ScriptEngine& engine, TZThread& session, const QString& layoutName, const QString& department)
 {
-    const UserRights& rights = session.State<UserRights>();
-    auto* window =
-        new JobExecutorWindow(engine, session, layoutName, department, rights.Developer || rights.Administrator);
+    auto* window = new JobExecutorWindow(engine, session, layoutName, department, MayDevelop(&session));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Start();
-    window->show();
+    ShowToolWindow(window);
 }
 
 }  // namespace zentra::sched
