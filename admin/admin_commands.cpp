@@ -2,9 +2,13 @@
 
 #include "admin/communication_check.h"
 #include "admin/database_manager.h"
+#include "admin/docs/documentor_window.h"
 #include "admin/file_transfer_window.h"
 #include "admin/installation_wizard.h"
 #include "admin/master_data_import.h"
+#include "admin/packages/package_commands.h"
+#include "admin/packages/project_export.h"
+#include "admin/packages/update_windows.h"
 #include "admin/schema_requests.h"
 #include "builtins/office/workbook_import.h"
 #include "builtins/system/ini_files.h"
@@ -51,6 +55,10 @@ UpgradeServices SessionUpgradeServices(TZThread& session, ScriptEngine& engine)
 
 void RegisterAdminCommands(ScriptEngine& engine)
 {
+    RegisterPackageCommands(engine);
+    RegisterUpdateCommands(engine);
+    RegisterProjectExportCommands(engine);
+    RegisterDocumentorCommands(engine);
     // A sheet for a table of the application (named, or the sheet's own name) goes into
     // it here; any other sheet is master data, uploaded for the server to import.
     engine.commands().add(QStringLiteral("ImportDataFromXLS"), [](CommandCall& call) {

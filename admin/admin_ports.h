@@ -24,6 +24,8 @@ struct AdminPorts {
     std::function<void()> Terminate;
     // A file of the server's resource folder written to `target` through the file transfer.
     std::function<void(TZThread& session, const QString& name, const QString& target)> CopyFileFromServer;
+    // The program's own version number (the update builder's folder and description).
+    std::function<int()> ProgramVersion;
 };
 
 }  // namespace zentra

@@ -18,6 +18,8 @@
 #include "storage/tables/flat_table_utils.h"
 #include "storage/tables/table_export_columns.h"
 
+#include <QRegularExpression>
+
 #include <span>
 #include <vector>
 
@@ -231,10 +233,25 @@ void ExportTableDictionary(const QString& table, const QString& scope, const QSt
         exportPart(part, *t, folder, context);
 }
 
+// A package brings application tables this database does not have yet: their dictionary
+// rows come first and the upgrade then creates the tables. Such a name must be a plain
+// identifier.
+const TSTable* importedTable(const QString& table, const QString& scope, const TZThread* context, TSTable& newTable)
+{
+    if (const TSTable* t = subjectTable(table, scope, context))
+        return t;
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,59}$"));
+    if (!isZen(scope) || !BuildsStatementsFor(context) || !identifier.match(table).hasMatch())
+        return nullptr;
+    newTable.name = table;
+    return &newTable;
+}
+
 void ImportTableDictionary(const QString& table, const QString& scope, const QString& folder, TZThread* context)
 {
     const BusyCursorScope busy;
-    if (const TSTable* t = subjectTable(table, scope, context))
+    TSTable newTable;
+    if (const TSTable* t = importedTable(table, scope, context, newTable))
         importParts(isSys(scope) ? std::span<const DictPart>(kSysImport) : std::span<const DictPart>(kZenImport), *t,
                     folder, context);
 }
@@ -242,7 +259,8 @@ void ImportTableDictionary(const QString& table, const QString& scope, const QSt
 void ImportDocDictionary(const QString& table, const QString& scope, const QString& folder, TZThread* context)
 {
     const BusyCursorScope busy;
-    if (const TSTable* t = subjectTable(table, scope, context))
+    TSTable newTable;
+    if (const TSTable* t = importedTable(table, scope, context, newTable))
         importParts(isSys(scope) ? std::span<const DictPart>(kSysDocImport) : std::span<const DictPart>(kZenDocImport),
                     *t, folder, context);
 }

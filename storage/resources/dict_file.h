@@ -22,7 +22,9 @@ class TZThread;
 void ExportTableDictionary(const QString& table, const QString& scope, const QString& folder, TZThread* context);
 
 // The table's field and index rows (and, for "zen", its table-list row) replaced by the
-// files'. The counter columns FIELD and INDEX are left to the database.
+// files'. The counter columns FIELD and INDEX are left to the database. For "zen" the
+// table may be one the schema does not have yet (a package's new table, its name a plain
+// identifier): the upgrade creates it from these rows.
 void ImportTableDictionary(const QString& table, const QString& scope, const QString& folder, TZThread* context);
 
 // The table's documentation row replaced by the file's.

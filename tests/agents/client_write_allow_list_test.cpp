@@ -45,6 +45,8 @@ const QMap<QString, Rule>& demoPlatformTables()
         {"OV_ORGAN", Protected},
         {"OV_ACTMAP", Protected},
         {"OV_POS_ACTMAP", Protected},
+        // Packages install code, tables and menus.
+        {"OV_PACKAGE", Protected},
         {"OV_USER_SUPP", Protected},
         {"OV_PARAM", Protected},
         {"OV_PARAM_USPOS", Protected},

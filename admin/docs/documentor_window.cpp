@@ -1,0 +1,263 @@
+#include "admin/docs/documentor_window.h"
+
+#include "admin/maintenance_scope.h"
+#include "builtins/forms/form_access.h"
+#include "core/command_text.h"
+#include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
+#include "forms/dform.h"
+#include "forms/form_runtime.h"
+#include "platform/base/exception_message.h"
+#include "platform/base/path_resolver.h"
+#include "platform/ui/control.h"
+#include "script/engine.h"
+#include "script/rule_text.h"
+#include "script/script_error.h"
+#include "storage/query/service_queries.h"
+#include "storage/resources/project_folders.h"
+#include "storage/schema/schema_model.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace zentra {
+
+namespace {
+
+const char kBrowserName[] = "HelpBrowser";
+
+QImage pictureOf(TDForm& form)
+{
+    QWidget* widget = form.Peer() ? form.Peer()->Widget() : nullptr;
+    if (!widget)
+        return {};
+    widget->repaint();
+    widget->repaint();
+    // The wait of a form page: the form paints itself and runs its start.
+    QThread::msleep(800);
+    QCoreApplication::processEvents();
+    return widget->grab().toImage();
+}
+
+std::optional<HelpForm> openForHelp(TZThread& session, ScriptEngine& engine, const QString& name,
+                                    const QStringList& texts)
+{
+    QStringList arguments = texts;
+    while (arguments.size() < 9)
+        arguments << QString();
+    try {
+        engine.RunCommandText(CallCommandText(QStringLiteral("OpenForm"), arguments), nullptr, &session);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    FormRuntime* runtime = OpenFormsRuntime();
+    TDForm* form = runtime ? runtime->FByResName(name) : nullptr;
+    if (!form)
+        return std::nullopt;
+    HelpForm facts;
+    facts.title = form->Title();
+    facts.helpLines = form->Desc.HelpToDeveloper;
+    facts.script = form->Desc.CodeLines;
+    facts.picture = pictureOf(*form);
+    FormCloseRequest close;
+    close.Save = false;
+    close.Ask = false;
+    runtime->CloseForm(form, close);
+    return facts;
+}
+
+}  // namespace
+
+HelpSources SessionHelpSources(TZThread& session, ScriptEngine& engine, const std::function<void(const QString&)>& log)
+{
+    HelpSources s;
+    s.resourcesShown = ResourceFolderOf(session);
+    s.resourcesFolder = ResolvePath(s.resourcesShown);
+    s.outputFolder = QDir(s.resourcesFolder).filePath(QStringLiteral("Documentor"));
+    s.projectName = session.Application->RegistryKeyName;
+    s.actions = [&session] {
+        std::vector<HelpAction> actions;
+        for (const ServiceRow& row : QueryRows(&session, QStringLiteral("SELECT * FROM OV_ACTMAP")))
+            actions.push_back({row.value(QStringLiteral("OV_ACTMAP")), row.value(QStringLiteral("ADESCR")),
+                               row.value(QStringLiteral("ACOMMAND"))});
+        return actions;
+    };
+    s.tables = [&session] {
+        std::vector<HelpTable> tables;
+        const TRdb* schema = session.Application->Schema.get();
+        for (int t = 0; schema && t < schema->tablecount; ++t) {
+            const TSTable* table = schema->Table(t);
+            HelpTable out{table->name, {}, {}};
+            for (int f = 0; f < table->fldcount; ++f)
+                if (const TSField* field = table->FieldAt(f))
+                    out.fields.push_back({field->name, field->dtype, field->width});
+            for (int i = 0; i < table->indcount; ++i)
+                if (const TSIndex* index = table->IndexAt(i))
+                    out.indexes.push_back({index->name, index->fields});
+            tables.push_back(std::move(out));
+        }
+        return tables;
+    };
+    s.openForm = [&session, &engine](const QString& form, const QStringList& texts) {
+        return openForHelp(session, engine, form, texts);
+    };
+    s.split = [&engine](const QString& line) { return SplitLineTokens(engine, line); };
+    s.log = log;
+    s.trace = [](const QString&) {};
+    return s;
+}
+
+DocumentorWindow::DocumentorWindow(TZThread& session, ScriptEngine& engine, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_session(session), m_engine(engine), m_log(new QPlainTextEdit(this))
+{
+    setObjectName(QStringLiteral("DocumentorForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Documentor"));
+    m_resourcesFolder = ResolvePath(ResourceFolderOf(session));
+    m_outputFolder = QDir(m_resourcesFolder).filePath(QStringLiteral("Documentor"));
+    m_projectName = session.Application->RegistryKeyName;
+    QDir().mkpath(QDir(m_outputFolder).filePath(m_projectName));
+    m_log->setObjectName(QStringLiteral("Memo1"));
+    m_log->setReadOnly(true);
+
+    auto* menuBar = new QMenuBar(this);
+    QMenu* file = menuBar->addMenu(QStringLiteral("File"));
+    // Documentor projects have no content of their own: the project is the application.
+    file->addAction(QStringLiteral("New Project"));
+    file->addAction(QStringLiteral("Open Project"));
+    file->addAction(QStringLiteral("Save Project"));
+    QAction* compile = menuBar->addAction(QStringLiteral("Compile!"), this, &DocumentorWindow::Compile);
+    compile->setObjectName(QStringLiteral("Compile1"));
+    menuBar->addAction(QStringLiteral("View Help File"), this, &DocumentorWindow::ViewHelpFile);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(m_log);
+    resize(640, 480);
+}
+
+void DocumentorWindow::appendToLog(const QString& text, bool lineBreak)
+{
+    m_log->moveCursor(QTextCursor::End);
+    m_log->insertPlainText(lineBreak ? text + u'\n' : text);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void DocumentorWindow::Compile()
+{
+    {
+        // Commands from clients and the scheduler wait while the help is made; the scope
+        // puts the flag back on every way out.
+        MaintenanceScope maintenance(*ProcessContext::Instance());
+        m_log->clear();
+        bool generated = false;
+        try {
+            appendToLog(QStringLiteral("zentra installation scanning starts"), true);
+            appendToLog(QString(), true);
+            GenerateHelpProject(
+                SessionHelpSources(m_session, m_engine, [this](const QString& line) { appendToLog(line, true); }));
+            appendToLog(QString(), true);
+            appendToLog(QStringLiteral("zentra installation scanning endded successfuly"), true);
+            generated = true;
+        } catch (const std::exception& error) {
+            appendToLog(QStringLiteral("Check for errors : ") + ExceptionMessage(error), true);
+        }
+        if (generated)
+            compileHelpProject();
+    }
+    ViewHelpFile();
+}
+
+void DocumentorWindow::compileHelpProject()
+{
+    const QString compiler = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
+    if (compiler.isEmpty()) {
+        appendToLog(QStringLiteral("No help compiler (chmcmd) is installed: the help is not compiled"), true);
+        return;
+    }
+    QProcess process;
+    process.setWorkingDirectory(m_outputFolder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(compiler, {m_projectName + QStringLiteral(".hhp")});
+    if (!process.waitForStarted()) {
+        appendToLog(QStringLiteral("Help Compiler Failed : ") + process.errorString(), true);
+        return;
+    }
+    while (!process.waitForFinished(100))
+        appendToLog(QString::fromLocal8Bit(process.readAll()), false);
+    appendToLog(QString::fromLocal8Bit(process.readAll()), false);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        appendToLog(QStringLiteral("Help Compiler Failed : the compiler ended with %1").arg(process.exitCode()), true);
+}
+
+void DocumentorWindow::ViewHelpFile()
+{
+    const QString start = QDir(m_outputFolder).filePath(m_projectName + QStringLiteral("start.htm"));
+    if (QFileInfo::exists(start))
+        ShowHelpPage(start);
+}
+
+void ShowHelpPage(const QString& page)
+{
+    QTextBrowser* browser = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String(kBrowserName))
+            browser = qobject_cast<QTextBrowser*>(widget);
+    if (!browser) {
+        browser = new QTextBrowser;
+        browser->setObjectName(QString::fromLatin1(kBrowserName));
+        browser->setAttribute(Qt::WA_DeleteOnClose);
+        browser->setWindowTitle(QStringLiteral("Help"));
+        browser->resize(720, 540);
+    }
+    browser->setSource(QUrl::fromLocalFile(page));
+    browser->show();
+    browser->raise();
+}
+
+void ShowHelpKeyword(TZThread& session, const QString& keyword)
+{
+    const QDir folder(QDir(ResolvePath(ResourceFolderOf(session))).filePath(QStringLiteral("Documentor")));
+    const QString start = session.Application->RegistryKeyName + QStringLiteral("start.htm");
+    for (const QString& page : {keyword + QStringLiteral(".htm"), start}) {
+        if (!IsPlainFileName(page))
+            continue;
+        const QStringList found = folder.entryList({page}, QDir::Files);
+        if (!found.isEmpty()) {
+            ShowHelpPage(folder.filePath(found.first()));
+            return;
+        }
+    }
+    UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                               QStringLiteral("No help has been generated for this application yet: the Documentor's "
+                                              "\"Compile!\" makes it"));
+}
+
+void RegisterDocumentorCommands(ScriptEngine& engine)
+{
+    engine.commands().add(QStringLiteral("OpenDocumentor"), [](CommandCall& call) {
+        if (!MayDevelop(call.session)) {
+            UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                       QStringLiteral("You must have the \"Developer\" role!"));
+            return;
+        }
+        if (!call.session->Application)
+            throw EScriptError(QStringLiteral("OpenDocumentor needs the session of an application"));
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw EScriptError(QStringLiteral("OpenDocumentor opens a window, which needs the screen"));
+        (new DocumentorWindow(*call.session, call.engine))->show();
+    });
+}
+
+}  // namespace zentra

@@ -1,0 +1,51 @@
+#pragma once
+// The Documentor: "Compile!" generates the application's help project into
+// "<resources>/Documentor", compiles it with the help compiler (chmcmd, run with an
+// argument list; its output goes to the log as it comes) and shows the start page in the
+// program's own help browser. The process is held in maintenance from the first step to
+// the last, on every way out. "OpenDocumentor" opens a new window each time;
+// "ShowHelpKeyword" shows the help file's page for a keyword in the same browser.
+
+#include "admin/docs/help_project.h"
+
+#include <QWidget>
+
+class QPlainTextEdit;
+
+namespace zentra {
+
+class ScriptEngine;
+class TZThread;
+
+class DocumentorWindow : public QWidget {
+public:
+    DocumentorWindow(TZThread& session, ScriptEngine& engine, QWidget* parent = nullptr);
+
+    void Compile();
+    void ViewHelpFile();
+    QString OutputFolder() const { return m_outputFolder; }
+    QString ProjectName() const { return m_projectName; }
+
+private:
+    void appendToLog(const QString& text, bool lineBreak);
+    void compileHelpProject();
+
+    TZThread& m_session;
+    ScriptEngine& m_engine;
+    QString m_outputFolder, m_projectName, m_resourcesFolder;
+    QPlainTextEdit* m_log;
+};
+
+// The help-generator's view of a session: the catalogue, the schema, and forms opened
+// through the form runtime, pictured offscreen.
+HelpSources SessionHelpSources(TZThread& session, ScriptEngine& engine, const std::function<void(const QString&)>& log);
+
+// The help browser on a page of the generated help ("<name>.htm" or the start page).
+void ShowHelpPage(const QString& page);
+// The page of the session's generated help for a keyword (a form's page, "<keyword>.htm"),
+// else its start page; without generated help the user is told so.
+void ShowHelpKeyword(TZThread& session, const QString& keyword);
+
+void RegisterDocumentorCommands(ScriptEngine& engine);
+
+}  // namespace zentra

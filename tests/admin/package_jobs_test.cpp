@@ -1,0 +1,407 @@
+// The package builder's jobs on a session's SQLite database, the package served by a
+// second process (a static HTTPS server on 127.0.0.1 with a certificate made here): build
+// package 1 beside package 10, delete it (only its own rows and files go), import it back
+// over HTTPS (its tables, files and actions return), and a changed cabinet, a changed
+// description, an unsigned or plain-http package refused before anything is written.
+
+#include "admin/packages/package_files.h"
+#include "admin/packages/package_jobs.h"
+#include "admin/packages/package_manifest.h"
+#include "platform/base/ini_file.h"
+#include "storage/query/zquery.h"
+#include "storage/schema/schema_ddl.h"
+#include "storage/tables/table_builtins.h"
+#include "tests/comm/loopback_peers.h"
+#include "tests/storage/schema_fixture.h"
+#include "tests/storage/session_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+namespace zentra::test {
+namespace {
+
+class PackageJobsTest : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        resources = dir.filePath("APP/RESOURCES");
+        ASSERT_TRUE(QDir().mkpath(resources));
+        server->ResourceFolder = resources;
+        schema = std::make_shared<TRdb>();
+        const QList<FieldSpec> fields{{"FIELD", 14}, {"TABLE", 1, 30}, {"FLDNAME", 1, 30}, {"DTYPE", 3}, {"LEN", 3}};
+        const QList<FieldSpec> indexes{{"INDEX", 14}, {"TABLE", 1, 30}, {"INDEXNAME", 1, 30}, {"FIELDS", 1, 250}};
+        BuildSchema(
+            *schema,
+            {
+                {"CLIENT", "CLIENT_ID", {{"CLIENT_ID", 14}, {"CODE", 1, 10}}, {{"CLIENT_KEY", "CLIENT_ID"}}},
+                {"OV_SYS21", "OV_SYS21", {{"OV_SYS21", 14}, {"FILENAME", 1, 30}}, {{"SYS21_KEY", "OV_SYS21"}}},
+                {"OV_SYS_DOC", "DOC_ID", {{"DOC_ID", 14}, {"FILENAME", 1, 30}, {"DESCR", 16}}, {{"SD_KEY", "DOC_ID"}}},
+                {"OV_ESYS22", "FIELD", fields, {{"ESYS22_KEY", "FIELD"}}},
+                {"OV_ESYS23", "INDEX", indexes, {{"ESYS23_KEY", "INDEX"}}},
+                {"OV_ZEN21",
+                 "OV_ZEN21",
+                 {{"OV_ZEN21", 14}, {"FILENAME", 1, 30}, {"DESCR", 1, 60}},
+                 {{"ZEN21_KEY", "OV_ZEN21"}}},
+                {"OV_ZEN_DOC", "DOC_ID", {{"DOC_ID", 14}, {"FILENAME", 1, 30}, {"DESCR", 16}}, {{"ZD_KEY", "DOC_ID"}}},
+                {"OV_ZEN22", "FIELD", fields, {{"ZEN22_KEY", "FIELD"}}},
+                {"OV_ZEN23", "INDEX", indexes, {{"ZEN23_KEY", "INDEX"}}},
+                {"OV_AGENT",
+                 "OV_AGENT",
+                 {{"OV_AGENT", 14}, {"AGENTNAME", 1, 60}, {"AG_ID", 1, 20}},
+                 {{"AGENT_KEY", "OV_AGENT"}}},
+                {"OV_ACTMAP",
+                 "OV_ACTMAP",
+                 {{"OV_ACTMAP", 14}, {"ADESCR", 1, 100}, {"ACOMMAND", 1, 250}},
+                 {{"ACTMAP_KEY", "OV_ACTMAP"}}},
+                {"OV_PACKAGE",
+                 "OV_PACKAGE",
+                 {{"OV_PACKAGE", 14},
+                  {"PID", 1, 20},
+                  {"PTITLE0", 1, 100},
+                  {"PTITLE", 1, 120},
+                  {"PCOMM", 16},
+                  {"FINI", 16},
+                  {"EXPORT_LINK", 1, 250},
+                  {"IMPORT_LINK", 1, 250}},
+                 {{"PACKAGE_KEY", "OV_PACKAGE"}}},
+                {"P1_PRODUCT", "PR_ID", {{"PR_ID", 14}, {"NAME", 1, 40}}, {{"P1_PRODUCT_KEY", "PR_ID"}}},
+                {"P10_STOCK", "ST_ID", {{"ST_ID", 14}, {"QTY", 3}}, {{"P10_STOCK_KEY", "ST_ID"}}},
+            });
+        server->Schema = schema;
+        for (int t = 0; t < schema->tablecount; ++t) {
+            TSTable* table = schema->Table(t);
+            TZQuery create(ctx);
+            create.SQL = ddl::CreateTableLines(ctx->SqlFlavour, *table, table->keyField->name);
+            create.Execute();
+        }
+        for (const char* statement : {
+                 "INSERT INTO OV_SYS21 (FILENAME) VALUES ('CLIENT')",
+                 "INSERT INTO OV_ESYS22 ([TABLE], FLDNAME, DTYPE, LEN) VALUES ('CLIENT', 'P1_COLOUR', 1, 20)",
+                 "INSERT INTO OV_ESYS22 ([TABLE], FLDNAME, DTYPE, LEN) VALUES ('CLIENT', 'P10_SHELF', 1, 20)",
+                 "INSERT INTO OV_ESYS23 ([TABLE], INDEXNAME, FIELDS) VALUES ('CLIENT', 'P1_CLIENT_COLOUR', "
+                 "'P1_COLOUR')",
+                 "INSERT INTO OV_ZEN21 (FILENAME, DESCR) VALUES ('P1_PRODUCT', 'Products P1')",
+                 "INSERT INTO OV_ZEN21 (FILENAME, DESCR) VALUES ('P10_STOCK', 'Stock P10')",
+                 "INSERT INTO OV_ZEN22 ([TABLE], FLDNAME, DTYPE, LEN) VALUES ('P1_PRODUCT', 'PR_ID', 14, 0)",
+                 "INSERT INTO OV_ZEN22 ([TABLE], FLDNAME, DTYPE, LEN) VALUES ('P1_PRODUCT', 'NAME', 1, 40)",
+                 "INSERT INTO OV_ZEN22 ([TABLE], FLDNAME, DTYPE, LEN) VALUES ('P10_STOCK', 'ST_ID', 14, 0)",
+                 "INSERT INTO OV_ZEN23 ([TABLE], INDEXNAME, FIELDS) VALUES ('P1_PRODUCT', 'P1_PRODUCT_KEY', 'PR_ID')",
+                 "INSERT INTO OV_ZEN_DOC (FILENAME, DESCR) VALUES ('P1_PRODUCT', 'What we sell')",
+                 "INSERT INTO OV_AGENT (AGENTNAME, AG_ID) VALUES ('P1_RESTOCK', '')",
+                 "INSERT INTO OV_AGENT (AGENTNAME, AG_ID) VALUES ('P1_RESTOCK', '17')",
+                 "INSERT INTO OV_AGENT (AGENTNAME) VALUES ('P10_COUNT')",
+                 "INSERT INTO OV_ACTMAP (ADESCR, ACOMMAND) VALUES ('Products P1', 'call "
+                 "OpenFormTop(\"ptBrowse\",\"P1_PRODUCT.FM\",\"QRY.P1_PRODUCT\")')",
+                 "INSERT INTO OV_ACTMAP (ADESCR, ACOMMAND) VALUES ('Stock P10', 'call "
+                 "OpenFormTop(\"ptBrowse\",\"P10_STOCK.FM\",\"QRY.P10_STOCK\")')",
+             })
+            ExecuteSQL(QString::fromUtf8(statement), ctx);
+        for (const char* name : {"P1_PRODUCT.FM", "P1_PRODUCT.RT", "P1_PICTURE.PNG", "P10_STOCK.FM", "ZENTRA.ICO"})
+            writeFile(QDir(resources).filePath(QString::fromLatin1(name)), QByteArray(name) + " contents");
+
+        ASSERT_TRUE(writeLoopbackCertificate(dir.filePath("site.crt"), dir.filePath("site.key")));
+        WriteSigningKeyPair(dir.filePath("publisher.pem"), dir.filePath("publisher.pub.pem"));
+        site = dir.filePath("site");
+        ASSERT_TRUE(QDir().mkpath(site + "/packages/1"));
+        startSite();
+    }
+
+    void TearDown() override
+    {
+        if (siteServer.state() != QProcess::NotRunning) {
+            siteServer.kill();  // our own child, by its pid
+            siteServer.waitForFinished(5000);
+        }
+        SessionFixture::TearDown();
+    }
+
+    void startSite()
+    {
+        siteServer.start("/usr/bin/python3", {HTTPS_FOLDER_SERVER, dir.filePath("site.crt"), dir.filePath("site.key"),
+                                              site, dir.filePath("requests.log")});
+        ASSERT_TRUE(siteServer.waitForReadyRead(20000)) << siteServer.readAllStandardError().toStdString();
+        port = siteServer.readLine().trimmed().toInt();
+        ASSERT_GT(port, 0);
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    PackageSettings settings() const
+    {
+        return {QStringLiteral("https://127.0.0.1:%1/packages").arg(port), dir.filePath("publisher.pem"),
+                dir.filePath("publisher.pub.pem"), dir.filePath("site.crt")};
+    }
+
+    PackageServices services()
+    {
+        PackageServices s;
+        s.exportAgentCode = [this](const QString& agent, const QString& file) {
+            writeFile(file, "proc main\n// " + agent.toUtf8() + "\nendp\n");
+        };
+        s.replaceAgentPrototype = [this](const QString& agent, const QString& file) {
+            calls << "replace agent " + agent + " from " + QFileInfo(file).fileName();
+        };
+        s.deleteAgentPrototype = [this](const QString& agent) { calls << "delete agent " + agent; };
+        s.readSchema = [this](const QString& scope) {
+            calls << "read schema " + scope;
+            return QStringLiteral("schema read");
+        };
+        s.upgradeDatabase = [this](const QString& scope, const QString&) {
+            calls << "upgrade " + scope;
+            return QStringLiteral("database upgraded");
+        };
+        s.publishAction = [this](const QString& description, const QString& command) {
+            ExecuteSQL(QStringLiteral("INSERT INTO OV_ACTMAP (ADESCR, ACOMMAND) VALUES ('%1', '%2')")
+                           .arg(description, QString(command).replace("'", "''")),
+                       ctx);
+            return QString();
+        };
+        s.prepareToolbars = [this] { calls << "prepare toolbars"; };
+        s.showMessage = [this](const QString& text) { shown << text; };
+        return s;
+    }
+
+    PackageJobs jobs(const PackageSettings& chosen)
+    {
+        return PackageJobs(*ctx, chosen, services(), [this](const QString& line) { log << line; });
+    }
+    PackageJobs jobs() { return jobs(settings()); }
+
+    QStringList rows(const QString& sql)
+    {
+        TZQuery query(ctx);
+        query.SQL = QStringList{sql};
+        query.Activate(true);
+        QStringList result;
+        for (query.First(); query.IsOpen() && !query.Eof(); query.Next()) {
+            QStringList values;
+            for (int i = 0; i < query.FieldCount(); ++i)
+                values << query.Field(i).asString();
+            result << values.join(u'|');
+        }
+        return result;
+    }
+
+    // Everything of both packages that lives in the database.
+    QStringList dictionary()
+    {
+        return rows("SELECT [TABLE], FLDNAME FROM OV_ESYS22 ORDER BY FLDNAME")
+               + rows("SELECT [TABLE], INDEXNAME FROM OV_ESYS23 ORDER BY INDEXNAME")
+               + rows("SELECT FILENAME, DESCR FROM OV_ZEN21 ORDER BY FILENAME")
+               + rows("SELECT [TABLE], FLDNAME FROM OV_ZEN22 ORDER BY [TABLE], FLDNAME")
+               + rows("SELECT ADESCR FROM OV_ACTMAP ORDER BY ADESCR");
+    }
+
+    // Publishes the package folder's files on the site, as the publisher would.
+    void publish(const QString& number)
+    {
+        const QString target = site + "/packages/" + number;
+        QDir().mkpath(target);
+        const QString packages = resources + "/PACKAGES";
+        for (const QString& name : QDir(packages).entryList({"*.CAB", "HTTP_UPDATE.INF", "MANIFEST.*"}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(packages + "/" + name, target + "/" + name)) << name.toStdString();
+    }
+
+    void buildAndPublishPackage1()
+    {
+        QString key;
+        QByteArray ini;
+        ASSERT_TRUE(jobs().Build("1", "Products", "What we sell", key, ini)) << log.join("\n").toStdString();
+        publish("1");
+        builtKey = key;
+        builtIni = ini;
+    }
+
+    QString resources, site, builtKey;
+    QByteArray builtIni;
+    QProcess siteServer;
+    int port = 0;
+    QStringList log, calls, shown;
+};
+
+TEST_F(PackageJobsTest, BuildTakesPackageOnesObjectsAndNoneOfPackageTen)
+{
+    QString key;
+    QByteArray ini;
+    ASSERT_TRUE(jobs().Build("1", "Products", "What we sell", key, ini)) << log.join("\n").toStdString();
+    const PackageDescription built = ReadPackageIni(ini);
+    EXPECT_EQ(built.systemTables, QStringList{"CLIENT"});
+    EXPECT_EQ(built.applicationTables, QStringList{"P1_PRODUCT"});
+    EXPECT_EQ(built.agents, QStringList{"P1_RESTOCK"});  // the prototype, not its running copy
+    EXPECT_EQ(built.files, QStringList({"P1_PICTURE.PNG", "P1_PRODUCT.FM", "P1_PRODUCT.RT"}));
+    EXPECT_EQ(built.actions,
+              QStringList{"Products P1$#@call OpenFormTop(\"ptBrowse\",\"P1_PRODUCT.FM\",\"QRY.P1_PRODUCT\")"});
+
+    // The cabinets made, in their order; the .PNG went into the folder but travels in none.
+    const QString packages = resources + "/PACKAGES";
+    const QByteArray manifest = readFile(packages + "/MANIFEST.TXT");
+    QStringList listed;
+    for (const QByteArray& line : manifest.split('\n'))
+        if (!line.trimmed().isEmpty())
+            listed << QString::fromLatin1(line.trimmed().mid(65));
+    EXPECT_EQ(listed,
+              QStringList({"HTTP_UPDATE.INF", "ZENTRAICO.CAB", "FM.CAB", "RT.CAB", "CD.CAB", "DAT.CAB", "INI.CAB"}));
+    EXPECT_TRUE(QFile::exists(packages + "/P1_PICTURE.PNG"));
+
+    EXPECT_EQ(rows("SELECT PID, PTITLE0, PTITLE, EXPORT_LINK FROM OV_PACKAGE"),
+              QStringList{"1|Products|1 Products|" + settings().siteAddress});
+    EXPECT_EQ(log.last(), "-job is finished");
+
+    // A second build in the same window updates its row, never adds one.
+    ASSERT_TRUE(jobs().Build("1", "Products and sizes", "", key, ini));
+    EXPECT_EQ(rows("SELECT PTITLE FROM OV_PACKAGE"), QStringList{"1 Products and sizes"});
+}
+
+TEST_F(PackageJobsTest, ANumberThatIsNoNumberBuildsNothing)
+{
+    QString key;
+    QByteArray ini;
+    for (const char* number : {"", "one", "1; DROP TABLE CLIENT", "../1"})
+        EXPECT_FALSE(jobs().Build(number, "T", "", key, ini)) << number;
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(rows("SELECT * FROM OV_PACKAGE").isEmpty());
+}
+
+TEST_F(PackageJobsTest, DeleteThenImportOverHttpsBringsThePackageBack)
+{
+    ASSERT_NO_FATAL_FAILURE(buildAndPublishPackage1());
+    const QStringList before = dictionary();
+
+    log.clear();
+    ASSERT_TRUE(jobs().Delete(builtKey, builtIni)) << log.join("\n").toStdString();
+    // Only package 1's rows and files went; package 10's extension of CLIENT stays.
+    EXPECT_EQ(rows("SELECT FLDNAME FROM OV_ESYS22"), QStringList{"P10_SHELF"});
+    EXPECT_TRUE(rows("SELECT * FROM OV_ESYS23").isEmpty());
+    EXPECT_EQ(rows("SELECT FILENAME FROM OV_ZEN21"), QStringList{"P10_STOCK"});
+    EXPECT_EQ(rows("SELECT ADESCR FROM OV_ACTMAP"), QStringList{"Stock P10"});
+    EXPECT_TRUE(rows("SELECT * FROM OV_PACKAGE").isEmpty());
+    EXPECT_FALSE(QFile::exists(resources + "/P1_PRODUCT.FM"));
+    EXPECT_TRUE(QFile::exists(resources + "/P10_STOCK.FM"));
+    EXPECT_TRUE(calls.contains("delete agent P1_RESTOCK"));
+    EXPECT_FALSE(calls.contains("delete agent P10_COUNT"));
+    EXPECT_EQ(log.last(), "-job is finished");
+
+    log.clear();
+    calls.clear();
+    QFile::remove(resources + "/ZENTRA.ICO");
+    writeFile(resources + "/P1_PRODUCT.RT", "the customer's own edit");  // an existing file is kept
+    QString key;
+    PackageDescription imported;
+    ASSERT_TRUE(jobs().Import("1", key, imported)) << log.join("\n").toStdString();
+    EXPECT_EQ(dictionary(), before);
+    EXPECT_EQ(readFile(resources + "/P1_PRODUCT.FM"), "P1_PRODUCT.FM contents");
+    EXPECT_EQ(readFile(resources + "/P1_PRODUCT.RT"), "the customer's own edit");
+    EXPECT_EQ(readFile(dir.filePath("APP/ZENTRA.ICO")), "ZENTRA.ICO contents");
+    EXPECT_EQ(calls, QStringList({"replace agent P1_RESTOCK from P1_RESTOCK.CD", "read schema data", "upgrade ALL",
+                                  "prepare toolbars"}));
+    EXPECT_EQ(rows("SELECT PID, PTITLE, IMPORT_LINK FROM OV_PACKAGE"),
+              QStringList{"1|1 Products|" + settings().siteAddress});
+    EXPECT_EQ(imported.FullTitle(), "1 Products");
+    EXPECT_EQ(log.last(), "-job is finished");
+
+    // The site saw only HTTPS requests within the package's folder.
+    const QByteArray requests = readFile(dir.filePath("requests.log"));
+    EXPECT_TRUE(requests.startsWith("GET /packages/1/MANIFEST.TXT HTTP/1.1\nGET /packages/1/MANIFEST.SIG HTTP/1.1\n"
+                                    "GET /packages/1/HTTP_UPDATE.INF HTTP/1.1\n"))
+        << requests.toStdString();
+    EXPECT_TRUE(requests.contains("GET /packages/1/INI.CAB HTTP/1.1\n"));
+    EXPECT_FALSE(requests.contains("XLS.CAB"));  // not made, not asked for
+}
+
+// Whatever was changed on the way, the import stops before its first write: no row, no
+// file in the application's folders, and the log says why.
+TEST_F(PackageJobsTest, TamperingIsRefusedBeforeAnythingIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(buildAndPublishPackage1());
+    ExecuteSQL("DELETE FROM OV_PACKAGE", ctx);
+    const QString published = site + "/packages/1/";
+    const QString pristine = dir.filePath("pristine/");
+    ASSERT_TRUE(QDir().mkpath(pristine));
+    for (const QString& name : QDir(published).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(published + name, pristine + name));
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        PackageSettings settings;
+        const char* reason;
+    };
+    PackageSettings plainHttp = settings();
+    plainHttp.siteAddress.replace("https://", "http://");
+    PackageSettings otherAuthority = settings();
+    ASSERT_TRUE(writeLoopbackCertificate(dir.filePath("other.crt"), dir.filePath("other.key")));
+    otherAuthority.certificateAuthorities = dir.filePath("other.crt");
+    PackageSettings otherPublisher = settings();
+    WriteSigningKeyPair(dir.filePath("other.pem"), dir.filePath("other.pub.pem"));
+    otherPublisher.publicKeyFile = dir.filePath("other.pub.pem");
+    const Case cases[] = {
+        {"a changed cabinet",
+         [&] {
+             QByteArray bytes = readFile(published + "FM.CAB");
+             bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 1);
+             writeFile(published + "FM.CAB", bytes);
+         },
+         settings(), "FM.CAB differs from the signed manifest"},
+        {"a description pointing elsewhere",
+         [&] { WriteIniValue(published + "HTTP_UPDATE.INF", "file2", "targetdir", "{APP}\\..\\..\\home"); }, settings(),
+         "HTTP_UPDATE.INF differs from the signed manifest"},
+        {"a manifest rewritten without the key",
+         [&] { writeFile(published + "MANIFEST.TXT", readFile(published + "MANIFEST.TXT") + "00 EXTRA.CAB\r\n"); },
+         settings(), "signature does not match"},
+        {"no signature", [&] { QFile::remove(published + "MANIFEST.SIG"); }, settings(), "the server answered 404"},
+        {"another publisher's key", [] {}, otherPublisher, "signature does not match"},
+        {"plain http", [] {}, plainHttp, "no https address"},
+        {"a certificate not trusted", [] {}, otherAuthority, "certificate is not trusted"},
+    };
+    const QStringList before = dictionary();
+    const QStringList files = QDir(resources).entryList(QDir::Files);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Fresh copies of what the build published (every import empties the package folder).
+        for (const QString& name : QDir(published).entryList(QDir::Files))
+            QFile::remove(published + name);
+        for (const QString& name : QDir(pristine).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(pristine + name, published + name));
+        c.change();
+        log.clear();
+        calls.clear();
+        QString key;
+        PackageDescription imported;
+        EXPECT_FALSE(jobs(c.settings).Import("1", key, imported));
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_TRUE(log.last().startsWith("-the package was refused: ")) << log.last().toStdString();
+        EXPECT_TRUE(log.last().contains(c.reason)) << log.last().toStdString();
+        EXPECT_EQ(dictionary(), before);
+        EXPECT_EQ(QDir(resources).entryList(QDir::Files), files);
+        EXPECT_TRUE(QDir(resources + "/PACKAGES").isEmpty());
+        EXPECT_TRUE(calls.isEmpty());
+        EXPECT_TRUE(rows("SELECT * FROM OV_PACKAGE").isEmpty());
+    }
+}
+
+TEST_F(PackageJobsTest, ImportWithoutANumberAsksForOne)
+{
+    QString key;
+    PackageDescription imported;
+    EXPECT_FALSE(jobs().Import(" ", key, imported));
+    EXPECT_EQ(shown, QStringList{"Define Package No"});
+    EXPECT_TRUE(log.isEmpty());
+}
+
+}  // namespace
+}  // namespace zentra::test
