@@ -9,6 +9,7 @@
 #include "erp/posting_messages.h"
 #include "erp/posting_rules.h"
 #include "erp/posting_tables.h"
+#include "erp/unit_migration.h"
 #include "storage/schema/schema_model.h"
 
 #include <QHash>
@@ -30,6 +31,12 @@ Record rowByKey(PostingRun& run, const QString& table, const QString& key)
     return RowByKey(run.context, run.session, table, key);
 }
 
+// The installation registered as VARDEN keeps its projects off the goods lines and rows.
+bool atVarden(const PostingRun& run)
+{
+    return run.session.Application && run.session.Application->RegistryKeyName == u"VARDEN";
+}
+
 bool switchOn(Schema schema, const Record& type, const QString& column, bool text)
 {
     const QString value = type.value(column.toUpper()).trimmed();
@@ -49,10 +56,19 @@ qint64 unitRatio(PostingRun& run, TSTable& line, const Record& goods)
         return Amount::Scale;
     if (wholeNumber(goods.value(g.mainUnit.toUpper())) == unit)
         return Amount::Scale;
-    if (run.schema == Schema::G)
+    if (run.schema == Schema::G) {
         for (int other = 2; other <= 4; ++other)
             if (wholeNumber(goods.value(QStringLiteral("MON_MET_%1").arg(other))) == unit)
                 return Amount::FromText(goods.value(QStringLiteral("MM_%1").arg(other))).units();
+    } else if (SchemaHasColumn(run.session, QStringLiteral("OV_GOOD_UNITMEAS"), QStringLiteral("RELAT"))) {
+        // Schema A keeps a goods item's other units with their relations: a line in one of
+        // them is counted in the main unit as the unit relation converts it.
+        const QString goodsKey = goods.value(g.goods.toUpper());
+        const double lineRelation = GoodsUnitRelation(run.session, goodsKey, QString::number(unit));
+        const double mainRelation = GoodsUnitRelation(run.session, goodsKey, goods.value(g.mainUnit.toUpper()));
+        if (lineRelation != 0 && mainRelation != 0)
+            return Amount::FromDouble(mainRelation / lineRelation).units();
+    }
     RefusePosting(PostingMessage(1203, run.schema).arg(goods.value(g.goodsTitle.toUpper())), run.session);
 }
 
@@ -182,7 +198,7 @@ void postLeg(PostingRun& run, TableCopy& ledger, TSTable& line, TSTable& event, 
     SetFieldText(row, n.currencyColumn, QString::number(side.currency));
     SetFieldText(row, QStringLiteral("LOG_EMP"), accounts.goodsAccount);
     SetFieldText(row, QStringLiteral("LOG_FPA"), accounts.vatAccount);
-    if (run.schema == Schema::G)
+    if (run.schema == Schema::G && !atVarden(run))
         SetFieldText(row, QStringLiteral("ERGO"), FieldText(line, QStringLiteral("ERGO")));
     SetFieldText(row, QStringLiteral("EVENT0"),
                  QString::number(wholeNumber(FieldText(line, QStringLiteral("EVENT0")))));
@@ -200,7 +216,7 @@ void PrepareGoodsLineAmounts(PostingRun& run, TSTable& line)
     const Record event = rowByKey(run, n.event, FieldText(line, n.eventKey));
     const Record type =
         event.isEmpty() ? Record() : rowByKey(run, n.eventType, event.value(n.eventTypeColumn.toUpper()));
-    if (run.schema == Schema::G && wholeNumber(event.value(QStringLiteral("ERGO"))) > 0)
+    if (run.schema == Schema::G && !atVarden(run) && wholeNumber(event.value(QStringLiteral("ERGO"))) > 0)
         SetFieldText(line, QStringLiteral("ERGO"), event.value(QStringLiteral("ERGO")));
     // What is posted carries the decimals of the event's currency.
     const int decimals = run.context.eventPattern.isEmpty() ? 4 : PatternDecimals(run.context.eventPattern);

@@ -129,15 +129,12 @@ void nameResources(TZThread& session)
     }
 }
 
-// The relation of one unit of the item; 0 when it has none.
-double unitRelation(TZThread& session, const QString& goods, const QString& unit)
+// The key of the unit named by its key or its code; empty when there is none.
+QString unitKey(TZThread& session, const QString& unit)
 {
-    const QString relation = QueryValue(&session,
-                                        QStringLiteral("SELECT G.RELAT FROM OV_GOOD_UNITMEAS G, OV_UNITMEAS U WHERE "
-                                                       "(G.OV_GOOD = :G) AND (G.OV_UNITMEAS = U.OV_UNITMEAS) AND "
-                                                       "((U.OV_UNITMEAS = :K) OR (U.CODE = :C))"),
-                                        {goods.trimmed(), unit.trimmed(), unit.trimmed()});
-    return Amount::FromText(relation).toDouble();
+    return QueryValue(&session,
+                      QStringLiteral("SELECT OV_UNITMEAS FROM OV_UNITMEAS WHERE (OV_UNITMEAS = :K) OR (CODE = :C)"),
+                      {unit.trimmed(), unit.trimmed()});
 }
 
 }  // namespace
@@ -149,11 +146,30 @@ void FixAbc(TZThread& session)
     nameResources(session);
 }
 
+double GoodsUnitRelation(TZThread& session, const QString& goods, const QString& unit)
+{
+    // Relations kept without a goods item hold for work that has none, as a job type's hours.
+    const QString ownerCondition = IsNoKey(goods)
+                                       ? QStringLiteral("((G.OV_GOOD IS NULL) OR (G.OV_GOOD = 0) OR (G.OV_GOOD = :G))")
+                                       : QStringLiteral("(G.OV_GOOD = :G)");
+    const QString relation =
+        QueryValue(&session,
+                   QStringLiteral("SELECT G.RELAT FROM OV_GOOD_UNITMEAS G, OV_UNITMEAS U WHERE %1 AND "
+                                  "(G.OV_UNITMEAS = U.OV_UNITMEAS) AND ((U.OV_UNITMEAS = :K) OR (U.CODE = :C))")
+                       .arg(ownerCondition),
+                   {goods.trimmed(), unit.trimmed(), unit.trimmed()});
+    return Amount::FromText(relation).toDouble();
+}
+
 double GetUnitRelation(TZThread& session, const QString& goods, const QString& fromUnit, const QString& toUnit,
                        double quantity)
 {
-    const double from = unitRelation(session, goods, fromUnit);
-    const double to = unitRelation(session, goods, toUnit);
+    // A quantity asked in the unit it is already in needs no relation.
+    const QString fromKey = unitKey(session, fromUnit);
+    if (!fromKey.isEmpty() && fromKey == unitKey(session, toUnit))
+        return quantity;
+    const double from = GoodsUnitRelation(session, goods, fromUnit);
+    const double to = GoodsUnitRelation(session, goods, toUnit);
     if (from == 0 || to == 0)
         RefusePosting(QStringLiteral("No Relation defined in UOM!"), session);
     return quantity * to / from;

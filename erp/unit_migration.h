@@ -7,7 +7,8 @@
 // connection, so the explicit unit keys and the identity read after a resource insert are
 // that connection's.
 // `GetUnitRelation` converts a quantity of a goods item between two of its units through
-// the relation each unit has for that item.
+// the relation each unit has for that item; work without a goods item (a job type's
+// hours) converts through the relations kept without one.
 
 #include <QString>
 
@@ -19,7 +20,11 @@ namespace zentra::erp {
 
 void FixAbc(TZThread& session);
 
-// quantity × relation(to) / relation(from); raises "No Relation defined in UOM!" when
+// The relation of one unit of the item (without an item: of no item); 0 when it has none.
+double GoodsUnitRelation(TZThread& session, const QString& goods, const QString& unit);
+
+// quantity × relation(to) / relation(from), the quantity itself when both name one unit;
+// raises "No Relation defined in UOM!" when
 // either unit has no relation for the item. A unit is named by its key or its code.
 double GetUnitRelation(TZThread& session, const QString& goods, const QString& fromUnit, const QString& toUnit,
                        double quantity);

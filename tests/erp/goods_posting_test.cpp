@@ -132,16 +132,43 @@ TEST_P(GoodsPostingTest, ALineTheBooksCannotPostRefusesTheWholeSave)
 
 TEST_P(GoodsPostingTest, QuantitiesAreCountedInTheGoodsMainUnit)
 {
-    // Schema G's widgets also come in boxes of 12 (unit 2); schema A knows the main unit only.
+    // The widgets also come in boxes of 12 (unit 2): schema G by the goods' own columns,
+    // schema A by the relations of its units.
     GoodsLine boxes{QStringLiteral("1"),  QStringLiteral("2"), QStringLiteral("100"),
                     QStringLiteral("24"), QStringLiteral("1"), QStringLiteral("2")};
     const FormSaveReply reply = saveGoods(2, QString(), {boxes});
-    if (schemaKind == erp::Schema::A) {
-        EXPECT_EQ(reply.error, erp::PostingMessage(1203, schemaKind).arg(QStringLiteral("Widget")));
-        return;
-    }
     ASSERT_TRUE(reply.ok) << reply.error.toStdString();
     EXPECT_EQ(goodsRows(reply.key), QStringList{"1|1|100|24|70.00|100"});
+
+    // A unit the goods have no relation for is refused, naming the goods.
+    if (schemaKind == erp::Schema::A) {
+        exec(QStringLiteral("INSERT INTO OV_UNITMEAS (OV_UNITMEAS, CODE) VALUES (3, 'KG')"));
+        boxes.unit = QStringLiteral("3");
+        EXPECT_EQ(saveGoods(2, QString(), {boxes}).error,
+                  erp::PostingMessage(1203, schemaKind).arg(QStringLiteral("Widget")));
+    }
+}
+
+TEST_P(GoodsPostingTest, TheEventsProjectGoesOnTheLineAndItsStockRowButAtVarden)
+{
+    if (schemaKind == erp::Schema::A)
+        GTEST_SKIP() << "schema A keeps no projects on goods lines";
+    struct Case {
+        const char* registryKeyName;
+        QString project;
+    } const cases[] = {{"ORVO", "6"}, {"VARDEN", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.registryKeyName);
+        server->RegistryKeyName = QLatin1String(c.registryKeyName);
+        FormSaveRequest request = GoodsInvoiceRequest(schemaKind, 2, QString(), Invoice{}, {GoodsLine{}});
+        request.tables[0].fields << QStringLiteral("ERGO");
+        request.tables[0].rows[0] << QStringLiteral("6");
+        const FormSaveReply reply = saveRequest(request);
+        ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+        const QString ofEvent = QStringLiteral(" WHERE EVENT = %1").arg(reply.key);
+        EXPECT_EQ(value(QStringLiteral("SELECT COALESCE(ERGO, '') FROM KE_EID") + ofEvent), c.project);
+        EXPECT_EQ(value(QStringLiteral("SELECT COALESCE(ERGO, '') FROM K_EIDH") + ofEvent), c.project);
+    }
 }
 
 TEST_P(GoodsPostingTest, ALineOfNoValuePostsItsStockButNoAccountRow)

@@ -297,9 +297,10 @@ QList<TableSpec> schemaTables(erp::Schema schema)
             field(QStringLiteral("OV_PROC_CLIST_LST"), kInteger), field(QStringLiteral("AS_SECUR_FLAG"), kText, 1),
             field(QStringLiteral("ISSUE_DATE"), kDate),           field(QStringLiteral("AMOUNT"), kFloat)};
     if (g)
-        event += QList<FieldSpec>{field(QStringLiteral("DATE1"), kDate), field(QStringLiteral("DATE2"), kDate),
-                                  field(QStringLiteral("e_UPDATE_KEF"), kInteger),
-                                  field(QStringLiteral("e_soDocum"), kText, 20)};
+        event +=
+            QList<FieldSpec>{field(QStringLiteral("DATE1"), kDate), field(QStringLiteral("DATE2"), kDate),
+                             field(QStringLiteral("e_UPDATE_KEF"), kInteger),
+                             field(QStringLiteral("e_soDocum"), kText, 20), field(QStringLiteral("ERGO"), kInteger)};
     QList<FieldSpec> company{field(n.company, kCounter), field(QStringLiteral("DESCR"), kText, 60),
                              field(n.companyPartner, kInteger)};
     if (!g)
@@ -581,6 +582,8 @@ QList<TableSpec> goodsTables(erp::Schema schema)
                           field(series, kInteger),
                           field(QStringLiteral("SERIAL_NUMBER"), kText, 250),
                           field(QStringLiteral("TIMOL_FLAG"), kInteger)};
+    if (isG)  // the line's project, taken from its event's
+        line.append(field(QStringLiteral("ERGO"), kInteger));
     QList<FieldSpec> ledger{field(g.ledger, kCounter),
                             field(g.warehouse, kInteger),
                             field(g.goods, kInteger),
@@ -600,24 +603,34 @@ QList<TableSpec> goodsTables(erp::Schema schema)
                             field(series, kInteger)};
     for (const erp::GoodsRuleColumn& rule : g.rules)
         ledger.append(field(rule.ledgerColumn, kFloat));
-    return {
-        table(g.kind, g.kind, {field(g.kind, kInteger), field(QStringLiteral("DESCR"), kText, 60)}),
-        table(g.category, g.category, {field(g.category, kCounter), field(QStringLiteral("DESCR"), kText, 60)}),
-        table(g.categoryAccounts, g.categoryAccounts,
-              {field(g.categoryAccounts, kCounter), field(g.accountsCategory, kInteger),
-               field(g.accountsKind, kInteger), field(QStringLiteral("SLOG_L"), kText, 20),
-               field(QStringLiteral("SLOG_F"), kText, 20)},
-              {{isG ? QStringLiteral("TEID_TKEID") : QStringLiteral("TGD_TKGD"),
-                g.accountsCategory + u';' + g.accountsKind, "Asc"}}),
-        table(g.goods, g.goods, goods),
-        table(g.line, g.line, line, {byEvent(g.line, n.eventKey)}),
-        table(g.ledger, g.ledger, ledger, {byEvent(g.ledger, n.eventKey)}),
-        // A line's serial numbers, one row each, found by their line.
-        table(g.line + QStringLiteral("_SEIR"), g.line + QStringLiteral("_SEIR"),
-              {field(g.line + QStringLiteral("_SEIR"), kCounter), field(g.line, kInteger),
-               field(QStringLiteral("SEIR"), kText, 40)},
-              {{g.line, g.line, "Asc"}}),
-    };
+    if (isG)
+        ledger.append(field(QStringLiteral("ERGO"), kInteger));
+    QList<TableSpec> units;
+    if (!isG)  // schema A keeps a goods item's other units with their relations
+        units = {table(QStringLiteral("OV_UNITMEAS"), QStringLiteral("OV_UNITMEAS"),
+                       {field(QStringLiteral("OV_UNITMEAS"), kCounter), field(QStringLiteral("CODE"), kText, 10)}),
+                 table(QStringLiteral("OV_GOOD_UNITMEAS"), QStringLiteral("OV_GOOD_UNITMEAS"),
+                       {field(QStringLiteral("OV_GOOD_UNITMEAS"), kCounter), field(QStringLiteral("OV_GOOD"), kInteger),
+                        field(QStringLiteral("OV_UNITMEAS"), kInteger), field(QStringLiteral("RELAT"), kFloat)})};
+    return units
+           + QList<TableSpec>{
+               table(g.kind, g.kind, {field(g.kind, kInteger), field(QStringLiteral("DESCR"), kText, 60)}),
+               table(g.category, g.category, {field(g.category, kCounter), field(QStringLiteral("DESCR"), kText, 60)}),
+               table(g.categoryAccounts, g.categoryAccounts,
+                     {field(g.categoryAccounts, kCounter), field(g.accountsCategory, kInteger),
+                      field(g.accountsKind, kInteger), field(QStringLiteral("SLOG_L"), kText, 20),
+                      field(QStringLiteral("SLOG_F"), kText, 20)},
+                     {{isG ? QStringLiteral("TEID_TKEID") : QStringLiteral("TGD_TKGD"),
+                       g.accountsCategory + u';' + g.accountsKind, "Asc"}}),
+               table(g.goods, g.goods, goods),
+               table(g.line, g.line, line, {byEvent(g.line, n.eventKey)}),
+               table(g.ledger, g.ledger, ledger, {byEvent(g.ledger, n.eventKey)}),
+               // A line's serial numbers, one row each, found by their line.
+               table(g.line + QStringLiteral("_SEIR"), g.line + QStringLiteral("_SEIR"),
+                     {field(g.line + QStringLiteral("_SEIR"), kCounter), field(g.line, kInteger),
+                      field(QStringLiteral("SEIR"), kText, 40)},
+                     {{g.line, g.line, "Asc"}}),
+           };
 }
 
 }  // namespace
@@ -671,6 +684,15 @@ void layOutGoods(TZThread& session, erp::Schema schemaKind)
     const QString extra1 = isG ? QStringLiteral("2") : QStringLiteral("Widget");
     const QString extra2 = isG ? QStringLiteral("12") : QStringLiteral("Widget");
     insert(session, g.goods, goods, {"1", "W1", "Widget", "1", "1", extra1, extra2});
+    if (!isG) {  // the widgets come in boxes of 12 in either schema
+        for (const auto& [key, code] : {std::pair{"1", "PCS"}, {"2", "BOX"}})
+            insert(session, QStringLiteral("OV_UNITMEAS"), {QStringLiteral("OV_UNITMEAS"), QStringLiteral("CODE")},
+                   {key, code});
+        for (const auto& [unit, relation] : {std::pair{"1", "12"}, {"2", "1"}})
+            insert(session, QStringLiteral("OV_GOOD_UNITMEAS"),
+                   {QStringLiteral("OV_GOOD"), QStringLiteral("OV_UNITMEAS"), QStringLiteral("RELAT")},
+                   {"1", unit, relation});
+    }
     insert(session, g.goods, goods, {"2", "S1", "Advice", "2", "1", isG ? "0" : "Advice", isG ? "0" : "Advice"});
     insert(session, g.goods, goods, {"3", "L1", "Loose", "3", "1", isG ? "0" : "Loose", isG ? "0" : "Loose"});
     insert(session, n.eventType,

@@ -91,5 +91,31 @@ TEST_F(UnitMigrationTest, AQuantityIsConvertedThroughTheRelationsOfItsTwoUnits)
     }
 }
 
+// A job type's hours have no goods item: the labour costing converts its count from the
+// hour unit into the rate's unit through the relations kept without an item.
+TEST_F(UnitMigrationTest, LabourHoursAreConvertedWithoutAGoodsItemWhenBothUnitsAreSet)
+{
+    exec("INSERT INTO OV_UNITMEAS VALUES (4, 'HR', 'Hours')");
+    exec("INSERT INTO OV_UNITMEAS VALUES (5, 'DAY', 'Days')");
+    exec("INSERT INTO OV_UNITMEAS VALUES (6, 'WK', 'Weeks')");
+    exec("INSERT INTO OV_GOOD_UNITMEAS VALUES (1, NULL, 4, 8)");
+    exec("INSERT INTO OV_GOOD_UNITMEAS VALUES (2, 0, 5, 1)");
+    exec("INSERT INTO OV_GOOD_UNITMEAS VALUES (3, 100, 6, 1)");  // an item's own relation counts for it only
+    struct Case {
+        const char* from;
+        const char* to;
+        double count, expected;
+    } const cases[] = {{"HR", "5", 16, 2}, {"DAY", "4", 3, 24}, {"HR", "4", 7, 7}, {"WK", "WK", 2, 2}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(erp::GetUnitRelation(*ctx, QString(), c.from, c.to, c.count), c.expected)
+            << c.from << " -> " << c.to;
+    try {
+        erp::GetUnitRelation(*ctx, QString(), "HR", "6", 40);
+        ADD_FAILURE() << "hours were converted into a unit kept only for a goods item";
+    } catch (const std::exception& refused) {
+        EXPECT_EQ(QString::fromUtf8(refused.what()), "No Relation defined in UOM!");
+    }
+}
+
 }  // namespace
 }  // namespace zentra
