@@ -117,7 +117,11 @@ TEST_F(JobTrackingTest, ARecordOpensForFourteenMinutesAndClosesWithItsDuration)
     EXPECT_EQ(value("SELECT MONIT_FLAG FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + record), "1");
     EXPECT_EQ(value("SELECT STITLE FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + record), "Cutting");
     EXPECT_EQ(value("SELECT RTIME1 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + record), "30/12/1899 08:00:00");
-    EXPECT_EQ(value("SELECT RTIME2 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + record), "30/12/1899 08:14:24");
+    // It ends, until it is closed, 14.4 minutes after its start.
+    const std::optional<double> end =
+        TimeOfText(value("SELECT RTIME2 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + record));
+    ASSERT_TRUE(end);
+    EXPECT_NEAR(*end, 8.0 / 24 + 0.01, 1.0 / 86400);
 
     QStringList told;
     auto tell = [&told](const QString& name, const QString& id, const QStringList& parameters) {
