@@ -9,11 +9,6 @@ const std::vector<WaitingCommand>& WaitingCommands()
 {
     const QString jobs = QStringLiteral("the scheduling job windows");
     static const std::vector<WaitingCommand> commands = {
-        {QStringLiteral("OpenJobScheduler"), QStringLiteral("the task scheduling grid"), jobs},
-        {QStringLiteral("LoadActivitiesExecutor"), QStringLiteral("a reload of the job scheduler window"), jobs},
-        {QStringLiteral("OpenJobTrackingForm"), QStringLiteral("the job time-tracking form"), jobs},
-        {QStringLiteral("OpenJobTracking"), QStringLiteral("a working time record of a step"), jobs},
-        {QStringLiteral("CloseJobTracking"), QStringLiteral("the close of a working time record"), jobs},
         {QStringLiteral("AssignTasksFromScheduler"), QStringLiteral("the scheduler agent's run for a date"), jobs},
         {QStringLiteral("LoadMSProjects"), QStringLiteral("the import of project-plan files"), jobs},
         {QStringLiteral("PictureViewer"), QStringLiteral("the picture viewer"),

@@ -17,6 +17,7 @@
 #include "storage/sql/sql_literal.h"
 #include "storage/tables/table_builtins_datasets.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -269,8 +270,9 @@ CommandReply ServerSaveUserJobTracking(TActionCall& call)
             const QString start = items[at + 1];
             const QString end = items[at + 2];
             bool isNumber = false;
-            const qlonglong quantity = items[at + 3].trimmed().toLongLong(&isNumber);
-            if (!isNumber)
+            // Hours are quantities too: 1 h 30 is 1.5.
+            const double quantity = items[at + 3].trimmed().toDouble(&isNumber);
+            if (!isNumber || !std::isfinite(quantity))
                 throw Exception(QStringLiteral("\"%1\" is not a quantity").arg(items[at + 3]));
             const QString comment = items[at + 4];
 
@@ -284,7 +286,7 @@ CommandReply ServerSaveUserJobTracking(TActionCall& call)
                 QStringLiteral("INSERT INTO OV_STEP_SCHED (RDATE1, RDATE2, RTIME1, RTIME2, RTIME, QUANT1, FINISHED, "
                                "OV_RESOURCE_GROUP, OV_PROCESS, UNAME, OV_STEP, STAT, COMM, STITLE) VALUES (%1, %1, "
                                ":RTIME1, :RTIME2, %2, %3, 10000, %4, %5, :UNAME, %6, 'FINISHED', :COMM, :STITLE)")
-                    .arg(day, numberText(duration), QString::number(quantity), groupKey,
+                    .arg(day, numberText(duration), numberText(quantity), groupKey,
                          keyOrNull(stepRow.value(0), "process key"), step),
                 {start, end, userName, comment, items[at + 3] + u'/' + stepRow.value(1)});
 

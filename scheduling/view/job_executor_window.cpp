@@ -9,14 +9,13 @@
 #include "platform/ui/window_placement.h"
 #include "scheduling/view/schedule_layout.h"
 #include "scheduling/view/scheduler_layout.h"
+#include "scheduling/view/scheduler_layout_commands.h"
 #include "script/engine.h"
 #include "storage/resources/project_folders.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,7 +25,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -318,13 +316,7 @@ void JobExecutorWindow::buildDeveloperMenu(bool developer)
     menu->addAction(QStringLiteral("Code"), this, [this] { editCode(); })->setObjectName(QStringLiteral("Code1"));
     menu->addAction(QStringLiteral("Open Resource"), this, [this] { openLayout(); })
         ->setObjectName(QStringLiteral("OpenMI1"));
-    menu->addAction(QStringLiteral("Save Resource"), this,
-                    [this] {
-                        if (m_layout->Path().isEmpty())
-                            saveLayoutAs();
-                        else
-                            m_layout->BackupAndSave();
-                    })
+    menu->addAction(QStringLiteral("Save Resource"), this, [this] { SaveLayout(*m_layout); })
         ->setObjectName(QStringLiteral("SaveMI1"));
     menu->addAction(QStringLiteral("Save As Resource"), this, [this] { saveLayoutAs(); })
         ->setObjectName(QStringLiteral("SaveAsMI1"));
@@ -597,47 +589,18 @@ void JobExecutorWindow::headerRightClicked(QPoint at)
 
 void JobExecutorWindow::editCode()
 {
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Code"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* text = new QPlainTextEdit(m_layout->ScriptText(), &dialog);
-    text->setObjectName(QStringLiteral("code"));
-    layout->addWidget(text);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    dialog.resize(qMax(400, width() - 10), qMax(300, height() - 10));
-    if (dialog.exec() == QDialog::Accepted)
-        m_layout->SetScriptText(text->toPlainText());
+    EditLayoutCode(this, *m_layout);
 }
 
 void JobExecutorWindow::openLayout()
 {
-    FileQuestion question;
-    question.Filter = QStringLiteral("BSCH Files (*.BSCH)");
-    question.DefaultExt = QStringLiteral("BSCH");
-    question.FileName = m_layout->Path();
-    const std::optional<QString> path = UserAtScreen().ChooseFile(question);
-    if (!path)
-        return;
-    m_layout->SetPath(*path, true);
-    m_layout->Load(QString::number(reinterpret_cast<quintptr>(this)));
-    afterLayoutLoad(false);
+    if (OpenLayoutFile(*m_layout, QString::number(reinterpret_cast<quintptr>(this))))
+        afterLayoutLoad(false);
 }
 
 void JobExecutorWindow::saveLayoutAs()
 {
-    FileQuestion question;
-    question.Save = true;
-    question.Filter = QStringLiteral("BSCH Fils (*.BSCH)");
-    question.DefaultExt = QStringLiteral("BSCH");
-    question.FileName = m_layout->Path();
-    const std::optional<QString> path = UserAtScreen().ChooseFile(question);
-    if (!path)
-        return;
-    m_layout->SetPath(*path, true);
-    m_layout->BackupAndSave();
+    SaveLayoutAs(*m_layout);
 }
 
 void OpenJobExecutorPos(ScriptEngine& engine, TZThread& session, const QString& layoutName,

@@ -9,6 +9,7 @@
 #include "core/users/user_interaction.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
 
@@ -93,10 +94,16 @@ private:
 
     void loadHistory()
     {
+        // The history is only to read: a failure to read it leaves what was read and the
+        // user may still post.
         QString html;
         const QString by = TranslateText(&m_session, QStringLiteral("by"));
-        for (const TRecordNote& note : ReadRecordNotes(m_session, QStringLiteral("OV_STEP"), m_stepKey))
-            html += RecordNoteHtml(note, by);
+        try {
+            for (const TRecordNote& note : ReadRecordNotes(m_session, QStringLiteral("OV_STEP"), m_stepKey))
+                html += RecordNoteHtml(note, by);
+        } catch (const std::exception& e) {
+            LogError(e);
+        }
         m_history->setHtml(html);
         m_note->clear();
     }

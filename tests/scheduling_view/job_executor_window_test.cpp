@@ -6,21 +6,27 @@
 
 #include "tests/scheduling/scheduling_fixture.h"
 
+#include "platform/base/path_resolver.h"
 #include "scheduling/view/job_executor_window.h"
 #include "scheduling/view/scheduler_layout.h"
 #include "scheduling/view/scheduler_layout_file.h"
+#include "storage/resources/project_folders.h"
 #include "storage/resources/res_stream.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace zentra::sched::test {
 namespace {
@@ -276,6 +282,135 @@ TEST_F(JobExecutorWindowTest, AWorkerChecksInAtTheKioskByPersonnelNumber)
         "45/11");
     ASSERT_GE(staffingOf(*window, "Maria : 100"), 0);
     EXPECT_EQ(window->Planner()->item(0, lathe)->text(), "Maria : 100");
+}
+
+TEST_F(JobExecutorWindowTest, ResourcesAndItemsMoveBetweenTheSideListsAndThePlanner)
+{
+    auto window = open("");
+    showDay(*window, "Plant", QDate(2026, 12, 15));
+    const QString today = window->Model().Schedule().day.key;
+    ASSERT_FALSE(today.isEmpty()) << told.join('\n').toStdString();
+    const int lathe = columnOf(*window, "Lathe"), press = columnOf(*window, "Press");
+    ASSERT_GE(lathe, 0);
+    ASSERT_GE(press, 0);
+    QTest::mouseClick(window->ToolButton("user_mode_btn"), Qt::LeftButton);
+    ASSERT_TRUE(window->Resources()->isVisible());
+    auto rightClickRow = [](QTreeWidget* list, const QString& text) {
+        const QList<QTreeWidgetItem*> found = list->findItems(text, Qt::MatchExactly, text.contains('/') ? 0 : 1);
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; i < list->topLevelItemCount() && !row; ++i)
+            for (int c = 0; c < list->columnCount() && !row; ++c)
+                if (list->topLevelItem(i)->text(c) == text)
+                    row = list->topLevelItem(i);
+        Q_UNUSED(found);
+        if (!row)
+            return false;
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(row).center());
+        return true;
+    };
+    auto placed = [&](const QString& resource) {
+        return value("SELECT COUNT(*) FROM OV_RESOURCE_POS WHERE OV_POS_SHIFT_DAY = " + today
+                     + " AND OV_RESOURCE = " + resource + " AND OV_RESOURCE_GROUP = 11");
+    };
+
+    // "To Be Used" on Press P-1 in the staff list, "Place Here" over Lathe's staffing row.
+    ASSERT_TRUE(rightClickRow(window->Resources(), "Press P-1"));
+    ASSERT_TRUE(clickEntry(*window, exec_menu::ToBeUsed));
+    EXPECT_EQ(window->Model().PendingMove(), MoveMode::Resource);
+    rightClickCell(*window, QPoint(lathe, 0));
+    ASSERT_TRUE(clickEntry(*window, exec_menu::PlaceHere));
+    EXPECT_EQ(placed("41"), "1");
+    const int staffed = staffingOf(*window, "Press P-1 : 100");
+    ASSERT_GE(staffed, 0) << told.join('\n').toStdString();
+    EXPECT_EQ(window->CellOfStaffing(staffed).x(), lathe);
+
+    // "To Remove" on it: the placement goes.
+    rightClickCell(*window, window->CellOfStaffing(staffed));
+    ASSERT_TRUE(clickEntry(*window, exec_menu::ToRemove));
+    EXPECT_EQ(placed("41"), "0");
+    EXPECT_LT(staffingOf(*window, "Press P-1 : 100"), 0);
+
+    // The day not started: "To Remove" takes the work item to the waiting list (tomorrow).
+    ASSERT_EQ(window->Model().Schedule().items.size(), 1u);
+    rightClickCell(*window, window->CellOfItem(0));
+    ASSERT_TRUE(clickEntry(*window, exec_menu::ToRemove));
+    EXPECT_TRUE(window->Model().Schedule().items.empty());
+    ASSERT_EQ(window->Waiting()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->Waiting()->topLevelItem(0)->text(0), "16/12/2026");
+
+    // "To Be Used" on the waiting row, "Place Here" on Press's cell at 09:00.
+    QTest::mouseClick(window->ToolButton("oper_mode_btn"), Qt::LeftButton);
+    QTest::mouseClick(window->ToolButton("oper_mode_btn"), Qt::LeftButton);
+    ASSERT_TRUE(window->Waiting()->isVisible());
+    ASSERT_TRUE(rightClickRow(window->Waiting(), "16/12/2026"));
+    ASSERT_TRUE(clickEntry(*window, exec_menu::ToBeUsed));
+    EXPECT_EQ(window->Model().PendingMove(), MoveMode::Waiting);
+    const int nine = window->StaffingRows() + window->Model().Schedule().RowOf(9.0 / 24);
+    rightClickCell(*window, QPoint(press, nine));
+    ASSERT_TRUE(clickEntry(*window, exec_menu::PlaceHere));
+    EXPECT_EQ(value("SELECT OV_RESOURCE_GROUP FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + item), "10");
+    ASSERT_EQ(window->Model().Schedule().items.size(), 1u);
+    EXPECT_EQ(window->CellOfItem(0), QPoint(press, nine));
+    EXPECT_EQ(window->Waiting()->topLevelItemCount(), 0);
+    EXPECT_EQ(window->Model().PendingMove(), MoveMode::None);
+    picture(*window, "job_executor_moves.png");
+}
+
+TEST_F(JobExecutorWindowTest, TheBreakButtonsPauseAndResumeAWorkingShift)
+{
+    auto window = open("");
+    showDay(*window, "Plant", QDate(2026, 12, 15));
+    const QString today = window->Model().Schedule().day.key;
+    ASSERT_FALSE(today.isEmpty());
+    // Disabled as the screen opens: a click does nothing.
+    EXPECT_FALSE(window->ToolButton("int_start_btn")->isEnabled());
+    QTest::mouseClick(window->ToolButton("start_btn"), Qt::LeftButton);
+    QTest::mouseClick(window->ToolButton("int_start_btn"), Qt::LeftButton);
+    EXPECT_EQ(value("SELECT SSTATUS FROM OV_POS_SHIFT_DAY WHERE OV_POS_SHIFT_DAY = " + today), "WORKING");
+
+    // Enabled, they act as the shift's other buttons, each in its own state.
+    window->ToolButton("int_start_btn")->setEnabled(true);
+    window->ToolButton("int_stop_btn")->setEnabled(true);
+    QTest::mouseClick(window->ToolButton("int_stop_btn"), Qt::LeftButton);
+    EXPECT_EQ(value("SELECT SSTATUS FROM OV_POS_SHIFT_DAY WHERE OV_POS_SHIFT_DAY = " + today), "WORKING");
+    QTest::mouseClick(window->ToolButton("int_start_btn"), Qt::LeftButton);
+    EXPECT_EQ(asked.value(asked.size() - 1), "Are you sure?\r\nThe Shiftwork break will start!");
+    EXPECT_EQ(value("SELECT SSTATUS FROM OV_POS_SHIFT_DAY WHERE OV_POS_SHIFT_DAY = " + today), "ON_BREAK");
+    QTest::mouseClick(window->ToolButton("int_stop_btn"), Qt::LeftButton);
+    EXPECT_EQ(asked.value(asked.size() - 1), "Are you sure?\r\nThe Shiftwork break will finish!");
+    EXPECT_EQ(value("SELECT SSTATUS FROM OV_POS_SHIFT_DAY WHERE OV_POS_SHIFT_DAY = " + today), "WORKING");
+}
+
+TEST_F(JobExecutorWindowTest, SaveResourceKeepsTheOlderLayoutInBackup)
+{
+    const QString folder = ResolvePath(ResourceFolderOf(*world->session));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath("SHOP.BSCH");
+    {
+        TRes res;
+        WriteSchedulerLayout(res, "lib\nproc Form_Start(form)\n  x = \"1\"\nend\n");
+        res.SaveToFile(file);
+    }
+    JobExecutorWindow window(world->engine, *world->session, "SHOP.BSCH", QString(), true);
+    EXPECT_EQ(window.Layout().Var("x"), "1");
+    window.Layout().SetScriptText("lib\nproc Form_Start(form)\n  x = \"2\"\nend\n");
+    auto* save = window.MenuBar()->findChild<QAction*>("SaveMI1");
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    auto scriptIn = [](const QString& path) {
+        std::unique_ptr<TRes> res = TRes::OpenFile(path);
+        const QString script = ReadSchedulerLayout(*res);
+        res->Handle = -1;
+        return script;
+    };
+    EXPECT_TRUE(scriptIn(file).contains("x = \"2\""));
+    const QString backup = QDir(folder).filePath("BACKUP/SHOP.BSCH");
+    ASSERT_TRUE(QFile::exists(backup));
+    EXPECT_TRUE(scriptIn(backup).contains("x = \"1\""));
+
+    // A user who does not develop has no "Menu" at all.
+    JobExecutorWindow plain(world->engine, *world->session, "SHOP.BSCH", QString(), false);
+    EXPECT_EQ(plain.MenuBar(), nullptr);
 }
 
 }  // namespace
