@@ -14,8 +14,6 @@ const std::vector<WaitingCommand>& WaitingCommands()
         {QStringLiteral("OpenJobTrackingForm"), QStringLiteral("the job time-tracking form"), jobs},
         {QStringLiteral("OpenJobTracking"), QStringLiteral("a working time record of a step"), jobs},
         {QStringLiteral("CloseJobTracking"), QStringLiteral("the close of a working time record"), jobs},
-        {QStringLiteral("AssignTasksFromScheduler"), QStringLiteral("the scheduler agent's run for a date"), jobs},
-        {QStringLiteral("LoadMSProjects"), QStringLiteral("the import of project-plan files"), jobs},
         {QStringLiteral("PictureViewer"), QStringLiteral("the picture viewer"),
          QStringLiteral("the mail layer's windows")},
     };
