@@ -9,6 +9,7 @@
 //   chat <chat> <text>          types the line into the chat window and clicks "Post" ("!text":
 //                               ticks "Urgent" first)
 //   lines <chat>                the chat window's cells, one per line ("no window" without one)
+//   rows <form file>            the rows of that list form's first group ("no list" without one)
 //   poll                        the client's idle moment: it fetches what the server queued for it
 //   grab <file>                 the main window saved as a picture
 //   shown                       what the program told the user since the last "shown"
@@ -23,10 +24,14 @@
 #include "core/context/session_pool.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
+#include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
 #include "shell/main_form.h"
 #include "tests/support/form_keys.h"
@@ -122,9 +127,13 @@ QString typeInto(TDAppl& appl, const QString& field, const QString& text)
     return {};
 }
 
-QString clickButton(const QString& caption)
+// The button of the customer form when one is open (the main window has buttons of the
+// same captions), else of any window.
+QString clickButton(TDAppl& appl, const QString& caption)
 {
-    for (QWidget* widget : QApplication::allWidgets())
+    QWidget* form = test::widgetOf(customerForm(appl));
+    const QList<QWidget*> widgets = form ? form->findChildren<QWidget*>() : QApplication::allWidgets();
+    for (QWidget* widget : widgets)
         if (auto* button = qobject_cast<QAbstractButton*>(widget);
             button && button->isVisible() && button->text().remove(u'&') == caption) {
             QTest::mouseClick(button, Qt::LeftButton);
@@ -152,6 +161,23 @@ QString postLine(const QString& chat, const QString& text)
                 return {};
             }
     return QStringLiteral("no Post button");
+}
+
+// The rows of a list form's first group, the fields of each joined by "|".
+void listRows(TDAppl& appl, const QString& formFile)
+{
+    TDForm* form = appl.Services.FindFormByResName ? appl.Services.FindFormByResName(formFile) : nullptr;
+    db::Dataset* rows = form && !form->DataGroups().empty() ? form->DataGroups()[0]->MainRows() : nullptr;
+    if (!rows) {
+        say(QStringLiteral("no list"));
+        return;
+    }
+    for (rows->first(); !rows->eof(); rows->next()) {
+        QStringList values;
+        for (int i = 0; i < rows->fieldCount(); ++i)
+            values << rows->field(i).asString();
+        say(values.join(u'|'));
+    }
 }
 
 void chatLines(const QString& chat)
@@ -215,9 +241,11 @@ int serve(TDAppl& appl, StdioUser& user)
         } else if (verb == u"type") {
             fault = typeInto(appl, rest.section(u' ', 0, 0), rest.section(u' ', 1));
         } else if (verb == u"click") {
-            fault = clickButton(rest);
+            fault = clickButton(appl, rest);
         } else if (verb == u"chat") {
             fault = postLine(rest.section(u' ', 0, 0), rest.section(u' ', 1));
+        } else if (verb == u"rows") {
+            listRows(appl, rest);
         } else if (verb == u"lines") {
             settle();
             chatLines(rest);

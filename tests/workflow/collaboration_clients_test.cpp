@@ -2,7 +2,8 @@
 // processes on 127.0.0.1 (the clients offscreen, each driven by its own lines): admin edits
 // customer C003 and holds its lock; anna, opening the same record, is told "Form is locked
 // by user admin" and her save is refused; admin saves and the lock is gone. Then admin
-// writes to anna in the demo's chat from the menu "Together", anna's client opens the chat
+// opens the record's history from the menu "Together" and finds his save there; he writes
+// to anna in the demo's chat from the menu "Together", anna's client opens the chat
 // with the line at its next poll, she answers, and both windows hold both lines.
 // Screenshots of both clients go to the test output folder.
 
@@ -136,6 +137,14 @@ TEST_F(CollaborationClients, ALockedRecordAndAChatBetweenTwoLiveClients)
     EXPECT_EQ(hostValue("SELECT NAME FROM CUSTOMER WHERE CUSTOMER = " + customer), "Nordwind Handel AG");
     EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_RECLOCK WHERE RECID = '" + customer + "'"), "0");
     EXPECT_TRUE(admin.ask("shown").filter("locked").isEmpty());
+
+    // The record's history, from the menu with its form on top, lists admin's save.
+    admin.act("open " + customer);
+    admin.act("menu Together|History of the record");
+    const QStringList history = admin.ask("rows OV_HISTORY.FM");
+    EXPECT_FALSE(history.isEmpty() || history == QStringList{"no list"});
+    EXPECT_TRUE(std::all_of(history.begin(), history.end(), [](const QString& row) { return row.contains("|admin|"); }))
+        << history.join('\n').toStdString();
 
     // admin writes to anna from the menu; her client opens the chat at its next poll.
     admin.act("menu Together|Team chat");
