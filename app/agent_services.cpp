@@ -27,6 +27,7 @@
 #include "workflow/calendar_notices.h"
 #include "workflow/chat_server.h"
 #include "workflow/process_records.h"
+#include "workflow/server_statuses.h"
 
 namespace zentra {
 
@@ -53,6 +54,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterRecordLocks();
     RegisterChatServer();
     RegisterCalendarNotices();
+    RegisterServerStatuses();
     RegisterMetricEvents();
     erp::RegisterCurrencyServerEvents();
     sched::RegisterSchedulingEvents();
@@ -81,6 +83,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterRecordLocks();
     UnregisterChatServer();
     UnregisterCalendarNotices();
+    UnregisterServerStatuses();
     UnregisterMetricEvents();
     erp::UnregisterCurrencyServerEvents();
     sched::UnregisterSchedulingEvents();

@@ -90,6 +90,7 @@
 #include "storage/tables/flat_table.h"
 #include "web/web_page_service.h"
 #include "workflow/collaboration_commands.h"
+#include "workflow/project_plan_import.h"
 #include "workflow/workflow_commands.h"
 
 #include <QApplication>
@@ -287,6 +288,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterAgentCommands(agents->engine, appl.State<BuiltinPorts>());
     RegisterWorkflowCommands(agents->engine);
     RegisterCollaborationCommands(agents->engine, appl.State<CollaborationPorts>());
+    RegisterProjectPlanCommands(agents->engine);
     RegisterDocumentServices(appl, agents->engine, agents->forms);
     WireScriptServices(appl, agents->engine);
     RegisterScriptClasses(agents->engine, appl, agents->classes);

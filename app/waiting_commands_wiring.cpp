@@ -7,10 +7,7 @@ namespace zentra {
 
 const std::vector<WaitingCommand>& WaitingCommands()
 {
-    const QString jobs = QStringLiteral("the scheduling job windows");
     static const std::vector<WaitingCommand> commands = {
-        {QStringLiteral("AssignTasksFromScheduler"), QStringLiteral("the scheduler agent's run for a date"), jobs},
-        {QStringLiteral("LoadMSProjects"), QStringLiteral("the import of project-plan files"), jobs},
         {QStringLiteral("PictureViewer"), QStringLiteral("the picture viewer"),
          QStringLiteral("the mail layer's windows")},
     };

@@ -38,13 +38,13 @@ void AddOpenCommand(FormRuntime& runtime, const char* name, bool modal, bool top
                                         request.Right = right;
                                         request.CallerProcedure = call.procedure;
                                         request.Session = call.session;
-                                        // The built-ins pass their arguments as they come; trailing empty ones are not kept.
-                                        int count = std::min(call.count, 31);
-                                        while (count > 2 && call.args.at(count - 1).isEmpty())
-                                            --count;
+                                        // The built-ins always pass fifteen arguments, empty ones included:
+                                        // the form's code sees all but the last as "_PARAM", so a list
+                                        // opened with a table and a key finds both there.
+                                        const int count = std::min(call.count, 31);
                                         for (int i = 0; i < count; ++i)
                                             request.Arguments << call.args.at(i);
-                                        while (request.Arguments.size() < 5)
+                                        while (request.Arguments.size() < 15)
                                             request.Arguments << QString();
                                         runtime.OpenForm(request);
                                     });

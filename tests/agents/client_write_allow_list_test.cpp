@@ -92,6 +92,8 @@ const QMap<QString, Rule>& demoPlatformTables()
         {"OV_CHAT", Protected},
         {"OV_CHAT_USER", Protected},
         {"OV_CHAT_ENTRY", Protected},
+        // Actions are the project plans' tasks, written by their import.
+        {"OV_ACTION", Protected},
         // The mail manager's accounts (whose passwords are in the server's secrets), mails,
         // addresses, bounces and campaign queue: written by the server's mail passes and
         // actions. A contact's addresses are the user's own data, with the contact.
