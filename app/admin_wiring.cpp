@@ -3,8 +3,10 @@
 #include "admin/admin_commands.h"
 #include "admin/admin_ports.h"
 #include "admin/database_manager.h"
+#include "admin/docs/documentor_window.h"
 #include "admin/installation_wizard.h"
 #include "admin/master_data_import.h"
+#include "admin/packages/update_windows.h"
 #include "admin/project_folders.h"
 #include "admin/project_manager.h"
 #include "admin/schema_requests.h"
@@ -32,6 +34,7 @@ AdminPorts& fillAdminPorts(TDAppl& appl)
     ports.TakeServerRole = [&appl] { appl.ServerRole = true; };
     ports.ReportStartError = [&appl](const QString& text) { appl.ReportStartError(text); };
     ports.Terminate = [&appl] { appl.Terminate(); };
+    ports.ProgramVersion = [&appl] { return appl.ApplVersion; };
     ports.CopyFileFromServer = [&appl](TZThread& session, const QString& name, const QString& target) {
         if (appl.HasService(appl.Services.CopyFileFromServer, "ReadDatabaseSchema", "the file transfer"))
             appl.Services.CopyFileFromServer(session, name, target);
@@ -48,6 +51,17 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
     RegisterRecordLockClearing();
     RegisterAdminCommands(engine);
     RegisterInstallationSettingsCommand(engine, appl);
+    // F1 in the designer: the page of the application's generated help.
+    appl.Services.ShowHelpKeyword = [&appl](const QString&, const QString& keyword) {
+        if (appl.MainContext && appl.MainContext->Application)
+            ShowHelpKeyword(*appl.MainContext, keyword);
+    };
+    // The offer of a newer program after a login (modal; the new program replaces this one).
+    appl.Services.ShowUpdateForm = [&appl](const QString& version, bool forced, const QString& clientUrl,
+                                           const QString& clientPath, const QString&) {
+        if (appl.MainContext)
+            ShowUpdateWindow(*appl.MainContext, version, forced, clientUrl, clientPath);
+    };
     // An uploaded "Import_<sheet>" file of the server's file transfer.
     appl.State<ServicePorts>().ImportMasterDataSheet = [](TZThread& session, const QString& path,
                                                           const QString& sheet) {

@@ -10,6 +10,7 @@
 #include "core/users/user_rights.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
+#include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/control.h"
@@ -54,17 +55,16 @@ QImage pictureOf(TDForm& form)
 std::optional<HelpForm> openForHelp(TZThread& session, ScriptEngine& engine, const QString& name,
                                     const QStringList& texts)
 {
-    QStringList arguments = texts;
-    while (arguments.size() < 9)
-        arguments << QString();
+    // The form opens as a command of the session would open it: not modal, not on top.
     try {
-        engine.RunCommandText(CallCommandText(QStringLiteral("OpenForm"), arguments), nullptr, &session);
-    } catch (const std::exception&) {
-        return std::nullopt;
+        engine.RunCommandText(CallCommandText(QStringLiteral("OpenForm"), texts), nullptr, &session);
+    } catch (const std::exception& error) {
+        throw Exception(QStringLiteral("%1 could not be opened: %2").arg(name, ExceptionMessage(error)));
     }
     FormRuntime* runtime = OpenFormsRuntime();
     TDForm* form = runtime ? runtime->FByResName(name) : nullptr;
-    if (!form)
+    // A form closed by its own start (or refused) is not there: the page says so.
+    if (!form || !runtime)
         return std::nullopt;
     HelpForm facts;
     facts.title = form->Title();

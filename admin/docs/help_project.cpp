@@ -65,13 +65,11 @@ QStringList pageBanner(const QString& headingLine, int size)
     return {QStringLiteral("<TABLE align=\"center\" BORDER=0 CELLSPACING=0 CELLPADDING=0 NOF=LY>"),
             QStringLiteral("<TABLE ID=\"Table1\" BORDER=0 CELLSPACING=0 CELLPADDING=0 NOFINSIDE=\"~!   ~!\" >"),
             QStringLiteral("<TR>"),
-            QStringLiteral("<TD WIDTH=2000 bgcolor=\"FFCC00\">"),
-            QStringLiteral("<P>"),
-            QStringLiteral("<font face=Currier size=%1>").arg(size),
-            headingLine,
-            QStringLiteral("</FONT>"),
-            QStringLiteral("</TD>"),
-            QStringLiteral("</TR>"),
+            // Colours carry their "#", as HTML has them, so that every viewer shows them.
+            QStringLiteral("<TD WIDTH=2000 bgcolor=\"#FFCC00\">"), QStringLiteral("<P>"),
+            QStringLiteral("<font face=Currier size=%1>").arg(size), headingLine, QStringLiteral("</FONT>"),
+            QStringLiteral("</TD>"), QStringLiteral("</TR>"), QStringLiteral("</TABLE>"),
+            // The outer table is closed too: a viewer that keeps it open lays the page out in it.
             QStringLiteral("</TABLE>")};
 }
 
@@ -82,7 +80,7 @@ QString bannerHeading(const QString& text)
 
 QStringList tableCell(int width, const char* colour, int size, const std::optional<QString>& text)
 {
-    QStringList out{QStringLiteral("<TD WIDTH=%1 bgcolor=\"%2\">").arg(width).arg(QLatin1String(colour)),
+    QStringList out{QStringLiteral("<TD WIDTH=%1 bgcolor=\"#%2\">").arg(width).arg(QLatin1String(colour)),
                     QStringLiteral("<P>"), QStringLiteral("<font face=Currier size=%1>").arg(size)};
     if (text)
         out << *text;
@@ -132,7 +130,6 @@ private:
     void documentCommand(LineFile& page, const QString& text, const QString& command, const QStringList& local);
     void guarded(const QString& what, const std::function<void()>& write);
     QString path(const QString& file) const { return QDir(s.outputFolder).filePath(file); }
-    QString stored(const QString& file) const { return QDir::toNativeSeparators(path(file)); }
 
     const HelpSources& s;
     std::unique_ptr<LineFile> project, contents, index;
@@ -142,7 +139,8 @@ private:
 
 void Run::entries(const QString& file, const QString& contentsTitle, const QString& indexTitle, const QString& link)
 {
-    project->line(stored(file));
+    // The compiler takes the project's files relative to the project's folder.
+    project->line(file);
     contents->line(QStringLiteral("<UL>"), 1);
     contents->line(QStringLiteral("<LI><OBJECT type=\"text/sitemap\">"), 2);
     contents->line(QStringLiteral("<param name=\"Name\" value=\"%1\">").arg(HtmlText(contentsTitle)), 3);
@@ -265,11 +263,22 @@ void Run::formPage(int at)
     page.lines(pageHead(form));
     page.lines(pageBanner(bannerHeading(QStringLiteral("Form : ") + form), 4));
     page.lines({QStringLiteral("<P></P>"), QStringLiteral("<font face=Currier size=2>")});
-    const std::optional<HelpForm> opened =
-        s.openForm ? s.openForm(form, FormOpenTexts(form, pass.modes.at(at), pass.sources.at(at))) : std::nullopt;
+    std::optional<HelpForm> opened;
+    QString reason;
+    try {
+        if (s.openForm)
+            opened = s.openForm(form, FormOpenTexts(form, pass.modes.at(at), pass.sources.at(at)));
+    } catch (const std::exception& error) {
+        reason = ExceptionMessage(error);
+    }
     if (!opened) {
-        page.lines({QStringLiteral("<br>This form could not be opened<br>"), QStringLiteral("</BODY>"),
-                    QStringLiteral("</HTML>")});
+        // The page is finished all the same, saying why it shows no more.
+        page.lines({QStringLiteral("<br>This form could not be opened")
+                        + (reason.isEmpty() ? QString() : QStringLiteral(": ") + HtmlText(reason))
+                        + QStringLiteral("<br>"),
+                    QStringLiteral("</BODY>"), QStringLiteral("</HTML>")});
+        if (!reason.isEmpty())
+            s.log(reason);
         return;
     }
     const HelpForm& f = *opened;
@@ -356,7 +365,8 @@ void Run::scriptPage(const QString& name, bool function)
     entries(file, name, name, name);
     LineFile page(path(file));
     page.lines(pageHead(name));
-    page.lines(pageBanner(bannerHeading((function ? QStringLiteral("Function : ") : QStringLiteral("Procedure : ")) + name), 4));
+    page.lines(pageBanner(
+        bannerHeading((function ? QStringLiteral("Function : ") : QStringLiteral("Procedure : ")) + name), 4));
     page.lines({QStringLiteral("<P></P>"), QStringLiteral("<font face=Currier size=2>"),
                 QStringLiteral("<p><br><b>OrvoScript</b><br><br></p>")});
     FoundForms ignored;
@@ -383,12 +393,13 @@ void Run::tablePage(const HelpTable& table)
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
         if (i == 0)
             page.lines(tableRow(tableCell(100, "C0F0FF", 4, QStringLiteral("Field Name"))
-                           + tableCell(50, "C0F0FF", 4, QStringLiteral("Data Type"))
-                           + tableCell(50, "C0F0FF", 4, QStringLiteral("Length"))));
+                                + tableCell(50, "C0F0FF", 4, QStringLiteral("Data Type"))
+                                + tableCell(50, "C0F0FF", 4, QStringLiteral("Length"))));
         const HelpField& field = table.fields[i];
-        page.lines(tableRow(tableCell(100, "F0F0F0", 2, HtmlText(field.name)) + tableCell(50, "F0F0F0", 2, FieldTypeName(field.type))
-                       + tableCell(50, "F0F0F0", 2,
-                              field.size > 0 ? std::optional<QString>(QString::number(field.size)) : std::nullopt)));
+        page.lines(tableRow(
+            tableCell(100, "F0F0F0", 2, HtmlText(field.name)) + tableCell(50, "F0F0F0", 2, FieldTypeName(field.type))
+            + tableCell(50, "F0F0F0", 2,
+                        field.size > 0 ? std::optional<QString>(QString::number(field.size)) : std::nullopt)));
     }
     page.lines(
         {QStringLiteral("</TABLE>"), QStringLiteral("<P><H4><B>Indexes</B></H4></P>"), QStringLiteral("<P></P>")});
@@ -397,11 +408,12 @@ void Run::tablePage(const HelpTable& table)
     } else {
         page.lines(kTableLines);
         page.lines(tableRow(tableCell(100, "C0F0FF", 4, QStringLiteral("Index Name"))
-                       + tableCell(50, "C0F0FF", 4, QStringLiteral("Fields"))
-                       + tableCell(50, "C0F0FF", 4, QStringLiteral("Attributes"))));
+                            + tableCell(50, "C0F0FF", 4, QStringLiteral("Fields"))
+                            + tableCell(50, "C0F0FF", 4, QStringLiteral("Attributes"))));
         for (const HelpIndex& idx : table.indexes)
-            page.lines(tableRow(tableCell(100, "F0F0F0", 2, HtmlText(idx.name)) + tableCell(50, "F0F0F0", 2, HtmlText(idx.fields))
-                           + tableCell(50, "F0F0F0", 2, QString())));
+            page.lines(tableRow(tableCell(100, "F0F0F0", 2, HtmlText(idx.name))
+                                + tableCell(50, "F0F0F0", 2, HtmlText(idx.fields))
+                                + tableCell(50, "F0F0F0", 2, QString())));
     }
     page.lines({QStringLiteral("</TABLE>"), QStringLiteral("</font>"), QStringLiteral("</td>"), QStringLiteral("</tr>"),
                 QStringLiteral("</P>"), QStringLiteral("</BODY>"), QStringLiteral("</HTML>")});

@@ -107,7 +107,7 @@ bool BuildProgramUpdate(const UpdateBuild& build, const UpdateLog& log)
             const QByteArray manifest = ManifestText(files);
             saveUpdateFile(QDir(folder).filePath(QString::fromLatin1(kManifestFile)), manifest);
             saveUpdateFile(QDir(folder).filePath(QString::fromLatin1(kManifestSignatureFile)),
-                     SignManifest(manifest, build.signingKeyFile));
+                           SignManifest(manifest, build.signingKeyFile));
         }
     } catch (const std::exception& error) {
         log(QString());

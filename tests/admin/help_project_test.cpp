@@ -143,16 +143,15 @@ protected:
 TEST_F(HelpProjectTest, AWholeProject)
 {
     GenerateHelpProject(sources);
-    const QString out = QDir::toNativeSeparators(sources.outputFolder);
     const QStringList project = lines("SHOP.hhp");
     EXPECT_EQ(project.mid(0, 9),
               QStringList({"[OPTIONS]", "Compatibility=1.1 or later", "Compiled file=SHOP.chm",
                            "Contents file=SHOP.hhc", "Default topic=SHOPstart.htm", "Index file=SHOP.hhk",
-                           "Full-text search=Yes", "[FILES]", out + "/SHOPstart.htm"}));
+                           "Full-text search=Yes", "[FILES]", "SHOPstart.htm"}));
     // The pages in the order written: the form passes give ORDERS, LINES, ORDERS, LINES.
     QStringList files;
     for (const QString& line : project.mid(8))
-        files << line.mid(out.size() + 1);
+        files << line;
     EXPECT_EQ(files, QStringList({"SHOPstart.htm", "_ACT7.htm", "_ACT8.htm", "ORDERS.FM.htm", "LINES.FM.htm",
                                   "ORDERS.FM.htm", "LINES.FM.htm", "P_SAVE_ORDER.htm", "T_ORDERS.htm", "T_NOTES.htm"}));
     EXPECT_EQ(opened,
@@ -184,9 +183,11 @@ TEST_F(HelpProjectTest, AWholeProject)
 
     const QStringList start = lines("SHOPstart.htm");
     EXPECT_EQ(start.at(6), "<Title>start</Title>");
+    EXPECT_EQ(start.at(12), "<TD WIDTH=2000 bgcolor=\"#FFCC00\">");
     EXPECT_EQ(start.at(14), "<font face=Currier size=5>");
     EXPECT_EQ(start.at(15), "<br><p style=\"text-align: center;\">zentra VEL</p>");
-    EXPECT_EQ(start.mid(20),
+    EXPECT_EQ(start.mid(19, 2), QStringList({"</TABLE>", "</TABLE>"}));
+    EXPECT_EQ(start.mid(21),
               QStringList({"<BR><BR>This help file was created automaticaly by zentra Documentor<BR>",
                            "Contains the resources of a zentra VEL application that are found in the "
                            "directory..<BR>",
@@ -228,7 +229,7 @@ TEST_F(HelpProjectTest, AWholeProject)
     // ORD_ID's size 0 leaves its Length cell without a text line.
     const qsizetype id = orders.indexOf("ORD_ID");
     EXPECT_EQ(orders.mid(id + 7, 7),
-              QStringList({"AutoInc", "</FONT>", "</P>", "</TD>", "<TD WIDTH=50 bgcolor=\"F0F0F0\">", "<P>",
+              QStringList({"AutoInc", "</FONT>", "</P>", "</TD>", "<TD WIDTH=50 bgcolor=\"#F0F0F0\">", "<P>",
                            "<font face=Currier size=2>"}));
     EXPECT_EQ(orders.at(id + 14), "</FONT>");
 }

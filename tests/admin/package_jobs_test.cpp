@@ -4,6 +4,7 @@
 // over HTTPS (its tables, files and actions return), and a changed cabinet, a changed
 // description, an unsigned or plain-http package refused before anything is written.
 
+#include "admin/packages/package_builder_window.h"
 #include "admin/packages/package_files.h"
 #include "admin/packages/package_jobs.h"
 #include "admin/packages/package_manifest.h"
@@ -14,11 +15,18 @@
 #include "tests/comm/loopback_peers.h"
 #include "tests/storage/schema_fixture.h"
 #include "tests/storage/session_fixture.h"
+#include "tests/support/test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 namespace zentra::test {
 namespace {
@@ -401,6 +409,48 @@ TEST_F(PackageJobsTest, ImportWithoutANumberAsksForOne)
     EXPECT_FALSE(jobs().Import(" ", key, imported));
     EXPECT_EQ(shown, QStringList{"Define Package No"});
     EXPECT_TRUE(log.isEmpty());
+}
+
+// The window as the developer meets it: the number and title typed, "Build Package" chosen
+// from the "Actions" menu with the mouse; the log, the description and the row show it.
+TEST_F(PackageJobsTest, TheBuilderWindowBuildsWhatIsTypedIntoIt)
+{
+    PackageBuilderWindow window(*ctx, settings(), services(), QString(), false, false);
+    window.show();
+    auto* number = window.findChild<QLineEdit*>("Edit1");
+    auto* title = window.findChild<QLineEdit*>("Edit2");
+    ASSERT_TRUE(number && title);
+    QTest::keyClicks(number, "1");
+    QTest::keyClicks(title, "Products");
+    EXPECT_EQ(window.windowTitle(), "Package Builder : 1 Products");
+
+    auto* bar = window.findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* actions = bar->actions().value(0);
+    ASSERT_TRUE(actions && actions->menu());
+    // Only the build is offered in build mode.
+    QStringList offered;
+    for (QAction* item : actions->menu()->actions())
+        if (item->isVisible())
+            offered << item->text();
+    EXPECT_EQ(offered, QStringList{"Build Package"});
+    QTimer::singleShot(0, [menu = actions->menu()] {
+        QAction* build = menu->actions().value(0);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(build).center());
+    });
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(actions).center());
+    for (int waited = 0; waited < 10000 && rows("SELECT PTITLE FROM OV_PACKAGE").isEmpty(); waited += 50)
+        QTest::qWait(50);
+    EXPECT_EQ(rows("SELECT PTITLE FROM OV_PACKAGE"), QStringList{"1 Products"});
+
+    auto* log = window.findChild<QPlainTextEdit*>("Memo1");
+    auto* description = window.findChild<QPlainTextEdit*>("Memo2");
+    ASSERT_TRUE(log && description);
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_TRUE(log->toPlainText().endsWith("-job is finished")) << log->toPlainText().toStdString();
+    EXPECT_TRUE(description->toPlainText().startsWith("[PACKAGE]\nPTITLE0=Products\n"))
+        << description->toPlainText().toStdString();
+    window.grab().save(outputFolder() + "/package_builder_built.png");
 }
 
 }  // namespace
