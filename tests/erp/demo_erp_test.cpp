@@ -809,13 +809,13 @@ TEST(DemoErp, AnInvoiceWithSerialNumbersAndCratesIsPaidByAChequeThatIsCovered)
             TDForm* list = erp.openFromMenu(QStringLiteral("Cheques"), QStringLiteral("OV_SECUR_B.FM"));
             if (!list)
                 return std::string();
-            const std::string shown = shownRows(*list, {1, 2, 4, 5, 6, 7});
+            const std::string shown = shownRows(*list, {1, 2, 3, 4, 5, 6});
             erp.picture(*list, picture);
             appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, list);
             return shown;
         };
         EXPECT_EQ(chequesList(QStringLiteral("demo_erp_cheques_received.png")),
-                  "AB-1001|Alpha Ltd|334,80|0,00|334,80|received");
+                  "AB-1001|received|334,80|0,00|334,80|Alpha Ltd");
 
         // Its bank pays it in two parts, each picked by the cheque's number.
         const auto cover = [&](const QString& day, const QString& paid, const QString& picture) {
@@ -845,13 +845,13 @@ TEST(DemoErp, AnInvoiceWithSerialNumbersAndCratesIsPaidByAChequeThatIsCovered)
         EXPECT_EQ(erp.ledger(part), "38.10|0.0|300.0;38.00|300.0|0.0") << "cash in, the cheque's part out";
         EXPECT_EQ(record(), "AB-1001|334.8|300.0|2|1|2") << "34.80 remains: still received";
         EXPECT_EQ(chequesList(QStringLiteral("demo_erp_cheques_part.png")),
-                  "AB-1001|Alpha Ltd|334,80|300,00|34,80|received");
+                  "AB-1001|received|334,80|300,00|34,80|Alpha Ltd");
 
         cover(QStringLiteral("18/12/2026"), QStringLiteral("34,8"), QStringLiteral("demo_erp_cheque_rest.png"));
         EXPECT_EQ(record(), "AB-1001|334.8|334.8|3|1|2") << "nothing remains: covered, still the company's";
         EXPECT_EQ(movements(), "38.10|0.0;0|300.0;0|34.8");
         EXPECT_EQ(chequesList(QStringLiteral("demo_erp_cheques_covered.png")),
-                  "AB-1001|Alpha Ltd|334,80|334,80|0,00|covered");
+                  "AB-1001|covered|334,80|334,80|0,00|Alpha Ltd");
         return 0;
     });
 }
