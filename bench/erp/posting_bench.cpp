@@ -3,8 +3,10 @@
 // the same rows written by bare bound INSERTs in one transaction, on a ledger that
 // already holds 1,000 and then 10,000 rows; and a goods invoice of 1, 10 and 100 goods
 // lines (each with its stock row, the lines' values summed into one sales and one VAT
-// row) on the ledger of 1,000 rows. The figure per case is documents per second posted as
-// a ratio to documents per second inserted bare.
+// row) on the ledger of 1,000 rows; and a customer's cheque received and then covered by
+// its bank (the security made and numbered, its movement rows, its record recounted from
+// them at each save, its goods item). The figure per case is documents per second posted
+// as a ratio to documents per second inserted bare.
 //
 // What a ratio means: the bare side is the least any posting could cost, the same rows
 // written by prepared bound statements into the same books (the same tables and indexes,
@@ -69,6 +71,17 @@ public:
         RegisterTableEventDispatch(*server, *engine);
         agent = std::make_unique<TAgent>(*engine);
         TSessionTransaction fill(session);
+        // A cheque received from the customer onto account 500 (kind 3: the company holds
+        // it) and a payment by its bank that covers it, both paid by the cheque method.
+        ExecuteStatement(session, QStringLiteral("INSERT INTO OV_ACCOUNT (OV_ACCOUNT, CODE, DESCR, MOVE_FLAG) VALUES "
+                                                 "('500', '500', 'Cheques in hand', 1)"));
+        ExecuteStatement(session, QStringLiteral("INSERT INTO OV_T_EVENT (OV_T_EVENT, CODE, DESCR, KEVENT1, KA_KAT, "
+                                                 "KL8_N, KL8_LOG) VALUES (21, 'CHR', 'Cheque received', 3, '2', 'D', "
+                                                 "'500')"));
+        ExecuteStatement(session, QStringLiteral("INSERT INTO OV_T_EVENT (OV_T_EVENT, CODE, DESCR, KEVENT1, KA_KAT) "
+                                                 "VALUES (23, 'CHP', 'Cheque paid', 3, '3')"));
+        ExecuteStatement(session, QStringLiteral("INSERT INTO OV_T_PAYMENT (OV_T_PAYMENT, DESCR, OV_T_SECUR) VALUES "
+                                                 "(7, 'Cheque', 1)"));
         for (int i = 0; i < ledgerRows; ++i)
             ExecuteStatement(session,
                              QStringLiteral("INSERT INTO OV_K_ACCOUNT (OV_ACCOUNT, OV_EVENT, OV_COMPANY, OV_ECOMP, "
@@ -112,6 +125,112 @@ public:
                          nullptr,
                          nullptr};
         return ReadFormSaveReply(ServerSaveFormData(call).get()).ok;
+    }
+
+    // A cheque of 100 received from customer 200 and then covered by its bank: two saves.
+    bool postCheque()
+    {
+        const auto save = [this](const QString& type, const QString& to, const QString& security,
+                                 const QString& maturity) {
+            test::Invoice invoice;
+            invoice.type = type;
+            invoice.customer = to;
+            invoice.net = QStringLiteral("100");
+            invoice.vat = QStringLiteral("0");
+            FormSaveRequest request = test::InvoiceRequest(erp::Schema::A, 2, QString(), invoice);
+            request.tables[0].fields << QStringLiteral("BUSINESS_FROM") << QStringLiteral("OV_T_PAYMENT");
+            request.tables[0].rows[0] << QStringLiteral("200") << QStringLiteral("7");
+            request.tables << FormSaveTable{QStringLiteral("OV_KE_SECUR"),
+                                            QStringLiteral("OV_EVENT"),
+                                            {"OV_KE_SECUR", "OV_SECUR", "FINAL_DATE", "AMOUNT"},
+                                            {{QString(), security, maturity, QStringLiteral("100")}}};
+            QStringList parameters = EncodeFormSaveRequest(request);
+            TActionCall call{*agent,
+                             QStringLiteral("bench;127.0.0.1"),
+                             QStringLiteral("SaveFormData"),
+                             parameters,
+                             nullptr,
+                             session,
+                             nullptr,
+                             nullptr};
+            return ReadFormSaveReply(ServerSaveFormData(call).get()).ok;
+        };
+        if (!save(QStringLiteral("21"), QStringLiteral("100"), QString(), QStringLiteral("45366")))
+            return false;
+        const QString security = QueryValue(session, QStringLiteral("SELECT MAX(OV_SECUR) FROM OV_SECUR"));
+        return save(QStringLiteral("23"), QStringLiteral("201"), security, QString());
+    }
+
+    // The rows the cheque's two saves write, by bound statements: each event with its
+    // currency line and update log, the security, its goods item, its lines and movements,
+    // and the record's covered amount and status written once per save.
+    void insertChequeBare()
+    {
+        TSessionTransaction transaction(session);
+        const auto event = [this](const QString& type, const QString& to, const QString& toName) {
+            ExecuteStatement(session,
+                             QStringLiteral("INSERT INTO OV_EVENT (OV_T_EVENT, [DATE], BUSINESS_FROM, BUSINESS_TO, "
+                                            "FROM_NAME, TO_NAME, REASON1, REASON2, OV_CURRENCY, OV_T_PAYMENT, "
+                                            "NET_AMOUNT, VAT_AMOUNT, TOTAL_AMOUNT, CLS) VALUES (:Y, 45292, 200, :T, "
+                                            "'Alpha Ltd', :N, :N, 'Alpha Ltd', 1, 7, 100, 0, 100, 0)"),
+                             {type, to, toName});
+            const QString key = LastInsertedKey(session);
+            ExecuteStatement(session,
+                             QStringLiteral("INSERT INTO OV_EVENT_CUR (OV_EVENT, OV_CURRENCY, AMOUNTC, CUR_RATE, "
+                                            "AMOUNT) VALUES (:E, 1, 100, 1, 100)"),
+                             {key});
+            ExecuteStatement(session,
+                             QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) "
+                                            "VALUES (:E, 'OV_EVENT', 'append')"),
+                             {key});
+            return key;
+        };
+        const auto movement = [this](const QString& security, const QString& eventKey, const QString& line,
+                                     const QString& status, const QString& debit, const QString& covered,
+                                     const QString& holder) {
+            ExecuteStatement(session,
+                             QStringLiteral("INSERT INTO OV_K_SECUR (OV_SECUR, [DATE], DOCUM, OV_CURRENCY, REASON, "
+                                            "OV_SECUR_STATUS, ACCOUNT_DEBIT, ACCOUNT_GREDIT, TYPE, CREAT, OV_EVENT, "
+                                            "COVER_AM, COWNER) VALUES (:S, 45292, 'CHR', 1, 'Alpha Ltd', :A, :D, '0', "
+                                            "'1', :L, :E, :C, :H)"),
+                             {security, status, debit, line, eventKey, covered, holder});
+            ExecuteStatement(session,
+                             QStringLiteral("UPDATE OV_SECUR SET GREDIT = :C, OV_SECUR_STATUS = :A, COWNER = 100 "
+                                            "WHERE (OV_SECUR = :S)"),
+                             {covered, status, security});
+        };
+        const QString received = event(QStringLiteral("21"), QStringLiteral("100"), QStringLiteral("Our Company"));
+        ExecuteStatement(session,
+                         QStringLiteral("INSERT INTO OV_ECOMP (OV_COMPANY, OV_EVENT, HDATE, HMER) VALUES (1, :E, "
+                                        "45292, 0)"),
+                         {received});
+        ExecuteStatement(session,
+                         QStringLiteral("INSERT INTO OV_SECUR (AMOUNT, OV_T_SECUR, FINAL_DATE, BUSINESS1, "
+                                        "BUSINESS1_NAME, BUSINESS2, BUSINESS2_NAME, GREDIT) VALUES (100, 1, 45366, "
+                                        "100, 'Our Company', 200, 'Alpha Ltd', 0)"));
+        const QString security = LastInsertedKey(session);
+        ExecuteStatement(session,
+                         QStringLiteral("INSERT INTO OV_KE_SECUR (OV_EVENT, OV_SECUR, NUMBER, FINAL_DATE, AMOUNT, "
+                                        "COWNER) VALUES (:E, :S, :S, 45366, 100, 100)"),
+                         {received, security});
+        const QString line = LastInsertedKey(session);
+        ExecuteStatement(session,
+                         QStringLiteral("UPDATE OV_SECUR SET NUMBER = :S, OV_KE_SECUR = :L WHERE (OV_SECUR = :S)"),
+                         {security, line});
+        ExecuteStatement(session,
+                         QStringLiteral("INSERT INTO OV_GOOD (CODE, DESCR, TITLE, GTYPE, OV_SECUR, IS_ITEMIZED, "
+                                        "ITEM_SERIAL_NO) VALUES (:S, :T, :T, 'Good / Security', :S, '1', :S)"),
+                         {security, QStringLiteral("Security No ") + security});
+        movement(security, received, line, QStringLiteral("2"), QStringLiteral("500"), QStringLiteral("0"),
+                 QStringLiteral("100"));
+
+        const QString paid = event(QStringLiteral("23"), QStringLiteral("201"), QStringLiteral("Beta SA"));
+        ExecuteStatement(session,
+                         QStringLiteral("INSERT INTO OV_KE_SECUR (OV_EVENT, OV_SECUR, AMOUNT) VALUES (:E, :S, 100)"),
+                         {paid, security});
+        movement(security, paid, LastInsertedKey(session), QStringLiteral("3"), QStringLiteral("0"),
+                 QStringLiteral("100"), QString());
+        transaction.Commit();
     }
 
     // The rows a goods invoice of `lines` lines of 100 + 24 writes, by bound statements.
@@ -235,8 +354,9 @@ public:
     QString footprint()
     {
         QStringList counts;
-        for (const char* table : {"OV_EVENT", "OV_ECOMP", "OV_EVENT_CUR", "OV_K_ACCOUNT", "OV_K_BUSINESS",
-                                  "OV_BUSINESS1", "OV_DATAUPDATE_LOG", "OV_KE_GOOD", "OV_K_GOOD"})
+        for (const char* table :
+             {"OV_EVENT", "OV_ECOMP", "OV_EVENT_CUR", "OV_K_ACCOUNT", "OV_K_BUSINESS", "OV_BUSINESS1",
+              "OV_DATAUPDATE_LOG", "OV_KE_GOOD", "OV_K_GOOD", "OV_SECUR", "OV_KE_SECUR", "OV_K_SECUR", "OV_GOOD"})
             counts << QueryValue(session, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
         return counts.join(u',');
     }
@@ -253,8 +373,8 @@ private:
     std::unique_ptr<TAgent> agent;
 };
 
-// One world per ledger size, side and goods lines (0: the plain invoice), so that each
-// side grows its own ledger alike.
+// One world per ledger size, side and goods lines (0: the plain invoice, -1: the cheque),
+// so that each side grows its own ledger alike.
 PostingWorld& world(int ledgerRows, bool bare, int goodsLines = 0)
 {
     static std::map<std::tuple<int, bool, int>, std::unique_ptr<PostingWorld>> worlds;
@@ -268,6 +388,7 @@ bool g_allPosted = true;
 constexpr int kLedgerSizes[] = {1000, 10000};
 constexpr int kGoodsLines[] = {1, 10, 100};
 constexpr int kGoodsLedger = 1000;
+constexpr int kCheque = -1;
 
 std::string name(const char* side, int count)
 {
@@ -314,6 +435,22 @@ void registerBenchmarks()
             ->Iterations(iterations)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("PostCheque",
+                                 [](benchmark::State& state) {
+                                     PostingWorld& w = world(kGoodsLedger, false, kCheque);
+                                     for (auto _ : state)
+                                         g_allPosted = w.postCheque() && g_allPosted;
+                                 })
+        ->Iterations(40)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BareChequeInserts",
+                                 [](benchmark::State& state) {
+                                     PostingWorld& w = world(kGoodsLedger, true, kCheque);
+                                     for (auto _ : state)
+                                         w.insertChequeBare();
+                                 })
+        ->Iterations(40)
+        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
@@ -352,6 +489,17 @@ int main(int argc, char** argv)
             std::printf("goods invoices of %d lines posted per second / bare inserts per second: %.3f\n", lines,
                         bare / posted);
     }
+    const double posted = reporter.times["PostCheque"];
+    const double bare = reporter.times["BareChequeInserts"];
+    const QString postedRows = world(kGoodsLedger, false, kCheque).footprint();
+    const QString bareRows = world(kGoodsLedger, true, kCheque).footprint();
+    if (postedRows != bareRows) {
+        std::printf("the cheque's posting and its bare inserts wrote different rows (%s against %s): no ratio\n",
+                    qPrintable(postedRows), qPrintable(bareRows));
+        return 1;
+    }
+    if (posted > 0 && bare > 0)
+        std::printf("cheques received and covered per second / bare inserts per second: %.3f\n", bare / posted);
     benchmark::Shutdown();
     return 0;
 }

@@ -137,6 +137,11 @@ TEST(DemoKeyboardEntry, AnInvoiceIsTypedByKeyboardFromDateToCustomerToItsLinesAn
                    key(Qt::Key_Tab);
                    EXPECT_EQ(focusName(*invoice), "OV_KE_GOOD.PRICE[0]");
                    type("37");
+                   // The line's unit and serial numbers, left empty, close the line.
+                   key(Qt::Key_Tab);
+                   EXPECT_EQ(focusName(*invoice), "OV_UNITMEAS.CODE[0]");
+                   key(Qt::Key_Tab);
+                   EXPECT_EQ(focusName(*invoice), "OV_KE_GOOD.SERIAL_NUMBER[0]");
                    key(Qt::Key_Tab);
                    EXPECT_EQ(focusName(*invoice), "OV_GOOD.DESCR[1]") << "Tab from the line's last field";
                    EXPECT_TRUE(window.grab().save(test::outputFolder() + QStringLiteral("/demo_invoice_keys.png")));

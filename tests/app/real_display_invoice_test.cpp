@@ -1,7 +1,7 @@
 // An invoice typed from the keyboard on a real (virtual) X display with a window manager:
 // opened from the ERP menu, Tab goes Type → Number → Warehouse → Date → Customer → the first line's
-// goods → quantity → price → the next line, lookups are picked by typing and Enter, Shift+Tab
-// goes back into the line that was left, a letter typed into a quantity is refused, and
+// goods → quantity → price → the line's unit, lookups are picked by typing and Enter, Shift+Tab
+// goes back within the line, a letter typed into a quantity is refused, and
 // Save stores what was typed (the event and its goods line in the demo's database).
 // Screenshots of each step go to the test output folder.
 //
@@ -83,7 +83,7 @@ TEST_F(RealDisplayInvoiceTest, AnInvoiceTypedByKeysIsStoredAsTyped)
     pause(500);
     EXPECT_TRUE(camera.Save(shot("invoice_first_line")));
 
-    // Back from the next line to the quantity, which shows selected: typing replaces it,
+    // Back from the line's unit to the quantity, which shows selected: typing replaces it,
     // and the letter after the digit is refused.
     m_display.Keys({"shift+Tab", "shift+Tab"});
     pause(300);

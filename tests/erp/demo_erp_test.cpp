@@ -13,7 +13,9 @@
 // with the check's message and writes nothing. Deleted from the "Invoices" list it goes with
 // its lines and books, or, its journal locked, is refused and stays whole. A receipt with only
 // its net typed posts its total; one without any amount is refused. Each list shows its own
-// type's events. The forms are pictured into the test output folder.
+// type's events. An invoice sells a serial-numbered grinder and milk by the crate, and is
+// paid by a cheque the bank covers in two parts. The forms are pictured into the test output
+// folder.
 
 #include "application/appl.h"
 #include "builtins/forms/form_access.h"
@@ -714,6 +716,142 @@ TEST(DemoErp, AnInvoiceWorksOutItsLinesAndTotalsAsTheUserTypes)
         EXPECT_EQ(erp.rows(QStringLiteral("OV_GOOD,AMOUNT,VAT"), QStringLiteral("OV_KE_GOOD ORDER BY OV_GOOD")),
                   "1|55.5|13.32;2|1450.0|348.0");
         EXPECT_EQ(erp.ledger(key), "30.00|1866.82|0.0;70.00|0.0|1505.5;54.00|0.0|361.32");
+        return 0;
+    });
+}
+
+// A serial-numbered grinder and milk sold by the crate of 12: the serial numbers become one
+// row each and the crates leave stock as pieces. The customer pays by cheque: the cheque is
+// in hand on 38.10, listed under "Cheques" as received; the bank pays it in two parts (cash
+// in, the cheque's part out of 38.10), and once nothing remains (the list's remaining amount
+// 0) it is covered. Pictures of each form and of the list at each step.
+TEST(DemoErp, AnInvoiceWithSerialNumbersAndCratesIsPaidByAChequeThatIsCovered)
+{
+    RunErpDemo([&](TDAppl& appl, ErpDemo& erp, YesSayer& messages) {
+        TDForm* invoice = erp.openFromMenu(QStringLiteral("Invoice"), QStringLiteral("OV_INVOICE_E.FM"));
+        if (!invoice)
+            return 0;
+        const QString line = QStringLiteral("OV_KE_GOOD");
+        erp.typeHeader(*invoice, QString(), QStringLiteral("15/12/2026"), QStringLiteral("Alpha"), QString(), QString(),
+                       QString());
+        if (!erp.typeLine(*invoice, 0, QStringLiteral("2"), QStringLiteral("Grin"), QStringLiteral("120"))
+            || !erp.typeLine(*invoice, 1, QStringLiteral("2"), QStringLiteral("Fresh"), QStringLiteral("15")))
+            return 0;
+        TEdit1* serials = fieldOf(*invoice, line, QStringLiteral("SERIAL_NUMBER"), 0);
+        TEdit1* unit = fieldOf(*invoice, QStringLiteral("OV_UNITMEAS"), QStringLiteral("CODE"), 1);
+        if (!serials || !unit) {
+            ADD_FAILURE() << "the invoice's lines have no serial numbers or unit";
+            return 0;
+        }
+        typeInto(*invoice, *serials, QStringLiteral("G100-7,G100-8"));
+        pick(*invoice, *unit, QStringLiteral("cr"));
+        EXPECT_EQ(unit->EditorText().toStdString(), "crate");
+        erp.picture(*invoice, QStringLiteral("demo_erp_serial_crate_invoice.png"));
+        click(*invoice, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr)
+            << messages.shown.join('\n').toStdString();
+        const QString sale = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
+        EXPECT_EQ(erp.text(QStringLiteral("SELECT group_concat(R, ';') FROM (SELECT OV_GOOD || '|' || QUANT || '|' || "
+                                          "OV_UNITMEAS || '|' || AMOUNT || '|' || IFNULL(SERIAL_NUMBER, '') AS R "
+                                          "FROM OV_KE_GOOD ORDER BY OV_KE_GOOD)")),
+                  "4|2.0|1|240.0|G100-7,G100-8;3|2.0|2|30.0|");
+        EXPECT_EQ(erp.rows(QStringLiteral("S.SEIR"),
+                           QStringLiteral("OV_KE_GOOD_SEIR S INNER JOIN OV_KE_GOOD L ON S.OV_KE_GOOD = L.OV_KE_GOOD "
+                                          "WHERE L.OV_GOOD = 4 ORDER BY S.SEIR")),
+                  "G100-7;G100-8");
+        EXPECT_EQ(erp.stock(sale), "3|1|24.0|30.0|70.00|54.00;4|1|2.0|240.0|70.00|54.00")
+            << "two crates of milk leave stock as 24 pieces";
+        EXPECT_EQ(erp.ledger(sale), "30.00|334.8|0.0;70.00|0.0|270.0;54.00|0.0|64.8");
+
+        // The customer's cheque for the whole invoice, due in a month.
+        TDForm* cheque = erp.openFromMenu(QStringLiteral("Cheque"), QStringLiteral("OV_CHEQUE_E.FM"));
+        if (!cheque)
+            return 0;
+        const QString chequeLine = QStringLiteral("OV_KE_SECUR");
+        TEdit1* number = fieldOf(*cheque, chequeLine, QStringLiteral("NUMBER"), 0);
+        TEdit1* maturity = fieldOf(*cheque, chequeLine, QStringLiteral("FINAL_DATE"), 0);
+        TEdit1* amount = fieldOf(*cheque, chequeLine, QStringLiteral("AMOUNT"), 0);
+        TEdit1* date = fieldOf(*cheque, QStringLiteral("OV_EVENT"), QStringLiteral("DATE"));
+        TEdit1* drawer = fieldOf(*cheque, QStringLiteral("OV_BUSINESS"), QStringLiteral("DESCR"));
+        if (!number || !maturity || !amount || !date || !drawer) {
+            ADD_FAILURE() << "the cheque form lacks its fields";
+            return 0;
+        }
+        typeInto(*cheque, *date, QStringLiteral("16/12/2026"));
+        pick(*cheque, *drawer, QStringLiteral("Alpha"));
+        typeInto(*cheque, *number, QStringLiteral("AB-1001"));
+        typeInto(*cheque, *maturity, QStringLiteral("15/1/2027"));
+        typeInto(*cheque, *amount, QStringLiteral("334,8"));
+        erp.picture(*cheque, QStringLiteral("demo_erp_cheque.png"));
+        click(*cheque, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_CHEQUE_E.FM")), nullptr)
+            << messages.shown.join('\n').toStdString();
+        const QString received = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
+        const QString security = erp.value(QStringLiteral("SELECT OV_SECUR FROM OV_SECUR WHERE NUMBER = 'AB-1001'"));
+        if (security.isEmpty()) {
+            ADD_FAILURE() << "the cheque's save made no security: " << messages.shown.join('\n').toStdString();
+            return 0;
+        }
+        // number|amount|covered|status|holder|drawer
+        const auto record = [&] {
+            return erp.rows(QStringLiteral("NUMBER,AMOUNT,GREDIT,OV_SECUR_STATUS,COWNER,BUSINESS2"),
+                            QStringLiteral("OV_SECUR"));
+        };
+        EXPECT_EQ(record(), "AB-1001|334.8|0.0|2|1|2") << "held by the company, drawn by Alpha, nothing covered";
+        EXPECT_EQ(erp.ledger(received), "30.00|0.0|334.8;38.10|334.8|0.0");
+        EXPECT_EQ(erp.balances(), "2|334.8|334.8|0.0|0.0") << "the customer owes nothing more";
+        const auto movements = [&] {
+            return erp.rows(QStringLiteral("ACCOUNT_DEBIT,COVER_AM"),
+                            QStringLiteral("OV_K_SECUR WHERE OV_SECUR = %1 ORDER BY OV_K_SECUR").arg(security.toInt()));
+        };
+        EXPECT_EQ(movements(), "38.10|0.0");
+        const auto chequesList = [&](const QString& picture) {
+            TDForm* list = erp.openFromMenu(QStringLiteral("Cheques"), QStringLiteral("OV_SECUR_B.FM"));
+            if (!list)
+                return std::string();
+            const std::string shown = shownRows(*list, {1, 2, 3, 4, 5, 6});
+            erp.picture(*list, picture);
+            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, list);
+            return shown;
+        };
+        EXPECT_EQ(chequesList(QStringLiteral("demo_erp_cheques_received.png")),
+                  "AB-1001|received|334,80|0,00|334,80|Alpha Ltd");
+
+        // Its bank pays it in two parts, each picked by the cheque's number.
+        const auto cover = [&](const QString& day, const QString& paid, const QString& picture) {
+            TDForm* form = erp.openFromMenu(QStringLiteral("Cheque covered"), QStringLiteral("OV_CHQCOVER_E.FM"));
+            if (!form)
+                return;
+            TEdit1* when = fieldOf(*form, QStringLiteral("OV_EVENT"), QStringLiteral("DATE"));
+            TEdit1* from = fieldOf(*form, QStringLiteral("OV_BUSINESS"), QStringLiteral("DESCR"));
+            TEdit1* which = fieldOf(*form, QStringLiteral("OV_SECUR"), QStringLiteral("NUMBER"), 0);
+            TEdit1* sum = fieldOf(*form, chequeLine, QStringLiteral("AMOUNT"), 0);
+            if (!when || !from || !which || !sum) {
+                ADD_FAILURE() << "the covering form lacks its fields";
+                return;
+            }
+            typeInto(*form, *when, day);
+            pick(*form, *from, QStringLiteral("Alpha"));
+            pick(*form, *which, QStringLiteral("AB"));
+            EXPECT_EQ(which->EditorText().toStdString(), "AB-1001");
+            typeInto(*form, *sum, paid);
+            erp.picture(*form, picture);
+            click(*form, "SaveButton");
+            EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_CHQCOVER_E.FM")), nullptr)
+                << messages.shown.join('\n').toStdString();
+        };
+        cover(QStringLiteral("17/12/2026"), QStringLiteral("300"), QStringLiteral("demo_erp_cheque_part.png"));
+        const QString part = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
+        EXPECT_EQ(erp.ledger(part), "38.10|0.0|300.0;38.00|300.0|0.0") << "cash in, the cheque's part out";
+        EXPECT_EQ(record(), "AB-1001|334.8|300.0|2|1|2") << "34.80 remains: still received";
+        EXPECT_EQ(chequesList(QStringLiteral("demo_erp_cheques_part.png")),
+                  "AB-1001|received|334,80|300,00|34,80|Alpha Ltd");
+
+        cover(QStringLiteral("18/12/2026"), QStringLiteral("34,8"), QStringLiteral("demo_erp_cheque_rest.png"));
+        EXPECT_EQ(record(), "AB-1001|334.8|334.8|3|1|2") << "nothing remains: covered, still the company's";
+        EXPECT_EQ(movements(), "38.10|0.0;0|300.0;0|34.8");
+        EXPECT_EQ(chequesList(QStringLiteral("demo_erp_cheques_covered.png")),
+                  "AB-1001|covered|334,80|334,80|0,00|Alpha Ltd");
         return 0;
     });
 }
