@@ -4,6 +4,7 @@
 #include "application/appl.h"
 #include "documents/document_store.h"
 #include "documents/record_locks.h"
+#include "erp/activity_costing.h"
 #include "erp/currency_server_events.h"
 #include "mail/mail_actions.h"
 #include "messaging/client_messages.h"
@@ -57,6 +58,7 @@ void RegisterAgentServiceFamilies(TDAppl& appl)
     RegisterServerStatuses();
     RegisterMetricEvents();
     erp::RegisterCurrencyServerEvents();
+    erp::RegisterActivityCosting();
     sched::RegisterSchedulingEvents();
     RegisterProcessRecordActions();
     RegisterActivityServer();
@@ -86,6 +88,7 @@ void UnregisterAgentServiceFamilies()
     UnregisterServerStatuses();
     UnregisterMetricEvents();
     erp::UnregisterCurrencyServerEvents();
+    erp::UnregisterActivityCosting();
     sched::UnregisterSchedulingEvents();
     UnregisterProcessRecordActions();
     UnregisterActivityServer();

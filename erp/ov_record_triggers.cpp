@@ -1,8 +1,17 @@
 #include "erp/ov_record_triggers.h"
 
 #include "core/context/zthread.h"
+#include "erp/configuration_reloads.h"
+#include "erp/document_triggers.h"
+#include "erp/goods_mirror_triggers.h"
+#include "erp/metric_triggers.h"
+#include "erp/ov_trigger_record.h"
 #include "erp/posting_sql.h"
 #include "erp/posting_tables.h"
+#include "erp/production_forms.h"
+#include "erp/resource_triggers.h"
+#include "erp/tree_code_triggers.h"
+#include "erp/workflow_record_triggers.h"
 #include "platform/base/day_number.h"
 #include "platform/db/dataset.h"
 #include "platform/format/date_text.h"
@@ -37,15 +46,66 @@ using namespace table_event;
 
 // clang-format off
 constexpr TriggerRow kTriggers[] = {
-    // Goods, assets, equipment and contracts are all listed as goods; their type says which.
-    {BeforePost, "OV_GOOD", Marker::Any, [](TSTable& t, TZThread&) { setGoodsType(t, "Good"); }},
-    {BeforePost, "OV_EQUIPMENT", Marker::NotDelete, [](TSTable& t, TZThread&) { setGoodsType(t, "Good / Asset / Equipment"); }},
-    {BeforePost, "OV_ASSET", Marker::NotDelete, [](TSTable& t, TZThread&) { setGoodsType(t, "Good / Asset"); }},
-    {BeforePost, "OV_CONTRACT", Marker::NotDelete, [](TSTable& t, TZThread&) { setGoodsType(t, "Good / Contract"); }},
+    {BeforeDelete, "OV_PROCESS", Marker::Delete, ProcessVariablesDeleted},
+    // A row leaving a tree leaves its parent's count.
+    {BeforeDelete, "OV_ORGAN_UNIT", Marker::Any, TreeBeforeDelete},
+    {BeforeDelete, "OV_POS", Marker::Any, TreeBeforeDelete},
+    {BeforeDelete, "OV_OBJECT_TYPE", Marker::Any, TreeBeforeDelete},
+    {BeforeDelete, "OV_GOOD", Marker::Any, TreeBeforeDelete},
+    {BeforePost, "OV_METRIC", Marker::NotDelete, MetricBeforePost},
+    {BeforePost, "OV_BSC", Marker::NotDelete, ScorecardBeforePost},
+    {BeforePost, "OV_METRIC_VAL", Marker::NotDelete, MetricValueBeforePost},
+    {BeforePost, "OV_METRIC_PART", Marker::NotDelete, MetricLineBeforePost},
+    {BeforePost, "OV_METRIC_REL", Marker::NotDelete, MetricLineBeforePost},
+    {BeforePost, "OV_STEP", Marker::Any, StepOwnerNames},
     {BeforePost, "OV_ACTIV_HELP", Marker::Append, [](TSTable& t, TZThread&) {
          SetFieldText(t, QStringLiteral("HDATE"),
                       DateToStr(daynum::fromDate(QDate::currentDate()), AppFormatSettings()));
      }},
+    {BeforePost, "OV_ORGAN_UNIT", Marker::NotDelete, TreeBeforePost},
+    {BeforePost, "OV_POS", Marker::NotDelete, TreeBeforePost},
+    // Goods, assets, equipment and contracts are all listed as goods; their type says which.
+    {BeforePost, "OV_GOOD", Marker::Any, [](TSTable& t, TZThread& s) {
+         setGoodsType(t, "Good");
+         if (TriggerMarker(t) != u"delete")
+             TreeBeforePost(t, s);
+     }},
+    {BeforePost, "OV_OBJECT_TYPE", Marker::NotDelete, TreeBeforePost},
+    {BeforePost, "OV_EQUIPMENT", Marker::NotDelete, [](TSTable& t, TZThread& s) {
+         setGoodsType(t, "Good / Asset / Equipment");
+         EquipmentSerialNumber(t, s);
+     }},
+    {BeforePost, "OV_ASSET", Marker::NotDelete, [](TSTable& t, TZThread&) { setGoodsType(t, "Good / Asset"); }},
+    {BeforePost, "OV_CONTRACT", Marker::NotDelete, [](TSTable& t, TZThread&) { setGoodsType(t, "Good / Contract"); }},
+    // A new row of a tree takes its code from the key the database gave it.
+    {AfterPost, "OV_ORGAN_UNIT", Marker::Append, TreeAfterPost},
+    {AfterPost, "OV_POS", Marker::Append, TreeAfterPost},
+    {AfterPost, "OV_OBJECT_TYPE", Marker::Append, TreeAfterPost},
+    {AfterPost, "OV_GOOD", Marker::Append, TreeAfterPost},
+    {EndUpdates, "OV_STEP", Marker::Edit, StepDeadlinePopup},
+    {EndUpdates, "OV_POS", Marker::NotDelete, ResourceOfRecord},
+    {EndUpdates, "OV_PARAM", Marker::Any, ReloadParameters},
+    {EndUpdates, "OV_UMESSAGE", Marker::Any, ReloadTranslations},
+    {EndUpdates, "OV_ACTIVITY", Marker::NotDelete, ResourceOfRecord},
+    {EndUpdates, "OV_STATUS", Marker::Edit, AgentVariableEdited},
+    {EndUpdates, "OV_BUSINESS", Marker::Any, PersonalBusinessContact},
+    {EndUpdates, "OV_MAILCAMP_ITM", Marker::Edit, MailCampaignContact},
+    {EndUpdates, "OV_USER", Marker::NotDelete, ResourceOfRecord},
+    {EndUpdates, "OV_GOOD", Marker::NotDelete, ResourceOfRecord},
+    {EndUpdates, "OV_JOB_TYPE", Marker::NotDelete, ResourceOfRecord},
+    {EndUpdates, "OV_PROD_FORM", Marker::Any, ProductionFormSaved},
+    {EndUpdates, "OV_PROD_FORM_GOOD", Marker::NotDelete, ProductionStagesSaved},
+    {EndUpdates, "OV_CATEGORY", Marker::NotDelete, CategoryRootItem},
+    {EndUpdates, "OV_EQUIPMENT", Marker::NotDelete, EquipmentMirrors},
+    {EndUpdates, "OV_ASSET", Marker::NotDelete, AssetMirrors},
+    {EndUpdates, "OV_CONTRACT", Marker::NotDelete, ContractMirror},
+    {EndUpdates, "OV_DOC_REL", Marker::NotDelete, DocumentRelationSaved},
+    {EndUpdates, "OV_DOC_PERM", Marker::Any, DocumentPermissionSaved},
+    {EndUpdates, "OV_ISO_DOC", Marker::Any, IsoDocumentSaved},
+    {EndUpdates, "OV_METRIC", Marker::NotDelete, MetricSaved},
+    {EndUpdates, "OV_BSC", Marker::NotDelete, ScorecardSaved},
+    {EndUpdates, "OV_METRIC_VAL", Marker::NotDelete, MetricValueSaved},
+    {EndUpdates, "OV_METRIC_TARGET", Marker::NotDelete, MetricTargetSaved},
 };
 // clang-format on
 
@@ -84,15 +144,15 @@ void setKeyFromSequence(TSTable& table, TZThread& session)
 
 bool RunOvRecordTriggers(int code, TSTable& table, TZThread& session)
 {
-    if (code != table_event::BeforeDelete && code != table_event::BeforePost && code != table_event::EndUpdates)
+    if (code != table_event::BeforeDelete && code != table_event::BeforePost && code != table_event::AfterPost
+        && code != table_event::EndUpdates)
         return true;
     if (code == table_event::BeforePost)
         setKeyFromSequence(table, session);
     const TriggerRow* row = triggerOf(code, table.name);
     if (!row)
         return true;
-    const QString operation = table.TableData ? table.TableData->OperationMarker : QString();
-    if (markerFits(row->marker, operation))
+    if (markerFits(row->marker, TriggerMarker(table)))
         row->trigger(table, session);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "scheduling/schedule_sql.h"
+#include "scheduling/tree_code.h"
 #include "storage/query/zquery.h"
 #include "storage/schema/schema_model.h"
 
@@ -60,7 +61,7 @@ QString InsertNumberedRecord(const NumberedTree& tree, const QString& parentKey,
         {QString::number(parentLevel + 1), title, parentId});
     const QString newKey = db.value(QStringLiteral("SELECT MAX(%1) FROM [%2]").arg(key, table));
     db.execute(QStringLiteral("UPDATE [%1] SET %2 = :C WHERE (%3 = :K)").arg(table, code, key),
-               {parentCode.isEmpty() ? newKey : parentCode + u'-' + newKey, newKey});
+               {TreePathCode(parentCode, newKey), newKey});
     return newKey;
 }
 

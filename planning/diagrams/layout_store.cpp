@@ -11,6 +11,7 @@
 #include "platform/base/path_resolver.h"
 #include "remote/request_identity.h"
 #include "scheduling/schedule_sql.h"
+#include "scheduling/tree_code.h"
 #include "storage/resources/project_folders.h"
 #include "storage/sql/session_transaction.h"
 
@@ -114,7 +115,7 @@ CommandReply OrganogramSaveEvent(TActionCall& call)
         node.dataId = db.lastKey(QStringLiteral("OV_POS"));
         const QString parentCode = db.value(QStringLiteral("SELECT DCODE FROM OV_POS WHERE (OV_POS = :K)"),
                                             {nodes[size_t(node.step0Id)].dataId});
-        node.code = parentCode + u'-' + node.dataId;
+        node.code = sched::TreePathCode(parentCode, node.dataId);
         db.execute(QStringLiteral("UPDATE OV_POS SET DCODE = :C WHERE (OV_POS = :K)"), {node.code, node.dataId});
     }
     const QString cleaned = WriteLayout(layout, LayoutWriter::CleanedOrganogram);

@@ -1,5 +1,7 @@
 #include "planning/diagrams/tree_check.h"
 
+#include "scheduling/tree_code.h"
+
 namespace zentra::diagrams {
 
 TreeCheck CheckTree(const std::vector<DrawnBlock>& blocks, const std::vector<DrawnLine>& lines)
@@ -86,7 +88,7 @@ TreeCheck CheckTree(const std::vector<DrawnBlock>& blocks, const std::vector<Dra
             if (coord.steps[size_t(coord.steps1[size_t(c)])].level != level - 1)
                 continue;
             target.level = level;
-            target.code = coord.steps[size_t(target.step0Id)].code + u'-' + target.dataId;
+            target.code = sched::TreePathCode(coord.steps[size_t(target.step0Id)].code, target.dataId);
             ++set;
         }
     }
