@@ -210,22 +210,30 @@ bool focusOnSideButton(TFieldUiState& ui, TEdit1& field)
     return now && (now == ui.DropDownButton.get() || now == ui.NowExplainButton.get());
 }
 
-// A looked-up field left with typed text but no record (its list dismissed before a
-// choice) takes the first record its text finds, as the list would have shown it first.
-// Finding none, the user is told to choose from the list and the field keeps the focus.
+// A looked-up field left with text typed over its record's (its list dismissed before a
+// choice) takes the first record the text finds, as the list would have shown it first.
+// Finding none, the field refuses the text as a number field refuses a letter: it keeps
+// the focus and the text, says under itself to choose from the list, and the record keeps
+// its value until the user corrects the text or gives it back with Esc.
 bool takeTypedLookup(TDForm& form, TEdit1& field)
 {
+    const QString typed = field.EditorText();
     std::unique_ptr<FieldLookupRows> rows = FieldLookupRows::ForField(field, form.Session());
     if (rows) {
         const bool fromStart = form.Host() && form.Host()->Settings().SearchFromStart == 1;
-        rows->Search(LookupSearchPattern(field.EditorText(), fromStart));
+        rows->Search(LookupSearchPattern(typed, fromStart));
         if (rows->RowCount() > 0) {
+            field.SetRefusalReason(QString());
             CarryLookupKey(form, field, rows->Value(0, rows->KeyColumn()));
             return true;
         }
     }
-    UserAtScreen().Ask(QStringLiteral("DLG_ATTENTION"), QStringLiteral("USE_LIST_TO_UPDATE_FIELD"), {},
-                       QStringLiteral("DLG_CONTINUE"), QString());
+    const QString key = QStringLiteral("USE_LIST_TO_UPDATE_FIELD");
+    QString advice = form.Translate(key);
+    if (advice == key)
+        advice = QStringLiteral("Choose the value from the field's list");
+    ++form.FieldUi().Beeps;
+    field.SetRefusalReason(QStringLiteral("nothing matches '%1'. %2").arg(typed, advice));
     field.FocusEditor();
     return false;
 }
@@ -339,7 +347,12 @@ void FieldExit(TEdit1& field)
         return;
     if (ui.ListOpen() && ui.LookupField.get() == &field && !focusInList(ui, field)) {
         // The list belongs to the field: leaving for anywhere but the list dismisses it.
+        // What was typed stays to be looked up below, rather than the record's text the
+        // dismissed list shows again.
+        const QString typed = field.EditorText();
         CloseFieldList(*form, false);
+        if (changed && source.LookupKind == 1)
+            field.SetEditorText(typed);
     }
     const bool listHoldsChoice = ui.ListOpen() && ui.LookupField.get() == &field;
     const bool lookedUp = source.LookupKind == 1 || source.LookupKind == 2;
@@ -348,14 +361,16 @@ void FieldExit(TEdit1& field)
         // row gives way to the record's own text again (an open list keeps it).
         // Emptying the text takes the related record away.
         if (changed && !listHoldsChoice) {
-            const bool typedWithoutRecord = source.LookupKind == 1 && source.ValueText.isEmpty()
-                                            && !field.EditorText().isEmpty() && ui.CheckArmed
-                                            && !focusOnSideButton(ui, field);
-            if (typedWithoutRecord && !takeTypedLookup(*form, field)) {
+            // Text typed over the record's own (or into an empty field) is looked up; the
+            // record's own text, as a choice from the list left it, is not looked up again.
+            const bool typedOver = !field.EditorText().isEmpty()
+                                   && (source.ValueText.isEmpty() || field.EditorText() != ui.SavedShown)
+                                   && !focusOnSideButton(ui, field);
+            if (typedOver && !takeTypedLookup(*form, field)) {
                 ui.CheckArmed = false;
                 return;
             }
-            if (!typedWithoutRecord)
+            if (!typedOver)
                 CarryLookupKey(*form, field, field.EditorText().isEmpty() ? QString() : ui.SavedValue);
             form->SetModified(true);
         }

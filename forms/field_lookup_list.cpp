@@ -306,6 +306,9 @@ void CloseFieldList(TDForm& form, bool take)
     ui.LookupField = nullptr;
     if (!field)
         return;
+    // A choice answers a refusal of what was typed.
+    if (take && row >= 0 && row < rows->RowCount())
+        field->SetRefusalReason(QString());
     if (take && row >= 0 && row < rows->RowCount() && rows->IsValueList()) {
         TDSource& source = field->Source();
         source.SetFieldText(rows->Value(row, rows->KeyColumn()));

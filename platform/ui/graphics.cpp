@@ -202,8 +202,10 @@ QFont TFont::ToQFont() const
     f.setItalic(m_style & FontStyle(fsItalic));
     f.setUnderline(m_style & FontStyle(fsUnderline));
     f.setStrikeOut(m_style & FontStyle(fsStrikeOut));
-    if (m_pitch == fpFixed)
-        f.setFixedPitch(true);
+    // Every attribute is set, even the default ones: a Qt font resolves the attributes it
+    // leaves unset from the widget it is painted on, and a fixed pitch inherited from a
+    // parent panel would paint wider text than this font measures.
+    f.setFixedPitch(m_pitch == fpFixed);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }

@@ -328,13 +328,14 @@ TEST(DemoFieldEntry, TheCountryLookupNarrowsOnGreekTakesTheHighlightedRowAndClos
         EXPECT_EQ(shownRows(*list), QStringList{"Ελλάδα"});
         save("demo_fields_country_greek.png", widgetOf(&record));
 
-        // Leaving the field closes the list it opened; the country chosen before stays.
+        // Leaving the field closes the list it opened and takes the country the typed text
+        // finds first, as the list showed it (never the one chosen before, silently).
         click(editorOf(kind));
         EXPECT_FALSE(ui.ListOpen()) << "the list stayed open over the form";
-        EXPECT_EQ(line->text(), highlighted);
+        EXPECT_EQ(line->text(), "Ελλάδα");
         save("demo_fields_country_left.png", widgetOf(&record));
         click(named(record, "SaveButton"));
-        EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT COUNTRY FROM CUSTOMER WHERE CUSTOMER = 3"), "3");
+        EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT COUNTRY FROM CUSTOMER WHERE CUSTOMER = 3"), "1");
     });
 }
 

@@ -1,7 +1,8 @@
 // The demo's forms typed in by keyboard alone, on their real widgets offscreen. The invoice:
 // the type and the warehouse a new invoice starts with show their names, Tab goes from the
 // date to the customer and from the customer to the first goods line, a letter typed into a
-// quantity is refused under the field, and the save writes what was typed. A saved filter
+// quantity is refused under the field, whole, and the save writes what was typed. A warehouse
+// that matches nothing is refused as the quantity's letter is. A saved filter
 // with nothing typed: Ctrl+S saves nothing, and a word under the empty field says why. Each
 // step looks at the focus, the widgets or the database.
 
@@ -55,16 +56,47 @@ QString focusName(TDForm& form)
              : QStringLiteral("nothing");
 }
 
-// The word under the field that refuses its text, or empty.
-QString refusalOf(const TComponent& owner, const TEdit1& field)
+// The label under the field that refuses its text, or none.
+TLabel* refusalLabelOf(const TComponent& owner, const TEdit1& field)
 {
     for (int i = 0; i < owner.ComponentCount(); ++i) {
         TComponent* part = owner.Components(i);
         if (auto* label = dynamic_cast<TLabel*>(part); label && label->Visible() && label->Parent() == field.Parent()
                                                        && label->Caption().startsWith(field.Title() + u':'))
-            return label->Caption();
-        if (QString found = refusalOf(*part, field); !found.isEmpty())
+            return label;
+        if (TLabel* found = refusalLabelOf(*part, field))
             return found;
+    }
+    return nullptr;
+}
+
+// The word under the field that refuses its text, or empty.
+QString refusalOf(const TComponent& owner, const TEdit1& field)
+{
+    const TLabel* label = refusalLabelOf(owner, field);
+    return label ? label->Caption() : QString();
+}
+
+// Why the refusal's word is not read whole on the screen, or empty: its widget is narrower
+// than its text in the font the widget paints with (the label's own font as the widget
+// resolves it against its parents), or some parent up to the window cuts it.
+QString cutOfRefusal(const TComponent& owner, const TEdit1& field)
+{
+    const TLabel* label = refusalLabelOf(owner, field);
+    QWidget* widget = label && label->Peer() ? label->Peer()->Widget() : nullptr;
+    if (!widget)
+        return QStringLiteral("no refusal shown");
+    const int advance = widget->fontMetrics().horizontalAdvance(label->Caption());
+    if (widget->width() < advance)
+        return QStringLiteral("%1 px wide for %2 px of text in %3")
+            .arg(widget->width())
+            .arg(advance)
+            .arg(widget->fontInfo().family());
+    QRect r = widget->rect();
+    for (QWidget* w = widget; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+        r.translate(w->pos());
+        if (!w->parentWidget()->rect().contains(r))
+            return QStringLiteral("cut by %1").arg(w->parentWidget()->metaObject()->className());
     }
     return {};
 }
@@ -134,6 +166,7 @@ TEST(DemoKeyboardEntry, AnInvoiceIsTypedByKeyboardFromDateToCustomerToItsLinesAn
                    type("2x");
                    EXPECT_EQ(textOf(quantity), "2") << "the letter reached the quantity";
                    EXPECT_EQ(refusalOf(*invoice, *quantity), "Quantity: 'x' is not part of a number");
+                   EXPECT_EQ(cutOfRefusal(*invoice, *quantity), "");
                    key(Qt::Key_Tab);
                    EXPECT_EQ(focusName(*invoice), "OV_KE_GOOD.PRICE[0]");
                    type("37");
@@ -159,6 +192,39 @@ TEST(DemoKeyboardEntry, AnInvoiceIsTypedByKeyboardFromDateToCustomerToItsLinesAn
                    EXPECT_EQ(test::DemoDatabaseValue(database,
                                                      "SELECT OV_GOOD || '|' || QUANT || '|' || PRICE FROM OV_KE_GOOD"),
                              "1|2.0|37.0");
+               });
+}
+
+// A warehouse typed that matches none: Tab refuses it under the field and the keyboard
+// stays there, the invoice keeps its warehouse, Esc gives the warehouse's name back and Tab
+// then goes on to the date.
+TEST(DemoKeyboardEntry, ALookupTextThatMatchesNothingIsRefusedAndKeepsTheKeyboard)
+{
+    const QString command =
+        "call OpenFormTop(\"ptAppend\",\"OV_INVOICE_E.FM;CP=Invoice\",\"WORK.OV_EVENT\",\"1\",\"=OV_EVENT\")";
+    onDemoForm(command, "OV_INVOICE_E.FM",
+               [](TDAppl&, TDForm& invoice, QWidget& window, test::MessageKeeper& messages, const QString&) {
+                   TEdit1* warehouse = fieldOf(invoice, "OV_WAREHOUSE", "DESCR");
+                   ASSERT_TRUE(warehouse && editorOf(warehouse));
+                   invoice.FocusField(*warehouse);
+                   QCoreApplication::processEvents();
+                   ASSERT_EQ(focusName(invoice), "OV_WAREHOUSE.DESCR");
+                   type("zzz");
+                   key(Qt::Key_Tab);
+                   EXPECT_EQ(focusName(invoice), "OV_WAREHOUSE.DESCR") << "Tab left the refused warehouse";
+                   EXPECT_EQ(textOf(warehouse), "zzz") << "the typed text was given back without a word";
+                   EXPECT_EQ(refusalOf(invoice, *warehouse),
+                             "Warehouse: nothing matches 'zzz'. Choose the value from the field's list");
+                   EXPECT_EQ(cutOfRefusal(invoice, *warehouse), "");
+                   EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+                   EXPECT_TRUE(
+                       window.grab().save(test::outputFolder() + QStringLiteral("/demo_invoice_warehouse.png")));
+
+                   key(Qt::Key_Escape);
+                   EXPECT_EQ(textOf(warehouse), "Main warehouse");
+                   EXPECT_EQ(refusalOf(invoice, *warehouse), "");
+                   key(Qt::Key_Tab);
+                   EXPECT_EQ(focusName(invoice), "OV_EVENT.DATE");
                });
 }
 

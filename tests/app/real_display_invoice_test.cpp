@@ -1,14 +1,17 @@
 // An invoice typed from the keyboard on a real (virtual) X display with a window manager:
 // opened from the ERP menu, Tab goes Type → Number → Warehouse → Date → Customer → the first line's
 // goods → quantity → price → the line's unit, lookups are picked by typing and Enter, Shift+Tab
-// goes back within the line, a letter typed into a quantity is refused, and
-// Save stores what was typed (the event and its goods line in the demo's database).
+// goes back within the line, a letter typed into a quantity is refused with a word read whole
+// on the screen, and Save stores what was typed (the event and its goods line in the demo's
+// database).
 // Screenshots of each step go to the test output folder.
 //
 // Skipped when Xvfb is not installed (scripts/setup installs it with openbox and xdotool).
 
 #include "tests/support/real_display.h"
 
+#include <QFontMetrics>
+#include <QPainter>
 #include <QProcess>
 #include <QThread>
 
@@ -27,6 +30,56 @@ protected:
                     {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
     }
     void pause(int ms) { QThread::msleep(ulong(ms)); }
+
+    // Why the refusal's word `text` is not read whole inside `window` on the screen, or empty.
+    // The word is the one place of its background colour (the hint colour); the red text in
+    // it must be `text` as the label's own font (the controls' default: Tahoma, 11 pixels)
+    // draws it, whole: drawn again here in that font, the two inks match, and the word's box
+    // is as wide as the text's advance and lies inside the window.
+    QString cutOfRefusalWord(const QString& window, const QString& text)
+    {
+        const QImage screen =
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb background = qRgb(255, 255, 225);
+        const QRect frame = m_display.FrameGeometry(window).intersected(screen.rect());
+        QRect box;
+        for (int y = frame.top(); y <= frame.bottom(); ++y)
+            for (int x = frame.left(); x <= frame.right(); ++x)
+                if (screen.pixel(x, y) == background)
+                    box |= QRect(x, y, 1, 1);
+        if (box.isEmpty())
+            return QStringLiteral("no word on the screen");
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(11);
+        font.setHintingPreference(QFont::PreferFullHinting);
+        font.setFixedPitch(false);
+        const int advance = QFontMetrics(font).horizontalAdvance(text);
+        if (box.width() < advance)
+            return QStringLiteral("the word is %1 px wide for %2 px of text").arg(box.width()).arg(advance);
+        if (!frame.contains(box))
+            return QStringLiteral("the word runs out of the window");
+        QImage drawn(box.size(), QImage::Format_RGB32);
+        drawn.fill(background);
+        {
+            QPainter painter(&drawn);
+            painter.setFont(font);
+            painter.setPen(QColor(255, 0, 0));
+            painter.drawText(drawn.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        }
+        const auto ink = [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110; };
+        int inked = 0, differing = 0;
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = 0; x < box.width(); ++x) {
+                const bool expected = ink(drawn.pixel(x, y)), shown = ink(screen.pixel(box.x() + x, box.y() + y));
+                inked += expected;
+                differing += expected != shown;
+            }
+        if (inked == 0 || differing * 10 > inked)
+            return QStringLiteral("the word's text is not drawn whole in its font: %1 of %2 ink pixels differ")
+                .arg(differing)
+                .arg(inked);
+        return {};
+    }
 
     // One line per row of `sql` on the demo's database, fields joined by "|".
     QString query(const QString& sql)
@@ -90,6 +143,7 @@ TEST_F(RealDisplayInvoiceTest, AnInvoiceTypedByKeysIsStoredAsTyped)
     m_display.Type("4x");
     pause(300);
     EXPECT_TRUE(camera.Save(shot("invoice_letter_refused")));
+    EXPECT_EQ(cutOfRefusalWord(window, "Quantity: 'x' is not part of a number"), "");
     m_display.Keys({"Tab", "Tab"});
     pause(500);
     EXPECT_TRUE(camera.Save(shot("invoice_totals")));

@@ -134,7 +134,9 @@ TEST_F(FieldUi, SearchTextIsBoundNeverSpliced)
     }
 }
 
-TEST_F(FieldUi, LeavingALookupWithoutAChoiceShowsTheRecordAgain)
+// Text typed over the record's own and left without a choice is looked up, as the list
+// would have shown it; emptied, the field gives its record's text back only by Esc.
+TEST_F(FieldUi, LeavingALookupTypedOverItsRecordTakesWhatTheTextFinds)
 {
     TDForm* form = openCustomer();
     TEdit1* country = field(form, "CNAME");
@@ -142,16 +144,18 @@ TEST_F(FieldUi, LeavingALookupWithoutAChoiceShowsTheRecordAgain)
     type(*country, QStringLiteral("Cy"));
     ASSERT_TRUE(form->FieldUi().ListOpen());
     press(*country, Esc);
+    EXPECT_EQ(country->EditorText(), "Greece") << "Esc gives the record's text back";
     country->Editor()->SetText(QStringLiteral("Cyp"));  // typed, no list, left
     FieldExit(*country);
-    EXPECT_EQ(country->EditorText(), "Greece");
-    EXPECT_EQ(storedCountry(form), "1");
+    EXPECT_EQ(country->EditorText(), "Cyprus");
+    EXPECT_EQ(storedCountry(form), "2");
 }
 
-// A looked-up field whose list the user dismissed, left with typed text but no record:
-// the first record the text finds is taken; when none is, the user is told to choose from
-// the list and the field keeps the focus.
-TEST_F(FieldUi, LeavingALookupTypedWithoutARecordTakesTheFirstFoundOrSaysToUseTheList)
+// A looked-up field whose list the user dismissed, left with typed text: the first record
+// the text finds is taken; when none is, the field refuses the text under itself, as a
+// number field refuses a letter, keeps the focus and the record keeps its value; no
+// message box stops the user.
+TEST_F(FieldUi, LeavingALookupWithTypedTextTakesTheFirstFoundOrRefusesTheText)
 {
     struct AskRecorder : UserInteraction {
         QStringList asked;
@@ -177,15 +181,18 @@ TEST_F(FieldUi, LeavingALookupTypedWithoutARecordTakesTheFirstFoundOrSaysToUseTh
 
     typeAndDismiss(QStringLiteral("Zz"));
     form->FocusField(*city);
-    EXPECT_EQ(user->asked, QStringList{"USE_LIST_TO_UPDATE_FIELD"});
+    EXPECT_EQ(country->RefusalText(), "Country: nothing matches 'Zz'. Choose the value from the field's list");
     EXPECT_EQ(form->ActiveControl(), country->Editor());
     EXPECT_EQ(storedCountry(form), "");
+    EXPECT_EQ(country->EditorText(), "Zz") << "the refused text stays to be corrected";
 
-    typeAndDismiss(QStringLiteral("Cyp"));
+    // Corrected, the text finds its record and the refusal goes.
+    country->Editor()->SetText(QStringLiteral("Cyp"));
     form->FocusField(*city);
     EXPECT_EQ(storedCountry(form), "2");
     EXPECT_EQ(country->EditorText(), "Cyprus");
-    EXPECT_EQ(user->asked.size(), 1);
+    EXPECT_EQ(country->RefusalText(), "");
+    EXPECT_TRUE(user->asked.isEmpty()) << user->asked.join(", ").toStdString();
     app.User.reset();
 }
 
