@@ -163,7 +163,11 @@ void TJobSchedulerForm::cellValidate(int column, int row, const QString& text)
     try {
         sched::ApplyStepGridCell(m_session, rows[size_t(row)], header, text);
     } catch (const std::exception& e) {
-        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
+        const QString text = QString::fromUtf8(e.what());
+        if (Tell)
+            Tell(text);
+        else
+            UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "forms/dform.h"
 
+#include <functional>
 #include <memory>
 
 namespace zentra {
@@ -48,6 +49,9 @@ public:
     TPopupMenu* GridPopup() const { return m_gridPopup; }
     sched::SchedulerLayout& Layout() const { return *m_layout; }
     const QString& PositionName() const { return m_position; }
+
+    // A refused correction told to the user (tests put their own in).
+    std::function<void(const QString& text)> Tell;
 
     // Reads the position's steps into the grid again.
     void LoadSteps();

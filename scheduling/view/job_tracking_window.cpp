@@ -244,9 +244,8 @@ bool JobTrackingWindow::Save()
     QStringList reply;
     try {
         const QString action = QStringLiteral("save_user_job_tracking");
+        // The action answers "ok" alone (no texts after it) or "error" with the reason.
         reply = Send ? Send(action, parameters) : ServerAgentReplyTexts(m_session, action, parameters);
-        if (reply.isEmpty())
-            reply = {QStringLiteral("error")};
     } catch (const std::exception& e) {
         reply = {QStringLiteral("error"), QString::fromUtf8(e.what())};
     }

@@ -51,6 +51,9 @@ public:
             const int column = item->column(), row = item->row();
             const QString text = item->text();
             fromUser([&] { m_grid->CellEdited(column, row, text); });
+            // The model's change is not echoed while the user's edit is handled: the row's
+            // figures (the percentages of a new quantity) are shown here.
+            fill();
         });
         QObject::connect(table, &QTableWidget::currentCellChanged, m_context.get(),
                          [this](int row, int, int, int) { m_grid->SetCurrentRow(row); });

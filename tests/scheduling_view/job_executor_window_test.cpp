@@ -383,6 +383,9 @@ TEST_F(JobExecutorWindowTest, TheBreakButtonsPauseAndResumeAWorkingShift)
 
 TEST_F(JobExecutorWindowTest, SaveResourceKeepsTheOlderLayoutInBackup)
 {
+    world->appl->ResourceSavePermission = true;  // as for a developer at his desk
+    world->application->ServerAddress = QStringLiteral("127.0.0.1");
+    world->application->ResourceFolder = QDir(dir.path()).filePath("RESOURCES");
     const QString folder = ResolvePath(ResourceFolderOf(*world->session));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = QDir(folder).filePath("SHOP.BSCH");
@@ -391,7 +394,7 @@ TEST_F(JobExecutorWindowTest, SaveResourceKeepsTheOlderLayoutInBackup)
         WriteSchedulerLayout(res, "lib\nproc Form_Start(form)\n  x = \"1\"\nend\n");
         res.SaveToFile(file);
     }
-    JobExecutorWindow window(world->engine, *world->session, "SHOP.BSCH", QString(), true);
+    JobExecutorWindow window(world->engine, *world->session, file, QString(), true, true);
     EXPECT_EQ(window.Layout().Var("x"), "1");
     window.Layout().SetScriptText("lib\nproc Form_Start(form)\n  x = \"2\"\nend\n");
     auto* save = window.MenuBar()->findChild<QAction*>("SaveMI1");
@@ -409,7 +412,7 @@ TEST_F(JobExecutorWindowTest, SaveResourceKeepsTheOlderLayoutInBackup)
     EXPECT_TRUE(scriptIn(backup).contains("x = \"1\""));
 
     // A user who does not develop has no "Menu" at all.
-    JobExecutorWindow plain(world->engine, *world->session, "SHOP.BSCH", QString(), false);
+    JobExecutorWindow plain(world->engine, *world->session, file, QString(), false, true);
     EXPECT_EQ(plain.MenuBar(), nullptr);
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 // The cell editor the double click opened: the visible one (closed editors are deleted
 // later, and are flushed first).
-QLineEdit* openEditor(QTableWidget* grid)
+QLineEdit* openGridEditor(QTableWidget* grid)
 {
     for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>())
         if (editor->isVisible())
@@ -39,8 +39,16 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(SchedulingFixture::SetUp());
-        run("UPDATE OV_STEP SET QUANT_SCHED = 50, QUANT_FIN = 20, ACTIVITY = 'Cutting', QUANT_MEAS = 'pcs', "
+        ui::SetInteractive(true);  // the screen's controls get their widgets
+        run("UPDATE OV_STEP SET QUANT0 = 100, QUANT_SCHED = 50, QUANT_FIN = 20, ACTIVITY = 'Cutting', QUANT_MEAS = "
+            "'pcs', "
             "RATE_HR = 40, SETUP_MIN = 30 WHERE OV_STEP = 60");
+    }
+
+    void TearDown() override
+    {
+        ui::SetInteractive(false);
+        SchedulingFixture::TearDown();
     }
 
     std::unique_ptr<TJobSchedulerForm> open(bool readOnly, bool developer, const QString& script = {})
@@ -60,8 +68,12 @@ protected:
             loads << arguments.value(4);
             return QStringList{QString()} + send(arguments);
         };
+        form->Tell = [this](const QString& text) { told << text; };
         form->Start();
         form->Show();
+        if (form->Peer()) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(form->Peer()->Widget()->window()));
+        }
         QApplication::processEvents();
         return form;
     }
@@ -85,10 +97,13 @@ protected:
         t->scrollToItem(t->item(row, column));
         const QRect rect = t->visualItemRect(t->item(row, column));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        t->window()->activateWindow();
+        t->setFocus();
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, rect.center());
         QApplication::processEvents();
-        QLineEdit* editor = openEditor(t);
+        QLineEdit* editor = openGridEditor(t);
         if (!editor)
             return;
         editor->selectAll();
@@ -99,7 +114,7 @@ protected:
 
     QString step(const QString& column) { return value("SELECT " + column + " FROM OV_STEP WHERE OV_STEP = 60"); }
 
-    QStringList loads;
+    QStringList loads, told;
 };
 
 TEST_F(JobSchedulerTest, APlannerCorrectsQuantityAndRateInTheGrid)
@@ -143,6 +158,7 @@ TEST_F(JobSchedulerTest, AQuantityOfZeroLeavesNoPercentage)
     QTableWidget* t = table(*form);
     ASSERT_NE(t, nullptr);
     typeInCell(t, 0, columnOf(t, "Quantity"), "0");
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
     EXPECT_EQ(step("QUANT0").toDouble(), 0);
     EXPECT_EQ(step("SCHED_PC").toDouble(), 0);
     EXPECT_EQ(step("FIN_PC").toDouble(), 0);
@@ -155,7 +171,7 @@ TEST_F(JobSchedulerTest, AReadOnlyGridOpensNoEditor)
     ASSERT_NE(t, nullptr);
     typeInCell(t, 0, columnOf(t, "Quantity"), "300");
     typeInCell(t, 0, columnOf(t, "Rate/hr"), "99");
-    EXPECT_EQ(step("QUANT0").toDouble(), 200);
+    EXPECT_EQ(step("QUANT0").toDouble(), 100);
     EXPECT_EQ(step("RATE_HR").toDouble(), 40);
     // The figure columns keep their number editor all the same.
     EXPECT_NE(t->itemDelegateForColumn(columnOf(t, "Quantity")), t->itemDelegate());

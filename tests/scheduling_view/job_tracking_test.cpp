@@ -22,7 +22,7 @@ namespace {
 
 // The cell editor the double click opened: the visible one (closed editors are deleted
 // later, and are flushed first).
-QLineEdit* openEditor(QTableWidget* grid)
+QLineEdit* openTimeEditor(QTableWidget* grid)
 {
     for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>())
         if (editor->isVisible())
@@ -57,10 +57,13 @@ protected:
     {
         auto window = std::make_unique<JobTrackingWindow>(*world->session, "admin", day());
         window->Send = [this](const QString& action, const QStringList& parameters) {
-            return world->serverAction(action, parameters);
+            const QStringList reply = world->serverAction(action, parameters);
+            replies << reply.join('|');
+            return reply;
         };
         window->Tell = [this](const QString& text) { told << text; };
         window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QApplication::processEvents();
         return window;
     }
@@ -71,6 +74,16 @@ protected:
             if (grid->item(r, 1) && grid->item(r, 1)->text() == activity)
                 return r;
         return -1;
+    }
+
+    // `count` double clicks on an activity, each apart from the last.
+    static void addRows(QTableWidget* activities, int row, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            QTest::mouseClick(activities->viewport(), Qt::LeftButton, {}, centre(activities, row, 1));
+            QTest::mouseDClick(activities->viewport(), Qt::LeftButton, {}, centre(activities, row, 1));
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+        }
     }
 
     static QPoint centre(QTableWidget* grid, int row, int column)
@@ -86,7 +99,7 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(grid, row, column));
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre(grid, row, column));
         QApplication::processEvents();
-        QLineEdit* editor = openEditor(grid);
+        QLineEdit* editor = openTimeEditor(grid);
         ASSERT_NE(editor, nullptr) << "no editor in row " << row << " column " << column;
         editor->selectAll();
         QTest::keyClicks(editor, keys);
@@ -105,7 +118,7 @@ protected:
         return rows;
     }
 
-    QStringList told;
+    QStringList told, replies;
 };
 
 TEST_F(JobTrackingTest, ARecordOpensForFourteenMinutesAndClosesWithItsDuration)
@@ -146,8 +159,7 @@ TEST_F(JobTrackingTest, AUserRecordsAnHourAndAHalfChainsASecondRowAndSaves)
     const int cutting = rowOf(activities, "Cutting");
     ASSERT_GE(cutting, 0);
     EXPECT_GE(rowOf(activities, "__OTHER_ACTIVITIES"), 0);
-    for (int i = 0; i < 2; ++i)
-        QTest::mouseDClick(activities->viewport(), Qt::LeftButton, {}, centre(activities, cutting, 1));
+    addRows(activities, cutting, 2);
     ASSERT_EQ(times->rowCount(), 2);
 
     type(times, 0, 3, "0800");
@@ -159,7 +171,7 @@ TEST_F(JobTrackingTest, AUserRecordsAnHourAndAHalfChainsASecondRowAndSaves)
     type(times, 1, 7, "second");
 
     QTest::mouseClick(window->SaveButton(), Qt::LeftButton);
-    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString() << " / " << replies.join('\n').toStdString();
     EXPECT_EQ(stored(), QStringList({"08:00|09:30|1.5|60|FINISHED", "09:30|10:00|0.5|60|FINISHED"}));
     window->grab().save(QDir::current().filePath("job_tracking.png"));
 }
@@ -171,8 +183,7 @@ TEST_F(JobTrackingTest, OverlappingRowsAndARowEndingBeforeItStartsAreRefused)
     QTableWidget* times = window->TimeRows();
     const int cutting = rowOf(activities, "Cutting");
     ASSERT_GE(cutting, 0);
-    for (int i = 0; i < 2; ++i)
-        QTest::mouseDClick(activities->viewport(), Qt::LeftButton, {}, centre(activities, cutting, 1));
+    addRows(activities, cutting, 2);
     type(times, 0, 3, "0800");
     type(times, 1, 3, "0900");
     type(times, 1, 4, "1000");
