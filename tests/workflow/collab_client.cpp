@@ -5,12 +5,12 @@
 //   menu <top>|<item>           chooses the item of the main window's menu
 //   open <customer key>         opens the customer's record form (what a double click in the list opens)
 //   type <field> <text>         clicks into the customer form's field, types the text and leaves it by Tab
-//   click <caption>             clicks the visible button with that caption
+//   click <name>                clicks the customer form's button of that name
 //   chat <chat> <text>          types the line into the chat window and clicks "Post" ("!text":
 //                               ticks "Urgent" first)
 //   lines <chat>                the chat window's cells, one per line ("no window" without one)
 //   rows <form file>            the rows of that list form's first group ("no list" without one)
-//   poll                        the client's idle moment: it fetches what the server queued for it
+//   poll                        the client's idle moments: they fetch what the server queued for it
 //   grab <file>                 the main window saved as a picture
 //   shown                       what the program told the user since the last "shown"
 //   quit
@@ -127,19 +127,15 @@ QString typeInto(TDAppl& appl, const QString& field, const QString& text)
     return {};
 }
 
-// The button of the customer form when one is open (the main window has buttons of the
-// same captions), else of any window.
-QString clickButton(TDAppl& appl, const QString& caption)
+// The customer form's button of that name, clicked.
+QString clickButton(TDAppl& appl, const QString& name)
 {
-    QWidget* form = test::widgetOf(customerForm(appl));
-    const QList<QWidget*> widgets = form ? form->findChildren<QWidget*>() : QApplication::allWidgets();
-    for (QWidget* widget : widgets)
-        if (auto* button = qobject_cast<QAbstractButton*>(widget);
-            button && button->isVisible() && button->text().remove(u'&') == caption) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return {};
-        }
-    return QStringLiteral("no button ") + caption;
+    TDForm* form = customerForm(appl);
+    auto* button = form ? dynamic_cast<TControl*>(form->FindComponent(name)) : nullptr;
+    if (!button)
+        return QStringLiteral("no button ") + name;
+    button->Click();
+    return {};
 }
 
 QString postLine(const QString& chat, const QString& text)
@@ -250,7 +246,11 @@ int serve(TDAppl& appl, StdioUser& user)
             settle();
             chatLines(rest);
         } else if (verb == u"poll") {
-            ApplicationIdleAfter(appl, 60);
+            // Each idle moment fetches one queued command: a few moments fetch what waits.
+            for (int i = 0; i < 5; ++i) {
+                ApplicationIdleAfter(appl, 60);
+                settle();
+            }
         } else if (verb == u"grab") {
             settle();
             QWidget* window = mainWidget(appl);
@@ -288,6 +288,8 @@ int main(int argc, char** argv)
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
     appl.User = user;
+    // What the program tells its user goes to this user, never to a modal box nobody answers.
+    appl.Services.ShowUserMessage = [user](const QString& key, const QString& text) { user->ShowMessage(key, text); };
     int code = 1;
     appl.Services.RunMessageLoop = [&] {
         code = serve(appl, *user);

@@ -126,14 +126,14 @@ TEST_F(CollaborationClients, ALockedRecordAndAChatBetweenTwoLiveClients)
     anna.act("type NAME Taken over");
     EXPECT_TRUE(anna.ask("shown").contains("shown A_USERS_MESSAGE:Form is locked by user admin"));
     anna.act("grab " + shot("anna_locked"));
-    anna.act("click Save");
+    anna.act("click SaveButton");
     EXPECT_TRUE(
         anna.ask("shown").contains("shown A_USERS_MESSAGE:Data will not saved, because they are not locked for that!"));
     EXPECT_EQ(hostValue("SELECT NAME FROM CUSTOMER WHERE CUSTOMER = " + customer), name);
     admin.act("grab " + shot("admin_editing"));
 
     // admin saves: his name stands and the lock is given back.
-    admin.act("click Save");
+    admin.act("click SaveButton");
     EXPECT_EQ(hostValue("SELECT NAME FROM CUSTOMER WHERE CUSTOMER = " + customer), "Nordwind Handel AG");
     EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_RECLOCK WHERE RECID = '" + customer + "'"), "0");
     EXPECT_TRUE(admin.ask("shown").filter("locked").isEmpty());
@@ -150,6 +150,7 @@ TEST_F(CollaborationClients, ALockedRecordAndAChatBetweenTwoLiveClients)
     admin.act("menu Together|Team chat");
     admin.act("chat 1 !Can we raise their credit to 8000?");
     EXPECT_EQ(hostValue("SELECT U.UNAME FROM OV_CHAT_ENTRY E JOIN OV_USER U ON U.OV_USER = E.OV_USER"), "admin");
+    EXPECT_EQ(hostValue("SELECT OPEN_FLAG FROM OV_CHAT_ENTRY"), "1");
     EXPECT_EQ(anna.ask("lines 1"), QStringList{"no window"});
     anna.act("poll");
     const auto holds = [](const QStringList& lines, const QString& text) {
