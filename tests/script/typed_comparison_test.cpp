@@ -66,5 +66,45 @@ TEST(TypedComparison, NumbersCompareByValueTextsByCharacters)
     }
 }
 
+// Two texts compare as dates when both read as dates, else as times when both read as
+// times, else as texts, for every comparison operator.
+TEST(TypedComparison, TextsCompareAsDatesThenAsTimesThenAsTexts)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        int order;  // of a against b: -1, 0, 1
+    } cases[] = {
+        // Day first: the 15th of January comes before the 2nd of March, though "1" > "0".
+        {"15/01/2024", "02/03/2024", -1},
+        {"02/03/2024", "15/01/2024", 1},
+        {"1/2/2024", "01/02/2024", 0},
+        // Times: nine o'clock comes before half past ten, though "9" > "1".
+        {"9:00", "10:30", -1},
+        {"10:30", "9:00", 1},
+        {"9:00", "09:00", 0},
+        // One side no date or time: both as texts.
+        {"15/01/2024", "abc", -1},
+        {"9:00", "later", -1},
+        {"abc", "abd", -1},
+        {"abd", "abc", 1},
+        {"abc", "abc", 0},
+    };
+    const struct {
+        const char* op;
+        bool holds[3];  // for a order of -1, 0, 1
+    } operators[] = {
+        {"<", {true, false, false}}, {"<=", {true, true, false}}, {">", {false, false, true}},
+        {">=", {false, true, true}}, {"=", {false, true, false}}, {"<>", {true, false, true}},
+    };
+    for (const auto& c : cases)
+        for (const auto& o : operators) {
+            SCOPED_TRACE(std::string(c.a) + ' ' + o.op + ' ' + c.b);
+            EXPECT_EQ(xAfter(QStringLiteral("x = a %1 b").arg(QLatin1String(o.op)), QString::fromLatin1(c.a), kText,
+                             QString::fromLatin1(c.b), kText),
+                      o.holds[c.order + 1] ? "1" : "0");
+        }
+}
+
 }  // namespace
 }  // namespace zentra

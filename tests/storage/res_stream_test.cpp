@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using namespace zentra;
 
@@ -159,6 +160,32 @@ TEST(ResStream, MalformedShortStringsStayInsideTheirRecord)
         EXPECT_EQ(res.ReadString(c.size), c.text);
         EXPECT_EQ(res.Position(), c.record.size());
         EXPECT_EQ(res.ReadWord(), 10001);  // the next item is found where it should be
+    }
+}
+
+// A negative count from a hostile file reads and writes nothing and never moves the
+// position back, whichever reader or writer takes it.
+TEST(ResStream, ANegativeCountReadsNothingAndKeepsThePosition)
+{
+    const std::function<void(TRes&)> calls[] = {
+        [](TRes& r) {
+            char b[8] = {};
+            EXPECT_EQ(r.Read(b, -3), 0);
+        },
+        [](TRes& r) { EXPECT_EQ(r.ReadString(-3), QString()); },
+        [](TRes& r) { EXPECT_EQ(r.ReadAnsiString(-3), QString()); },
+        [](TRes& r) { EXPECT_EQ(r.ReadAnsiString(std::numeric_limits<qint32>::min()), QString()); },
+        [](TRes& r) { EXPECT_EQ(r.ReadAnsiString(1), QString()); },
+        [](TRes& r) { r.Write("xyz", -2); },
+    };
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        SCOPED_TRACE(testing::Message() << "call " << i);
+        TRes res(bytes({1, 2, 3, 4, 5}));
+        res.SetPosition(3);
+        calls[i](res);
+        EXPECT_EQ(res.Position(), 3);
+        EXPECT_EQ(res.Memory(), bytes({1, 2, 3, 4, 5}));
+        EXPECT_EQ(res.ReadByte(), 4);  // the next item is found where it should be
     }
 }
 

@@ -109,6 +109,27 @@ TEST_P(StatementBoundsTest, AStatementPastItsTimeLimitDeliversNoMoreRows)
     EXPECT_TRUE(failure.contains("time limit")) << failure.toStdString();
 }
 
+// New bounds replace the old ones whole: a bound of 0 is none, not "keep the old one".
+TEST_P(StatementBoundsTest, ABoundOfNoneClearsTheOldOne)
+{
+    const QString counting = QStringLiteral(
+        "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 300000) SELECT MAX(X) AS M FROM C");
+    if (!GetParam().odbc) {
+        db.setStatementBounds({1, 0, 0});
+        EXPECT_TRUE(openFailure(counting).contains("time limit"));
+        db.setStatementBounds({0, 0, 0});
+        EXPECT_EQ(openFailure(counting), QString());
+    }
+    db.setStatementBounds({0, 5, 0});
+    EXPECT_FALSE(openFailure("SELECT * FROM T").isEmpty());
+    db.setStatementBounds({0, 0, 0});
+    EXPECT_EQ(openFailure("SELECT * FROM T"), QString());
+    db.setStatementBounds({0, 0, 1000});
+    EXPECT_FALSE(openFailure("SELECT ID, ZEROBLOB(10000) AS B FROM T").isEmpty());
+    db.setStatementBounds({0, 0, 0});
+    EXPECT_EQ(openFailure("SELECT ID, ZEROBLOB(10000) AS B FROM T"), QString());
+}
+
 TEST_P(StatementBoundsTest, AStatementStopsWhenAnotherThreadAsks)
 {
     if (GetParam().odbc)
