@@ -117,6 +117,10 @@ const Row kServerRows[] = {
     {"store_prod_plan_input", 126, "ServerStoreProdPlanInput", A::None},
     // Its handler lets developers and administrators publish.
     {"publish_to_action_map", 127, "ServerPublishToActionMap", A::Reply},
+    // Their handlers let developers and administrators remove catalogue entries and
+    // describe the application's fields in its dictionary.
+    {"delete_from_action_map", 145, "ServerDeleteFromActionMap", A::Reply},
+    {"set_field_description", 146, "ServerSetFieldDescription", A::Reply},
     {"insert_rule", 128, "ServerInsertRule", A::Reply},
     // The project's tree edits the diagram and the Scheduler Browser send; their handlers
     // check that the request's user may change the project.

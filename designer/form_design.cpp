@@ -307,6 +307,33 @@ DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement
     return m_elements.Of(made);
 }
 
+namespace {
+
+DataFrameWizard& dataFrameWizard()
+{
+    static DataFrameWizard registered;
+    return registered;
+}
+
+}  // namespace
+
+void SetDataFrameWizard(DataFrameWizard wizard)
+{
+    dataFrameWizard() = std::move(wizard);
+}
+
+void FormDesign::RunWizard(int kind, DesignElement& first)
+{
+    TDForm* form = m_form.get();
+    if (!form || !dataFrameWizard()) {
+        QApplication::beep();
+        return;
+    }
+    // The new frame's panel is what the inspector shows next.
+    if (TControl* made = dataFrameWizard()(kind, *form, controlOf(first)))
+        Inspect(m_elements.Of(made));
+}
+
 DesignElement* FormDesign::Duplicate(DesignElement& element, int pass, int distance)
 {
     TControl* c = controlOf(element);

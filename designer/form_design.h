@@ -19,6 +19,7 @@
 class QWidget;
 
 namespace zentra {
+class TControl;
 class TDForm;
 struct TAppMessage;
 }  // namespace zentra
@@ -33,6 +34,12 @@ struct DesignedFile {
     QDateTime modified;
     qint64 size = -1;
 };
+
+// The data-frame wizards (insert kinds 2 and 16) belong to the developers' tools, which
+// register them: the kind, the form under design and its first selected control; the
+// added frame's panel, none when nothing was added.
+using DataFrameWizard = std::function<TControl*(int kind, TDForm& form, TControl* first)>;
+void SetDataFrameWizard(DataFrameWizard wizard);
 
 class FormDesign : public QObject, public DesignHost {
     Q_OBJECT
@@ -79,6 +86,7 @@ public:
     void Destroy(DesignElement& element) override;
     bool DeletePanel(DesignElement& panel) override;
     QString EntryText(DesignElement& element) override;
+    void RunWizard(int kind, DesignElement& first) override;
     std::optional<QString> AskText(const QString& prompt, const QString& value) override;
     void ShowHelp(const QString& keyword) override;
 

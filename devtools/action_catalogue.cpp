@@ -12,19 +12,41 @@ namespace zentra {
 
 namespace {
 
-// [description, command] -> "ok", the entry's key.
+const QString kFindKey = QStringLiteral("SELECT OV_ACTMAP FROM OV_ACTMAP WHERE (ADESCR = :D)");
+
+// A request from another computer changes the catalogue for a developer or an
+// administrator; the server's own calls have no identity and pass.
+bool mayChangeCatalogue(const TActionCall& call)
+{
+    return !call.identity || call.identity->isAdmin || call.identity->isDeveloper;
+}
+
+CommandReply okReply(const QString& value)
+{
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    AddCommandString(*reply, QStringLiteral("ok"));
+    AddCommandString(*reply, value);
+    return reply;
+}
+
+// The user the links are made for: the request's own, else the host session's.
+QString requestUserKey(TActionCall& call, TZThread& session)
+{
+    return call.identity ? call.identity->userKey : session.UserKey;
+}
+
+// [description, command, links ("1": offered to the positions the user holds)] -> "ok",
+// the entry's key.
 CommandReply serverPublishToActionMap(TActionCall& call)
 {
-    // A request from another computer publishes for a developer or an administrator; the
-    // server's own calls have no identity and pass.
-    if (call.identity && !call.identity->isAdmin && !call.identity->isDeveloper)
+    if (!mayChangeCatalogue(call))
         return ActionErrorReply(QStringLiteral("Only developers and administrators publish to the action catalogue"));
     const QString description = call.parameters[0].trimmed();
     const QString command = call.parameters[1];
     if (description.isEmpty() || command.trimmed().isEmpty())
         return ActionErrorReply(QStringLiteral("An entry of the action catalogue needs a description and a command"));
     TZThread* session = &ActionSession(call);
-    const QString findKey = QStringLiteral("SELECT OV_ACTMAP FROM OV_ACTMAP WHERE (ADESCR = :D)");
+    const QString& findKey = kFindKey;
     QString key = QueryValue(session, findKey, {description});
     if (key.isEmpty() || key == u"0") {
         ExecuteStatement(session, QStringLiteral("INSERT INTO OV_ACTMAP (ADESCR, ACOMMAND) VALUES (:D, :C)"),
@@ -35,10 +57,42 @@ CommandReply serverPublishToActionMap(TActionCall& call)
                          QStringLiteral("UPDATE OV_ACTMAP SET ADESCR = :D, ACOMMAND = :C WHERE (OV_ACTMAP = :K)"),
                          {description, command, key});
     }
-    auto reply = std::make_shared<TCommand>(NewCommand(0));
-    AddCommandString(*reply, QStringLiteral("ok"));
-    AddCommandString(*reply, key);
-    return reply;
+    // Every publication with links offers the entry again to each position the user
+    // holds, marked new: a package installed twice shows its actions as new twice.
+    if (call.parameters[2] == u"1")
+        for (const ServiceRow& row :
+             QueryRows(session, QStringLiteral("SELECT OV_ORGAN.OV_POS FROM OV_ORGAN WHERE (OV_ORGAN.KUSER = :U)"),
+                       {requestUserKey(call, *session)}))
+            ExecuteStatement(session,
+                             QStringLiteral("INSERT INTO OV_POS_ACTMAP (NEWACT_FLAG, OV_ACTMAP, OV_POS) "
+                                            "VALUES ('1', :A, :P)"),
+                             {key, row.value(QStringLiteral("OV_POS"))});
+    return okReply(key);
+}
+
+// [description] -> "ok", the removed entry's key ("" when there was none).
+CommandReply serverDeleteFromActionMap(TActionCall& call)
+{
+    if (!mayChangeCatalogue(call))
+        return ActionErrorReply(QStringLiteral("Only developers and administrators remove from the action catalogue"));
+    TZThread* session = &ActionSession(call);
+    const QString key = QueryValue(session, kFindKey, {call.parameters[0].trimmed()});
+    if (key.isEmpty())
+        return okReply({});
+    ExecuteStatement(session, QStringLiteral("DELETE FROM OV_ACTMAP WHERE (OV_ACTMAP = :K)"), {key});
+    ExecuteStatement(session, QStringLiteral("DELETE FROM OV_POS_ACTMAP WHERE (OV_ACTMAP = :K)"), {key});
+    return okReply(key);
+}
+
+QString sendToCatalogue(TZThread& session, const QString& action, const QStringList& parameters)
+{
+    const CommandReply reply = SendAgentMessage(QStringLiteral("SERVER_AG"), action, parameters, QString(),
+                                                session.SessionKey, true, false, session);
+    if (!reply)
+        return QStringLiteral("The server did not answer");
+    if (reply->count >= 3 && GetCommandString(*reply, 2) == u"error")
+        return GetCommandString(*reply, 3);
+    return {};
 }
 
 }  // namespace
@@ -48,21 +102,21 @@ QString AgentStartCommand(const QString& agentName)
     return QStringLiteral("call bpm_startagent(\"%1\")").arg(agentName);
 }
 
-QString PublishToActionMap(TZThread& session, const QString& description, const QString& command)
+QString PublishToActionMap(TZThread& session, const QString& description, const QString& command, bool linkPositions)
 {
-    const CommandReply reply =
-        SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("publish_to_action_map"), {description, command},
-                         QString(), session.SessionKey, true, false, session);
-    if (!reply)
-        return QStringLiteral("The server did not answer");
-    if (reply->count >= 3 && GetCommandString(*reply, 2) == u"error")
-        return GetCommandString(*reply, 3);
-    return {};
+    return sendToCatalogue(session, QStringLiteral("publish_to_action_map"),
+                           {description, command, linkPositions ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
+QString DeleteFromActionMap(TZThread& session, const QString& description)
+{
+    return sendToCatalogue(session, QStringLiteral("delete_from_action_map"), {description});
 }
 
 void RegisterActionCatalogueActions()
 {
     RegisterServerAgentHandler(QStringLiteral("publish_to_action_map"), serverPublishToActionMap);
+    RegisterServerAgentHandler(QStringLiteral("delete_from_action_map"), serverDeleteFromActionMap);
 }
 
 }  // namespace zentra

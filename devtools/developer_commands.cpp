@@ -10,16 +10,20 @@
 #include "core/users/user_rights.h"
 #include "cube/mis_query_page.h"
 #include "cube/mis_visual_query.h"
+#include "designer/form_design.h"
 #include "devtools/action_catalogue.h"
 #include "devtools/agent_debug_run.h"
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
+#include "devtools/data_frame_wizard.h"
 #include "devtools/debugger.h"
+#include "devtools/field_description.h"
 #include "devtools/form_wizards.h"
 #include "devtools/library_utilities.h"
 #include "devtools/sql_executor.h"
 #include "documents/document_client.h"
+#include "forms/dform.h"
 #include "forms/form_runtime.h"
 #include "platform/base/codepage.h"
 #include "platform/base/log_sink.h"
@@ -514,6 +518,7 @@ QString PathInsideApplication(const TZServer& application, const QString& name)
 void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl, FormRuntime& forms, DeveloperHost host)
 {
     RegisterActionCatalogueActions();
+    RegisterFieldDescriptionAction();
     auto& commands = engine.commands();
     commands.add(QStringLiteral("show_developer"), [&appl](CommandCall& call) {
         if (!allowed(call))
@@ -599,6 +604,13 @@ void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl, FormRunt
         reports::CreateEditForm(forms, *call.session, call.args.at(0), call.args.at(1));
     });
     RegisterFormWizardCommands(engine, forms, [](const CommandCall& call) { return allowed(call); });
+    RegisterFieldDescriptionCommand(engine, forms, [](const CommandCall& call) { return allowed(call); });
+    // The designer's insert of a data frame opens the wizard over the form's schema.
+    design::SetDataFrameWizard([](int kind, TDForm& form, TControl* first) -> TControl* {
+        TZThread* session = form.Session();
+        const TRdb* schema = session && session->Application ? session->Application->Schema.get() : nullptr;
+        return RunDataFrameWizard(kind, form, first, schema);
+    });
     // What the control panel's "Import Res Files" does, for the scripts that set up a project.
     commands.add(QStringLiteral("ImportResFiles"), [](CommandCall& call) {
         if (!allowed(call))

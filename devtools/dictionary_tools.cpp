@@ -17,6 +17,17 @@ DictionaryTables DictionaryTablesOf(const QString& table, const QString& field)
             field.startsWith(QLatin1String("e_")) ? QStringLiteral("OV_PRO22") : QStringLiteral("OV_ZEN22")};
 }
 
+DictionaryTables DictionaryTablesOf(const TSTable& table, const QString& field)
+{
+    if (table.syslist)
+        return {QStringLiteral("OV_SYS21"), QStringLiteral("OV_SYS22")};
+    if (table.loclist)
+        return {QStringLiteral("OV_LOC21"), QStringLiteral("OV_LOC22")};
+    if (table.zenlist)
+        return DictionaryTablesOf(QStringLiteral("ZEN"), field);
+    return DictionaryTablesOf(table.name, field);
+}
+
 int LoadPublishedTables(TZThread& session)
 {
     TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr;

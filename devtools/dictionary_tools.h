@@ -7,6 +7,7 @@
 
 namespace zentra {
 
+class TSTable;
 class TZThread;
 
 // The dictionary rows of a table ("T21": one row per table, "T22": one per field): the
@@ -17,6 +18,9 @@ struct DictionaryTables {
     QString fields;  // [TABLE], FLDNAME, DESCR, PUB
 };
 DictionaryTables DictionaryTablesOf(const QString& table, const QString& field = {});
+// The same for a table of the schema, which knows the dictionary its row was read from: a
+// table of the local list keeps its descriptions there whatever its name.
+DictionaryTables DictionaryTablesOf(const TSTable& table, const QString& field = {});
 
 // Marks the tables and fields the dictionary publishes (PUB "1") in the session's schema
 // with their descriptions; rows of tables or fields the schema lacks are skipped.

@@ -4,9 +4,13 @@
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 #include "devtools/agent_code.h"
 #include "forms/form_runtime.h"
+#include "forms/missing_form.h"
 #include "platform/base/exception.h"
+#include "platform/base/exception_message.h"
+#include "platform/ui/peer.h"
 #include "reports/default_forms.h"
 #include "script/engine.h"
 #include "script/script_error.h"
@@ -477,61 +481,111 @@ QString EditingWizard::check(int, int)
 
 // ---- The built-ins ----
 
+namespace {
+
+// The fields of a SELECT opened on the session, through the server on a client.
+std::function<QStringList(const QString&)> fieldsOn(TZThread* session)
+{
+    return [session](const QString& sql) {
+        TZQuery query(session);
+        query.SQL = TextLines(sql);
+        query.Silent = true;
+        query.FetchRowCount = 1;
+        query.UseClientMode();
+        query.Activate(true);
+        if (!query.LastError.isEmpty() || !query.IsOpen())
+            throw Exception(query.LastError);
+        QStringList fields;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            fields << query.field(i).fieldName();
+        return fields;
+    };
+}
+
+// Each runs its wizard and generates its result; the file written ("" when cancelled).
+QString runReportWizard(FormRuntime& forms, TZThread& session, const QString& name, bool open)
+{
+    ReportWizard wizard(name, fieldsOn(&session));
+    if (wizard.exec() != QDialog::Accepted)
+        return {};
+    const ReportWizardResult r = wizard.built();
+    reports::DefaultFormQuery query;
+    query.formFile = r.name;
+    query.caption = r.title;
+    query.sql = r.sql;
+    query.fields = r.fields;
+    query.titles = r.captions;
+    return reports::GenerateReportForm(forms, session, query, open);
+}
+
+QString runBrowsingWizard(FormRuntime& forms, TZThread& session, const QString& name, const QString& table, bool open)
+{
+    BrowsingWizard wizard(name, fieldsOn(&session));
+    if (!table.isEmpty())
+        wizard.sqlEdit->setPlainText(QStringLiteral("SELECT * FROM %1").arg(table));
+    if (wizard.exec() != QDialog::Accepted)
+        return {};
+    reports::DefaultFormQuery query;
+    query.formFile = wizard.nameEdit->text();
+    query.caption = wizard.titleEdit->text();
+    query.sql = wizard.sqlEdit->toPlainText().split(u'\n');
+    return reports::GenerateBrowseForm(forms, session, query, open);
+}
+
+bool hasScreen()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+}  // namespace
+
+bool OfferToGenerateForm(FormRuntime& forms, TZThread* session, const QString& modeWord, const QString& resourceName,
+                         const QString& table)
+{
+    // Only where someone sees the screen: a wizard waits for its user.
+    if (!session || !session->Application || !hasScreen() || !ui::IsInteractive() || !MayDevelop(session))
+        return false;
+    const QString mode = modeWord.trimmed();
+    try {
+        if (mode.compare(QLatin1String("ptBrowse"), Qt::CaseInsensitive) == 0)
+            return !runBrowsingWizard(forms, *session, resourceName, table, false).isEmpty();
+        if (mode.compare(QLatin1String("ptReport"), Qt::CaseInsensitive) == 0
+            || mode.compare(QLatin1String("ptPrint"), Qt::CaseInsensitive) == 0)
+            return !runReportWizard(forms, *session, resourceName, false).isEmpty();
+        const bool recordMode = mode.compare(QLatin1String("ptEdit"), Qt::CaseInsensitive) == 0
+                                || mode.compare(QLatin1String("ptAppend"), Qt::CaseInsensitive) == 0
+                                || mode.compare(QLatin1String("ptDelete"), Qt::CaseInsensitive) == 0;
+        if (!recordMode || table.isEmpty())
+            return false;
+        if (!UserAtScreen().Confirm(
+                QStringLiteral("The form %1 does not exist. Generate it from the table %2?").arg(resourceName, table)))
+            return false;
+        return !reports::CreateEditForm(forms, *session, table, resourceName).isEmpty();
+    } catch (const std::exception& e) {
+        UserAtScreen().ShowMessage(
+            QStringLiteral("A_USERS_MESSAGE"),
+            QStringLiteral("creation of %1 failed because :%2").arg(resourceName, ExceptionMessage(e)));
+        return false;
+    }
+}
+
 void RegisterFormWizardCommands(ScriptEngine& engine, FormRuntime& forms,
                                 std::function<bool(const CommandCall&)> allowed)
 {
     const auto sessionOf = [](const CommandCall& call) -> TZThread& {
         if (!call.session || !call.session->Application)
             throw EScriptError(QStringLiteral("The command %1 needs the session of an application").arg(call.name));
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        if (!hasScreen())
             throw EScriptError(QStringLiteral("The command %1 opens a window, which needs the screen").arg(call.name));
         return *call.session;
     };
-    // The fields of a SELECT opened on the session, through the server on a client.
-    const auto fieldsOn = [](TZThread* session) {
-        return [session](const QString& sql) {
-            TZQuery query(session);
-            query.SQL = TextLines(sql);
-            query.Silent = true;
-            query.FetchRowCount = 1;
-            query.UseClientMode();
-            query.Activate(true);
-            if (!query.LastError.isEmpty() || !query.IsOpen())
-                throw Exception(query.LastError);
-            QStringList fields;
-            for (int i = 0; i < query.fieldCount(); ++i)
-                fields << query.field(i).fieldName();
-            return fields;
-        };
-    };
-    engine.commands().add(QStringLiteral("NewReportForm"), [&forms, allowed, sessionOf, fieldsOn](CommandCall& call) {
-        if (!allowed(call))
-            return;
-        TZThread& session = sessionOf(call);
-        ReportWizard wizard((call.args.count() > 0 ? call.args.at(0) : QString()), fieldsOn(&session));
-        if (wizard.exec() != QDialog::Accepted)
-            return;
-        const ReportWizardResult r = wizard.built();
-        reports::DefaultFormQuery query;
-        query.formFile = r.name;
-        query.caption = r.title;
-        query.sql = r.sql;
-        query.fields = r.fields;
-        query.titles = r.captions;
-        reports::GenerateReportForm(forms, session, query, true);
+    engine.commands().add(QStringLiteral("NewReportForm"), [&forms, allowed, sessionOf](CommandCall& call) {
+        if (allowed(call))
+            runReportWizard(forms, sessionOf(call), call.args.count() > 0 ? call.args.at(0) : QString(), true);
     });
-    engine.commands().add(QStringLiteral("NewBrowseForm"), [&forms, allowed, sessionOf, fieldsOn](CommandCall& call) {
-        if (!allowed(call))
-            return;
-        TZThread& session = sessionOf(call);
-        BrowsingWizard wizard((call.args.count() > 0 ? call.args.at(0) : QString()), fieldsOn(&session));
-        if (wizard.exec() != QDialog::Accepted)
-            return;
-        reports::DefaultFormQuery query;
-        query.formFile = wizard.nameEdit->text();
-        query.caption = wizard.titleEdit->text();
-        query.sql = wizard.sqlEdit->toPlainText().split(u'\n');
-        reports::GenerateBrowseForm(forms, session, query, true);
+    engine.commands().add(QStringLiteral("NewBrowseForm"), [&forms, allowed, sessionOf](CommandCall& call) {
+        if (allowed(call))
+            runBrowsingWizard(forms, sessionOf(call), call.args.count() > 0 ? call.args.at(0) : QString(), {}, true);
     });
     engine.commands().add(QStringLiteral("NewEditForm"), [&forms, allowed, sessionOf](CommandCall& call) {
         if (!allowed(call))
@@ -550,6 +604,10 @@ void RegisterFormWizardCommands(ScriptEngine& engine, FormRuntime& forms,
         call.engine.RunCommandText(QStringLiteral("call OpenFormTop(\"ptAppend\",%1)").arg(ScriptLiteral(file)),
                                    nullptr, &session);
     });
+    // An open that does not find its form offers to make it.
+    SetMissingFormOffer(
+        [](FormRuntime& runtime, const QString& modeWord, const QString& resourceName, const QString& table,
+           TZThread* session) { return OfferToGenerateForm(runtime, session, modeWord, resourceName, table); });
 }
 
 }  // namespace zentra

@@ -29,6 +29,7 @@ namespace zentra {
 struct CommandCall;
 class FormRuntime;
 class ScriptEngine;
+class TZThread;
 
 // "ORDER BY" items as the sort list shows them: split at ",", at most `maxItems`, trimmed,
 // an item without a blank given " ASC".
@@ -123,7 +124,14 @@ private:
     QStringList m_tables;
 };
 
-// Registers the three new-form built-ins; `allowed` checks the developer right (and says
+// An open that does not find its form file: a developer is offered the browsing wizard
+// (ptBrowse) or the report wizard (ptReport, ptPrint) named for the file, or asked whether
+// the record form of the open's table is to be generated (ptEdit, ptAppend, ptDelete).
+// True when the file was written. A failure is told ("creation of ... failed because :").
+bool OfferToGenerateForm(FormRuntime& forms, TZThread* session, const QString& modeWord, const QString& resourceName,
+                         const QString& table);
+
+// Registers the three new-form built-ins and the offer of a missing form; `allowed` checks the developer right (and says
 // the refusal) where the command runs.
 void RegisterFormWizardCommands(ScriptEngine& engine, FormRuntime& forms,
                                 std::function<bool(const CommandCall&)> allowed);

@@ -1,4 +1,5 @@
 #include "forms/form_runtime.h"
+#include "forms/missing_form.h"
 #include "forms/record_menu.h"
 
 #include "core/context/process_context.h"
@@ -299,6 +300,13 @@ void FormRuntime::readForm(TDForm& form, const FormOpenRequest& request, TTask t
     if (session && session->Application)
         location.Folder = session->Application->ResourceFolder;
     const QStringList groupArguments = reportLike ? QStringList{QString()} : s.mid(2);
+    // A form the project does not have yet is offered to a developer to be made from its
+    // table or a query; declined or refused, the open says the file is missing.
+    if (location.FormPath().isEmpty()) {
+        const QString work = s.value(2);
+        const QString table = work.startsWith(QLatin1String("WORK."), Qt::CaseInsensitive) ? work.mid(5) : QString();
+        OfferMissingForm(*this, s[0], form.m_resName, table, session);
+    }
     LoadFormResource(form, location);
     LinkReadGroups(form, reportLike ? QString() : s.value(4), groupArguments);
     CompileReadFormCode(form);
@@ -771,6 +779,29 @@ void FormRuntime::LoadEditFields(TDForm* form, int line)
     for (TDataPanel* group : form->m_dataGroups)
         storeListCells(*group);
     RunFormFunctions(*form, line);
+}
+
+// The offer of a missing form (missing_form.h), one per program.
+namespace {
+
+MissingFormOffer& registeredMissingFormOffer()
+{
+    static MissingFormOffer registered;
+    return registered;
+}
+
+}  // namespace
+
+void SetMissingFormOffer(MissingFormOffer o)
+{
+    registeredMissingFormOffer() = std::move(o);
+}
+
+bool OfferMissingForm(FormRuntime& runtime, const QString& modeWord, const QString& resourceName, const QString& table,
+                      TZThread* session)
+{
+    const MissingFormOffer& offer = registeredMissingFormOffer();
+    return offer && offer(runtime, modeWord, resourceName, table, session);
 }
 
 }  // namespace zentra

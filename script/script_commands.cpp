@@ -111,8 +111,8 @@ void RegisterScriptCommands(ScriptEngine& engine)
     c.add(QStringLiteral("SetThrVal"),
           [](CommandCall& call) { call.engine.host().SetThrVal(call.session, call.args.at(0), call.args.at(1)); });
     // Windows of the developer tools belong to the designer.
-    for (const char* name : {"design_form", "design_appl", "design_end", "design_menu", "show_developer",
-                             "SetFieldDescription", "AddComponent"}) {
+    for (const char* name :
+         {"design_form", "design_appl", "design_end", "design_menu", "show_developer", "AddComponent"}) {
         const QString n = QString::fromLatin1(name);
         c.add(n, PendingCommand{QStringLiteral("The command %1 opens a designer window, which is not available "
                                                "until the designer exists")

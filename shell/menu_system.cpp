@@ -168,13 +168,16 @@ void fillDeveloper(Builder& b, TMenuItem* developer)
             QStringLiteral("call OpenDatabaseManager(\"OPEN_DEVELOPER\")"));
     b.fixed(developer, QStringLiteral("Library Utilities"), QStringLiteral("call OpenLibraryUtilities()"));
     b.fixed(developer, QStringLiteral("Form Designer"), QStringLiteral("call MenuExec(11001)"));
+    b.fixed(developer, QStringLiteral("SQL Executor"), QStringLiteral("call ExecuteQuery()"));
+    b.fixed(developer, QStringLiteral("Browsing Form Wizard"), QStringLiteral("call NewBrowseForm()"));
+    b.fixed(developer, QStringLiteral("Editing Form Wizard"), QStringLiteral("call NewEditForm()"));
+    b.fixed(developer, QStringLiteral("Report Wizard"), QStringLiteral("call NewReportForm()"));
     static const struct {
         const char* caption;
         const char* part;
     } toCome[] = {
         {"Menu Designer", "the designer"},
         {"Application Parameters", "the developers' tools"},
-        {"SQL Executor", "the developers' tools"},
     };
     for (const auto& tool : toCome) {
         const QString caption = QString::fromLatin1(tool.caption);

@@ -108,6 +108,8 @@ const std::pair<const char*, int> kServerActions[] = {
     {"store_run_state_var", 125},
     {"store_prod_plan_input", 126},
     {"publish_to_action_map", 127},
+    {"delete_from_action_map", 145},
+    {"set_field_description", 146},
     {"insert_rule", 128},
     {"project_create", 134},
     {"project_insert_child", 135},

@@ -14,6 +14,7 @@
 #include "devtools/code_editor.h"
 #include "devtools/code_window.h"
 #include "devtools/control_panel.h"
+#include "devtools/field_description.h"
 #include "platform/base/path_resolver.h"
 #include "script/engine.h"
 #include "storage/resources/project_folders.h"
@@ -189,6 +190,55 @@ TEST_F(DeveloperAgentToolsTest, PublishingAnAgentIsForDevelopersOnly)
             PublishToActionMap(clerk, QStringLiteral("Sneaky"), QStringLiteral("call message(\"sneaky\")"));
         EXPECT_TRUE(refusal.contains("developers", Qt::CaseInsensitive)) << refusal.toStdString();
         EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_ACTMAP WHERE ADESCR = 'Sneaky'"), "0");
+    });
+}
+
+// A package's actions are published with links to the positions of the user who installs
+// them: publishing twice keeps one catalogue entry and offers it to each position once more,
+// marked new; removing it takes its links too; removing an entry the catalogue lacks
+// changes nothing. A clerk can neither remove entries nor describe the dictionary.
+TEST_F(DeveloperAgentToolsTest, CatalogueEntriesAreLinkedToPositionsAndRemovedByDevelopersOnly)
+{
+    for (const char* position : {"7", "8"})
+        hostExecute(QStringLiteral("INSERT INTO OV_ORGAN (KUSER, OV_POS) SELECT OV_USER, :P FROM OV_USER "
+                                   "WHERE UNAME = 'admin'"),
+                    QString::fromLatin1(position));
+    const int positions =
+        hostValue("SELECT COUNT(*) FROM OV_ORGAN WHERE KUSER = (SELECT OV_USER FROM OV_USER WHERE UNAME = 'admin')")
+            .toInt();
+    ASSERT_GE(positions, 2);
+    const QString entries = QStringLiteral("SELECT COUNT(*) FROM OV_ACTMAP WHERE ADESCR = 'Price list'");
+    const QString links = QStringLiteral(
+        "SELECT COUNT(*) || '/' || COALESCE(SUM(NEWACT_FLAG = '1'), 0) || '/' || COUNT(DISTINCT OV_POS) "
+        "FROM OV_POS_ACTMAP WHERE OV_ACTMAP IN (SELECT OV_ACTMAP FROM OV_ACTMAP WHERE ADESCR = 'Price list')");
+    asClient("admin", kPassword, [&](TZThread& context) {
+        EXPECT_EQ(PublishToActionMap(context, "Price list", "call OpenForm(\"ptBrowse\",\"PRICES.FM\")", true), "");
+        EXPECT_EQ(PublishToActionMap(context, "Price list", "call OpenForm(\"ptBrowse\",\"PRICES2.FM\")", true), "");
+        EXPECT_EQ(PublishToActionMap(context, "Kept", "call message(\"kept\")"), "");
+        EXPECT_EQ(hostValue(entries), "1");
+        EXPECT_EQ(hostValue("SELECT ACOMMAND FROM OV_ACTMAP WHERE ADESCR = 'Price list'"),
+                  "call OpenForm(\"ptBrowse\",\"PRICES2.FM\")");
+        EXPECT_EQ(hostValue(links), QStringLiteral("%1/%1/%2").arg(2 * positions).arg(positions));
+        EXPECT_EQ(DeleteFromActionMap(context, "Not in the catalogue"), "");
+        EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_ACTMAP WHERE ADESCR IN ('Price list', 'Kept')"), "2");
+    });
+    asClient("anna", kClerkPassword, [&](TZThread& clerk) {
+        EXPECT_TRUE(DeleteFromActionMap(clerk, "Price list").contains("developers", Qt::CaseInsensitive));
+        EXPECT_EQ(hostValue(entries), "1");
+        const QString before = hostValue("SELECT DESCR FROM OV_LOC21 WHERE FILENAME = 'PRODUCT'");
+        EXPECT_TRUE(WriteFieldDescription(clerk, "PRODUCT", "PRICE", {"Taken", "1", "Taken", "1"})
+                        .contains("developers", Qt::CaseInsensitive));
+        EXPECT_EQ(hostValue("SELECT DESCR FROM OV_LOC21 WHERE FILENAME = 'PRODUCT'"), before);
+    });
+    asClient("admin", kPassword, [&](TZThread& context) {
+        // Names the schema lacks are refused before any statement.
+        EXPECT_FALSE(WriteFieldDescription(context, "NO_SUCH_TABLE", "X", {"a", "1", "b", "1"}).isEmpty());
+        EXPECT_EQ(DeleteFromActionMap(context, "Price list"), "");
+        EXPECT_EQ(hostValue(entries), "0");
+        EXPECT_EQ(
+            hostValue("SELECT COUNT(*) FROM OV_POS_ACTMAP WHERE OV_ACTMAP NOT IN (SELECT OV_ACTMAP FROM OV_ACTMAP)"),
+            "0");
+        EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_ACTMAP WHERE ADESCR = 'Kept'"), "1");
     });
 }
 

@@ -25,6 +25,27 @@ TEST(DictionaryTables, ChosenByTheKindOfTableAndField)
     }
 }
 
+// A table of the schema is described where the schema read it from, whatever its name.
+TEST(DictionaryTables, OfASchemaTableFollowTheListItWasReadFrom)
+{
+    TSTable local;
+    local.name = "CUSTOMER";
+    local.loclist = true;
+    EXPECT_EQ(DictionaryTablesOf(local, "NAME").tables, "OV_LOC21");
+    EXPECT_EQ(DictionaryTablesOf(local, "e_NOTE").fields, "OV_LOC22");
+    TSTable system;
+    system.name = "USERS_VIEW";
+    system.syslist = true;
+    EXPECT_EQ(DictionaryTablesOf(system).fields, "OV_SYS22");
+    TSTable application;
+    application.name = "OV_SOMETHING";
+    application.zenlist = true;
+    EXPECT_EQ(DictionaryTablesOf(application, "e_X").fields, "OV_PRO22");
+    TSTable unknown;
+    unknown.name = "e_NOTES";
+    EXPECT_EQ(DictionaryTablesOf(unknown).tables, "OV_LOC21");
+}
+
 class DictionaryTools : public SqliteAppFixture {
 protected:
     void SetUp() override

@@ -1,0 +1,161 @@
+// The data-frame wizard on a form of customers: the child tables and the fields offered
+// from the schema, the dialog's captions filled from the chosen fields, and the frame of
+// orders added to the customer's panel with its captions, its fields in columns and rows,
+// its navigator and the link to the parent's key; the form file written and read again
+// keeps the frame.
+
+#include "controls/element_label.h"
+#include "controls/element_nav.h"
+#include "devtools/data_frame_wizard.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "forms/edit_field.h"
+#include "forms/field_source.h"
+#include "forms/form_file.h"
+#include "tests/forms/form_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace zentra::test {
+namespace {
+
+class DataFrameWizardTest : public FormFixture {
+protected:
+    TDPanel* customerPanel(TDForm& form)
+    {
+        return form.GroupCount() > 0 ? dynamic_cast<TDPanel*>(form.DataGroups()[0]->View()) : nullptr;
+    }
+};
+
+TEST_F(DataFrameWizardTest, ChildTablesAndTheirFieldsAreOfferedFromTheSchema)
+{
+    EXPECT_EQ(ChildTableChoices(*schema, "CUSTOMER"), QStringList{"ORDERS.CUST_ID"});
+    EXPECT_EQ(ChildTableChoices(*schema, "COUNTRY"), QStringList{"CUSTOMER.COUNTRY_ID"});
+    EXPECT_TRUE(ChildTableChoices(*schema, "ORDERS").isEmpty());
+    QStringList texts;
+    for (const FrameFieldChoice& c : FrameFieldChoices(*schema, "ORDERS"))
+        texts << c.text;
+    // The order's own fields, then the customer's through the order's foreign key, named by
+    // the key's description (the fixture describes each field as "<name> caption").
+    EXPECT_EQ(texts.mid(0, 3), (QStringList{"ORDERS.ORDER_ID", "ORDERS.CUST_ID", "ORDERS.NOTE"}));
+    EXPECT_TRUE(texts.contains("ORDERS.CUST_ID caption.NAME")) << texts.join(", ").toStdString();
+    EXPECT_TRUE(FrameFieldChoices(*schema, "NO_SUCH_TABLE").empty());
+}
+
+TEST(DetailFrameLayout, ThreeRowsOfTwoFieldsStandInTwoColumns)
+{
+    const FrameLayout layout = DetailFrameLayout(2, 3);
+    ASSERT_EQ(layout.captions.size(), 2u);
+    EXPECT_EQ(layout.captions[0], QRect(10, 10, 100, 18));
+    EXPECT_EQ(layout.captions[1], QRect(110, 10, 100, 18));
+    ASSERT_EQ(layout.fields.size(), 2u);
+    EXPECT_EQ(layout.fields[0], (std::vector<QRect>{{10, 40, 100, 18}, {10, 60, 100, 18}, {10, 80, 100, 18}}));
+    EXPECT_EQ(layout.fields[1], (std::vector<QRect>{{110, 40, 100, 18}, {110, 60, 100, 18}, {110, 80, 100, 18}}));
+    // A number of rows that is none is one row.
+    EXPECT_EQ(DetailFrameLayout(1, 0).fields[0].size(), 1u);
+}
+
+TEST_F(DataFrameWizardTest, TheDialogFillsEmptyCaptionsAndEndsTheColumnsAtTheFirstGap)
+{
+    DataGroupWizard wizard(*schema, "CUSTOMER");
+    wizard.show();
+    wizard.childBox->setCurrentText("ORDERS.CUST_ID");
+    EXPECT_EQ(wizard.foreignKeyLabel->text(), "CUST_ID");
+    const auto choose = [&](int column, const QString& text) {
+        QComboBox* box = wizard.fieldBoxes[column];
+        box->setFocus();
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        // As the keyboard does: Down through the list to the entry, which activates it.
+        box->setCurrentIndex(index - 1);
+        QTest::keyClick(box, Qt::Key_Down);
+    };
+    QTest::keyClicks(wizard.captionEdits[1], "Customer");
+    choose(0, "ORDERS.NOTE");
+    choose(1, "ORDERS.CUST_ID caption.NAME");
+    choose(3, "ORDERS.ORDER_ID");  // after a gap: not a column
+    EXPECT_EQ(wizard.captionEdits[0]->text(), "ORDERS.NOTE");
+    EXPECT_EQ(wizard.captionEdits[1]->text(), "Customer");
+    wizard.rowsEdit->clear();
+    QTest::keyClicks(wizard.rowsEdit, "3");
+    const DetailFrame frame = wizard.chosen();
+    EXPECT_EQ(frame.childTable, "ORDERS");
+    EXPECT_EQ(frame.foreignKey, "CUST_ID");
+    EXPECT_EQ(frame.rows, 3);
+    ASSERT_EQ(frame.fields.size(), 2u);
+    EXPECT_EQ(frame.fields[1].via, "CUST_ID");
+    EXPECT_EQ(frame.fields[1].table, "CUSTOMER");
+    EXPECT_EQ(frame.captions, (QStringList{"ORDERS.NOTE", "Customer"}));
+}
+
+TEST_F(DataFrameWizardTest, TheFrameOfOrdersJoinsTheCustomersPanelAndIsSavedWithTheForm)
+{
+    std::unique_ptr<TDForm> form(BuildForm(*runtime, customerForm(TTask::ptEdit, {})));
+    TDPanel* panel = customerPanel(*form);
+    ASSERT_NE(panel, nullptr);
+    // Only a data panel takes a frame; the grid of a query is not offered.
+    EXPECT_EQ(RunDataFrameWizard(2, *form, form.get(), schema.get()), nullptr);
+    EXPECT_EQ(RunDataFrameWizard(16, *form, panel, schema.get()), nullptr);
+
+    DetailFrame frame;
+    frame.childTable = "ORDERS";
+    frame.foreignKey = "CUST_ID";
+    frame.rows = 3;
+    for (const FrameFieldChoice& c : FrameFieldChoices(*schema, "ORDERS"))
+        if (c.text == "ORDERS.NOTE" || c.text == "ORDERS.CUST_ID caption.NAME")
+            frame.fields.push_back(c);
+    frame.captions = QStringList{"Note", "Customer"};
+    TDPanel* added = AddDetailFrame(*form, *panel, *schema, frame);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Parent(), panel);
+    EXPECT_EQ(QRect(added->Left(), added->Top(), added->Width(), added->Height()), QRect(0, 0, 300, 200));
+    TDataPanel* group = added->Group;
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Table, "ORDERS");
+    EXPECT_EQ(group->Task, TTask::ptBrowseEdit);
+    EXPECT_EQ(group->LinkExpression, "CUSTOMER.CUSTOMER.CUST_ID=CUST_ID");
+    ASSERT_EQ(form->DataGroups()[0]->Children().size(), 1u);
+
+    QStringList captions;
+    QList<QRect> fields;
+    int navigators = 0;
+    for (int i = 0; i < added->ControlCount(); ++i) {
+        TControl* c = added->Controls(i);
+        if (auto* label = dynamic_cast<TLabel1*>(c))
+            captions << label->CaptionText;
+        else if (auto* field = dynamic_cast<TEdit1*>(c))
+            fields << QRect(field->Left(), field->Top() + field->Source().LineNumber * 1000, field->Width(),
+                            field->Height());
+        else if (dynamic_cast<TNav*>(c))
+            ++navigators;
+    }
+    EXPECT_EQ(captions, (QStringList{"Note", "Customer"}));
+    EXPECT_EQ(navigators, 1);
+    // Two columns of three rows, each field on its own record line.
+    EXPECT_EQ(fields, (QList<QRect>{{10, 40, 100, 18},
+                                    {10, 1060, 100, 18},
+                                    {10, 2080, 100, 18},
+                                    {110, 40, 100, 18},
+                                    {110, 1060, 100, 18},
+                                    {110, 2080, 100, 18}}));
+
+    const QString path = dir.filePath("CUSTOMER_FRAME.FM");
+    SaveFormResource(*form, path, false);
+    std::unique_ptr<TDForm> read(new TDForm(nullptr, runtime.get()));
+    FormFileLocation location;
+    location.ResourceName = "CUSTOMER_FRAME.FM";
+    location.Folder = dir.path();
+    LoadFormResource(*read, location);
+    ASSERT_EQ(read->GroupCount(), 1);
+    ASSERT_EQ(read->DataGroups()[0]->Children().size(), 1u);
+    const TDataPanel* readChild = read->DataGroups()[0]->Children()[0];
+    EXPECT_EQ(readChild->Table, "ORDERS");
+    EXPECT_EQ(readChild->LinkExpression, "CUSTOMER.CUSTOMER.CUST_ID=CUST_ID");
+}
+
+}  // namespace
+}  // namespace zentra::test

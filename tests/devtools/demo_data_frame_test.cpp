@@ -1,0 +1,193 @@
+// The designer's data-group wizard in the running demo, by mouse and keys (a process of its
+// own: a finished demo client leaves the program quitting, and a dialog's loop would end at
+// once).
+
+#include "application/appl.h"
+#include "controls/element_label.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/menus/menu_item.h"
+#include "devtools/data_frame_wizard.h"
+#include "devtools/form_wizards.h"
+#include "devtools/sql_executor.h"
+#include "forms/data_panel.h"
+#include "forms/dform.h"
+#include "forms/dpanel.h"
+#include "platform/base/path_resolver.h"
+#include "platform/ui/peer.h"
+#include "shell/main_form.h"
+#include "tests/support/demo_client.h"
+#include "tests/support/demo_session.h"
+#include "tests/support/form_keys.h"
+#include "tests/support/shown_window.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zentra {
+namespace {
+
+// The person at the screen says yes to every question and keeps what was shown.
+class YesSayer : public test::MessageKeeper {
+public:
+    QStringList asked;
+    bool Confirm(const QString& text) override
+    {
+        asked << text;
+        return true;
+    }
+};
+
+// Runs `fill` on the modal dialog of type D the next click opens, once it is shown.
+template <class D>
+void whenModal(const std::function<void(D&)>& fill, bool& seen)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, fill, &seen] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<D*>(widget); dialog && dialog->isVisible() && dialog->isModal()) {
+                poll->stop();
+                poll->deleteLater();
+                seen = true;
+                fill(*dialog);
+                return;
+            }
+    });
+    poll->start(20);
+    // A dialog that never comes must not leave the timer polling into the next step.
+    QTimer::singleShot(10000, poll, [poll] { poll->deleteLater(); });
+}
+
+// The designer's data-group insert in the demo: the customer form in design mode, its panel
+// chosen by a click, "Data Frame (Detail or Page)" opens the wizard, whose choices are made
+// by keys (the orders by their customer, two fields, three rows); the frame is saved with
+// the form and shows again when the form opens.
+TEST(DemoGenerators, ADataFrameOfOrdersIsAddedToTheCustomerFormInTheDesigner)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Data-Frame-Pw")));
+    auto person = std::make_shared<test::MessageKeeper>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        const QString open = "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\","
+                             "\"3=CUSTOMER\")";
+        appl.Services.RunScript(open, *appl.MainContext, nullptr);
+        TDForm* form = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        QWidget* window = test::showFormWindow(form);
+        if (!form || !window) {
+            ADD_FAILURE() << "the customer form did not open: " << person->shown.join(" | ").toStdString();
+            return 0;
+        }
+        auto* main = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        TMenuItem* developer = main && main->Menu() ? main->Menu()->Items()->Find("Developer") : nullptr;
+        TMenuItem* designer = developer ? developer->Find("Form Designer") : nullptr;
+        if (!designer) {
+            ADD_FAILURE() << "no Form Designer in the Developer menu";
+            return 0;
+        }
+        designer->Click();
+        QCoreApplication::processEvents();
+        auto* panel = dynamic_cast<TDPanel*>(form->DataGroups()[0]->View());
+        if (!form->Designing() || !panel) {
+            ADD_FAILURE() << "the form is not in design mode: " << person->shown.join(" | ").toStdString();
+            return 0;
+        }
+        const size_t childrenBefore = form->DataGroups()[0]->Children().size();
+        // The panel chosen by a click on its empty part, as a developer does.
+        QWidget* panelWidget = test::widgetOf(panel);
+        const QPoint empty(panel->Width() - 20, panel->Height() - 20);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(empty), QPointF(panelWidget->mapToGlobal(empty)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+            QApplication::sendEvent(panelWidget, &event);
+        }
+        bool wizardSeen = false;
+        whenModal<DataGroupWizard>(
+            [](DataGroupWizard& wizard) {
+                wizard.childBox->setFocus();
+                wizard.childBox->setCurrentIndex(wizard.childBox->findText("ORDERS.CUSTOMER") - 1);
+                QTest::keyClick(wizard.childBox, Qt::Key_Down);
+                for (const auto& [column, text] :
+                     {std::pair<int, QString>{0, "ORDERS.ORDER_NO"}, {1, "ORDERS.ODATE"}}) {
+                    QComboBox* box = wizard.fieldBoxes[column];
+                    box->setFocus();
+                    box->setCurrentIndex(box->findText(text) - 1);
+                    QTest::keyClick(box, Qt::Key_Down);
+                }
+                wizard.rowsEdit->selectAll();
+                QTest::keyClicks(wizard.rowsEdit, "3");
+                EXPECT_TRUE(wizard.grab().save(test::outputFolder() + "/generators_data_group_wizard.png"));
+                QTest::mouseClick(wizard.findChild<QPushButton*>("create"), Qt::LeftButton);
+            },
+            wizardSeen);
+        appl.Services.RunScript("call MenuExec(11009)", *appl.MainContext, nullptr);
+        EXPECT_TRUE(wizardSeen);
+        EXPECT_EQ(form->DataGroups()[0]->Children().size(), childrenBefore + 1)
+            << person->shown.join(" | ").toStdString();
+        EXPECT_TRUE(window->grab().save(test::outputFolder() + "/generators_data_frame_designed.png"));
+        appl.Services.RunScript("call design_end()", *appl.MainContext, nullptr);
+        EXPECT_FALSE(form->Designing()) << person->shown.join(" | ").toStdString();
+
+        // Opened again: the frame is part of the form, its captions over two columns of
+        // three fields.
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        appl.Services.RunScript(open, *appl.MainContext, nullptr);
+        TDForm* again = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        if (!again) {
+            ADD_FAILURE() << "the designed form did not open again: " << person->shown.join(" | ").toStdString();
+            return 0;
+        }
+        EXPECT_EQ(again->DataGroups()[0]->Children().size(), childrenBefore + 1);
+        // The frame's panel: 300 x 200 at the top left of the customer's panel, showing a
+        // group of the orders.
+        TDPanel* frame = nullptr;
+        auto* customerPanel = dynamic_cast<TDPanel*>(again->DataGroups()[0]->View());
+        for (int i = 0; customerPanel && i < customerPanel->ControlCount(); ++i)
+            if (auto* p = dynamic_cast<TDPanel*>(customerPanel->Controls(i));
+                p && p->Left() == 0 && p->Top() == 0 && p->Width() == 300 && p->Height() == 200)
+                frame = p;
+        if (!frame) {
+            ADD_FAILURE() << "the frame is not in the form opened again";
+            return 0;
+        }
+        EXPECT_TRUE(frame->Group && frame->Group->Table == "ORDERS");
+        QStringList captions;
+        int fields = 0;
+        for (int i = 0; i < frame->ControlCount(); ++i) {
+            if (auto* label = dynamic_cast<TLabel1*>(frame->Controls(i)))
+                captions << label->CaptionText;
+            fields += dynamic_cast<TEdit1*>(frame->Controls(i)) ? 1 : 0;
+        }
+        EXPECT_EQ(captions, (QStringList{"ORDERS.ORDER_NO", "ORDERS.ODATE"}));
+        EXPECT_EQ(fields, 6);
+        if (QWidget* shown = test::showFormWindow(again)) {
+            EXPECT_TRUE(shown->grab().save(test::outputFolder() + "/generators_data_frame_reopened.png"));
+        }
+        return 0;
+    });
+}
+
+}  // namespace
+}  // namespace zentra
