@@ -242,6 +242,28 @@ TEST_F(DeveloperAgentToolsTest, CatalogueEntriesAreLinkedToPositionsAndRemovedBy
     });
 }
 
+// "ImportResFiles" from a developer's script: every file of the project's copy of the
+// server's files is sent to the host, which keeps it among the application's resources
+// with its text.
+TEST_F(DeveloperAgentToolsTest, ImportResFilesSendsTheProjectsFilesToTheHost)
+{
+    const QString hosted = root.filePath(QStringLiteral("host/RESOURCES/IMPORTED_NOTE.CD"));
+    EXPECT_FALSE(QFile::exists(hosted));
+    auto user = std::make_shared<test::MessageKeeper>();
+    asClient(
+        "admin", kPassword,
+        [&](TZThread& context) {
+            const QDir copies(ResolvePath(ServerCopyFolderOf(context)));
+            ASSERT_TRUE(copies.mkpath(QStringLiteral(".")));
+            writeFile(copies.filePath(QStringLiteral("IMPORTED_NOTE.CD")), "proc Imported()\nend\n");
+            AgentEngine()->RunCommandText(QStringLiteral("call ImportResFiles()"), nullptr, &context);
+        },
+        user);
+    QFile file(hosted);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << user->shown.join(" | ").toStdString();
+    EXPECT_EQ(file.readAll(), "proc Imported()\nend\n");
+}
+
 // OpenCodeEditor fetches a script from the host into the project's copy of the server's
 // files and shows it there; the host gives scripts to developers only, so a clerk's fetch
 // of the same file brings nothing.

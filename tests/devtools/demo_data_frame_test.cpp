@@ -8,8 +8,6 @@
 #include "core/context/zthread.h"
 #include "core/menus/menu_item.h"
 #include "devtools/data_frame_wizard.h"
-#include "devtools/form_wizards.h"
-#include "devtools/sql_executor.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -25,17 +23,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -45,17 +38,6 @@
 
 namespace zentra {
 namespace {
-
-// The person at the screen says yes to every question and keeps what was shown.
-class YesSayer : public test::MessageKeeper {
-public:
-    QStringList asked;
-    bool Confirm(const QString& text) override
-    {
-        asked << text;
-        return true;
-    }
-};
 
 // Runs `fill` on the modal dialog of type D the next click opens, once it is shown.
 template <class D>
