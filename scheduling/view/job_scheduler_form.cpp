@@ -69,6 +69,7 @@ TJobSchedulerForm::TJobSchedulerForm(TComponent* owner, FormRuntime* runtime, Sc
     m_splitter->SetName(QStringLiteral("Splitter1"));
     m_splitter->SetParent(m_panel);
     m_splitter->SetAlign(alBottom);
+    m_splitter->SetHeight(4);
 
     m_grid = new TStepGrid(this);
     m_grid->SetName(QStringLiteral("right_list"));
@@ -91,11 +92,13 @@ TJobSchedulerForm::TJobSchedulerForm(TComponent* owner, FormRuntime* runtime, Sc
             TranslateText(&session, QStringLiteral("Show Activity Parameters")), [this] { ShowStepParameters(); });
     m_grid->OnContextMenu = [this](int x, int y) { m_gridPopup->Popup(x, y); };
 
+    // The planner is made hidden; shown before it is aligned, it takes the room left.
     m_scheduler = new TSchedulerFrame(this);
     m_scheduler->SetName(QStringLiteral("_SCHEDULER"));
+    m_scheduler->SetVisible(true);
     m_scheduler->SetParent(m_panel);
     m_scheduler->SetAlign(alClient);
-    m_scheduler->SetVisible(true);
+    m_panel->Realign();
 
     if (options.developer)
         buildDeveloperMenu();

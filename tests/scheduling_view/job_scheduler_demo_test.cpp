@@ -29,7 +29,8 @@ TEST(DemoTaskScheduling, APlannerCorrectsAStepsQuantityInTheGrid)
     test::RunDemo(QStringLiteral("Demo-Task-Pw"), [](TDAppl& appl, test::DemoRun& run) {
         auto value = [&](const QString& sql) { return SelectFrom(sql, appl.MainContext); };
         auto said = [&] { return run.person->shown.join(u'\n').toStdString(); };
-        ExecuteStatement(appl.MainContext, "UPDATE OV_STEP SET QUANT_SCHED = 50, QUANT_FIN = 20 WHERE OV_STEP = 901");
+        ExecuteStatement(appl.MainContext,
+                         "UPDATE OV_STEP SET QUANT0 = 100, QUANT_SCHED = 50, QUANT_FIN = 20 WHERE OV_STEP = 901");
 
         TMenuItem* entry = test::menuItem(appl, {QStringLiteral("ERP"), QStringLiteral("Task scheduling")});
         ASSERT_NE(entry, nullptr);
@@ -44,7 +45,11 @@ TEST(DemoTaskScheduling, APlannerCorrectsAStepsQuantityInTheGrid)
 
         const QRect cell = grid->visualItemRect(grid->item(0, 2));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(grid->window()));
+        grid->window()->activateWindow();
+        grid->setFocus();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         QApplication::processEvents();
         QLineEdit* editor = nullptr;

@@ -147,6 +147,8 @@ TEST_F(JobSchedulerTest, APlannerCorrectsQuantityAndRateInTheGrid)
     typeInCell(t, 0, columnOf(t, "Activity"), "Drilling");
     EXPECT_EQ(step("ACTIVITY"), "Cutting");
 
+    // The planner takes the room above the grid.
+    EXPECT_GT(form->Scheduler()->Height(), 300) << form->Height() << " " << form->GridPanel()->Top();
     form->Peer()->Widget()->resize(1100, 720);
     QApplication::processEvents();
     form->Peer()->Widget()->grab().save(QDir::current().filePath("job_scheduler.png"));
