@@ -5,6 +5,7 @@
 // server's own work inside his request (an instance's registration) runs as the server.
 
 #include "agents/agent_lookup.h"
+#include "agents/agent_rights.h"
 #include "tests/agents/workflow_world.h"
 
 #include "agents/agent_messages.h"
@@ -13,12 +14,17 @@
 #include "builtins/data/data_builtins.h"
 #include "builtins/system/file_builtins.h"
 #include "comm/command.h"
+#include "platform/base/registry.h"
 #include "remote/appl_remote.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace zentra::test {
 namespace {
@@ -29,6 +35,9 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         world = std::make_unique<WorkflowWorld>(dir.path(), true);
+        // The registry inside the test's own folder: a key an attack plants there goes with
+        // the folder, and never fails a later run.
+        world->appl->Registry = RegistryStore(registryFolder());
         RegisterFileBuiltins(world->engine);
         RegisterDataBuiltins(world->engine);
         // The user table with the columns that grant rights and the password hash.
@@ -135,6 +144,18 @@ protected:
                        ":P, :N, '', 0)",
                        {owner, position, agent});
         world->agent(agent).SetVar(QStringLiteral("__ov_process"), 0, world->session, LastInsertedKey(world->session));
+    }
+
+    QString registryFolder() const { return dir.filePath(QStringLiteral("registry")); }
+    // Whether any key or value file under the registry folder carries `name`.
+    bool registryHolds(const QString& name) const
+    {
+        QDirIterator it(registryFolder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            if (it.next().contains(name, Qt::CaseInsensitive))
+                return true;
+        return false;
     }
 
     QTemporaryDir dir;
@@ -267,6 +288,7 @@ TEST_F(AgentRights, WhatAUsersRequestStartsRunsWithHisRightsAndTheApplicationsOw
     EXPECT_FALSE(QFile::exists(written));
     EXPECT_EQ(world->value("SELECT ISADMIN FROM OV_USER WHERE UNAME = 'clerk'"), "0");
     EXPECT_FALSE(world->appl->Registry.KeyExists("Software\\zentravel\\PLANTED"));
+    EXPECT_FALSE(registryHolds("PLANTED"));
 
     // His request may still use the application's own folders and rows.
     world->execute("INSERT INTO ORDERS (ORDER_NO) VALUES ('ORD-1')");
@@ -281,6 +303,9 @@ TEST_F(AgentRights, WhatAUsersRequestStartsRunsWithHisRightsAndTheApplicationsOw
     const QStringList own =
         world->serverAction("AskExpert", {world->session->SessionKey, "AskExpert", "synch", "EXPERT1", QString(), "1"});
     EXPECT_TRUE(own.join('|').contains("the server's secret")) << own.join('|').toStdString();
+    // ... and its registry writes land where the check above looks.
+    world->serverAction("AskExpert", {world->session->SessionKey, "AskExpert", "synch", "EXPERT5", QString(), "1"});
+    EXPECT_TRUE(registryHolds("PLANTED"));
 }
 
 TEST_F(AgentRights, AUserStartsAnInstanceWhoseRegistrationIsTheServers)
@@ -294,6 +319,185 @@ TEST_F(AgentRights, AUserStartsAnInstanceWhoseRegistrationIsTheServers)
     // Registering an agent himself stays an administrator's action.
     EXPECT_TRUE(
         request("SERVER_AG", "create_agent", {"MINE", "", "h", "", "", "Assistant", "", "0"}).contains("error"));
+}
+
+// Who may use an agent and act on a process, decided on the process's row: its owner, a
+// holder of its position, an administrator. Being a developer, holding some other position
+// or naming the server's own agents gives nothing; an agent without a process serves the
+// user who started it.
+class AgentUseRights : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        world = std::make_unique<WorkflowWorld>(dir.path(), true);
+        for (const char* user : {"clerk", "buyer"})
+            world->execute("INSERT INTO OV_USER (UNAME, NUNAME) VALUES (:U, :U2)", {user, user});
+        for (const char* position : {"Sales", "Purchasing", "Audit"})
+            world->execute("INSERT INTO OV_POS (POS_D) VALUES (:P)", {position});
+        holds("clerk", "Sales");
+        holds("buyer", "Purchasing");
+        holds("maria", "Audit");
+    }
+
+    void holds(const QString& user, const QString& position)
+    {
+        world->execute("INSERT INTO OV_ORGAN (OV_POS, KUSER) SELECT OV_POS.OV_POS, OV_USER.OV_USER FROM OV_POS, "
+                       "OV_USER WHERE (OV_POS.POS_D = :P) AND (OV_USER.UNAME = :U)",
+                       {position, user});
+    }
+    // A prototype whose process (if `owner` is not null) belongs to the owner and position;
+    // the process's key.
+    QString agentWithProcess(const QString& agent, const char* owner, const QString& position,
+                             const QString& startedBy = {})
+    {
+        world->definePrototype(agent, QStringLiteral("start_action\nx = 1\nend_action"));
+        QString key;
+        if (owner) {
+            world->execute("INSERT INTO OV_PROCESS (USER_OWNER, ROLE_OWNER, AGENT_NAME, AGENT_ID, FINISHED) VALUES "
+                           "(:U, :P, :N, '', 0)",
+                           {QString::fromLatin1(owner), position, agent});
+            key = LastInsertedKey(world->session);
+            world->agent(agent).SetVar(QStringLiteral("__ov_process"), 0, world->session, key);
+        }
+        if (!startedBy.isEmpty())
+            world->agent(agent).SetVar(QStringLiteral("__activation_user"), 0, world->session, startedBy);
+        return key;
+    }
+    static TSessionIdentity user(const QString& name, bool admin = false, bool developer = false)
+    {
+        TSessionIdentity identity;
+        identity.userName = name;
+        identity.loginName = name;
+        identity.isAdmin = admin;
+        identity.isDeveloper = developer;
+        return identity;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<WorkflowWorld> world;
+};
+
+TEST_F(AgentUseRights, TheProcessOwnerAHolderOfItsPositionOrAnAdministrator)
+{
+    QMap<QString, QString> processes;
+    processes["MARIAS"] = agentWithProcess("MARIAS", "maria", QString());
+    processes["SALES"] = agentWithProcess("SALES", "maria", "Sales");
+    processes["BUYING"] = agentWithProcess("BUYING", "maria", "Purchasing");
+    processes["NOBODYS"] = agentWithProcess("NOBODYS", "", "", "");
+    agentWithProcess("STARTED", nullptr, QString(), "clerk");
+    agentWithProcess("LOST", nullptr, QString(), "clerk");
+    world->agent("LOST").SetVar(QStringLiteral("__ov_process"), 0, world->session, QStringLiteral("99999"));
+    processes["LOST"] = QStringLiteral("99999");
+
+    const struct {
+        const char* agent;
+        TSessionIdentity user;
+        bool allowed;
+    } cases[] = {
+        {"MARIAS", user("maria"), true},              // the owner
+        {"MARIAS", user(" MARIA "), true},            // his name in any case and spacing
+        {"MARIAS", user("clerk"), false},             // another user
+        {"MARIAS", user("dev", false, true), false},  // a developer is no owner
+        {"MARIAS", user("root", true), true},         // an administrator
+        {"SALES", user("clerk"), true},               // a holder of the process's position
+        {"SALES", user("buyer"), false},              // a holder of another position
+        {"BUYING", user("clerk"), false},             // the same the other way round
+        {"BUYING", user("buyer"), true},              //
+        {"BUYING", user("maria"), true},              // the owner, holding another position
+        {"NOBODYS", user(""), false},                 // no name matches no owner
+        {"NOBODYS", user("clerk"), false},            //
+        {"STARTED", user("clerk"), true},             // no process: who started it
+        {"STARTED", user("buyer"), false},            //
+        {"LOST", user("clerk"), true},                // a process gone: who started it
+        {"LOST", user("buyer"), false},               //
+        {"SERVER_AG", user("clerk"), false},          // the server's own agents: their actions
+        {"TERMINAL_AG", user("admin"), false},        // even for the user of their name
+        {"SERVER_AG", user("root", true), true},      //
+    };
+    for (const auto& c : cases) {
+        const QString agent = QString::fromLatin1(c.agent);
+        SCOPED_TRACE(agent.toStdString() + " for \"" + c.user.userName.toStdString() + '"');
+        TAgent& used = agent == u"SERVER_AG"     ? *world->application->State<AgentDirectory>().ServerAgent
+                       : agent == u"TERMINAL_AG" ? *world->application->State<AgentDirectory>().TerminalAgent
+                                                 : world->agent(agent);
+        EXPECT_EQ(MayUseAgent(&c.user, used, world->session), c.allowed);
+        EXPECT_EQ(AgentUseRefusal(&c.user, used, world->session, "GetAllVars").isEmpty(), c.allowed);
+        // Acting on the process follows the same row; without one nobody but an administrator acts.
+        if (processes.contains(agent)) {
+            const bool acts = agent == u"LOST" ? c.user.isAdmin : c.allowed;
+            EXPECT_EQ(MayActOnProcess(&c.user, processes.value(agent), *world->session), acts);
+        }
+    }
+    // The application's own calls carry no identity and pass.
+    EXPECT_TRUE(MayUseAgent(nullptr, world->agent("MARIAS"), world->session));
+    EXPECT_TRUE(MayActOnProcess(nullptr, processes["MARIAS"], *world->session));
+    EXPECT_TRUE(HoldsPosition(*world->session, "clerk", "Sales"));
+    EXPECT_FALSE(HoldsPosition(*world->session, "clerk", "Purchasing"));
+    EXPECT_FALSE(HoldsPosition(*world->session, "clerk", "Nowhere"));
+}
+
+TEST_F(AgentUseRights, AProcessThatCannotBeReadGrantsNothing)
+{
+    const QString process = agentWithProcess("MARIAS", "maria", "Audit", "maria");
+    const TSessionIdentity maria = user("maria");
+    ASSERT_TRUE(MayUseAgent(&maria, world->agent("MARIAS"), world->session));
+    TAgent& agent = world->agent("MARIAS");
+    world->execute("ALTER TABLE OV_PROCESS RENAME TO OV_PROCESS_MOVED");
+    EXPECT_FALSE(MayUseAgent(&maria, agent, world->session));
+    EXPECT_FALSE(MayActOnProcess(&maria, process, *world->session));
+}
+
+// What a request runs carries the statement rules of its user while it runs, and only then;
+// the server's own call inside a request runs with the rules of a user without rights.
+TEST_F(AgentUseRights, ARequestsRunsKeepItsRulesAndLeaveNoneBehind)
+{
+    const auto renames = [this](const QString& name) {
+        try {
+            world->execute("UPDATE OV_USER SET NUNAME = :N WHERE UNAME = 'maria'", {name});
+        } catch (const std::exception&) {
+        }
+        return world->value("SELECT NUNAME FROM OV_USER WHERE UNAME = 'maria'") == name;
+    };
+    const auto stepWritten = [this](const QString& name) {
+        try {
+            world->execute("INSERT INTO OV_STEP (UNAME) VALUES (:N)", {name});
+        } catch (const std::exception&) {
+        }
+        return world->value("SELECT COUNT(*) FROM OV_STEP WHERE UNAME = :N", {name}) == u"1";
+    };
+    const TSessionIdentity clerk = user("clerk");
+    const TSessionIdentity root = user("root", true);
+    const struct {
+        const char* name;
+        const TSessionIdentity* identity;
+        QString peer;
+        bool serverOwn;
+        bool confined, rights, steps;
+    } cases[] = {
+        {"the application's own run", nullptr, QString(), false, false, true, true},
+        {"a clerk's request", &clerk, "10.0.0.9", false, true, false, true},
+        {"the server's own call inside it", &clerk, "10.0.0.9", true, true, false, true},
+        {"an administrator's request", &root, "10.0.0.9", false, true, true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tag = QStringLiteral("run%1").arg(++n);
+        {
+            RequestIdentityScope request(c.identity, c.peer);
+            std::optional<ServerOwnCall> own;
+            if (c.serverOwn)
+                own.emplace();
+            RequestRunRights rights(*world->session);
+            EXPECT_EQ(InConfinedRun(), c.confined);
+            EXPECT_EQ(renames(tag), c.rights);
+            EXPECT_EQ(stepWritten(tag), c.steps);
+        }
+        // Nothing stays on the session or the thread once the run is over.
+        EXPECT_FALSE(InConfinedRun());
+        EXPECT_TRUE(renames(tag + u'+'));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // application's own tables are all his to write.
 
 #include "mail/mail_tables.h"
+#include "remote/query_services_rules.h"
+#include "remote/request_identity.h"
 #include "remote/system_tables.h"
 #include "scheduling/scheduling_tables.h"
 #include "tools/verbs/demo_description.h"
@@ -13,60 +15,64 @@
 #include <QMap>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 namespace zentra {
 namespace {
 
-enum Rule { Allowed, Protected };
+// Allowed: on the list, with its reason. Protected: written only through its own server
+// actions. Code: code, rights or configuration, which not even the code a request starts
+// writes for a user who is no administrator.
+enum Rule { Allowed, Protected, Code };
 
-// Every platform table of the demo: allowed (its reason is on the list) or written only
-// through its own server actions.
+// Every platform table of the demo with its rule.
 const QMap<QString, Rule>& demoPlatformTables()
 {
     static const QMap<QString, Rule> tables = {
         // The dictionary.
-        {"OV_SYS21", Protected},
-        {"OV_SYS22", Protected},
-        {"OV_SYS23", Protected},
-        {"OV_ESYS22", Protected},
-        {"OV_ESYS23", Protected},
-        {"OV_ZEN21", Protected},
-        {"OV_ZEN22", Protected},
-        {"OV_ZEN23", Protected},
-        {"OV_PRO22", Protected},
-        {"OV_PRO23", Protected},
-        {"OV_LOC21", Protected},
-        {"OV_LOC22", Protected},
-        {"OV_LOC23", Protected},
+        {"OV_SYS21", Code},
+        {"OV_SYS22", Code},
+        {"OV_SYS23", Code},
+        {"OV_ESYS22", Code},
+        {"OV_ESYS23", Code},
+        {"OV_ZEN21", Code},
+        {"OV_ZEN22", Code},
+        {"OV_ZEN23", Code},
+        {"OV_PRO22", Code},
+        {"OV_PRO23", Code},
+        {"OV_LOC21", Code},
+        {"OV_LOC22", Code},
+        {"OV_LOC23", Code},
         // Users, positions, rights, configuration.
-        {"OV_USER", Protected},
-        {"OV_POS", Protected},
-        {"OV_ORGAN", Protected},
-        {"OV_ACTMAP", Protected},
-        {"OV_POS_ACTMAP", Protected},
+        {"OV_USER", Code},
+        {"OV_POS", Code},
+        {"OV_ORGAN", Code},
+        {"OV_ACTMAP", Code},
+        {"OV_POS_ACTMAP", Code},
         // Packages install code, tables and menus.
-        {"OV_PACKAGE", Protected},
-        {"OV_USER_SUPP", Protected},
-        {"OV_PARAM", Protected},
-        {"OV_PARAM_USPOS", Protected},
-        {"OV_LANGUAGE", Protected},
-        {"OV_UMESSAGE", Protected},
-        {"OV_FORM_BR_SQL", Protected},
-        {"OV_METRIC", Protected},
-        {"OV_METRIC_VIEW", Protected},
+        {"OV_PACKAGE", Code},
+        {"OV_USER_SUPP", Code},
+        {"OV_PARAM", Code},
+        {"OV_PARAM_USPOS", Code},
+        {"OV_LANGUAGE", Code},
+        {"OV_UMESSAGE", Code},
+        {"OV_FORM_BR_SQL", Code},
+        {"OV_METRIC", Code},
+        {"OV_METRIC_VIEW", Code},
         {"OV_METRIC_VAL", Protected},
-        {"OV_SEXPRESSION", Protected},
-        {"OV_EXPRT", Protected},
-        {"OV_EXPRT_RULE", Protected},
+        {"OV_SEXPRESSION", Code},
+        {"OV_EXPRT", Code},
+        {"OV_EXPRT_RULE", Code},
         // The audit table takes new rows only, through its own rule.
         {"OV_DATAUPDATE_LOG", Protected},
         // Agents and their variables, activities, procedures.
-        {"OV_AGENT", Protected},
-        {"OV_STATUS", Protected},
-        {"OV_STATUS0", Protected},
-        {"OV_STATUS2", Protected},
-        {"OV_ACTIVITY", Protected},
+        {"OV_AGENT", Code},
+        {"OV_STATUS", Code},
+        {"OV_STATUS0", Code},
+        {"OV_STATUS2", Code},
+        {"OV_ACTIVITY", Code},
         {"OV_ACTIV_HELP", Protected},
         {"OV_PROCEDURE", Protected},
         {"OV_METRIC_REL", Protected},
@@ -111,14 +117,14 @@ const QMap<QString, Rule>& demoPlatformTables()
         // Documents, their rights, links and content.
         {"OV_DOC", Protected},
         {"OV_DOC_TYPE", Protected},
-        {"OV_DOC_PERM", Protected},
-        {"OV_DOC_PERM_USER", Protected},
+        {"OV_DOC_PERM", Code},
+        {"OV_DOC_PERM_USER", Code},
         {"OV_DOC_REL", Protected},
         {"OV_DOC_CONTENT", Protected},
         {"OV_DOC_VFIELD", Protected},
         {"OV_DOC_EVENT", Protected},
         {"OV_ISO_DOC", Protected},
-        {"OV_ISO_DOC_PERM", Protected},
+        {"OV_ISO_DOC_PERM", Code},
         // Shifts, resources and their positions decide whose a planned item is.
         {"OV_POS_SHIFT_DAY", Protected},
         {"OV_POS_RGROUP_SPEC", Protected},
@@ -171,10 +177,12 @@ const QMap<QString, Rule>& demoPlatformTables()
     return tables;
 }
 
-TEST(ClientWriteAllowList, EveryPlatformTableOfTheDemoHasItsRule)
+// Every table of the demo's schema and of the tables its installation adds.
+QStringList demoTables()
 {
     const demo::DemoDescription demo = demo::ReadDemoDescription(QStringLiteral(ZENTRA_DEMO_DESCRIPTION));
-    ASSERT_FALSE(demo.tables.isEmpty());
+    if (demo.tables.isEmpty())
+        return {};  // the callers fail on an empty list
     QStringList tables;
     for (const demo::TableDescription& table : demo.tables)
         tables << table.name;
@@ -185,6 +193,13 @@ TEST(ClientWriteAllowList, EveryPlatformTableOfTheDemoHasItsRule)
     for (const WorkflowTable& table : MailTables())
         tables << QString::fromLatin1(table.name);
     tables.removeDuplicates();
+    return tables;
+}
+
+TEST(ClientWriteAllowList, EveryPlatformTableOfTheDemoHasItsRule)
+{
+    const QStringList tables = demoTables();
+    ASSERT_FALSE(tables.isEmpty());
     QSet<QString> named;
     for (const QString& table : tables) {
         SCOPED_TRACE(table.toStdString());
@@ -197,12 +212,54 @@ TEST(ClientWriteAllowList, EveryPlatformTableOfTheDemoHasItsRule)
             << "a platform table of the demo that this test does not name: decide whether clients write it";
         named.insert(table);
         EXPECT_EQ(MayClientWrite(table), demoPlatformTables().value(table) == Allowed);
+        EXPECT_EQ(IsCodeRightsOrConfigurationTable(table), demoPlatformTables().value(table) == Code);
         // Letter case never opens a table.
         EXPECT_EQ(MayClientWrite(table.toLower()), MayClientWrite(table));
     }
     // A table this test names that the demo no longer has is a stale line here.
     for (auto it = demoPlatformTables().cbegin(); it != demoPlatformTables().cend(); ++it)
         EXPECT_TRUE(named.contains(it.key())) << it.key().toStdString() << " is not in the demo's schema";
+}
+
+// Each write of each platform table of the demo, as a user who is no administrator sends it
+// and as the code his request starts runs it, judged by the statement's text (the other
+// databases) and by SQLite's authorizer: the rule decides, and the audit table takes new
+// rows only, from anyone.
+TEST(ClientWriteAllowList, EachPlatformTableOfTheDemoTakesTheWritesItsRuleAllows)
+{
+    const struct {
+        int action;
+        const char* sql;
+    } writes[] = {
+        {SQLITE_INSERT, "INSERT INTO %1 (NOTE) VALUES ('x')"},
+        {SQLITE_UPDATE, "UPDATE %1 SET NOTE = 'x' WHERE NOTE = 'y'"},
+        {SQLITE_DELETE, "DELETE FROM %1"},
+    };
+    TSessionIdentity clerk, administrator;
+    clerk.userName = QStringLiteral("clerk");
+    administrator.userName = QStringLiteral("admin");
+    administrator.isAdmin = true;
+    for (auto it = demoPlatformTables().cbegin(); it != demoPlatformTables().cend(); ++it) {
+        const bool audit = IsAuditTable(it.key());
+        for (const auto& write : writes) {
+            for (const StatementOrigin origin : {StatementOrigin::Sent, StatementOrigin::Run}) {
+                for (const TSessionIdentity* user : {&clerk, &administrator}) {
+                    const QString sql = QString::fromLatin1(write.sql).arg(it.key());
+                    SCOPED_TRACE(sql.toStdString() + (origin == StatementOrigin::Sent ? ", sent by " : ", run for ")
+                                 + user->userName.toStdString());
+                    bool allowed =
+                        user->isAdmin || (origin == StatementOrigin::Sent ? it.value() == Allowed : it.value() != Code);
+                    if (audit)
+                        allowed = write.action == SQLITE_INSERT;
+                    const QByteArray table = it.key().toLatin1();
+                    EXPECT_EQ(AuthorizeNetworkAction(*user, origin, write.action, table.constData(), "NOTE"),
+                              allowed ? SQLITE_OK : SQLITE_DENY)
+                        << "by the authorizer";
+                    EXPECT_EQ(NetworkStatementRefusal(sql, *user, false, origin).isEmpty(), allowed) << "by the text";
+                }
+            }
+        }
+    }
 }
 
 TEST(ClientWriteAllowList, EachAllowedPlatformTableSaysWhyAndHoldsNoRight)

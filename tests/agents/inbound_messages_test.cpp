@@ -493,5 +493,66 @@ TEST(InboundFolder, ALinkIsNeitherReadNorWrittenThrough)
     EXPECT_EQ(drop.Read("file.zen", 2), QByteArray("min"));
 }
 
+// An entry name with a folder part or a step out of the folder reaches nothing: not read,
+// written, removed, moved or opened, inside the drop folder or beside it.
+TEST(InboundFolder, NamesWithAFolderPartOrAStepOutReachNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("drop/sub")));
+    writeFile(dir.filePath("beside.zen"), "beside");
+    writeFile(dir.filePath("drop/sub/inner.zen"), "inner");
+    writeFile(dir.filePath("drop/plain.zen"), "plain");
+    const TInboundFolder drop = TInboundFolder::Open(dir.filePath("drop"));
+    ASSERT_TRUE(drop.IsOpen());
+    for (const char* name : {"../beside.zen", "sub/inner.zen", "./plain.zen", "..", ".", "", "/tmp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(drop.Holds(name));
+        EXPECT_FALSE(drop.HoldsFile(name));
+        EXPECT_FALSE(drop.Read(name, 100).has_value());
+        EXPECT_FALSE(drop.Sub(name, false).IsOpen());
+        EXPECT_FALSE(drop.Write(name, "planted"));
+        EXPECT_FALSE(drop.MoveTo(name, drop, "moved.zen"));
+        EXPECT_FALSE(drop.MoveTo("plain.zen", drop, name));
+        EXPECT_FALSE(drop.Remove(name));
+    }
+    EXPECT_TRUE(drop.HoldsFile("plain.zen"));
+    EXPECT_FALSE(drop.Holds("moved.zen"));
+    for (const char* path : {"beside.zen", "drop/sub/inner.zen"}) {
+        QFile file(dir.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        EXPECT_NE(file.readAll(), "planted") << path;
+    }
+}
+
+TEST(ResponseFileNames, OnlyPlainZenNamesOfTheFolderItself)
+{
+    const struct {
+        QString name;
+        bool plain;
+    } cases[] = {
+        {"answer.zen", true},
+        {"ANSWER.ZEN", true},
+        {"answer 2.zen", true},
+        {QString(196, u'a') + ".zen", true},
+        {QString(197, u'a') + ".zen", false},
+        {"../answer.zen", false},
+        {"sub/answer.zen", false},
+        {"sub\\answer.zen", false},
+        {"..", false},
+        {".zen", false},
+        {".hidden.zen", false},
+        {"answer.zen.txt", false},
+        {"answer.txt", false},
+        {"an\tswer.zen", false},
+        {QStringLiteral("an") + QChar(0) + "swer.zen", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(IsResponseFileName(c.name), c.plain);
+    }
+}
+
 }  // namespace
 }  // namespace zentra::test

@@ -6,7 +6,10 @@
 
 #include "comm/command_codec.h"
 #include "comm/remote_client.h"
+#include "comm/remote_service.h"
 #include "platform/base/registry.h"
+#include "platform/db/connection.h"
+#include "remote/request_statement_bounds.h"
 #include "tests/comm/loopback_peers.h"
 
 #include <atomic>
@@ -132,7 +135,8 @@ TEST_F(RequestDeadlineOfSeconds, AnEndlessQueryStopsAtItsDeadlineWhileAnotherUse
 TEST_F(RequestDeadlineOfAMinute, AnEndlessQueryStopsWhenItsSenderHangsUp)
 {
     const QByteArray body = executeQuery(kEndless);
-    const QByteArray request = "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + otherUsersToken().toLatin1()
+    const QString token = otherUsersToken();
+    const QByteArray request = "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + token.toLatin1()
                                + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     served(QStringLiteral("ExecuteQuery"));
     rawExchange(endpoint().port, request, true);
@@ -146,11 +150,56 @@ TEST_F(RequestDeadlineOfAMinute, AnEndlessQueryStopsWhenItsSenderHangsUp)
     EXPECT_EQ(served(QStringLiteral("ExecuteQuery")), 1) << "the statement was run";
     // ...and well before its minute is up it is stopped and its session free.
     EXPECT_TRUE(contextsFreeWithin(30s));
-    // The session's connection serves the next request as before.
+    // The session's connection serves the next request as before: his own, the one whose
+    // statement was stopped, and another user's.
+    TROClient caller(QStringLiteral("nikos"));
+    const QPair<QString, QString> next =
+        statusOf(caller.Call(endpoint(), executeQuery(QStringLiteral("SELECT ID FROM ITEMS")), true, 30, token));
+    EXPECT_EQ(next.first, "ok") << next.second.toStdString();
     const auto query = clientQuery({QStringLiteral("SELECT COUNT(*) AS N FROM ITEMS")});
     query->Activate(true);
     ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
     EXPECT_EQ(query->Field(0).asInteger(), rows);
+}
+
+// A request's bounds hold on the session's connection while it is served and only then:
+// afterwards the connection has its own bounds back, runs again after a hang-up stopped it,
+// and a hang-up of the finished call reaches it no more.
+TEST_F(RequestDeadline, ARequestsScopeLeavesTheConnectionAsItFoundIt)
+{
+    zentra::db::Connection& connection = *db->Connection;
+    // Longer than a millisecond on any machine, and finite.
+    const QString counting = QStringLiteral(
+        "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 300000) SELECT MAX(X) AS M FROM C");
+    const auto opens = [this](const QString& sql) {
+        TZQuery query(db);
+        query.SQL = QStringList{sql};
+        query.Activate(true);
+        return query.IsOpen() ? QString() : query.LastError;
+    };
+    connection.setStatementBounds({0, 300, 0});
+    const auto watch = std::make_shared<TCallWatch>();
+    {
+        RequestStatementBounds request(*db, {1, 10, 0}, watch);
+        EXPECT_EQ(connection.statementBounds().timeLimitMs, 1);
+        EXPECT_EQ(connection.statementBounds().maxRows, 10);
+        EXPECT_TRUE(opens(counting).contains("time limit"));
+        EXPECT_TRUE(opens(QStringLiteral("SELECT ID FROM ITEMS")).contains("more than 10 rows"));
+        watch->Abandon();
+        EXPECT_FALSE(opens(QStringLiteral("SELECT ID FROM ITEMS WHERE ID = 1")).isEmpty()) << "stopped";
+    }
+    EXPECT_EQ(connection.statementBounds().timeLimitMs, 0);
+    EXPECT_EQ(connection.statementBounds().maxRows, 300);
+    EXPECT_EQ(opens(counting), QString());
+    EXPECT_EQ(opens(QStringLiteral("SELECT ID FROM ITEMS")), QString());
+    // A call abandoned after its request ended stops nothing.
+    const auto late = std::make_shared<TCallWatch>();
+    {
+        RequestStatementBounds request(*db, {0, 0, 0}, late);
+    }
+    late->Abandon();
+    EXPECT_EQ(opens(QStringLiteral("SELECT ID FROM ITEMS WHERE ID = 1")), QString());
+    connection.setStatementBounds({});
 }
 
 TEST_F(RequestDeadline, AResultBeyondItsRowLimitIsRefused)

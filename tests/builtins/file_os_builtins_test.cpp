@@ -7,6 +7,7 @@
 #include "builtins/system/os_builtins.h"
 #include "platform/base/exception.h"
 #include "platform/base/registry.h"
+#include "script/confined_run.h"
 #include "storage/tables/flat_table.h"
 #include "storage/tables/table_builtins.h"
 #include "tests/builtins/builtins_fixture.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <functional>
 
 namespace zentra::test {
 namespace {
@@ -180,6 +183,7 @@ TEST(DesktopEntries, ArgumentsAreQuotedAsTheFormatAsks)
 
 TEST_F(FileBuiltins, RegistryKeysOfTheStore)
 {
+    app.Registry = RegistryStore(dir.filePath(QStringLiteral("registry")));
     run(QStringLiteral(R"(call WriteRegistry("Software\zentravel\NEWAPP", "PORT", "8091", "ignored")
 call WriteRegistry("Software\zentravel\NEWAPP\Sub", "X", "1")
 call DeleteFromRegistry("Software\zentravel\OTHER"))"));
@@ -190,6 +194,57 @@ call DeleteFromRegistry("Software\zentravel\OTHER"))"));
     run(QStringLiteral("call DeleteFromRegistry(\"Software\\zentravel\\NEWAPP\")"));
     EXPECT_FALSE(app.Registry.KeyExists(QStringLiteral("Software\\zentravel\\NEWAPP\\Sub")));
     EXPECT_FALSE(app.Registry.KeyExists(QStringLiteral("Software\\zentravel\\NEWAPP")));
+}
+
+// A run that serves a request from another computer changes no shortcut and no registry
+// key: each built-in refuses, and what it names stays as it was; the application's own run
+// of the same lines changes both.
+TEST_F(FileBuiltins, ARunServingARequestChangesNoShortcutAndNoRegistryKey)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_DATA_HOME");
+    app.Registry = RegistryStore(dir.filePath(QStringLiteral("registry")));
+    const QString kept = home.path() + QStringLiteral("/Desktop/Kept.desktop");
+    const QString made = home.path() + QStringLiteral("/Desktop/Made.desktop");
+    Write(kept, "[Desktop Entry]\n");
+    RegistryKey(app.Registry, QStringLiteral("Software\\zentravel\\KEPT"), true).WriteString("A", "1");
+
+    const struct {
+        const char* builtin;
+        const char* line;
+        std::function<bool()> changed;
+    } cases[] = {
+        {"PutShortcut", R"(call PutShortcut("1", "/opt/zentra/zentra", "DEMO", "/opt/zentra", "Made"))",
+         [&] { return QFile::exists(made); }},
+        {"DropShortcut", R"(call DropShortcut("1", "Kept"))", [&] { return !QFile::exists(kept); }},
+        {"WriteRegistry", R"(call WriteRegistry("Software\zentravel\MADE", "A", "1"))",
+         [&] { return app.Registry.KeyExists(QStringLiteral("Software\\zentravel\\MADE")); }},
+        {"DeleteFromRegistry", R"(call DeleteFromRegistry("Software\zentravel\KEPT"))",
+         [&] { return !app.Registry.KeyExists(QStringLiteral("Software\\zentravel\\KEPT")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.builtin);
+        RunState() = ScriptRunState{};
+        {
+            ConfinedRunScope servingARequest;
+            run(QString::fromLatin1(c.line));
+        }
+        EXPECT_TRUE(
+            RunState().LastError.contains(QStringLiteral("%1 is not available").arg(QString::fromLatin1(c.builtin))))
+            << RunState().LastError.toStdString();
+        EXPECT_FALSE(c.changed());
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.builtin) + " of the application's own run");
+        RunState() = ScriptRunState{};
+        run(QString::fromLatin1(c.line));
+        EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+        EXPECT_TRUE(c.changed());
+    }
+    qputenv("HOME", oldHome);
 }
 
 TEST(OsUtilities, ARecordsPictureTakesTheFirstFreeName)

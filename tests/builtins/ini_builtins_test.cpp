@@ -3,6 +3,7 @@
 #include "script/confined_run.h"
 #include "tests/builtins/builtins_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -32,6 +33,10 @@ TEST_F(IniBuiltinsTest, ReadWriteAndEditFromScripts)
 // folder); a run serving a request from another computer keeps to the application's folders.
 TEST_F(IniBuiltinsTest, ScriptsNameFilesAsGivenExceptInARunThatServesARequest)
 {
+    // The resources one level inside the test's own folder: a name that climbs out of them
+    // lands in that folder, never in the machine's shared temporary folder.
+    server->ResourceFolder = dir.filePath(QStringLiteral("RESOURCES"));
+    ASSERT_TRUE(QDir().mkpath(server->ResourceFolder));
     QTemporaryDir elsewhere;
     ASSERT_TRUE(elsewhere.isValid());
     const QString outside = elsewhere.filePath(QStringLiteral("kept.ini"));
@@ -53,7 +58,10 @@ TEST_F(IniBuiltinsTest, ScriptsNameFilesAsGivenExceptInARunThatServesARequest)
         ConfinedRunScope servingARequest;
         run(QStringLiteral("call WriteIni(\"../escape.ini\", \"Main\", \"k\", \"v\")"));
     }
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("../escape.ini"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escape.ini"))));
+    // The same name from the application's own run lands where the check above looks.
+    run(QStringLiteral("call WriteIni(\"../escape.ini\", \"Main\", \"k\", \"v\")"));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("escape.ini"))));
 }
 
 }  // namespace

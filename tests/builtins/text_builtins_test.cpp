@@ -159,6 +159,46 @@ TEST(TextBuiltins, FormatNumberFmt)
     EXPECT_EQ(FormatNumberFmt(QStringLiteral("%d"), 42, fs), QStringLiteral("42"));
 }
 
+// One value through a Format pattern, conversion by conversion: the default of two decimals,
+// a zero that is never negative, padding either side, and a conversion the patterns do not
+// know kept as written rather than taken for another.
+TEST(TextBuiltins, FormatNumberConversions)
+{
+    const FormatSettings fs;
+    const struct {
+        const char* pattern;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"%f", 3.14159, "3.14"},
+        {"%.3f", 2.5, "2.500"},
+        {"%.0f", 2.4, "2"},
+        {"%f", -1.5, "-1.50"},
+        {"%f", -0.001, "0.00"},
+        {"%.1f", -0.04, "0.0"},
+        {"%n", 1234567.5, "1,234,567.50"},
+        {"%n", -1234.5, "-1,234.50"},
+        {"%.0n", 999, "999"},
+        {"%8.1f", 2.26, "     2.3"},
+        {"%-8.1f|", 2.5, "2.5     |"},
+        {"%d", 42, "42"},
+        {"%.3d", 7, "007"},
+        {"%.3d", -7, "-007"},
+        {"%-5d|", 42, "42   |"},
+        {"%x", 255, "FF"},
+        {"%s", 3.5, "3.5"},
+        {"%.1s", 3.5, "3"},
+        {"[%5s]", 3.5, "[  3.5]"},
+        {"100%%", 1, "100%"},
+        {"%q", 1, "%q"},
+        {"%", 1, "%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(FormatNumber(QString::fromLatin1(c.pattern), c.value, fs), QString::fromLatin1(c.text));
+    }
+}
+
 // Every text-building built-in refuses a text past ten million characters at once, with a
 // range error, instead of trying to allocate it.
 TEST(TextBuiltins, TextCaps)

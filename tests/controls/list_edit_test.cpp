@@ -266,6 +266,44 @@ TEST(ColumnConditions, TypedTextsBecomeBoundConditions)
     EXPECT_EQ(ColumnCondition({longText, f, 1, false}, {}).params, QStringList{u'%' + longText + u'%'});
 }
 
+// How each kind of column reads what was typed: numbers in the C locale, dates as the
+// database compares them (a part of a date column that is no date adds nothing), Greek
+// conjunctions, a search anywhere or from the start, and ten parts at most.
+TEST(ColumnConditions, EachKindOfColumnReadsItsValues)
+{
+    const QString f = "[F]";
+    struct Case {
+        QString text;
+        int type;
+        TColumnFilterSettings settings;
+        QString sql;
+        QStringList params;
+    } cases[] = {
+        {">=1.50 ΑΝΔ <2", 6, {}, "([F] >= ?) AND ([F] < ?)", {"1.5", "2"}},
+        {"12", 3, {}, "([F] LIKE ?)", {"12"}},
+        {">=01/02/2024 AND <soon", 9, {}, "([F] >= ?)", {"2024-02-01"}},
+        {"=soon OR =03/02/2024", 11, {}, "([F] = ?)", {"2024-02-03"}},
+        {"01/02/2024", 1, {}, "([F] LIKE ?)", {"%01/02/2024%"}},
+        {"=01/02/2024", 1, {}, "([F] = ?)", {"2024-02-01"}},
+        {"Sm%", 1, {false, true}, "([F] LIKE ?)", {"%Sm%%"}},
+        {"Smi", 1, {true, true}, "([F] LIKE ?)", {"%Smi%"}},
+        {"=\"x\"", 1, {}, "([F] = ?)", {"x"}},
+        {QStringList(10, "=1").join(" OR "), 3, {}, QStringList(10, "([F] = ?)").join(" OR "), QStringList(10, "1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const TColumnCondition condition = ColumnCondition({c.text, f, c.type, false}, c.settings);
+        EXPECT_EQ(condition.sql, c.sql);
+        EXPECT_EQ(condition.params, c.params);
+    }
+    // A date compares as a date wherever it stands; a text as a text.
+    const TColumnFilterParts parts = ColumnFilterParts({"=01/02/2024 OR =Smith", f, 1, false}, {});
+    ASSERT_EQ(parts.parts.size(), 2u);
+    EXPECT_TRUE(parts.parts[0].isDate);
+    EXPECT_FALSE(parts.parts[1].isDate);
+    EXPECT_EQ(parts.parts[1].conjunction, "OR");
+}
+
 TEST_F(ListEditing, SearchFieldsFilterTheRowsWithBoundValues)
 {
     addCustomers(30);

@@ -150,5 +150,71 @@ TEST(CubeAccumulator, MergedPartsGiveWhatOneAccumulatorOfAllTheValuesGives)
     }
 }
 
+// Split at every place, an empty part on either side included: the parts merged give every
+// aggregate the whole gives, however unequal their sizes.
+TEST(CubeAccumulator, PartsOfAnySizesMergeToTheWhole)
+{
+    const std::vector<double> values = {3.5, -2, 8, 8, 0.25, 11, 4, 100};
+    Accumulator whole(true);
+    for (double v : values)
+        whole.add(v);
+    for (std::size_t split = 0; split <= values.size(); ++split) {
+        Accumulator left(true), right(true);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            (i < split ? left : right).add(values[i]);
+        left.merge(right);
+        ASSERT_EQ(left.count(), whole.count());
+        for (int a = 0; a < AggregateWords().size(); ++a) {
+            SCOPED_TRACE(AggregateWords()[a].toStdString() + " split at " + std::to_string(split));
+            const auto expected = whole.result(Aggregate(a)), got = left.result(Aggregate(a));
+            ASSERT_EQ(bool(expected), bool(got));
+            if (expected) {
+                EXPECT_NEAR(*got, *expected, 1e-9);
+            }
+        }
+    }
+}
+
+// "custom" leaves out the first and the last value in the facts' order from three values on;
+// below three it is the mean.
+TEST(CubeAccumulator, CustomLeavesOutTheFirstAndTheLastFromThreeValuesOn)
+{
+    const struct {
+        std::vector<double> values;
+        double custom;
+    } cases[] = {
+        {{7}, 7}, {{1, 10}, 5.5}, {{1, 10, 100}, 10}, {{100, 1, 10}, 1}, {{1, 10, 100, 1000}, 55},
+    };
+    for (const auto& c : cases) {
+        Accumulator accumulator(true);
+        for (double v : c.values)
+            accumulator.add(v);
+        const auto got = accumulator.result(Aggregate::Custom);
+        ASSERT_TRUE(got) << c.values.size();
+        EXPECT_DOUBLE_EQ(*got, c.custom) << c.values.size();
+    }
+}
+
+// One value is every quantile of itself; two are interpolated between them.
+TEST(CubeAccumulator, QuantilesOfOneAndTwoValues)
+{
+    const struct {
+        std::vector<double> values;
+        double q1, median, q3;
+    } cases[] = {
+        {{5}, 5, 5, 5},
+        {{2, 6}, 3, 4, 5},
+        {{6, 2}, 3, 4, 5},
+    };
+    for (const auto& c : cases) {
+        Accumulator accumulator(true);
+        for (double v : c.values)
+            accumulator.add(v);
+        EXPECT_DOUBLE_EQ(accumulator.result(Aggregate::FirstQuartile).value_or(-1), c.q1) << c.values.size();
+        EXPECT_DOUBLE_EQ(accumulator.result(Aggregate::Median).value_or(-1), c.median) << c.values.size();
+        EXPECT_DOUBLE_EQ(accumulator.result(Aggregate::ThirdQuartile).value_or(-1), c.q3) << c.values.size();
+    }
+}
+
 }  // namespace
 }  // namespace zentra::cube

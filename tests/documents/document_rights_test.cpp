@@ -4,6 +4,7 @@
 
 #include "documents/document_rights.h"
 #include "documents_fixture.h"
+#include "remote/request_identity.h"
 #include "services/file_transfer.h"
 
 namespace zentra::test {
@@ -92,6 +93,72 @@ TEST_F(DocumentRightsTest, OnlyTheOwnerOrAnAdministratorSetsPermissions)
     EXPECT_EQ(texts(as("Boss", "", "set_document_perm", {"8", "Anna", "", "1", "0", "0"}, true)), "<none>");
     EXPECT_EQ(flattened(), "1:0:1:0 2:1:0:0");
     EXPECT_EQ(flattened("8"), "3:1:0:0");
+}
+
+// Who reaches a document, and how far, by the granted rows alone: being a developer gives
+// nothing, and a user the table does not know matches no row, not even one whose grantee
+// was left empty.
+TEST_F(DocumentRightsTest, EachUserReachesADocumentAsFarAsItsRowsGrant)
+{
+    serverExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME) VALUES (8, 'free.pdf')");
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER, ISEDITOR, ISVIEWER) VALUES (7, 2, '1', '0', "
+                  "'0')");
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_POS, ISOWNER, ISEDITOR, ISVIEWER) VALUES (7, 10, '0', '1', "
+                  "'0')");
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER, ISEDITOR, ISVIEWER) VALUES (7, 3, '0', '0', "
+                  "'1')");
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER, ISEDITOR, ISVIEWER) VALUES (7, '', '1', '1', "
+                  "'1')");
+    const auto who = [](const char* name, const char* key, bool admin = false, bool developer = false) {
+        TSessionIdentity identity;
+        identity.userName = QString::fromLatin1(name);
+        identity.loginName = identity.userName.toLower();
+        identity.userKey = QString::fromLatin1(key);
+        identity.isAdmin = admin;
+        identity.isDeveloper = developer;
+        return identity;
+    };
+    const struct {
+        const char* document;
+        TSessionIdentity user;
+        bool read, edit, own;
+    } cases[] = {
+        {"7", who("Nikos", "2"), true, true, true},               // the owner
+        {"7", who("Nikos", ""), true, true, true},                // found by his name
+        {"7", who("Maria", "1"), true, true, false},              // an editor through SALES
+        {"7", who("Eleni", "5"), true, true, false},              // another holder of SALES
+        {"7", who("Anna", "3"), true, false, false},              // a viewer
+        {"7", who("Dev", "", false, true), false, false, false},  // a developer is no grantee
+        {"7", who("Ghost", ""), false, false, false},             // unknown: matches no row
+        {"7", who("Boss", "", true), true, true, true},           // an administrator
+        {"8", who("Nikos", "2"), false, false, false},            // no rows: the administrators'
+        {"8", who("Dev", "", false, true), false, false, false},
+        {"8", who("Boss", "", true), true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.document) + " for " + c.user.userName.toStdString());
+        EXPECT_EQ(DocumentAccessRefusal(*db, c.document, c.user, DocumentAccess::Read).isEmpty(), c.read);
+        EXPECT_EQ(DocumentAccessRefusal(*db, c.document, c.user, DocumentAccess::Edit).isEmpty(), c.edit);
+        EXPECT_EQ(DocumentAccessRefusal(*db, c.document, c.user, DocumentAccess::Own).isEmpty(), c.own);
+    }
+}
+
+// A record's documents are each checked, a document without rows among them included:
+// the first one passing unread lets none of the later ones through.
+TEST_F(DocumentRightsTest, ADocumentWithoutRowsFirstLetsNoLaterOneThrough)
+{
+    serverExecute("INSERT INTO OV_DOC (OV_DOC, FILE_NAME, TBLNAME, RID) VALUES (8, 'second.pdf', 'CUSTOMER', 40)");
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (8, 2, '1')");
+    QString document, message;
+    EXPECT_FALSE(CheckDocumentEditPerm("maria;10.0.0.50", "CUSTOMER", "40", *db, document, message));
+    EXPECT_EQ(document, "8");
+    EXPECT_FALSE(CheckDocumentDeletePerm("maria;10.0.0.50", "CUSTOMER", "40", *db, document, message));
+    EXPECT_EQ(document, "8");
+    EXPECT_TRUE(CheckDocumentEditPerm("nikos;10.0.0.50", "CUSTOMER", "40", *db, document, message))
+        << message.toStdString();
+    // A user the table does not know is no grantee of a row left without one.
+    serverExecute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (8, '', '1')");
+    EXPECT_FALSE(CheckDocumentEditPerm("ghost;10.0.0.50", "CUSTOMER", "40", *db, document, message));
 }
 
 TEST_F(DocumentRightsTest, SaveChecksCoverEveryDocumentOfTheRecord)

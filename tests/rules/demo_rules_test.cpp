@@ -27,13 +27,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace zentra {
 namespace {
@@ -76,6 +76,34 @@ void typeOver(QWidget* field, const QString& text)
     QTest::keyClicks(field, text);
 }
 
+// Runs `work` on the first window of type T that becomes the active window from now on:
+// the window manager's activation, not a guess at how long showing it takes, says when keys
+// typed into it reach it. The returned object stops watching when it is destroyed.
+template <typename T>
+std::unique_ptr<QObject> onActivated(const std::function<void(T&)>& work)
+{
+    class Watch : public QObject {
+    public:
+        explicit Watch(std::function<void(T&)> work) : m_work(std::move(work)) { qApp->installEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* window = qobject_cast<QWidget*>(watched);
+            if (m_work && event->type() == QEvent::WindowActivate && window && window->isWindow())
+                if (T* found = dynamic_cast<T*>(window)) {
+                    // After the activation has been delivered, inside the window's own loop.
+                    QMetaObject::invokeMethod(
+                        found, [work = std::move(m_work), found] { work(*found); }, Qt::QueuedConnection);
+                    m_work = nullptr;
+                }
+            return false;
+        }
+
+    private:
+        std::function<void(T&)> m_work;
+    };
+    return std::make_unique<Watch>(work);
+}
+
 QTreeWidgetItem* phraseItem(QTreeWidget* tree, const QString& text)
 {
     const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
@@ -89,11 +117,9 @@ void pickPhrase(ExpertRulesEditor& editor, const QString& text, const std::funct
     QTreeWidgetItem* item = phraseItem(tree, text);
     ASSERT_NE(item, nullptr) << text.toStdString();
     bool filled = false;
-    QTimer::singleShot(50, [&] {
-        if (auto* dialog = dynamic_cast<PhraseDialog*>(QApplication::activeModalWidget())) {
-            filled = true;
-            fill(*dialog);
-        }
+    const auto watch = onActivated<PhraseDialog>([&](PhraseDialog& dialog) {
+        filled = true;
+        fill(dialog);
     });
     const QPoint at = tree->visualItemRect(item).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -108,11 +134,17 @@ std::function<void(PhraseDialog&)> typing(const QStringList& values, const QStri
     return [values, pictureName](PhraseDialog& dialog) {
         const QList<QComboBox*>& boxes = dialog.Boxes(0);
         EXPECT_EQ(boxes.size(), values.size());
-        QWidget* focus = boxes.value(0);
-        focus->setFocus();
-        for (const QString& value : values) {
-            typeOver(QApplication::focusWidget(), value);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(dialog.isActiveWindow());
+        if (QWidget* first = boxes.value(0))
+            first->setFocus();
+        for (int i = 0; i < values.size(); ++i) {
+            // Each value goes where the keys go: the box the Tab key has reached. A failure
+            // still accepts the dialog below, so that its loop ends and the test goes on.
+            EXPECT_EQ(QApplication::focusWidget(), boxes.value(i)) << i;
+            if (QWidget* focus = QApplication::focusWidget()) {
+                typeOver(focus, values.at(i));
+                QTest::keyClick(focus, Qt::Key_Tab);
+            }
         }
         if (!pictureName.isEmpty())
             picture(&dialog, pictureName);
@@ -220,17 +252,14 @@ TEST(DemoRules, AnAnalystWritesTwoRulesMakesTheExpertAsksItAndPrintsTheRules)
         run.person->pdfFile = outputFolder() + "/credit_rules.pdf";
         QFile::remove(run.person->pdfFile);
         bool printed = false;
-        QTimer::singleShot(50, [&] {
-            auto* window = dynamic_cast<RulePrintWindow*>(QApplication::activeModalWidget());
-            if (!window)
-                return;
-            EXPECT_EQ(window->windowTitle(), "DEMO_CREDIT");
-            picture(window, "rules_print_window.png");
-            for (QToolBar* bar : window->findChildren<QToolBar*>())
-                if (QWidget* button = bar->widgetForAction(window->PdfAction()))
+        const auto watch = onActivated<RulePrintWindow>([&](RulePrintWindow& window) {
+            EXPECT_EQ(window.windowTitle(), "DEMO_CREDIT");
+            picture(&window, "rules_print_window.png");
+            for (QToolBar* bar : window.findChildren<QToolBar*>())
+                if (QWidget* button = bar->widgetForAction(window.PdfAction()))
                     QTest::mouseClick(button, Qt::LeftButton);
             printed = true;
-            window->close();
+            window.close();
         });
         clickTool(rules, "Print");
         ASSERT_TRUE(printed);

@@ -11,6 +11,7 @@
 #include "agents/agent.h"
 #include "platform/base/day_number.h"
 #include "platform/format/marked_number.h"
+#include "reports/metrics/metric_events.h"
 #include "storage/schema/schema_model.h"
 #include "storage/sql/sql_literal.h"
 
@@ -262,6 +263,35 @@ TEST_F(MetricEvents, EntityModeTakesTheNewestValueWithoutAnExternalRecord)
                 {{"count", 0, "0"}, {"caption", 0, "Metrics Dashboard"}, {"OV_METRIC", 0, ""}, {"EXT_GROUP", 0, ""}}));
 }
 
+// The table is the dictionary's, found whatever way the request writes it, and the
+// statement reads it as the dictionary spells it.
+TEST_F(MetricEvents, TheTableIsTakenAsTheDictionarySpellsIt)
+{
+    value(1, 1, 1, "7", "", "5", {2026, 10, 31});
+    for (const char* written : {"CUSTOMER", "customer", " Customer "}) {
+        const QStringList reply = data("", "ENTITY_MODE", written, "7");
+        EXPECT_EQ(variable(reply, "count", 0), "1") << '"' << written << '"';
+        EXPECT_EQ(variable(reply, "VAL", 1), "5") << '"' << written << '"';
+    }
+}
+
+// A listing holds at most ten thousand metrics: that many arrive, one more is refused.
+TEST_F(MetricEvents, AListingHoldsTenThousandMetricsAndNoMore)
+{
+    run("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 10009) "
+        "INSERT INTO OV_METRIC (OV_METRIC, TITLE, IS_ACTIVE, MLEVEL) SELECT i, 'Metric ' || i, '1', 0 FROM n");
+    const auto listed = [this] {
+        const QStringList reply = data("", "ALL_MODE");
+        return reply.value(0) == u"error" ? reply.value(1) : variable(reply, "count", 0);
+    };
+    // With the two active metrics of the set-up: ten thousand active, then one more.
+    run("UPDATE OV_METRIC SET IS_ACTIVE = '0' WHERE OV_METRIC > 10007");
+    ASSERT_EQ(world->value("SELECT COUNT(*) FROM OV_METRIC WHERE IS_ACTIVE = '1'").toInt(), kMetricDataMaxRows);
+    EXPECT_EQ(listed(), QString::number(kMetricDataMaxRows));
+    run("UPDATE OV_METRIC SET IS_ACTIVE = '1' WHERE OV_METRIC = 10008");
+    EXPECT_TRUE(listed().contains("More than 10000 metrics")) << listed().toStdString();
+}
+
 TEST_F(MetricEvents, RefusesModesTablesAndKeysThatAreNotTheApplications)
 {
     value(1, 1, 1, "7", "", "5", {2026, 10, 31});
@@ -367,10 +397,14 @@ TEST_F(MetricGraph, PairsTheComparisonValuesByPositionNotByDate)
     EXPECT_EQ(variable(external, "y3", 2), "");
     EXPECT_EQ(variable(external, "y4", 1), "8");
 
-    // Without a relation or a record there is no comparison at all.
+    // Without a relation or a record there is no comparison at all, and no external series
+    // drawn beside a comparison that is not there.
     for (const QStringList& plain : {graph("1", markedDay(2026, 8, 31), markedDay(2026, 11, 30), "1", ""),
-                                     graph("1", markedDay(2026, 8, 31), markedDay(2026, 11, 30), "", "7")}) {
+                                     graph("1", markedDay(2026, 8, 31), markedDay(2026, 11, 30), "", "7"),
+                                     graph("1", markedDay(2026, 8, 31), markedDay(2026, 11, 30), "1", "", "3"),
+                                     graph("1", markedDay(2026, 8, 31), markedDay(2026, 11, 30), "", "7", "3")}) {
         EXPECT_EQ(variable(plain, "y3", 1), "<none>");
+        EXPECT_EQ(variable(plain, "y4", 1), "<none>");
         EXPECT_EQ(variable(plain, "y1", 1), "9");
     }
 }
