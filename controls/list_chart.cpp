@@ -2,6 +2,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "platform/ui/window_placement.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -165,10 +166,10 @@ QWidget* ListChartWindow::Window() const
     return m_view.get();
 }
 
+// A tool window of the list's window: in front of it, centred on it, inside the screen.
 void ListChartWindow::Show()
 {
-    m_view->show();
-    m_view->raise();
+    ShowToolWindow(m_view.get());
 }
 
 QImage ListChartWindow::Render(QSize size) const

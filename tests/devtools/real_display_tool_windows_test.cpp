@@ -5,6 +5,7 @@
 // past the screen's edge. Screenshots of each case.
 
 #include "admin/grid_import_window.h"
+#include "controls/list_chart.h"
 #include "devtools/code_window.h"
 #include "devtools_fixture.h"
 #include "planning/view/optimiser_window.h"
@@ -83,6 +84,7 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
         QRect parent;
         std::function<QWidget*(QWidget& parent)> open;  // what the opener does on the click
     };
+    std::unique_ptr<ListChartWindow> listChart;
     const std::vector<Case> cases = {
         {"optimiser", mainWindow, [](QWidget&) { return planning::OpenOptimiserWindow({}); }},
         {"code_editor", mainWindow,
@@ -99,6 +101,18 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
              chart->SetCaption(QStringLiteral("Chart"));
              chart->Show();
              return chart->Peer()->Widget();
+         }},
+        {"list_chart", cornerWindow,
+         [&](QWidget&) {
+             // As Ctrl+G's second press draws it from the columns clicked.
+             ListChartData data;
+             data.categoryCaption = QStringLiteral("City");
+             data.setNames = QStringList{QStringLiteral("Records")};
+             data.categories = QStringList{QStringLiteral("Dublin"), QStringLiteral("Cork")};
+             data.values = {{3, 2}};
+             listChart = std::make_unique<ListChartWindow>(data, QStringLiteral("Customers: Records by City"));
+             listChart->Show();
+             return listChart->Window();
          }},
         {"import", cornerWindow,
          [&](QWidget& parent) { return static_cast<QWidget*>(OpenImportData(developer.session, &parent)); }},
