@@ -101,6 +101,8 @@ const QSet<QString>& codeRightsAndConfiguration()
         QStringLiteral("OV_PARAM_USPOS"),
         QStringLiteral("OV_UMESSAGE"),
         QStringLiteral("OV_LANGUAGE"),
+        // The packages installed: their rows decide what an import or a removal touches.
+        QStringLiteral("OV_PACKAGE"),
         // The dictionary and its document catalogues.
         QStringLiteral("OV_SYS21"),
         QStringLiteral("OV_SYS22"),
