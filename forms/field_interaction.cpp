@@ -213,7 +213,7 @@ bool focusOnSideButton(TFieldUiState& ui, TEdit1& field)
 // A looked-up field left with text typed over its record's (its list dismissed before a
 // choice) takes the first record the text finds, as the list would have shown it first.
 // Finding none, the field refuses the text as a number field refuses a letter: it keeps
-// the focus and the text, says under itself to choose from the list, and the record keeps
+// the focus and the text, says under itself that nothing matches, and the record keeps
 // its value until the user corrects the text or gives it back with Esc.
 bool takeTypedLookup(TDForm& form, TEdit1& field)
 {
@@ -228,12 +228,16 @@ bool takeTypedLookup(TDForm& form, TEdit1& field)
             return true;
         }
     }
-    const QString key = QStringLiteral("USE_LIST_TO_UPDATE_FIELD");
-    QString advice = form.Translate(key);
-    if (advice == key)
-        advice = QStringLiteral("Choose the value from the field's list");
+    // Short as the other refusals, so that it fits under the field; the field's hint, which
+    // shows the refusal too, says what to do.
     ++form.FieldUi().Beeps;
-    field.SetRefusalReason(QStringLiteral("nothing matches '%1'. %2").arg(typed, advice));
+    field.SetRefusalReason(QStringLiteral("'%1' matches no record").arg(typed));
+    if (TControl* editor = field.Editor()) {
+        const QString key = QStringLiteral("USE_LIST_TO_UPDATE_FIELD");
+        const QString advice = form.Translate(key);
+        editor->SetHint(field.RefusalReason() + QStringLiteral(". ")
+                        + (advice == key ? QStringLiteral("Choose the value from the field's list") : advice));
+    }
     field.FocusEditor();
     return false;
 }

@@ -213,8 +213,7 @@ TEST(DemoKeyboardEntry, ALookupTextThatMatchesNothingIsRefusedAndKeepsTheKeyboar
                    key(Qt::Key_Tab);
                    EXPECT_EQ(focusName(invoice), "OV_WAREHOUSE.DESCR") << "Tab left the refused warehouse";
                    EXPECT_EQ(textOf(warehouse), "zzz") << "the typed text was given back without a word";
-                   EXPECT_EQ(refusalOf(invoice, *warehouse),
-                             "Warehouse: nothing matches 'zzz'. Choose the value from the field's list");
+                   EXPECT_EQ(refusalOf(invoice, *warehouse), "Warehouse: 'zzz' matches no record");
                    EXPECT_EQ(cutOfRefusal(invoice, *warehouse), "");
                    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
                    EXPECT_TRUE(

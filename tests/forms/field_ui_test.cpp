@@ -181,7 +181,7 @@ TEST_F(FieldUi, LeavingALookupWithTypedTextTakesTheFirstFoundOrRefusesTheText)
 
     typeAndDismiss(QStringLiteral("Zz"));
     form->FocusField(*city);
-    EXPECT_EQ(country->RefusalText(), "Country: nothing matches 'Zz'. Choose the value from the field's list");
+    EXPECT_EQ(country->RefusalText(), "Country: 'Zz' matches no record");
     EXPECT_EQ(form->ActiveControl(), country->Editor());
     EXPECT_EQ(storedCountry(form), "");
     EXPECT_EQ(country->EditorText(), "Zz") << "the refused text stays to be corrected";
