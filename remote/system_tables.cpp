@@ -29,13 +29,13 @@ std::vector<ClientWrittenTable> allowList()
     // other schema keeps in EIDH0, SYNAL, EVENT, K_LOG...: the application's data.
     add(group({"OV_EVENT", "OV_T_EVENT", "OV_T_EVENT_SEIR", "OV_T_PAYMENT", "OV_EVENT_CUR", "OV_ECOMP", "OV_KE_EVENT",
                "OV_KE_ACCOUNT", "OV_K_ACCOUNT", "OV_KE_BUSINESS", "OV_K_BUSINESS", "OV_BUSINESS1", "OV_KE_GOOD",
-               "OV_K_GOOD", "OV_KE_SECUR", "OV_K_SECUR"},
+               "OV_K_GOOD", "OV_KE_GOOD_SEIR", "OV_KE_SECUR", "OV_K_SECUR"},
               QStringLiteral("the ERP's business events and their ledgers: saved by the users' forms and posted by "
                              "their saves; no right is read from them")));
     add(group(
         {"OV_COMPANY", "OV_COMPANY1", "OV_BUSINESS", "OV_BUSINESS_ADDR", "OV_GOOD", "OV_GOOD_SEIR", "OV_GOOD_CODE",
          "OV_T_GOOD", "OV_TK_GOOD", "OV_K_T_GOOD", "OV_ACCOUNT", "OV_SECUR", "OV_T_SECUR", "OV_CURRENCY", "OV_UNITMEAS",
-         "OV_ACCOUNT_YEAR", "OV_PER", "OV_WAREHOUSE"},
+         "OV_GOOD_UNITMEAS", "OV_ACCOUNT_YEAR", "OV_PER", "OV_WAREHOUSE"},
         QStringLiteral("the ERP's master data (companies, partners, goods, accounts, securities, currencies, "
                        "units, fiscal years, warehouses): kept by the users' forms; no right is read from them")));
     add(group({"OV_COVER_SCEN_CP", "OV_COVER_STAGE", "OV_COVER_METH", "OV_PROC_CLIST", "OV_PROC_CLIST_LST"},
