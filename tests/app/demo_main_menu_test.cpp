@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QMenu>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -186,11 +187,20 @@ TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
                 return n;
             };
             const int tools = toolWindows();
+            // The wizards are dialogs of their own: one shown is seen and closed from its own loop.
+            auto dialogShown = std::make_shared<bool>(false);
+            QTimer::singleShot(0, [dialogShown] {
+                if (QWidget* dialog = QApplication::activeModalWidget()) {
+                    *dialogShown = dialog->isVisible();
+                    dialog->close();
+                }
+            });
             item->Click();
             QCoreApplication::processEvents();
             const QString said = messages->shown.mid(before).join(" | ");
-            EXPECT_TRUE(Screen()->FormCount() > forms || toolWindows() > tools || said.contains("brings it")
-                        || said.contains("configuration is shown") || said.contains("designs the form in front"))
+            EXPECT_TRUE(Screen()->FormCount() > forms || toolWindows() > tools || *dialogShown
+                        || said.contains("brings it") || said.contains("configuration is shown")
+                        || said.contains("designs the form in front"))
                 << "nothing visible happened: " << said.toStdString();
             EXPECT_FALSE(said.contains("rror")) << said.toStdString();
         }

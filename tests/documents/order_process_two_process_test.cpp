@@ -55,13 +55,14 @@ protected:
             .toInt();
     }
 
-    // Admin's open jobs outside the order process: the reminders and the demo project's
-    // registration step, which he has not opened either.
+    // Admin's open jobs outside the order process: the reminders, the demo project's
+    // registration step and his machine upkeep, which he has not opened either.
     int adminsOtherJobs() const
     {
         return adminsReminders()
                + hostValue("SELECT COUNT(*) FROM OV_STEP WHERE (UNAME = 'admin') AND (FINISHED = 0) AND "
-                           "(ISTEP = '0') AND (STEP_CODE = '_PROJECT') AND (FIRST_VIEWED_AT_DATE IS NULL)")
+                           "(ISTEP = '0') AND (STEP_CODE = '_PROJECT' OR STEP_DESCR = 'Machine upkeep') AND "
+                           "(FIRST_VIEWED_AT_DATE IS NULL)")
                      .toInt();
     }
 };

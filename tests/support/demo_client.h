@@ -18,6 +18,7 @@
 #include "tests/support/demo_session.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -64,6 +65,11 @@ inline void RunInstalledDemoClient(const std::shared_ptr<UserInteraction>& messa
     if (appl.MainContext)
         appl.TerminateSession(*appl.MainContext);
     appl.State<MainThreadPosts>().Close();
+    // Ending the client asked every Qt loop to quit, and Qt forgets that request only when its
+    // own loop returns: run that loop once, so a later client's dialogs in this process wait
+    // for their user instead of returning at once.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 // The demo installed into a temporary folder and its client run there.
