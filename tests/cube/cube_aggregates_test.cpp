@@ -204,6 +204,19 @@ TEST(CubeAccumulator, AMergedAccumulatorTakesMoreValuesAndParts)
     EXPECT_NEAR(added.result(Aggregate::Variance).value_or(-1), upTo6.result(Aggregate::Variance).value_or(-2), 1e-9);
 }
 
+// An empty part changes nothing, not even the least and the greatest of positive values.
+TEST(CubeAccumulator, AnEmptyPartChangesNothing)
+{
+    Accumulator values(true), empty(true);
+    values.add(5);
+    values.add(7);
+    values.merge(empty);
+    EXPECT_EQ(values.count(), 2);
+    EXPECT_EQ(values.result(Aggregate::Min).value_or(-1), 5);
+    EXPECT_EQ(values.result(Aggregate::Max).value_or(-1), 7);
+    EXPECT_EQ(values.result(Aggregate::Variance).value_or(-1), 2);
+}
+
 // "custom" leaves out the first and the last value in the facts' order from three values on;
 // below three it is the mean.
 TEST(CubeAccumulator, CustomLeavesOutTheFirstAndTheLastFromThreeValuesOn)
