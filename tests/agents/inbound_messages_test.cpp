@@ -516,6 +516,9 @@ TEST(InboundFolder, NamesWithAFolderPartOrAStepOutReachNothing)
         EXPECT_FALSE(drop.MoveTo("plain.zen", drop, name));
         EXPECT_FALSE(drop.Remove(name));
     }
+    // A new name that steps out of the folder, where nothing stands in the way.
+    EXPECT_FALSE(drop.MoveTo("plain.zen", drop, "../moved.zen"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("moved.zen")));
     EXPECT_TRUE(drop.HoldsFile("plain.zen"));
     EXPECT_FALSE(drop.Holds("moved.zen"));
     for (const char* path : {"beside.zen", "drop/sub/inner.zen"}) {

@@ -175,6 +175,48 @@ TEST(CubeAccumulator, PartsOfAnySizesMergeToTheWhole)
     }
 }
 
+// A merged accumulator goes on taking values and parts: what it holds after a merge is
+// as good as what it held before.
+TEST(CubeAccumulator, AMergedAccumulatorTakesMoreValuesAndParts)
+{
+    const std::vector<double> values = {3.5, -2, 8, 8, 0.25, 11, 4, 100, -7};
+    Accumulator whole(true), first(true), second(true), third(true);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        whole.add(values[i]);
+        (i < 1 ? first : i < 6 ? second : third).add(values[i]);
+    }
+    first.merge(second);
+    first.merge(third);
+    for (Aggregate a : {Aggregate::Average, Aggregate::Variance, Aggregate::Deviation, Aggregate::Skewness}) {
+        SCOPED_TRACE(AggregateWords()[int(a)].toStdString());
+        EXPECT_NEAR(first.result(a).value_or(-1), whole.result(a).value_or(-2), 1e-9);
+    }
+    Accumulator added(true);
+    added.add(values[0]);
+    Accumulator rest(true);
+    for (std::size_t i = 1; i < 5; ++i)
+        rest.add(values[i]);
+    added.merge(rest);
+    Accumulator upTo6(true);
+    for (std::size_t i = 0; i < 6; ++i)
+        upTo6.add(values[i]);
+    added.add(values[5]);
+    EXPECT_NEAR(added.result(Aggregate::Variance).value_or(-1), upTo6.result(Aggregate::Variance).value_or(-2), 1e-9);
+}
+
+// An empty part changes nothing, not even the least and the greatest of positive values.
+TEST(CubeAccumulator, AnEmptyPartChangesNothing)
+{
+    Accumulator values(true), empty(true);
+    values.add(5);
+    values.add(7);
+    values.merge(empty);
+    EXPECT_EQ(values.count(), 2);
+    EXPECT_EQ(values.result(Aggregate::Min).value_or(-1), 5);
+    EXPECT_EQ(values.result(Aggregate::Max).value_or(-1), 7);
+    EXPECT_EQ(values.result(Aggregate::Variance).value_or(-1), 2);
+}
+
 // "custom" leaves out the first and the last value in the facts' order from three values on;
 // below three it is the mean.
 TEST(CubeAccumulator, CustomLeavesOutTheFirstAndTheLastFromThreeValuesOn)

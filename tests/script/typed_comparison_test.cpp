@@ -97,6 +97,9 @@ TEST(TypedComparison, TextsCompareAsDatesThenAsTimesThenAsTexts)
         {"<", {true, false, false}}, {"<=", {true, true, false}}, {">", {false, false, true}},
         {">=", {false, true, true}}, {"=", {false, true, false}}, {"<>", {true, false, true}},
     };
+    // Letter case tells texts apart.
+    EXPECT_EQ(xAfter("x = a = b", "abc", kText, "ABC", kText), "0");
+    EXPECT_EQ(xAfter("x = a <> b", "abc", kText, "ABC", kText), "1");
     for (const auto& c : cases)
         for (const auto& o : operators) {
             SCOPED_TRACE(std::string(c.a) + ' ' + o.op + ' ' + c.b);
