@@ -15,6 +15,7 @@
 #include "tests/comm/loopback_peers.h"
 #include "tests/storage/schema_fixture.h"
 #include "tests/storage/session_fixture.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -191,20 +192,7 @@ protected:
     }
     PackageJobs jobs() { return jobs(settings()); }
 
-    QStringList rows(const QString& sql)
-    {
-        TZQuery query(ctx);
-        query.SQL = QStringList{sql};
-        query.Activate(true);
-        QStringList result;
-        for (query.First(); query.IsOpen() && !query.Eof(); query.Next()) {
-            QStringList values;
-            for (int i = 0; i < query.FieldCount(); ++i)
-                values << query.Field(i).asString();
-            result << values.join(u'|');
-        }
-        return result;
-    }
+    QStringList rows(const QString& sql) { return RowTexts(ctx, sql); }
 
     // Everything of both packages that lives in the database.
     QStringList dictionary()

@@ -5,6 +5,7 @@
 #include "erp/table_event_dispatch.h"
 #include "services/form_data_save.h"
 #include "storage/query/zquery.h"
+#include "tests/support/row_texts.h"
 
 namespace zentra::test {
 
@@ -53,17 +54,7 @@ FormSaveReply PostingFixture::save(int mode, const QString& key, const Invoice& 
 
 QStringList PostingFixture::rows(const QString& sql)
 {
-    TZQuery query(ctx);
-    query.SQL = QStringList{sql};
-    query.Activate(true);
-    QStringList result;
-    for (query.First(); query.IsOpen() && !query.Eof(); query.Next()) {
-        QStringList values;
-        for (int i = 0; i < query.FieldCount(); ++i)
-            values << query.Field(i).asString();
-        result << values.join(u'|');
-    }
-    return result;
+    return RowTexts(ctx, sql);
 }
 
 QString PostingFixture::value(const QString& sql)

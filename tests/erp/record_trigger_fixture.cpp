@@ -7,6 +7,7 @@
 #include "storage/query/zquery.h"
 #include "storage/schema/schema_model.h"
 #include "tests/erp/platform_tables.h"
+#include "tests/support/row_texts.h"
 #include "workflow/activity_data.h"
 
 namespace zentra::test {
@@ -57,17 +58,7 @@ void RecordTriggerFixture::updateRecords(const QString& table, const QString& se
 
 QStringList RecordTriggerFixture::rows(const QString& sql)
 {
-    TZQuery query(ctx);
-    query.SQL = QStringList{sql};
-    query.Activate(true);
-    QStringList result;
-    for (query.First(); query.IsOpen() && !query.Eof(); query.Next()) {
-        QStringList values;
-        for (int i = 0; i < query.FieldCount(); ++i)
-            values << query.Field(i).asString();
-        result << values.join(u'|');
-    }
-    return result;
+    return RowTexts(ctx, sql);
 }
 
 QString RecordTriggerFixture::value(const QString& sql)
