@@ -10,6 +10,7 @@
 #include "storage/query/service_queries.h"
 #include "storage/resources/path_macros.h"
 #include "storage/resources/project_folders.h"
+#include "storage/sql/db_connection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -174,7 +175,7 @@ CommandReply ServerSetDocumentPerm(TActionCall& call)
     TZThread& session = ActionSession(call);
     const QString document = StoreKeyOf(call.parameters[0], "document");
     RequireDocumentAccess(call, document, DocumentAccess::Own);
-    InStoreTransaction(session, [&] {
+    InSessionTransaction(session, [&] {
         const Grantee grantee = granteeNamed(session, call.parameters[1], call.parameters[2]);
         const QStringList flags{grantFlag(call.parameters[3]), grantFlag(call.parameters[4]),
                                 grantFlag(call.parameters[5])};
@@ -205,7 +206,7 @@ CommandReply ServerDropDocumentPerm(TActionCall& call)
     const Grantee grantee = granteeNamed(session, call.parameters[1], call.parameters[2]);
     if (grantee.column.isEmpty() || grantee.key.isEmpty())
         return nullptr;
-    InStoreTransaction(session, [&] {
+    InSessionTransaction(session, [&] {
         ExecuteStatement(
             &session, QStringLiteral("DELETE FROM OV_DOC_PERM WHERE (OV_DOC = :D) AND (%1 = :G)").arg(grantee.column),
             {document, grantee.key});
@@ -273,7 +274,7 @@ CommandReply ServerCatalogPermissions(TActionCall& call)
     TZThread& session = ActionSession(call);
     const QString catalogue = StoreKeyOf(call.parameters[0], "document");
     RequireDocumentAccess(call, catalogue, DocumentAccess::Own);
-    InStoreTransaction(session, [&] { passCataloguePermissions(session, catalogue, 0); });
+    InSessionTransaction(session, [&] { passCataloguePermissions(session, catalogue, 0); });
     return nullptr;
 }
 
@@ -348,7 +349,7 @@ void GrantDocumentOwner(TZThread& session, const QString& documentKey, const QSt
     if (userKey.trimmed().isEmpty())
         return;
     const QString user = StoreKeyOf(userKey, "user");
-    InStoreTransaction(session, [&] {
+    InSessionTransaction(session, [&] {
         ExecuteStatement(&session,
                          QStringLiteral("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER, ISEDITOR, ISVIEWER) VALUES "
                                         "(:D, :U, '1', '0', '0')"),
@@ -360,7 +361,7 @@ void GrantDocumentOwner(TZThread& session, const QString& documentKey, const QSt
 void RecreateDocumentPermissions(const QString& documentKey, TZThread& session)
 {
     const QString document = StoreKeyOf(documentKey, "document");
-    InStoreTransaction(session, [&] {
+    InSessionTransaction(session, [&] {
         ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_DOC_PERM_USER WHERE (OV_DOC = :D)"), {document});
         const QList<ServiceRow> rows = QueryRows(&session,
                                                  kGrantedSelect
@@ -375,7 +376,7 @@ void RecreateDocumentPermissions(const QString& documentKey, TZThread& session)
 void RecreateUserDocumentPermissions(const QString& userKey, TZThread& session)
 {
     const QString user = StoreKeyOf(userKey, "user");
-    InStoreTransaction(session, [&] {
+    InSessionTransaction(session, [&] {
         ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_DOC_PERM_USER WHERE (OV_USER = :U)"), {user});
         const QList<ServiceRow> rows =
             QueryRows(&session,

@@ -17,6 +17,7 @@
 #include "storage/resources/path_macros.h"
 #include "storage/resources/project_folders.h"
 #include "storage/schema/schema_model.h"
+#include "storage/sql/db_connection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,8 +83,8 @@ CommandReply ServerRelateDocument(TActionCall& call)
     if (call.parameters[1].isEmpty())
         return nullptr;
     RequireDocumentAccess(call, document, DocumentAccess::Read);
-    InStoreTransaction(session,
-                       [&] { relate(session, document, call.parameters[1], call.parameters[2], call.parameters[3]); });
+    InSessionTransaction(
+        session, [&] { relate(session, document, call.parameters[1], call.parameters[2], call.parameters[3]); });
     return nullptr;
 }
 
@@ -95,7 +96,7 @@ CommandReply ServerUnRelateDocument(TActionCall& call)
         QueryValue(&session, QStringLiteral("SELECT OV_DOC FROM OV_DOC_REL WHERE (OV_DOC_REL = :R)"), {relation});
     if (!document.isEmpty())
         RequireDocumentAccess(call, document, DocumentAccess::Edit);
-    InStoreTransaction(session, [&] {
+    InSessionTransaction(session, [&] {
         ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_DOC_REL WHERE (OV_DOC_REL = :R)"), {relation});
     });
     return nullptr;
@@ -110,7 +111,7 @@ CommandReply ServerInsertDocument(TActionCall& call)
         throw Exception(QStringLiteral("\"%1\" names no file").arg(fileName));
     QString stored;
     QString document;
-    InStoreTransaction(session, [&] {
+    InSessionTransaction(session, [&] {
         // A document of no type is kept with the documents' own files; a type's folder is
         // a row's text, so it is made only inside the documents folder.
         QString type;
@@ -156,7 +157,7 @@ CommandReply ServerDocumentEntry(TActionCall& call)
     const ServiceRow& row = rows.first();
     const QString fileName = row.value(QStringLiteral("FILE_NAME"));
     QString stored = ExpandPathMacros(row.value(QStringLiteral("STORED_FILE_NAME")), session);
-    InStoreTransaction(session, [&] {
+    InSessionTransaction(session, [&] {
         if (call.parameters[4] != u"1") {
             const QString folder =
                 JoinStoredPath(JoinStoredPath(DocumentsFolderOf(session), QStringLiteral("OrvoDocuments")),
@@ -236,7 +237,7 @@ QString DocumentFromRecord(TZThread& session, const QString& table, const QStrin
         version = nextVersion(highest);
     }
     QString document;
-    InStoreTransaction(session, [&] {
+    InSessionTransaction(session, [&] {
         RowWrite()
             .Set(QStringLiteral("FILE_NAME"), tableDescription)
             .Set(QStringLiteral("DESCR"), description)
@@ -260,7 +261,7 @@ CommandReply ServerDocumentFromRec(TActionCall& call)
     const QStringList& p = call.parameters;
     TZThread& session = ActionSession(call);
     QString document;
-    InStoreTransaction(session, [&] {
+    InSessionTransaction(session, [&] {
         document = DocumentFromRecord(session, p[0], p[1], p[2], p[3], p[4], p[5]);
         GrantDocumentOwner(session, document, CallerUserKey(call));
     });

@@ -15,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "remote/appl_remote.h"
 #include "storage/query/service_queries.h"
+#include "storage/sql/db_connection.h"
 
 #include <QHash>
 
@@ -124,7 +125,7 @@ CommandReply ServerLockData(TActionCall& call)
     QString holder;
     // The check and the insert run under the action's lock and in one transaction, so two
     // requests for one record are served one after the other and only the first inserts.
-    InStoreTransaction(session, [&] {
+    InSessionTransaction(session, [&] {
         const QList<ServiceRow> rows = QueryRows(
             &session, QStringLiteral("SELECT OV_RECLOCK, OV_USER FROM OV_RECLOCK WHERE (FNAME = :F) AND (RECID = :R)"),
             {formFile, recordKey});

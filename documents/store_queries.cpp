@@ -38,16 +38,4 @@ QString CallerUserKey(const TActionCall& call)
     return UserKeyByName(ActionSession(call), CallerUserName(call));
 }
 
-void InStoreTransaction(TZThread& session, const std::function<void()>& work)
-{
-    SessionBeginTrans(&session);
-    try {
-        work();
-    } catch (...) {
-        SessionRollbackTrans(&session);
-        throw;
-    }
-    SessionCommitTrans(&session);
-}
-
 }  // namespace zentra

@@ -6,7 +6,6 @@
 
 #include <QString>
 
-#include <functional>
 
 namespace zentra {
 
@@ -21,9 +20,5 @@ QString CallerUserName(const TActionCall& call);
 // His OV_USER key; empty when the table does not know him.
 QString CallerUserKey(const TActionCall& call);
 QString UserKeyByName(TZThread& session, const QString& userName);
-
-// Runs `work` in a transaction of the session: committed when it returns, rolled back and
-// raised again when it raises.
-void InStoreTransaction(TZThread& session, const std::function<void()>& work);
 
 }  // namespace zentra

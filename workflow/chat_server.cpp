@@ -141,19 +141,14 @@ void SubmitChatLine(TZThread& session, const QString& chat, const QString& userK
     const QDateTime now = QDateTime::currentDateTime();
     const QString date = sql::SqlDateLiteral(session.SqlFlavour, daynum::fromDate(now.date()));
     const QString time = sql::SqlTimeLiteral(session.SqlFlavour, daynum::fromTime(now.time()));
-    SessionBeginTrans(&session);
-    try {
+    InSessionTransaction(session, [&] {
         ExecuteStatement(&session,
                          QStringLiteral("INSERT INTO OV_CHAT_ENTRY (OV_CHAT, OV_USER, OV_CONTACT, ETEXT, OPEN_FLAG, "
                                         "EDATE, ETIME) VALUES (:C, :U, :K, :T, :O, '%1', '%2')")
                              .arg(date, time),
                          {chat, userKey, contactKey, text, urgent});
         NotifyChatUsers(session, chat, urgent);
-    } catch (...) {
-        SessionRollbackTrans(&session);
-        throw;
-    }
-    SessionCommitTrans(&session);
+    });
 }
 
 void NotifyChatUsers(TZThread& session, const QString& chat, const QString& openFlag)

@@ -15,21 +15,6 @@ namespace {
 
 constexpr double kOpenRecordSpan = 0.01;  // an open record ends 14.4 minutes after its start
 
-// Runs `work` in a transaction of the session: committed when it returns, rolled back
-// and raised again when it throws.
-template <class Work>
-void inTransaction(TZThread& session, Work work)
-{
-    SessionBeginTrans(&session);
-    try {
-        work();
-    } catch (...) {
-        SessionRollbackTrans(&session);
-        throw;
-    }
-    SessionCommitTrans(&session);
-}
-
 QString hoursBetween(const QString& from, const QString& to, bool fixedFormat)
 {
     const std::optional<double> t1 = TimeOfText(from), t2 = TimeOfText(to);
@@ -65,7 +50,7 @@ QString OpenJobTracking(TZThread& session, const QString& stepKey, const QString
                 });
     const double day = std::floor(now);
     QString key;
-    inTransaction(session, [&] {
+    InSessionTransaction(session, [&] {
         sql.execute(QStringLiteral("INSERT INTO OV_STEP_SCHED (RDATE1, RTIME1, RDATE2, RTIME2, FINISHED, UNAME, "
                                    "OV_STEP, OV_RESOURCE_GROUP, OV_PROCESS, STAT, STITLE, MONIT_FLAG) VALUES (%1, "
                                    "%2, %1, %3, 0, :U, :S, :G, :P, 'WORKING', :T, :M)")
@@ -83,7 +68,7 @@ void CloseJobTracking(TZThread& session, const QString& caller, const QString& r
     const QString record = Key(recordKey, QStringLiteral("time record"));
     const ScheduleSql sql(session);
     QString step, stepId, process, agentName, agentId;
-    inTransaction(session, [&] {
+    InSessionTransaction(session, [&] {
         double start = 0;
         sql.forEach(QStringLiteral("SELECT RDATE1, RTIME1, OV_STEP FROM OV_STEP_SCHED WHERE (OV_STEP_SCHED = :R)"),
                     {record}, [&](TZQuery& q) {

@@ -66,6 +66,18 @@ void SessionRollbackTrans(TZThread* session)
         RunSessionEvent(*session, SessionEvent::Rollback);
 }
 
+void InSessionTransaction(TZThread& session, const std::function<void()>& work)
+{
+    SessionBeginTrans(&session);
+    try {
+        work();
+    } catch (...) {
+        SessionRollbackTrans(&session);
+        throw;
+    }
+    SessionCommitTrans(&session);
+}
+
 void ExecSQLNoRows(const QString& sql, TZThread* session)
 {
     try {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace zentra {
@@ -23,6 +24,9 @@ class TZThread;
 void SessionBeginTrans(TZThread* session);
 void SessionCommitTrans(TZThread* session);
 void SessionRollbackTrans(TZThread* session);
+// Runs `work` in a transaction of the session: committed when it returns, rolled back and
+// raised again when it throws.
+void InSessionTransaction(TZThread& session, const std::function<void()>& work);
 
 // Runs the statement on the session's connection; every failure is swallowed.
 void ExecSQLNoRows(const QString& sql, TZThread* session);
