@@ -6,7 +6,6 @@
 
 #include <QString>
 
-
 namespace zentra {
 
 class TZThread;
