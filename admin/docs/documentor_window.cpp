@@ -14,6 +14,7 @@
 #include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/control.h"
+#include "platform/ui/window_placement.h"
 #include "script/engine.h"
 #include "script/rule_text.h"
 #include "script/script_error.h"
@@ -256,7 +257,7 @@ void RegisterDocumentorCommands(ScriptEngine& engine)
             throw EScriptError(QStringLiteral("OpenDocumentor needs the session of an application"));
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw EScriptError(QStringLiteral("OpenDocumentor opens a window, which needs the screen"));
-        (new DocumentorWindow(*call.session, call.engine))->show();
+        ShowToolWindow(new DocumentorWindow(*call.session, call.engine));
     });
 }
 

@@ -8,6 +8,7 @@
 #include "core/users/user_interaction.h"
 #include "core/users/user_rights.h"
 #include "devtools/action_catalogue.h"
+#include "platform/ui/window_placement.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -62,7 +63,7 @@ void RegisterPackageCommands(ScriptEngine& engine)
         auto* window = new PackageBuilderWindow(*call.session, ReadPackageSettings(*call.session),
                                                 SessionPackageServices(*call.session, call.engine),
                                                 call.count > 0 ? call.args.at(0) : QString(), flag(1), flag(2));
-        window->show();
+        ShowToolWindow(window);
     });
 }
 
