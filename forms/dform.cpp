@@ -196,6 +196,23 @@ void TDForm::FormClose(TCloseAction& action)
     }
 }
 
+namespace {
+// Shows a panel's elements, and those of the plain panels nested in it (a chart's own panel).
+void showElements(TDPanel& panel)
+{
+    for (int i = 0; i < panel.ControlCount(); ++i) {
+        TControl* child = panel.Controls(i);
+        // Scroll bars show only where the content needs them.
+        if (dynamic_cast<TBrowseBar*>(child))
+            continue;
+        child->SetVisible(true);
+        if (auto* nested = dynamic_cast<TDPanel*>(child); nested && !nested->Group)
+            showElements(*nested);
+    }
+    panel.SetVisible(true);
+}
+}  // namespace
+
 void TDForm::ShowAllGroups()
 {
     for (TDataPanel* group : m_dataGroups) {
@@ -205,16 +222,8 @@ void TDForm::ShowAllGroups()
                 panels.push_back(p);
         if (auto* p = dynamic_cast<TDPanel*>(group->View()))
             panels.push_back(p);
-        for (TDPanel* panel : panels) {
-            for (int i = 0; i < panel->ControlCount(); ++i) {
-                TControl* child = panel->Controls(i);
-                // Scroll bars show only where the content needs them.
-                if (dynamic_cast<TBrowseBar*>(child))
-                    continue;
-                child->SetVisible(true);
-            }
-            panel->SetVisible(true);
-        }
+        for (TDPanel* panel : panels)
+            showElements(*panel);
     }
 }
 

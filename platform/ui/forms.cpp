@@ -71,8 +71,13 @@ const TClassInfo* TControlScrollBar::StaticClassInfo()
 
 int TControlScrollBar::MaxPosition() const
 {
-    int client = m_vertical ? m_control->ClientHeight() : m_control->ClientWidth();
-    return std::max(m_range - client, 0);
+    const int client = m_vertical ? m_control->ClientHeight() : m_control->ClientWidth();
+    if (m_range <= client)
+        return 0;
+    const TControlScrollBar& other = m_vertical ? *m_control->m_horz : *m_control->m_vert;
+    const int otherClient = m_vertical ? m_control->ClientWidth() : m_control->ClientHeight();
+    const bool otherShown = other.m_visible && other.m_range > otherClient;
+    return m_range - client + (otherShown ? kThickness : 0);
 }
 
 bool TControlScrollBar::IsScrollBarVisible() const
@@ -92,6 +97,13 @@ void TControlScrollBar::SetPosition(int position)
         m_control->ScrollBy(0, delta);
     else
         m_control->ScrollBy(delta, 0);
+    m_control->Changed(TPeerChange::Scroll);
+}
+
+void TControlScrollBar::SetVisible(bool on)
+{
+    m_visible = on;
+    m_control->Changed(TPeerChange::Scroll);
 }
 
 void TControlScrollBar::SetRange(int range)
@@ -164,6 +176,7 @@ void TScrollingWinControl::UpdateScrollRange()
     computeRanges();
     m_horz->SetPosition(m_horz->m_position);
     m_vert->SetPosition(m_vert->m_position);
+    Changed(TPeerChange::Scroll);
 }
 
 void TScrollingWinControl::computeRanges()

@@ -46,10 +46,14 @@ public:
     int Increment() const { return m_increment; }
     void SetIncrement(int i) { m_increment = std::max(i, 1); }
     bool Visible() const { return m_visible; }
-    void SetVisible(bool on) { m_visible = on; }
+    void SetVisible(bool on);
     // Shown when visible and the range is larger than the client area.
     bool IsScrollBarVisible() const;
+    // The other bar lies over the client area's edge when it shows: the range reaches past
+    // it by its thickness, so what it covers can be scrolled into view.
     int MaxPosition() const;
+    // The thickness of a shown bar, over the client area's right or bottom edge.
+    static constexpr int kThickness = 16;
 
 private:
     friend class TScrollingWinControl;

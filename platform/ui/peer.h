@@ -25,7 +25,8 @@ enum class TPeerChange {
     Hint,
     Repaint,
     Menu,
-    Redraw
+    Redraw,
+    Scroll  // a scrolling container's range or position
 };
 
 class TControlPeer {

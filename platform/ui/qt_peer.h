@@ -5,6 +5,7 @@
 // with a widget of its own derives its peer from this class and names its factory in the
 // control's class information (`PropBuilder::Peer`).
 
+#include "platform/ui/graphics.h"
 #include "platform/ui/peer.h"
 
 #include <QObject>
@@ -14,6 +15,13 @@
 #include <memory>
 
 namespace zentra {
+
+class ScrollBarOverlay;
+class TWinControl;
+
+// Offset of a parent's children inside the parent's widget (a top-level form's widget is its
+// client area and menu bar; a docked control's is its whole bounds).
+TPoint ChildOrigin(const TWinControl* parent);
 
 class QtPeer : public TControlPeer {
 public:
@@ -54,6 +62,8 @@ protected:
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
     bool m_nativeInput;
     bool m_clicksFromMouse = false;
+    // The bars of a scrolling container, made when it first needs them.
+    std::unique_ptr<ScrollBarOverlay> m_scrollBars;
     bool m_syncing = false;
 };
 

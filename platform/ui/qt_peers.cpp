@@ -10,6 +10,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_peer.h"
+#include "platform/ui/qt_scroll_bars.h"
 #include "platform/ui/window_placement.h"
 
 #include <QApplication>
@@ -27,6 +28,19 @@
 #include <atomic>
 
 namespace zentra {
+
+TPoint ChildOrigin(const TWinControl* parent)
+{
+    if (!parent)
+        return {};
+    TRect nc = parent->NonClientInsets();
+    if (auto* form = dynamic_cast<const TCustomForm*>(parent); form && !form->Parent()) {
+        // A top-level form's widget is its client area plus the menu bar.
+        int menu = form->Menu() && form->Menu()->Items()->Count() > 0 ? 19 : 0;
+        return {0, menu};
+    }
+    return {nc.Left, nc.Top};
+}
 
 namespace {
 
@@ -58,20 +72,6 @@ Qt::CursorShape toQtCursor(TCursor c)
     }
 }
 
-// Offset of a parent's children inside the parent's widget.
-TPoint childOrigin(const TWinControl* parent)
-{
-    if (!parent)
-        return {};
-    TRect nc = parent->NonClientInsets();
-    if (auto* form = dynamic_cast<const TCustomForm*>(parent); form && !form->Parent()) {
-        // A top-level form's widget is its client area plus the menu bar.
-        int menu = form->Menu() && form->Menu()->Items()->Count() > 0 ? 19 : 0;
-        return {0, menu};
-    }
-    return {nc.Left, nc.Top};
-}
-
 // A widget that shows a control by painting the model's face.
 class ModelWidget : public QWidget {
 public:
@@ -91,7 +91,7 @@ protected:
         canvas.Attach(&p);
         if (auto* form = dynamic_cast<TCustomForm*>(m_control); form && !form->Parent()) {
             TRect nc = form->NonClientInsets();
-            TPoint o = childOrigin(form);
+            TPoint o = ChildOrigin(form);
             p.translate(-nc.Left, -(nc.Top - o.Y));
         }
         m_control->PaintFace(canvas);
@@ -174,6 +174,7 @@ QtPeer::~QtPeer()
     // The widget may be in the middle of delivering the event whose handler freed the
     // control: cut its links to the model now and free it from the event loop.
     m_context.reset();
+    m_scrollBars.reset();
     g_widgetControls.remove(m_widget.data());
     if (QWidget* w = m_widget.data()) {
         if (auto* mw = dynamic_cast<ModelWidget*>(w))
@@ -195,9 +196,9 @@ void QtPeer::SetFocus()
 
 void QtPeer::syncAll()
 {
-    for (auto what :
-         {TPeerChange::Bounds, TPeerChange::Enabled, TPeerChange::Text, TPeerChange::Font, TPeerChange::Color,
-          TPeerChange::Items, TPeerChange::State, TPeerChange::Cursor, TPeerChange::Hint, TPeerChange::Visible})
+    for (auto what : {TPeerChange::Bounds, TPeerChange::Enabled, TPeerChange::Text, TPeerChange::Font,
+                      TPeerChange::Color, TPeerChange::Items, TPeerChange::State, TPeerChange::Cursor,
+                      TPeerChange::Hint, TPeerChange::Visible, TPeerChange::Scroll})
         Changed(what);
 }
 
@@ -215,7 +216,7 @@ void QtPeer::apply(TPeerChange what)
     QWidget* w = m_widget;
     switch (what) {
     case TPeerChange::Bounds: {
-        TPoint o = childOrigin(m_control->Parent());
+        TPoint o = ChildOrigin(m_control->Parent());
         w->setGeometry(m_control->Left() + o.X, m_control->Top() + o.Y, m_control->Width(), m_control->Height());
         break;
     }
@@ -245,10 +246,22 @@ void QtPeer::apply(TPeerChange what)
         break;
     case TPeerChange::Hint: w->setToolTip(m_control->ShowHint() ? m_control->Hint() : QString()); break;
     case TPeerChange::ZOrder:
-        if (TWinControl* p = m_control->Parent())
+        if (TWinControl* p = m_control->Parent()) {
             for (int i = 0; i < p->ControlCount(); ++i)
                 if (p->Controls(i)->Peer())
                     p->Controls(i)->Peer()->Widget()->raise();
+            p->Changed(TPeerChange::Scroll);  // the parent's bars stay above its children
+        }
+        break;
+    case TPeerChange::Scroll:
+        if (auto* scrolling = dynamic_cast<TScrollingWinControl*>(m_control)) {
+            if (!m_scrollBars
+                && (scrolling->HorzScrollBar()->IsScrollBarVisible()
+                    || scrolling->VertScrollBar()->IsScrollBarVisible()))
+                m_scrollBars = std::make_unique<ScrollBarOverlay>(*this, *scrolling, *w);
+            if (m_scrollBars)
+                m_scrollBars->Sync();
+        }
         break;
     default: w->update(); break;
     }
@@ -262,7 +275,7 @@ void ModelWidget::resizeEvent(QResizeEvent*)
     TCustomForm* form = topForm();
     if (!form)
         return;
-    TPoint o = childOrigin(form);
+    TPoint o = ChildOrigin(form);
     if (width() != form->ClientWidth() || height() - o.Y != form->ClientHeight()) {
         report([&] {
             form->SetClientWidth(width());
@@ -381,7 +394,7 @@ protected:
             // Left and Top place the frame (the title bar stays where it is asked to be);
             // the widget is the client area plus the menu bar.
             w->move(m_form->Left(), m_form->Top());
-            w->resize(m_form->ClientWidth(), m_form->ClientHeight() + childOrigin(m_form).Y);
+            w->resize(m_form->ClientWidth(), m_form->ClientHeight() + ChildOrigin(m_form).Y);
             if (!w->isVisible() && w->windowState() != state)
                 w->setWindowState(state);
             return;

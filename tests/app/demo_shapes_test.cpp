@@ -23,12 +23,24 @@
 namespace zentra {
 namespace {
 
-TShape1* shapeNamed(TDPanel& panel, const QString& name)
+// A shape on the panel or on a panel nested in it (a chart stands on a panel of its own).
+TShape1* shapeNamed(TWinControl& panel, const QString& name)
 {
-    for (int i = 0; i < panel.ControlCount(); ++i)
+    for (int i = 0; i < panel.ControlCount(); ++i) {
         if (auto* shape = dynamic_cast<TShape1*>(panel.Controls(i)); shape && shape->ElementName == name)
             return shape;
+        if (auto* nested = dynamic_cast<TDPanel*>(panel.Controls(i)))
+            if (TShape1* shape = shapeNamed(*nested, name))
+                return shape;
+    }
     return nullptr;
+}
+
+// The rectangle a control covers, in the coordinates of `ancestor`'s client area.
+TRect placeIn(TControl& control, TWinControl& ancestor)
+{
+    const TPoint at = control.ClientToParent({0, 0}, &ancestor);
+    return Bounds(at.X, at.Y, control.Width(), control.Height());
 }
 
 TEST(DemoShapes, TheCustomerCardShowsItsCodeAsABarCodeWithAMeterAndAPieChart)
@@ -64,6 +76,19 @@ TEST(DemoShapes, TheCustomerCardShowsItsCodeAsABarCodeWithAMeterAndAPieChart)
         EXPECT_TRUE(bars->Problem().isEmpty()) << bars->Problem().toStdString();
         EXPECT_DOUBLE_EQ(gauge->Value(), 64);
         EXPECT_EQ(ChartPointsOf(pie->Text(), pie->Kind()).size(), 4u);
+        // A chart fills the panel it stands on: it keeps its drawn place, and the bar code's
+        // frame and the meter stay uncovered beside it.
+        EXPECT_TRUE(pie->Showing()) << "the chart's panel shows, the chart on it not";
+        const TRect chartPlace = placeIn(*pie, *panel);
+        EXPECT_NEAR(chartPlace.Left, 470, 4);
+        EXPECT_NEAR(chartPlace.Top, 120, 4);
+        EXPECT_NEAR(chartPlace.Width(), 280, 8);
+        for (TShape1* other : {code, meter, shapeNamed(*panel, "FRAME"), shapeNamed(*panel, "BADGE")}) {
+            const TRect r = placeIn(*other, *panel);
+            EXPECT_TRUE(r.Right <= chartPlace.Left || r.Bottom <= chartPlace.Top || r.Left >= chartPlace.Right
+                        || r.Top >= chartPlace.Bottom)
+                << other->ElementName.toStdString() << " lies under the chart";
+        }
         EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_card.png"));
 
         const QStringList page = FormHtmlPage(*form);

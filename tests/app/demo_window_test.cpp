@@ -17,6 +17,7 @@
 #include "platform/db/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/com_controls.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -200,6 +202,42 @@ TEST(DemoWindow, TheCustomerListFillsItsPageAndFollowsTheWindow)
         resizeWindow(window, 1400, 850);
         expectFills("the window made smaller");
         EXPECT_LT(list->FilledRows(), rowsBefore);
+    });
+}
+
+// A list drawn wider than the page it opens in (the cheques, beside the "How to do list")
+// shows a scroll bar along the page's bottom; clicking its right part brings the last
+// columns into view, as far as the list's right edge.
+TEST(DemoWindow, AListWiderThanItsPageScrollsSidewaysByTheBarUnderIt)
+{
+    RunDemoWindow("Demo-Scroll-Pw", nullptr, [](TDAppl& appl, TZMainForm& window, test::MessageKeeper&) {
+        resizeWindow(window, 1280, 800);
+        itemNamed(window.Menu()->Items(), "Cheques")->Click();
+        QCoreApplication::processEvents();
+        TDForm* form = appl.Services.FindFormByResName("OV_SECUR_B.FM");
+        TDList* list = form ? FirstDataList(*form) : nullptr;
+        ASSERT_TRUE(list && list->Panel() && widgetOf(form));
+        TDPanel& panel = *list->Panel();
+        ASSERT_GT(panel.Left() + panel.Width(), form->ClientWidth()) << "the page is wide enough for the list";
+
+        QScrollBar* bar = nullptr;
+        for (QScrollBar* b : widgetOf(form)->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+            if (b->orientation() == Qt::Horizontal && b->isVisible())
+                bar = b;
+        ASSERT_NE(bar, nullptr) << "no scroll bar under a list wider than its page";
+        EXPECT_EQ(bar->geometry().bottom(), widgetOf(form)->height() - 1) << "the bar is not along the bottom";
+        EXPECT_TRUE(window.RenderImage().save(test::outputFolder() + "/demo_window_list_scroll_bar.png"));
+
+        const int leftBefore = panel.Left();
+        for (int i = 0; i < 20 && bar->value() < bar->maximum(); ++i)
+            clickAt(bar, QPoint(bar->width() - 24, bar->height() / 2));
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_EQ(form->HorzScrollBar()->Position(), bar->value());
+        EXPECT_EQ(panel.Left(), leftBefore - bar->value()) << "the list did not move with the bar";
+        // Scrolled to the end: the list's right edge is in the page, clear of the other bar.
+        const int vertical = form->VertScrollBar()->IsScrollBarVisible() ? TControlScrollBar::kThickness : 0;
+        EXPECT_LE(panel.Left() + panel.Width(), form->ClientWidth() - vertical);
+        EXPECT_TRUE(window.RenderImage().save(test::outputFolder() + "/demo_window_list_scrolled.png"));
     });
 }
 

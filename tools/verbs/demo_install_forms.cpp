@@ -178,12 +178,25 @@ void addShapes(TDForm& form, const QJsonArray& groups)
                 fail(QStringLiteral("unknown shape type \"%1\"").arg(s.value(QStringLiteral("type")).toString()));
             if (!panel)
                 continue;
+            const int left = s.value(QStringLiteral("left")).toInt(), top = s.value(QStringLiteral("top")).toInt();
+            const int width = s.value(QStringLiteral("width")).toInt(100),
+                      height = s.value(QStringLiteral("height")).toInt(50);
             auto* shape = new TShape1(&form);
-            shape->SetParent(panel);
             shape->ShapeType = type;
             shape->ElementName = s.value(QStringLiteral("name")).toString();
-            shape->SetBounds(s.value(QStringLiteral("left")).toInt(), s.value(QStringLiteral("top")).toInt(),
-                             s.value(QStringLiteral("width")).toInt(100), s.value(QStringLiteral("height")).toInt(50));
+            if (type == shape_type::ChartBar || type == shape_type::ChartPie || type == shape_type::ChartGantt) {
+                // A chart fills the panel it stands on: it gets a panel of its own at its place,
+                // beside the group's other elements rather than over them.
+                auto* holder = new TDPanel(&form);
+                holder->SetParent(panel);
+                holder->SetBounds(left, top, width, height);
+                holder->SetVisible(true);
+                shape->SetParent(holder);
+                shape->SetBounds(0, 0, width, height);
+            } else {
+                shape->SetParent(panel);
+                shape->SetBounds(left, top, width, height);
+            }
             shape->SetText(s.value(QStringLiteral("text")).toString());
             shape->TopText = s.value(QStringLiteral("topText")).toString();
             shape->PenWidth = s.value(QStringLiteral("penWidth")).toInt(1);
