@@ -28,17 +28,19 @@ namespace zentra {
 namespace {
 
 // One dictionary table as the files carry it: the column that names the table a row
-// belongs to, the file suffix and the counter column an import leaves to the database.
+// belongs to, the file suffix, the counter column an import leaves to the database and,
+// for the extensions of a system table, the column naming each extension.
 struct DictPart {
     const char* table;
     const char* selector;
     const char* suffix;
     const char* counter = nullptr;
+    const char* name = nullptr;
 };
 
 constexpr DictPart kSysDoc{"OV_SYS_DOC", "FILENAME", ".SYS.DOC.DAT"};
-constexpr DictPart kSysFields{"OV_ESYS22", "TABLE", ".ESYS22.DAT", "FIELD"};
-constexpr DictPart kSysIndexes{"OV_ESYS23", "TABLE", ".ESYS23.DAT", "INDEX"};
+constexpr DictPart kSysFields{"OV_ESYS22", "TABLE", ".ESYS22.DAT", "FIELD", "FLDNAME"};
+constexpr DictPart kSysIndexes{"OV_ESYS23", "TABLE", ".ESYS23.DAT", "INDEX", "INDEXNAME"};
 constexpr DictPart kZenList{"OV_ZEN21", "FILENAME", ".ZEN21.DAT"};
 constexpr DictPart kZenDoc{"OV_ZEN_DOC", "FILENAME", ".ZEN.DOC.DAT"};
 constexpr DictPart kZenFields{"OV_ZEN22", "TABLE", ".ZEN22.DAT", "FIELD"};
@@ -118,6 +120,25 @@ struct LoadedPart {
     std::vector<QList<sql::TypedValue>> rows;
 };
 
+QString namedValue(const QList<sql::TypedValue>& values, const char* column)
+{
+    for (const sql::TypedValue& value : values)
+        if (value.name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+            return value.value;
+    return {};
+}
+
+// A system table is extended by the application and by every package it took: a file
+// replaces only the extensions it names, and the others' rows stay.
+void deleteNamedRows(const LoadedPart& part, const TSTable& table, TZThread* context)
+{
+    for (const auto& values : part.rows)
+        execute(context, {QStringLiteral("DELETE FROM ") + sql::Bracketed(QLatin1String(part.part->table)) + u' '
+                          + selectorCondition(*part.part, table) + QStringLiteral(" AND (")
+                          + sql::Bracketed(QLatin1String(part.part->name)) + QStringLiteral(" = ")
+                          + sql::QuoteText(namedValue(values, part.part->name)) + u')'});
+}
+
 LoadedPart loadPart(const DictPart& part, const TSTable& table, const QString& folder, TZThread* context)
 {
     const TSTable& dict = dictionaryTable(part, context);
@@ -184,14 +205,18 @@ void importParts(std::span<const DictPart> parts, const TSTable& table, const QS
 
     TSessionTransaction transaction(context);
     for (const LoadedPart& part : loaded) {
-        deleteRows(*part.part, table, context);
+        if (part.part->name)
+            deleteNamedRows(part, table, context);
+        else
+            deleteRows(*part.part, table, context);
         for (const auto& values : part.rows)
             execute(context, {QStringLiteral("INSERT INTO ") + part.target}, values);
     }
     transaction.Commit();
 }
 
-void exportPart(const DictPart& part, const TSTable& table, const QString& folder, TZThread* context)
+void exportPart(const DictPart& part, const TSTable& table, const QString& folder, const QString& namePrefix,
+                TZThread* context)
 {
     const TSTable& dict = dictionaryTable(part, context);
     TZFlatTable file;
@@ -209,7 +234,10 @@ void exportPart(const DictPart& part, const TSTable& table, const QString& folde
     for (int i = 0; i < query.FieldCount(); ++i)
         if (TZFlatField* target = file.findField(query.Field(i).fieldName()))
             copied.emplace_back(i, target);
+    db::Field* name = part.name && !namePrefix.isEmpty() ? query.findField(QLatin1String(part.name)) : nullptr;
     for (query.First(); !query.Eof(); query.Next()) {
+        if (name && !name->asString().startsWith(namePrefix, Qt::CaseInsensitive))
+            continue;  // another package's or the application's own extension
         file.append();
         for (const auto& [column, target] : copied)
             CopyFieldValue(query.Field(column), *target);
@@ -222,7 +250,8 @@ void exportPart(const DictPart& part, const TSTable& table, const QString& folde
 
 }  // namespace
 
-void ExportTableDictionary(const QString& table, const QString& scope, const QString& folder, TZThread* context)
+void ExportTableDictionary(const QString& table, const QString& scope, const QString& folder, TZThread* context,
+                           const QString& extensionPrefix)
 {
     const TSTable* t = subjectTable(table, scope, context);
     if (!t)
@@ -230,7 +259,7 @@ void ExportTableDictionary(const QString& table, const QString& scope, const QSt
     const BusyCursorScope busy;
     for (const DictPart& part :
          isSys(scope) ? std::span<const DictPart>(kSysExport) : std::span<const DictPart>(kZenExport))
-        exportPart(part, *t, folder, context);
+        exportPart(part, *t, folder, extensionPrefix, context);
 }
 
 // A package brings application tables this database does not have yet: their dictionary

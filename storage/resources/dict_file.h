@@ -18,11 +18,15 @@ namespace zentra {
 class TZThread;
 
 // One file per dictionary table of the scope: every column of the dictionary table and
-// the rows that belong to the table. Errors are raised.
-void ExportTableDictionary(const QString& table, const QString& scope, const QString& folder, TZThread* context);
+// the rows that belong to the table; with `extensionPrefix`, only the extension fields and
+// indexes of a system table whose names carry it (a package's own). Errors are raised.
+void ExportTableDictionary(const QString& table, const QString& scope, const QString& folder, TZThread* context,
+                           const QString& extensionPrefix = {});
 
 // The table's field and index rows (and, for "zen", its table-list row) replaced by the
-// files'. The counter columns FIELD and INDEX are left to the database. For "zen" the
+// files'. For "sys" only the extensions the files name are replaced: a system table's
+// other extensions (the application's, other packages') stay. The counter columns FIELD
+// and INDEX are left to the database. For "zen" the
 // table may be one the schema does not have yet (a package's new table, its name a plain
 // identifier): the upgrade creates it from these rows.
 void ImportTableDictionary(const QString& table, const QString& scope, const QString& folder, TZThread* context);

@@ -43,7 +43,7 @@ void DatFixture::SetUp()
              "FIELD",
              {{"FIELD", 14}, {"TABLE", 1, 30}, {"FLDNAME", 1, 30}, {"DTYPE", 3}},
              {{"ESYS22_KEY", "FIELD"}}},
-            {"OV_ESYS23", "INDEX", {{"INDEX", 14}, {"TABLE", 1, 30}, {"IDXNAME", 1, 30}}, {{"ESYS23_KEY", "INDEX"}}},
+            {"OV_ESYS23", "INDEX", {{"INDEX", 14}, {"TABLE", 1, 30}, {"INDEXNAME", 1, 30}}, {{"ESYS23_KEY", "INDEX"}}},
         });
     server->Schema = schema;
     for (const char* name : {"ACT", "HELP", "OV_T_EVENT", "OV_T_EVENT_SEIR", "OV_SYS_DOC", "OV_ESYS22", "OV_ESYS23"}) {

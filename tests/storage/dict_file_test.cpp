@@ -27,8 +27,8 @@ protected:
                  "INSERT INTO OV_ESYS22 ([TABLE], FLDNAME, DTYPE) VALUES ('CUST', 'CUST_ID', 14)",
                  "INSERT INTO OV_ESYS22 ([TABLE], FLDNAME, DTYPE) VALUES ('CUST', 'CODE', 1)",
                  "INSERT INTO OV_ESYS22 ([TABLE], FLDNAME, DTYPE) VALUES ('ITEM', 'ICODE', 1)",
-                 "INSERT INTO OV_ESYS23 ([TABLE], IDXNAME) VALUES ('CUST', 'CUST_KEY')",
-                 "INSERT INTO OV_ESYS23 ([TABLE], IDXNAME) VALUES ('ITEM', 'ITEM_KEY')",
+                 "INSERT INTO OV_ESYS23 ([TABLE], INDEXNAME) VALUES ('CUST', 'CUST_KEY')",
+                 "INSERT INTO OV_ESYS23 ([TABLE], INDEXNAME) VALUES ('ITEM', 'ITEM_KEY')",
              })
             sql(QString::fromLatin1(line));
     }
@@ -36,7 +36,7 @@ protected:
     QStringList dictionary()
     {
         return rows("SELECT [TABLE], FLDNAME, DTYPE FROM OV_ESYS22 ORDER BY [TABLE], FLDNAME")
-               + rows("SELECT [TABLE], IDXNAME FROM OV_ESYS23 ORDER BY [TABLE], IDXNAME")
+               + rows("SELECT [TABLE], INDEXNAME FROM OV_ESYS23 ORDER BY [TABLE], INDEXNAME")
                + rows("SELECT FILENAME, DESCR FROM OV_SYS_DOC ORDER BY FILENAME");
     }
 };
@@ -61,6 +61,33 @@ TEST_F(DictFile, SysRoundTripRestoresTheTablesRowsAndNoOther)
     // Importing again replaces, never doubles.
     ImportTableDictionary("CUST", "sys", dir.path(), ctx);
     EXPECT_EQ(dictionary(), before);
+}
+
+// A system table carries the extensions of the application and of every package it took:
+// a package's export holds only the extensions with its prefix, and importing it replaces
+// those and leaves the others, which a whole-table replace would have deleted.
+TEST_F(DictFile, AnImportReplacesOnlyTheExtensionsItCarries)
+{
+    sql("INSERT INTO OV_ESYS22 ([TABLE], FLDNAME, DTYPE) VALUES ('CUST', 'P1_COLOUR', 1)");
+    sql("INSERT INTO OV_ESYS23 ([TABLE], INDEXNAME) VALUES ('CUST', 'P1_COLOUR_IX')");
+    ExportTableDictionary("CUST", "sys", dir.path(), ctx, "P1_");
+    TZFlatTable file;
+    file.loadFromFile(dir.filePath("CUST.ESYS22.DAT"));
+    file.open();
+    ASSERT_EQ(file.recordCount(), 1) << "the package's export took other extensions of CUST";
+    file.first();
+    EXPECT_EQ(file.fieldByName("FLDNAME").asString(), "P1_COLOUR");
+
+    // Another application: its own extension of CUST and another package's stay, and
+    // the package's changed field is replaced, not doubled.
+    sql("DELETE FROM OV_ESYS22 WHERE FLDNAME = 'CODE'");
+    sql("INSERT INTO OV_ESYS22 ([TABLE], FLDNAME, DTYPE) VALUES ('CUST', 'P10_SHELF', 1)");
+    sql("UPDATE OV_ESYS22 SET DTYPE = 9 WHERE FLDNAME = 'P1_COLOUR'");
+    ImportTableDictionary("CUST", "sys", dir.path(), ctx);
+    EXPECT_EQ(rows("SELECT FLDNAME, DTYPE FROM OV_ESYS22 WHERE [TABLE] = 'CUST' ORDER BY FLDNAME"),
+              (QStringList{"CUST_ID|14", "P10_SHELF|1", "P1_COLOUR|1"}));
+    EXPECT_EQ(rows("SELECT INDEXNAME FROM OV_ESYS23 WHERE [TABLE] = 'CUST' ORDER BY INDEXNAME"),
+              (QStringList{"CUST_KEY", "P1_COLOUR_IX"}));
 }
 
 TEST_F(DictFile, ExportHoldsOnlyTheTablesRows)
