@@ -385,9 +385,16 @@ QString InsertMailToDatabase(const MimeMessage& message, const MailboxOfAccount&
         addressRow(key, QStringLiteral("TO"), IsMailKey(ownKey) && key == ownKey);
     for (const QString& key : cc)
         addressRow(key, QStringLiteral("CC"), IsMailKey(ownKey) && key == ownKey);
-    // 10. A reply to a data collection writes its answers back.
-    if (box.inFlag == u"1")
-        ProcessDataCollectReply(message, contactTie, session);
+    // 10. A reply to a data collection writes its answers back; a reply that cannot be
+    // written does not keep the mail from being stored (it would be fetched on every pass).
+    if (box.inFlag == u"1") {
+        try {
+            ProcessDataCollectReply(message, contactTie, session);
+        } catch (const std::exception& e) {
+            LogTrace(QStringLiteral("The data-collection reply %1 was not written: %2")
+                         .arg(message.Header(QStringLiteral("Message-ID")), ExceptionMessage(e)));
+        }
+    }
     return mail;
 }
 

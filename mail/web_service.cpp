@@ -54,12 +54,12 @@ QString GetWebService(const QString& host, const QString& baseUrl, const QString
                      .arg(QString::fromUtf8(url), QString::fromUtf8(curl_easy_strerror(result))));
         return {};
     }
-    // Line by line, joined with line breaks, as a text reader gives it back.
+    // Line by line, joined with line breaks: no carriage returns, no break after the last.
     QString text = QString::fromUtf8(body);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (text.endsWith(u'\n'))
         text.chop(1);
-    return text.replace(u'\n', QLatin1String("\r\n"));
+    return text;
 }
 
 void RegisterWebServiceCall(ScriptEngine& engine)
