@@ -58,7 +58,9 @@ public:
                                       "1.0\r\nContent-Type: text/plain\r\n\r\n"
                                     + body.left(kBytes));
         }
-        startError = servers.Append(user, "INBOX", files);
+        // In batches: the helper that appends them has a time limit per call.
+        for (qsizetype i = 0; i < files.size() && startError.isEmpty(); i += 100)
+            startError = servers.Append(user, "INBOX", files.mid(i, 100));
         // The first pass records the mailboxes; only INBOX is fetched from then on.
         ServerGetMail("1", "ALL", *db);
         execute("UPDATE OV_MAIL_POP3_MBOX SET SYNCH_FLAG = '1', IN_FLAG = '1', OUT_FLAG = '0' WHERE MBNAME = 'INBOX'");
@@ -92,8 +94,10 @@ Office& office()
 void ThroughTheMailManager(benchmark::State& state)
 {
     Office& o = office();
-    if (!o.startError.isEmpty())
+    if (!o.startError.isEmpty()) {
         state.SkipWithError(o.startError.toStdString().c_str());
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         o.forget();
@@ -118,8 +122,10 @@ size_t keep(char* data, size_t size, size_t count, void* target)
 void BareLibcurl(benchmark::State& state)
 {
     Office& o = office();
-    if (!o.startError.isEmpty())
+    if (!o.startError.isEmpty()) {
         state.SkipWithError(o.startError.toStdString().c_str());
+        return;
+    }
     const QByteArray ca = o.servers.caFile.toUtf8();
     const QByteArray login = o.user.toUtf8();
     const QByteArray password = o.servers.password.toUtf8();
