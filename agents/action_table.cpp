@@ -109,6 +109,8 @@ const Row kServerRows[] = {
     {"create_prod_plan_activities", 117, "ServerCreateProdPlanActivities", A::None},
     {"delete_prod_plan_activities", 118, "ServerDeleteProdPlanActivities", A::None},
     {"delete_mail", 119, "ServerDeleteMail", A::None},
+    // Blocks or unblocks an address and moves its incoming mail (the client's mail_changefolder).
+    {"mail_change_folder", 120, "ServerMailChangeFolder", A::None},
     {"get_client_messages", 121, "ServerGetClientMessages", A::Reply},
     {"update_records", 122, "ServerUpdateRecords", A::None},
     {"search_documents", 123, "ServerSearchDocuments", A::Reply},
@@ -179,7 +181,7 @@ const struct {
       "unrelate_document", "recreate_document_permissions_for_user", "search_documents"}},
     {"the mail and SMS layer",
      {"AppendOutlookContact", "AppendOutlookMail", "get_inbound_smses", "get_inbound_mails", "get_mail",
-      "reload_one_mail", "send_mail", "delete_mail", "user_viewed_msg"}},
+      "reload_one_mail", "send_mail", "delete_mail", "user_viewed_msg", "mail_change_folder"}},
     {"the calendar of the collaboration tools", {"calendar_entry", "calendar_confirm_entry"}},
     // Status files of other servers on a shared FTP folder, read into SRV_REC.
     {"the server status records", {"get_servers_statuses"}},

@@ -16,6 +16,7 @@
 #include "core/users/user_interaction.h"
 #include "documents/record_lock_clearing.h"
 #include "mail/mail_actions.h"
+#include "mail/stored_mail_ini.h"
 #include "platform/base/path_resolver.h"
 #include "services/service_ports.h"
 
@@ -69,6 +70,7 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
     };
     // An uploaded outgoing-mail file of the server's file transfer.
     appl.State<ServicePorts>().SendUploadedMail = SendUploadedMail;
+    appl.State<ServicePorts>().StoredMailIni = StoredMailIni;
     // "__SERVER": the project manager over the projects beside the first one's folder (or
     // the current folder), opening and serving them in this process.
     appl.Services.ShowProjectManager = [&engine, &ports](TDAppl& hosting) {

@@ -53,6 +53,7 @@
 #include "forms/form_html_print.h"
 #include "forms/form_panel_print.h"
 #include "forms/form_runtime.h"
+#include "mail/mail_commands.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
@@ -288,6 +289,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterAgentCommands(agents->engine, appl.State<BuiltinPorts>());
     RegisterWorkflowCommands(agents->engine);
     RegisterCollaborationCommands(agents->engine, appl.State<CollaborationPorts>());
+    RegisterMailCommands(agents->engine);
     RegisterProjectPlanCommands(agents->engine);
     RegisterDocumentServices(appl, agents->engine, agents->forms);
     WireScriptServices(appl, agents->engine);

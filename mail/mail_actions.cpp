@@ -7,6 +7,7 @@
 #include "mail/mail_fetch.h"
 #include "mail/mail_rows.h"
 #include "mail/mail_send.h"
+#include "mail/stored_mail.h"
 #include "platform/base/exception.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/path_resolver.h"
@@ -78,9 +79,49 @@ QStringList documentsOf(const QString& path)
     return keys;
 }
 
+void requireOwnMail(TActionCall& call, TZThread& session, const QString& mail)
+{
+    if (const QString refusal = StoredMailRefusal(session, mail, call.identity); !refusal.isEmpty())
+        throw Exception(refusal);
+}
+
+CommandReply deleteMail(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    requireOwnMail(call, session, call.parameters[0]);
+    ServerDeleteMail(session, call.parameters[0]);
+    return nullptr;
+}
+
+CommandReply userViewedMsg(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    requireOwnMail(call, session, call.parameters[0]);
+    ServerUserViewedMsg(session, call.parameters[0]);
+    return nullptr;
+}
+
+// The server reloads nothing: a mail is fetched once, by its Message-ID.
+CommandReply reloadOneMail(TActionCall&)
+{
+    return nullptr;
+}
+
+// Arguments: 0 address key, 1 folder ("Junk" or "Inbox"), 2 the block expression.
+CommandReply changeMailFolder(TActionCall& call)
+{
+    ServerChangeMailFolder(ActionSession(call), call.parameters[0], call.parameters[1].trimmed(), call.parameters[2],
+                           call.identity);
+    return nullptr;
+}
+
 const ServerAgentHandlerRow kMailActions[] = {
     {"get_mail", getMail},
     {"send_mail", sendMail},
+    {"delete_mail", deleteMail},
+    {"user_viewed_msg", userViewedMsg},
+    {"reload_one_mail", reloadOneMail},
+    {"mail_change_folder", changeMailFolder},
 };
 
 }  // namespace

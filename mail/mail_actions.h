@@ -2,6 +2,9 @@
 // The server agent's mail actions:
 //   get_mail [.., .., account (empty: all), filter]  fetches and files the accounts' mail.
 //   send_mail [file name in MAILOUTBOX, document]   sends an outgoing-mail file (mail/mail_send.h).
+//   delete_mail [mail], user_viewed_msg [mail]       deletes or marks read a user's mail
+//   mail_change_folder [address, folder, expression] (mail/stored_mail.h).
+//   reload_one_mail                                   answers without doing anything.
 // From the network a user fetches or sends only through an account he owns (OV_MAIL_POP3.OV_USER is his
 // key); all accounts, or another's, only an administrator. The hosting instance's own calls
 // fetch any. The scheduler's pass and this action never fetch one account at once

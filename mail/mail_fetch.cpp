@@ -5,6 +5,7 @@
 #include "core/context/zthread.h"
 #include "core/users/mail_account_secrets.h"
 #include "mail/bounce_report.h"
+#include "mail/data_collection_reply.h"
 #include "mail/imap_session.h"
 #include "mail/mail_names.h"
 #include "mail/mail_rows.h"
@@ -298,7 +299,8 @@ QString InsertMailToDatabase(const MimeMessage& message, const MailboxOfAccount&
     // 3., 4. The message and its attachments as documents, tied to the sender.
     const QString document =
         storeDocument(session, QStringLiteral("Mail.eml"), message.Raw(), box.user, storedDocuments);
-    relateInboundMail(session, message, document, contact, business, box.user, storedDocuments);
+    const QString contactTie =
+        relateInboundMail(session, message, document, contact, business, box.user, storedDocuments);
 
     // 5. Bounces, in incoming mailboxes only.
     QString bouncedFlag, bounceType, bouncedAddress;
@@ -383,6 +385,16 @@ QString InsertMailToDatabase(const MimeMessage& message, const MailboxOfAccount&
         addressRow(key, QStringLiteral("TO"), IsMailKey(ownKey) && key == ownKey);
     for (const QString& key : cc)
         addressRow(key, QStringLiteral("CC"), IsMailKey(ownKey) && key == ownKey);
+    // 10. A reply to a data collection writes its answers back; a reply that cannot be
+    // written does not keep the mail from being stored (it would be fetched on every pass).
+    if (box.inFlag == u"1") {
+        try {
+            ProcessDataCollectReply(message, contactTie, session);
+        } catch (const std::exception& e) {
+            LogTrace(QStringLiteral("The data-collection reply %1 was not written: %2")
+                         .arg(message.Header(QStringLiteral("Message-ID")), ExceptionMessage(e)));
+        }
+    }
     return mail;
 }
 

@@ -1,8 +1,10 @@
 #include "mail/scheduled_mail.h"
 
+#include "agents/agent_lookup.h"
 #include "agents/workflow_sql.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
+#include "mail/mail_campaigns.h"
 #include "mail/mail_rows.h"
 #include "mail/mail_send.h"
 #include "mail/mime_builder.h"
@@ -66,6 +68,8 @@ int SendScheduledMails(TZThread& session)
                          .arg(mail.value(QStringLiteral("OV_MAIL")), ExceptionMessage(e)));
         }
     }
+    // The campaign mail queued since the last pass goes after the day's scheduled mail.
+    ProcessMailBuffer(session, AgentEngine());
     return sent;
 }
 

@@ -395,6 +395,31 @@ QString FileNameRefusal(const QString& name)
     return {};
 }
 
+namespace {
+
+// A stored mail's description, written by the mail sender for a reader of its document.
+CommandReply storedMailDescription(TActionCall& call, const TZServer& application, const QString& name,
+                                   const QString& documentKey)
+{
+    const ServicePorts* ports = ProcessPort<ServicePorts>();
+    if (!ports || !ports->StoredMailIni || !isDocumentKey(documentKey))
+        return errorFile(QStringLiteral("no mail description for \"%1\"").arg(name));
+    if (call.identity)
+        if (const QString refusal =
+                DocumentAccessRefusal(*call.session, documentKey, *call.identity, DocumentAccess::Read);
+            !refusal.isEmpty())
+            return errorFile(refusal);
+    try {
+        return fileReply(call, application, QStringLiteral("Mail_INI"), name,
+                         ports->StoredMailIni(*call.session, documentKey));
+    } catch (const std::exception& e) {
+        LogError(e);
+        return errorFile(QStringLiteral("no mail description for \"%1\"").arg(name));
+    }
+}
+
+}  // namespace
+
 CommandReply ServerGetFile(TActionCall& call)
 {
     TZServer& application = applicationOf(call);
@@ -408,6 +433,8 @@ CommandReply ServerGetFile(TActionCall& call)
         return errorFile(QStringLiteral("\"%1\" is code or agents' state, which only developers fetch").arg(name));
     const QString documentKey = call.parameters[5];
     const QString backup = call.parameters[6];
+    if (kind == u"Mail_INI")
+        return storedMailDescription(call, application, name, documentKey);
     const QString folder = folderOf(application, kind, documentKey, backup, false);
     if (folder.isEmpty())
         return errorFile(QStringLiteral("the folder kind \"%1\" is not served").arg(kind));

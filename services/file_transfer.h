@@ -10,8 +10,9 @@
 // sender and the importer take them over, services/service_ports.h). GetFile "Path" reads the file
 // a document's row names (the name sent must be that file's name, the key that of the
 // document), and only while it lies directly in one of the document's own folders inside
-// the documents folder, never in the resource folder (documents/document_folders.h). The
-// mail summaries and every other kind are refused. From the network, script sources
+// the documents folder, never in the resource folder (documents/document_folders.h).
+// "Mail_INI" answers the description of a stored mail to a reader of its document (the
+// mail sender writes it, services/service_ports.h); every other kind is refused. From the network, script sources
 // ("Resource" files ending ".CD") and the whole "Agents" folder (agents' code and their
 // processes' saved state) are fetched by developers and administrators only.
 //

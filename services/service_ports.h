@@ -23,6 +23,9 @@ struct ServicePorts {
     std::function<QString(TZThread& session, const QString& path, const QString& documentKey,
                           const TSessionIdentity* uploader)>
         SendUploadedMail;
+    // The description of a stored mail ("GetFile" of the kind "Mail_INI") written into its
+    // document's folder; answers its path and raises when the document holds no mail.
+    std::function<QString(TZThread& session, const QString& documentKey)> StoredMailIni;
 };
 
 // What the terminal agent's actions do on this client's screen and to its program; handed

@@ -113,6 +113,9 @@ const QMap<QString, Rule>& demoPlatformTables()
         {"OV_MAILCAMP_MASS", Protected},
         {"OV_MAIL_BUFFER", Protected},
         {"OV_CONTACT_MAILADDR", Allowed},
+        // A collection's items name the records its reply writes: never a user's to change.
+        {"OV_DATACOLLECT", Protected},
+        {"OV_DATACOLLECT_ITM", Protected},
         {"OV_RECLOCK", Protected},
         // Documents, their rights, links and content.
         {"OV_DOC", Protected},

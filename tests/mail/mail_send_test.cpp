@@ -5,9 +5,11 @@
 
 #include "core/users/mail_account_secrets.h"
 #include "mail/mail_actions.h"
+#include "mail/mail_campaigns.h"
 #include "mail/mail_send.h"
 #include "mail/mime_message.h"
 #include "mail/scheduled_mail.h"
+#include "mail/stored_mail_ini.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/registry.h"
 #include "remote/request_identity.h"
@@ -253,6 +255,54 @@ TEST_F(MailSendTest, AnUploadedMailGoesOnlyThroughTheUploadersAccountWithDocumen
         EXPECT_EQ(servers->SinkMessages().size(), before + (c.sent ? 1 : 0)) << c.what;
         QFile::remove(path);
     }
+}
+
+TEST_F(MailSendTest, QueuedCampaignMailGoesOnThePassFromItsStoredValuesAndTheQueueEmpties)
+{
+    // The stored-values layout: mode, recipient, sender, subject, process, flags, day,
+    // template, then the further values. The second row's sender has no account.
+    execute("INSERT INTO OV_MAIL_BUFFER (PARAM1, PARAM2, PARAM3, PARAM4, PARAM5, PARAM6, PARAM7, PARAM8, PARAM9) "
+            "VALUES ('after_receiving', 'anna@client.test', 'office@example.test', 'Spring offer', '12', '0', '0', "
+            "'', '')");
+    execute("INSERT INTO OV_MAIL_BUFFER (PARAM1, PARAM2, PARAM3, PARAM4) VALUES ('after_receiving', "
+            "'bob@client.test', 'nobody@example.test', 'Lost')");
+    EXPECT_EQ(ProcessMailBuffer(*db, nullptr), 1);
+    const QStringList sent = servers->SinkMessages().mid(sentBefore);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(MimeMessage::Parse(sent[0].toUtf8()).Subject(), "Spring offer");
+    EXPECT_TRUE(servers->SinkEnvelopes().mid(sentBefore).value(0).contains("anna@client.test"));
+    EXPECT_EQ(rowsOf("SELECT SUBJECT, OUT_FLAG, OV_PROCESS FROM OV_MAIL"), "Spring offer:1:12");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_MAIL_BUFFER"), "0");
+}
+
+TEST_F(MailSendTest, AStoredDraftIsDescribedForTheClientThatOpensIt)
+{
+    const QString offer = document("offer.pdf", "%PDF-1.4 offer");
+    const QString path = outgoing({{"SUBJECT", "Later"},
+                                   {"FROM", "office@example.test"},
+                                   {"TO", "anna@client.test;bob@client.test"},
+                                   {"PROCESS", "12"},
+                                   {"DRAFT_FLAG", "1"},
+                                   {"NUMATT", "1"},
+                                   {"ATT_NAME0", "C:\\Offers\\offer.pdf"},
+                                   {"ATT_ID0", offer},
+                                   {"BODYLINES", "2"},
+                                   {"BODY0", "<p>Dear Anna,</p>"},
+                                   {"BODY1", "<p>the offer</p>"}});
+    const QString mailDocument = ServerSendMail(path, QString(), *db);
+    const QString description = StoredMailIni(*db, mailDocument);
+    const auto option = [&](const char* key) { return ReadIniValue(description, "OPTIONS", key); };
+    EXPECT_EQ(option("FROM"), "office@example.test");
+    EXPECT_EQ(option("TO"), "anna@client.test;bob@client.test");
+    EXPECT_EQ(option("SUBJECT"), "Later");
+    EXPECT_EQ(option("PROCESS"), "12");
+    EXPECT_EQ(option("SCHED_DATE"), "0");
+    EXPECT_EQ(option("NUMATT"), "1");
+    EXPECT_EQ(option("ATT_NAME0"), "offer.pdf");
+    EXPECT_EQ(option("ATT_ID0"), offer);
+    EXPECT_TRUE(option("BODY0").contains("Dear Anna,")) << option("BODY0").toStdString();
+    EXPECT_GE(option("TEXTBODYLINES").toInt(), 0);
+    EXPECT_ANY_THROW(StoredMailIni(*db, "999"));
 }
 
 }  // namespace

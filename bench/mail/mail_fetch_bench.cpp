@@ -1,0 +1,170 @@
+// Fetching and filing 1,000 messages of 20 KB from a real dovecot on 127.0.0.1 (started
+// here, in a private folder): the mail manager's pass (`ServerGetMail`: Message-IDs first,
+// each new message fetched with BODY.PEEK[], parsed and stored as a document with its rows,
+// one transaction a message) against a bare libcurl loop fetching the same 1,000 messages
+// over one IMAPS connection. The figure is the pass's time over the loop's (aim: at most 3).
+// The time of a second pass over the unchanged mailbox, which asks only for what it has not
+// stored, is printed beside it.
+
+#include "bench/support/ratio_reporter.h"
+#include "core/users/mail_account_secrets.h"
+#include "mail/mail_fetch.h"
+#include "platform/base/registry.h"
+#include "tests/mail/mail_fixture.h"
+#include "tests/support/mail_servers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+#include <curl/curl.h>
+
+#include <benchmark/benchmark.h>
+
+using namespace zentra;
+
+namespace {
+
+constexpr int kMessages = 1000;
+constexpr int kBytes = 20 * 1024;
+bool sameWork = true;
+
+class Office : public test::MailFixture {
+public:
+    Office()
+    {
+        SetUp();
+        startError = servers.Start(folder.path());
+        if (!startError.isEmpty())
+            return;
+        RegistryKey key(process->Registry, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("MAIL_TLS_CA_FILE", servers.caFile);
+        key.Close();
+        user = test::MailServers::User(1);
+        execute("INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, POP3_HOST, POP3_PORT, POP3_USER, SSL_FLAG, OV_USER, OV_POS) "
+                "VALUES (1, '127.0.0.1', :P, :U, '1', 1, 10)",
+                {QString::number(servers.imapsPort), user});
+        execute("UPDATE OV_MAIL_POP3 SET POP3_PASS = :R",
+                {StoreMailAccountPassword(*db, "1", MailLogin::Imap, servers.password)});
+        QStringList files;
+        const QByteArray body = QByteArray(kBytes, 'x').replace(QByteArray(76, 'x'), QByteArray(74, 'y') + "\r\n");
+        for (int i = 1; i <= kMessages; ++i) {
+            files << dir.filePath(QString("m%1.eml").arg(i));
+            write(files.last(), "From: anna@client.test\r\nTo: " + user.toUtf8() + "\r\nSubject: Message "
+                                    + QByteArray::number(i) + "\r\nMessage-ID: <m" + QByteArray::number(i)
+                                    + "@client.test>\r\nDate: Tue, 15 Dec 2026 09:00:00 +0000\r\nMIME-Version: "
+                                      "1.0\r\nContent-Type: text/plain\r\n\r\n"
+                                    + body.left(kBytes));
+        }
+        // In batches: the helper that appends them has a time limit per call.
+        for (qsizetype i = 0; i < files.size() && startError.isEmpty(); i += 100)
+            startError = servers.Append(user, "INBOX", files.mid(i, 100));
+        // The first pass records the mailboxes; only INBOX is fetched from then on.
+        ServerGetMail("1", "ALL", *db);
+        execute("UPDATE OV_MAIL_POP3_MBOX SET SYNCH_FLAG = '1', IN_FLAG = '1', OUT_FLAG = '0' WHERE MBNAME = 'INBOX'");
+    }
+    ~Office() override { TearDown(); }
+    void TestBody() override {}
+
+    // Forgets what the last pass stored, so the next one fetches everything again.
+    void forget()
+    {
+        execute("DELETE FROM OV_MAIL");
+        execute("DELETE FROM OV_MAIL_ADDR");
+        execute("DELETE FROM OV_DOC");
+        execute("DELETE FROM OV_DOC_REL");
+        QDir(dir.filePath("DOCS/OrvoDocuments")).removeRecursively();
+    }
+
+    using test::MailFixture::db;
+    using test::MailFixture::value;
+    QTemporaryDir folder;
+    test::MailServers servers;
+    QString startError, user;
+};
+
+Office& office()
+{
+    static Office instance;
+    return instance;
+}
+
+void ThroughTheMailManager(benchmark::State& state)
+{
+    Office& o = office();
+    if (!o.startError.isEmpty()) {
+        state.SkipWithError(o.startError.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        o.forget();
+        state.ResumeTiming();
+        const MailFetchCount count = ServerGetMail("1", "ALL", *o.db);
+        sameWork = sameWork && count.stored == kMessages;
+    }
+    // The unchanged mailbox again: only the Message-IDs are asked for.
+    QElapsedTimer timer;
+    timer.start();
+    const MailFetchCount again = ServerGetMail("1", "ALL", *o.db);
+    std::printf("a pass over the unchanged mailbox: %lld ms, %d stored\n", static_cast<long long>(timer.elapsed()),
+                again.stored);
+}
+
+size_t keep(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+void BareLibcurl(benchmark::State& state)
+{
+    Office& o = office();
+    if (!o.startError.isEmpty()) {
+        state.SkipWithError(o.startError.toStdString().c_str());
+        return;
+    }
+    const QByteArray ca = o.servers.caFile.toUtf8();
+    const QByteArray login = o.user.toUtf8();
+    const QByteArray password = o.servers.password.toUtf8();
+    for (auto _ : state) {
+        CURL* curl = curl_easy_init();
+        QByteArray bytes;
+        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+        curl_easy_setopt(curl, CURLOPT_USERNAME, login.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &bytes);
+        int fetched = 0;
+        for (int uid = 1; uid <= kMessages; ++uid) {
+            const QByteArray url =
+                QString("imaps://127.0.0.1:%1/INBOX;UID=%2").arg(o.servers.imapsPort).arg(uid).toUtf8();
+            curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+            if (curl_easy_perform(curl) == CURLE_OK)
+                ++fetched;
+        }
+        curl_easy_cleanup(curl);
+        sameWork = sameWork && fetched == kMessages && bytes.size() >= qsizetype(kMessages) * kBytes;
+    }
+}
+
+BENCHMARK(ThroughTheMailManager)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BareLibcurl)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const int code =
+        bench::RunAndPrintRatio(argc, argv, "ThroughTheMailManager", "BareLibcurl",
+                                "fetching and filing 1,000 messages of 20 KB over a bare libcurl loop (aim "
+                                "<= 3)",
+                                true);
+    if (!sameWork)
+        std::printf("the two sides did not do the same work\n");
+    return code;
+}
