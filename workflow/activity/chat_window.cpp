@@ -2,6 +2,7 @@
 
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "controls/html_cells.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
 #include "platform/base/log_sink.h"
@@ -35,6 +36,17 @@ bool isChatKey(const QString& chat)
 QString chatText(const QString& text)
 {
     return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
+}
+
+// ETIME is a time of day kept in a date column, which reads back with the date it sits on
+// (30/12/1899 on the embedded database): the line shows the time alone.
+QString timeOfDay(const QString& stored)
+{
+    const QString text = stored.trimmed();
+    const qsizetype blank = text.indexOf(u' ');
+    if (blank < 0 || text.left(blank).contains(u':'))
+        return text;  // a time already, perhaps with its AM or PM
+    return text.mid(blank + 1);
 }
 
 TPanel* newPanel(TComponent* owner, TWinControl* parent, const QString& name, TAlign align)
@@ -100,6 +112,7 @@ TChatWindow::TChatWindow(WorkflowPorts& ports, TZThread& session, const QString&
     m_lines->SetFixedCols(0);
     m_lines->SetFixedRows(0);
     m_lines->SetDefaultRowHeight(kChatRowHeight);
+    DrawCellsAsHtml(m_lines);
 
     TPanel* buttons = newPanel(this, m_inputArea, QStringLiteral("Panel4"), alBottom);
     buttons->SetHeight(38);
@@ -196,7 +209,8 @@ void TChatWindow::ShowLines()
         if (author.isEmpty())
             author = line.value(QStringLiteral("DISP_NAME")).trimmed();
         m_lines->SetCells(0, row,
-                          ChatLineHtml(author, line.value(QStringLiteral("EDATE")), line.value(QStringLiteral("ETIME")),
+                          ChatLineHtml(author, line.value(QStringLiteral("EDATE")),
+                                       timeOfDay(line.value(QStringLiteral("ETIME"))),
                                        line.value(QStringLiteral("ETEXT"))));
         m_lines->SetRowHeights(row, kChatRowHeight);
         ++row;
