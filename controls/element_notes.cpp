@@ -17,6 +17,7 @@
 #include "storage/query/zquery.h"
 #include "storage/schema/schema_model.h"
 #include "storage/sql/sql_literal.h"
+#include "storage/sql/stored_time.h"
 
 namespace zentra {
 
@@ -60,7 +61,8 @@ std::vector<TRecordNote> ReadRecordNotes(TZThread& session, const QString& table
                 db::Field* f = query.findField(QString::fromLatin1(name));
                 return f && !f->isNull() ? f->asString() : QString();
             };
-            notes.push_back({text("OV_NOTE"), text("UNAME"), text("NDATE"), text("NTIME"), text("NNOTE")});
+            notes.push_back(
+                {text("OV_NOTE"), text("UNAME"), text("NDATE"), sql::StoredTimeOfDay(text("NTIME")), text("NNOTE")});
         }
     } catch (const std::exception& e) {
         LogError(e);

@@ -10,6 +10,7 @@
 #include "platform/ui/grids.h"
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
+#include "storage/sql/stored_time.h"
 #include "workflow/activity/activity_agent.h"
 #include "workflow/workflow_ports.h"
 
@@ -36,17 +37,6 @@ bool isChatKey(const QString& chat)
 QString chatText(const QString& text)
 {
     return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
-}
-
-// ETIME is a time of day kept in a date column, which reads back with the date it sits on
-// (30/12/1899 on the embedded database): the line shows the time alone.
-QString timeOfDay(const QString& stored)
-{
-    const QString text = stored.trimmed();
-    const qsizetype blank = text.indexOf(u' ');
-    if (blank < 0 || text.left(blank).contains(u':'))
-        return text;  // a time already, perhaps with its AM or PM
-    return text.mid(blank + 1);
 }
 
 TPanel* newPanel(TComponent* owner, TWinControl* parent, const QString& name, TAlign align)
@@ -210,7 +200,7 @@ void TChatWindow::ShowLines()
             author = line.value(QStringLiteral("DISP_NAME")).trimmed();
         m_lines->SetCells(0, row,
                           ChatLineHtml(author, line.value(QStringLiteral("EDATE")),
-                                       timeOfDay(line.value(QStringLiteral("ETIME"))),
+                                       sql::StoredTimeOfDay(line.value(QStringLiteral("ETIME"))),
                                        line.value(QStringLiteral("ETEXT"))));
         m_lines->SetRowHeights(row, kChatRowHeight);
         ++row;
