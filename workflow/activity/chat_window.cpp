@@ -205,6 +205,9 @@ void TChatWindow::ShowLines()
         m_lines->SetRowHeights(row, kChatRowHeight);
         ++row;
     }
+    // Without fixed rows the grid would still start below the first: the opening text and
+    // the newest line are what the reader looks for.
+    m_lines->SetTopRow(0);
     SetCaption(caption);
 }
 
