@@ -1,6 +1,7 @@
 #include "controls/element_notes.h"
 
 #include "controls/element_progress.h"
+#include "controls/html_cells.h"
 #include "core/context/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -16,9 +17,7 @@
 #include "storage/query/zquery.h"
 #include "storage/schema/schema_model.h"
 #include "storage/sql/sql_literal.h"
-
-#include <QPainter>
-#include <QTextDocument>
+#include "storage/sql/stored_time.h"
 
 namespace zentra {
 
@@ -62,7 +61,8 @@ std::vector<TRecordNote> ReadRecordNotes(TZThread& session, const QString& table
                 db::Field* f = query.findField(QString::fromLatin1(name));
                 return f && !f->isNull() ? f->asString() : QString();
             };
-            notes.push_back({text("OV_NOTE"), text("UNAME"), text("NDATE"), text("NTIME"), text("NNOTE")});
+            notes.push_back(
+                {text("OV_NOTE"), text("UNAME"), text("NDATE"), sql::StoredTimeOfDay(text("NTIME")), text("NNOTE")});
         }
     } catch (const std::exception& e) {
         LogError(e);
@@ -136,25 +136,9 @@ TNoteFrame::TNoteFrame(TComponent* owner) : TPanel(owner)
     m_notes->SetFixedRows(0);
     m_notes->SetRowCount(1);
     m_notes->SetRowHeights(0, 0);
-    m_notes->SetDefaultDrawing(false);
     // The one column spans the grid, however the frame is sized.
     m_notes->OnResize = [this](TObject*) { fitNotesColumn(); };
-    // Each cell is a small HTML block laid out to the cell's width.
-    m_notes->OnDrawCell = [this](TObject*, int col, int row, TRect rect, TGridDrawState) {
-        QPainter* painter = m_notes->Canvas() ? m_notes->Canvas()->Painter() : nullptr;
-        if (!painter || rect.Height() <= 0)
-            return;
-        painter->save();
-        painter->fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), Qt::white);
-        QTextDocument document;
-        document.setDefaultFont(m_notes->Font()->ToQFont());
-        document.setHtml(m_notes->Cells(col, row));
-        document.setTextWidth(rect.Width() - 4);
-        painter->translate(rect.Left + 2, rect.Top + 2);
-        painter->setClipRect(QRect(0, 0, rect.Width() - 4, rect.Height() - 4));
-        document.drawContents(painter);
-        painter->restore();
-    };
+    DrawCellsAsHtml(m_notes);
 }
 
 const ElementRecord& TNoteFrame::Record() const

@@ -15,6 +15,8 @@
 #include "storage/sql/sql_literal.h"
 #include "workflow/project_plan_xml.h"
 
+#include <QHash>
+
 namespace zentra {
 
 namespace {
@@ -37,8 +39,49 @@ struct PlanStep {
     QString code;    // their code prefix
 };
 
+// The actions filed under one parent, by title (compared without regard to case, as the
+// database compares them; the first of equal titles wins). A lookup of the whole table
+// for each task made a large plan's import grow with the square of its tasks.
+class ActionsByTitle {
+public:
+    ActionsByTitle(TZThread& session, const QString& parent) : m_session(session), m_parent(parent)
+    {
+        for (const ServiceRow& row :
+             QueryRows(&session,
+                       QStringLiteral(
+                           "SELECT OV_ACTION, ATITLE FROM OV_ACTION WHERE (PARENT_ACTION = :P) ORDER BY OV_ACTION"),
+                       {parent}))
+            m_keys.insert(row.value(QStringLiteral("ATITLE")).toCaseFolded(),
+                          row.value(QStringLiteral("OV_ACTION")).trimmed());
+    }
+
+    // The key of the action with that title; empty when there is none.
+    QString Find(const QString& title)
+    {
+        const auto found = m_keys.find(title.toCaseFolded());
+        if (found == m_keys.end())
+            return {};
+        // An action this import added is looked up the first time a title repeats.
+        if (found->isEmpty())
+            *found = QueryValue(&m_session,
+                                QStringLiteral("SELECT OV_ACTION FROM OV_ACTION WHERE (PARENT_ACTION = :P) AND "
+                                               "(ATITLE = :T) ORDER BY OV_ACTION"),
+                                {m_parent, title})
+                         .trimmed();
+        return *found;
+    }
+
+    void Added(const QString& title) { m_keys.insert(title.toCaseFolded(), QString()); }
+
+private:
+    TZThread& m_session;
+    QString m_parent;
+    QHash<QString, QString> m_keys;
+};
+
 void importPlan(TZThread& session, const PlanStep& step, ProjectPlanImport& result)
 {
+    ActionsByTitle actions(session, step.action);
     TZXmlDocument plan;
     plan.LoadFromFile(ResolvePath(step.file));
     plan.SelectPath(kTaskPath);
@@ -54,17 +97,15 @@ void importPlan(TZThread& session, const PlanStep& step, ProjectPlanImport& resu
         if (!name.isEmpty()) {
             const QString code = step.code + u'-' + outline;
             const QString dates = dayLiteral(session, start, name) + u',' + dayLiteral(session, finish, name);
-            const QString existing = QueryValue(
-                &session,
-                QStringLiteral("SELECT OV_ACTION FROM OV_ACTION WHERE (PARENT_ACTION = :P) AND (ATITLE = :T)"),
-                {step.action, name});
-            if (existing.trimmed().isEmpty()) {
+            const QString existing = actions.Find(name);
+            if (existing.isEmpty()) {
                 ExecuteStatement(
                     &session,
                     QStringLiteral("INSERT INTO OV_ACTION (PARENT_ACTION, ATITLE, ALEVEL, ACODE, ASTARTDATE, "
                                    "ADUEDATE) VALUES (:P, :T, :L, :C, %1)")
                         .arg(dates),
                     {step.action, name, level, code});
+                actions.Added(name);
                 ++result.added;
             } else {
                 const QStringList day = dates.split(u',');
@@ -72,7 +113,7 @@ void importPlan(TZThread& session, const PlanStep& step, ProjectPlanImport& resu
                                  QStringLiteral("UPDATE OV_ACTION SET PARENT_ACTION = :P, ALEVEL = :L, ACODE = :C, "
                                                 "ASTARTDATE = %1, ADUEDATE = %2 WHERE (OV_ACTION = :K)")
                                      .arg(day[0], day[1]),
-                                 {step.action, level, code, existing.trimmed()});
+                                 {step.action, level, code, existing});
                 ++result.updated;
             }
         }

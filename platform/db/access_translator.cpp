@@ -3,6 +3,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/iso_date.h"
 #include "platform/db/sql_lexer.h"
+#include "platform/format/date_text.h"
 
 #include <QHash>
 #include <QSet>
@@ -228,6 +229,20 @@ private:
             return;
         if (!isDateColumn(table, column))
             m_protected.insert(only);
+        else if (m_t[only].kind == SqlToken::SingleText)
+            m_timeOfDay.insert(only);
+    }
+
+    // A time of day alone ("10:30:05"), as the platform writes a time into a date column:
+    // Access keeps it as that time on day 0, and so it is stored here.
+    std::optional<DateParts> timeOfDay(const QString& body) const
+    {
+        const QString t = body.trimmed();
+        double time = 0;
+        if (!t.contains(m_ctx.format.timeSeparator) || t.contains(m_ctx.format.dateSeparator)
+            || !TryStrToTime(t, time, m_ctx.format) || time < 0 || time >= 1)
+            return std::nullopt;
+        return datePartsOf(time);
     }
 
     bool isDateColumn(const QString& table, const QString& column)
@@ -556,6 +571,11 @@ private:
                 if (m_done[i])
                     break;
                 const QString body = unquoted(m_sql, tok);
+                if (m_timeOfDay.contains(i))
+                    if (auto t = timeOfDay(body)) {
+                        replace(i, quote(isoDateText(*t)));
+                        break;
+                    }
                 if (!m_protected.contains(i) && !is(prev(i), "LIKE") && !comparedWithTextColumn(i)) {
                     if (auto d = readDateLiteral(body, m_ctx.format)) {
                         replace(i, quote(isoDateText(datePartsOf(*d))));
@@ -674,6 +694,7 @@ private:
     std::vector<bool> m_done;
     std::vector<QString> m_before;
     QSet<qsizetype> m_protected;
+    QSet<qsizetype> m_timeOfDay;  // quoted values of date columns, which may be a time alone
     QHash<qsizetype, std::pair<qsizetype, qsizetype>> m_aliasOf;  // token -> aliased expression
     mutable qsizetype m_expansionLimit = 0;
     QStringList m_tables;

@@ -1,4 +1,5 @@
 #include "storage/sql/sql_literal.h"
+#include "storage/sql/stored_time.h"
 #include "tests/storage/schema_fixture.h"
 
 #include "platform/base/day_number.h"
@@ -76,4 +77,20 @@ TEST(SqlLiteral, MsSqlServerRoundTripsTheEmptyDate)
 {
     const double back = sql::SqlTextToDate(sql::SqlDateLiteral("MSSQLSERVER", 0), "MSSQLSERVER");
     EXPECT_EQ(back, 0);
+}
+
+TEST(SqlLiteral, AStoredTimeOfDayShowsWithoutTheDayItSitsOn)
+{
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"30/12/1899 10:30:05", "10:30:05"},  // the embedded database's day 0
+        {"1900-01-01 07:05:00", "07:05:00"},  // SQL Server's
+        {"10:30:05", "10:30:05"},             // a time already
+        {"10:30:05 PM", "10:30:05 PM"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sql::StoredTimeOfDay(c.stored), c.shown) << c.stored;
 }

@@ -162,6 +162,24 @@ TEST_F(ProjectPlanImportTest, TasksBecomeActionsAndASecondImportUpdatesThem)
     EXPECT_EQ(world->value("SELECT ACODE || ALEVEL FROM OV_ACTION WHERE ATITLE = 'Design'"), "WEB-1.33");
 }
 
+// A title met again under the same parent is the same action, whatever its case, whether
+// an earlier import or this one made it; another parent's action of that title is not.
+TEST_F(ProjectPlanImportTest, ARepeatedTitleUpdatesTheActionOfItsParent)
+{
+    world->execute("INSERT INTO OV_ACTION (PARENT_ACTION, ATITLE, ALEVEL, ACODE) VALUES (900, 'Review', 1, 'X-1')");
+    world->execute("INSERT INTO OV_ACTION (PARENT_ACTION, ATITLE, ALEVEL, ACODE) VALUES (500, 'launch', 1, 'WEB-9')");
+    step(1, writePlan("repeat.xml", plan(task("Review", "1") + task("Launch", "2") + task("REVIEW", "3", 2))), 500,
+         "WEB");
+    const ProjectPlanImport result = LoadMSProjects(*world->session);
+    EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(result.updated, 2);
+    const QStringList rows = actions().split(u'\n');
+    ASSERT_EQ(rows.size(), 3) << rows.join(u'\n').toStdString();
+    const char* starts[] = {"900|Review|1|X-1|", "500|launch|1|WEB-2|", "500|Review|2|WEB-3|"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(rows[i].startsWith(starts[i])) << rows[i].toStdString();
+}
+
 TEST_F(ProjectPlanImportTest, AFaultInAnyPlanKeepsNothing)
 {
     QString many;

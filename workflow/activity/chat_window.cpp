@@ -2,6 +2,7 @@
 
 #include "agents/agent_lookup.h"
 #include "agents/agent_messages.h"
+#include "controls/html_cells.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
 #include "platform/base/log_sink.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/grids.h"
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
+#include "storage/sql/stored_time.h"
 #include "workflow/activity/activity_agent.h"
 #include "workflow/workflow_ports.h"
 
@@ -100,6 +102,7 @@ TChatWindow::TChatWindow(WorkflowPorts& ports, TZThread& session, const QString&
     m_lines->SetFixedCols(0);
     m_lines->SetFixedRows(0);
     m_lines->SetDefaultRowHeight(kChatRowHeight);
+    DrawCellsAsHtml(m_lines);
 
     TPanel* buttons = newPanel(this, m_inputArea, QStringLiteral("Panel4"), alBottom);
     buttons->SetHeight(38);
@@ -196,11 +199,15 @@ void TChatWindow::ShowLines()
         if (author.isEmpty())
             author = line.value(QStringLiteral("DISP_NAME")).trimmed();
         m_lines->SetCells(0, row,
-                          ChatLineHtml(author, line.value(QStringLiteral("EDATE")), line.value(QStringLiteral("ETIME")),
+                          ChatLineHtml(author, line.value(QStringLiteral("EDATE")),
+                                       sql::StoredTimeOfDay(line.value(QStringLiteral("ETIME"))),
                                        line.value(QStringLiteral("ETEXT"))));
         m_lines->SetRowHeights(row, kChatRowHeight);
         ++row;
     }
+    // Without fixed rows the grid would still start below the first: the opening text and
+    // the newest line are what the reader looks for.
+    m_lines->SetTopRow(0);
     SetCaption(caption);
 }
 

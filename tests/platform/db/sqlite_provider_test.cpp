@@ -192,6 +192,24 @@ TEST_F(SqliteProvider, DatesAreStoredAsIsoAndCompareAsDates)
     EXPECT_EQ(scalar("SELECT Month(D) & '/' & Year(D) FROM T WHERE NAME = 'mid'"), QStringLiteral("12/2026"));
 }
 
+// The platform writes a time of day alone as its time literal (the chat's and the steps'
+// *_TIME columns): in a date column it is that time on day 0, as Access keeps it; a text
+// column keeps the text, and a time in a condition stays a text to compare.
+TEST_F(SqliteProvider, ATimeOfDayInADateColumnIsKeptAsThatTime)
+{
+    db.execute("INSERT INTO [T] ([NAME], [D], [NOTE]) VALUES ('at', '10:30:05', '10:30:05')");
+    db.execute("INSERT INTO [T] ([NAME], [D]) VALUES ('short', '7:05')");
+    db.execute("UPDATE [T] SET [D] = '23:59:59' WHERE [NAME] = 'short'");
+    EXPECT_EQ(column("SELECT D FROM T ORDER BY ID", "D"), (QStringList{"30/12/1899 10:30:05", "30/12/1899 23:59:59"}));
+    EXPECT_EQ(scalar("SELECT NOTE FROM T WHERE NAME = 'at'"), QStringLiteral("10:30:05"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM T WHERE D > '1899-12-30 10:30:00'"), QStringLiteral("2"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM T WHERE NOTE = '10:30:05'"), QStringLiteral("1"));
+    SqlDataset q(&db);
+    q.setCommandText("SELECT D FROM T WHERE NAME = 'at'");
+    q.open();
+    EXPECT_DOUBLE_EQ(q.field(0).asFloat(), (10 * 3600 + 30 * 60 + 5) / 86400.0);
+}
+
 TEST_F(SqliteProvider, DateLiteralsFollowTheApplicationsFormat)
 {
     Connection us;
