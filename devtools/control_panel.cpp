@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace zentra {
@@ -173,6 +174,34 @@ void ControlPanel::fill(QTreeWidgetItem* folder)
     }
     for (const QString& value : values)
         add(folder, value, childKind(kind));
+}
+
+void ControlPanel::RefreshOpenFolders()
+{
+    QTreeWidgetItem* current = m_tree->currentItem();
+    const QString currentText = current ? current->text(0) : QString();
+    QList<QTreeWidgetItem*> open;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if ((*it)->data(0, kLazyRole).toBool() && (*it)->isExpanded())
+            open << *it;
+    for (QTreeWidgetItem* folder : open) {
+        const bool selectedHere = current && current->parent() == folder;
+        fill(folder);
+        if (!selectedHere)
+            continue;
+        QTreeWidgetItem* again = folder;
+        for (int i = 0; i < folder->childCount(); ++i)
+            if (folder->child(i)->text(0) == currentText)
+                again = folder->child(i);
+        m_tree->setCurrentItem(again);
+    }
+}
+
+void RefreshControlPanels()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* panel = dynamic_cast<ControlPanel*>(widget))
+            panel->RefreshOpenFolders();
 }
 
 QTreeWidgetItem* ControlPanel::findNode(const QString& text) const

@@ -108,6 +108,9 @@ public:
     void deleteItem();
     void importItem();
     void importResFiles();
+    // Reads every open folder that lists the database's contents again, keeping the
+    // selected node where it still is: what another tool added or removed shows at once.
+    void RefreshOpenFolders();
 
 private:
     QTreeWidgetItem* add(QTreeWidgetItem* parent, const QString& text, int kind, bool lazy = false);
@@ -124,5 +127,9 @@ private:
     QLabel* m_info;
     bool m_ready = false;
 };
+
+// Every control panel of the program reads its open folders again (a package import or
+// delete changed the forms, tables and packages they list).
+void RefreshControlPanels();
 
 }  // namespace zentra

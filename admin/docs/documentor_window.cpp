@@ -2,13 +2,16 @@
 
 #include "admin/maintenance_scope.h"
 #include "builtins/forms/form_access.h"
+#include "controls/element_nav.h"
 #include "core/command_text.h"
 #include "core/context/process_context.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
 #include "core/users/user_rights.h"
+#include "forms/command_button.h"
 #include "forms/dform.h"
+#include "forms/edit_field.h"
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
@@ -53,6 +56,28 @@ QImage pictureOf(TDForm& form)
     return widget->grab().toImage();
 }
 
+// The tool bars, buttons and fields of a form, in the order they were made: a form owns
+// its bars and buttons, its panels own their fields.
+void readElements(const TComponent& owner, HelpForm& facts)
+{
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        TComponent* component = owner.Components(i);
+        if (auto* nav = dynamic_cast<TNav*>(component)) {
+            HelpForm::Navigator bar{nav->Hint(), {}};
+            for (const TNav::Slot& slot : nav->Slots)
+                bar.buttons.push_back({slot.Visible == 1, slot.Command});
+            facts.navigators.push_back(std::move(bar));
+        } else if (auto* button = dynamic_cast<TCommandBtn*>(component)) {
+            facts.buttons.push_back({button->DesignCaption(), button->ComStr});
+        } else if (auto* field = dynamic_cast<TEdit1*>(component)) {
+            const TDSource& source = field->Source();
+            facts.fields.push_back(
+                {field->PromptText(), source.FieldName, source.TableName, source.VariableName, source.LineNumber});
+        }
+        readElements(*component, facts);
+    }
+}
+
 std::optional<HelpForm> openForHelp(TZThread& session, ScriptEngine& engine, const QString& name,
                                     const QStringList& texts)
 {
@@ -71,6 +96,7 @@ std::optional<HelpForm> openForHelp(TZThread& session, ScriptEngine& engine, con
     facts.title = form->Title();
     facts.helpLines = form->Desc.HelpToDeveloper;
     facts.script = form->Desc.CodeLines;
+    readElements(*form, facts);
     facts.picture = pictureOf(*form);
     FormCloseRequest close;
     close.Save = false;
@@ -204,6 +230,19 @@ void DocumentorWindow::compileHelpProject()
 
 void DocumentorWindow::ViewHelpFile()
 {
+    // The compiled help in the desktop's viewer when it has one; otherwise (or when the
+    // help was not compiled) the generated pages in the program's own help browser.
+    const QString compiled = QDir(m_outputFolder).filePath(m_projectName + QStringLiteral(".chm"));
+    if (QFileInfo::exists(compiled)) {
+        for (const char* name : {"xchm", "kchmviewer"}) {
+            const QString viewer = QStandardPaths::findExecutable(QString::fromLatin1(name));
+            if (viewer.isEmpty())
+                continue;
+            if (QProcess::startDetached(viewer, {compiled}))
+                return;
+            appendToLog(QStringLiteral("Help Viewer Failed : %1 did not start").arg(viewer), true);
+        }
+    }
     const QString start = QDir(m_outputFolder).filePath(m_projectName + QStringLiteral("start.htm"));
     if (QFileInfo::exists(start))
         ShowHelpPage(start);

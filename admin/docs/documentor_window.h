@@ -1,8 +1,9 @@
 #pragma once
 // The Documentor: "Compile!" generates the application's help project into
 // "<resources>/Documentor", compiles it with the help compiler (chmcmd, run with an
-// argument list; its output goes to the log as it comes) and shows the start page in the
-// program's own help browser. The process is held in maintenance from the first step to
+// argument list; its output goes to the log as it comes) and shows it: the compiled file in
+// the desktop's viewer (xchm or kchmviewer) when one is installed, else the start page in
+// the program's own help browser. The process is held in maintenance from the first step to
 // the last, on every way out. "OpenDocumentor" opens a new window each time;
 // "ShowHelpKeyword" shows the help file's page for a keyword in the same browser.
 

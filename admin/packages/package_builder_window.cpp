@@ -2,6 +2,7 @@
 
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
+#include "devtools/control_panel.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
 #include "storage/query/service_queries.h"
@@ -145,6 +146,7 @@ void PackageBuilderWindow::BuildPackage()
     if (jobs().Build(m_number->text(), m_title->text(), m_comment->toPlainText(), m_key, ini))
         m_description->setPlainText(cp1253::decode(ini));
     QApplication::restoreOverrideCursor();
+    RefreshControlPanels();
 }
 
 void PackageBuilderWindow::ImportPackage()
@@ -162,6 +164,9 @@ void PackageBuilderWindow::ImportPackage()
         m_description->setPlainText(file.open(QIODevice::ReadOnly) ? cp1253::decode(file.readAll()) : QString());
     }
     QApplication::restoreOverrideCursor();
+    // The control panel lists the packages, forms and tables a job adds or takes away;
+    // even a job that failed part-way may have changed some.
+    RefreshControlPanels();
 }
 
 void PackageBuilderWindow::DeletePackage()
@@ -170,6 +175,7 @@ void PackageBuilderWindow::DeletePackage()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool deleted = jobs().Delete(m_key, cp1253::encode(m_description->toPlainText()));
     QApplication::restoreOverrideCursor();
+    RefreshControlPanels();
     if (deleted && m_services.showMessage)
         m_services.showMessage(QStringLiteral("Package [%1] has deleted!").arg(m_titleLabel->text()));
 }

@@ -242,5 +242,57 @@ TEST_F(HelpProjectTest, AnEmptyCatalogueDocumentsNoForms)
     EXPECT_FALSE(lines("SHOP.hhp").join('\n').contains(".FM.htm"));
 }
 
+// The sections of a form page from what the opened form holds: a bar's shown slots only,
+// with its hint or without; a command of the form's own procedure marked local; forms,
+// reports and tables of a command linked; a field repeated on a group's lines listed once;
+// a field without a column by its parameter.
+TEST_F(HelpProjectTest, AFormPageListsItsToolBarsButtonsAndFields)
+{
+    sources.actions = [] {
+        return std::vector<HelpAction>{{"7", "Orders", "call OpenFormTop(\"ptBrowse\",\"ORDERS.FM\",\"QRY.ORDERS\")"}};
+    };
+    sources.openForm = [this](const QString& form, const QStringList& texts) -> std::optional<HelpForm> {
+        opened << form + " " + texts.join(',');
+        if (form != "ORDERS.FM")
+            return std::nullopt;
+        HelpForm f;
+        f.title = "Orders";
+        HelpForm::Navigator bar{"Orders bar", std::vector<HelpForm::NavigatorButton>(19)};
+        bar.buttons[0] = {true, "call Local()"};
+        bar.buttons[1] = {false, "call Hidden()"};
+        bar.buttons[2] = {true, "call OpenFormTop(\"ptEdit\",\"LINES.FM\",\"WORK.LINES\",1)"};
+        HelpForm::Navigator plain{"", std::vector<HelpForm::NavigatorButton>(19)};
+        plain.buttons[18] = {true, "call Print(\"ORDERS.RT\")"};
+        f.navigators = {bar, plain};
+        f.buttons = {{"Save", "call SAVE_ORDER()"}};
+        f.fields = {{"Order no", "ORD_ID", "ORDERS", "", 0},
+                    {"Line qty", "QTY", "LINES", "", -1},
+                    {"Line qty", "QTY", "LINES", "", 1},
+                    {"Discount", "", "", "DISC", 0}};
+        f.script = {"proc Local", "endp"};
+        return f;
+    };
+    write(resources + "/HIDDEN.CD", "proc main\nendp\n");
+    GenerateHelpProject(sources);
+    const QStringList page = lines("ORDERS.FM.htm");
+    const qsizetype toolbars = page.indexOf("<P><b>Toolbars</b></P>");
+    ASSERT_GT(toolbars, 0);
+    EXPECT_EQ(
+        page.mid(toolbars, 13),
+        QStringList({"<P><b>Toolbars</b></P>", "(local)<br>", "Orders bar, call Local()<br>",
+                     "Orders bar, call OpenFormTop(&quot;ptEdit&quot;,&#34;<A HREF='LINES.FM.htm'>LINES.FM</A>&#34;,"
+                     "&#34;WORK.<A HREF='T_LINES.htm'>LINES</A>&#34;,1)<br>",
+                     "call Print(&#34;<A HREF='ORDERS.RT.htm'>ORDERS.RT</A>&#34;)<br>", "<br><b>Buttons</b><br>",
+                     "Save, call SAVE_ORDER()<br>", "<p><b>Fields</b></p>", "Order&nbsp;no&nbsp;(ORDERS.ORD_ID)<br>",
+                     "Line&nbsp;qty&nbsp;(LINES.QTY)<br>", "Discount&nbsp;(DISC)<br>",
+                     "<p><br><b>OrvoScript</b><br><br></p>", page.at(toolbars + 12)}));
+    // The bar's form goes to the next pass in its mode; the hidden slot's procedure is
+    // not looked for, the button's is.
+    EXPECT_TRUE(opened.contains("LINES.FM ptAppend,LINES.FM,WORK.LINES,1")) << opened.join("; ").toStdString();
+    EXPECT_TRUE(QFile::exists(sources.outputFolder + "/P_SAVE_ORDER.htm"));
+    EXPECT_FALSE(QFile::exists(sources.outputFolder + "/P_Hidden.htm"));
+    EXPECT_TRUE(lines("LINES.FM.htm").contains("<br>This form could not be opened<br>"));
+}
+
 }  // namespace
 }  // namespace zentra

@@ -8,7 +8,10 @@
 #include "admin/packages/package_files.h"
 #include "admin/packages/package_jobs.h"
 #include "admin/packages/package_manifest.h"
+#include "core/users/user_interaction.h"
+#include "devtools/control_panel.h"
 #include "platform/base/ini_file.h"
+#include "platform/db/connection.h"
 #include "storage/query/zquery.h"
 #include "storage/schema/schema_ddl.h"
 #include "storage/tables/table_builtins.h"
@@ -28,6 +31,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace zentra::test {
 namespace {
@@ -43,52 +47,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(resources));
         server->ResourceFolder = resources;
         schema = std::make_shared<TRdb>();
-        const QList<FieldSpec> fields{{"FIELD", 14}, {"TABLE", 1, 30}, {"FLDNAME", 1, 30}, {"DTYPE", 3}, {"LEN", 3}};
-        const QList<FieldSpec> indexes{{"INDEX", 14}, {"TABLE", 1, 30}, {"INDEXNAME", 1, 30}, {"FIELDS", 1, 250}};
-        BuildSchema(
-            *schema,
-            {
-                {"CLIENT", "CLIENT_ID", {{"CLIENT_ID", 14}, {"CODE", 1, 10}}, {{"CLIENT_KEY", "CLIENT_ID"}}},
-                {"OV_SYS21", "OV_SYS21", {{"OV_SYS21", 14}, {"FILENAME", 1, 30}}, {{"SYS21_KEY", "OV_SYS21"}}},
-                {"OV_SYS_DOC", "DOC_ID", {{"DOC_ID", 14}, {"FILENAME", 1, 30}, {"DESCR", 16}}, {{"SD_KEY", "DOC_ID"}}},
-                {"OV_ESYS22", "FIELD", fields, {{"ESYS22_KEY", "FIELD"}}},
-                {"OV_ESYS23", "INDEX", indexes, {{"ESYS23_KEY", "INDEX"}}},
-                {"OV_ZEN21",
-                 "OV_ZEN21",
-                 {{"OV_ZEN21", 14}, {"FILENAME", 1, 30}, {"DESCR", 1, 60}},
-                 {{"ZEN21_KEY", "OV_ZEN21"}}},
-                {"OV_ZEN_DOC", "DOC_ID", {{"DOC_ID", 14}, {"FILENAME", 1, 30}, {"DESCR", 16}}, {{"ZD_KEY", "DOC_ID"}}},
-                {"OV_ZEN22", "FIELD", fields, {{"ZEN22_KEY", "FIELD"}}},
-                {"OV_ZEN23", "INDEX", indexes, {{"ZEN23_KEY", "INDEX"}}},
-                {"OV_AGENT",
-                 "OV_AGENT",
-                 {{"OV_AGENT", 14}, {"AGENTNAME", 1, 60}, {"AG_ID", 1, 20}},
-                 {{"AGENT_KEY", "OV_AGENT"}}},
-                {"OV_ACTMAP",
-                 "OV_ACTMAP",
-                 {{"OV_ACTMAP", 14}, {"ADESCR", 1, 100}, {"ACOMMAND", 1, 250}},
-                 {{"ACTMAP_KEY", "OV_ACTMAP"}}},
-                {"OV_PACKAGE",
-                 "OV_PACKAGE",
-                 {{"OV_PACKAGE", 14},
-                  {"PID", 1, 20},
-                  {"PTITLE0", 1, 100},
-                  {"PTITLE", 1, 120},
-                  {"PCOMM", 16},
-                  {"FINI", 16},
-                  {"EXPORT_LINK", 1, 250},
-                  {"IMPORT_LINK", 1, 250}},
-                 {{"PACKAGE_KEY", "OV_PACKAGE"}}},
-                {"P1_PRODUCT", "PR_ID", {{"PR_ID", 14}, {"NAME", 1, 40}}, {{"P1_PRODUCT_KEY", "PR_ID"}}},
-                {"P10_STOCK", "ST_ID", {{"ST_ID", 14}, {"QTY", 3}}, {{"P10_STOCK_KEY", "ST_ID"}}},
-            });
+        BuildSchema(*schema, tableSpecs(true));
         server->Schema = schema;
-        for (int t = 0; t < schema->tablecount; ++t) {
-            TSTable* table = schema->Table(t);
-            TZQuery create(ctx);
-            create.SQL = ddl::CreateTableLines(ctx->SqlFlavour, *table, table->keyField->name);
-            create.Execute();
-        }
+        createTables(ctx, *schema);
         for (const char* statement : {
                  "INSERT INTO OV_SYS21 (FILENAME) VALUES ('CLIENT')",
                  "INSERT INTO OV_ESYS22 ([TABLE], FLDNAME, DTYPE, LEN) VALUES ('CLIENT', 'P1_COLOUR', 1, 20)",
@@ -119,6 +80,62 @@ protected:
         site = dir.filePath("site");
         ASSERT_TRUE(QDir().mkpath(site + "/packages/1"));
         startSite();
+    }
+
+    // The platform's tables every application has, and with `packages` the tables of the
+    // developer's packages 1 and 10.
+    static QList<TableSpec> tableSpecs(bool packages)
+    {
+        const QList<FieldSpec> fields{{"FIELD", 14}, {"TABLE", 1, 30}, {"FLDNAME", 1, 30}, {"DTYPE", 3}, {"LEN", 3}};
+        const QList<FieldSpec> indexes{{"INDEX", 14}, {"TABLE", 1, 30}, {"INDEXNAME", 1, 30}, {"FIELDS", 1, 250}};
+        QList<TableSpec> tables{
+            {"CLIENT", "CLIENT_ID", {{"CLIENT_ID", 14}, {"CODE", 1, 10}}, {{"CLIENT_KEY", "CLIENT_ID"}}},
+            {"OV_SYS21", "OV_SYS21", {{"OV_SYS21", 14}, {"FILENAME", 1, 30}}, {{"SYS21_KEY", "OV_SYS21"}}},
+            {"OV_SYS_DOC", "DOC_ID", {{"DOC_ID", 14}, {"FILENAME", 1, 30}, {"DESCR", 16}}, {{"SD_KEY", "DOC_ID"}}},
+            {"OV_ESYS22", "FIELD", fields, {{"ESYS22_KEY", "FIELD"}}},
+            {"OV_ESYS23", "INDEX", indexes, {{"ESYS23_KEY", "INDEX"}}},
+            {"OV_ZEN21",
+             "OV_ZEN21",
+             {{"OV_ZEN21", 14}, {"FILENAME", 1, 30}, {"DESCR", 1, 60}},
+             {{"ZEN21_KEY", "OV_ZEN21"}}},
+            {"OV_ZEN_DOC", "DOC_ID", {{"DOC_ID", 14}, {"FILENAME", 1, 30}, {"DESCR", 16}}, {{"ZD_KEY", "DOC_ID"}}},
+            {"OV_ZEN22", "FIELD", fields, {{"ZEN22_KEY", "FIELD"}}},
+            {"OV_ZEN23", "INDEX", indexes, {{"ZEN23_KEY", "INDEX"}}},
+            {"OV_AGENT",
+             "OV_AGENT",
+             {{"OV_AGENT", 14}, {"AGENTNAME", 1, 60}, {"AG_ID", 1, 20}},
+             {{"AGENT_KEY", "OV_AGENT"}}},
+            {"OV_ACTMAP",
+             "OV_ACTMAP",
+             {{"OV_ACTMAP", 14}, {"ADESCR", 1, 100}, {"ACOMMAND", 1, 250}},
+             {{"ACTMAP_KEY", "OV_ACTMAP"}}},
+            {"OV_PACKAGE",
+             "OV_PACKAGE",
+             {{"OV_PACKAGE", 14},
+              {"PID", 1, 20},
+              {"PTITLE0", 1, 100},
+              {"PTITLE", 1, 120},
+              {"PCOMM", 16},
+              {"FINI", 16},
+              {"EXPORT_LINK", 1, 250},
+              {"IMPORT_LINK", 1, 250}},
+             {{"PACKAGE_KEY", "OV_PACKAGE"}}},
+        };
+        if (packages) {
+            tables.append({"P1_PRODUCT", "PR_ID", {{"PR_ID", 14}, {"NAME", 1, 40}}, {{"P1_PRODUCT_KEY", "PR_ID"}}});
+            tables.append({"P10_STOCK", "ST_ID", {{"ST_ID", 14}, {"QTY", 3}}, {{"P10_STOCK_KEY", "ST_ID"}}});
+        }
+        return tables;
+    }
+
+    static void createTables(TZThread* session, TRdb& tables)
+    {
+        for (int t = 0; t < tables.tablecount; ++t) {
+            TSTable* table = tables.Table(t);
+            TZQuery create(session);
+            create.SQL = ddl::CreateTableLines(session->SqlFlavour, *table, table->keyField->name);
+            create.Execute();
+        }
     }
 
     void TearDown() override
@@ -157,8 +174,12 @@ protected:
                 dir.filePath("publisher.pub.pem"), dir.filePath("site.crt")};
     }
 
-    PackageServices services()
+    // The running program's services for the application of `target` (the fixture's own
+    // when none).
+    PackageServices services(TZThread* target = nullptr)
     {
+        if (!target)
+            target = ctx;
         PackageServices s;
         s.exportAgentCode = [this](const QString& agent, const QString& file) {
             writeFile(file, "proc main\n// " + agent.toUtf8() + "\nendp\n");
@@ -175,10 +196,10 @@ protected:
             calls << "upgrade " + scope;
             return QStringLiteral("database upgraded");
         };
-        s.publishAction = [this](const QString& description, const QString& command) {
+        s.publishAction = [target](const QString& description, const QString& command) {
             ExecuteSQL(QStringLiteral("INSERT INTO OV_ACTMAP (ADESCR, ACOMMAND) VALUES ('%1', '%2')")
                            .arg(description, QString(command).replace("'", "''")),
-                       ctx);
+                       target);
             return QString();
         };
         s.prepareToolbars = [this] { calls << "prepare toolbars"; };
@@ -439,6 +460,181 @@ TEST_F(PackageJobsTest, TheBuilderWindowBuildsWhatIsTypedIntoIt)
     EXPECT_TRUE(description->toPlainText().startsWith("[PACKAGE]\nPTITLE0=Products\n"))
         << description->toPlainText().toStdString();
     window.grab().save(outputFolder() + "/package_builder_built.png");
+}
+
+// Chooses an item of the builder window's "Actions" menu with the mouse and waits until
+// `done` holds.
+void chooseAction(PackageBuilderWindow& window, const QString& item, const std::function<bool()>& done)
+{
+    auto* bar = window.findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* actions = bar->actions().value(0);
+    ASSERT_TRUE(actions && actions->menu());
+    QTimer::singleShot(0, [menu = actions->menu(), item] {
+        for (QAction* action : menu->actions())
+            if (action->text() == item && action->isVisible())
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    });
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(actions).center());
+    for (int waited = 0; waited < 10000 && !done(); waited += 50)
+        QTest::qWait(50);
+}
+
+QStringList shownChildren(const ControlPanel& panel, const QString& folder)
+{
+    QStringList out;
+    if (QTreeWidgetItem* item = panel.findNode(folder))
+        for (int i = 0; i < item->childCount(); ++i)
+            out << item->child(i)->text(0);
+    return out;
+}
+
+// A folder of the control panel opened as the developer opens it: a click on it and the
+// right arrow.
+QStringList openFolder(ControlPanel& panel, const QString& folder)
+{
+    QTreeWidgetItem* item = panel.findNode(folder);
+    if (!item)
+        return {"<no folder " + folder + ">"};
+    QTreeWidget* tree = panel.tree();
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    QTest::keyClick(tree, Qt::Key_Right);
+    return shownChildren(panel, folder);
+}
+
+// A second application, fresh from its installation in a folder of its own, imports the
+// package the first one built, over HTTPS from the site; its control panel, open on its
+// packages, tables and forms, shows what arrived and, after the delete, that it went.
+TEST_F(PackageJobsTest, AFreshApplicationImportsThePackageAndItsControlPanelFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(buildAndPublishPackage1());
+    const QStringList builderRows = dictionary();
+
+    TZServer* second = app.AddServer("SECOND");
+    second->Local = true;
+    const QString freshResources = dir.filePath("SECOND/RESOURCES");
+    ASSERT_TRUE(QDir().mkpath(freshResources));
+    second->ResourceFolder = freshResources;
+    second->DbConnection = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("second.mdb");
+    second->ServerContext = std::make_unique<TZThread>();
+    auto freshSchema = std::make_shared<TRdb>();
+    BuildSchema(*freshSchema, tableSpecs(false));
+    second->Schema = freshSchema;
+    TZThread* fresh = pool->AcquireSessionContext("SECOND", "exe", second->ServerContext.get());
+    ASSERT_TRUE(fresh && fresh->Connection && fresh->Connection->isConnected());
+    const std::shared_ptr<void> release(nullptr, [&](void*) { pool->ReleaseSessionContext(fresh); });
+    createTables(fresh, *freshSchema);
+    // The fresh application's server: a schema read builds the schema again from the
+    // dictionary (the platform's tables and every table OV_ZEN21 lists, with its OV_ZEN22
+    // fields, keyed by the first); an upgrade creates the tables it lacks.
+    QStringList created;
+    for (int t = 0; t < freshSchema->tablecount; ++t)
+        created << freshSchema->Table(t)->name;
+    PackageServices freshServices = services(fresh);
+    freshServices.readSchema = [&](const QString& scope) {
+        calls << "read schema " + scope;
+        QList<TableSpec> specs = tableSpecs(false);
+        for (const QString& table : RowTexts(fresh, "SELECT FILENAME FROM OV_ZEN21 ORDER BY FILENAME")) {
+            QList<FieldSpec> fields;
+            for (const QString& row : RowTexts(fresh, "SELECT FLDNAME, DTYPE, LEN FROM OV_ZEN22 WHERE [TABLE] = '"
+                                                          + table + "' ORDER BY FIELD")) {
+                const QStringList values = row.split('|');
+                fields.append(
+                    FieldSpec(values.at(0).toLatin1().constData(), values.at(1).toInt(), values.at(2).toInt()));
+            }
+            if (fields.isEmpty())
+                continue;
+            const QByteArray name = table.toLatin1(), key = fields.first().name.toLatin1();
+            specs.append(TableSpec(name.constData(), key.constData(), fields,
+                                   {{(table + "_KEY").toLatin1().constData(), key.constData()}}));
+        }
+        auto rebuilt = std::make_shared<TRdb>();
+        BuildSchema(*rebuilt, specs);
+        second->Schema = rebuilt;
+        return QStringLiteral("schema read");
+    };
+    freshServices.upgradeDatabase = [&](const QString& scope, const QString&) {
+        calls << "upgrade " + scope;
+        for (int t = 0; t < second->Schema->tablecount; ++t) {
+            TSTable* table = second->Schema->Table(t);
+            if (created.contains(table->name))
+                continue;
+            TZQuery create(fresh);
+            create.SQL = ddl::CreateTableLines(fresh->SqlFlavour, *table, table->keyField->name);
+            create.Execute();
+            created << table->name;
+        }
+        return QStringLiteral("database upgraded");
+    };
+
+    ControlPanelPort port;
+    port.list = [&](int folder) -> QStringList {
+        switch (folder) {
+        case panel::Packages: return RowTexts(fresh, "SELECT PTITLE FROM OV_PACKAGE ORDER BY PTITLE");
+        case panel::Tables: return RowTexts(fresh, "SELECT FILENAME FROM OV_ZEN21 ORDER BY FILENAME");
+        case panel::Forms: return QDir(freshResources).entryList({"*.FM"}, QDir::Files, QDir::Name);
+        default: return {};
+        }
+    };
+    UserInteraction user;
+    ControlPanel panel(port, {"SECOND", false, false}, user);
+    panel.resize(800, 900);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    EXPECT_EQ(openFolder(panel, "Packages"), QStringList());
+    EXPECT_EQ(openFolder(panel, "Tables"), QStringList());
+    EXPECT_EQ(openFolder(panel, "Forms"), QStringList());
+
+    calls.clear();
+    {
+        PackageBuilderWindow importer(*fresh, settings(), freshServices, QString(), true, false);
+        importer.show();
+        QTest::keyClicks(importer.findChild<QLineEdit*>("Edit1"), "1");
+        chooseAction(importer, "Import Package",
+                     [&] { return !RowTexts(fresh, "SELECT PTITLE FROM OV_PACKAGE").isEmpty(); });
+        auto* importLog = importer.findChild<QPlainTextEdit*>("Memo1");
+        ASSERT_NE(importLog, nullptr);
+        EXPECT_TRUE(importLog->toPlainText().endsWith("-job is finished")) << importLog->toPlainText().toStdString();
+    }
+    EXPECT_EQ(shownChildren(panel, "Packages"), QStringList{"1 Products"});
+    EXPECT_EQ(shownChildren(panel, "Tables"), QStringList{"P1_PRODUCT"});
+    EXPECT_EQ(shownChildren(panel, "Forms"), QStringList{"P1_PRODUCT.FM"});
+    panel.grab().save(outputFolder() + "/package_imported_control_panel.png");
+
+    // Package 1's rows and files only, in the fresh application and nowhere else.
+    EXPECT_TRUE(RowTexts(fresh, "SELECT [TABLE], FLDNAME FROM OV_ESYS22").contains("CLIENT|P1_COLOUR"));
+    EXPECT_EQ(RowTexts(fresh, "SELECT [TABLE], FLDNAME FROM OV_ZEN22 ORDER BY FLDNAME"),
+              QStringList({"P1_PRODUCT|NAME", "P1_PRODUCT|PR_ID"}));
+    EXPECT_EQ(RowTexts(fresh, "SELECT ADESCR FROM OV_ACTMAP"), QStringList{"Products P1"});
+    EXPECT_EQ(readFile(freshResources + "/P1_PRODUCT.FM"), "P1_PRODUCT.FM contents");
+    EXPECT_FALSE(QFile::exists(freshResources + "/P10_STOCK.FM"));
+    EXPECT_TRUE(calls.contains("read schema data") && calls.contains("upgrade ALL")) << calls.join("; ").toStdString();
+    // The feature works there: its table was made.
+    ExecuteSQL("INSERT INTO P1_PRODUCT (NAME) VALUES ('Lamp')", fresh);
+    EXPECT_EQ(RowTexts(fresh, "SELECT NAME FROM P1_PRODUCT"), QStringList{"Lamp"});
+    EXPECT_EQ(dictionary(), builderRows);
+    EXPECT_EQ(rows("SELECT PTITLE FROM OV_PACKAGE"), QStringList{"1 Products"});
+
+    // The developer selects the package in the panel and deletes it in the builder.
+    ASSERT_TRUE(panel.selectNode("Packages", "1 Products"));
+    {
+        PackageBuilderWindow remover(*fresh, settings(), freshServices, panel.tree()->currentItem()->text(0), false,
+                                     true);
+        remover.show();
+        chooseAction(remover, "Delete Package",
+                     [&] { return RowTexts(fresh, "SELECT PTITLE FROM OV_PACKAGE").isEmpty(); });
+    }
+    EXPECT_EQ(shownChildren(panel, "Packages"), QStringList());
+    EXPECT_EQ(panel.tree()->currentItem(), panel.findNode("Packages"));
+    EXPECT_EQ(shownChildren(panel, "Tables"), QStringList());
+    EXPECT_EQ(shownChildren(panel, "Forms"), QStringList());
+    EXPECT_FALSE(RowTexts(fresh, "SELECT FLDNAME FROM OV_ESYS22").contains("P1_COLOUR"));
+    EXPECT_TRUE(RowTexts(fresh, "SELECT * FROM OV_ZEN21").isEmpty());
+    EXPECT_TRUE(RowTexts(fresh, "SELECT * FROM OV_ZEN22").isEmpty());
+    EXPECT_TRUE(RowTexts(fresh, "SELECT * FROM OV_ACTMAP").isEmpty());
+    EXPECT_FALSE(QFile::exists(freshResources + "/P1_PRODUCT.FM"));
+    EXPECT_EQ(dictionary(), builderRows);
 }
 
 }  // namespace
