@@ -11,8 +11,10 @@
 #include "messaging/unread_items.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/peer.h"
+#include "script/engine.h"
 #include "services/service_ports.h"
 #include "services/user_actions.h"
+#include "shell/copy_data.h"
 #include "workflow/collaboration_commands.h"
 
 #include <QGuiApplication>
@@ -83,6 +85,12 @@ void RegisterDocumentServices(TDAppl& appl, ScriptEngine& engine, FormRuntime& f
     ports.ShowUserMessage = ForwardUserMessage(appl);
     ports.OpenDocBrowser = [&appl] { appl.OpenDocBrowser(); };
     RegisterDocumentBuiltins(engine, ports);
+    // A document a path handed to the running program names opens as the "DocView"
+    // built-in opens it: its open command, else its stored file.
+    appl.Services.DocView = [&engine](TZThread& session, const QString& documentKey) {
+        engine.RunCommandText(QStringLiteral("call DocView(%1)").arg(ScriptStringLiteral(documentKey)), nullptr,
+                              &session);
+    };
     appl.Services.OpenDocBrowser = [&forms](TDAppl& opener) {
         if (opener.MainContext)
             OpenDocumentBrowser(forms, *opener.MainContext);

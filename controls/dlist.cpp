@@ -362,7 +362,11 @@ void TDList::LayoutRows()
     m_lastRow = rowCount - 1;
     m_rowsPerPage = rowCount - m_topDataRow;
     m_rowKeys.fill(QString());
+    // FitColumns: the search fields over their columns, then the form's script hooked on
+    // "Form_Resize", with which an application fits what it placed beside the list.
     placeSearchFields();
+    if (TDForm* form = Form(); form && !form->Designing())
+        form->FireFormEvent(QStringLiteral("Form_Resize"));
     try {
         Navigate(list_move::Reload, true);
     } catch (const std::exception& e) {

@@ -2,11 +2,13 @@
 
 #include "controls/element_label.h"
 #include "controls/element_nav.h"
+#include "devtools/query_frame_wizard.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
+#include "platform/ui/com_controls.h"
 #include "storage/schema/schema_model.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -148,7 +151,32 @@ TDPanel* AddDetailFrame(TDForm& form, TDPanel& selected, const TRdb& schema, con
     return panel;
 }
 
-DataGroupWizard::DataGroupWizard(const TRdb& schema, const QString& parentTable) : m_schema(schema)
+TDPanel* AddTabbedFrame(TDForm& form)
+{
+    if (form.GroupCount() == 0)
+        return nullptr;
+    auto* group = new TDataPanel(&form, form, form.GroupCount());
+    group->SetVisible(false);
+    group->SetParent(&form);
+    auto* panel = new TDPanel(&form);
+    panel->SetParent(&form);
+    panel->Group = group;
+    group->SetView(panel);
+    form.AddDataGroup(group);
+    form.BuildTabs(true);
+    group->ShareFirstGroup(true);
+    panel->DataGroupName = group->Table;
+    panel->SetVisible(true);
+    form.ApplyOpenOptions();
+    // The open options show the first page; the developer goes on with the new one.
+    if (TPageControl* pager = form.TabPager())
+        pager->SetActivePageIndex(pager->PageCount() - 1);
+    group->SetDesigning(true);
+    panel->SetDesigning(true);
+    return panel;
+}
+
+DataGroupWizard::DataGroupWizard(const TRdb& schema, const QString& parentTable, bool childFrame) : m_schema(schema)
 {
     setWindowTitle(QStringLiteral("Data Group Wizard"));
     auto* layout = new QVBoxLayout(this);
@@ -156,13 +184,19 @@ DataGroupWizard::DataGroupWizard(const TRdb& schema, const QString& parentTable)
     layout->addWidget(new QLabel(
         QStringLiteral("...you can create a new frame with \"child\" record (the parent Frame have been selected)"),
         this));
-    layout->addWidget(new QLabel(QStringLiteral("At this time you have selected to create a \"child\" Frame"), this));
-    auto* grid = new QGridLayout;
+    layout->addWidget(new QLabel(childFrame
+                                     ? QStringLiteral("At this time you have selected to create a \"child\" Frame")
+                                     : QStringLiteral("At this time you have selected to create a new tabbed Frame"),
+                                 this));
+    auto* childControls = new QWidget(this);
+    childControls->setVisible(childFrame);
+    auto* grid = new QGridLayout(childControls);
     grid->addWidget(new QLabel(QStringLiteral("Child Table . Foreign Key"), this), 0, 0);
     childBox = new QComboBox(this);
     childBox->setObjectName(QStringLiteral("child"));
     childBox->addItem(QString());
-    childBox->addItems(ChildTableChoices(schema, parentTable));
+    if (childFrame)
+        childBox->addItems(ChildTableChoices(schema, parentTable));
     grid->addWidget(childBox, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Number of rows of Edit Filds"), this), 1, 0);
     rowsEdit = new QLineEdit(QStringLiteral("1"), this);
@@ -182,7 +216,7 @@ DataGroupWizard::DataGroupWizard(const TRdb& schema, const QString& parentTable)
         grid->addWidget(captionEdits[n], 4 + n, 1);
         connect(fieldBoxes[n], &QComboBox::activated, this, [this, n] { fieldChosen(n); });
     }
-    layout->addLayout(grid);
+    layout->addWidget(childControls);
     connect(childBox, &QComboBox::currentTextChanged, this, [this](const QString& text) { childChosen(text); });
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* create = buttons->addButton(QStringLiteral("Create Data Group"), QDialogButtonBox::AcceptRole);
@@ -237,15 +271,26 @@ DetailFrame DataGroupWizard::chosen() const
 TControl* RunDataFrameWizard(int kind, TDForm& form, TControl* first, const TRdb* schema)
 {
     auto* selected = dynamic_cast<TDPanel*>(first);
-    if (kind != 2 || !selected || !selected->Group || !schema) {
-        // The grid of a query and the tabbed frame of the same record wait for the query
-        // components and the form's tab pages in design mode.
+    const bool onDataPanel = selected && selected->Group;
+    if (kind == 16) {
+        if (!onDataPanel) {
+            QApplication::beep();
+            return nullptr;
+        }
+        QueryFrameWizard wizard(form);
+        if (wizard.exec() != QDialog::Accepted)
+            return nullptr;
+        return AddQueryFrame(form, *selected, wizard.chosen());
+    }
+    if (kind != 2 || !schema) {
         QApplication::beep();
         return nullptr;
     }
-    DataGroupWizard wizard(*schema, selected->Group->Table);
+    DataGroupWizard wizard(*schema, onDataPanel ? selected->Group->Table : QString(), onDataPanel);
     if (wizard.exec() != QDialog::Accepted)
         return nullptr;
+    if (!onDataPanel)
+        return AddTabbedFrame(form);
     const DetailFrame frame = wizard.chosen();
     if (frame.childTable.isEmpty())
         return nullptr;

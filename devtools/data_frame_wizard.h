@@ -2,7 +2,8 @@
 // The data-frame wizard ("Data Group Wizard") of the form designer: on a selected panel it
 // adds a frame of the records of a child table (rows of a table whose foreign key leads to
 // the panel's table), laid out as a small editable grid of data-entry fields under their
-// captions, with a navigator that inserts, moves and deletes lines. The designed form is
+// captions, with a navigator that inserts, moves and deletes lines; on anything else it
+// adds a tabbed page showing the form's first record again. The designed form is
 // changed in memory only; saving it is the designer's. The choices are made from the
 // schema: the child tables by their foreign keys, the fields of the child table and of
 // the tables its own foreign keys lead to.
@@ -62,10 +63,17 @@ FrameLayout DetailFrameLayout(int columns, int rows);
 // panel; none when the selected panel has no group or the parent table has no key.
 TDPanel* AddDetailFrame(TDForm& form, TDPanel& selected, const TRdb& schema, const DetailFrame& frame);
 
+// Adds a data group on a page of its own that shows the form's first group's record (its
+// caption numbered), the form's groups put on tab pages and the new page shown, in design
+// mode. Returns its panel; none for a form without a data group.
+TDPanel* AddTabbedFrame(TDForm& form);
+
 class DataGroupWizard : public QDialog {
 public:
     static constexpr int kColumns = 10;
-    DataGroupWizard(const TRdb& schema, const QString& parentTable);
+    // `childFrame`: a data panel is selected and the frame holds its child records; else
+    // the dialog offers only the tabbed frame and hides the child table's choices.
+    DataGroupWizard(const TRdb& schema, const QString& parentTable, bool childFrame = true);
 
     QComboBox* childBox;
     QLineEdit* rowsEdit;
@@ -85,9 +93,10 @@ private:
     std::vector<FrameFieldChoice> m_choices;
 };
 
-// The designer's insert kinds 2 (a detail frame) and 16 (a grid of a query): the dialog for
-// the first selected control of the form under design; the new frame's panel, none when
-// nothing was added (cancelled, or a control that is not a data panel: a beep).
+// The designer's insert kinds 2 (a detail frame on a data panel, else a tabbed frame) and 16
+// (a grid of a query, on a data panel only): the dialog for the first selected control of
+// the form under design; the new frame's panel, none when nothing was added (cancelled, or
+// a grid asked on a control that is not a data panel: a beep).
 TControl* RunDataFrameWizard(int kind, TDForm& form, TControl* first, const TRdb* schema);
 
 }  // namespace zentra

@@ -8,10 +8,13 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/form_host.h"
+#include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
 #include "script/host.h"
 #include "script/procedure.h"
+
+#include <typeinfo>
 
 namespace zentra {
 
@@ -74,6 +77,15 @@ TDForm::TDForm(TComponent* owner, FormHost* runtime)
     SetPosition(poDefault);
     m_openedAt = QDateTime::currentDateTime();
     OnClose = [this](TObject*, TCloseAction& action) { FormClose(action); };
+    // FormDeactivate: the window was left (another window took the keyboard), so the
+    // current form of scripts is the top form again, not the form left behind. Windows
+    // built on the form (the agents' windows) keep their own current form.
+    OnDeactivate = [this](TObject*) {
+        if (typeid(*this) != typeid(TDForm) || !m_host)
+            return;
+        if (FormRuntime* runtime = m_host->Runtime())
+            m_host->OpenedLast() = runtime->FindTopForm();
+    };
 }
 
 TDForm::TDForm(FormHost* runtime, TZThread& pageSession)

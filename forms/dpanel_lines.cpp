@@ -68,6 +68,44 @@ TEdit1* firstFieldOn(const std::vector<TEdit1*>& fields, int line)
     return first;
 }
 
+// Adds the record lines a detail zone lacks for its records, below its last line.
+void GrowDetailZone(TDPanel& panel, std::vector<TEdit1*>& fields)
+{
+    db::Dataset* rows = panel.Group ? panel.Group->MainRows() : nullptr;
+    const int highest = HighestLine(fields);
+    const int records = rows ? rows->recordCount() : 0;
+    if (highest < 1 || records <= highest + 1)
+        return;
+    // The last line's fields repeat downwards, each at the distance it stands below its
+    // own field on the line before; a field alone on the last line is not repeated.
+    constexpr size_t kMaxRepeated = 50;
+    std::vector<std::pair<TEdit1*, int>> repeated;  // a field of the last line, its pitch
+    for (TEdit1* last : fields) {
+        const TDSource& source = last->Source();
+        if (source.LineNumber != highest || repeated.size() == kMaxRepeated)
+            continue;
+        TEdit1* above = nullptr;
+        for (TEdit1* field : fields)
+            if (field->Source().LineNumber == highest - 1 && field->Source().FieldName == source.FieldName
+                && field->Source().TableName == source.TableName) {
+                above = field;
+                break;
+            }
+        if (above && last->Top() > above->Top())
+            repeated.emplace_back(last, last->Top() - above->Top());
+        else if (repeated.empty())
+            return;  // the first field of the last line sets the pitch: without it nothing grows
+    }
+    if (repeated.empty())
+        return;
+    const int added = records - 1 - highest;
+    panel.LineExtraHeight = added * repeated.front().second;
+    panel.SetHeight(panel.Height() + panel.LineExtraHeight);
+    for (int i = 1; i <= added; ++i)
+        for (const auto& [last, pitch] : repeated)
+            fields.push_back(TEdit1::CloneForLine(*last, i, pitch - last->Height() + 1));
+}
+
 }  // namespace
 
 std::vector<TEdit1*> TDPanel::Fields()
@@ -147,9 +185,11 @@ bool TDPanel::DeleteLine()
 
 void TDPanel::PrepareLines(int expand)
 {
-    Q_UNUSED(expand);  // detail zones keep the lines they were designed with
     addLinesMenu();
-    const std::vector<TEdit1*> fields = GroupFields(Form(), Group);
+    std::vector<TEdit1*> fields = GroupFields(Form(), Group);
+    // A detail zone shows every record of its group: it grows by the lines it lacks.
+    if (expand == 1 && DetailZone == 1)
+        GrowDetailZone(*this, fields);
     LastTabNumber = -1;
     for (const TEdit1* field : fields)
         LastTabNumber = std::max(LastTabNumber, field->TabNumber);

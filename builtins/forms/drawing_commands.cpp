@@ -16,6 +16,10 @@
 #include "script/object_registry.h"
 #include "script/script_error.h"
 
+#include <QPainter>
+
+#include <cmath>
+
 namespace zentra {
 
 namespace {
@@ -76,6 +80,26 @@ void RegisterDrawingCommands(ScriptEngine& engine)
         draw(call, [=](TCanvas& canvas) {
             TRect r = rect;
             canvas.DrawText(text, r, dtSingleLine | dtCenter | dtVCenter);
+        });
+    });
+    // The text at (x, y) in the canvas's font turned by the angle in degrees, counter-
+    // clockwise as a font's escapement turns it; the canvas is as it was afterwards.
+    c.add(QStringLiteral("TextOutRotated"), Takes(Handle, Number, Whole, Text, Whole), [](CommandCall& call) {
+        bool number = false;
+        const double angle = call.args.at(1).trimmed().toDouble(&number);
+        if (!number || !std::isfinite(angle))
+            throw EScriptError(QStringLiteral("TextOutRotated: \"%1\" is no angle").arg(call.args.at(1)));
+        const int x = strict(call, 2, "TextOutRotated"), y = strict(call, 4, "TextOutRotated");
+        const QString text = call.args.at(3);
+        draw(call, [=](TCanvas& canvas) {
+            QPainter* painter = canvas.Painter();
+            if (!painter)
+                return;
+            painter->save();
+            painter->translate(x, y);
+            painter->rotate(-angle);
+            canvas.TextOut(0, 0, text);
+            painter->restore();
         });
     });
 

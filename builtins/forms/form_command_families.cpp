@@ -1,5 +1,7 @@
 #include "builtins/forms/form_command_families.h"
 
+#include "builtins/forms/window_utilities.h"
+
 namespace zentra {
 
 void RegisterFormCommandFamilies(ScriptEngine& engine)
@@ -13,6 +15,7 @@ void RegisterFormCommandFamilies(ScriptEngine& engine)
     RegisterDataGroupCommands(engine);
     RegisterListBuiltins(engine);
     RegisterListEditCommands(engine);
+    RegisterWindowUtilities(engine);
 }
 
 }  // namespace zentra

@@ -38,6 +38,7 @@ TDList* ListFixture::openBrowse(const std::vector<ListColumnSpec>& columns, cons
     group.DisplayType = 1;
     group.Width = 560;
     group.Height = 460;
+    group.Align = groupAlign;
     spec.Groups.push_back(group);
     {
         const std::unique_ptr<TDForm> built(BuildForm(*runtime, spec));

@@ -24,6 +24,7 @@ protected:
                        const QStringList& code = {});
 
     TDForm* form = nullptr;
+    int groupAlign = 0;  // the group panel's alignment in the browse openBrowse writes
 };
 
 }  // namespace zentra::test

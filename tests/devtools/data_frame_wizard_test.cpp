@@ -2,23 +2,33 @@
 // from the schema, the dialog's captions filled from the chosen fields, and the frame of
 // orders added to the customer's panel with its captions, its fields in columns and rows,
 // its navigator and the link to the parent's key; the form file written and read again
-// keeps the frame.
+// keeps the frame. The tabbed frame of the same record and the grid of a query the form's
+// code made, each through its dialog by keys and mouse.
 
+#include "controls/dlist.h"
 #include "controls/element_label.h"
 #include "controls/element_nav.h"
 #include "devtools/data_frame_wizard.h"
+#include "devtools/query_frame_wizard.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/form_file.h"
+#include "platform/ui/com_controls.h"
+#include "storage/query/zquery.h"
 #include "tests/forms/form_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace zentra::test {
 namespace {
@@ -28,6 +38,32 @@ protected:
     TDPanel* customerPanel(TDForm& form)
     {
         return form.GroupCount() > 0 ? dynamic_cast<TDPanel*>(form.DataGroups()[0]->View()) : nullptr;
+    }
+    // Once the modal dialog of type D shows, `drive` works it as the developer does.
+    template <class D>
+    void whenShown(std::function<void(D&)> drive)
+    {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, drive] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = dynamic_cast<D*>(widget); dialog && dialog->isVisible()) {
+                    poll->stop();
+                    poll->deleteLater();
+                    drive(*dialog);
+                    return;
+                }
+        });
+        poll->start(10);
+    }
+    void save(TDForm& form, const QString& name) { SaveFormResource(form, dir.filePath(name), false); }
+    std::unique_ptr<TDForm> reload(const QString& name)
+    {
+        std::unique_ptr<TDForm> read(new TDForm(nullptr, runtime.get()));
+        FormFileLocation location;
+        location.ResourceName = name;
+        location.Folder = dir.path();
+        LoadFormResource(*read, location);
+        return read;
     }
 };
 
@@ -97,10 +133,6 @@ TEST_F(DataFrameWizardTest, TheFrameOfOrdersJoinsTheCustomersPanelAndIsSavedWith
     std::unique_ptr<TDForm> form(BuildForm(*runtime, customerForm(TTask::ptEdit, {})));
     TDPanel* panel = customerPanel(*form);
     ASSERT_NE(panel, nullptr);
-    // Only a data panel takes a frame; the grid of a query is not offered.
-    EXPECT_EQ(RunDataFrameWizard(2, *form, form.get(), schema.get()), nullptr);
-    EXPECT_EQ(RunDataFrameWizard(16, *form, panel, schema.get()), nullptr);
-
     DetailFrame frame;
     frame.childTable = "ORDERS";
     frame.foreignKey = "CUST_ID";
@@ -155,6 +187,143 @@ TEST_F(DataFrameWizardTest, TheFrameOfOrdersJoinsTheCustomersPanelAndIsSavedWith
     const TDataPanel* readChild = read->DataGroups()[0]->Children()[0];
     EXPECT_EQ(readChild->Table, "ORDERS");
     EXPECT_EQ(readChild->LinkExpression, "CUSTOMER.CUSTOMER.CUST_ID=CUST_ID");
+}
+
+}  // namespace
+}  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+TEST_F(DataFrameWizardTest, ATabbedFrameShowsTheFirstRecordOnAPageOfItsOwn)
+{
+    std::unique_ptr<TDForm> form(BuildForm(*runtime, customerForm(TTask::ptEdit, {})));
+    TDPanel* panel = customerPanel(*form);
+    ASSERT_NE(panel, nullptr);
+    TControl* field = panel->ControlCount() > 0 ? panel->Controls(0) : nullptr;
+    QString third;
+    bool childShown = true;
+    whenShown<DataGroupWizard>([&](DataGroupWizard& wizard) {
+        for (QLabel* label : wizard.findChildren<QLabel*>())
+            if (label->text().startsWith("At this time"))
+                third = label->text();
+        childShown = wizard.childBox->isVisibleTo(&wizard);
+        QTest::mouseClick(wizard.findChild<QPushButton*>("create"), Qt::LeftButton);
+    });
+    // Any element that is not a data panel asks for a tabbed frame.
+    auto* added = dynamic_cast<TDPanel*>(RunDataFrameWizard(2, *form, field, schema.get()));
+    EXPECT_EQ(third, "At this time you have selected to create a new tabbed Frame");
+    EXPECT_FALSE(childShown);
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(form->GroupCount(), 2);
+    TDataPanel* group = form->DataGroups()[1];
+    EXPECT_EQ(added->Group, group);
+    EXPECT_EQ(group->GroupIndex(), 1);
+    EXPECT_EQ(group->Table, "CUSTOMER");
+    EXPECT_EQ(added->Caption(), panel->Caption() + "2");
+    EXPECT_TRUE(added->PanelDesigning);
+    TPageControl* pager = form->TabPager();
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(pager->PageCount(), 2);
+    EXPECT_EQ(pager->ActivePageIndex(), 1);
+    EXPECT_EQ(added->Parent(), pager->Pages(1));
+    EXPECT_EQ(panel->Parent(), pager->Pages(0));
+
+    save(*form, "CUSTOMER_TABS.FM");
+    std::unique_ptr<TDForm> read = reload("CUSTOMER_TABS.FM");
+    ASSERT_EQ(read->GroupCount(), 2);
+    EXPECT_EQ(read->DataGroups()[1]->Table, "CUSTOMER");
+}
+
+TEST_F(DataFrameWizardTest, CancelledOrRefusedFramesAddNothing)
+{
+    std::unique_ptr<TDForm> form(BuildForm(*runtime, customerForm(TTask::ptEdit, {})));
+    TDPanel* panel = customerPanel(*form);
+    ASSERT_NE(panel, nullptr);
+    // The grid of a query needs a data panel: the form itself only beeps, no dialog.
+    EXPECT_EQ(RunDataFrameWizard(16, *form, form.get(), schema.get()), nullptr);
+    whenShown<DataGroupWizard>([](DataGroupWizard& wizard) { QTest::keyClick(&wizard, Qt::Key_Escape); });
+    EXPECT_EQ(RunDataFrameWizard(2, *form, form.get(), schema.get()), nullptr);
+    // "Create Data Group" before any "Run Query" has no query to show.
+    whenShown<QueryFrameWizard>(
+        [](QueryFrameWizard& wizard) { QTest::mouseClick(wizard.findChild<QPushButton*>("create"), Qt::LeftButton); });
+    EXPECT_EQ(RunDataFrameWizard(16, *form, panel, schema.get()), nullptr);
+    EXPECT_EQ(form->GroupCount(), 1);
+    EXPECT_TRUE(form->DataGroups()[0]->Children().empty());
+    EXPECT_EQ(form->TabPager(), nullptr);
+}
+
+TEST_F(DataFrameWizardTest, AGridFrameListsTheRowsOfTheFormsQuery)
+{
+    exec("INSERT INTO ORDERS (ORDER_ID, CUST_ID, NOTE) VALUES (1, 1, 'first'), (2, 1, 'second')");
+    // The query the form's code made with a named "start_sql" block.
+    TZQuery orders(ctx);
+    orders.SQL = QStringList{"SELECT ORDER_ID, NOTE, CUST_ID FROM ORDERS ORDER BY ORDER_ID"};
+    orders.Activate(true);
+    ASSERT_TRUE(orders.IsOpen()) << orders.LastError.toStdString();
+    std::unique_ptr<TDForm> form(BuildForm(*runtime, customerForm(TTask::ptEdit, {})));
+    form->SetSession(ctx);  // the session the form under design was opened in
+    TDPanel* panel = customerPanel(*form);
+    ASSERT_NE(panel, nullptr);
+    runtime->FormQueries = [&](TDForm& f, const QString& name) -> db::Dataset* {
+        return &f == form.get() && name == "ORDERS_OF" ? &orders : nullptr;
+    };
+    const std::shared_ptr<void> forget(nullptr, [this](void*) { runtime->FormQueries = nullptr; });
+
+    QStringList offered;
+    whenShown<QueryFrameWizard>([&](QueryFrameWizard& wizard) {
+        // A name the form does not know fills nothing.
+        QTest::keyClicks(wizard.queryEdit, "NO_QUERY");
+        QTest::mouseClick(wizard.runButton, Qt::LeftButton);
+        EXPECT_EQ(wizard.fieldBoxes[0]->count(), 0);
+        wizard.queryEdit->clear();
+        QTest::keyClicks(wizard.queryEdit, "ORDERS_OF");
+        QTest::mouseClick(wizard.runButton, Qt::LeftButton);
+        for (int i = 0; i < wizard.fieldBoxes[0]->count(); ++i)
+            offered << wizard.fieldBoxes[0]->itemText(i);
+        QTest::keyClicks(wizard.captionEdits[1], "Order note");
+        for (const auto& [column, text] : {std::pair<int, QString>{0, "ORDER_ID"}, {1, "NOTE"}, {3, "CUST_ID"}}) {
+            QComboBox* box = wizard.fieldBoxes[column];
+            box->setFocus();
+            box->setCurrentIndex(box->findText(text) - 1);
+            QTest::keyClick(box, Qt::Key_Down);
+        }
+        EXPECT_EQ(wizard.captionEdits[0]->text(), "ORDER_ID");
+        QTest::mouseClick(wizard.findChild<QPushButton*>("create"), Qt::LeftButton);
+    });
+    auto* added = dynamic_cast<TDPanel*>(RunDataFrameWizard(16, *form, panel, schema.get()));
+    EXPECT_EQ(offered, (QStringList{"", "ORDER_ID", "NOTE", "CUST_ID"}));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Parent(), panel);
+    EXPECT_EQ(QRect(added->Left(), added->Top(), added->Width(), added->Height()), QRect(0, 0, 300, 200));
+    TDataPanel* group = added->Group;
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Table, "ORDERS_OF");
+    EXPECT_EQ(group->SourceKind, TGroupSource::Query);
+    EXPECT_EQ(group->DisplayType, 1);
+    EXPECT_EQ(group->Task, TTask::ptBrowse);
+    ASSERT_EQ(form->DataGroups()[0]->Children().size(), 1u);
+    TDList* list = nullptr;
+    for (int i = 0; i < added->ControlCount() && !list; ++i)
+        list = dynamic_cast<TDList*>(added->Controls(i));
+    ASSERT_NE(list, nullptr);
+    // The columns end at the gap after the second; the caption typed before stays.
+    QStringList columns;
+    for (const TListColumn& c : list->Desc.Columns)
+        columns << c.DataField + "/" + c.Caption + "/" + QString::number(c.Width);
+    EXPECT_EQ(columns, (QStringList{"ORDER_ID/ORDER_ID/100", "NOTE/Order note/100"}));
+    EXPECT_EQ(list->Desc.SearchFields, 0);
+    EXPECT_EQ(list->Desc.GroupBox, 0);
+    EXPECT_EQ(list->Rows(), &orders);
+    EXPECT_EQ(list->FilledRows(), 2);
+
+    save(*form, "CUSTOMER_GRID.FM");
+    std::unique_ptr<TDForm> read = reload("CUSTOMER_GRID.FM");
+    ASSERT_EQ(read->DataGroups()[0]->Children().size(), 1u);
+    const TDataPanel* readChild = read->DataGroups()[0]->Children()[0];
+    EXPECT_EQ(readChild->Table, "ORDERS_OF");
+    EXPECT_EQ(readChild->SourceKind, TGroupSource::Query);
+    EXPECT_EQ(readChild->DisplayType, 1);
 }
 
 }  // namespace

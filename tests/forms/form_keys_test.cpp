@@ -133,6 +133,61 @@ TEST_F(FormKeys, ArrowsAndTabMoveBetweenRecordLines)
     }
 }
 
+// A detail zone grows by the record lines its records need, each new line the designed
+// distance below the last; the keys then reach every record without scrolling.
+TEST_F(FormKeys, ADetailZoneGrowsToShowEveryRecord)
+{
+    const struct {
+        int records;
+        int fields;  // record-line fields on the panel after opening
+        int extraHeight;
+    } cases[] = {{2, 3, 0}, {3, 3, 0}, {5, 5, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        exec("DELETE FROM ORDERS");
+        for (int i = 1; i <= c.records; ++i)
+            exec(QStringLiteral("INSERT INTO ORDERS (CUST_ID, NOTE) VALUES (1, 'note %1')").arg(i));
+        FormSpec spec = customerForm(TTask::ptEdit, {});
+        FormGroupSpec orderLines;
+        orderLines.Table = QStringLiteral("ORDERS");
+        orderLines.Key = QStringLiteral("ORDER_ID");
+        orderLines.Mode = TTask::ptBrowseEdit;
+        orderLines.Link = QStringLiteral("1=CUST_ID");
+        orderLines.Top = 100;
+        orderLines.Height = 150;
+        orderLines.DetailZone = true;
+        for (int line = 0; line < 3; ++line)
+            orderLines.Fields.push_back(
+                {QStringLiteral("NOTE"), {}, {}, {}, line, 100, 10 + 30 * line, 200, 21, 0, 10 + line});
+        spec.Groups.front().Children.push_back(orderLines);
+        writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
+        TDForm* form = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "1=CUST_ID"});
+        ASSERT_TRUE(form);
+        TDataPanel* orders = form->DataGroups().front()->Children().front();
+        auto* panel = dynamic_cast<TDPanel*>(orders->View());
+        ASSERT_TRUE(panel);
+        const int designedHeight = panel->Height();
+        orders->ResetFields(1);
+        std::vector<TEdit1*> lines = panel->Fields();
+        ASSERT_EQ(int(lines.size()), c.fields);
+        EXPECT_EQ(panel->Height() - designedHeight, c.extraHeight);
+        for (int line = 0; line < c.fields; ++line) {
+            TEdit1* shown = field(*form, QStringLiteral("NOTE"), line);
+            ASSERT_TRUE(shown) << "line " << line;
+            EXPECT_EQ(shown->Top(), 10 + 30 * line) << "line " << line;
+            EXPECT_EQ(shown->EditorText(), line < c.records ? QStringLiteral("note %1").arg(line + 1) : QString())
+                << "line " << line;
+        }
+        // Down from the first line to the last record: the lines do not move.
+        ASSERT_TRUE(form->FocusField(*field(*form, QStringLiteral("NOTE"), 0)));
+        for (int step = 1; step < c.records; ++step)
+            press(VK_DOWN);
+        EXPECT_EQ(nameOf(form->CurrentEdit()), QStringLiteral("NOTE@%1").arg(c.records - 1));
+        EXPECT_EQ(orders->TopLine(), 0);
+        delete form;
+    }
+}
+
 // A list that notes what the panel asks of it.
 class RecordingList : public TGroupList {
 public:

@@ -501,3 +501,44 @@ TEST_F(FormOpen, ARefusedSaveSaysWhyOnceAndKeepsTheForm)
 
 }  // namespace
 }  // namespace zentra::test
+
+namespace zentra::test {
+namespace {
+
+// The form opened last is hidden (its script hid it) and the user clicks into the one below
+// it: the form left behind stops being the current form of scripts, the one in front is.
+TEST_F(FormOpen, TheFormLeftBehindGivesTheCurrentFormBackToTheTopForm)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    ui::SetInteractive(true);
+    SetGuiMode(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) {
+        SetGuiMode(false);
+        ui::SetInteractive(false);
+    });
+    TDForm* below = open(args("ptEdit", QStringLiteral("1=CUST_ID")));
+    ASSERT_TRUE(below);
+    below->Show();
+    TDForm* above = open(args("ptEdit", QStringLiteral("2=CUST_ID")));
+    ASSERT_TRUE(above);
+    above->Show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(runtime->OpenedLast(), above);
+    ASSERT_TRUE(below->Peer() && above->Peer());
+    QWidget* belowWindow = below->Peer()->Widget()->window();
+    QWidget* aboveWindow = above->Peer()->Widget()->window();
+    QApplication::setActiveWindow(aboveWindow);
+    QCoreApplication::processEvents();
+
+    above->Hide();
+    const QPointF at = belowWindow->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, belowWindow->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(belowWindow, &press);
+    QApplication::setActiveWindow(belowWindow);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runtime->OpenedLast(), below);
+}
+
+}  // namespace
+}  // namespace zentra::test
