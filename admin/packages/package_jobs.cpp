@@ -304,7 +304,9 @@ bool PackageJobs::Build(const QString& number, const QString& title, const QStri
         heading(QStringLiteral("-export database schema..."));
         for (const QString& table : package.systemTables) {
             m_log(table);
-            ExportTableDictionary(table, QStringLiteral("sys"), m_folders.packages, &m_session);
+            // Only the package's own extensions of the system table: the application's and
+            // other packages' stay where they are.
+            ExportTableDictionary(table, QStringLiteral("sys"), m_folders.packages, &m_session, PackagePrefix(n));
         }
         for (const QString& table : package.applicationTables) {
             m_log(table);

@@ -525,6 +525,8 @@ TEST_F(PackageJobsTest, AFreshApplicationImportsThePackageAndItsControlPanelFoll
     ASSERT_TRUE(fresh && fresh->Connection && fresh->Connection->isConnected());
     const std::shared_ptr<void> release(nullptr, [&](void*) { pool->ReleaseSessionContext(fresh); });
     createTables(fresh, *freshSchema);
+    // The fresh application has an extension of CLIENT of its own, which the package leaves.
+    ExecuteSQL("INSERT INTO OV_ESYS22 ([TABLE], FLDNAME, DTYPE, LEN) VALUES ('CLIENT', 'LOCAL_NOTE', 1, 20)", fresh);
     // The fresh application's server: a schema read builds the schema again from the
     // dictionary (the platform's tables and every table OV_ZEN21 lists, with its OV_ZEN22
     // fields, keyed by the first); an upgrade creates the tables it lacks.
@@ -603,7 +605,9 @@ TEST_F(PackageJobsTest, AFreshApplicationImportsThePackageAndItsControlPanelFoll
     panel.grab().save(outputFolder() + "/package_imported_control_panel.png");
 
     // Package 1's rows and files only, in the fresh application and nowhere else.
-    EXPECT_TRUE(RowTexts(fresh, "SELECT [TABLE], FLDNAME FROM OV_ESYS22").contains("CLIENT|P1_COLOUR"));
+    EXPECT_EQ(RowTexts(fresh, "SELECT [TABLE], FLDNAME FROM OV_ESYS22 ORDER BY FLDNAME"),
+              QStringList({"CLIENT|LOCAL_NOTE", "CLIENT|P1_COLOUR"}))
+        << "the package carried another package's extension or wiped the application's own";
     EXPECT_EQ(RowTexts(fresh, "SELECT [TABLE], FLDNAME FROM OV_ZEN22 ORDER BY FLDNAME"),
               QStringList({"P1_PRODUCT|NAME", "P1_PRODUCT|PR_ID"}));
     EXPECT_EQ(RowTexts(fresh, "SELECT ADESCR FROM OV_ACTMAP"), QStringList{"Products P1"});
@@ -629,7 +633,7 @@ TEST_F(PackageJobsTest, AFreshApplicationImportsThePackageAndItsControlPanelFoll
     EXPECT_EQ(panel.tree()->currentItem(), panel.findNode("Packages"));
     EXPECT_EQ(shownChildren(panel, "Tables"), QStringList());
     EXPECT_EQ(shownChildren(panel, "Forms"), QStringList());
-    EXPECT_FALSE(RowTexts(fresh, "SELECT FLDNAME FROM OV_ESYS22").contains("P1_COLOUR"));
+    EXPECT_EQ(RowTexts(fresh, "SELECT FLDNAME FROM OV_ESYS22"), QStringList{"LOCAL_NOTE"});
     EXPECT_TRUE(RowTexts(fresh, "SELECT * FROM OV_ZEN21").isEmpty());
     EXPECT_TRUE(RowTexts(fresh, "SELECT * FROM OV_ZEN22").isEmpty());
     EXPECT_TRUE(RowTexts(fresh, "SELECT * FROM OV_ACTMAP").isEmpty());
