@@ -12,12 +12,12 @@
 namespace zentra::sched {
 namespace {
 
-const QString kAdminPassword = QStringLiteral("Time-Records-Admin-Pw");
-const QString kClerkPassword = QStringLiteral("time-records-clerk-pw");
+const QString kRecordsAdminPassword = QStringLiteral("Time-Records-Admin-Pw");
+const QString kRecordsClerkPassword = QStringLiteral("time-records-clerk-pw");
 
 class TimeRecordsAtLogout : public zentra::test::DemoClientsFixture {
 protected:
-    TimeRecordsAtLogout() : DemoClientsFixture(kAdminPassword, Ending::Terminate) {}
+    TimeRecordsAtLogout() : DemoClientsFixture(kRecordsAdminPassword, Ending::Terminate) {}
 
     // A record of `user` started at midnight of `day`, still "WORKING".
     void addRecord(int key, const QString& user, int day, const QString& monitored) const
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(TimeRecordsAtLogout, LoggingOutClosesTheNewestMonitoredRecordOfTodayAtTheLogoutTime)
 {
-    addHostClerk(QStringLiteral("clerk"), kClerkPassword);
+    addHostClerk(QStringLiteral("clerk"), kRecordsClerkPassword);
     const int today = int(daynum::fromDate(QDate::currentDate()));
     addRecord(981, "clerk", today, "1");      // older, at work
     addRecord(982, "clerk", today, "1");      // the newest: closed
@@ -53,7 +53,7 @@ TEST_F(TimeRecordsAtLogout, LoggingOutClosesTheNewestMonitoredRecordOfTodayAtThe
         return now - std::floor(now);
     };
     const double before = timeOfDay();
-    asClient("clerk", kClerkPassword, [](TZThread&) {});  // logs in, then out
+    asClient("clerk", kRecordsClerkPassword, [](TZThread&) {});  // logs in, then out
     const double after = timeOfDay();
 
     EXPECT_EQ(stateOf(982), "FINISHED");
