@@ -3,9 +3,13 @@
 #include "app/application_forwards.h"
 #include "application/appl.h"
 #include "planning/view/plan_ports.h"
+#include "platform/base/day_number.h"
 #include "reports/windows/report_ports.h"
 #include "scheduling/scheduling_ports.h"
+#include "scheduling/time_records.h"
 #include "workflow/workflow_ports.h"
+
+#include <QDateTime>
 
 namespace zentra {
 
@@ -26,6 +30,10 @@ void RegisterWorkflowPortsWiring(TDAppl& appl)
     };
     workflow.FormOpenedLast = [&appl] { return appl.FormOpenedLast; };
     workflow.CheckForUnreadItems = checkForUnreadItems;
+    workflow.CloseTimeRecord = [](TZThread& session, const QString& recordKey) {
+        sched::CloseJobTracking(session, QString(), recordKey, false,
+                                daynum::fromDateTime(QDateTime::currentDateTime()), nullptr);
+    };
 
     SchedulingPorts& scheduling = appl.State<SchedulingPorts>();
     scheduling.CheckForUnreadItems = checkForUnreadItems;

@@ -1,11 +1,13 @@
 #include "workflow/job_tracking.h"
 
+#include "core/context/process_context.h"
 #include "core/context/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/field.h"
 #include "storage/query/zquery.h"
 #include "storage/sql/sql_literal.h"
+#include "workflow/workflow_ports.h"
 
 #include <QDate>
 
@@ -13,17 +15,27 @@ namespace zentra {
 
 void CloseUserJobTracking(const QString& caller, const QString& userName, TZThread* session)
 {
+    Q_UNUSED(caller);  // no agent is told, so the caller is handed to no one
     const QString today = sql::SqlDateLiteral(session->SqlFlavour, daynum::fromDate(QDate::currentDate()));
     TZQuery query(session);
-    query.SQL = {QStringLiteral("SELECT TOP 1 STAT, OV_STEP_SCHED FROM OV_STEP_SCHED WHERE (UNAME = :UNAME) AND "
-                                "(RDATE1=CDATE('%1')) AND (MONIT_FLAG='1') ORDER BY OV_STEP_SCHED DESC")
+    query.SQL = {QStringLiteral("SELECT TOP 1 OV_STEP_SCHED FROM OV_STEP_SCHED WHERE (UNAME = :UNAME) AND "
+                                "(RDATE1=CDATE('%1')) AND (MONIT_FLAG='1') AND (STAT='WORKING') "
+                                "ORDER BY OV_STEP_SCHED DESC")
                      .arg(today)};
     query.ParamValues = {userName};
     query.Activate(true);  // a database without time records answers nothing
-    if (!query.IsOpen() || query.Eof() || query.Field(0).asString() != u"WORKING")
+    if (!query.IsOpen() || query.Eof())
         return;
-    Q_UNUSED(caller);
-    LogTrace(QStringLiteral("CloseUserJobTracking: the job tracking is not available"));
+    const QString record = query.Field(0).asString();
+    query.Close();
+    const WorkflowPorts* ports = ProcessPort<WorkflowPorts>();
+    if (!ports || !ports->CloseTimeRecord) {
+        LogTrace(QStringLiteral("CloseUserJobTracking: the time record %1 stays open in a program without the "
+                                "scheduling layer")
+                     .arg(record));
+        return;
+    }
+    ports->CloseTimeRecord(*session, record);
 }
 
 }  // namespace zentra

@@ -1,10 +1,12 @@
 #pragma once
 // What the workflow and its activity window need of the layers above them: the main
-// window that docks the activity window, the form the scripts opened last, and the main
-// window's unread counters. The program body fills the ports once at registration and
-// hands them to the activity built-ins; the free functions below the built-ins read them
+// window that docks the activity window, the form the scripts opened last, the main
+// window's unread counters and the scheduling layer's closing of a time record. The
+// program body fills the ports once at registration and hands them to the activity built-ins; the free functions below the built-ins read them
 // from the process context. A member left empty is a program without that part (a tool,
 // a test of a lower layer): the caller then does without.
+
+#include <QString>
 
 #include <functional>
 
@@ -26,6 +28,9 @@ struct WorkflowPorts {
     std::function<void(TZThread& session)> CheckForUnreadItems;
     // The open job lists read their rows again once the user acted on a job.
     std::function<void()> RereadJobLists;
+    // Closes the time record `recordKey` now, in the session's transaction, telling no
+    // agent: the scheduling layer's closing, for a logout and the next job's opening.
+    std::function<void(TZThread& session, const QString& recordKey)> CloseTimeRecord;
 };
 
 }  // namespace zentra

@@ -320,7 +320,10 @@ void JobExecutorWindow::buildDeveloperMenu(bool developer)
         ->setObjectName(QStringLiteral("SaveMI1"));
     menu->addAction(QStringLiteral("Save As Resource"), this, [this] { saveLayoutAs(); })
         ->setObjectName(QStringLiteral("SaveAsMI1"));
-    menu->addAction(QStringLiteral("Publish Resource"), this, [this] { m_layout->Publish(); })
+    // The kiosk names its publishing for what it does.
+    menu->addAction(m_model->PositionScreen() ? QStringLiteral("Save Resource To Server")
+                                              : QStringLiteral("Publish Resource"),
+                    this, [this] { m_layout->Publish(); })
         ->setObjectName(QStringLiteral("SaveResourceToServer1"));
 }
 

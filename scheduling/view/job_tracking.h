@@ -1,10 +1,10 @@
 #pragma once
 // Job time tracking: a user's time records of the steps he works on (rows of
-// OV_STEP_SCHED). A record is opened when the work starts (it ends 14.4 minutes later
-// until it is closed) and closed when it ends, the step's process agent told when asked.
-// The tracking window lists the user's activities and time rows; a day's rows are chained
+// OV_STEP_SCHED), opened and closed by scheduling/time_records. The tracking window lists the user's activities and time rows; a day's rows are chained
 // end to start, checked in order, and what passes is stored by the server's
 // "save_user_job_tracking", which replaces the user's time rows of the day.
+
+#include "scheduling/time_records.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,20 +18,6 @@ class TZThread;
 }
 
 namespace zentra::sched {
-
-// --- Records opened and closed while the user works ---
-
-// Opens a time record of `stepKey` for `userName` at `now` (days); its key.
-QString OpenJobTracking(TZThread& session, const QString& stepKey, const QString& userName, double now);
-// Closes the record at `now`: its end, its duration in days, finished. With `notify` the
-// step's process agent is continued with "userstependded" through `continueAgent` (agent
-// name, agent id, the parameters: the caller, "userstependded", step key, STEP_ID, process,
-// the session's user) once the record's transaction is committed; a failure rolls that
-// transaction back and raises. A process without an agent tells no one.
-using AgentContinuation =
-    std::function<void(const QString& agentName, const QString& agentId, const QStringList& parameters)>;
-void CloseJobTracking(TZThread& session, const QString& caller, const QString& recordKey, bool notify, double now,
-                      const AgentContinuation& continueAgent);
 
 // --- The tracking window's rows ---
 

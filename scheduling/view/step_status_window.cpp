@@ -2,6 +2,7 @@
 // (newest first), the note editor with "Post", the date and time of the next action with
 // "Telephone" and "Reschedule", and "Close". What it stores is step_status.cpp's.
 
+#include "scheduling/view/step_outcome_icons.h"
 #include "scheduling/view/step_status.h"
 
 #include "controls/element_notes.h"
@@ -38,8 +39,11 @@ public:
 
         m_outcomes = new QListWidget(this);
         m_outcomes->setObjectName(QStringLiteral("list"));
-        for (const QString& outcome : sched::StepStatusOutcomes())
-            m_outcomes->addItem(outcome.isEmpty() ? QString() : TranslateText(&session, outcome));
+        m_outcomes->setIconSize(QSize(20, 20));
+        const QStringList outcomes = sched::StepStatusOutcomes();
+        for (int i = 0; i < outcomes.size(); ++i)
+            m_outcomes->addItem(new QListWidgetItem(
+                sched::StepOutcomeIcon(i), outcomes[i].isEmpty() ? QString() : TranslateText(&session, outcomes[i])));
         m_outcomes->setCurrentRow(-1);
         m_history = new QTextBrowser(this);
         m_history->setObjectName(QStringLiteral("Memo2"));

@@ -22,6 +22,7 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -154,6 +155,7 @@ TEST(DemoProductionPlan, SetStatusNotesTheStepItsProcessAndItsOwners)
         const QString note = "Called the buyer: the shafts may wait until Friday; call again to confirm the "
                              "delivery date and the number of pallets";
         QStringList shownOnOpen;
+        QList<QImage> pictures;
         bool clicked = false;
         setStatusWhenShown(clicked, [&](QDialog& window) {
             shownOnOpen << window.windowTitle();
@@ -167,6 +169,8 @@ TEST(DemoProductionPlan, SetStatusNotesTheStepItsProcessAndItsOwners)
                 window.reject();
                 return;
             }
+            for (int i = 0; i < outcomes->count(); ++i)
+                pictures << outcomes->item(i)->icon().pixmap(QSize(20, 20)).toImage();
             QTest::mouseClick(outcomes->viewport(), Qt::LeftButton, {},
                               outcomes->visualItemRect(outcomes->item(3)).center());
             QTest::mouseClick(editor->viewport(), Qt::LeftButton);
@@ -181,6 +185,19 @@ TEST(DemoProductionPlan, SetStatusNotesTheStepItsProcessAndItsOwners)
         test::clickAt(test::widgetOf(form), QPoint(form->ClientWidth() - 12, 400), Qt::RightButton);
         ASSERT_TRUE(clicked) << "no Set Status in the form's menu";
         EXPECT_EQ(shownOnOpen, QStringList{"Set Activity Status"});
+        // Each outcome shows its picture: none for the empty one, the telephone for both calls
+        // again, the letter for mail and the newsletter, and a picture of its own for the rest.
+        ASSERT_EQ(pictures.size(), 8);
+        EXPECT_TRUE(pictures[0].isNull());
+        for (int i = 1; i < 8; ++i)
+            EXPECT_FALSE(pictures[i].isNull()) << i;
+        const struct {
+            int a, b;
+            bool same;
+        } pairs[] = {{1, 2, true},  {4, 7, true},  {1, 3, false}, {1, 4, false}, {1, 5, false}, {1, 6, false},
+                     {3, 4, false}, {3, 5, false}, {3, 6, false}, {4, 5, false}, {4, 6, false}, {5, 6, false}};
+        for (const auto& pair : pairs)
+            EXPECT_EQ(pictures[pair.a] == pictures[pair.b], pair.same) << pair.a << " and " << pair.b;
 
         // The step, its process and its contact get the note; no business partner.
         EXPECT_EQ(value("SELECT COUNT(*) FROM OV_NOTE"), "3");
