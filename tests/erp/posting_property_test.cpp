@@ -580,6 +580,36 @@ TEST_P(PostingPropertyTest, LedgerInvariantsHoldOverRandomSavesResavesAndDeletes
             runSeed(seed, 200);
 }
 
+// A form for 10 widgets takes 2 loose items and 5 advices: an order of 50 takes 10 and 25 out
+// of the components' warehouse and puts the 50 widgets into the product's; taken back, it
+// leaves no line and no stock row.
+TEST_P(PostingPropertyTest, AProductionOrderTakesItsInputsInTheFormsProportion)
+{
+    if (schemaKind != erp::Schema::A)
+        GTEST_SKIP() << "production orders are the platform tables'";
+    planning::ProductionOrder order;
+    order.fiscalYear = QStringLiteral("2024");
+    order.company = QStringLiteral("1");
+    order.tag = QStringLiteral("77");
+    order.componentWarehouse = QStringLiteral("1");
+    order.productWarehouse = QStringLiteral("2");
+    order.product = QStringLiteral("1");
+    order.quantity = 50;
+    const QString document = erp::WriteProductionOrder(*ctx, order);
+    ASSERT_FALSE(document.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT OV_T_EVENT, EVENT_E, DATE FROM OV_EVENT WHERE OV_EVENT = %1").arg(document)),
+              QStringList{"12|77|15/03/2024"})
+        << "the production order type, the plan's tag, the day it was written";
+    EXPECT_EQ(rows(QStringLiteral("SELECT l.OV_GOOD, l.QUANT2, l.COEF, l.WAREHOUSE, r.WAREHOUSE FROM OV_KE_GOOD l "
+                                  "LEFT JOIN OV_K_GOOD r ON r.CREAT = l.OV_KE_GOOD WHERE l.OV_EVENT = %1 ORDER BY "
+                                  "l.OV_KE_GOOD")
+                       .arg(document)),
+              (QStringList{"1|50|1|2|2", "3|10|-1|1|1", "2|25|-1|1|1"}));
+    erp::DeleteProductionOrder(*ctx, order, document);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_KE_GOOD WHERE OV_EVENT = %1").arg(document)), "0");
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_K_GOOD WHERE OV_EVENT = %1").arg(document)), "0");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSchemas, PostingPropertyTest, testing::Values(erp::Schema::A, erp::Schema::G),
                          [](const testing::TestParamInfo<erp::Schema>& info) {
                              return std::string("Schema") + erp::SchemaName(info.param);
