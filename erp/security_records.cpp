@@ -6,6 +6,7 @@
 #include "erp/posting_tables.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
+#include "platform/format/number_text.h"
 #include "storage/query/service_queries.h"
 #include "storage/sql/sql_dialect.h"
 #include "storage/sql/sql_literal.h"
@@ -278,6 +279,28 @@ SecurityAccount GetSecurityAccount(PostingRun& run, const QString& security, con
     const bool g = run.schema == Schema::G;
     const ServiceRow& row = rows.front();
     result.account = accountKeyText(row.value(g ? QStringLiteral("LOG") : QStringLiteral("OV_ACCOUNT")));
+    // The statement counts account codes as numbers, so "38.10" comes back as 38.1: the
+    // account is the one of the security's own movements that has that value, as written.
+    // The sum is read in the application's number format too ("38,1" where the comma is its
+    // decimal separator).
+    bool numeric = false;
+    double value = result.account.toDouble(&numeric);
+    if (!numeric)
+        numeric = TryStrToFloat(result.account, value, AppFormatSettings());
+    if (numeric)
+        for (const ServiceRow& written :
+             QueryRows(&run.session,
+                       QStringLiteral("SELECT %2 AS A FROM %1 WHERE %3 = :S UNION SELECT %4 AS A FROM %1 WHERE %3 = :T")
+                           .arg(run.names.securityLedger, run.names.securityDebitAccount, run.names.security,
+                                run.names.securityCreditAccount),
+                       {QString::number(securityKey), QString::number(securityKey)})) {
+            bool ok = false;
+            const QString text = written.value(QStringLiteral("A")).trimmed();
+            if (text.toDouble(&ok) == value && ok && !IsNoKey(text)) {
+                result.account = text;
+                break;
+            }
+        }
     const qint64 side = securityWhole(row.value(g ? QStringLiteral("XP") : QStringLiteral("DEBIT_P")));
     if (side == 1)
         result.side = g ? QStringLiteral("Χ") : QStringLiteral("D");

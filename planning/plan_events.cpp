@@ -1,8 +1,10 @@
 #include "planning/plan_events.h"
 
 #include "agents/agent_rights.h"
+#include "core/context/process_context.h"
 #include "core/context/zthread.h"
 #include "planning/plan_protocol.h"
+#include "planning/production_order_port.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/format/format_settings.h"
@@ -57,9 +59,46 @@ QString ProcessKey(ScheduleSql& db, const TActionCall& call)
     return process;
 }
 
-// The earlier plan of the process: its items first, as they name its steps.
-void RemovePlan(ScheduleSql& db, const QString& process)
+// The ERP's production orders; null in an installation without them.
+const ProductionOrderPort* OrderPort()
 {
+    ProcessContext* context = ProcessContext::Instance();
+    const ProductionOrderPort* port = context ? context->Find<ProductionOrderPort>() : nullptr;
+    return port && port->WriteOrder && port->DeleteOrder ? port : nullptr;
+}
+
+// The posting values of the plan's header (items 6 to 12).
+ProductionOrder OrderOf(const QString& process, const ParsedPlan& plan)
+{
+    ProductionOrder order;
+    order.process = process;
+    order.agentName = plan.header.value(4);
+    order.agentId = plan.header.value(5);
+    order.fiscalYear = plan.header.value(6);
+    order.company = plan.header.value(7);
+    order.tag = plan.header.value(8);
+    order.componentWarehouse = plan.header.value(9);
+    order.productWarehouse = plan.header.value(10);
+    return order;
+}
+
+// The earlier plan of the process: the production orders its steps name first (deleted,
+// and so unposted: a plan made again leaves no stock behind), then its items, as they name
+// its steps, then the steps.
+void RemovePlan(ScheduleSql& db, TZThread& session, const QString& process, const ProductionOrder& context)
+{
+    if (const ProductionOrderPort* port = OrderPort()) {
+        QStringList documents;
+        db.forEach(QStringLiteral("SELECT PARAMS FROM OV_STEP WHERE (OV_PROCESS = :P) AND (STEP_DESCR = :D) ORDER BY "
+                                  "OV_STEP"),
+                   {process, kProductionStep}, [&](TZQuery& q) {
+                       const QString document = sched::Text(q, QStringLiteral("PARAMS")).section(kStepParamsMark, 0, 0);
+                       if (!sched::Key(document, QStringLiteral("a production order")).isEmpty())
+                           documents << document;
+                   });
+        for (const QString& document : documents)
+            port->DeleteOrder(session, context, document);
+    }
     db.execute(QStringLiteral("DELETE FROM OV_STEP_SCHED WHERE (OV_PROCESS = :P) AND (BUDGET_FLAG = '1')"), {process});
     db.execute(QStringLiteral("DELETE FROM OV_STEP WHERE (OV_PROCESS = :P) AND ((STEP_DESCR = :A) OR (STEP_DESCR = "
                               ":B))"),
@@ -81,7 +120,8 @@ QString ProductTitle(ScheduleSql& db, const QString& product)
     return title;
 }
 
-void WriteRow(ScheduleSql& db, const QString& process, const ParsedPlan& plan, const PlanTextRow& row, double now)
+void WriteRow(ScheduleSql& db, TZThread& session, const QString& process, const ParsedPlan& plan,
+              const PlanTextRow& row, double now)
 {
     const bool production = row.kind == u"prod";
     const QString group = Key(row.station, QStringLiteral("a station"));
@@ -92,16 +132,26 @@ void WriteRow(ScheduleSql& db, const QString& process, const ParsedPlan& plan, c
     const QString description = production ? kProductionStep : kSetupStep;
     const QString stepId = Key(plan.header.value(production ? 3 : 2), QStringLiteral("a plan step"));
     const double span = row.end - row.start;
-    db.execute(QStringLiteral("INSERT INTO OV_STEP (OV_PROCESS, STEP_DESCR, ACTIVITY, STEP_CODE, STEP_ID, RNAME, "
-                              "TOSTART_AT_DATE, TOSTART_AT_TIME, BRANCH_ID, COMM, WARNINGS, STEP_MODE, "
-                              "OV_RESOURCE_GROUP, OV_GOOD, QUANT0, ISTEP, EVENT_FLAG, CLD_TOT, CLD_FIN, MONIT_FLAG, "
-                              "ASSIGNED_AT_DATE, ASSIGNED_AT_TIME, FINISHED, FINISHED_AT_DATE) VALUES (:P, :D, :A, "
-                              ":C, :I, :R, %1, %2, 0, :M, 0, 0, :G, :O, :Q, '0', '0', 0, 0, '1', %3, %4, 0, %5)")
-                   .arg(db.date(row.start), db.time(Fraction(row.startTime)), db.date(now), db.time(Fraction(now)),
-                        db.date(row.end)),
-               {process, description, description, description.left(30),
-                stepId.isEmpty() ? QStringLiteral("0") : stepId, plan.header.value(1), title, group, product,
-                NumberText(row.quantity)});
+    // A production slot's order: its step opens the document (the step's parameters).
+    QString params;
+    if (const ProductionOrderPort* port = production ? OrderPort() : nullptr) {
+        ProductionOrder order = OrderOf(process, plan);
+        order.station = group;
+        order.product = product;
+        order.quantity = row.quantity;
+        if (const QString document = port->WriteOrder(session, order); !document.isEmpty())
+            params = document + kStepParamsMark + QStringLiteral("OV_PROD_ORDER_E.FM") + kStepParamsMark;
+    }
+    db.execute(
+        QStringLiteral("INSERT INTO OV_STEP (OV_PROCESS, STEP_DESCR, ACTIVITY, STEP_CODE, STEP_ID, RNAME, "
+                       "TOSTART_AT_DATE, TOSTART_AT_TIME, BRANCH_ID, COMM, WARNINGS, STEP_MODE, "
+                       "OV_RESOURCE_GROUP, OV_GOOD, QUANT0, ISTEP, EVENT_FLAG, CLD_TOT, CLD_FIN, MONIT_FLAG, "
+                       "ASSIGNED_AT_DATE, ASSIGNED_AT_TIME, FINISHED, FINISHED_AT_DATE, PARAMS) VALUES (:P, :D, :A, "
+                       ":C, :I, :R, %1, %2, 0, :M, 0, 0, :G, :O, :Q, '0', '0', 0, 0, '1', %3, %4, 0, %5, :X)")
+            .arg(db.date(row.start), db.time(Fraction(row.startTime)), db.date(now), db.time(Fraction(now)),
+                 db.date(row.end)),
+        {process, description, description, description.left(30), stepId.isEmpty() ? QStringLiteral("0") : stepId,
+         plan.header.value(1), title, group, product, NumberText(row.quantity), params});
     const QString step = db.lastKey(QStringLiteral("OV_STEP"));
     db.execute(QStringLiteral("INSERT INTO OV_STEP_SCHED (OV_PROCESS, OV_STEP, SDATE1, SDATE2, STIME1, STIME2, STITLE, "
                               "ACTIVITY, QUANT0, OV_RESOURCE_GROUP, COLOR_ID, SWORKERS, STIME, SHHOURS, SMHOURS, "
@@ -169,10 +219,10 @@ CommandReply CreatePlanEvent(TActionCall& call)
     const RequestRunRights rights(session);
     TSessionTransaction transaction(&session);
     const QString process = ProcessKey(db, call);
-    RemovePlan(db, process);
+    RemovePlan(db, session, process, OrderOf(process, plan));
     const double now = daynum::fromDateTime(QDateTime::currentDateTime());
     for (const PlanTextRow& row : plan.rows)
-        WriteRow(db, process, plan, row, now);
+        WriteRow(db, session, process, plan, row, now);
     transaction.Commit();
     return nullptr;
 }
@@ -183,7 +233,13 @@ CommandReply DeletePlanEvent(TActionCall& call)
     ScheduleSql db(session);
     const RequestRunRights rights(session);
     TSessionTransaction transaction(&session);
-    RemovePlan(db, ProcessKey(db, call));
+    const QString process = ProcessKey(db, call);
+    ProductionOrder context;
+    context.process = process;
+    context.tag = call.parameters.value(5);
+    context.fiscalYear = call.parameters.value(6);
+    context.company = call.parameters.value(7);
+    RemovePlan(db, session, process, context);
     transaction.Commit();
     return nullptr;
 }

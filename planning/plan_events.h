@@ -4,9 +4,9 @@
 // request from another computer, in one transaction: the plan input's durations stored for
 // the user, a plan written for a process as steps and scheduled items, and that plan taken
 // back. Keys are checked as integers and every value is bound; a plan row naming a station
-// or product that is no key refuses the whole plan. The production-order documents of a
-// plan are not made here: the plan writes its steps and items only, and taking it back
-// removes exactly those.
+// or product that is no key refuses the whole plan. A production slot's order document is
+// written through the ERP's port (production_order_port.h) and named by its step; taking the
+// plan back removes exactly its steps, items and the orders they name.
 
 #include "agents/agent_execute.h"
 

@@ -31,6 +31,8 @@ inline const QString kDeletePlanEvent = QStringLiteral("delete_prod_plan_activit
 // scheduled items by BUDGET_FLAG '1'.
 inline const QString kProductionStep = QStringLiteral("Production Order");
 inline const QString kSetupStep = QStringLiteral("Setup Machine");
+// A production step's parameters: its order's key and the order's form, each followed by it.
+inline const QString kStepParamsMark = QStringLiteral("#$%");
 
 // The most rows a plan holds: a set-up and a production per product and station.
 constexpr int kMaxPlanRows = 2 * kMaxPlanProducts * kMaxPlanStations;

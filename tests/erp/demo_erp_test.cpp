@@ -14,8 +14,8 @@
 // its lines and books, or, its journal locked, is refused and stays whole. A receipt with only
 // its net typed posts its total; one without any amount is refused. Each list shows its own
 // type's events. An invoice sells a serial-numbered grinder and milk by the crate, and is
-// paid by a cheque the bank covers in two parts. The forms are pictured into the test output
-// folder.
+// paid by a cheque the bank covers in two parts; another cheque is handed on to a supplier,
+// who holds it from then on. The forms are pictured into the test output folder.
 
 #include "application/appl.h"
 #include "builtins/forms/form_access.h"
@@ -254,6 +254,50 @@ public:
                 typeInto(form, *field, text);
             else if (!field)
                 ADD_FAILURE() << "no field " << name;
+    }
+    // A customer's cheque received from the ERP menu's "Cheque", typed and saved as the user
+    // does; the key of the security its save made, empty with the failure said.
+    QString receiveCheque(const QString& day, const QString& customer, const QString& number, const QString& maturity,
+                          const QString& amount, const QString& pictureName)
+    {
+        TDForm* cheque = openFromMenu(QStringLiteral("Cheque"), QStringLiteral("OV_CHEQUE_E.FM"));
+        if (!cheque)
+            return {};
+        const QString line = QStringLiteral("OV_KE_SECUR");
+        TEdit1* numberField = fieldOf(*cheque, line, QStringLiteral("NUMBER"), 0);
+        TEdit1* maturityField = fieldOf(*cheque, line, QStringLiteral("FINAL_DATE"), 0);
+        TEdit1* amountField = fieldOf(*cheque, line, QStringLiteral("AMOUNT"), 0);
+        TEdit1* date = fieldOf(*cheque, QStringLiteral("OV_EVENT"), QStringLiteral("DATE"));
+        TEdit1* drawer = fieldOf(*cheque, QStringLiteral("OV_BUSINESS"), QStringLiteral("DESCR"));
+        if (!numberField || !maturityField || !amountField || !date || !drawer) {
+            ADD_FAILURE() << "the cheque form lacks its fields";
+            return {};
+        }
+        typeInto(*cheque, *date, day);
+        pick(*cheque, *drawer, customer);
+        typeInto(*cheque, *numberField, number);
+        typeInto(*cheque, *maturityField, maturity);
+        typeInto(*cheque, *amountField, amount);
+        picture(*cheque, pictureName);
+        click(*cheque, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_CHEQUE_E.FM")), nullptr)
+            << messages.shown.join('\n').toStdString();
+        const QString security = value(QStringLiteral("SELECT OV_SECUR FROM OV_SECUR WHERE NUMBER = '%1'").arg(number));
+        if (security.isEmpty())
+            ADD_FAILURE() << "the cheque's save made no security: " << messages.shown.join('\n').toStdString();
+        return security;
+    }
+    // The "Cheques" list opened from the ERP menu: number, status, amount, covered, remaining,
+    // drawer and holder of each row; pictured, then closed.
+    std::string chequesList(const QString& pictureName)
+    {
+        TDForm* list = openFromMenu(QStringLiteral("Cheques"), QStringLiteral("OV_SECUR_B.FM"));
+        if (!list)
+            return {};
+        const std::string shown = shownRows(*list, {1, 2, 3, 4, 5, 6, 7});
+        picture(*list, pictureName);
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, list);
+        return shown;
     }
     void picture(TDForm& form, const QString& name)
     {
@@ -764,34 +808,13 @@ TEST(DemoErp, AnInvoiceWithSerialNumbersAndCratesIsPaidByAChequeThatIsCovered)
         EXPECT_EQ(erp.ledger(sale), "30.00|334.8|0.0;70.00|0.0|270.0;54.00|0.0|64.8");
 
         // The customer's cheque for the whole invoice, due in a month.
-        TDForm* cheque = erp.openFromMenu(QStringLiteral("Cheque"), QStringLiteral("OV_CHEQUE_E.FM"));
-        if (!cheque)
+        const QString security = erp.receiveCheque(QStringLiteral("16/12/2026"), QStringLiteral("Alpha"),
+                                                   QStringLiteral("AB-1001"), QStringLiteral("15/1/2027"),
+                                                   QStringLiteral("334,8"), QStringLiteral("demo_erp_cheque.png"));
+        if (security.isEmpty())
             return 0;
-        const QString chequeLine = QStringLiteral("OV_KE_SECUR");
-        TEdit1* number = fieldOf(*cheque, chequeLine, QStringLiteral("NUMBER"), 0);
-        TEdit1* maturity = fieldOf(*cheque, chequeLine, QStringLiteral("FINAL_DATE"), 0);
-        TEdit1* amount = fieldOf(*cheque, chequeLine, QStringLiteral("AMOUNT"), 0);
-        TEdit1* date = fieldOf(*cheque, QStringLiteral("OV_EVENT"), QStringLiteral("DATE"));
-        TEdit1* drawer = fieldOf(*cheque, QStringLiteral("OV_BUSINESS"), QStringLiteral("DESCR"));
-        if (!number || !maturity || !amount || !date || !drawer) {
-            ADD_FAILURE() << "the cheque form lacks its fields";
-            return 0;
-        }
-        typeInto(*cheque, *date, QStringLiteral("16/12/2026"));
-        pick(*cheque, *drawer, QStringLiteral("Alpha"));
-        typeInto(*cheque, *number, QStringLiteral("AB-1001"));
-        typeInto(*cheque, *maturity, QStringLiteral("15/1/2027"));
-        typeInto(*cheque, *amount, QStringLiteral("334,8"));
-        erp.picture(*cheque, QStringLiteral("demo_erp_cheque.png"));
-        click(*cheque, "SaveButton");
-        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_CHEQUE_E.FM")), nullptr)
-            << messages.shown.join('\n').toStdString();
         const QString received = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
-        const QString security = erp.value(QStringLiteral("SELECT OV_SECUR FROM OV_SECUR WHERE NUMBER = 'AB-1001'"));
-        if (security.isEmpty()) {
-            ADD_FAILURE() << "the cheque's save made no security: " << messages.shown.join('\n').toStdString();
-            return 0;
-        }
+        const QString chequeLine = QStringLiteral("OV_KE_SECUR");
         // number|amount|covered|status|holder|drawer
         const auto record = [&] {
             return erp.rows(QStringLiteral("NUMBER,AMOUNT,GREDIT,OV_SECUR_STATUS,COWNER,BUSINESS2"),
@@ -805,17 +828,8 @@ TEST(DemoErp, AnInvoiceWithSerialNumbersAndCratesIsPaidByAChequeThatIsCovered)
                             QStringLiteral("OV_K_SECUR WHERE OV_SECUR = %1 ORDER BY OV_K_SECUR").arg(security.toInt()));
         };
         EXPECT_EQ(movements(), "38.10|0.0");
-        const auto chequesList = [&](const QString& picture) {
-            TDForm* list = erp.openFromMenu(QStringLiteral("Cheques"), QStringLiteral("OV_SECUR_B.FM"));
-            if (!list)
-                return std::string();
-            const std::string shown = shownRows(*list, {1, 2, 3, 4, 5, 6});
-            erp.picture(*list, picture);
-            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, list);
-            return shown;
-        };
-        EXPECT_EQ(chequesList(QStringLiteral("demo_erp_cheques_received.png")),
-                  "AB-1001|received|334,80|0,00|334,80|Alpha Ltd");
+        EXPECT_EQ(erp.chequesList(QStringLiteral("demo_erp_cheques_received.png")),
+                  "AB-1001|received|334,80|0,00|334,80|Alpha Ltd|Zentra Trading SA");
 
         // Its bank pays it in two parts, each picked by the cheque's number.
         const auto cover = [&](const QString& day, const QString& paid, const QString& picture) {
@@ -844,14 +858,71 @@ TEST(DemoErp, AnInvoiceWithSerialNumbersAndCratesIsPaidByAChequeThatIsCovered)
         const QString part = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
         EXPECT_EQ(erp.ledger(part), "38.10|0.0|300.0;38.00|300.0|0.0") << "cash in, the cheque's part out";
         EXPECT_EQ(record(), "AB-1001|334.8|300.0|2|1|2") << "34.80 remains: still received";
-        EXPECT_EQ(chequesList(QStringLiteral("demo_erp_cheques_part.png")),
-                  "AB-1001|received|334,80|300,00|34,80|Alpha Ltd");
+        EXPECT_EQ(erp.chequesList(QStringLiteral("demo_erp_cheques_part.png")),
+                  "AB-1001|received|334,80|300,00|34,80|Alpha Ltd|Zentra Trading SA");
 
         cover(QStringLiteral("18/12/2026"), QStringLiteral("34,8"), QStringLiteral("demo_erp_cheque_rest.png"));
         EXPECT_EQ(record(), "AB-1001|334.8|334.8|3|1|2") << "nothing remains: covered, still the company's";
         EXPECT_EQ(movements(), "38.10|0.0;0|300.0;0|34.8");
-        EXPECT_EQ(chequesList(QStringLiteral("demo_erp_cheques_covered.png")),
-                  "AB-1001|covered|334,80|334,80|0,00|Alpha Ltd");
+        EXPECT_EQ(erp.chequesList(QStringLiteral("demo_erp_cheques_covered.png")),
+                  "AB-1001|covered|334,80|334,80|0,00|Alpha Ltd|Zentra Trading SA");
+        return 0;
+    });
+}
+
+// A cheque received from Beta is passed to the supplier Delta Supplies in payment ("Cheque to a
+// supplier" in the ERP menu): the cheque leaves 38.10 for the supplier's account 50.00, the
+// supplier holds it, nothing of it is covered and all of it remains, its status "handed on";
+// the supplier's balance takes the debit. The list shows the new holder.
+TEST(DemoErp, AChequeReceivedIsPassedToASupplierWhoHoldsItFromThenOn)
+{
+    RunErpDemo([&](TDAppl& appl, ErpDemo& erp, YesSayer& messages) {
+        const QString security = erp.receiveCheque(QStringLiteral("10/12/2026"), QStringLiteral("Beta"),
+                                                   QStringLiteral("BE-2002"), QStringLiteral("10/2/2027"),
+                                                   QStringLiteral("150"), QStringLiteral("demo_erp_cheque_beta.png"));
+        if (security.isEmpty())
+            return 0;
+        TDForm* form = erp.openFromMenu(QStringLiteral("Cheque to a supplier"), QStringLiteral("OV_CHQENDORSE_E.FM"));
+        if (!form)
+            return 0;
+        const QString line = QStringLiteral("OV_KE_SECUR");
+        TEdit1* when = fieldOf(*form, QStringLiteral("OV_EVENT"), QStringLiteral("DATE"));
+        TEdit1* supplier = fieldOf(*form, QStringLiteral("OV_BUSINESS"), QStringLiteral("DESCR"));
+        TEdit1* which = fieldOf(*form, QStringLiteral("OV_SECUR"), QStringLiteral("NUMBER"), 0);
+        TEdit1* maturity = fieldOf(*form, line, QStringLiteral("FINAL_DATE"), 0);
+        TEdit1* amount = fieldOf(*form, line, QStringLiteral("AMOUNT"), 0);
+        if (!when || !supplier || !which || !maturity || !amount) {
+            ADD_FAILURE() << "the form lacks its fields";
+            return 0;
+        }
+        typeInto(*form, *when, QStringLiteral("11/12/2026"));
+        pick(*form, *supplier, QStringLiteral("Delta"));
+        pick(*form, *which, QStringLiteral("BE"));
+        EXPECT_EQ(which->EditorText().toStdString(), "BE-2002");
+        typeInto(*form, *maturity, QStringLiteral("10/2/2027"));
+        typeInto(*form, *amount, QStringLiteral("150"));
+        erp.picture(*form, QStringLiteral("demo_erp_cheque_to_supplier.png"));
+        click(*form, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_CHQENDORSE_E.FM")), nullptr)
+            << messages.shown.join('\n').toStdString();
+        const QString passed = erp.value(QStringLiteral("SELECT MAX(OV_EVENT) FROM OV_EVENT"));
+
+        // number|amount|covered|status|holder
+        EXPECT_EQ(erp.rows(QStringLiteral("NUMBER,AMOUNT,GREDIT,OV_SECUR_STATUS,COWNER"),
+                           QStringLiteral("OV_SECUR WHERE OV_SECUR = %1").arg(security.toInt())),
+                  "BE-2002|150.0|0.0|4|5")
+            << "held by the supplier, nothing covered";
+        EXPECT_EQ(erp.rows(QStringLiteral("ACCOUNT_DEBIT,ACCOUNT_GREDIT,COVER_AM,OV_SECUR_STATUS"),
+                           QStringLiteral("OV_K_SECUR WHERE OV_SECUR = %1 ORDER BY OV_K_SECUR").arg(security.toInt())),
+                  "38.10|0|0.0|2;50.00|38.10|0.0|4")
+            << "in hand on 38.10, then off it to the supplier's account";
+        EXPECT_EQ(erp.ledger(passed), "50.00|150.0|0.0;38.10|0.0|150.0")
+            << "the supplier's account debited, the cheques in hand credited";
+        EXPECT_EQ(erp.rows(QStringLiteral("DEBIT,GREDIT"), QStringLiteral("OV_BUSINESS1 WHERE OV_BUSINESS = 5")),
+                  "150.0|0.0")
+            << "what is owed to the supplier drops by the cheque";
+        EXPECT_EQ(erp.chequesList(QStringLiteral("demo_erp_cheques_passed.png")),
+                  "BE-2002|handed on|150,00|0,00|150,00|Zentra Trading SA|Delta Supplies");
         return 0;
     });
 }

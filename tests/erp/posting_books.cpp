@@ -611,7 +611,15 @@ QList<TableSpec> goodsTables(erp::Schema schema)
                        {field(QStringLiteral("OV_UNITMEAS"), kCounter), field(QStringLiteral("CODE"), kText, 10)}),
                  table(QStringLiteral("OV_GOOD_UNITMEAS"), QStringLiteral("OV_GOOD_UNITMEAS"),
                        {field(QStringLiteral("OV_GOOD_UNITMEAS"), kCounter), field(QStringLiteral("OV_GOOD"), kInteger),
-                        field(QStringLiteral("OV_UNITMEAS"), kInteger), field(QStringLiteral("RELAT"), kFloat)})};
+                        field(QStringLiteral("OV_UNITMEAS"), kInteger), field(QStringLiteral("RELAT"), kFloat)}),
+                 // a goods item's bill of materials, which a plan's production orders take their inputs from
+                 table(QStringLiteral("OV_PROD_FORM"), QStringLiteral("OV_PROD_FORM"),
+                       {field(QStringLiteral("OV_PROD_FORM"), kCounter), field(QStringLiteral("OV_GOOD"), kInteger),
+                        field(QStringLiteral("PQUANT"), kFloat), field(QStringLiteral("OV_UNITMEAS"), kInteger)}),
+                 table(QStringLiteral("OV_PROD_FORM_GOOD"), QStringLiteral("OV_PROD_FORM_GOOD"),
+                       {field(QStringLiteral("OV_PROD_FORM_GOOD"), kCounter),
+                        field(QStringLiteral("OV_PROD_FORM"), kInteger), field(QStringLiteral("OV_GOOD"), kInteger),
+                        field(QStringLiteral("OV_UNITMEAS"), kInteger), field(QStringLiteral("SPC"), kFloat)})};
     return units
            + QList<TableSpec>{
                table(g.kind, g.kind, {field(g.kind, kInteger), field(QStringLiteral("DESCR"), kText, 60)}),

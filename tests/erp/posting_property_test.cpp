@@ -8,12 +8,16 @@
 // event or security and no two securities share a number, every security is the recount of
 // its ledger (covered the sum of its rows, remaining what is left of its face with less than
 // a cent taken as nothing, settled exactly when nothing remains), every goods line has the
-// serial rows of its text, and a refused save changes nothing. A failure names its seed and
-// step; set ZENTRA_POSTING_SEED to replay one seed.
+// serial rows of its text, and a refused save changes nothing. In schema A a step may also be
+// a production plan's orders (each the made goods in and its inputs out of stock), the same
+// invariants holding while they stand, and every ledger as it was once they are taken back.
+// A failure names its seed and step; set ZENTRA_POSTING_SEED to replay one seed.
 
 #include "erp/fixed_point.h"
 #include "erp/goods_schema.h"
 #include "erp/posting_messages.h"
+#include "erp/production_orders.h"
+#include "storage/sql/session_transaction.h"
 #include "tests/erp/posting_fixture.h"
 
 #include <QRandomGenerator>
@@ -40,6 +44,75 @@ protected:
         // Alpha Ltd's account stands for it: every account line on it also keeps a partner row
         // for Alpha Ltd.
         exec(QStringLiteral("UPDATE %1 SET %2 = 200 WHERE %1 = '30.00.200'").arg(names().account, names().partner));
+        if (schemaKind != erp::Schema::A)
+            return;
+        // A production order posts no value: ten widgets are made of two loose items and five
+        // advices.
+        exec(QStringLiteral("INSERT INTO OV_T_EVENT (OV_T_EVENT, CODE, DESCR, KEVENT1, KEVENT2, K_LOG) VALUES (12, "
+                            "'OV_PRDORD', 'Production order', 1, 2, '0')"));
+        exec(QStringLiteral(
+            "INSERT INTO OV_PROD_FORM (OV_PROD_FORM, OV_GOOD, PQUANT, OV_UNITMEAS) VALUES (1, 1, 10, 1)"));
+        exec(QStringLiteral(
+            "INSERT INTO OV_PROD_FORM_GOOD (OV_PROD_FORM, OV_GOOD, OV_UNITMEAS, SPC) VALUES (1, 3, 1, 2)"));
+        exec(QStringLiteral(
+            "INSERT INTO OV_PROD_FORM_GOOD (OV_PROD_FORM, OV_GOOD, OV_UNITMEAS, SPC) VALUES (1, 2, 1, 5)"));
+        // The orders are dated the day they are written: a day of the books' year.
+        app.Clock = [] { return QDateTime(QDate(2024, 3, 15), QTime(9, 0)); };
+    }
+
+    // Every row of the ledgers and of the events with their lines.
+    QStringList ledgers()
+    {
+        const erp::PostingNames& n = names();
+        const erp::GoodsNames& g = erp::GoodsNamesOf(schemaKind);
+        QStringList all;
+        for (const QString& table : {n.event, n.accountLedger, n.companyEntry, n.partnerLedger, n.partnerBalance,
+                                     n.securityLedger, g.line, g.ledger})
+            all += rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
+        return all;
+    }
+
+    // A plan's production orders written, checked while they stand, then taken back: every
+    // ledger is as it was.
+    void planAndUndo(QRandomGenerator& random, QStringList& deleted)
+    {
+        const QStringList before = ledgers();
+        planning::ProductionOrder order;
+        order.fiscalYear = QStringLiteral("2024");
+        order.company = QStringLiteral("1");
+        order.process = QStringLiteral("50");
+        order.tag = QStringLiteral("77");
+        order.componentWarehouse = QStringLiteral("1");
+        order.productWarehouse = QStringLiteral("2");
+        order.product = QStringLiteral("1");
+        QStringList documents;
+        {
+            TSessionTransaction transaction(ctx);
+            for (int k = int(random.bounded(1, 4)); k > 0; --k) {
+                order.quantity = double(random.bounded(1, 60));
+                documents << erp::WriteProductionOrder(*ctx, order);
+            }
+            transaction.Commit();
+        }
+        const erp::GoodsNames& g = erp::GoodsNamesOf(schemaKind);
+        for (const QString& document : documents)
+            EXPECT_EQ(rows(QStringLiteral("SELECT l.%1, l.COEF, l.WAREHOUSE, r.%2, r.%3 FROM %4 l, %5 r WHERE "
+                                          "r.CREAT = l.%4 AND l.%6 = %7 ORDER BY l.%4")
+                               .arg(g.goods, g.rules[6].ledgerColumn, g.rules[7].ledgerColumn, g.line, g.ledger,
+                                    names().eventKey, document))
+                          .size(),
+                      3)
+                << "order " << document.toStdString() << ": the product in and its two inputs out";
+        expectInvariants(deleted);
+        {
+            TSessionTransaction transaction(ctx);
+            for (const QString& document : documents)
+                erp::DeleteProductionOrder(*ctx, order, document);
+            transaction.Commit();
+        }
+        deleted += documents;
+        EXPECT_EQ(ledgers(), before) << "the plan taken back left rows behind";
+        expectInvariants(deleted);
     }
 
     // A pair of account lines that balance: Alpha Ltd's account debited, sales credited.
@@ -425,7 +498,11 @@ protected:
         QHash<QString, Saved> saved;
         for (int step = 0; step < steps && !HasFailure(); ++step) {
             SCOPED_TRACE(testing::Message() << "step " << step);
-            const int action = live.isEmpty() ? 0 : int(random.bounded(4));
+            const int action = live.isEmpty() ? 0 : int(random.bounded(schemaKind == erp::Schema::A ? 5 : 4));
+            if (action == 4) {
+                planAndUndo(random, deleted);
+                continue;
+            }
             const QStringList before = books();
             FormSaveReply reply;
             QString key;
@@ -501,6 +578,36 @@ TEST_P(PostingPropertyTest, LedgerInvariantsHoldOverRandomSavesResavesAndDeletes
     for (const quint32 seed : seeds)
         if (!HasFailure())
             runSeed(seed, 200);
+}
+
+// A form for 10 widgets takes 2 loose items and 5 advices: an order of 50 takes 10 and 25 out
+// of the components' warehouse and puts the 50 widgets into the product's; taken back, it
+// leaves no line and no stock row.
+TEST_P(PostingPropertyTest, AProductionOrderTakesItsInputsInTheFormsProportion)
+{
+    if (schemaKind != erp::Schema::A)
+        GTEST_SKIP() << "production orders are the platform tables'";
+    planning::ProductionOrder order;
+    order.fiscalYear = QStringLiteral("2024");
+    order.company = QStringLiteral("1");
+    order.tag = QStringLiteral("77");
+    order.componentWarehouse = QStringLiteral("1");
+    order.productWarehouse = QStringLiteral("2");
+    order.product = QStringLiteral("1");
+    order.quantity = 50;
+    const QString document = erp::WriteProductionOrder(*ctx, order);
+    ASSERT_FALSE(document.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT OV_T_EVENT, EVENT_E, DATE FROM OV_EVENT WHERE OV_EVENT = %1").arg(document)),
+              QStringList{"12|77|15/03/2024"})
+        << "the production order type, the plan's tag, the day it was written";
+    EXPECT_EQ(rows(QStringLiteral("SELECT l.OV_GOOD, l.QUANT2, l.COEF, l.WAREHOUSE, r.WAREHOUSE FROM OV_KE_GOOD l "
+                                  "LEFT JOIN OV_K_GOOD r ON r.CREAT = l.OV_KE_GOOD WHERE l.OV_EVENT = %1 ORDER BY "
+                                  "l.OV_KE_GOOD")
+                       .arg(document)),
+              (QStringList{"1|50|1|2|2", "3|10|-1|1|1", "2|25|-1|1|1"}));
+    erp::DeleteProductionOrder(*ctx, order, document);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_KE_GOOD WHERE OV_EVENT = %1").arg(document)), "0");
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_K_GOOD WHERE OV_EVENT = %1").arg(document)), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSchemas, PostingPropertyTest, testing::Values(erp::Schema::A, erp::Schema::G),

@@ -1,9 +1,15 @@
 // The optimiser's server events through the server agent of a SQLite application: a plan
 // written as steps and items for its process, written again in place of the first, taken
 // back leaving the process's own step and hand-made item; refused plans leaving the tables
-// as they were; the plan input's durations stored for the request's user alone.
+// as they were; the plan input's durations stored for the request's user alone; with the
+// ERP's production orders at hand, each production slot's order written with the plan's
+// posting values and named by its step, and every order taken back with the plan, or with
+// the plan written again, and a refused order leaving nothing of the plan.
 
+#include "core/context/process_context.h"
 #include "planning/plan_protocol.h"
+#include "planning/production_order_port.h"
+#include "platform/base/exception.h"
 #include "tests/planning/plan_world.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +90,76 @@ TEST(PlanEvents, APlanIsWrittenReplacedAndTakenBackLeavingTheProcesssOwnWork)
               QStringList());
     EXPECT_EQ(w.value("SELECT OV_STEP_SCHED FROM OV_STEP_SCHED WHERE OV_PROCESS = 50"), QStringLiteral("80"));
     EXPECT_EQ(w.value("SELECT OV_STEP FROM OV_STEP WHERE OV_PROCESS = 50"), QStringLiteral("70"));
+}
+
+// Stands in for the ERP: keeps the orders asked for and those taken back.
+struct OrderBook {
+    OrderBook()
+    {
+        ProcessContext::Instance()->State<ProductionOrderPort>() = {
+            [this](TZThread&, const ProductionOrder& order) {
+                if (refuse)
+                    throw Exception(QStringLiteral("Posting refused"));
+                written.push_back(order);
+                return QString::number(1000 + int(written.size()));
+            },
+            [this](TZThread&, const ProductionOrder& context, const QString& document) {
+                taken << context.process + u':' + context.tag + u':' + document;
+            }};
+    }
+    ~OrderBook() { ProcessContext::Instance()->State<ProductionOrderPort>() = {}; }
+    std::vector<ProductionOrder> written;
+    QStringList taken;
+    bool refuse = false;
+};
+
+TEST(PlanEvents, EachProductionSlotHasItsOrderWhichTheStepNamesAndTheUndoTakesBack)
+{
+    PlanWorld w;
+    OrderBook orders;
+    const PlanInput input = PlanWorld::Input(3, 2);
+    const std::vector<SchedRow> rows = Decoded(input);
+    const QString text = PlanText(input, rows, QStringLiteral("2026"), QStringLiteral("1"));
+    const auto production =
+        std::count_if(rows.begin(), rows.end(), [](const SchedRow& r) { return r.RowKind == u"prod"; });
+    ASSERT_GT(production, 0);
+
+    ASSERT_EQ(w.send(Create(QStringLiteral("50"), text)), QStringList());
+    ASSERT_EQ(qsizetype(orders.written.size()), production);
+    const ProductionOrder& first = orders.written.front();
+    EXPECT_EQ(QStringList({first.process, first.fiscalYear, first.company, first.tag}),
+              QStringList({"50", "2026", "1", "77"}))
+        << "the plan's posting values and tag";
+    const auto firstRow =
+        std::find_if(rows.begin(), rows.end(), [](const SchedRow& r) { return r.RowKind == u"prod"; });
+    EXPECT_EQ(first.product, firstRow->ProductKey);
+    EXPECT_EQ(first.station, firstRow->StationKey);
+    EXPECT_DOUBLE_EQ(first.quantity, firstRow->RowQuantity);
+    EXPECT_EQ(w.value("SELECT PARAMS FROM OV_STEP WHERE STEP_DESCR = 'Production Order' ORDER BY OV_STEP"),
+              QStringLiteral("1001#$%OV_PROD_ORDER_E.FM#$%"));
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_STEP WHERE STEP_DESCR = 'Setup Machine' AND PARAMS IS NOT NULL AND "
+                      "PARAMS <> ''"),
+              0)
+        << "a set-up has no order";
+
+    // Written again: the first plan's orders go before the new ones are made.
+    ASSERT_EQ(w.send(Create(QStringLiteral("50"), text)), QStringList());
+    EXPECT_EQ(orders.taken.size(), production);
+    EXPECT_EQ(orders.taken.front(), QStringLiteral("50:77:1001"));
+
+    // Taken back: the second plan's orders.
+    orders.taken.clear();
+    EXPECT_EQ(w.send(DeletePlanArguments(kSession, kUser, QStringLiteral("50"), QStringLiteral("77"),
+                                         QStringLiteral("2026"), QStringLiteral("1"))),
+              QStringList());
+    EXPECT_EQ(orders.taken.size(), production);
+    EXPECT_EQ(orders.taken.front(), QStringLiteral("50:77:%1").arg(1001 + production));
+
+    // An order the ERP refuses refuses the plan: nothing of it is written.
+    orders.refuse = true;
+    EXPECT_EQ(w.send(Create(QStringLiteral("50"), text)).value(0), QStringLiteral("error"));
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_STEP WHERE OV_PROCESS = 50"), 1);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_STEP_SCHED WHERE OV_PROCESS = 50"), 1);
 }
 
 TEST(PlanEvents, ARefusedPlanLeavesTheTablesAsTheyWere)
