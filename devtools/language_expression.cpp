@@ -13,6 +13,7 @@
 #include "platform/base/exception.h"
 #include "storage/query/service_queries.h"
 #include "storage/query/zquery_services.h"
+#include "storage/schema/schema_model.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -55,23 +56,34 @@ CommandReply serverSetLanguageExpression(TActionCall& call)
     if (language.isEmpty())
         return ActionErrorReply(QStringLiteral("The language %1 is not in OV_LANGUAGE").arg(rowLanguageOf(p[3])));
     const QString column = translationColumnOf(p[3]);
+    // An older messages table has no system flag: the rest is stored all the same.
+    const TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr;
+    const TSTable* messages = schema ? schema->FindTable(QStringLiteral("OV_UMESSAGE")) : nullptr;
+    const bool flagged = !messages || messages->FindFieldDef(QStringLiteral("SYSTEM_FLAG"));
+    const QString flag = flagged ? QStringLiteral("SYSTEM_FLAG, ") : QString();
+    const QString flagValue = flagged ? QStringLiteral(":S, ") : QString();
+    const QString flagSet = flagged ? QStringLiteral("SYSTEM_FLAG = :S, ") : QString();
+    QStringList values{p[0], p[1]};
+    if (flagged)
+        values << p[2];
+    values << language;
     const QString key =
         FirstRowOnSession(
             session, QStringLiteral("SELECT OV_UMESSAGE FROM OV_UMESSAGE WHERE (MSG1 = :M) AND (OV_LANGUAGE = :L)"),
             {p[0], language}, 1)
             .at(0);
-    if (key.isEmpty() || key == u"0")
+    if (key.isEmpty() || key == u"0") {
         ExecuteStatement(&session,
-                         QStringLiteral("INSERT INTO OV_UMESSAGE (MSG1, %1, SYSTEM_FLAG, OV_LANGUAGE) "
-                                        "VALUES (:M, :T, :S, :L)")
-                             .arg(column),
-                         {p[0], p[1], p[2], language});
-    else
+                         QStringLiteral("INSERT INTO OV_UMESSAGE (MSG1, %1, %2OV_LANGUAGE) VALUES (:M, :T, %3:L)")
+                             .arg(column, flag, flagValue),
+                         values);
+    } else {
         ExecuteStatement(&session,
-                         QStringLiteral("UPDATE OV_UMESSAGE SET MSG1 = :M, %1 = :T, SYSTEM_FLAG = :S, "
-                                        "OV_LANGUAGE = :L WHERE (OV_UMESSAGE = :K)")
-                             .arg(column),
-                         {p[0], p[1], p[2], language, key});
+                         QStringLiteral("UPDATE OV_UMESSAGE SET MSG1 = :M, %1 = :T, %2OV_LANGUAGE = :L "
+                                        "WHERE (OV_UMESSAGE = :K)")
+                             .arg(column, flagSet),
+                         values << key);
+    }
     auto reply = std::make_shared<TCommand>(NewCommand(0));
     AddCommandString(*reply, QStringLiteral("ok"));
     return reply;
