@@ -120,9 +120,10 @@ const Row kServerRows[] = {
     // Its handler lets developers and administrators publish.
     {"publish_to_action_map", 127, "ServerPublishToActionMap", A::Reply},
     // Their handlers let developers and administrators remove catalogue entries and
-    // describe the application's fields in its dictionary.
+    // describe the application's fields in its dictionary and translate its texts.
     {"delete_from_action_map", 145, "ServerDeleteFromActionMap", A::Reply},
     {"set_field_description", 146, "ServerSetFieldDescription", A::Reply},
+    {"set_language_expression", 147, "ServerSetLanguageExpression", A::Reply},
     {"insert_rule", 128, "ServerInsertRule", A::Reply},
     // The project's tree edits the diagram and the Scheduler Browser send; their handlers
     // check that the request's user may change the project.

@@ -330,7 +330,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
                            {[&appl](const QString& statement) { appl.WriteTransaction(statement); },
                             [&appl] { return appl.BackupFolder(); }});
     // The form designer, its inspector and its menu codes.
-    RegisterDesignerWiring(appl, agents->engine);
+    RegisterDesignerWiring(appl, agents->engine, agents->forms);
     // The activity window behind the job list, the guide's lines and the forms of a job.
     RegisterWorkflowPortsWiring(appl);
     RegisterActivityWiring(appl, agents->engine, agents->forms);

@@ -66,13 +66,104 @@ bool DesignTools::BeginForm(TDForm& form)
     }
     m_design =
         std::make_unique<FormDesign>(form, formPathOf(form), [this](ControlElement* element) { inspect(element); });
+    m_design->SetHelp([this](const QString& keyword) {
+        if (m_ports.showHelp)
+            m_ports.showHelp(keyword);
+    });
+    if (m_ports.designMenus)
+        m_ports.designMenus(form);
     showInspector();
     m_design->Begin();
+    if (m_translate.On())
+        m_design->Rules().ToggleTranslateMode();
     return true;
+}
+
+MenuDesigner* DesignTools::OpenMenuDesigner(TZThread& session, const QString& fileName)
+{
+    if (!MayDevelop(&session)) {
+        UserAtScreen().ShowMessage(kMessage, QStringLiteral("You must have the \"Developer\" role!"));
+        return nullptr;
+    }
+    if (m_menuDesigner) {
+        m_menuDesigner->raise();
+        return m_menuDesigner;
+    }
+    QString name = fileName;
+    QString caption = QStringLiteral("Menu : ") + fileName;
+    if (name.isEmpty()) {
+        FileQuestion question;
+        question.Title = QStringLiteral("Open/Create Menu Resource");
+        question.Filter = QStringLiteral("Menu Resources (*.MN)");
+        question.DefaultExt = QStringLiteral("MN");
+        question.FileName = QStringLiteral("*.MN");
+        question.InitialDir =
+            session.Application ? ResolvePath(session.Application->ResourceFolder) : QDir::currentPath();
+        const std::optional<QString> chosen = UserAtScreen().ChooseFile(question);
+        if (!chosen || chosen->isEmpty())
+            return nullptr;
+        name = *chosen;
+        caption = QStringLiteral("Design Menu : ") + *chosen;
+    }
+    m_menuDesigner = new MenuDesigner(session, name, caption, m_ports.menus);
+    m_menuDesigner->show();
+    m_menuDesigner->raise();
+    return m_menuDesigner;
+}
+
+ImageLibraryWindow* DesignTools::OpenImageLibrary(TZThread& session, const QString& fileName)
+{
+    if (!MayDevelop(&session)) {
+        UserAtScreen().ShowMessage(kMessage, QStringLiteral("You must have the \"Developer\" role!"));
+        return nullptr;
+    }
+    QString name = fileName;
+    if (name.isEmpty()) {
+        FileQuestion question;
+        question.Title = QStringLiteral("Open/Create User Images");
+        question.Filter = QStringLiteral("User Images (*.UI)");
+        question.DefaultExt = QStringLiteral("UI");
+        question.FileName = QStringLiteral("*.UI");
+        question.InitialDir =
+            session.Application ? ResolvePath(session.Application->ResourceFolder) : QDir::currentPath();
+        const std::optional<QString> chosen = UserAtScreen().ChooseFile(question);
+        if (!chosen || chosen->isEmpty())
+            return nullptr;
+        name = *chosen;
+    }
+    delete m_images.data();
+    try {
+        m_images = new ImageLibraryWindow(session, name);
+    } catch (const Exception& e) {
+        UserAtScreen().ShowMessage(kMessage, e.message());
+        return nullptr;
+    }
+    m_images->show();
+    m_images->raise();
+    return m_images;
 }
 
 bool DesignTools::End()
 {
+    if (ImageLibraryWindow* images = m_images.data()) {
+        try {
+            images->SaveChanges();
+        } catch (const Exception& e) {
+            UserAtScreen().ShowMessage(kMessage, QStringLiteral("The image library was not saved: ") + e.message());
+        }
+        images->close();
+        return true;
+    }
+    if (MenuDesigner* menu = m_menuDesigner.data()) {
+        // The menu is saved where the developer says (nothing when cancelled), then closed.
+        try {
+            menu->Save();
+        } catch (const Exception& e) {
+            UserAtScreen().ShowMessage(kMessage, QStringLiteral("The menu was not saved: ") + e.message());
+        }
+        menu->close();
+        return true;
+    }
     if (!m_design)
         return true;
     FormDesign& design = *m_design;
@@ -95,6 +186,8 @@ bool DesignTools::End()
     m_design.reset();
     if (m_inspector)
         m_inspector->hide();
+    if (form && m_ports.runningMenus)
+        m_ports.runningMenus(*form);
     return true;
 }
 
@@ -143,6 +236,11 @@ void DesignTools::showInspector()
             return;
         if (DesignElement* e = d->Rules().ComponentList()[size_t(entry)].element.get())
             d->Rules().ClickSelect(*e, {});
+    };
+    context.help = [this](TControl* inspected) {
+        FormDesign* d = m_design.get();
+        if (ControlElement* e = d && inspected ? d->Elements().Of(inspected) : nullptr; e && m_ports.showHelp)
+            m_ports.showHelp(DesignHelpKeyword(*e));
     };
     m_inspector->SetContext(std::move(context));
     // Docked at the right of the main window, as tall as it.
@@ -230,12 +328,18 @@ bool DesignTools::MenuExec(int code, TDForm* topForm)
             rules->SetModified(false);
         return true;
     case 11148:
-        if (rules)
+        // On every running form; a form in design keeps its handles still meanwhile.
+        m_translate.Toggle();
+        if (rules && rules->TranslateMode() != m_translate.On())
             rules->ToggleTranslateMode();
         return true;
     case 11022:
+        if (d)
+            d->DeleteListColumn();
+        return true;
     case 11066:
-        UserAtScreen().ShowMessage(kMessage, QStringLiteral("List columns are not edited by the designer yet"));
+        if (d)
+            d->InsertListColumn();
         return true;
     default: return false;
     }
@@ -256,6 +360,18 @@ void RegisterDesignerCommands(ScriptEngine& engine, std::function<DesignTools*()
     engine.commands().add(QStringLiteral("design_end"), [tools](CommandCall&) {
         if (DesignTools* t = tools())
             t->End();
+    });
+    engine.commands().add(QStringLiteral("design_menu"), [tools](CommandCall& call) {
+        if (!call.session)
+            throw EScriptError(QStringLiteral("design_menu: the command needs a session"));
+        if (DesignTools* t = tools())
+            t->OpenMenuDesigner(*call.session, call.count > 0 ? call.args.at(0).trimmed() : QString());
+    });
+    engine.commands().add(QStringLiteral("OpenUserImages"), [tools](CommandCall& call) {
+        if (!call.session)
+            throw EScriptError(QStringLiteral("OpenUserImages: the command needs a session"));
+        if (DesignTools* t = tools())
+            t->OpenImageLibrary(*call.session, call.count > 0 ? call.args.at(0).trimmed() : QString());
     });
     const QString menuExec = QStringLiteral("MenuExec");
     const std::shared_ptr<CommandHandler> running = engine.commands().find(menuExec);

@@ -5,7 +5,10 @@
 // administrator) right of the form's session.
 
 #include "designer/form_design.h"
+#include "designer/image_library_window.h"
+#include "designer/menu_designer.h"
 #include "designer/property_inspector.h"
+#include "designer/translate_mode.h"
 
 #include <QPointer>
 
@@ -14,10 +17,25 @@
 namespace zentra {
 class ScriptEngine;
 class TDForm;
+class TZThread;
 struct TAppMessage;
 }  // namespace zentra
 
 namespace zentra::design {
+
+// What the designer asks of the application around it; the composition root fills it.
+struct DesignPorts {
+    // The main menu becomes the designer's "Edit" and "Insert" menus (by the form's mode) and
+    // the form's own pop-up menu is emptied.
+    std::function<void(TDForm& form)> designMenus;
+    // The application's main menu comes back and the form's pop-up menu is made again by its
+    // mode and the user's rights.
+    std::function<void(TDForm& form)> runningMenus;
+    // The developers' help page of a keyword (F1).
+    std::function<void(const QString& keyword)> showHelp;
+    // The menu designer's test runs, Apply and the main menu's name.
+    MenuDesignerPorts menus;
+};
 
 class DesignTools {
 public:
@@ -32,12 +50,23 @@ public:
     bool End();
     FormDesign* Current() const { return m_design.get(); }
     PropertyInspector* Inspector() const { return m_inspector.data(); }
+    // The menu designer on a menu file (a bare name of the application's resources); an
+    // empty name asks for the file. Null when the developer cancelled or lacks the right.
+    MenuDesigner* OpenMenuDesigner(TZThread& session, const QString& fileName);
+    MenuDesigner* CurrentMenuDesigner() const { return m_menuDesigner.data(); }
+    // The editor of a user image library (.UI) of the application's resources; an empty
+    // name asks for the file. Null when cancelled, refused or unreadable (told why).
+    ImageLibraryWindow* OpenImageLibrary(TZThread& session, const QString& fileName);
     // A key of the form in design mode; true when the designer took it.
     bool Key(TDForm* form, const TAppMessage& message);
     // A designer menu code (11001 to 11149); false for a code that is not the designer's.
     bool MenuExec(int code, TDForm* topForm);
     // Where the inspector stands: right of this window.
     void SetMainWindow(QWidget* window) { m_mainWindow = window; }
+    void SetPorts(DesignPorts ports) { m_ports = std::move(ports); }
+    const DesignPorts& Ports() const { return m_ports; }
+    // The translation mode ("Set Language Expression"), on any running form.
+    bool Translating() const { return m_translate.On(); }
 
 private:
     void showInspector();
@@ -46,10 +75,15 @@ private:
     std::unique_ptr<FormDesign> m_design;
     QPointer<PropertyInspector> m_inspector;
     QPointer<QWidget> m_mainWindow;
+    DesignPorts m_ports;
+    QPointer<MenuDesigner> m_menuDesigner;
+    QPointer<ImageLibraryWindow> m_images;
+    TranslateMode m_translate;
 };
 
 // design_form and design_end: the form of the call (else the top form) into design mode,
-// and out of it; MenuExec hands the designer's codes to the designer before the codes of
+// and out of it (design_end also saves and closes the menu designer); design_menu opens the
+// menu designer; OpenUserImages the image library's editor; MenuExec hands the designer's codes to the designer before the codes of
 // the running program.
 void RegisterDesignerCommands(ScriptEngine& engine, std::function<DesignTools*()> tools,
                               std::function<TDForm*()> topForm);

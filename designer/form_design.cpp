@@ -1,23 +1,32 @@
 #include "designer/form_design.h"
 
+#include "controls/dlist.h"
 #include "controls/element_contract.h"
 #include "controls/element_label.h"
+#include "controls/element_nav.h"
+#include "controls/element_progress.h"
+#include "controls/list_grid.h"
 #include "core/users/user_interaction.h"
 #include "forms/command_button.h"
+#include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/form_file.h"
+#include "forms/form_host.h"
+#include "forms/shape.h"
 #include "platform/base/exception.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/peer.h"
 
 #include <QApplication>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
 
 namespace zentra::design {
 
@@ -148,15 +157,8 @@ bool FormDesign::End()
 void FormDesign::switchElements(bool on)
 {
     for (const Designer::Entry& entry : m_designer.ComponentList()) {
-        TControl* c = entry.element ? controlOf(*entry.element.get()) : nullptr;
-        if (!c)
-            continue;
-        if (TDesignable* d = AsDesignable(c))
-            d->SetDesigning(on);
-        else if (auto* panel = dynamic_cast<TDPanel*>(c))
-            panel->SetDesigning(on);
-        else if (auto* button = dynamic_cast<TCommandBtn*>(c))
-            button->SetDesigning(on);
+        if (TControl* c = entry.element ? controlOf(*entry.element.get()) : nullptr)
+            designOn(*c, on);
     }
 }
 
@@ -271,37 +273,116 @@ void FormDesign::Moved(DesignElement& element)
         PlaceHandles(index, element);
 }
 
+namespace {
+
+// The record kind of each insert kind whose class a layer registers with the form runtime
+// (a class above the designer, such as the camera frame, is reached only so).
+quint16 recordKindOf(int kind)
+{
+    switch (kind) {
+    case 3: return form_kind::EditField;
+    case 6: return form_kind::Shape;
+    case 7: return form_kind::Navigator;
+    case 9: return form_kind::ProgressBar;
+    case 10: return form_kind::ProgressMemo;
+    case 12: return form_kind::Splitter;
+    case 13: return form_kind::ToolBar;
+    case 14: return form_kind::MediaPlayer;
+    case 15: return form_kind::Notes;
+    case 19: return form_kind::Scheduler;
+    case 20: return form_kind::Camera;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void FormDesign::designOn(TControl& control, bool on)
+{
+    if (TDesignable* d = AsDesignable(&control))
+        d->SetDesigning(on);
+    else if (auto* panel = dynamic_cast<TDPanel*>(&control))
+        panel->SetDesigning(on);
+    else if (auto* button = dynamic_cast<TCommandBtn*>(&control))
+        button->SetDesigning(on);
+    else if (auto* shape = dynamic_cast<TShape1*>(&control))
+        shape->SetDesigning(on);
+}
+
 DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement& first, const QRect& bounds,
-                                  int /*variant*/)
+                                  int variant)
 {
     auto* container = dynamic_cast<TWinControl*>(controlOf(parent));
     TDForm* form = m_form.get();
     if (!container || !form)
         return nullptr;
+    TControl* firstControl = controlOf(first);
     TControl* made = nullptr;
     switch (kind) {
     case 1: {
         auto* button = new TCommandBtn(form);
         button->SetParent(container);
         button->SetDesignCaption(QStringLiteral("Command"));
-        button->SetDesigning(true);
         made = button;
         break;
     }
     case 8: {
-        TControl* firstControl = controlOf(first);
         auto* label = new TLabel1(firstControl && firstControl->Owner() ? firstControl->Owner() : form);
         label->SetParent(container);
         label->SetCaptionText(QStringLiteral("New label"));
-        label->SetDesigning(true);
         made = label;
         break;
     }
-    default:
-        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
-                                   QStringLiteral("This element cannot be inserted by the designer yet"));
-        return nullptr;
+    case 11: {
+        // A panel inside a panel carries the outer panel's data group.
+        auto* outer = dynamic_cast<TDPanel*>(container);
+        auto* panel = new TDPanel(form);
+        panel->SetParent(container);
+        if (outer) {
+            panel->Group = outer->Group;
+            panel->DataGroupName = outer->DataGroupName;
+        }
+        made = panel;
+        break;
     }
+    default: {
+        const FormElementKinds::Entry* entry = form->Host() ? form->Host()->Elements.Find(recordKindOf(kind)) : nullptr;
+        if (!entry) {
+            UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                       QStringLiteral("This program has no element of that kind to insert"));
+            return nullptr;
+        }
+        TComponent* owner = kind == 3 ? static_cast<TComponent*>(container) : form;
+        made = entry->create(owner);
+        made->SetParent(container);
+        if (auto* field = dynamic_cast<TEdit1*>(made)) {
+            // A new field starts on the first table of its panel's group, its field chosen
+            // in the inspector.
+            if (auto* panel = dynamic_cast<TDPanel*>(container))
+                field->Source().Group = panel->Group;
+            field->Source().SavedTableIndex = 0;
+            field->SetEditKind(TEdType::etEdit);
+            field->SetPrompt(QStringLiteral("New Field"));
+        } else if (auto* nav = dynamic_cast<TNav*>(made)) {
+            nav->SetKind(variant);
+        } else if (auto* splitter = dynamic_cast<TSplitter1*>(made)) {
+            if (firstControl) {
+                splitter->SetAlign(firstControl->Align());
+                if (!firstControl->Name().isEmpty())
+                    splitter->SetName(firstControl->Name() + QStringLiteral("1"));
+            }
+        } else if (auto* shape = dynamic_cast<TShape1*>(made)) {
+            shape->SetColor(container->Color());
+            shape->SendToBack();
+        } else if (auto* toolbar = dynamic_cast<TToolBar1*>(made)) {
+            toolbar->SetColor(clWhite);
+        }
+        if (kind == 9 || kind == 10)
+            made->SendToBack();
+        break;
+    }
+    }
+    designOn(*made, true);
     made->SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
     made->SetVisible(true);
     return m_elements.Of(made);
@@ -376,10 +457,15 @@ void FormDesign::Destroy(DesignElement& element)
     delete controlOf(element);
 }
 
-bool FormDesign::DeletePanel(DesignElement& /*panel*/)
+bool FormDesign::DeletePanel(DesignElement& element)
 {
-    // A panel carries its data group; removing groups from a live form is not done yet.
-    return false;
+    // A panel that only shows part of its group goes; the panel that carries the group
+    // (its main panel) stays, and with it the group's data.
+    auto* panel = dynamic_cast<TDPanel*>(controlOf(element));
+    if (!panel || (panel->Group && panel->Group->View() == panel))
+        return false;
+    delete panel;
+    return true;
 }
 
 QString FormDesign::EntryText(DesignElement& element)
@@ -406,7 +492,8 @@ std::optional<QString> FormDesign::AskText(const QString& prompt, const QString&
 
 void FormDesign::ShowHelp(const QString& keyword)
 {
-    Q_UNUSED(keyword);
+    if (m_help)
+        m_help(keyword);
 }
 
 bool FormDesign::Key(const TAppMessage& m)
@@ -490,6 +577,57 @@ bool FormDesign::Save()
     }
     SaveFormResource(*form, m_file.path, false);
     m_file = stampOf(m_file.path);
+    return true;
+}
+
+namespace {
+
+// The list whose grid is the first selected element, with that grid's current column.
+std::pair<TDList*, int> listOfSelection(Designer& rules)
+{
+    DesignElement* first = rules.First();
+    if (!first || first->Kind() != ElementKind::ListGrid)
+        return {nullptr, -1};
+    auto* grid = dynamic_cast<TListGrid*>(controlOf(*first));
+    TDList* list = nullptr;
+    for (TControl* c = grid; c && !list; c = c->Parent())
+        list = dynamic_cast<TDList*>(c);
+    if (!list || list->ColCount() == 0)
+        return {nullptr, -1};
+    return {list, std::clamp(grid->Col(), 0, list->ColCount() - 1)};
+}
+
+void refit(TDList& list)
+{
+    list.BuildGrid();
+    list.LayoutRows();
+}
+
+}  // namespace
+
+bool FormDesign::InsertListColumn()
+{
+    auto [list, column] = listOfSelection(m_designer);
+    if (!list)
+        return false;
+    // Every setting of a column (field, caption, width, alignment, format, function,
+    // lookup...) lives in one entry, so the copy takes all of them together.
+    auto& columns = list->Desc.Columns;
+    columns.insert(columns.begin() + column + 1, columns[size_t(column)]);
+    refit(*list);
+    m_designer.SetModified();
+    return true;
+}
+
+bool FormDesign::DeleteListColumn()
+{
+    auto [list, column] = listOfSelection(m_designer);
+    if (!list)
+        return false;
+    auto& columns = list->Desc.Columns;
+    columns.erase(columns.begin() + column);
+    refit(*list);
+    m_designer.SetModified();
     return true;
 }
 

@@ -66,6 +66,13 @@ public:
     // stays as it was).
     bool Save();
     const DesignedFile& File() const { return m_file; }
+    // "Column" and "Delete Column" on the selected list grid: the list's column after the
+    // grid's current one becomes a copy of it, or the current column goes. False when the
+    // first selected element is no list grid.
+    bool InsertListColumn();
+    bool DeleteListColumn();
+    // Where F1's keyword goes: the developers' help.
+    void SetHelp(std::function<void(const QString& keyword)> help) { m_help = std::move(help); }
 
     // The handles of a selection position, for tests and the event filter.
     std::vector<QWidget*> HandlesOf(int index) const;
@@ -96,6 +103,8 @@ protected:
 private:
     friend class HandleWidget;
     void switchElements(bool on);
+    // An element of any class into or out of design mode.
+    static void designOn(TControl& control, bool on);
     QWidget* widgetOf(DesignElement& element) const;
     QWidget* handleHost(DesignElement& element) const;
 
@@ -103,6 +112,7 @@ private:
     Designer m_designer{*this};
     ControlElements m_elements;
     std::function<void(ControlElement*)> m_inspect;
+    std::function<void(const QString&)> m_help;
     std::map<int, std::vector<QPointer<HandleWidget>>> m_handles;
     DesignedFile m_file;
     bool m_f5Down = false;

@@ -13,7 +13,10 @@
 #include <QComboBox>
 #include <QFontDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -77,6 +80,25 @@ void setPlace(TControl& c, int index, const QString& text)
 
 }  // namespace
 
+// The value column's editor: every keystroke goes to the inspected elements at once.
+class ValueDelegate : public QStyledItemDelegate {
+public:
+    explicit ValueDelegate(PropertyInspector& inspector) : QStyledItemDelegate(&inspector), m_inspector(inspector) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            const int row = index.row();
+            connect(line, &QLineEdit::textEdited, &m_inspector,
+                    [this, row](const QString& text) { m_inspector.apply(row, text, true); });
+        }
+        return editor;
+    }
+
+private:
+    PropertyInspector& m_inspector;
+};
+
 PropertyInspector::PropertyInspector(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PropertyInspector"));
@@ -87,12 +109,18 @@ PropertyInspector::PropertyInspector(QWidget* parent) : QWidget(parent)
     m_elements->setObjectName(QStringLiteral("ElementBox"));
     m_elements->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_elements);
+    m_accept = new QPushButton(QStringLiteral("Accept"), this);
+    m_accept->setObjectName(QStringLiteral("Accept"));
+    m_accept->hide();
+    layout->addWidget(m_accept);
+    connect(m_accept, &QPushButton::clicked, this, [this] { acceptAll(); });
     m_grid = new QTableWidget(0, 2, this);
     m_grid->setObjectName(QStringLiteral("PropertyGrid"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_grid->setItemDelegateForColumn(1, new ValueDelegate(*this));
     layout->addWidget(m_grid);
     connect(m_grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (!m_filling && column == 1)
@@ -129,6 +157,8 @@ void PropertyInspector::fill()
     m_grid->setRowCount(0);
     m_property.clear();
     TControl* control = m_control.get();
+    const TDesignable* designable = control ? AsDesignable(control) : nullptr;
+    m_accept->setVisible(designable && designable->Inspector().accept);
     if (control) {
         const std::vector<ShownRow> rows = rowsOf(*control);
         m_grid->setRowCount(int(rows.size()));
@@ -217,7 +247,26 @@ void PropertyInspector::editDialogRow(const QString& caption)
     fill();
 }
 
-void PropertyInspector::apply(int row, const QString& text)
+void PropertyInspector::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && m_context.help) {
+        m_context.help(m_control.get());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PropertyInspector::acceptAll()
+{
+    // Every row's value once more, as the rows stand now.
+    for (int row = 0; row < m_grid->rowCount(); ++row)
+        if (QTableWidgetItem* value = m_grid->item(row, 1); value && (value->flags() & Qt::ItemIsEditable))
+            apply(row, value->text(), true);
+    if (m_context.changed)
+        m_context.changed();
+}
+
+void PropertyInspector::apply(int row, const QString& text, bool typing)
 {
     TControl* control = m_control.get();
     if (!control || row < 0 || row >= int(m_property.size()))
@@ -244,6 +293,8 @@ void PropertyInspector::apply(int row, const QString& text)
             setPlace(*control, index, text);
         }
     } catch (const Exception& e) {
+        if (typing)
+            return;
         UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), e.message());
         fill();
         return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QComboBox;
+class QPushButton;
 class QTableWidget;
 
 namespace zentra {
@@ -35,6 +36,8 @@ public:
         std::function<void(int entry)> chosen;
         // The entry of the inspected element; -1 when it has none.
         std::function<int(TControl* inspected)> entryOf;
+        // F1: the developers' help for the inspected element's class.
+        std::function<void(TControl* inspected)> help;
     };
     void SetContext(Context context) { m_context = std::move(context); }
 
@@ -43,18 +46,28 @@ public:
     TControl* Inspected() const { return m_control.get(); }
     QTableWidget* Grid() const { return m_grid; }
     QComboBox* ElementBox() const { return m_elements; }
+    // "Accept": shown for the classes that want their rows applied together.
+    QPushButton* AcceptButton() const { return m_accept; }
     // The grid row of a property caption, or -1.
     int RowOf(const QString& caption) const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    friend class ValueDelegate;
     void fill();
-    void apply(int row, const QString& text);
+    // A value of a row applied to the selection. While it is being typed a value the
+    // element refuses is left unapplied silently; once entered it is shown in a message.
+    void apply(int row, const QString& text, bool typing = false);
+    void acceptAll();
     void editDialogRow(const QString& caption);
 
     TRef<TControl> m_control;
     Context m_context;
     QComboBox* m_elements;
     QTableWidget* m_grid;
+    QPushButton* m_accept;
     std::vector<int> m_property;  // grid row -> the class's row index
     bool m_filling = false;
 };

@@ -11,6 +11,7 @@
 #include "cube/mis_query_page.h"
 #include "cube/mis_visual_query.h"
 #include "designer/form_design.h"
+#include "designer/translate_mode.h"
 #include "devtools/action_catalogue.h"
 #include "devtools/agent_debug_run.h"
 #include "devtools/code_editor.h"
@@ -20,6 +21,7 @@
 #include "devtools/debugger.h"
 #include "devtools/field_description.h"
 #include "devtools/form_wizards.h"
+#include "devtools/language_expression.h"
 #include "devtools/library_utilities.h"
 #include "devtools/sql_executor.h"
 #include "documents/document_client.h"
@@ -519,6 +521,7 @@ void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl, FormRunt
 {
     RegisterActionCatalogueActions();
     RegisterFieldDescriptionAction();
+    RegisterLanguageExpressionAction();
     auto& commands = engine.commands();
     commands.add(QStringLiteral("show_developer"), [&appl](CommandCall& call) {
         if (!allowed(call))
@@ -605,6 +608,8 @@ void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl, FormRunt
     });
     RegisterFormWizardCommands(engine, forms, [](const CommandCall& call) { return allowed(call); });
     RegisterFieldDescriptionCommand(engine, forms, [](const CommandCall& call) { return allowed(call); });
+    // The designer's translation mode edits the pressed text's translation.
+    design::SetLanguageExpressionEditor([](TControl& element) { EditLanguageExpression(element); });
     // The designer's insert of a data frame opens the wizard over the form's schema.
     design::SetDataFrameWizard([](int kind, TDForm& form, TControl* first) -> TControl* {
         TZThread* session = form.Session();

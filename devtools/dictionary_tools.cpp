@@ -3,6 +3,7 @@
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "storage/query/service_queries.h"
+#include "storage/query/zquery.h"
 #include "storage/schema/schema_model.h"
 
 namespace zentra {
@@ -86,6 +87,20 @@ QString CreateAdminUser(TZThread& session)
                                     "VALUES (:G, :R, 100)"),
                      {group, resource});
     return user;
+}
+
+QStringList FirstRowOnSession(TZThread& session, const QString& sql, const QStringList& values, int columns)
+{
+    TZQuery query(&session);
+    query.SQL = QStringList{sql};
+    query.ParamValues = values;
+    query.Silent = true;
+    query.UseClientMode();
+    query.Activate(true);
+    QStringList row;
+    for (int i = 0; i < columns; ++i)
+        row << (query.IsOpen() && !query.Eof() ? query.Field(i).asString() : QString());
+    return row;
 }
 
 }  // namespace zentra

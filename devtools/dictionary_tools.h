@@ -4,6 +4,7 @@
 // session's schema, and the first administrator of a new database.
 
 #include <QString>
+#include <QStringList>
 
 namespace zentra {
 
@@ -21,6 +22,10 @@ DictionaryTables DictionaryTablesOf(const QString& table, const QString& field =
 // The same for a table of the schema, which knows the dictionary its row was read from: a
 // table of the local list keeps its descriptions there whatever its name.
 DictionaryTables DictionaryTablesOf(const TSTable& table, const QString& field = {});
+
+// The first row of a SELECT on the session (a client's through the server), its columns by
+// position; empty texts when there is no row.
+QStringList FirstRowOnSession(TZThread& session, const QString& sql, const QStringList& values, int columns);
 
 // Marks the tables and fields the dictionary publishes (PUB "1") in the session's schema
 // with their descriptions; rows of tables or fields the schema lacks are skipped.

@@ -27,22 +27,6 @@ namespace zentra {
 
 namespace {
 
-// The first row of a SELECT on the session (a client's through the server), its columns
-// by position; empty texts when there is no row.
-QStringList firstRow(TZThread& session, const QString& sql, const QStringList& values, int columns)
-{
-    TZQuery query(&session);
-    query.SQL = QStringList{sql};
-    query.ParamValues = values;
-    query.Silent = true;
-    query.UseClientMode();
-    query.Activate(true);
-    QStringList row;
-    for (int i = 0; i < columns; ++i)
-        row << (query.IsOpen() && !query.Eof() ? query.Field(i).asString() : QString());
-    return row;
-}
-
 // [table, field, table description, table public, field description, field public] -> "ok".
 CommandReply serverSetFieldDescription(TActionCall& call)
 {
@@ -134,10 +118,10 @@ FieldDescription ReadFieldDescription(TZThread& session, const QString& table, c
     const TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr;
     const TSTable* known = schema ? schema->FindTable(table) : nullptr;
     const DictionaryTables dictionary = known ? DictionaryTablesOf(*known, field) : DictionaryTablesOf(table, field);
-    const QStringList t =
-        firstRow(session, QStringLiteral("SELECT DESCR, PUB FROM %1 WHERE ([FILENAME] = :T)").arg(dictionary.tables),
-                 {table}, 2);
-    const QStringList f = firstRow(
+    const QStringList t = FirstRowOnSession(
+        session, QStringLiteral("SELECT DESCR, PUB FROM %1 WHERE ([FILENAME] = :T)").arg(dictionary.tables), {table},
+        2);
+    const QStringList f = FirstRowOnSession(
         session,
         QStringLiteral("SELECT DESCR, PUB FROM %1 WHERE ([TABLE] = :T) AND ([FLDNAME] = :F)").arg(dictionary.fields),
         {table, field}, 2);

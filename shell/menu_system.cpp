@@ -168,6 +168,7 @@ void fillDeveloper(Builder& b, TMenuItem* developer)
             QStringLiteral("call OpenDatabaseManager(\"OPEN_DEVELOPER\")"));
     b.fixed(developer, QStringLiteral("Library Utilities"), QStringLiteral("call OpenLibraryUtilities()"));
     b.fixed(developer, QStringLiteral("Form Designer"), QStringLiteral("call MenuExec(11001)"));
+    b.fixed(developer, QStringLiteral("Menu Designer"), QStringLiteral("call design_menu()"));
     b.fixed(developer, QStringLiteral("SQL Executor"), QStringLiteral("call ExecuteQuery()"));
     b.fixed(developer, QStringLiteral("Browsing Form Wizard"), QStringLiteral("call NewBrowseForm()"));
     b.fixed(developer, QStringLiteral("Editing Form Wizard"), QStringLiteral("call NewEditForm()"));
@@ -176,7 +177,6 @@ void fillDeveloper(Builder& b, TMenuItem* developer)
         const char* caption;
         const char* part;
     } toCome[] = {
-        {"Menu Designer", "the designer"},
         {"Application Parameters", "the developers' tools"},
     };
     for (const auto& tool : toCome) {

@@ -110,6 +110,7 @@ const std::pair<const char*, int> kServerActions[] = {
     {"publish_to_action_map", 127},
     {"delete_from_action_map", 145},
     {"set_field_description", 146},
+    {"set_language_expression", 147},
     {"insert_rule", 128},
     {"project_create", 134},
     {"project_insert_child", 135},

@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
@@ -142,6 +143,23 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
             return;
         }
 
+        // The main menu now holds the designer's two menus, and nothing of the running program.
+        TMenuItem* edit = main->Menu()->Items()->Find("Edit");
+        TMenuItem* insert = main->Menu()->Items()->Find("Insert");
+        ASSERT_TRUE(edit && insert);
+        EXPECT_EQ(main->Menu()->Items()->Count(), 2);
+        QStringList editCaptions, insertCaptions;
+        for (int i = 0; i < edit->Count(); ++i)
+            editCaptions << edit->Items(i)->Caption();
+        for (int i = 0; i < insert->Count(); ++i)
+            insertCaptions << insert->Items(i)->Caption();
+        EXPECT_EQ(editCaptions.join('|'), "Properties|Delete Column|Reproduction|Horizontal distance|Vertical "
+                                          "distance|Delete element|Copy|Paste|Tab order|Automatted Tab order|Save "
+                                          "to file|Exit Designing");
+        EXPECT_EQ(insertCaptions.size(), 15);
+        EXPECT_EQ(insertCaptions.value(0), "Button");
+        EXPECT_EQ(insertCaptions.value(7), "Label");
+
         TEdit1* city = field(*form, "CITY");
         TEdit1* phone = field(*form, "PHONE");
         ASSERT_TRUE(city && phone);
@@ -177,9 +195,28 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         const int promptRow = inspector->RowOf("Prompt");
         ASSERT_GE(promptRow, 0);
         EXPECT_EQ(grid->item(promptRow, 1)->text(), "City");
-        // The value cell takes the new text as its editor hands it over.
-        grid->item(promptRow, 1)->setText("Town");
+        // Typed into the value cell: the field takes every keystroke at once.
+        grid->setCurrentCell(promptRow, 1);
+        grid->editItem(grid->item(promptRow, 1));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor) << "no editor opened on the value cell";
+        editor->selectAll();
+        QTest::keyClicks(editor, "Tow");
+        EXPECT_EQ(city->PromptText(), "Tow") << "the editor holds " << editor->text().toStdString();
+        QTest::keyClicks(editor, "n");
         EXPECT_EQ(city->PromptText(), "Town");
+        // A click on another row ends the editing: the cell keeps the text.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 0)).center());
+        EXPECT_EQ(grid->item(promptRow, 1)->text(), "Town");
+        EXPECT_EQ(city->PromptText(), "Town");
+
+        // F1 in the inspector: the developers' help page of a field.
+        QStringList helpShown;
+        appl.Services.ShowHelpKeyword = [&](const QString& file, const QString& keyword) {
+            helpShown << file + "|" + keyword;
+        };
+        QTest::keyClick(grid, Qt::Key_F1);
+        EXPECT_EQ(helpShown, QStringList{"zentra_dev.hlp|Edit"});
 
         // Its colour chosen in the colour dialog the row's button opens.
         auto* colour = grid->findChild<QPushButton*>("edit:Color");
@@ -198,8 +235,8 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         auto* panel = dynamic_cast<TDPanel*>(city->Parent());
         ASSERT_TRUE(panel);
         click(widgetOf(panel), {panel->Width() - 20, panel->Height() - 20});
-        appl.Services.RunScript("call MenuExec(11078)", *appl.MainContext, nullptr);
-        appl.Services.RunScript("call MenuExec(11008)", *appl.MainContext, nullptr);
+        insert->Find("Label")->Click();
+        insert->Find("Button")->Click();
         EXPECT_TRUE(findControl<TLabel1>(panel, [](TLabel1& l) { return l.CaptionText == "New label"; }));
         EXPECT_TRUE(findControl<TCommandBtn>(panel, [](TCommandBtn& b) { return b.DesignCaption() == "Command"; }));
 
@@ -226,6 +263,13 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         // Exit Designing: the form is saved, the old file kept in BACKUP.
         appl.Services.RunScript("call design_end()", *appl.MainContext, nullptr);
         EXPECT_FALSE(form->Designing()) << messages->shown.join('\n').toStdString();
+        QCoreApplication::processEvents();
+        // The running program's menus are back: the main menu's, and the form's pop-up menu
+        // by its mode and the developer's rights.
+        EXPECT_TRUE(main->Menu()->Items()->Find("Developer"));
+        EXPECT_FALSE(main->Menu()->Items()->Find("Insert"));
+        ASSERT_TRUE(form->PopupMenu());
+        EXPECT_TRUE(form->PopupMenu()->Items()->Find("Designing"));
         QFile backup(QDir(resources).filePath("BACKUP/CUSTOMER_E.FM"));
         ASSERT_TRUE(backup.open(QIODevice::ReadOnly)) << "no BACKUP copy";
         EXPECT_EQ(backup.readAll(), before);
@@ -250,7 +294,11 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         EXPECT_FALSE(again->Designing());
 
         // A file changed on disk since the design began is not overwritten unasked: the
-        // developer says no, the other writer's file stays and the design goes on.
+        // developer says no, the other writer's file stays and the design goes on. (The
+        // main menu was made anew when the design ended: its item is looked up again.)
+        developer = main->Menu()->Items()->Find("Developer");
+        designer = developer ? developer->Find("Form Designer") : nullptr;
+        ASSERT_TRUE(designer);
         designer->Click();
         ASSERT_TRUE(again->Designing());
         click(widgetOf(city2), {5, 5});
