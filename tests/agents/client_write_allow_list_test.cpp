@@ -269,6 +269,74 @@ TEST(ClientWriteAllowList, EachPlatformTableOfTheDemoTakesTheWritesItsRuleAllows
     }
 }
 
+// SQLite names a table to the authorizer as it was declared, so a database whose tables
+// were made in lower case asks about "ov_agent" for a statement that wrote OV_AGENT: the rule
+// is the same whatever the case of the declaration.
+TEST(ClientWriteAllowList, ATableDeclaredInLowerCaseKeepsItsRuleInSQLite)
+{
+    struct Judge {
+        const TSessionIdentity* user;
+        StatementOrigin origin;
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const auto exec = [db](const QString& sql) {
+        return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    };
+    for (auto it = demoPlatformTables().cbegin(); it != demoPlatformTables().cend(); ++it)
+        ASSERT_EQ(exec(QStringLiteral("CREATE TABLE %1 (NOTE TEXT)").arg(it.key().toLower())), SQLITE_OK);
+    TSessionIdentity clerk;
+    clerk.userName = QStringLiteral("clerk");
+    Judge judge{&clerk, StatementOrigin::Sent};
+    sqlite3_set_authorizer(
+        db,
+        [](void* data, int action, const char* arg1, const char* arg2, const char*, const char*) {
+            const Judge* j = static_cast<const Judge*>(data);
+            return AuthorizeNetworkAction(*j->user, j->origin, action, arg1, arg2);
+        },
+        &judge);
+    for (auto it = demoPlatformTables().cbegin(); it != demoPlatformTables().cend(); ++it) {
+        const bool audit = IsAuditTable(it.key());
+        for (const StatementOrigin origin : {StatementOrigin::Sent, StatementOrigin::Run}) {
+            judge.origin = origin;
+            for (const char* write : {"INSERT INTO %1 (NOTE) VALUES ('x')", "DELETE FROM %1"}) {
+                const QString sql = QString::fromLatin1(write).arg(it.key());
+                SCOPED_TRACE(sql.toStdString() + (origin == StatementOrigin::Sent ? ", sent" : ", run"));
+                bool allowed = origin == StatementOrigin::Sent ? it.value() == Allowed : it.value() != Code;
+                if (audit)
+                    allowed = sql.startsWith(u"INSERT");
+                EXPECT_EQ(exec(sql), allowed ? SQLITE_OK : SQLITE_AUTH);
+            }
+        }
+    }
+    sqlite3_close(db);
+}
+
+// On the other databases the text is all there is: a statement that changes a protected
+// table without any of the usual writing words (a bulk load, a lock, a comment on the
+// table) is refused as a write, not passed as a read.
+TEST(ClientWriteAllowList, AStatementThatIsNoReadIsJudgedAsAWriteByItsText)
+{
+    TSessionIdentity clerk, administrator;
+    clerk.userName = QStringLiteral("clerk");
+    administrator.userName = QStringLiteral("admin");
+    administrator.isAdmin = true;
+    for (const char* sql : {"COPY OV_AGENT FROM '/srv/agents.csv'", "LOCK TABLE OV_JOB IN EXCLUSIVE MODE",
+                            "COMMENT ON TABLE OV_USER_SUPP IS 'x'", "CALL refresh(OV_DOC_PERM)"}) {
+        SCOPED_TRACE(sql);
+        for (const StatementOrigin origin : {StatementOrigin::Sent, StatementOrigin::Run}) {
+            const bool code = !QString::fromLatin1(sql).contains(u"OV_JOB");
+            const QString refusal = NetworkStatementRefusal(QString::fromLatin1(sql), clerk, false, origin);
+            EXPECT_EQ(refusal.isEmpty(), origin == StatementOrigin::Run && !code) << refusal.toStdString();
+            EXPECT_TRUE(NetworkStatementRefusal(QString::fromLatin1(sql), administrator, false, origin).isEmpty());
+        }
+    }
+    // Reads stay reads.
+    EXPECT_TRUE(
+        NetworkStatementRefusal(QStringLiteral("SELECT NOTE FROM OV_AGENT"), clerk, false, StatementOrigin::Sent)
+            .isEmpty());
+}
+
 TEST(ClientWriteAllowList, EachAllowedPlatformTableSaysWhyAndHoldsNoRight)
 {
     QSet<QString> seen;

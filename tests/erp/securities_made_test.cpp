@@ -96,6 +96,7 @@ TEST_P(SecuritiesMadeTest, APartnerLinkedRowMakesItsSecurityOnlyWithAPaymentDate
         QString paymentDay;
         QString debit, credit;
         QStringList security;  // empty: none is made
+        QString partner = QStringLiteral("200");
     } const cases[] = {
         {"debit 20", paymentDay, "20", "0",
          QStringList{"Alpha Lt, " + paymentDate + ", 20|20|2|2|100|Our Company|200|Alpha Ltd|" + paymentDate}},
@@ -105,6 +106,7 @@ TEST_P(SecuritiesMadeTest, APartnerLinkedRowMakesItsSecurityOnlyWithAPaymentDate
         // No amount gives no number: sought by an empty number, it would take over any
         // security stored without one.
         {"no amount", paymentDay, "0", "0", {}},
+        {"partner 0 names no partner", paymentDay, "20", "0", {}, QStringLiteral("0")},
     };
     for (const Case& c : cases) {
         exec(QStringLiteral("DELETE FROM %1").arg(n.security));
@@ -114,7 +116,7 @@ TEST_P(SecuritiesMadeTest, APartnerLinkedRowMakesItsSecurityOnlyWithAPaymentDate
                               {n.partner},
                               // Sales to VAT moves an amount of its own, so a voucher whose partner rows are zero
                               // is still an entry (one of nothing but zeros is refused).
-                              {{QString(), "30.00.200", c.debit, c.credit, "200"},
+                              {{QString(), "30.00.200", c.debit, c.credit, c.partner},
                                {QString(), "70.00", c.credit, c.debit, ""},
                                {QString(), "70.00", "5", "0", ""},
                                {QString(), "54.00", "0", "5", ""}}};
@@ -167,13 +169,15 @@ TEST_P(SecuritiesMadeTest, StoredAgainTheRowUpdatesItsSecurityAndTheEventsDelete
 TEST_P(SecuritiesMadeTest, ALineNamingASecurityMovesItOnTheLinesAccountSide)
 {
     const erp::PostingNames& n = names();
+    // Schema G's "0" names no security; in schema A only an empty value names none.
+    const QString noSecurity = schemaKind == erp::Schema::G ? QStringLiteral("0") : QString();
     exec(QStringLiteral("INSERT INTO %1 (%1, NUMBER, %2) VALUES (7, 'B-7', 50)").arg(n.security, n.faceAmount));
     const Voucher voucher{{},
                           {},
                           {n.security, n.securityStatus, n.lineReason},
                           {{QString(), "38.00.01", "50", "0", "7", "2", "received"},
                            {QString(), "70.00", "0", "50", "7", "4", "handed on"},
-                           {QString(), "54.00", "0", "0", "", "", ""}}};
+                           {QString(), "54.00", "0", "0", noSecurity, "", ""}}};
     const FormSaveReply reply = save(2, QString(), voucher);
     ASSERT_TRUE(reply.ok) << reply.error.toStdString();
     const QStringList lineKeys = rows(QStringLiteral("SELECT %1 FROM %1 ORDER BY %1").arg(n.accountLine));
