@@ -101,6 +101,7 @@ const std::pair<const char*, int> kServerActions[] = {
     {"create_prod_plan_activities", 117},
     {"delete_prod_plan_activities", 118},
     {"delete_mail", 119},
+    {"mail_change_folder", 120},
     {"get_client_messages", 121},
     {"update_records", 122},
     {"search_documents", 123},

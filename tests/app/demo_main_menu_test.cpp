@@ -127,13 +127,24 @@ TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTh
     });
 }
 
+// The person at the screen, who also keeps the file questions asked (and answers none).
+struct FileAsker : test::MessageKeeper {
+    QStringList fileQuestions;
+    std::optional<QString> ChooseFile(const FileQuestion& question) override
+    {
+        fileQuestions << question.Title;
+        return std::nullopt;
+    }
+};
+
 // Views holds the demo's lists and each opens its own; every developer's entry opens its
-// window or says which part of the program brings it. Nothing does nothing.
+// window, asks for the file it works on, or says which part of the program brings it.
+// Nothing does nothing.
 TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
 {
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Views-Menu-Pw")));
-    auto messages = std::make_shared<test::MessageKeeper>();
+    auto messages = std::make_shared<FileAsker>();
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
         TMenuItem* top = window && window->Menu() ? window->Menu()->Items() : nullptr;
@@ -177,7 +188,8 @@ TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
                 || item->Caption() == "Stop Playback")
                 continue;  // the recorder's entries are the playback tests' part
             SCOPED_TRACE(item->Caption().toStdString());
-            const int before = int(messages->shown.size()), forms = Screen()->FormCount();
+            const int before = int(messages->shown.size()), forms = Screen()->FormCount(),
+                      questions = int(messages->fileQuestions.size());
             // The developers' tools are windows of their own, not forms.
             const auto toolWindows = [] {
                 int n = 0;
@@ -199,8 +211,8 @@ TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
             QCoreApplication::processEvents();
             const QString said = messages->shown.mid(before).join(" | ");
             EXPECT_TRUE(Screen()->FormCount() > forms || toolWindows() > tools || *dialogShown
-                        || said.contains("brings it") || said.contains("configuration is shown")
-                        || said.contains("designs the form in front"))
+                        || int(messages->fileQuestions.size()) > questions || said.contains("brings it")
+                        || said.contains("configuration is shown") || said.contains("designs the form in front"))
                 << "nothing visible happened: " << said.toStdString();
             EXPECT_FALSE(said.contains("rror")) << said.toStdString();
         }
