@@ -24,6 +24,33 @@ namespace {
 
 const QString kMessage = QStringLiteral("A_USERS_MESSAGE");
 
+// The designers' own windows are for developers: anyone else is told so.
+bool mayDesign(TZThread* session)
+{
+    if (MayDevelop(session))
+        return true;
+    UserAtScreen().ShowMessage(kMessage, QStringLiteral("You must have the \"Developer\" role!"));
+    return false;
+}
+
+// The resource file a designer window opens or creates, asked in the application's
+// resource folder; none when the developer gives no name.
+std::optional<QString> chooseResource(TZThread& session, const QString& title, const QString& kind,
+                                      const char* extension)
+{
+    const QString ext = QLatin1String(extension);
+    FileQuestion question;
+    question.Title = title;
+    question.Filter = kind + QStringLiteral(" (*.") + ext + u')';
+    question.DefaultExt = ext;
+    question.FileName = QStringLiteral("*.") + ext;
+    question.InitialDir = session.Application ? ResolvePath(session.Application->ResourceFolder) : QDir::currentPath();
+    std::optional<QString> chosen = UserAtScreen().ChooseFile(question);
+    if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
 QString formPathOf(TDForm& form)
 {
     TZThread* session = form.Session();
@@ -60,10 +87,8 @@ bool DesignTools::BeginForm(TDForm& form)
 {
     if (m_design && m_design->Form())
         return false;  // another object is in design mode
-    if (!MayDevelop(form.Session())) {
-        UserAtScreen().ShowMessage(kMessage, QStringLiteral("You must have the \"Developer\" role!"));
+    if (!mayDesign(form.Session()))
         return false;
-    }
     m_design =
         std::make_unique<FormDesign>(form, formPathOf(form), [this](ControlElement* element) { inspect(element); });
     m_design->SetHelp([this](const QString& keyword) {
@@ -81,10 +106,8 @@ bool DesignTools::BeginForm(TDForm& form)
 
 MenuDesigner* DesignTools::OpenMenuDesigner(TZThread& session, const QString& fileName)
 {
-    if (!MayDevelop(&session)) {
-        UserAtScreen().ShowMessage(kMessage, QStringLiteral("You must have the \"Developer\" role!"));
+    if (!mayDesign(&session))
         return nullptr;
-    }
     if (m_menuDesigner) {
         m_menuDesigner->raise();
         return m_menuDesigner;
@@ -92,15 +115,9 @@ MenuDesigner* DesignTools::OpenMenuDesigner(TZThread& session, const QString& fi
     QString name = fileName;
     QString caption = QStringLiteral("Menu : ") + fileName;
     if (name.isEmpty()) {
-        FileQuestion question;
-        question.Title = QStringLiteral("Open/Create Menu Resource");
-        question.Filter = QStringLiteral("Menu Resources (*.MN)");
-        question.DefaultExt = QStringLiteral("MN");
-        question.FileName = QStringLiteral("*.MN");
-        question.InitialDir =
-            session.Application ? ResolvePath(session.Application->ResourceFolder) : QDir::currentPath();
-        const std::optional<QString> chosen = UserAtScreen().ChooseFile(question);
-        if (!chosen || chosen->isEmpty())
+        const std::optional<QString> chosen = chooseResource(session, QStringLiteral("Open/Create Menu Resource"),
+                                                             QStringLiteral("Menu Resources"), "MN");
+        if (!chosen)
             return nullptr;
         name = *chosen;
         caption = QStringLiteral("Design Menu : ") + *chosen;
@@ -113,21 +130,13 @@ MenuDesigner* DesignTools::OpenMenuDesigner(TZThread& session, const QString& fi
 
 ImageLibraryWindow* DesignTools::OpenImageLibrary(TZThread& session, const QString& fileName)
 {
-    if (!MayDevelop(&session)) {
-        UserAtScreen().ShowMessage(kMessage, QStringLiteral("You must have the \"Developer\" role!"));
+    if (!mayDesign(&session))
         return nullptr;
-    }
     QString name = fileName;
     if (name.isEmpty()) {
-        FileQuestion question;
-        question.Title = QStringLiteral("Open/Create User Images");
-        question.Filter = QStringLiteral("User Images (*.UI)");
-        question.DefaultExt = QStringLiteral("UI");
-        question.FileName = QStringLiteral("*.UI");
-        question.InitialDir =
-            session.Application ? ResolvePath(session.Application->ResourceFolder) : QDir::currentPath();
-        const std::optional<QString> chosen = UserAtScreen().ChooseFile(question);
-        if (!chosen || chosen->isEmpty())
+        const std::optional<QString> chosen =
+            chooseResource(session, QStringLiteral("Open/Create User Images"), QStringLiteral("User Images"), "UI");
+        if (!chosen)
             return nullptr;
         name = *chosen;
     }

@@ -1,4 +1,5 @@
 #include "devtools/data_frame_wizard.h"
+#include "devtools/frame_field_boxes.h"
 
 #include "controls/element_label.h"
 #include "controls/element_nav.h"
@@ -207,15 +208,7 @@ DataGroupWizard::DataGroupWizard(const TRdb& schema, const QString& parentTable,
     grid->addWidget(foreignKeyLabel, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("Edit Fields"), this), 3, 0);
     grid->addWidget(new QLabel(QStringLiteral("Captions"), this), 3, 1);
-    for (int n = 0; n < kColumns; ++n) {
-        fieldBoxes[n] = new QComboBox(this);
-        fieldBoxes[n]->setObjectName(QStringLiteral("field%1").arg(n + 1));
-        captionEdits[n] = new QLineEdit(this);
-        captionEdits[n]->setObjectName(QStringLiteral("caption%1").arg(n + 1));
-        grid->addWidget(fieldBoxes[n], 4 + n, 0);
-        grid->addWidget(captionEdits[n], 4 + n, 1);
-        connect(fieldBoxes[n], &QComboBox::activated, this, [this, n] { fieldChosen(n); });
-    }
+    AddFrameFieldBoxes(*this, *grid, 4, fieldBoxes, captionEdits);
     layout->addWidget(childControls);
     connect(childBox, &QComboBox::currentTextChanged, this, [this](const QString& text) { childChosen(text); });
     auto* buttons = new QDialogButtonBox(this);
@@ -234,20 +227,10 @@ void DataGroupWizard::childChosen(const QString& choice)
     m_foreignKey = dot < 0 ? QString() : choice.mid(dot + 1, 1000);
     foreignKeyLabel->setText(m_foreignKey);
     m_choices = FrameFieldChoices(m_schema, m_childTable);
-    for (QComboBox* box : fieldBoxes) {
-        box->clear();
-        box->addItem(QString());
-        for (const FrameFieldChoice& c : m_choices)
-            box->addItem(c.text);
-        box->setCurrentIndex(0);
-    }
-}
-
-void DataGroupWizard::fieldChosen(int column)
-{
-    // A caption typed before is the developer's and stays.
-    if (captionEdits[column]->text().isEmpty())
-        captionEdits[column]->setText(fieldBoxes[column]->currentText());
+    QStringList texts;
+    for (const FrameFieldChoice& c : m_choices)
+        texts << c.text;
+    FillFrameFieldBoxes(fieldBoxes, texts);
 }
 
 DetailFrame DataGroupWizard::chosen() const

@@ -86,7 +86,6 @@ public:
 
 private:
     void childChosen(const QString& choice);
-    void fieldChosen(int column);
 
     const TRdb& m_schema;
     QString m_childTable, m_foreignKey;

@@ -1,4 +1,5 @@
 #include "devtools/query_frame_wizard.h"
+#include "devtools/frame_field_boxes.h"
 
 #include "controls/dlist.h"
 #include "forms/data_panel.h"
@@ -106,15 +107,7 @@ QueryFrameWizard::QueryFrameWizard(TDForm& form) : m_form(form)
     grid->addWidget(runButton, 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("Edit Fields"), this), 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Captions"), this), 1, 1);
-    for (int n = 0; n < kColumns; ++n) {
-        fieldBoxes[n] = new QComboBox(this);
-        fieldBoxes[n]->setObjectName(QStringLiteral("field%1").arg(n + 1));
-        captionEdits[n] = new QLineEdit(this);
-        captionEdits[n]->setObjectName(QStringLiteral("caption%1").arg(n + 1));
-        grid->addWidget(fieldBoxes[n], 2 + n, 0);
-        grid->addWidget(captionEdits[n], 2 + n, 1);
-        connect(fieldBoxes[n], &QComboBox::activated, this, [this, n] { fieldChosen(n); });
-    }
+    AddFrameFieldBoxes(*this, *grid, 2, fieldBoxes, captionEdits);
     layout->addLayout(grid);
     connect(runButton, &QPushButton::clicked, this, [this] { runQuery(); });
     auto* buttons = new QDialogButtonBox(this);
@@ -134,19 +127,7 @@ void QueryFrameWizard::runQuery()
     if (fields.isEmpty())
         return;
     m_query = name;
-    for (QComboBox* box : fieldBoxes) {
-        box->clear();
-        box->addItem(QString());
-        box->addItems(fields);
-        box->setCurrentIndex(0);
-    }
-}
-
-void QueryFrameWizard::fieldChosen(int column)
-{
-    // A caption typed before is the developer's and stays.
-    if (captionEdits[column]->text().isEmpty())
-        captionEdits[column]->setText(fieldBoxes[column]->currentText());
+    FillFrameFieldBoxes(fieldBoxes, fields);
 }
 
 QueryFrame QueryFrameWizard::chosen() const

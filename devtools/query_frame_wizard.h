@@ -49,7 +49,6 @@ public:
 
 private:
     void runQuery();
-    void fieldChosen(int column);
 
     TDForm& m_form;
     QString m_query;
