@@ -310,16 +310,11 @@ int main(int argc, char** argv)
     const zentra::SameRows same = zentra::compareWithBare();
     zentra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](bool comparable, const char* measured, const char* baseline, const char* label) {
-        const double top = reporter.times[measured], bottom = reporter.times[baseline];
-        if (comparable && top > 0 && bottom > 0)
-            std::printf("%s: %.2f\n", label, top / bottom);
-    };
-    ratio(same.firstPage, "BM_ListOpen", "BM_BareFirstPage",
-          "ratio list open / bare first page (100,000 rows, aim <= 2.00)");
-    ratio(same.lastRow, "BM_ListOpenAndPageToEnd", "BM_BareScan",
-          "ratio list paged to the end / bare scan (100,000 rows)");
-    ratio(true, "BM_ListRepaint", "BM_QTableViewRepaint", "ratio list repaint / QTableView (40 x 12)");
+    reporter.PrintRatio(same.firstPage, "BM_ListOpen", "BM_BareFirstPage",
+                        "ratio list open / bare first page (100,000 rows, aim <= 2.00)");
+    reporter.PrintRatio(same.lastRow, "BM_ListOpenAndPageToEnd", "BM_BareScan",
+                        "ratio list paged to the end / bare scan (100,000 rows)");
+    reporter.PrintRatio(true, "BM_ListRepaint", "BM_QTableViewRepaint", "ratio list repaint / QTableView (40 x 12)");
     benchmark::Shutdown();
     return 0;
 }

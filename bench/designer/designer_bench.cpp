@@ -242,16 +242,12 @@ int main(int argc, char** argv)
     const zentra::Same same = zentra::compare();
     zentra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](bool comparable, const char* top, const char* bottom, const char* label) {
-        const double t = reporter.times[top], b = reporter.times[bottom];
-        if (comparable && t > 0 && b > 0)
-            std::printf("%s: %.2f\n", label, t / b);
-    };
     // Frames per second of the designer over those of the bare widgets: the bare time over
     // the designer's.
-    ratio(same.drag, "BM_BareDrag", "BM_DesignerDrag",
-          "ratio designer drag fps / bare widgets fps (300 of 300 selected, aim >= 0.50)");
-    ratio(same.rows, "BM_InspectorRebuild", "BM_BareTableFill", "ratio inspector rebuild / bare table fill");
+    reporter.PrintRatio(same.drag, "BM_BareDrag", "BM_DesignerDrag",
+                        "ratio designer drag fps / bare widgets fps (300 of 300 selected, aim >= 0.50)");
+    reporter.PrintRatio(same.rows, "BM_InspectorRebuild", "BM_BareTableFill",
+                        "ratio inspector rebuild / bare table fill");
     benchmark::Shutdown();
     return 0;
 }

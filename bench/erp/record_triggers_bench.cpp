@@ -192,14 +192,10 @@ int main(int argc, char** argv)
         std::printf("the triggers gave %s and the costing %s: no ratio\n", qPrintable(tree), qPrintable(total));
         return 1;
     }
-    const auto ratio = [&](const char* measured, const char* baseline) {
-        const double top = reporter.times[measured], bottom = reporter.times[baseline];
-        return bottom > 0 ? top / bottom : 0.0;
-    };
-    std::printf("10,000 goods rows saved with their tree codes / bare inserts: %.2f\n",
-                ratio("GoodsTreeSaved", "GoodsInsertedBare"));
-    std::printf("10,000 logged work rows costed / bare inserts of their cost rows: %.2f\n",
-                ratio("WorkItemCosted", "CostsInsertedBare"));
+    reporter.PrintRatio(true, "GoodsTreeSaved", "GoodsInsertedBare",
+                        "10,000 goods rows saved with their tree codes / bare inserts");
+    reporter.PrintRatio(true, "WorkItemCosted", "CostsInsertedBare",
+                        "10,000 logged work rows costed / bare inserts of their cost rows");
     benchmark::Shutdown();
     return 0;
 }

@@ -36,6 +36,16 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+    // Prints "<label>: <ratio>", the time of `measured` over that of `baseline` (benchmark
+    // function names), unless the two did not do the same work (`comparable` false) or one
+    // did not run: the times are still shown, the ratio is not.
+    void PrintRatio(bool comparable, const char* measured, const char* baseline, const std::string& label)
+    {
+        const double top = times[measured], bottom = times[baseline];
+        if (comparable && top > 0 && bottom > 0)
+            std::printf("%s: %.2f\n", label.c_str(), top / bottom);
+    }
 };
 
 // Runs the benchmarks of the program and prints "<label>: <ratio>", the time of `measured`
@@ -48,10 +58,7 @@ inline int RunAndPrintRatio(int argc, char** argv, const char* measured, const c
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double top = reporter.times[measured];
-    const double bottom = reporter.times[baseline];
-    if (comparable && top > 0 && bottom > 0)
-        std::printf("%s: %.2f\n", label.c_str(), top / bottom);
+    reporter.PrintRatio(comparable, measured, baseline, label);
     benchmark::Shutdown();
     return 0;
 }
