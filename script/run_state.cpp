@@ -9,6 +9,7 @@
 #include "script/engine.h"
 #include "script/host.h"
 #include "script/procedure.h"
+#include "script/run_state_file.h"
 #include "script/script_error.h"
 #include "storage/resources/res_reader.h"
 #include "storage/resources/res_stream.h"
@@ -201,10 +202,9 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
     const QString path = RunStatePath(fileName, false, keepStep, session);
     // The agent may keep the state it replaces, to put it back when its run is undone.
     m_agent->RunStateReplacing(path);
-    std::unique_ptr<TRes> res = TRes::CreateFile(path);
-    if (!res || res->Handle == -1)
-        return;
     const bool debugging = m_engine.AgentDebugging();
+    auto res = std::make_unique<TRes>();
+    res->Version = 2;
     try {
         SaveBranchState();
         res->WriteVersionByte(1);
@@ -249,11 +249,12 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
         }
         res->WriteInt(kNextGroupId, m_frame.NextGroupId);
         res->WriteEndTag();
-        res->Close();
+        const QString failure = ReplaceRunStateFile(path, res->Memory());
+        if (!failure.isEmpty())
+            m_engine.host().LogException(failure);
     } catch (const std::exception& e) {
         m_engine.host().LogException(ExceptionMessage(e));
     }
-    res.reset();
     if (!keepStep) {
         QString v;
         m_agent->GetVar(QStringLiteral("__ov_curr_step"), v, 0);

@@ -4,7 +4,8 @@
 // run-state file and goes back to sleep with a new one. The baseline is the bare
 // statements of one activation's rows in one transaction on the same session. Printed:
 // activations per second at each size, the time of one over the baseline's, and the rate
-// at the largest size over the rate with an empty folder (flat is 1).
+// at the largest size over the rate with an empty folder (flat is 1); the ratios only when one
+// activation and one baseline run add the same rows.
 
 #include "tests/agents/workflow_world.h"
 
@@ -101,6 +102,8 @@ std::string activationName(int earlierFiles)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    Setting& s = setting();
+    const bool same = SameRowsAsBareStatements(s.world->session, s.process, [&] { activate(s); });
     // The baseline first and last: the rows the activations add make both a little slower.
     benchmark::RegisterBenchmark("BareRows", BareRows)->Unit(benchmark::kMillisecond);
     for (const int size : kFolderSizes)
@@ -112,7 +115,7 @@ int main(int argc, char** argv)
     double largest = 0;
     for (const int size : kFolderSizes) {
         const double time = reporter.times[activationName(size)];
-        if (time <= 0 || bare <= 0)
+        if (!same || time <= 0 || bare <= 0)
             continue;
         // Times are in the unit asked for above: milliseconds.
         std::printf("activations per second with %d earlier files: %.0f; time of one / its bare rows: %.2f\n", size,

@@ -66,39 +66,16 @@ void BareRows(benchmark::State& state)
         RunActivationBareStatements(session, s.process);
 }
 
-// The rows a run of `work` adds: steps, finished steps and log rows.
-template <typename Work>
-QString rowsAdded(Work work)
-{
-    test::WorkflowWorld& world = *setting().world;
-    const auto counts = [&] {
-        return QStringList{world.value(QStringLiteral("SELECT COUNT(*) FROM OV_STEP")),
-                           world.value(QStringLiteral("SELECT COUNT(*) FROM OV_STEP WHERE FINISHED = 1")),
-                           world.value(QStringLiteral("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG"))};
-    };
-    const QStringList before = counts();
-    work();
-    const QStringList after = counts();
-    QStringList added;
-    for (int i = 0; i < before.size(); ++i)
-        added << QString::number(after[i].toLongLong() - before[i].toLongLong());
-    return added.join(u'/');
-}
-
 // Whether an activation and the baseline add the same rows; says what each added.
 bool sameRowsAdded()
 {
     Setting& s = setting();
-    const QString activation = rowsAdded([&] {
+    return SameRowsAsBareStatements(s.world->session, s.process, [&] {
         const QString open = s.world->value(QStringLiteral("SELECT MAX(OV_STEP) FROM OV_STEP WHERE FINISHED = 0"));
         s.world->agentAction(
             s.instance, QStringLiteral("agent_rerun"),
             {QStringLiteral("userstependded"), open, QStringLiteral("1"), s.process, QStringLiteral("admin")});
     });
-    const QString bare = rowsAdded([&] { RunActivationBareStatements(s.world->session, s.process); });
-    std::printf("rows added (steps/finished/log): activation %s, bare %s%s\n", qPrintable(activation), qPrintable(bare),
-                activation == bare ? "" : ": not the same work, no ratio");
-    return activation == bare;
 }
 
 BENCHMARK(Activation)->Unit(benchmark::kMillisecond);

@@ -1,18 +1,25 @@
 // The flat table against the bare row store it keeps its rows in, in the same run:
 // filling rows the way exports and page caches do (every value assigned as text) and
-// reading them back, and a save and load of the table against writing and reading the
-// same number of bytes as one block. Each figure is the table's rate as a share of the
-// bare rate.
+// reading them back; a save of the table against writing the same number of bytes as one
+// block; and a load of the table against a bare parse of the same file into the same
+// columns (read whole, checksum, every text checked as UTF-8, numbers decoded, texts kept
+// in one vector per column). Each figure is the table's rate as a share of the bare rate;
+// the load's is printed only when both hold the same totals.
 
 #include "platform/db/row_store.h"
 #include "storage/tables/flat_table.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace zentra {
 namespace {
@@ -86,6 +93,127 @@ double tableFill(TZFlatTable& t)
     return kRows / seconds(start);
 }
 
+// What a load must give back, summed: every text's bytes, every number.
+struct Totals {
+    int64_t rows = 0;
+    int64_t textBytes = 0;
+    double reals = 0;
+    int64_t integers = 0;
+    bool operator==(const Totals&) const = default;
+};
+
+// The table's four columns as a bare program would keep them.
+struct BareColumns {
+    std::vector<std::string> codes, names;
+    std::vector<double> amounts;
+    std::vector<int64_t> numbers;
+};
+
+// A bare parse of the table file the bench saves (four fields: two texts, a float, an
+// integer): the same bytes read and checked as the table's loader reads them.
+class BareParse {
+public:
+    explicit BareParse(const QByteArray& data) : m_data(data) {}
+
+    bool run(BareColumns& out)
+    {
+        const auto* p = reinterpret_cast<const Bytef*>(m_data.constData());
+        const qsizetype size = m_data.size();
+        if (size < 20)
+            return false;
+        uint32_t stored;
+        std::memcpy(&stored, m_data.constData() + size - 4, 4);
+        if (crc32(0, p, uInt(size - 4)) != stored)
+            return false;
+        m_end = size - 4;
+        m_pos = 12;  // magic, version, flags
+        const uint64_t fields = varint();
+        std::vector<int> types;
+        for (uint64_t f = 0; f < fields; ++f) {
+            if (!utf8(text()))
+                return false;
+            types.push_back(static_cast<unsigned char>(m_data[m_pos++]));
+            varint();
+        }
+        for (uint64_t i = varint(); i > 0; --i) {  // indexes: none here
+            text();
+            varint();
+            for (uint64_t k = varint(); k > 0; --k)
+                varint();
+        }
+        const uint64_t rows = varint();
+        out.codes.reserve(rows);
+        out.names.reserve(rows);
+        out.amounts.reserve(rows);
+        out.numbers.reserve(rows);
+        for (uint64_t r = 0; r < rows; ++r) {
+            ++m_pos;  // the presence map: every field is set
+            const std::string_view code = text();
+            const std::string_view name = text();
+            if (!utf8(code) || !utf8(name))
+                return false;
+            out.codes.emplace_back(code);
+            out.names.emplace_back(name);
+            double amount;
+            std::memcpy(&amount, m_data.constData() + m_pos, 8);
+            m_pos += 8;
+            out.amounts.push_back(amount);
+            const uint64_t z = varint();
+            out.numbers.push_back(int64_t(z >> 1) ^ -int64_t(z & 1));
+        }
+        return m_pos == m_end;
+    }
+
+private:
+    uint64_t varint()
+    {
+        uint64_t v = 0;
+        for (int shift = 0; m_pos < m_end; shift += 7) {
+            const auto b = static_cast<unsigned char>(m_data[m_pos++]);
+            v |= uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                break;
+        }
+        return v;
+    }
+    std::string_view text()
+    {
+        const auto n = qsizetype(varint());
+        const std::string_view t(m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return t;
+    }
+    static bool utf8(std::string_view t) { return QByteArrayView(t.data(), qsizetype(t.size())).isValidUtf8(); }
+
+    const QByteArray& m_data;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+};
+
+Totals totalsOf(const BareColumns& c)
+{
+    Totals t;
+    t.rows = int64_t(c.names.size());
+    for (size_t i = 0; i < c.names.size(); ++i) {
+        t.textBytes += int64_t(c.codes[i].size() + c.names[i].size());
+        t.reals += c.amounts[i];
+        t.integers += c.numbers[i];
+    }
+    return t;
+}
+
+Totals totalsOf(TZFlatTable& table)
+{
+    Totals t;
+    for (table.first(); !table.eof(); table.next()) {
+        ++t.rows;
+        t.textBytes += table.field(0).asString().toUtf8().size() + table.field(1).asString().toUtf8().size();
+        t.reals += table.field(2).asFloat();
+        t.integers += table.field(3).asInteger();
+    }
+    return t;
+}
+
 void FillAndReadRows(benchmark::State& state)
 {
     db::RowStore store;
@@ -102,7 +230,7 @@ void FillAndReadRows(benchmark::State& state)
 }
 BENCHMARK(FillAndReadRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Saving against writing a block of the file's size, loading against reading it back.
+// Saving against writing a block of the file's size; loading against a bare parse of it.
 void SaveAndLoad(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -114,6 +242,7 @@ void SaveAndLoad(benchmark::State& state)
     const qint64 bytes = QFile(path).size();
     const QByteArray block(bytes, 'x');
     double saveRatio = 0, loadRatio = 0;
+    bool same = true;
     for (auto _ : state) {
         auto start = Clock::now();
         {
@@ -123,12 +252,15 @@ void SaveAndLoad(benchmark::State& state)
         }
         const double bareWrite = 1 / seconds(start);
         start = Clock::now();
+        BareColumns columns;
+        bool parsed = false;
         {
-            QFile f(dir.filePath("B.BIN"));
+            QFile f(path);
             f.open(QIODevice::ReadOnly);
-            benchmark::DoNotOptimize(f.readAll().size());
+            const QByteArray data = f.readAll();
+            parsed = BareParse(data).run(columns);
         }
-        const double bareRead = 1 / seconds(start);
+        const double bareLoad = 1 / seconds(start);
         start = Clock::now();
         table.saveToFile(path);
         const double save = 1 / seconds(start);
@@ -136,15 +268,19 @@ void SaveAndLoad(benchmark::State& state)
         TZFlatTable in;
         in.loadFromFile(path);
         const double load = 1 / seconds(start);
+        same = same && parsed && totalsOf(columns) == totalsOf(in);
         saveRatio = save / bareWrite;
-        loadRatio = load / bareRead;
+        loadRatio = load / bareLoad;
         state.counters["file_bytes"] = double(bytes);
         state.counters["save_ms"] = 1000 / save;
         state.counters["load_ms"] = 1000 / load;
-        state.counters["bare_read_ms"] = 1000 / bareRead;
+        state.counters["bare_parse_ms"] = 1000 / bareLoad;
     }
     state.counters["save_ratio_to_bare_write"] = saveRatio;
-    state.counters["load_ratio_to_bare_read"] = loadRatio;
+    if (same)
+        state.counters["load_ratio_to_bare"] = loadRatio;
+    else
+        state.SkipWithError("the bare parse and the table's load hold different rows: no load ratio");
 }
 BENCHMARK(SaveAndLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 

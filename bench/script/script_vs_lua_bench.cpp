@@ -3,8 +3,12 @@
 // arguments and build a text from them. Each OrvoScript figure is reported
 // with its ratio to Lua's time for the same work, measured in the same run; the "Walked"
 // figures run the same texts with every line's tokens walked (the instructions off), and
-// a loop of lines the instructions leave to the walk is timed against itself walked.
+// a loop of lines the instructions leave to the walk is timed against itself walked. The
+// scripts run on the application's script host with its built-ins, as an application's do.
 
+#include "application/appl.h"
+#include "builtins/appl_script_host.h"
+#include "builtins/register_builtins.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 
@@ -100,14 +104,22 @@ struct WalkSwitch {
     ~WalkSwitch() { RunState().WalkOnly = false; }
 };
 
+// The engine as the application makes it: its own script host and its library built-ins.
+struct ApplicationEngine {
+    TDAppl appl;
+    TApplScriptHost host{appl};
+    ScriptEngine engine{&host};
+    ApplicationEngine() { RegisterLibraryBuiltins(engine); }
+};
+
 // The two sides must do the same work: the variable resultName of the script and the
 // value the Lua chunk returns agree, or the benchmark reports an error.
 void runScript(benchmark::State& state, const char* scriptText, const char* luaText, const char* resultName,
                bool library, bool walk = false)
 {
     const WalkSwitch walking(walk);
-    ScriptEngine engine;
-    TProcedure p(engine);
+    ApplicationEngine application;
+    TProcedure p(application.engine);
     p.SetSource(QString::fromLatin1(scriptText).split(u'\n'));
     p.Compile(nullptr);
     TProcedure& target = library ? *p.subProcedures()[0] : p;
@@ -176,8 +188,8 @@ void BM_CallsWithArgumentsAndTextsWalked(benchmark::State& state)
 // with the instructions to the same run walked.
 void BM_UnmodelledLines(benchmark::State& state)
 {
-    ScriptEngine engine;
-    TProcedure p(engine);
+    ApplicationEngine application;
+    TProcedure p(application.engine);
     p.SetSource(QString::fromLatin1(kScriptUnmodelled).split(u'\n'));
     p.Compile(nullptr);
     double compiledTime = 0, walkedTime = 0;

@@ -1,0 +1,46 @@
+#include "script/run_state_file.h"
+
+#include "platform/base/folder_index.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <cstdio>
+#include <unistd.h>
+
+namespace zentra {
+
+namespace {
+
+// A name no other save in this process or another uses at the same moment.
+QString temporaryNameFor(const QString& path)
+{
+    static std::atomic<quint64> counter{0};
+    return QStringLiteral("%1.%2.%3.tmp").arg(path).arg(::getpid()).arg(counter.fetch_add(1));
+}
+
+}  // namespace
+
+QString ReplaceRunStateFile(const QString& path, const QByteArray& bytes)
+{
+    const QString temporary = temporaryNameFor(path);
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("The run state \"%1\" cannot be written. %2").arg(path, file.errorString());
+    const bool written = file.write(bytes) == bytes.size();
+    const QString writeError = file.errorString();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        QFile::remove(temporary);
+        return QStringLiteral("The run state \"%1\" cannot be written. %2").arg(path, writeError);
+    }
+    // rename(2) replaces an existing file in one step, which QFile::rename does not.
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporary);
+        return QStringLiteral("The run state \"%1\" cannot be written: the rename failed").arg(path);
+    }
+    NoteEntryCreated(path);
+    return {};
+}
+
+}  // namespace zentra
