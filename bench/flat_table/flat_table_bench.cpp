@@ -268,6 +268,7 @@ void SaveAndLoad(benchmark::State& state)
         TZFlatTable in;
         in.loadFromFile(path);
         const double load = 1 / seconds(start);
+        in.open();
         same = same && parsed && totalsOf(columns) == totalsOf(in);
         saveRatio = save / bareWrite;
         loadRatio = load / bareLoad;
