@@ -3,7 +3,9 @@
 // the same query opened and read in process on the server's own connection. Each figure
 // is the loopback rate as a share of the in-process rate: what a client whose server runs
 // elsewhere gets of the same rows. The sizes are 10,000 and 100,000 rows unless given as
-// arguments ("bench_comm_query_paging 1000 50000"), after the benchmark library's own.
+// arguments ("bench_comm_query_paging 10000 100000 1000000" for the flatness up to a
+// million rows, whose table takes a while to fill), after the benchmark library's own.
+// Both sides' texts are compared first; a size where they differ prints no ratio.
 
 #include "agents/agent.h"
 #include "agents/agent_execute.h"
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -76,14 +79,19 @@ Loopback& loopback()
     return instance;
 }
 
-// Reads every field of every row as text; returns the rows read.
+// Reads every field of every row as text; returns the rows read. With `texts`, keeps
+// every text read, row by row.
 template <class Fields>
-int readAll(TZQuery& query, Fields fields)
+int readAll(TZQuery& query, Fields fields, QStringList* texts = nullptr)
 {
     int rows = 0;
     for (query.First(); !query.Eof(); query.Next()) {
-        for (int i = 0; i < query.FieldCount(); ++i)
-            benchmark::DoNotOptimize(fields(i).asString());
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            const QString text = fields(i).asString();
+            benchmark::DoNotOptimize(text.constData());
+            if (texts)
+                texts->append(text);
+        }
         ++rows;
     }
     return rows;
@@ -115,6 +123,29 @@ void OverLoopback(benchmark::State& state, int rows)
             state.SkipWithError("the client-mode query did not read every row");
     }
     state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// Whether both sides read the same texts of the same rows: a ratio is printed only then.
+bool sameTexts(int rows)
+{
+    Loopback& setup = loopback();
+    QStringList inProcess, overLoopback;
+    TZQuery local(setup.server);
+    local.SQL = selectRows(rows);
+    local.Activate(true);
+    readAll(
+        local, [&](int i) -> db::Field& { return local.Field(i); }, &inProcess);
+    TZQuery remote(&setup.client);
+    remote.UseClientMode();
+    remote.FetchRowCount = 100;
+    remote.SQL = selectRows(rows);
+    remote.Activate(true);
+    readAll(
+        remote, [&](int i) -> TZFlatField& { return remote.Pages()->Cache().field(i); }, &overLoopback);
+    const bool same = inProcess.size() == qsizetype(rows) * 5 && inProcess == overLoopback;
+    if (!same)
+        std::printf("the %d-row query read over loopback differs from the one read in process: not compared\n", rows);
+    return same;
 }
 
 std::string named(const char* side, int rows)
@@ -155,12 +186,15 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(named("OverLoopback", rows).c_str(), OverLoopback, rows)
             ->Unit(benchmark::kMillisecond);
     }
+    std::map<int, bool> same;
+    for (const int rows : sizes)
+        same[rows] = sameTexts(rows);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const int rows : sizes) {
         const double inProcess = reporter.times[named("InProcess", rows)];
         const double overLoopback = reporter.times[named("OverLoopback", rows)];
-        if (inProcess > 0 && overLoopback > 0)
+        if (same[rows] && inProcess > 0 && overLoopback > 0)
             std::printf("rows per second of a %d-row query, paged over loopback / in process: %.2f (target >= 0.50)\n",
                         rows, inProcess / overLoopback);
     }

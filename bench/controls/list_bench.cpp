@@ -8,7 +8,8 @@
 // Before the figures, the list's first page and its last row are compared with the texts
 // the bare reads give; a ratio whose sides differ is not printed.
 // The list holds one page whatever the table's size: the grid's cell count is reported,
-// and equals the page's for a table of 1,000 rows and of 100,000.
+// and equals the page's for a table of 1,000 rows and of 100,000. Its opening is timed
+// over 1,000, 10,000 and 100,000 rows: the first page must cost the same at each.
 
 #include "application/appl.h"
 #include "bench/support/ratio_reporter.h"
@@ -39,7 +40,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace zentra {
@@ -142,18 +145,25 @@ struct World {
     }
 };
 
-World& world()
+constexpr int kLargest = 100'000;
+// The sizes the list is opened at: its first page must cost the same at each.
+constexpr int kSizes[] = {1'000, 10'000, kLargest};
+
+World& world(int rows = kLargest)
 {
-    static World w(100'000);
-    return w;
+    static std::map<int, std::unique_ptr<World>> worlds;
+    std::unique_ptr<World>& w = worlds[rows];
+    if (!w)
+        w = std::make_unique<World>(rows);
+    return *w;
 }
 
 // The texts of F1..F12 of the customers in key order, read with bare sqlite3 calls: the
 // first `limit` rows (all when negative). Returns the rows read; `texts` gets the first
 // page's texts row by row, `lastRow` the last row's.
-int bareRead(int limit, QStringList* texts = nullptr, QStringList* lastRow = nullptr)
+int bareRead(int limit, QStringList* texts = nullptr, QStringList* lastRow = nullptr, int tableRows = kLargest)
 {
-    sqlite3* db = bench::RawHandle(*world().session.Connection);
+    sqlite3* db = bench::RawHandle(*world(tableRows).session.Connection);
     QStringList columns;
     for (int c = 1; c <= kColumns; ++c)
         columns << QStringLiteral("F%1").arg(c);
@@ -178,25 +188,29 @@ int bareRead(int limit, QStringList* texts = nullptr, QStringList* lastRow = nul
     return rows;
 }
 
-void BM_BareFirstPage(benchmark::State& state)
+void BareFirstPage(benchmark::State& state, int tableRows)
 {
     for (auto _ : state)
-        if (bareRead(kPageRows) != kPageRows)
+        if (bareRead(kPageRows, nullptr, nullptr, tableRows) != kPageRows)
             state.SkipWithError("the bare read did not give a page");
 }
-BENCHMARK(BM_BareFirstPage)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-void BM_ListOpen(benchmark::State& state)
+void ListOpen(benchmark::State& state, int tableRows)
 {
+    World& w = world(tableRows);
     for (auto _ : state) {
-        TDForm* form = world().open();
+        TDForm* form = w.open();
         TDList* list = form ? FirstDataList(*form) : nullptr;
         if (!list || list->FilledRows() != kPageRows)
             state.SkipWithError("the list did not show its first page");
         delete form;
     }
 }
-BENCHMARK(BM_ListOpen)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+std::string sized(const char* name, int rows)
+{
+    return std::string(name) + "/" + std::to_string(rows);
+}
 
 void BM_BareScan(benchmark::State& state)
 {
@@ -277,6 +291,24 @@ struct SameRows {
     bool lastRow = false;
 };
 
+// Whether the list opened over each size shows the first page the bare read gives.
+bool sameFirstPages()
+{
+    for (const int rows : kSizes) {
+        TDForm* form = world(rows).open();
+        TDList* list = form ? FirstDataList(*form) : nullptr;
+        QStringList bareFirst;
+        bareRead(kPageRows, &bareFirst, nullptr, rows);
+        const bool same = list && gridTexts(*list, 1, kPageRows) == bareFirst;
+        delete form;
+        if (!same) {
+            std::printf("the list's first page over %d rows differs from the bare read's: not compared\n", rows);
+            return false;
+        }
+    }
+    return true;
+}
+
 SameRows compareWithBare()
 {
     SameRows same;
@@ -307,11 +339,31 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    using zentra::sized;
+    for (const int rows : zentra::kSizes) {
+        benchmark::RegisterBenchmark(sized("BM_BareFirstPage", rows).c_str(), zentra::BareFirstPage, rows)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3);
+        benchmark::RegisterBenchmark(sized("BM_ListOpen", rows).c_str(), zentra::ListOpen, rows)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3);
+    }
     const zentra::SameRows same = zentra::compareWithBare();
+    const bool sameFirst = same.firstPage && zentra::sameFirstPages();
     zentra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio(same.firstPage, "BM_ListOpen", "BM_BareFirstPage",
-                        "ratio list open / bare first page (100,000 rows, aim <= 2.00)");
+    // The least CPU time of each side: the wall time swings with the machine's other work.
+    const auto least = [&](const std::string& name) { return reporter.leastCpuTimes[name]; };
+    for (const int rows : zentra::kSizes) {
+        const double open = least(sized("BM_ListOpen", rows)), bare = least(sized("BM_BareFirstPage", rows));
+        if (sameFirst && open > 0 && bare > 0)
+            std::printf("ratio list open / bare first page (%d rows, aim <= 2.00): %.2f\n", rows, open / bare);
+    }
+    const double smallest = least(sized("BM_ListOpen", zentra::kSizes[0]));
+    const double largest = least(sized("BM_ListOpen", zentra::kLargest));
+    if (sameFirst && smallest > 0 && largest > 0)
+        std::printf("ratio list open over %d rows / over %d rows (flat: aim <= 1.10): %.2f\n", zentra::kLargest,
+                    zentra::kSizes[0], largest / smallest);
     reporter.PrintRatio(same.lastRow, "BM_ListOpenAndPageToEnd", "BM_BareScan",
                         "ratio list paged to the end / bare scan (100,000 rows)");
     reporter.PrintRatio(true, "BM_ListRepaint", "BM_QTableViewRepaint", "ratio list repaint / QTableView (40 x 12)");

@@ -40,7 +40,7 @@ Fixture& fixture()
     return f;
 }
 
-double datasetRead(Connection& db)
+double datasetRead(Connection& db, bench::ReadTotals* totals = nullptr)
 {
     const auto start = Clock::now();
     SqlDataset q(&db);
@@ -57,7 +57,9 @@ double datasetRead(Connection& db)
         sum += code.asString().size();
         sum += name.asString().size();
         sum += int64_t(amount.asFloat());
-        sum += int64_t(date.asFloat());  // the day number, as the platform reads dates
+        sum += int64_t(date.asFloat());
+        if (totals)
+            totals->add(id.asInteger(), amount.asFloat());  // the day number, as the platform reads dates
     }
     benchmark::DoNotOptimize(sum);
     return kReadRows / seconds(start);
@@ -66,10 +68,17 @@ double datasetRead(Connection& db)
 void ReadRowsThroughDataset(benchmark::State& state)
 {
     Fixture& f = fixture();
+    bench::ReadTotals bareSaw, ownSaw;
+    bench::BareRead(f.raw(), &bareSaw);
+    datasetRead(f.db, &ownSaw);
+    if (!(bareSaw == ownSaw) || bareSaw.rows != kReadRows) {
+        state.SkipWithError("the two reads saw other rows: not compared");
+        return;
+    }
     bench::CompareToBare(
         state, "dataset_rows_per_s", [&] { return bench::BareRead(f.raw()); }, [&] { return datasetRead(f.db); });
 }
-BENCHMARK(ReadRowsThroughDataset)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadRowsThroughDataset)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 double datasetInsert(Connection& db)
 {

@@ -47,7 +47,7 @@ Fixture& fixture()
     return f;
 }
 
-double queryRead(TZThread& session)
+double queryRead(TZThread& session, bench::ReadTotals* totals = nullptr)
 {
     const auto start = Clock::now();
     TZQuery q(&session);
@@ -65,6 +65,8 @@ double queryRead(TZThread& session)
         sum += name.asString().size();
         sum += int64_t(amount.asFloat());
         sum += int64_t(date.asFloat());
+        if (totals)
+            totals->add(id.asInteger(), amount.asFloat());
     }
     benchmark::DoNotOptimize(sum);
     return kReadRows / seconds(start);
@@ -73,10 +75,17 @@ double queryRead(TZThread& session)
 void ReadRowsThroughQuery(benchmark::State& state)
 {
     Fixture& f = fixture();
+    bench::ReadTotals bareSaw, ownSaw;
+    bench::BareRead(f.raw(), &bareSaw);
+    queryRead(f.session, &ownSaw);
+    if (!(bareSaw == ownSaw) || bareSaw.rows != kReadRows) {
+        state.SkipWithError("the two reads saw other rows: not compared");
+        return;
+    }
     bench::CompareToBare(
         state, "query_rows_per_s", [&] { return bench::BareRead(f.raw()); }, [&] { return queryRead(f.session); });
 }
-BENCHMARK(ReadRowsThroughQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadRowsThroughQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 double tablePost(TZThread& session)
 {

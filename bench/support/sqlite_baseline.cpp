@@ -39,7 +39,7 @@ sqlite3* RawHandle(db::Connection& db)
     return static_cast<db::SqliteDriver&>(db.driver()).handle();
 }
 
-double BareRead(sqlite3* db)
+double BareRead(sqlite3* db, ReadTotals* totals)
 {
     const auto start = Clock::now();
     sqlite3_stmt* st = nullptr;
@@ -51,6 +51,8 @@ double BareRead(sqlite3* db)
         sum += sqlite3_column_bytes(st, 2) + (sqlite3_column_text(st, 2) != nullptr);
         sum += int64_t(sqlite3_column_double(st, 3));
         sum += sqlite3_column_bytes(st, 4) + (sqlite3_column_text(st, 4) != nullptr);
+        if (totals)
+            totals->add(sqlite3_column_int64(st, 0), sqlite3_column_double(st, 3));
     }
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(sum);

@@ -17,6 +17,7 @@ namespace {
 
 // A list shows some forty rows: opening reads a few more than that.
 constexpr int kFirstRows = 100;
+constexpr int kReadAhead = 256;
 
 const QString kNotLocated =
     QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read.");
@@ -291,8 +292,12 @@ FieldType SqlDataset::typeOfExpression(int column)
 
 void SqlDataset::readUpTo(int count)
 {
-    if (!m_unread)
+    if (!m_unread || int(m_nav.order.size()) >= count)
         return;
+    // A read that moves on row by row takes the rows a batch at a time: one call and one
+    // growth of the order per batch rather than per row.
+    if (count < std::numeric_limits<int>::max() - kReadAhead)
+        count = std::max(count, int(m_nav.order.size()) + kReadAhead);
     // While rows remain unread nothing has been written, so the cursor order is still the
     // order of reading.
     try {

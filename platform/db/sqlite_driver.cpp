@@ -222,6 +222,13 @@ SqliteDriver::SqliteDriver(const QString& path, QString providerName, const Form
         // list's rows walks every page of its table, as fast from the mapping as a page
         // from memory.
         exec("PRAGMA mmap_size=268435456");
+        // Pages written since the last checkpoint live in the write-ahead log, which is
+        // never mapped: each is read by a system call unless the page cache holds it. A
+        // cache larger than the log grows before a checkpoint (a thousand pages) keeps
+        // them all, so counting a list of recent rows walks memory instead of the log
+        // file; the default of 2 MiB, smaller than the log, let a walk over a table of a
+        // few megabytes push out every page before it came round again.
+        exec("PRAGMA cache_size=-16384");
     } catch (const EDatabaseError& e) {
         sqlite3_close(m_db);
         m_db = nullptr;

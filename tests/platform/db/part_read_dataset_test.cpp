@@ -17,7 +17,7 @@
 namespace zentra::db {
 namespace {
 
-constexpr int kRows = 250;  // more than two first reads
+constexpr int kRows = 900;  // more than the first read and two batches read on after it
 
 class PartReadDataset : public ::testing::Test {
 protected:
