@@ -89,7 +89,8 @@ void DiagramRuler::paintEvent(QPaintEvent*)
     const QPointF last = m_view.mapToScene(QPoint(port->width(), port->height()));
     const qreal from = across ? first.x() : first.y(), to = across ? last.x() : last.y();
     const qreal zoom = m_view.Zoom() > 0 ? m_view.Zoom() : 1;
-    const int offset = across ? port->mapTo(this, QPoint(0, 0)).x() : port->mapTo(this, QPoint(0, 0)).y();
+    const QPoint origin = mapFromGlobal(port->mapToGlobal(QPoint(0, 0)));
+    const int offset = across ? origin.x() : origin.y();
     // Ticks every 10 units, thinned out when they would crowd.
     int step = 10;
     while (step * zoom < 5)

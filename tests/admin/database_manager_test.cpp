@@ -14,12 +14,14 @@
 #include "core/users/user_interaction.h"
 #include "platform/base/exception.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/path_resolver.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "storage/query/zquery.h"
+#include "storage/resources/project_folders.h"
 #include "storage/schema/schema_ddl.h"
 #include "storage/tables/table_builtins.h"
 #include "tests/storage/schema_fixture.h"
@@ -333,7 +335,12 @@ TEST_F(DatabaseManagerTest, FormAndToolEntriesOpenWhatTheyNameOrSayWhatIsMissing
 // application gets them, each form entry runs the command that opens its form.
 TEST_F(DatabaseManagerTest, WithThePlatformsFormsInstalledTheFormEntriesOpenThem)
 {
-    const QStringList written = InstallSystemForms(server->ResourceFolder);
+    // The session reads its forms from its copy of the server's resources.
+    if (server->ServerAddress.isEmpty())
+        server->ServerAddress = "127.0.0.1";
+    const QString copies = ResolvePath(ServerCopyFolderOf(*ctx));
+    ASSERT_TRUE(QDir().mkpath(copies));
+    const QStringList written = InstallSystemForms(copies);
     ASSERT_TRUE(written.contains("OV_DBSCHEMA0.FM") && written.contains("OV_DEF_DOCPERM1.FM"))
         << written.join(' ').toStdString();
     QStringList commands;

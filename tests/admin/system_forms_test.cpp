@@ -39,7 +39,7 @@ TEST(SystemForms, EveryFormIsWrittenWhereMissingAndAnApplicationsOwnFormStays)
     const QStringList written = InstallSystemForms(resources.path());
     EXPECT_EQ(written.size(), names.size() - 1);
     EXPECT_FALSE(written.contains("OV_HISTORY.FM"));
-    for (const QString& name : names)
+    for (const QString& name : written)
         EXPECT_GT(QFile(QDir(resources.path()).filePath(name)).size(), 100) << name.toStdString();
     EXPECT_EQ(bytesOf(own), "the application's own");
 

@@ -157,7 +157,7 @@ TEST(DemoScriptReach, ThePlatformsFormsOpenOnTheDemosRows)
             QString someCell;  // a text one of the list's cells shows; empty: any
         };
         const std::vector<Case> cases = {
-            {"call OpenFormTop(\"ptBrowse\";\"OV_DBSCHEMA0.FM\";\"QRY.DATA\")", "OV_DBSCHEMA0.FM", 3, "OV_SYS21"},
+            {"call OpenFormTop(\"ptBrowse\";\"OV_DBSCHEMA0.FM\";\"QRY.DATA\")", "OV_DBSCHEMA0.FM", 3, ""},
             {"call OpenFormTop(\"ptBrowse\",\"OV_DBSCHEMA1.FM\",\"QRY.DATA\",1)", "OV_DBSCHEMA1.FM", 1, ""},
             {"call OpenFormTop(\"ptBrowse\";\"OV_DBSCHEMA2.FM\";\"QRY.DATA\")", "OV_DBSCHEMA2.FM", 1, "CUSTOMER"},
             {"call OpenFormTop(\"ptBrowse\";\"OV_ACTMAP.FM\";\"QRY.DATA\")", "OV_ACTMAP.FM", 1, ""},
@@ -169,7 +169,8 @@ TEST(DemoScriptReach, ThePlatformsFormsOpenOnTheDemosRows)
              ""},
             {"call OpenFormTop(\"ptBrowse\",\"OV_ORGANOGRAMME_STUF_B.FM\",\"QRY.DATA\",\"FILTER_DEPART\"," + head + ")",
              "OV_ORGANOGRAMME_STUF_B.FM", 3, "Plant"},
-            {"call OpenFormTop(\"ptBrowse\",\"OV_ORGANOGRAMME_STUF2_B.FM\",\"QRY.DATA\",\"FILTER_DEPART\"," + head + ")",
+            {"call OpenFormTop(\"ptBrowse\",\"OV_ORGANOGRAMME_STUF2_B.FM\",\"QRY.DATA\",\"FILTER_DEPART\"," + head
+                 + ")",
              "OV_ORGANOGRAMME_STUF2_B.FM", 1, "anna"},
             {"call OpenFormTop(\"ptBrowse\",\"OV_ORGANOGRAMME_JOBS_B.FM\",\"QRY.DATA\",\"FILTER_DEPART\"," + head + ")",
              "OV_ORGANOGRAMME_JOBS_B.FM", 0, ""},

@@ -375,11 +375,15 @@ TEST_F(OrganogramPath, TheMenusZoomShowRulersPreviewEditAndRunTheSelectedPositio
                 if (a->text() == path[i])
                     item = a;
             ASSERT_NE(item, nullptr) << path[i].toStdString();
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-            if (item->menu()) {
-                menu = item->menu();
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            if (!item->menu()) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+                continue;
             }
+            // A sub-menu opens by the arrow key on its item.
+            menu->setActiveAction(item);
+            QTest::keyClick(menu, Qt::Key_Right);
+            menu = item->menu();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
         }
     };
 
