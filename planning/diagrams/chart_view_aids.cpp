@@ -5,6 +5,7 @@
 #include "printing/print_page.h"
 
 #include <QDialogButtonBox>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QLabel>
 #include <QPainter>
@@ -31,9 +32,16 @@ QImage drawingPicture(DiagramView& view)
     QImage picture(drawn.size().toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     picture.fill(Qt::white);
     if (scene && !drawn.isEmpty()) {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        scene->render(&painter, QRectF(QPointF(0, 0), drawn.size()), drawn);
+        // The page shows the drawing, not the user's selection of it.
+        const QList<QGraphicsItem*> selected = scene->selectedItems();
+        scene->clearSelection();
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            scene->render(&painter, QRectF(QPointF(0, 0), drawn.size()), drawn);
+        }
+        for (QGraphicsItem* item : selected)
+            item->setSelected(true);
     }
     return picture;
 }
