@@ -192,6 +192,7 @@ TEST(DemoScriptReach, ThePlatformsFormsOpenOnTheDemosRows)
                 EXPECT_TRUE(found) << c.someCell.toStdString();
             }
             EXPECT_TRUE(run.person->shown.isEmpty()) << run.person->shown.join('\n').toStdString();
+            EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/platform_form_" + c.form + ".png"));
             appl.Services.RunScript("call CloseForm(\"0\")", session, form);
         }
     });
