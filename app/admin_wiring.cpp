@@ -10,6 +10,7 @@
 #include "admin/project_folders.h"
 #include "admin/project_manager.h"
 #include "admin/schema_requests.h"
+#include "admin/system_forms/system_forms.h"
 #include "application/appl.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
@@ -17,6 +18,8 @@
 #include "documents/record_lock_clearing.h"
 #include "mail/mail_actions.h"
 #include "mail/stored_mail_ini.h"
+#include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "services/service_ports.h"
 
@@ -113,6 +116,14 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
         const TZServer* application = session.Application;
         if (!application || application->ResourceFolder.isEmpty())
             return;
+        // The platform's own forms the application lacks (installed before they existed).
+        try {
+            const QStringList written = InstallSystemForms(ResolvePath(application->ResourceFolder));
+            if (!written.isEmpty())
+                LogNotice(QStringLiteral("System forms written: %1").arg(written.join(QStringLiteral(", "))));
+        } catch (const Exception& error) {
+            LogError(error);
+        }
         const QString name = application->RegistryKeyName.isEmpty() ? application->Name : application->RegistryKeyName;
         const UpgradeCheck check = CheckRefreshFlags(ResolvePath(application->ResourceFolder), name);
         if (check.due == DueUpgrade::None)

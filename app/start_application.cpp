@@ -72,8 +72,10 @@
 #include "services/record_references.h"
 #include "services/related_records.h"
 #include "services/service_ports.h"
+#include "services/session_release.h"
 #include "shell/desktop_open.h"
 #include "shell/desktop_user.h"
+#include "shell/how_to_list.h"
 #include "shell/main_form.h"
 #include "shell/menu_design.h"
 #include "shell/playback.h"
@@ -114,6 +116,15 @@ void RegisterApplicationServices(TDAppl& appl)
     RegisterDesktopUser(appl);
     RegisterDemoPlayback(appl);
     s.RefreshResourceFolder = [](TZThread& context, const QString& folder) { RefreshResourceFolder(folder, context); };
+    // What a session's end gives back (the schema's open tables, the parameters and the
+    // translations), and the how-to list the demonstration shows.
+    s.CloseSchemaTables = [](TZServer& application) { CloseSchemaTables(application); };
+    s.FreeParameters = [](TZServer& application) { FreeParameters(application); };
+    s.FreeTranslations = [](TZThread& session) { FreeTranslations(session); };
+    s.FreeHtmlPopup = [](TDAppl& application) {
+        if (auto* window = dynamic_cast<TZMainForm*>(application.MainForm.get()))
+            CloseHowToList(*window);
+    };
     // User messages are translated for the main session and shown to its user: here in the
     // attention box, or at the user's terminal through the server agent.
     s.ShowUserMessage = [&appl](const QString& key, const QString& text) {

@@ -111,6 +111,11 @@ TPanel* ShowHowToList(TDAppl& appl, TZMainForm& window)
     return panel;
 }
 
+void CloseHowToList(TZMainForm& window)
+{
+    delete window.FindComponent(u"HowToList");
+}
+
 void DemoAnchorClick(TDAppl& appl, const QString& anchor)
 {
     if (anchor == u"moreinfo") {

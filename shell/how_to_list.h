@@ -27,6 +27,9 @@ QList<HowToLink> HowToLinks(const QString& demoType);
 // "HowToList", owned by the window and placed in its forms area (`MPanel`).
 TPanel* ShowHowToList(TDAppl& appl, TZMainForm& window);
 
+// Takes the list away (the window's end gives it back before the window goes).
+void CloseHowToList(TZMainForm& window);
+
 // A link's action: plays the recording of its document, or opens the recordings' list.
 void DemoAnchorClick(TDAppl& appl, const QString& anchor);
 

@@ -286,18 +286,25 @@ void ShowHelpKeyword(TZThread& session, const QString& keyword)
 
 void RegisterDocumentorCommands(ScriptEngine& engine)
 {
-    engine.commands().add(QStringLiteral("OpenDocumentor"), [](CommandCall& call) {
+    // "OpenDocumentor" and the older "Documentor", whose window stays on top of the others.
+    const auto open = [](CommandCall& call, const QString& name, bool onTop) {
         if (!MayDevelop(call.session)) {
             UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
                                        QStringLiteral("You must have the \"Developer\" role!"));
             return;
         }
         if (!call.session->Application)
-            throw EScriptError(QStringLiteral("OpenDocumentor needs the session of an application"));
+            throw EScriptError(name + QStringLiteral(" needs the session of an application"));
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            throw EScriptError(QStringLiteral("OpenDocumentor opens a window, which needs the screen"));
-        ShowToolWindow(new DocumentorWindow(*call.session, call.engine));
-    });
+            throw EScriptError(name + QStringLiteral(" opens a window, which needs the screen"));
+        auto* window = new DocumentorWindow(*call.session, call.engine);
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        ShowToolWindow(window);
+    };
+    engine.commands().add(QStringLiteral("OpenDocumentor"),
+                          [open](CommandCall& call) { open(call, QStringLiteral("OpenDocumentor"), false); });
+    engine.commands().add(QStringLiteral("Documentor"),
+                          [open](CommandCall& call) { open(call, QStringLiteral("Documentor"), true); });
 }
 
 }  // namespace zentra

@@ -170,14 +170,13 @@ void RegisterListEditCommands(ScriptEngine& engine)
     });
     // BrowseDragDrop(): the top form's first panel is picked up; released over the lines
     // of a form that edits them, its rows are added there (controls/list_drag_drop). A
-    // report page would be the source of a report form, which this version does not
-    // have: nothing is picked up then. Errors are ignored.
+    // report form's page holds drawn cells, not rows: nothing is picked up from it. Errors are ignored.
     c.add(QStringLiteral("BrowseDragDrop"), Takes(), [](CommandCall&) {
         TDForm* form = TopRunForm();
         if (!form)
             return;
         if (form->Mode() == TTask::ptReport) {
-            LogTrace(QStringLiteral("BrowseDragDrop: report pages are not available until the report layer exists"));
+            LogTrace(QStringLiteral("BrowseDragDrop: a report page is no source of rows to drag"));
             return;
         }
         if (TDPanel* panel = form->GroupPanel(0))

@@ -6,6 +6,7 @@
 #include "core/context/gui_mode.h"
 #include "core/form_dock.h"
 #include "core/macro_recorder.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/control.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/peer.h"
@@ -31,6 +32,26 @@ QWidget* widgetAt(const QString& address)
 {
     auto* control = dynamic_cast<TControl*>(ComponentAt(address));
     return control && control->Peer() ? control->Peer()->Widget() : nullptr;
+}
+
+// The node a script names in a tree view: the texts from a root node down, separated by
+// a backslash ("Activities" or "Tasks\Open"); the first node of each level with that text.
+TTreeNode* treeNodeAt(const TTreeView& tree, const QString& path)
+{
+    TTreeNode* node = nullptr;
+    for (const QString& text : path.split(u'\\')) {
+        TTreeNode* found = nullptr;
+        const int count = node ? node->Count() : tree.Items()->RootCount();
+        for (int i = 0; i < count && !found; ++i) {
+            TTreeNode* candidate = node ? node->Item(i) : tree.Items()->Root(i);
+            if (candidate->Text() == text)
+                found = candidate;
+        }
+        if (!found)
+            return nullptr;
+        node = found;
+    }
+    return node;
 }
 
 // The buttons of a message box type (its low four bits) with the code each answers,
@@ -116,6 +137,13 @@ void RegisterWindowUtilities(ScriptEngine& engine)
         widget->setToolTip(QStringLiteral("<div style=\"color:%1; background-color:%2\"><b>%3%4</b><br>%5</div>")
                                .arg(text.name(), back.name(), QString::fromLatin1(icons[icon]),
                                     call.args.at(2).toHtmlEscaped(), call.args.at(5).toHtmlEscaped()));
+    });
+    // A tree view's node (the tree's handle and the node's path of texts) drawn bold or
+    // normal again; nothing for a tree or node that is not there.
+    c.add(QStringLiteral("SetTreeNodeBold"), Takes(Handle, Text, Flag), [](CommandCall& call) {
+        auto* tree = dynamic_cast<TTreeView*>(ComponentAt(call.args.at(0)));
+        if (TTreeNode* node = tree ? treeNodeAt(*tree, call.args.at(1)) : nullptr)
+            node->SetBold(FlagArg(call.args.at(2)));
     });
     // Above every window that is not itself kept on top, without moving or activating it.
     c.add(QStringLiteral("MakeControlTopmost"), Takes(Handle), [](CommandCall& call) {

@@ -2,6 +2,7 @@
 
 #include "core/command_text.h"
 #include "core/context/gui_mode.h"
+#include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
 #include "core/users/user_rights.h"
@@ -12,12 +13,14 @@
 #include "planning/diagrams/tree_diagram_window.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
+#include "platform/base/path_resolver.h"
 #include "script/builtin_args.h"
 #include "script/builtin_signature_up_to.h"
 #include "script/call_session.h"
 #include "script/engine.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 
 #include <map>
@@ -167,8 +170,20 @@ OrganogramWindow* OpenOrganogram(TZThread& session, FormRuntime& runtime, const 
     setup.user = session.UserName;
     setup.address = addressOf(session);
     setup.administrator = session.State<UserRights>().Administrator;
+    if (session.Application) {
+        setup.myEditsFolder = session.Application->MyEditsFolder;
+        // A folder the installation lacks is made, as its first save needs it.
+        QDir().mkpath(ResolvePath(setup.myEditsFolder));
+    }
     setup.showMessage = showMessage;
     setup.ask = [](const QString& question) { return UserAtScreen().Confirm(question); };
+    setup.chooseFile = [](const QString& title, const QString& filter) {
+        FileQuestion question;
+        question.Title = title;
+        question.Filter = filter;
+        question.DefaultExt = QStringLiteral("dgr");
+        return UserAtScreen().ChooseFile(question).value_or(QString());
+    };
     setup.runCommand = [&session, &runtime](const QString& command, const QStringList& arguments) {
         runtime.Engine().RunCommandText(CallCommandText(command, arguments), nullptr, &session);
     };

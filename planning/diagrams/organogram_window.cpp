@@ -1,24 +1,33 @@
 #include "planning/diagrams/organogram_window.h"
 
 #include "controls/diagram_canvas.h"
+#include "planning/diagrams/chart_view_aids.h"
 #include "planning/diagrams/tree_check.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
+#include "platform/base/path_resolver.h"
 #include "scheduling/schedule_sql.h"
 #include "storage/query/zquery.h"
 
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsTextItem>
+#include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPen>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolBar>
@@ -30,6 +39,7 @@ namespace {
 
 constexpr QSizeF kBlockSize(130, 50);
 constexpr int kMaxDrawnBlocks = kMaxLayoutNodes;
+constexpr qint64 kMaxDiagramFileBytes = 16 * 1024 * 1024;
 
 // A block's name, typed in place; editing ends when it loses the focus.
 class CaptionText : public QGraphicsTextItem {
@@ -108,11 +118,15 @@ void ChartBlock::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 
 OrganogramWindow::OrganogramWindow(OrganogramSetup setup, QWidget* parent)
     : QWidget(parent), m_setup(std::move(setup)), m_tools(new QToolBar(this)), m_scene(new QGraphicsScene(this)),
-      m_view(new DiagramView(this)), m_running(new QMenu(this))
+      m_view(new DiagramView(this)), m_running(new QMenu(this)), m_menuBar(new QMenuBar(this)),
+      m_topRuler(new DiagramRuler(Qt::Horizontal, *m_view, this)),
+      m_leftRuler(new DiagramRuler(Qt::Vertical, *m_view, this))
 {
     setObjectName(QStringLiteral("Organogramme"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(m_menuBar);
     m_tools->setObjectName(QStringLiteral("ToolBar2"));
     const auto action = [&](const char* name, const QString& text, auto slot) {
         QAction* a = m_tools->addAction(text, this, slot);
@@ -120,6 +134,7 @@ OrganogramWindow::OrganogramWindow(OrganogramSetup setup, QWidget* parent)
         return a;
     };
     action("acNewDiagram", QStringLiteral("New"), [this] { NewDiagram(); });
+    action("acOpenDiagram", QStringLiteral("Open"), [this] { OpenDiagram(); });
     action("mi_saveorgan", QStringLiteral("Save Organogramme"), [this] { Save(); });
     action("acPrintDiagram", QStringLiteral("Print"), [this] {
         QPrinter printer;
@@ -127,34 +142,31 @@ OrganogramWindow::OrganogramWindow(OrganogramSetup setup, QWidget* parent)
         if (dialog.exec() == QDialog::Accepted)
             m_view->PrintScene(printer);
     });
+    action("acPreviewDiagram", QStringLiteral("Print preview"), [this] { PrintPreview(); });
     m_tools->addSeparator();
     action("block_tool", QStringLiteral("Message to user"), [this] { m_tool = Tool::Block; });
     action("line_tool", QStringLiteral("Connection"), [this] { m_tool = Tool::Line; });
     action("acDelete", QStringLiteral("Delete"), [this] { DeleteSelected(); });
     m_tools->addSeparator();
     action("acZoomFit", QStringLiteral("Fit"), [this] { m_view->ZoomToFit(); });
-    action("acSetupActivity", QStringLiteral("Setup Activity"), [this] {
-        const QList<QGraphicsItem*> selected = m_scene->selectedItems();
-        auto* block = selected.isEmpty() ? nullptr : dynamic_cast<ChartBlock*>(selected.first());
-        if (!block)
-            return;
-        if (block->Key() == 0) {
-            if (m_setup.showMessage)
-                m_setup.showMessage(QStringLiteral("You must save first the Organogram to database!"));
-        } else if (m_setup.runCommand) {
-            m_setup.runCommand(QStringLiteral("OpenFormTop"),
-                               {QStringLiteral("ptEdit"), QStringLiteral("OV_POS_E.FM"), QStringLiteral("WORK.OV_POS"),
-                                QStringLiteral("1"), QString::number(block->Key()) + QStringLiteral("=OV_POS")});
-        }
-    });
+    action("acZoom10", QStringLiteral("Zoom 10 %"), [this] { setZoomPercent(10); });
+    action("acSetupActivity", QStringLiteral("Setup Activity"), [this] { SetupActivity(); });
+    action("acRunActivity", QStringLiteral("Run Activity"), [this] { RunActivity(); });
     layout->addWidget(m_tools);
     m_view->setObjectName(QStringLiteral("Diagram"));
     m_view->setScene(m_scene);
     m_scene->setSceneRect(-400, -300, 1600, 1200);
     m_view->setDragMode(QGraphicsView::RubberBandDrag);
-    layout->addWidget(m_view);
+    // The rulers stand along the canvas's top and left edges.
+    auto* canvas = new QGridLayout;
+    canvas->setSpacing(0);
+    canvas->addWidget(m_topRuler, 0, 1);
+    canvas->addWidget(m_leftRuler, 1, 0);
+    canvas->addWidget(m_view, 1, 1);
+    layout->addLayout(canvas);
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
+    buildMenuBar();
 
     const char* items[] = {"Open Activities",
                            "Count of Open Activities per Role",
@@ -168,6 +180,7 @@ OrganogramWindow::OrganogramWindow(OrganogramSetup setup, QWidget* parent)
 
     if (m_setup.mode == u"running") {
         m_tools->hide();
+        m_menuBar->hide();
         m_view->setInteractive(false);
         m_view->viewport()->setMouseTracking(true);
     }
@@ -175,6 +188,156 @@ OrganogramWindow::OrganogramWindow(OrganogramSetup setup, QWidget* parent)
     if (m_setup.headKey.trimmed() != u"0" && !m_setup.headKey.trimmed().isEmpty())
         Load();
     m_modified = false;
+}
+
+void OrganogramWindow::buildMenuBar()
+{
+    m_menuBar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* file = m_menuBar->addMenu(QStringLiteral("File"));
+    file->addAction(QStringLiteral("Save Organogramme"), this, [this] { Save(); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("Print"), this, [this] {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_view->PrintScene(printer);
+    });
+    file->addAction(QStringLiteral("Print Preview"), this, [this] { PrintPreview(); });
+
+    QMenu* view = m_menuBar->addMenu(QStringLiteral("View"));
+    const auto toggle = [&](const QString& text, bool on, auto apply) {
+        QAction* a = view->addAction(text);
+        a->setCheckable(true);
+        a->setChecked(on);
+        connect(a, &QAction::toggled, this, apply);
+    };
+    toggle(QStringLiteral("Left ruler"), true, [this](bool on) { m_leftRuler->setVisible(on); });
+    toggle(QStringLiteral("Top ruler"), true, [this](bool on) { m_topRuler->setVisible(on); });
+    toggle(QStringLiteral("Grid"), false, [this](bool on) {
+        // Dots every 10 units under the drawing.
+        QImage dot(10, 10, QImage::Format_RGB32);
+        dot.fill(Qt::white);
+        dot.setPixel(0, 0, QColor(Qt::gray).rgb());
+        m_view->setBackgroundBrush(on ? QBrush(dot) : QBrush());
+    });
+    view->addSeparator();
+    QMenu* zoom = view->addMenu(QStringLiteral("Zoom"));
+    const auto zoomItem = [&](int percent) {
+        zoom->addAction(QStringLiteral("%1 %").arg(percent), this, [this, percent] { setZoomPercent(percent); });
+    };
+    zoomItem(100);
+    zoom->addSeparator();
+    for (int percent : {300, 150, 75, 50, 25, 10})
+        zoomItem(percent);
+
+    QMenu* object = m_menuBar->addMenu(QStringLiteral("Object"));
+    object->addAction(QStringLiteral("Color"), this, [this] {
+        ChartBlock* block = firstSelectedBlock();
+        if (!block)
+            return;
+        const QColor chosen = QColorDialog::getColor(block->brush().color(), this);
+        if (!chosen.isValid())
+            return;
+        for (QGraphicsItem* item : m_scene->selectedItems())
+            if (auto* selected = dynamic_cast<ChartBlock*>(item))
+                selected->setBrush(chosen);
+        m_modified = true;
+    });
+    object->addAction(QStringLiteral("Picture"), this, [this] {
+        ChartBlock* block = firstSelectedBlock();
+        if (!block || !m_setup.chooseFile)
+            return;
+        const QImage picture(m_setup.chooseFile(QStringLiteral("Select picture"),
+                                                QStringLiteral("Pictures (*.bmp *.png *.jpg);;All files (*.*)")));
+        if (picture.isNull())
+            return;
+        block->setBrush(QBrush(picture.scaled(block->rect().size().toSize())));
+        m_modified = true;
+    });
+    object->addAction(QStringLiteral("Edit Text"), this, [this] { EditText(); });
+}
+
+void OrganogramWindow::setZoomPercent(int percent)
+{
+    m_view->SetZoom(percent / 100.0);
+    m_topRuler->update();
+    m_leftRuler->update();
+}
+
+ChartBlock* OrganogramWindow::firstSelectedBlock() const
+{
+    for (QGraphicsItem* item : m_scene->selectedItems())
+        if (auto* block = dynamic_cast<ChartBlock*>(item))
+            return block;
+    return nullptr;
+}
+
+bool OrganogramWindow::storedPosition(const ChartBlock* block)
+{
+    if (!block)
+        return false;
+    if (block->Key() != 0)
+        return true;
+    if (m_setup.showMessage)
+        m_setup.showMessage(QStringLiteral("You must save first the Organogram to database!"));
+    return false;
+}
+
+void OrganogramWindow::SetupActivity()
+{
+    ChartBlock* block = firstSelectedBlock();
+    if (storedPosition(block) && m_setup.runCommand)
+        m_setup.runCommand(QStringLiteral("OpenFormTop"),
+                           {QStringLiteral("ptEdit"), QStringLiteral("OV_POS_E.FM"), QStringLiteral("WORK.OV_POS"),
+                            QStringLiteral("1"), QString::number(block->Key()) + QStringLiteral("=OV_POS")});
+}
+
+void OrganogramWindow::RunActivity()
+{
+    ChartBlock* block = firstSelectedBlock();
+    if (storedPosition(block) && m_setup.runCommand)
+        m_setup.runCommand(QStringLiteral("OpenFormTop"),
+                           {QStringLiteral("ptBrowse"), QStringLiteral("OV_ORGAN_JOBS_B.FM"),
+                            QStringLiteral("QRY.DATA"), QString::number(block->Key())});
+}
+
+void OrganogramWindow::EditText()
+{
+    if (ChartBlock* block = firstSelectedBlock()) {
+        m_scene->clearSelection();
+        m_view->setFocus();
+        block->EditCaption();
+        m_modified = true;
+    }
+}
+
+void OrganogramWindow::OpenDiagram()
+{
+    if (!m_setup.chooseFile)
+        return;
+    const QString path = m_setup.chooseFile(QStringLiteral("Select diagram file"),
+                                            QStringLiteral("Diagram files (*.dgr);;All files (*.*)"));
+    if (path.isEmpty())
+        return;
+    if (m_modified && !(m_setup.ask && m_setup.ask(QStringLiteral("Open new diagram and discard current changes?"))))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (m_setup.showMessage)
+            m_setup.showMessage(QStringLiteral("The file %1 cannot be read").arg(path));
+        return;
+    }
+    // A diagram file is read as far as a stored drawing is: its blocks and lines, bounded.
+    LoadDiagramText(QString::fromUtf8(file.read(kMaxDiagramFileBytes)));
+    m_modified = false;
+}
+
+DiagramPrintPreview* OrganogramWindow::PrintPreview()
+{
+    auto* preview = new DiagramPrintPreview(*m_view, this);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->show();
+    return preview;
 }
 
 OrganogramWindow::~OrganogramWindow()
@@ -392,9 +555,9 @@ void OrganogramWindow::Load()
                               diagram = sched::Text(q, QStringLiteral("DDATA"));
                               layoutText = sched::Text(q, QStringLiteral("DDATA1"));
                           });
-        LoadDiagramText(diagram);
+        LoadDiagramText(throughFile("_dddd", diagram));
         try {
-            m_layout = ReadLayout(layoutText);
+            m_layout = ReadLayout(throughFile("_dddd", layoutText));
         } catch (const Exception& e) {
             m_layout = Layout();
             if (m_setup.showMessage)
@@ -451,16 +614,33 @@ bool OrganogramWindow::Save()
     Layout layout = m_layout;
     layout.coord = check.coord;
     layout.coord.deletedSteps = m_removed;
+    const QString diagramText = throughFile("_dddd1", DiagramText());
+    const QString layoutText = throughFile("_dddd", WriteLayout(layout, LayoutWriter::Chart));
     const QStringList reply = m_setup.data.serverAction(
         QStringLiteral("organogram_save"),
-        {m_setup.user, m_setup.address, m_setup.headKey.isEmpty() ? QStringLiteral("0") : m_setup.headKey,
-         WriteLayout(layout, LayoutWriter::Chart), DiagramText()});
+        {m_setup.user, m_setup.address, m_setup.headKey.isEmpty() ? QStringLiteral("0") : m_setup.headKey, layoutText,
+         diagramText});
     if (reply.value(0) == u"ok")
         m_setup.headKey = reply.value(1);
     else if (m_setup.showMessage)
         m_setup.showMessage(reply.value(1));
     Load();
     return true;
+}
+
+QString OrganogramWindow::throughFile(const char* name, const QString& text) const
+{
+    if (m_setup.myEditsFolder.isEmpty())
+        return text;
+    const QString path = QDir(ResolvePath(m_setup.myEditsFolder)).filePath(QString::fromLatin1(name));
+    // A folder that cannot be written leaves the text as it was: the save still goes to the server.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit()) {
+        LogTrace(QStringLiteral("The file %1 cannot be written").arg(path));
+        return text;
+    }
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.read(kMaxDiagramFileBytes)) : text;
 }
 
 QString OrganogramWindow::positionCode(qlonglong key) const

@@ -9,16 +9,19 @@
 #include "admin/connection_text.h"
 #include "admin/data_link_file.h"
 #include "admin/database_manager.h"
+#include "admin/system_forms/system_forms.h"
 #include "admin/table_transfer.h"
 #include "core/users/user_interaction.h"
 #include "platform/base/exception.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/path_resolver.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "storage/query/zquery.h"
+#include "storage/resources/project_folders.h"
 #include "storage/schema/schema_ddl.h"
 #include "storage/tables/table_builtins.h"
 #include "tests/storage/schema_fixture.h"
@@ -326,6 +329,33 @@ TEST_F(DatabaseManagerTest, FormAndToolEntriesOpenWhatTheyNameOrSayWhatIsMissing
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window.Action("Utilities")).center());
     EXPECT_EQ(commands, QStringList{"call OpenLibraryUtilities()"});
     window.grab().save(screenshot("database_manager_entries.png"));
+}
+
+// With the platform's forms written into the application's resources, as every
+// application gets them, each form entry runs the command that opens its form.
+TEST_F(DatabaseManagerTest, WithThePlatformsFormsInstalledTheFormEntriesOpenThem)
+{
+    // The session reads its forms from its copy of the server's resources.
+    if (server->ServerAddress.isEmpty())
+        server->ServerAddress = "127.0.0.1";
+    const QString copies = ResolvePath(ServerCopyFolderOf(*ctx));
+    ASSERT_TRUE(QDir().mkpath(copies));
+    const QStringList written = InstallSystemForms(copies);
+    ASSERT_TRUE(written.contains("OV_DBSCHEMA0.FM") && written.contains("OV_DEF_DOCPERM1.FM"))
+        << written.join(' ').toStdString();
+    QStringList commands;
+    services.runCommand = [&](const QString& text) { commands << text; };
+    DatabaseManagerWindow window(*ctx, services, "OPEN_DEVELOPER", {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    choose(window, "Actions", "Edit System Database Schema");
+    choose(window, "Actions", "Edit Local Database Schema");
+    choose(window, "Documents", "Permissions for ZEN");
+    EXPECT_EQ(commands, (QStringList{"call OpenFormTop(\"ptBrowse\";\"OV_DBSCHEMA0.FM\";\"QRY.DATA\")",
+                                     "call OpenFormTop(\"ptBrowse\",\"OV_DBSCHEMA1.FM\",\"QRY.DATA\",1)",
+                                     "call OpenFormTop(\"ptBrowse\";\"OV_DEF_DOCPERM1.FM\";\"QRY.DATA\")"}));
+    EXPECT_FALSE(logText(window).contains("is not among")) << logText(window).toStdString();
 }
 
 // Clear Record Locks asks first; Cancel sends nothing (the clearing itself is shown

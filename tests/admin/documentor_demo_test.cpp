@@ -148,5 +148,17 @@ TEST(DocumentorInTheDemo, CompileGeneratesTheHelpAndShowsItsStartPage)
     });
 }
 
+// The older name of the opener gives the same window, kept on top of the others.
+TEST(DocumentorInTheDemo, TheDocumentorCommandOpensTheWindowOnTop)
+{
+    test::RunDemo("Documentor-Demo-Pw-2", [](TDAppl& appl, test::DemoRun& run) {
+        appl.Services.RunScript(QStringLiteral("call Documentor()"), *appl.MainContext, nullptr);
+        QWidget* window = topLevelNamed("DocumentorForm");
+        ASSERT_NE(window, nullptr) << run.person->shown.join('\n').toStdString();
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        window->close();
+    });
+}
+
 }  // namespace
 }  // namespace zentra

@@ -4,11 +4,13 @@
 //   given, and an existing agent's in the "CreatorView" without changing it; OpenAgentForm
 //   opens the step's values only from a script that serves a step;
 // - DocumentSharing refuses a record that is no document and a user who does not own it,
-//   and opens the sharing form for the owner.
+//   and opens the sharing form for the owner;
+// - the platform's own forms open on the demo's rows with the commands their tools run.
 
 #include "agents/agent.h"
 #include "agents/source_procedure.h"
 #include "application/appl.h"
+#include "controls/dlist.h"
 #include "core/context/zthread.h"
 #include "core/users/user_rights.h"
 #include "forms/dform.h"
@@ -133,9 +135,66 @@ TEST(DemoScriptReach, DocumentSharingIsForTheDocumentsOwner)
         const QString said = shared();
         EXPECT_FALSE(said.contains("not the owner")) << said.toStdString();
         EXPECT_FALSE(said.contains("not a document")) << said.toStdString();
-        EXPECT_TRUE(appl.Services.FindFormByResName("OV_DOC_SHARE.FM") || said.contains("OV_DOC_SHARE"))
-            << said.toStdString();
+        EXPECT_NE(appl.Services.FindFormByResName("OV_DOC_SHARE.FM"), nullptr) << said.toStdString();
         rights = kept;
+    });
+}
+
+// The platform's own forms the tools open, installed with the demo as with every
+// application: each opens on the demo's rows with the command its tool runs, and shows
+// no error.
+TEST(DemoScriptReach, ThePlatformsFormsOpenOnTheDemosRows)
+{
+    RunDemo("Script-Reach-Pw-3", [](TDAppl& appl, DemoRun& run) {
+        TZThread& session = *appl.MainContext;
+        const QString admin = session.UserKey;
+        const QString desk = DemoDatabaseValue(run.database, "SELECT OV_POS FROM OV_POS WHERE POS_D = 'Sales desk'");
+        const QString head = DemoDatabaseValue(run.database, "SELECT OV_POS FROM OV_POS WHERE DHEAD = '1'");
+        ASSERT_FALSE(desk.isEmpty() || head.isEmpty());
+        struct Case {
+            QString command, form;
+            int fewestRows;
+            QString someCell;  // a text one of the list's cells shows; empty: any
+        };
+        const std::vector<Case> cases = {
+            {"call OpenFormTop(\"ptBrowse\";\"OV_DBSCHEMA0.FM\";\"QRY.DATA\")", "OV_DBSCHEMA0.FM", 3, ""},
+            {"call OpenFormTop(\"ptBrowse\",\"OV_DBSCHEMA1.FM\",\"QRY.DATA\",1)", "OV_DBSCHEMA1.FM", 1, ""},
+            {"call OpenFormTop(\"ptBrowse\";\"OV_DBSCHEMA2.FM\";\"QRY.DATA\")", "OV_DBSCHEMA2.FM", 1, "CUSTOMER"},
+            {"call OpenFormTop(\"ptBrowse\";\"OV_ACTMAP.FM\";\"QRY.DATA\")", "OV_ACTMAP.FM", 1, ""},
+            {"call OpenFormTop(\"ptBrowse\",\"OV_DATAUPDATELOG_B.FM\",\"QRY.DATA\",\"USER_MODE\",\"" + admin + "\")",
+             "OV_DATAUPDATELOG_B.FM", 0, ""},
+            {"call OpenFormTop(\"ptBrowse\";\"OV_DEF_DOCPERM1.FM\";\"QRY.DATA\")", "OV_DEF_DOCPERM1.FM", 0, ""},
+            {"call OpenFormTop(\"ptBrowse\",\"OV_ACTIVEAGENTS.FM\",\"QRY.DATA\")", "OV_ACTIVEAGENTS.FM", 1, ""},
+            {"call OpenFormTop(\"ptBrowse\",\"OV_ORGAN_JOBS_B.FM\",\"QRY.DATA\"," + desk + ")", "OV_ORGAN_JOBS_B.FM", 0,
+             ""},
+            {"call OpenFormTop(\"ptBrowse\",\"OV_ORGANOGRAMME_STUF_B.FM\",\"QRY.DATA\",\"FILTER_DEPART\"," + head + ")",
+             "OV_ORGANOGRAMME_STUF_B.FM", 3, "Plant"},
+            {"call OpenFormTop(\"ptBrowse\",\"OV_ORGANOGRAMME_STUF2_B.FM\",\"QRY.DATA\",\"FILTER_DEPART\"," + head
+                 + ")",
+             "OV_ORGANOGRAMME_STUF2_B.FM", 1, "anna"},
+            {"call OpenFormTop(\"ptBrowse\",\"OV_ORGANOGRAMME_JOBS_B.FM\",\"QRY.DATA\",\"FILTER_DEPART\"," + head + ")",
+             "OV_ORGANOGRAMME_JOBS_B.FM", 0, ""},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.form.toStdString());
+            run.person->shown.clear();
+            appl.Services.RunScript(c.command, session, nullptr);
+            TDForm* form = appl.Services.FindFormByResName(c.form);
+            ASSERT_NE(form, nullptr) << run.person->shown.join('\n').toStdString();
+            auto* list = dynamic_cast<TDList*>(form->FindComponent(u"List1"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_GE(list->FilledRows(), c.fewestRows);
+            if (!c.someCell.isEmpty()) {
+                bool found = false;
+                for (int row = list->TopDataRow(); row < list->TopDataRow() + list->FilledRows(); ++row)
+                    for (int column = 0; column < list->Grid()->ColCount(); ++column)
+                        found = found || list->Grid()->Cells(column, row) == c.someCell;
+                EXPECT_TRUE(found) << c.someCell.toStdString();
+            }
+            EXPECT_TRUE(run.person->shown.isEmpty()) << run.person->shown.join('\n').toStdString();
+            EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/platform_form_" + c.form + ".png"));
+            appl.Services.RunScript("call CloseForm(\"0\")", session, form);
+        }
     });
 }
 

@@ -6,6 +6,8 @@
 #include "agents/agent_lookup.h"
 #include "app/start_application.h"
 #include "application/appl.h"
+#include "core/config/parameters.h"
+#include "core/config/translations.h"
 #include "core/context/session_pool.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
@@ -125,6 +127,32 @@ TEST_F(ServiceWiring, TheSessionEndWaitsForTheRunningSchedulerTickBeforeFreeingT
     std::lock_guard<std::mutex> guard(lock);
     EXPECT_EQ(events.join(", ").toStdString(), "tick ended by OV_SCHEDULER, freed OV_SCHEDULER");
     EXPECT_EQ(application.State<AgentDirectory>().SchedulerAgent, nullptr);
+}
+
+// The session's end gives back what it held of the application through the slots the
+// program fills: the parameters are dropped (the next login reads them again) and the
+// session lets go of its translations, which another session sharing them keeps.
+TEST_F(ServiceWiring, TheSessionEndLetsGoOfTheParametersAndTranslations)
+{
+    TDAppl appl;
+    TSessionPool sessions(appl);
+    const AgentServicesPtr agents = RegisterAllServices(appl, sessions);
+    ASSERT_TRUE(appl.Services.CloseSchemaTables && appl.Services.FreeParameters && appl.Services.FreeTranslations
+                && appl.Services.FreeHtmlPopup);
+    TZServer& application = *appl.AddServer(QStringLiteral("DEMO"));
+    application.Parameters.Set(std::make_shared<const TZParameters>());
+    application.Schema = std::make_shared<TRdb>();
+    TZThread session, other;
+    session.Application = other.Application = &application;
+    session.Translations = other.Translations = std::make_shared<TUMessagesHolder>();
+
+    appl.Services.CloseSchemaTables(application);
+    appl.Services.FreeTranslations(session);
+    appl.Services.FreeParameters(application);
+    EXPECT_EQ(application.Parameters.Get(), nullptr);
+    EXPECT_EQ(session.Translations, nullptr);
+    EXPECT_NE(other.Translations, nullptr);
+    EXPECT_NE(application.Schema, nullptr);
 }
 
 // A planner whose scheduler was left on is running, as a planner, once the session started.

@@ -6,6 +6,7 @@
 #include "core/context/gui_mode.h"
 #include "general_fixture.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/peer.h"
@@ -108,6 +109,40 @@ TEST_F(WindowUtilities, EachUtilityDoesItsWorkFromAScript)
     }
     // A file that holds no picture is refused by name.
     EXPECT_TRUE(run("call RotateBitmap(\"" + pdf + "\", \"1\", \"" + turned + "\")").contains("is no picture"));
+}
+
+// A tree node is named by its tree's handle and the texts from its root down: the named
+// node alone turns bold and back, a second node of the same text elsewhere stays as it is,
+// and a path that leads nowhere (or a handle that is no tree) changes nothing.
+TEST_F(WindowUtilities, ATreeNodeNamedByItsPathTurnsBoldAndBack)
+{
+    auto* tree = new TTreeView(form.get());
+    tree->SetParent(form.get());
+    TTreeNodes& nodes = *tree->Items();
+    TTreeNode* tasks = nodes.Add(nullptr, QStringLiteral("Tasks"));
+    TTreeNode* open = nodes.AddChild(tasks, QStringLiteral("Open"));
+    TTreeNode* mail = nodes.Add(nullptr, QStringLiteral("Mail"));
+    TTreeNode* mailOpen = nodes.AddChild(mail, QStringLiteral("Open"));
+    const QString address = AddressOf(tree);
+    const auto line = [&](const QString& path, const char* flag) {
+        return QStringLiteral("call SetTreeNodeBold(%1, \"%2\", %3)").arg(address, path, QString::fromLatin1(flag));
+    };
+
+    EXPECT_EQ(run(line("Tasks\\Open", "True")), QString());
+    EXPECT_TRUE(open->Bold());
+    EXPECT_FALSE(mailOpen->Bold());
+    EXPECT_FALSE(tasks->Bold());
+    EXPECT_EQ(run(line("Mail", "True")), QString());
+    EXPECT_TRUE(mail->Bold());
+    EXPECT_EQ(run(line("Tasks\\Open", "False")), QString());
+    EXPECT_FALSE(open->Bold());
+
+    EXPECT_EQ(run(line("Tasks\\Closed", "True")), QString());
+    EXPECT_EQ(run(line("Open", "True")), QString());                         // not a root
+    EXPECT_EQ(run("call SetTreeNodeBold(%1, \"Tasks\", True)"), QString());  // the panel is no tree
+    EXPECT_FALSE(tasks->Bold());
+    EXPECT_FALSE(open->Bold());
+    EXPECT_FALSE(mailOpen->Bold());
 }
 
 TEST_F(WindowUtilities, AMessageBoxAnswersWithThePressedButtonsCode)

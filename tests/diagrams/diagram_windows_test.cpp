@@ -2,10 +2,12 @@
 // server actions of a SQLite application: a project of three levels created, a task
 // inserted and deleted on the diagram; a task renamed, a leaf's date changed and a leaf
 // deleted in the Scheduler Browser, the ancestors following; the organisation chart drawn, refused while
-// it is not one tree, saved and opened again. Each window is saved as a picture in the test
+// it is not one tree, saved and opened again; its menus zoom, show rulers, preview the
+// page, rename a block, run a stored position and open a diagram file. Each window is saved as a picture in the test
 // output folder.
 
 #include "controls/diagram_canvas.h"
+#include "planning/diagrams/chart_view_aids.h"
 #include "planning/diagrams/organogram_window.h"
 #include "planning/diagrams/project_events.h"
 #include "planning/diagrams/scheduler_browser.h"
@@ -15,9 +17,12 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QGraphicsItem>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -325,6 +330,159 @@ TEST_F(OrganogramPath, ABlockWithALineToItselfIsRefused)
     tool(chart, "mi_saveorgan");
     EXPECT_EQ(messages, QStringList{"circular reference in Solo"});
     EXPECT_EQ(w.value("SELECT COUNT(*) FROM OV_POS"), "0");
+}
+
+// The chart's menus by the mouse: the zoom steps, the rulers and the grid of "View", the
+// print preview of "File" showing the drawing on its page, "Edit Text" of "Object" on the
+// selected block; "Run Activity" opens the jobs of a stored position and refuses one not
+// saved yet; a diagram file opened over unsaved changes asks first.
+TEST_F(OrganogramPath, TheMenusZoomShowRulersPreviewEditAndRunTheSelectedPosition)
+{
+    OrganogramSetup s = setup("0");
+    QStringList commands, asked;
+    s.runCommand = [&](const QString& command, const QStringList& arguments) {
+        commands << command + "(" + arguments.join(",") + ")";
+    };
+    QString chosen;
+    s.chooseFile = [&](const QString& title, const QString& filter) {
+        asked << title + "|" + filter;
+        return chosen;
+    };
+    const QString myEdits = w.dir.filePath("My Edits");
+    ASSERT_TRUE(QDir().mkpath(myEdits));
+    s.myEditsFolder = myEdits;
+    bool yes = false;
+    s.ask = [&](const QString& question) {
+        asked << question;
+        return yes;
+    };
+    OrganogramWindow chart(s);
+    chart.resize(900, 600);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    const auto menuPick = [&](const QStringList& path) {
+        QMenuBar* bar = chart.MenuBar();
+        QMenu* menu = nullptr;
+        for (QAction* top : bar->actions())
+            if (top->text() == path.first())
+                menu = top->menu();
+        ASSERT_NE(menu, nullptr) << path.first().toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        for (qsizetype i = 1; i < path.size(); ++i) {
+            QAction* item = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == path[i])
+                    item = a;
+            ASSERT_NE(item, nullptr) << path[i].toStdString();
+            if (!item->menu()) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+                continue;
+            }
+            // A sub-menu opens by the arrow key on its item.
+            menu->setActiveAction(item);
+            QTest::keyClick(menu, Qt::Key_Right);
+            menu = item->menu();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        }
+    };
+
+    // The zoom list in its order, each step setting the canvas's scale.
+    QMenu* view = nullptr;
+    for (QAction* top : chart.MenuBar()->actions())
+        if (top->text() == "View")
+            view = top->menu();
+    ASSERT_NE(view, nullptr);
+    QStringList zoomSteps;
+    for (QAction* a : view->actions())
+        if (a->menu())
+            for (QAction* step : a->menu()->actions())
+                zoomSteps << (step->isSeparator() ? "-" : step->text());
+    EXPECT_EQ(zoomSteps, (QStringList{"100 %", "-", "300 %", "150 %", "75 %", "50 %", "25 %", "10 %"}));
+    menuPick({"View", "Zoom", "50 %"});
+    EXPECT_DOUBLE_EQ(chart.View()->Zoom(), 0.5);
+    menuPick({"View", "Zoom", "100 %"});
+    EXPECT_DOUBLE_EQ(chart.View()->Zoom(), 1.0);
+
+    EXPECT_TRUE(chart.TopRuler()->isVisible());
+    menuPick({"View", "Top ruler"});
+    EXPECT_FALSE(chart.TopRuler()->isVisible());
+    EXPECT_TRUE(chart.LeftRuler()->isVisible());
+    menuPick({"View", "Top ruler"});
+    EXPECT_TRUE(chart.TopRuler()->isVisible());
+
+    placeBlock(chart, {200, 100}, "Board");
+    placeBlock(chart, {200, 260}, "Sales");
+    drawLine(chart, {200, 100}, {200, 260});
+
+    // Not saved yet: the position cannot be run.
+    chart.Scene()->clearSelection();
+    chart.Blocks()[1]->setSelected(true);
+    tool(chart, "acRunActivity");
+    EXPECT_EQ(messages, QStringList{"You must save first the Organogram to database!"});
+    EXPECT_TRUE(commands.isEmpty());
+
+    // "Edit Text": the selected block's name typed anew.
+    menuPick({"Object", "Edit Text"});
+    QTest::keyClicks(chart.View()->viewport(), "Sales desk");
+    QTest::keyClick(chart.View()->viewport(), Qt::Key_Return);
+    EXPECT_EQ(chart.Blocks()[1]->Caption(), "Sales desk");
+
+    messages.clear();
+    tool(chart, "mi_saveorgan");
+    ASSERT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    const QString sales = w.value("SELECT OV_POS FROM OV_POS WHERE POS_D = 'Sales desk'");
+    ASSERT_FALSE(sales.isEmpty());
+    // The drawing and its layout went through the client's files: the reload left the
+    // stored layout in "_dddd", the drawing sent is in "_dddd1".
+    const auto fileText = [&](const char* name) {
+        QFile file(QDir(myEdits).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(fileText("_dddd1").contains("Sales desk"));
+    EXPECT_TRUE(fileText("_dddd").contains("[OPTIONS]"));
+    EXPECT_TRUE(fileText("_dddd").contains("data_id1=" + sales)) << fileText("_dddd").toStdString();
+    chart.Scene()->clearSelection();
+    chart.Blocks()[1]->setSelected(true);
+    tool(chart, "acRunActivity");
+    EXPECT_EQ(commands, QStringList{"OpenFormTop(ptBrowse,OV_ORGAN_JOBS_B.FM,QRY.DATA," + sales + ")"});
+
+    // The print preview: the page holds the drawing (dark pixels of the blocks' frames and
+    // names) and is white elsewhere.
+    menuPick({"File", "Print Preview"});
+    auto* preview = dynamic_cast<DiagramPrintPreview*>(chart.findChild<QDialog*>("PrintPreview"));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+    const QImage page = preview->PageImage();
+    int dark = 0;
+    for (int y = 0; y < page.height() / 2; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 50);
+    EXPECT_EQ(qGray(page.pixel(page.width() - 5, page.height() - 5)), 255);
+    shoot(*preview, "organogram_preview.png");
+    preview->close();
+
+    // A diagram file over unsaved changes: asked first; No keeps the drawing.
+    const QString file = w.dir.filePath("other.dgr");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(R"({"blocks":[{"x":0,"y":0,"text":"Elsewhere","key":"0"}],"lines":[]})");
+    }
+    chosen = file;
+    chart.Blocks()[0]->moveBy(10, 0);  // a change
+    ASSERT_TRUE(chart.Modified());
+    asked.clear();
+    tool(chart, "acOpenDiagram");
+    EXPECT_EQ(asked, (QStringList{"Select diagram file|Diagram files (*.dgr);;All files (*.*)",
+                                  "Open new diagram and discard current changes?"}));
+    EXPECT_EQ(chart.Blocks().size(), 2u);
+    yes = true;
+    tool(chart, "acOpenDiagram");
+    ASSERT_EQ(chart.Blocks().size(), 1u);
+    EXPECT_EQ(chart.Blocks()[0]->Caption(), "Elsewhere");
+    EXPECT_FALSE(chart.Modified());
 }
 
 TEST_F(DiagramWindows, TheTopologyGrowsNumberedPlacesAndKeepsThoseWithChildren)

@@ -8,6 +8,7 @@
 #include "tools/verbs/demo_lines.h"
 #include "tools/verbs/demo_pictures.h"
 
+#include "admin/system_forms/system_forms.h"
 #include "core/config/appl_settings.h"
 #include "core/users/password_hash.h"
 #include "platform/base/exception.h"
@@ -231,7 +232,8 @@ private:
             WriteDemoApplicationFile(resources);
             m_result.lines.append(QStringLiteral("application file %1 in \"%2\"").arg(applicationFile, resources));
         }
-        const QStringList forms = WriteDemoForms(m_options.descriptionFolder, resources, rewrite);
+        QStringList forms = WriteDemoForms(m_options.descriptionFolder, resources, rewrite);
+        forms << InstallSystemForms(resources, rewrite);
         if (!forms.isEmpty())
             m_result.lines.append(
                 QStringLiteral("forms %1 in \"%2\"").arg(forms.join(QStringLiteral(", ")), resources));
