@@ -81,6 +81,8 @@ DesignTools::~DesignTools()
 {
     m_design.reset();
     delete m_inspector.data();
+    if (m_images)
+        m_images->Closed = nullptr;
 }
 
 bool DesignTools::BeginForm(TDForm& form)
@@ -147,6 +149,10 @@ ImageLibraryWindow* DesignTools::OpenImageLibrary(TZThread& session, const QStri
         UserAtScreen().ShowMessage(kMessage, e.message());
         return nullptr;
     }
+    if (m_ports.imageLibraryMenus) {
+        m_ports.imageLibraryMenus(true);
+        m_images->Closed = [menus = m_ports.imageLibraryMenus] { menus(false); };
+    }
     m_images->show();
     m_images->raise();
     return m_images;
@@ -193,8 +199,7 @@ bool DesignTools::End()
         }
     }
     m_design.reset();
-    if (m_inspector)
-        m_inspector->hide();
+    hideInspector();
     if (form && m_ports.runningMenus)
         m_ports.runningMenus(*form);
     return true;
@@ -202,10 +207,8 @@ bool DesignTools::End()
 
 void DesignTools::showInspector()
 {
-    if (!m_inspector) {
+    if (!m_inspector)
         m_inspector = new PropertyInspector;
-        m_inspector->setWindowFlag(Qt::Tool);
-    }
     PropertyInspector::Context context;
     context.selected = [this] {
         std::vector<TControl*> out;
@@ -252,7 +255,10 @@ void DesignTools::showInspector()
             m_ports.showHelp(DesignHelpKeyword(*e));
     };
     m_inspector->SetContext(std::move(context));
-    // Docked at the right of the main window, as tall as it.
+    if (m_ports.dockInspector && m_ports.dockInspector(*m_inspector, true))
+        return;
+    // Without the main window's pager: a tool window at its right, as tall as it.
+    m_inspector->setWindowFlag(Qt::Tool);
     if (m_mainWindow) {
         const QRect frame = m_mainWindow->frameGeometry();
         m_inspector->setGeometry(frame.right() + 1, frame.top(), 300, frame.height());
@@ -260,6 +266,15 @@ void DesignTools::showInspector()
         m_inspector->resize(300, 500);
     }
     m_inspector->show();
+}
+
+void DesignTools::hideInspector()
+{
+    if (!m_inspector)
+        return;
+    if (m_ports.dockInspector)
+        m_ports.dockInspector(*m_inspector, false);
+    m_inspector->hide();
 }
 
 void DesignTools::inspect(ControlElement* element)
@@ -295,7 +310,7 @@ bool DesignTools::MenuExec(int code, TDForm* topForm)
     switch (code) {
     case 11007:
         if (m_inspector && m_inspector->isVisible())
-            m_inspector->hide();
+            hideInspector();
         else if (d)
             showInspector(), inspect(d->Inspected());
         return true;

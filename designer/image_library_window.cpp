@@ -9,6 +9,7 @@
 #include "storage/resources/project_resources.h"
 #include "storage/resources/res_stream.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace zentra::design {
 
@@ -75,6 +78,13 @@ ImageLibraryWindow::ImageLibraryWindow(TZThread& session, const QString& fileNam
     layout->addWidget(m_grid);
     fillGrid();
     resize(480, 360);
+}
+
+void ImageLibraryWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && Closed)
+        std::exchange(Closed, nullptr)();
 }
 
 void ImageLibraryWindow::fillGrid()
