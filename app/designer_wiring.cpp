@@ -11,6 +11,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
+#include "platform/ui/qt_peer.h"
 #include "shell/main_form.h"
 #include "shell/menu_design.h"
 #include "shell/menu_main.h"
@@ -77,6 +78,40 @@ void showRunningMenus(TDAppl& appl, FormRuntime& forms, TDForm& form)
         forms.FormMenus(form);
 }
 
+// The inspector's place on its page: a control whose widget takes its clicks and keys as
+// Qt gives them, for the inspector is a plain Qt widget.
+class TInspectorPlace : public TWinControl {
+    ZENTRA_CLASS
+public:
+    using TWinControl::TWinControl;
+    ~TInspectorPlace() override { DestroyPeerTree(); }
+};
+
+class InspectorPlacePeer final : public QtPeer {
+public:
+    InspectorPlacePeer(TControl* place, QWidget* parent) : QtPeer(place, new QWidget(parent), true) { syncAll(); }
+    // The model follows the focus into the inspector and gives it to its place: a cell's
+    // editor that has it keeps it.
+    void SetFocus() override
+    {
+        if (QWidget* w = Widget(); w && !w->isAncestorOf(QApplication::focusWidget()))
+            QtPeer::SetFocus();
+    }
+};
+
+const TClassInfo* TInspectorPlace::StaticClassInfo()
+{
+    static const TClassInfo* info =
+        DefineClass<TInspectorPlace, TWinControl>("TInspectorPlace", [](PropBuilder<TInspectorPlace>& b) {
+            b.Peer([](TControl* control, QWidget* parent) -> std::unique_ptr<TControlPeer> {
+                if (!parent)
+                    return nullptr;
+                return std::make_unique<InspectorPlacePeer>(control, parent);
+            });
+        });
+    return info;
+}
+
 // The inspector takes a page of its own in the main window's right pager while a form is
 // designed; the page goes when the design ends, and the pager closes again unless a form
 // stands in it.
@@ -105,6 +140,9 @@ bool dockInspector(TDAppl& appl, TRef<TTabSheet>& page, QWidget& inspector, bool
         sheet->SetPageControl(pager);
         sheet->SetCaption(QStringLiteral("Properties"));
         sheet->SetAlign(alClient);
+        auto* place = new TInspectorPlace(sheet);
+        place->SetParent(sheet);
+        place->SetAlign(alClient);
         page = sheet;
     }
     TTabSheet* sheet = page.get();
@@ -116,7 +154,8 @@ bool dockInspector(TDAppl& appl, TRef<TTabSheet>& page, QWidget& inspector, bool
         pager->SetWidth(300);
         window->RightSplitter->SetVisible(true);
     }
-    QWidget* host = sheet->Peer() ? sheet->Peer()->Widget() : nullptr;
+    TControl* place = sheet->ControlCount() > 0 ? sheet->Controls(0) : nullptr;
+    QWidget* host = place && place->Peer() ? place->Peer()->Widget() : nullptr;
     if (!host)
         return false;
     if (inspector.parentWidget() != host) {

@@ -9,9 +9,13 @@
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
+#include "platform/ui/app_hook.h"
+#include "platform/ui/control.h"
+#include "platform/ui/peer.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QScreen>
 #include <QTableWidget>
@@ -285,6 +289,15 @@ void DesignTools::inspect(ControlElement* element)
 
 bool DesignTools::Key(TDForm* form, const TAppMessage& message)
 {
+    // The inspector stands in the main window: keys typed into it (or into the page that
+    // holds it) are its own.
+    if (m_inspector) {
+        QWidget* target = message.Target && message.Target->Peer() ? message.Target->Peer()->Widget() : nullptr;
+        QWidget* page = m_inspector->parentWidget();
+        if (m_inspector->isAncestorOf(QApplication::focusWidget())
+            || (target && page && (target == page || page->isAncestorOf(target))))
+            return false;
+    }
     return m_design && form && m_design->Form() == form && m_design->Key(message);
 }
 

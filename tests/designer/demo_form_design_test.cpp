@@ -16,6 +16,7 @@
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
+#include "forms/hook_ports.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/keys.h"
@@ -246,6 +247,8 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr)
+            << "the designed form did not close: " << messages->shown.join('\n').toStdString();
         appl.Services.RunScript(open, *appl.MainContext, nullptr);
         TDForm* again = appl.Services.FindFormByResName("CUSTOMER_E.FM");
         ASSERT_TRUE(again);
@@ -268,7 +271,10 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         designer = developer ? developer->Find("Form Designer") : nullptr;
         ASSERT_TRUE(designer);
         designer->Click();
-        ASSERT_TRUE(again->Designing());
+        ASSERT_TRUE(again->Designing()) << messages->shown.join('\n').toStdString() << " top: "
+                                        << (appl.Services.HookTopForm && appl.Services.HookTopForm()
+                                                ? appl.Services.HookTopForm()->RunForm()->ResourceName().toStdString()
+                                                : std::string("none"));
         click(widgetOf(city2), {5, 5});
         SendKey(city2->Editor(), VK_RIGHT, ShiftBit(ssCtrl));
         QFile other(file);

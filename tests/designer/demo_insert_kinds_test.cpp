@@ -196,7 +196,7 @@ TEST(DemoDesignInsert, ListColumnsAreCopiedAndDeletedAtTheColumnClicked)
     const auto scenario = [&](TDAppl& appl) {
         TDForm* form = designForm(appl, open, "CUSTOMER_B.FM");
         ASSERT_TRUE(form) << messages->shown.join('\n').toStdString();
-        TDList* list = findControl<TDList>(form, [](TDList&) { return true; });
+        TDList* list = FirstDataList(*form);
         ASSERT_TRUE(list && list->Grid());
         const QStringList before = columnFields(*list);
         ASSERT_GE(before.size(), 3);
@@ -223,7 +223,7 @@ TEST(DemoDesignInsert, ListColumnsAreCopiedAndDeletedAtTheColumnClicked)
 
         TDForm* again = saveAndReopen(appl, form, open, "CUSTOMER_B.FM");
         ASSERT_TRUE(again) << messages->shown.join('\n').toStdString();
-        TDList* read = findControl<TDList>(again, [](TDList&) { return true; });
+        TDList* read = FirstDataList(*again);
         ASSERT_TRUE(read);
         EXPECT_EQ(columnFields(*read), expected);
     };

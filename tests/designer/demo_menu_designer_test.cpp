@@ -287,8 +287,11 @@ void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text)
     const QRect cell = grid->visualRect(grid->model()->index(row, column));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    auto* editor = grid->viewport()->findChild<QLineEdit*>();
-    ASSERT_TRUE(editor && editor->isVisible()) << "no editor on the cell";
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;  // the one just opened; the last cell's may not be gone yet
+    ASSERT_TRUE(editor) << "no editor on the cell";
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
 }
