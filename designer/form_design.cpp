@@ -556,6 +556,14 @@ bool FormDesign::eventFilter(QObject* watched, QEvent* event)
     const int msg = type == QEvent::MouseButtonPress     ? kButtonDown
                     : type == QEvent::MouseButtonRelease ? kButtonUp
                                                          : kMouseMove;
+    // A press on a list grid also makes the cell under it the grid's current one: its
+    // column is the one "Column" and "Delete Column" work on.
+    if (type == QEvent::MouseButtonPress && element->Kind() == ElementKind::ListGrid)
+        if (auto* grid = dynamic_cast<TListGrid*>(controlOf(*element))) {
+            int col = 0, row = 0;
+            if (grid->MouseToCell(p.x(), p.y(), col, row) && col >= grid->FixedCols())
+                grid->SetCol(col);
+        }
     const ClickKeys click{(mouse->modifiers() & Qt::ControlModifier) != 0,
                           (mouse->modifiers() & Qt::ShiftModifier) != 0, m_f5Down};
     try {
@@ -601,12 +609,12 @@ std::pair<TDList*, int> listOfSelection(Designer& rules)
     if (!first || first->Kind() != ElementKind::ListGrid)
         return {nullptr, -1};
     auto* grid = dynamic_cast<TListGrid*>(controlOf(*first));
-    TDList* list = nullptr;
-    for (TControl* c = grid; c && !list; c = c->Parent())
-        list = dynamic_cast<TDList*>(c);
+    // The grid stands on the group's panel beside its list, not inside it.
+    TDList* list = grid ? &grid->List() : nullptr;
     if (!list || list->ColCount() == 0)
         return {nullptr, -1};
-    return {list, std::clamp(grid->Col(), 0, list->ColCount() - 1)};
+    // The grid's first columns are its fixed ones (the row marker), not the list's.
+    return {list, std::clamp(grid->Col() - grid->FixedCols(), 0, list->ColCount() - 1)};
 }
 
 void refit(TDList& list)

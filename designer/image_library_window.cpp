@@ -119,6 +119,9 @@ bool ImageLibraryWindow::SaveChanges()
     if (!chosen || chosen->isEmpty())
         return false;
     m_library.Name = *chosen;
+    // A value still in its cell's editor (the developer ended with "Exit Designing") is
+    // taken too: leaving the cell hands it to the grid.
+    m_grid->setCurrentIndex(QModelIndex());
     for (int i = 0; i < int(m_library.Items.size()); ++i) {
         m_library.Items[size_t(i)].Key = textAt(m_grid, i, 1);
         m_library.Items[size_t(i)].FileName = textAt(m_grid, i, 3);

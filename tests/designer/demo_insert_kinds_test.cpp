@@ -177,12 +177,13 @@ TEST(DemoDesignInsert, FramesInsertedIntoAPanelAreMovedAndSavedAndTheOrdersGroup
     });
 }
 
-QStringList columnFields(const TDList& list)
+// The list's columns as "field/caption" joined by "|", to compare and to read.
+std::string columnFields(const TDList& list)
 {
     QStringList out;
     for (const TListColumn& c : list.Desc.Columns)
         out << c.DataField + "/" + c.Caption;
-    return out;
+    return out.join('|').toStdString();
 }
 
 TEST(DemoDesignInsert, ListColumnsAreCopiedAndDeletedAtTheColumnClicked)
@@ -192,40 +193,43 @@ TEST(DemoDesignInsert, ListColumnsAreCopiedAndDeletedAtTheColumnClicked)
     auto messages = std::make_shared<test::MessageKeeper>();
     ui::SetInteractive(true);
     const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
-    const QString open = "call OpenFormTop(\"ptBrowse\",\"CUSTOMER_B.FM\")";
+    const QString open = "call OpenFormTop(\"ptBrowse\",\"CUSTOMER_B.FM;CP=Customers\",\"WORK.CUSTOMER\")";
     const auto scenario = [&](TDAppl& appl) {
         TDForm* form = designForm(appl, open, "CUSTOMER_B.FM");
         ASSERT_TRUE(form) << messages->shown.join('\n').toStdString();
         TDList* list = FirstDataList(*form);
         ASSERT_TRUE(list && list->Grid());
-        const QStringList before = columnFields(*list);
+        const QStringList before = QString::fromStdString(columnFields(*list)).split('|');
         ASSERT_GE(before.size(), 3);
+        // The list's column `col` is the grid's column after its fixed ones (the row marker).
         const auto pressColumn = [&](int col) {
-            const TRect cell = list->Grid()->CellRect(col, list->Grid()->FixedRows());
+            const int gridCol = col + list->Grid()->FixedCols();
+            const TRect cell = list->Grid()->CellRect(gridCol, list->Grid()->FixedRows());
             ASSERT_FALSE(cell.IsEmpty());
             click(widgetOf(list->Grid()), {cell.Left + 3, cell.Top + 3});
-            ASSERT_EQ(list->Grid()->Col(), col);
+            ASSERT_EQ(list->Grid()->Col(), gridCol);
         };
+        const int gridColumns = list->Grid()->ColCount();
 
         // "Column" on the second column: a copy of it follows it.
         ASSERT_NO_FATAL_FAILURE(pressColumn(1));
         menuItem(appl, "Insert", "Column")->Click();
         QStringList expected = before;
         expected.insert(2, before[1]);
-        EXPECT_EQ(columnFields(*list), expected);
-        EXPECT_EQ(list->Grid()->ColCount(), expected.size());
+        EXPECT_EQ(columnFields(*list), expected.join('|').toStdString());
+        EXPECT_EQ(list->Grid()->ColCount(), gridColumns + 1);
 
         // "Delete Column" on the first: the others move up one place.
         ASSERT_NO_FATAL_FAILURE(pressColumn(0));
         menuItem(appl, "Edit", "Delete Column")->Click();
         expected.removeFirst();
-        EXPECT_EQ(columnFields(*list), expected);
+        EXPECT_EQ(columnFields(*list), expected.join('|').toStdString());
 
         TDForm* again = saveAndReopen(appl, form, open, "CUSTOMER_B.FM");
         ASSERT_TRUE(again) << messages->shown.join('\n').toStdString();
         TDList* read = FirstDataList(*again);
         ASSERT_TRUE(read);
-        EXPECT_EQ(columnFields(*read), expected);
+        EXPECT_EQ(columnFields(*read), expected.join('|').toStdString());
     };
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         scenario(appl);
