@@ -7,15 +7,18 @@
 #include "forms/form_task.h"
 #include "forms/hook_ports.h"
 #include "platform/base/log_sink.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/control.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
+#include "platform/ui/qt_peer.h"
 #include "shell/main_form.h"
 #include "shell/menu_design.h"
 #include "shell/menu_main.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -75,6 +78,98 @@ void showRunningMenus(TDAppl& appl, FormRuntime& forms, TDForm& form)
         forms.FormMenus(form);
 }
 
+// The inspector's place on its page: a control whose widget takes its clicks and keys as
+// Qt gives them, for the inspector is a plain Qt widget.
+class TInspectorPlace : public TWinControl {
+    ZENTRA_CLASS
+public:
+    using TWinControl::TWinControl;
+    ~TInspectorPlace() override { DestroyPeerTree(); }
+};
+
+class InspectorPlacePeer final : public QtPeer {
+public:
+    InspectorPlacePeer(TControl* place, QWidget* parent) : QtPeer(place, new QWidget(parent), true) { syncAll(); }
+    // The model follows the focus into the inspector and gives it to its place: a cell's
+    // editor that has it keeps it.
+    void SetFocus() override
+    {
+        if (QWidget* w = Widget(); w && !w->isAncestorOf(QApplication::focusWidget()))
+            QtPeer::SetFocus();
+    }
+};
+
+const TClassInfo* TInspectorPlace::StaticClassInfo()
+{
+    static const TClassInfo* info =
+        DefineClass<TInspectorPlace, TWinControl>("TInspectorPlace", [](PropBuilder<TInspectorPlace>& b) {
+            b.Peer([](TControl* control, QWidget* parent) -> std::unique_ptr<TControlPeer> {
+                if (!parent)
+                    return nullptr;
+                return std::make_unique<InspectorPlacePeer>(control, parent);
+            });
+        });
+    return info;
+}
+
+// The inspector takes a page of its own in the main window's right pager while a form is
+// designed; the page goes when the design ends, and the pager closes again unless a form
+// stands in it.
+bool dockInspector(TDAppl& appl, TRef<TTabSheet>& page, QWidget& inspector, bool show)
+{
+    auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+    TPageControl* pager = window ? window->RightPager : nullptr;
+    if (!pager)
+        return false;
+    if (!show) {
+        inspector.hide();
+        inspector.setParent(nullptr);
+        delete page.get();
+        bool formShown = false;
+        for (int i = 0; i < pager->PageCount(); ++i)
+            formShown = formShown || pager->Pages(i)->TabVisible();
+        if (!formShown) {
+            pager->SetWidth(0);
+            pager->SetVisible(false);
+            window->RightSplitter->SetVisible(false);
+        }
+        return true;
+    }
+    if (!page.get()) {
+        auto* sheet = new TTabSheet(pager);
+        sheet->SetPageControl(pager);
+        sheet->SetCaption(QStringLiteral("Properties"));
+        sheet->SetAlign(alClient);
+        auto* place = new TInspectorPlace(sheet);
+        place->SetParent(sheet);
+        place->SetAlign(alClient);
+        page = sheet;
+    }
+    TTabSheet* sheet = page.get();
+    sheet->SetTabVisible(true);
+    sheet->SetVisible(true);
+    pager->SetActivePage(sheet);
+    if (!pager->Visible() || pager->Width() < 300) {
+        pager->SetVisible(true);
+        pager->SetWidth(300);
+        window->RightSplitter->SetVisible(true);
+    }
+    TControl* place = sheet->ControlCount() > 0 ? sheet->Controls(0) : nullptr;
+    QWidget* host = place && place->Peer() ? place->Peer()->Widget() : nullptr;
+    if (!host)
+        return false;
+    if (inspector.parentWidget() != host) {
+        inspector.setParent(host);
+        if (!host->layout()) {
+            auto* layout = new QVBoxLayout(host);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        host->layout()->addWidget(&inspector);
+    }
+    inspector.show();
+    return true;
+}
+
 }  // namespace
 
 void RegisterDesignerWiring(TDAppl& appl, ScriptEngine& engine, FormRuntime& forms)
@@ -93,11 +188,29 @@ void RegisterDesignerWiring(TDAppl& appl, ScriptEngine& engine, FormRuntime& for
                     showDesignMenus(a, *f);
             });
         };
+        ports.imageLibraryMenus = [&a](bool editing) {
+            QTimer::singleShot(0, qApp, [&a, editing] {
+                auto* window = dynamic_cast<TZMainForm*>(a.MainForm.get());
+                TMainMenu* menu = window ? window->Menu() : nullptr;
+                if (!menu)
+                    return;
+                if (!editing) {
+                    if (a.Services.BuildMainMenu)
+                        a.Services.BuildMainMenu(a);
+                    return;
+                }
+                menu->Items()->Clear();
+                AddDesignMainMenu(a, *menu, window, QStringLiteral("Edit"), {11011});
+            });
+        };
         ports.runningMenus = [&a, &forms](TDForm& form) {
             QTimer::singleShot(0, qApp, [&a, &forms, ref = TRef<TDForm>(&form)] {
                 if (TDForm* f = ref.get(); f && !f->Designing())
                     showRunningMenus(a, forms, *f);
             });
+        };
+        ports.dockInspector = [&a, page = std::make_shared<TRef<TTabSheet>>()](QWidget& inspector, bool show) {
+            return dockInspector(a, *page, inspector, show);
         };
         // F1: the page of the developers' help, which the administrators' tools fill.
         ports.showHelp = [&a](const QString& keyword) {

@@ -13,6 +13,7 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/shape.h"
+#include "storage/schema/metric_record_schema.h"
 
 namespace zentra::design {
 
@@ -54,6 +55,16 @@ ElementKind KindOfControl(const TControl* c)
         return K::ProgressMemo;
     if (dynamic_cast<const TListGrid*>(c))
         return K::ListGrid;
+    // Elements of the layers above the designer are known by their record kind alone.
+    if (const TDesignable* d = AsDesignable(const_cast<TControl*>(c))) {
+        switch (d->RecordKind()) {
+        case form_kind::Scheduler: return K::SchedulerFrame;
+        case form_kind::Camera: return K::CameraFrame;
+        case form_kind::MetricChart: return K::MetricChart;
+        case form_kind::MetricDashboard: return K::Dashboard;
+        default: break;
+        }
+    }
     return K::Other;
 }
 

@@ -9,9 +9,13 @@
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
+#include "platform/ui/app_hook.h"
+#include "platform/ui/control.h"
+#include "platform/ui/peer.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QScreen>
 #include <QTableWidget>
@@ -81,6 +85,8 @@ DesignTools::~DesignTools()
 {
     m_design.reset();
     delete m_inspector.data();
+    if (m_images)
+        m_images->Closed = nullptr;
 }
 
 bool DesignTools::BeginForm(TDForm& form)
@@ -147,6 +153,10 @@ ImageLibraryWindow* DesignTools::OpenImageLibrary(TZThread& session, const QStri
         UserAtScreen().ShowMessage(kMessage, e.message());
         return nullptr;
     }
+    if (m_ports.imageLibraryMenus) {
+        m_ports.imageLibraryMenus(true);
+        m_images->Closed = [menus = m_ports.imageLibraryMenus] { menus(false); };
+    }
     m_images->show();
     m_images->raise();
     return m_images;
@@ -193,8 +203,7 @@ bool DesignTools::End()
         }
     }
     m_design.reset();
-    if (m_inspector)
-        m_inspector->hide();
+    hideInspector();
     if (form && m_ports.runningMenus)
         m_ports.runningMenus(*form);
     return true;
@@ -202,10 +211,8 @@ bool DesignTools::End()
 
 void DesignTools::showInspector()
 {
-    if (!m_inspector) {
+    if (!m_inspector)
         m_inspector = new PropertyInspector;
-        m_inspector->setWindowFlag(Qt::Tool);
-    }
     PropertyInspector::Context context;
     context.selected = [this] {
         std::vector<TControl*> out;
@@ -252,7 +259,10 @@ void DesignTools::showInspector()
             m_ports.showHelp(DesignHelpKeyword(*e));
     };
     m_inspector->SetContext(std::move(context));
-    // Docked at the right of the main window, as tall as it.
+    if (m_ports.dockInspector && m_ports.dockInspector(*m_inspector, true))
+        return;
+    // Without the main window's pager: a tool window at its right, as tall as it.
+    m_inspector->setWindowFlag(Qt::Tool);
     if (m_mainWindow) {
         const QRect frame = m_mainWindow->frameGeometry();
         m_inspector->setGeometry(frame.right() + 1, frame.top(), 300, frame.height());
@@ -260,6 +270,15 @@ void DesignTools::showInspector()
         m_inspector->resize(300, 500);
     }
     m_inspector->show();
+}
+
+void DesignTools::hideInspector()
+{
+    if (!m_inspector)
+        return;
+    if (m_ports.dockInspector)
+        m_ports.dockInspector(*m_inspector, false);
+    m_inspector->hide();
 }
 
 void DesignTools::inspect(ControlElement* element)
@@ -270,6 +289,15 @@ void DesignTools::inspect(ControlElement* element)
 
 bool DesignTools::Key(TDForm* form, const TAppMessage& message)
 {
+    // The inspector stands in the main window: keys typed into it (or into the page that
+    // holds it) are its own.
+    if (m_inspector) {
+        QWidget* target = message.Target && message.Target->Peer() ? message.Target->Peer()->Widget() : nullptr;
+        QWidget* page = m_inspector->parentWidget();
+        if (m_inspector->isAncestorOf(QApplication::focusWidget())
+            || (target && page && (target == page || page->isAncestorOf(target))))
+            return false;
+    }
     return m_design && form && m_design->Form() == form && m_design->Key(message);
 }
 
@@ -295,7 +323,7 @@ bool DesignTools::MenuExec(int code, TDForm* topForm)
     switch (code) {
     case 11007:
         if (m_inspector && m_inspector->isVisible())
-            m_inspector->hide();
+            hideInspector();
         else if (d)
             showInspector(), inspect(d->Inspected());
         return true;

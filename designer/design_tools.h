@@ -1,6 +1,6 @@
 #pragma once
 // The designer of a client: at most one form in design mode at a time, the property
-// inspector beside the main window, the designer's menu codes and keys, and the script
+// inspector docked in the main window, the designer's menu codes and keys, and the script
 // commands that start and end a design. Design mode and saving need the developer (or
 // administrator) right of the form's session.
 
@@ -31,6 +31,13 @@ struct DesignPorts {
     // The application's main menu comes back and the form's pop-up menu is made again by its
     // mode and the user's rights.
     std::function<void(TDForm& form)> runningMenus;
+    // The inspector shown (true) in the main window's right pager, or taken out of it
+    // (false); answers whether it is docked there. Without it the inspector stands as a
+    // tool window right of the main window.
+    std::function<bool(QWidget& inspector, bool show)> dockInspector;
+    // While the image library's editor is open (true) the main menu holds only "Edit" with
+    // "Exit Designing"; after it (false) the application's main menu comes back.
+    std::function<void(bool editing)> imageLibraryMenus;
     // The developers' help page of a keyword (F1).
     std::function<void(const QString& keyword)> showHelp;
     // The menu designer's test runs, Apply and the main menu's name.
@@ -70,6 +77,7 @@ public:
 
 private:
     void showInspector();
+    void hideInspector();
     void inspect(ControlElement* element);
 
     std::unique_ptr<FormDesign> m_design;

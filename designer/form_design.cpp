@@ -18,6 +18,7 @@
 #include "platform/base/exception.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/peer.h"
+#include "storage/schema/metric_record_schema.h"
 
 #include <QApplication>
 
@@ -289,6 +290,8 @@ quint16 recordKindOf(int kind)
     case 13: return form_kind::ToolBar;
     case 14: return form_kind::MediaPlayer;
     case 15: return form_kind::Notes;
+    case 17: return form_kind::MetricChart;
+    case 18: return form_kind::MetricDashboard;
     case 19: return form_kind::Scheduler;
     case 20: return form_kind::Camera;
     default: return 0;
@@ -459,12 +462,21 @@ void FormDesign::Destroy(DesignElement& element)
 
 bool FormDesign::DeletePanel(DesignElement& element)
 {
-    // A panel that only shows part of its group goes; the panel that carries the group
-    // (its main panel) stays, and with it the group's data.
+    // A panel that only shows part of its group goes alone. The panel that carries a
+    // detail group (its main panel) takes the whole group with it: the group leaves its
+    // master's detail list when destroyed, and its list and fields go with the panel. The
+    // main panel of a top-level group stays, and with it the group's data.
     auto* panel = dynamic_cast<TDPanel*>(controlOf(element));
-    if (!panel || (panel->Group && panel->Group->View() == panel))
+    if (!panel)
         return false;
+    TDataPanel* group = panel->Group;
+    const bool main = group && group->View() == panel;
+    if (main && group->GroupIndex() != -1)
+        return false;
+    // The panel first: its fields and list look at the group while they go.
     delete panel;
+    if (main)
+        delete group;
     return true;
 }
 
@@ -544,6 +556,14 @@ bool FormDesign::eventFilter(QObject* watched, QEvent* event)
     const int msg = type == QEvent::MouseButtonPress     ? kButtonDown
                     : type == QEvent::MouseButtonRelease ? kButtonUp
                                                          : kMouseMove;
+    // A press on a list grid also makes the cell under it the grid's current one: its
+    // column is the one "Column" and "Delete Column" work on.
+    if (type == QEvent::MouseButtonPress && element->Kind() == ElementKind::ListGrid)
+        if (auto* grid = dynamic_cast<TListGrid*>(controlOf(*element))) {
+            int col = 0, row = 0;
+            if (grid->MouseToCell(p.x(), p.y(), col, row) && col >= grid->FixedCols())
+                grid->SetCol(col);
+        }
     const ClickKeys click{(mouse->modifiers() & Qt::ControlModifier) != 0,
                           (mouse->modifiers() & Qt::ShiftModifier) != 0, m_f5Down};
     try {
@@ -589,12 +609,12 @@ std::pair<TDList*, int> listOfSelection(Designer& rules)
     if (!first || first->Kind() != ElementKind::ListGrid)
         return {nullptr, -1};
     auto* grid = dynamic_cast<TListGrid*>(controlOf(*first));
-    TDList* list = nullptr;
-    for (TControl* c = grid; c && !list; c = c->Parent())
-        list = dynamic_cast<TDList*>(c);
+    // The grid stands on the group's panel beside its list, not inside it.
+    TDList* list = grid ? &grid->List() : nullptr;
     if (!list || list->ColCount() == 0)
         return {nullptr, -1};
-    return {list, std::clamp(grid->Col(), 0, list->ColCount() - 1)};
+    // The grid's first columns are its fixed ones (the row marker), not the list's.
+    return {list, std::clamp(grid->Col() - grid->FixedCols(), 0, list->ColCount() - 1)};
 }
 
 void refit(TDList& list)

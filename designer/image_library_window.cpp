@@ -9,6 +9,7 @@
 #include "storage/resources/project_resources.h"
 #include "storage/resources/res_stream.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace zentra::design {
 
@@ -77,6 +80,13 @@ ImageLibraryWindow::ImageLibraryWindow(TZThread& session, const QString& fileNam
     resize(480, 360);
 }
 
+void ImageLibraryWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && Closed)
+        std::exchange(Closed, nullptr)();
+}
+
 void ImageLibraryWindow::fillGrid()
 {
     // One row per image and a spare one, where the next image's file can be typed.
@@ -109,6 +119,9 @@ bool ImageLibraryWindow::SaveChanges()
     if (!chosen || chosen->isEmpty())
         return false;
     m_library.Name = *chosen;
+    // A value still in its cell's editor (the developer ended with "Exit Designing") is
+    // taken too: leaving the cell hands it to the grid.
+    m_grid->setCurrentIndex(QModelIndex());
     for (int i = 0; i < int(m_library.Items.size()); ++i) {
         m_library.Items[size_t(i)].Key = textAt(m_grid, i, 1);
         m_library.Items[size_t(i)].FileName = textAt(m_grid, i, 3);

@@ -1,11 +1,14 @@
 #pragma once
 // The editor of a user image library: its images in a grid ("Image#", "Image", "File") with
 // one spare row, "New Expression" adding an image and "Save Changes" writing the library
-// where the developer says.
+// where the developer says. While it is open the main menu holds only "Edit" with "Exit
+// Designing", which saves the library and closes the window.
 
 #include "designer/image_library.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QTableWidget;
 
@@ -28,6 +31,11 @@ public:
     // Asks where to save (the library's name offered) and writes what the grid holds. False
     // when the developer cancelled.
     bool SaveChanges();
+    // Told when the window closes, however it is closed.
+    std::function<void()> Closed;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void fillGrid();

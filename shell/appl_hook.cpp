@@ -130,6 +130,15 @@ void HandleAppMessage(TDAppl& appl, TAppMessage& m, bool& handled)
     if (TCustomForm* owner = m.Target ? m.Target->GetParentForm() : nullptr;
         owner && owner != window && owner->IsModal() && isKeyMessage(m))
         return;
+    // While a form is designed, the designer's tools beside it (the inspector in the main
+    // window's pager) keep their own clicks and keys.
+    if (form->DesignMode() && m.Target) {
+        bool onForm = false;
+        for (const TControl* c = m.Target; c && !onForm; c = c->Parent())
+            onForm = c == window;
+        if (!onForm)
+            return;
+    }
     if (form->DesignMode() && appl.Services.DesignKeyDown && appl.Services.DesignKeyDown(*form, m)) {
         handled = true;
         return;

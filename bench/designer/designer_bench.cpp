@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,15 @@ struct DesignedForm {
                                     r.top(), r.width(), r.height(), i, QString()});
         }
         form.reset(BuildForm(*runtime, spec));
+        if (!form) {
+            std::printf("the form could not be built: no ratio\n");
+            std::exit(1);
+        }
+        form->Show();
+        if (!form->Peer()) {
+            std::printf("the form has no widget: no ratio\n");
+            std::exit(1);
+        }
         for (int i = 0; i < form->ComponentCount(); ++i)
             if (auto* b = dynamic_cast<TCommandBtn*>(form->Components(i)))
                 buttons.push_back(b);
@@ -116,15 +126,17 @@ struct BareForm {
     }
 };
 
+// Both sides live to the program's end and are never destroyed: their widgets would go
+// after the application that made them.
 DesignedForm& designed()
 {
-    static DesignedForm f;
-    return f;
+    static auto* f = new DesignedForm;
+    return *f;
 }
 BareForm& bare()
 {
-    static BareForm f;
-    return f;
+    static auto* f = new BareForm;
+    return *f;
 }
 
 void BM_BareDrag(benchmark::State& state)
@@ -158,8 +170,8 @@ struct Inspection {
 };
 Inspection& inspection()
 {
-    static Inspection i;
-    return i;
+    static auto* i = new Inspection;  // kept to the end, as the forms above
+    return *i;
 }
 
 void BM_InspectorRebuild(benchmark::State& state)
@@ -238,6 +250,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Controls get their widgets only in an interactive program.
+    zentra::ui::SetInteractive(true);
     benchmark::Initialize(&argc, argv);
     const zentra::Same same = zentra::compare();
     zentra::bench::RatioReporter reporter;

@@ -165,7 +165,8 @@ void menuExec(int code)
     }
     if (designerCode(code))
         throw EScriptError(
-            QStringLiteral("MenuExec %1 belongs to the form designer, which is not part of this version").arg(code));
+            QStringLiteral("MenuExec %1 belongs to the form designer, which works only in a client with a screen")
+                .arg(code));
 }
 
 void popupAt(TPopupMenu* menu, const QString& x, const QString& y, bool strict)

@@ -3,6 +3,7 @@
 #include "core/context/gui_mode.h"
 #include "forms/form_runtime.h"
 #include "reports/metrics/metric_dashboard.h"
+#include "reports/metrics/metric_elements.h"
 #include "reports/metrics/metric_summary.h"
 #include "script/builtin_args.h"
 #include "script/builtin_signature_up_to.h"
@@ -14,6 +15,7 @@ namespace zentra {
 void RegisterMetricWindows(FormRuntime& runtime)
 {
     using namespace builtin_kinds;
+    RegisterMetricElements(runtime);
     runtime.Engine().commands().add(QStringLiteral("OpenMetrics"), UpTo(Takes(), Text, 11), [](CommandCall& call) {
         TZThread& session = CallSession(call);
         if (!IsGuiMode())

@@ -1,4 +1,5 @@
 #include "storage/schema/form_record_schema.h"
+#include "storage/schema/metric_record_schema.h"
 
 #include "storage/resources/res_stream.h"
 
@@ -598,6 +599,18 @@ const RecordSchema& Camera()
     return schema;
 }
 
+const RecordSchema& MetricChart()
+{
+    static const RecordSchema schema = PlaceOnly(form_kind::MetricChart, "metricchart");
+    return schema;
+}
+
+const RecordSchema& MetricDashboard()
+{
+    static const RecordSchema schema = PlaceOnly(form_kind::MetricDashboard, "metric");
+    return schema;
+}
+
 const RecordSchema& Browser()
 {
     using K = InspectorKind;
@@ -615,10 +628,11 @@ const RecordSchema& Browser()
 const std::vector<const RecordSchema*>& All()
 {
     static const std::vector<const RecordSchema*> all{
-        &Form(),      &DataGroup(),   &Panel(),        &OldGroup(),   &CommandButton(), &EditField(),
-        &Shape(),     &DataList(),    &ReportPage(),   &ReportBand(), &ReportCell(),    &Navigator(),
-        &Label(),     &ProgressBar(), &ProgressMemo(), &Notes(),      &ToolBar(),       &Splitter(),
-        &Component(), &MediaPlayer(), &Browser(),      &Scheduler(),  &Camera()};
+        &Form(),       &DataGroup(), &Panel(),    &OldGroup(),    &CommandButton(),
+        &EditField(),  &Shape(),     &DataList(), &ReportPage(),  &ReportBand(),
+        &ReportCell(), &Navigator(), &Label(),    &ProgressBar(), &ProgressMemo(),
+        &Notes(),      &ToolBar(),   &Splitter(), &Component(),   &MediaPlayer(),
+        &Browser(),    &Scheduler(), &Camera(),   &MetricChart(), &MetricDashboard()};
     return all;
 }
 

@@ -16,11 +16,13 @@
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
+#include "forms/hook_ports.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/peer.h"
 #include "shell/main_form.h"
+#include "tests/designer/demo_design_support.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
@@ -44,51 +46,14 @@ namespace {
 
 using design::PropertyInspector;
 
-QWidget* widgetOf(TControl* control)
-{
-    return control && control->Peer() ? control->Peer()->Widget() : nullptr;
-}
-
-template <class T>
-T* findControl(TControl* root, const std::function<bool(T&)>& match)
-{
-    if (auto* t = dynamic_cast<T*>(root); t && match(*t))
-        return t;
-    if (auto* w = dynamic_cast<TWinControl*>(root))
-        for (int i = 0; i < w->ControlCount(); ++i)
-            if (T* found = findControl<T>(w->Controls(i), match))
-                return found;
-    return nullptr;
-}
+using test::click;
+using test::drag;
+using test::findControl;
+using test::widgetOf;
 
 TEdit1* field(TDForm& form, const QString& name)
 {
     return findControl<TEdit1>(&form, [&](TEdit1& f) { return f.Source().FieldName == name; });
-}
-
-// A press, moves and a release of the left button at points of `widget`, as the window
-// system delivers them (the moves carry the held button).
-void drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
-{
-    const QPoint globalFrom = widget->mapToGlobal(from);
-    const QPoint globalTo = widget->mapToGlobal(to);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(globalFrom), Qt::LeftButton, Qt::LeftButton,
-                      modifiers);
-    QApplication::sendEvent(widget, &press);
-    for (int step = 1; step <= 4; ++step) {
-        const QPoint g = globalFrom + (globalTo - globalFrom) * step / 4;
-        QMouseEvent move(QEvent::MouseMove, QPointF(widget->mapFromGlobal(g)), QPointF(g), Qt::NoButton, Qt::LeftButton,
-                         modifiers);
-        QApplication::sendEvent(widget, &move);
-    }
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(widget->mapFromGlobal(globalTo)), QPointF(globalTo),
-                        Qt::LeftButton, Qt::NoButton, modifiers);
-    QApplication::sendEvent(widget, &release);
-}
-
-void click(QWidget* widget, QPoint at)
-{
-    drag(widget, at, at);
 }
 
 TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
@@ -184,11 +149,13 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         EXPECT_EQ(city->Left(), left + 40);
 
         // The inspector shows the field: a new prompt typed into its value cell.
-        PropertyInspector* inspector = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* i = dynamic_cast<PropertyInspector*>(w); i && i->isVisible())
-                inspector = i;
-        ASSERT_TRUE(inspector) << "no inspector shown";
+        // The inspector stands in the main window's right pager, right of the form.
+        auto* inspector = window->findChild<PropertyInspector*>();
+        ASSERT_TRUE(inspector && inspector->isVisible()) << "no inspector shown in the main window";
+        const QRect inspectorPlace(inspector->mapTo(window, QPoint(0, 0)), inspector->size());
+        EXPECT_GE(inspectorPlace.left(), widgetOf(form)->mapTo(window, QPoint(0, 0)).x() + widgetOf(form)->width() - 1);
+        EXPECT_LE(inspectorPlace.right(), window->width());
+        EXPECT_GE(inspectorPlace.width(), 250);
         EXPECT_EQ(inspector->Inspected(), city);
         EXPECT_EQ(inspector->ElementBox()->currentText(), "Field : CITY");
         QTableWidget* grid = inspector->Grid();
@@ -268,6 +235,8 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         // by its mode and the developer's rights.
         EXPECT_TRUE(main->Menu()->Items()->Find("Developer"));
         EXPECT_FALSE(main->Menu()->Items()->Find("Insert"));
+        // The inspector's page went with the design.
+        EXPECT_EQ(window->findChild<PropertyInspector*>(), nullptr);
         ASSERT_TRUE(form->PopupMenu());
         EXPECT_TRUE(form->PopupMenu()->Items()->Find("Designing"));
         QFile backup(QDir(resources).filePath("BACKUP/CUSTOMER_E.FM"));
@@ -278,6 +247,8 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr)
+            << "the designed form did not close: " << messages->shown.join('\n').toStdString();
         appl.Services.RunScript(open, *appl.MainContext, nullptr);
         TDForm* again = appl.Services.FindFormByResName("CUSTOMER_E.FM");
         ASSERT_TRUE(again);
@@ -300,7 +271,10 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         designer = developer ? developer->Find("Form Designer") : nullptr;
         ASSERT_TRUE(designer);
         designer->Click();
-        ASSERT_TRUE(again->Designing());
+        ASSERT_TRUE(again->Designing()) << messages->shown.join('\n').toStdString() << " top: "
+                                        << (appl.Services.HookTopForm && appl.Services.HookTopForm()
+                                                ? appl.Services.HookTopForm()->RunForm()->ResourceName().toStdString()
+                                                : std::string("none"));
         click(widgetOf(city2), {5, 5});
         SendKey(city2->Editor(), VK_RIGHT, ShiftBit(ssCtrl));
         QFile other(file);

@@ -3,12 +3,16 @@
 // the first item of "Customers" with the mouse and keys, "Apply Menu" puts it into the main
 // menu, where it runs at once; "Close/Save" writes the file and keeps the previous one in
 // BACKUP. "Set Language Expression" of a form's pop-up menu turns a press on a field's
-// editor into the editor of its prompt's translation, stored and shown at once.
+// editor into the editor of its prompt's translation, stored and shown at once. The image
+// library's editor leaves the main menu only "Exit Designing", which saves what was typed
+// into its grid and brings the main menu back.
 
 #include "application/appl.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
+#include "designer/image_library.h"
+#include "designer/image_library_window.h"
 #include "designer/menu_designer.h"
 #include "devtools/dictionary_tools.h"
 #include "forms/dform.h"
@@ -18,6 +22,7 @@
 #include "platform/ui/peer.h"
 #include "shell/main_form.h"
 #include "storage/resources/menu_file.h"
+#include "storage/resources/res_stream.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
@@ -28,6 +33,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -268,6 +274,72 @@ TEST(DemoMenuDesigner, TranslationModeEditsAFieldsPromptWhereItStands)
         QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(5, 5));
         QCoreApplication::processEvents();
         EXPECT_FALSE(opened);
+    };
+    test::RunInstalledDemoClient(answers, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+// Clicks a cell of the grid, opens its editor with F2 and types its text, ended by Return.
+void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row, column)));
+    ASSERT_TRUE(editor) << "no editor on the cell";
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+TEST(DemoImageLibrary, ExitDesigningSavesTheImagesTypedAndBringsTheMainMenuBack)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Images-Pw")));
+    auto answers = std::make_shared<FileAnswers>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    const auto scenario = [&](TDAppl& appl) {
+        auto* main = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        ASSERT_TRUE(main && main->Menu());
+        appl.Services.RunScript("call OpenUserImages(\"PICS.UI\")", *appl.MainContext, nullptr);
+        QCoreApplication::processEvents();  // the menu changes after the call returns
+        design::ImageLibraryWindow* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* i = dynamic_cast<design::ImageLibraryWindow*>(w); i && i->isVisible())
+                window = i;
+        ASSERT_TRUE(window) << answers->shown.join('\n').toStdString();
+        EXPECT_EQ(window->windowTitle(), "User Images : PICS.UI");
+        ASSERT_EQ(main->Menu()->Items()->Count(), 1);
+        TMenuItem* edit = main->Menu()->Items()->Find("Edit");
+        ASSERT_TRUE(edit);
+        ASSERT_EQ(edit->Count(), 1);
+        EXPECT_EQ(edit->Items(0)->Caption(), "Exit Designing");
+
+        // An image: "New Expression" pressed, its number and file typed.
+        QTableWidget* grid = window->Grid();
+        QTest::mouseClick(window->findChild<QPushButton*>("New Expression"), Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 0, 1, "7"));
+        ASSERT_NO_FATAL_FAILURE(typeIntoCell(grid, 0, 3, "logo.png"));
+        EXPECT_EQ(grid->rowCount(), 2);  // and the spare row
+
+        const QString saved = ResolvePath(appl.MainContext->Application->ResourceFolder) + "/PICS.UI";
+        answers->files << saved;
+        edit->Items(0)->Click();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(answers->asked.value(0).Title, "Save User Images");
+        std::unique_ptr<TRes> file = TRes::OpenFile(saved);
+        ASSERT_TRUE(file) << "nothing saved";
+        const std::vector<design::UserImage> images = design::ReadUserImages(*file);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].Key, "7");
+        EXPECT_EQ(images[0].FileName, "logo.png");
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(dynamic_cast<design::ImageLibraryWindow*>(w) && w->isVisible()) << "the editor stayed open";
+        EXPECT_TRUE(main->Menu()->Items()->Find("Developer"));
+        EXPECT_FALSE(main->Menu()->Items()->Find("Edit") && main->Menu()->Items()->Count() == 1);
     };
     test::RunInstalledDemoClient(answers, nullptr, [&](TDAppl& appl) {
         scenario(appl);

@@ -1,0 +1,64 @@
+#pragma once
+// What the designer's demo tests share: a control's widget, finding controls in a form,
+// and the mouse as the window system delivers it (a press, moves carrying the held button,
+// a release), sent to the widget under the point as a user's pointer would hit it.
+
+#include "platform/ui/control.h"
+#include "platform/ui/peer.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <functional>
+
+namespace zentra::test {
+
+inline QWidget* widgetOf(TControl* control)
+{
+    return control && control->Peer() ? control->Peer()->Widget() : nullptr;
+}
+
+template <class T>
+T* findControl(TControl* root, const std::function<bool(T&)>& match)
+{
+    if (auto* t = dynamic_cast<T*>(root); t && match(*t))
+        return t;
+    if (auto* w = dynamic_cast<TWinControl*>(root))
+        for (int i = 0; i < w->ControlCount(); ++i)
+            if (T* found = findControl<T>(w->Controls(i), match))
+                return found;
+    return nullptr;
+}
+
+inline void drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
+{
+    const QPoint globalFrom = widget->mapToGlobal(from);
+    const QPoint globalTo = widget->mapToGlobal(to);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(globalFrom), Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
+    QApplication::sendEvent(widget, &press);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint g = globalFrom + (globalTo - globalFrom) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, QPointF(widget->mapFromGlobal(g)), QPointF(g), Qt::NoButton, Qt::LeftButton,
+                         modifiers);
+        QApplication::sendEvent(widget, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(widget->mapFromGlobal(globalTo)), QPointF(globalTo),
+                        Qt::LeftButton, Qt::NoButton, modifiers);
+    QApplication::sendEvent(widget, &release);
+}
+
+inline void click(QWidget* widget, QPoint at)
+{
+    drag(widget, at, at);
+}
+
+// The deepest widget under a point of `widget` (the one a real pointer would press).
+inline QWidget* widgetUnder(QWidget* widget, QPoint at)
+{
+    QWidget* inner = widget->childAt(at);
+    return inner ? inner : widget;
+}
+
+}  // namespace zentra::test

@@ -1,0 +1,73 @@
+// The form designer on a real (virtual) X display with a window manager: the customer card
+// opened from the Customers menu by keys, Developer > "Form Designer" chosen with the mouse
+// and the keys; the property inspector then stands in the main window's right pager, not in
+// a window of its own, and the design's screenshots go to the test output folder.
+//
+// Skipped when Xvfb is not installed (scripts/setup installs it with openbox and xdotool).
+
+#include "tests/support/real_display.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+using namespace test;
+
+class RealDisplayDesignerTest : public RealDisplayTest {
+protected:
+    void clickAt(const QString& window, int x, int y)
+    {
+        m_display.X(QStringLiteral("xdotool"),
+                    {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    }
+    void pause(int ms) { QThread::msleep(ulong(ms)); }
+    static QStringList downs(int count)
+    {
+        QStringList keys;
+        for (int i = 0; i < count; ++i)
+            keys << "Down";
+        return keys;
+    }
+};
+
+TEST_F(RealDisplayDesignerTest, TheInspectorStandsInTheMainWindowsRightPager)
+{
+    ScreenCamera camera(m_display.Display(), m_root.filePath("runtime"));
+    QProcess* client = nullptr;
+    const QString window = logInAsAdmin(client);
+    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear";
+    m_display.Activate(window);
+    pause(1500);  // the window lays out its bars
+    const QString pid = QString::number(client->processId());
+    const auto shownWindows = [&] {
+        return m_display.X("xdotool", {"search", "--onlyvisible", "--pid", pid}).split('\n', Qt::SkipEmptyParts).size();
+    };
+
+    // Customers > "Customer card", the sixth item.
+    m_display.Keys({"alt+c"});
+    pause(500);
+    m_display.Keys(downs(5) + QStringList{"Return"});
+    pause(2500);
+    EXPECT_TRUE(camera.Save(shot("designer_customer_card")));
+    const int before = shownWindows();
+
+    // Developer (the menu bar's last title) > "Form Designer", its eleventh item.
+    clickAt(window, 811, 8);
+    pause(600);
+    m_display.Keys(downs(11) + QStringList{"Return"});
+    pause(2500);
+    EXPECT_TRUE(camera.Save(shot("designer_docked_inspector")));
+    // No window of its own for the inspector: it is a page of the main window.
+    EXPECT_EQ(shownWindows(), before);
+
+    // Exit Designing (Ctrl+T): the inspector's page goes.
+    m_display.Keys({"ctrl+t"});
+    pause(2000);
+    EXPECT_TRUE(camera.Save(shot("designer_ended")));
+}
+
+}  // namespace
+}  // namespace zentra
