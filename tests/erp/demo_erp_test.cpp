@@ -40,6 +40,7 @@
 #include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
 
+#include <QDate>
 #include <QImage>
 
 #include <functional>
@@ -981,14 +982,15 @@ TEST(DemoErp, AMetricValueBelowItsTargetTurnsTheMetricRed)
 {
     RunErpDemo([&](TDAppl& appl, ErpDemo& erp, YesSayer& messages) {
         struct Case {
-            const char* day;
             const char* value;
             const char* share;
             const char* status;
         };
-        // "Order value" has the target 500 for the whole of 2026.
-        const Case cases[] = {
-            {"31/3/2026", "100", "20.0", "3"}, {"30/4/2026", "250", "50.0", "2"}, {"31/5/2026", "400", "80.0", "1"}};
+        // "Order value" has the target 500 in every year of the demo's books. The values are
+        // of today: a metric whose month has ended is measured again by the server's own pass,
+        // which would race with what the user typed.
+        const Case cases[] = {{"100", "20.0", "3"}, {"250", "50.0", "2"}, {"400", "80.0", "1"}};
+        const QString today = QDate::currentDate().toString(QStringLiteral("d/M/yyyy"));
         for (const Case& c : cases) {
             SCOPED_TRACE(c.value);
             TDForm* form = erp.openFromMenu(QStringLiteral("Metric value"), QStringLiteral("OV_METRIC_VAL_E.FM"));
@@ -1002,7 +1004,7 @@ TEST(DemoErp, AMetricValueBelowItsTargetTurnsTheMetricRed)
                 return 0;
             }
             pick(*form, *metric, QStringLiteral("Order v"));
-            typeInto(*form, *day, QLatin1String(c.day));
+            typeInto(*form, *day, today);
             typeInto(*form, *value, QLatin1String(c.value));
             click(*form, "SaveButton");
             EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_METRIC_VAL_E.FM")), nullptr)
