@@ -2,6 +2,7 @@
 
 #include "app/application_forwards.h"
 #include "application/appl.h"
+#include "core/context/zthread.h"
 #include "planning/view/plan_ports.h"
 #include "platform/base/day_number.h"
 #include "reports/windows/report_ports.h"
@@ -40,8 +41,15 @@ void RegisterWorkflowPortsWiring(TDAppl& appl)
     scheduling.MemoryCounterText = [&appl] { return appl.MemoryCounterText(); };
 
     planning::PlanPorts& plans = appl.State<planning::PlanPorts>();
-    plans.CompanyKey = [&appl] { return appl.Login.CompanyKey; };
-    plans.FiscalYearKey = [&appl] { return appl.Login.FiscalYearKey; };
+    // A plan's production orders go into the books a form's save would use: the company and
+    // year the session's forms set (an application without the login's tables sets them
+    // there), else the login's.
+    const auto sessionValue = [&appl](const char* name, const QString& login) {
+        const QString set = appl.MainContext ? GetThrVal(appl.MainContext, QLatin1String(name)) : QString();
+        return set.isEmpty() ? login : set;
+    };
+    plans.CompanyKey = [&appl, sessionValue] { return sessionValue("VADOD", appl.Login.CompanyKey); };
+    plans.FiscalYearKey = [&appl, sessionValue] { return sessionValue("XRHSH", appl.Login.FiscalYearKey); };
 
     ReportPorts& reports = appl.State<ReportPorts>();
     reports.OpenWithShell = ForwardOpenWithShell(appl);

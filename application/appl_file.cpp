@@ -7,6 +7,7 @@
 #include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
+#include "platform/db/dialect_column_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,13 +105,13 @@ bool TDAppl::SaveApplicationDesign(bool changed)
 
 QString TDAppl::OracleFieldName(const QString& name) const
 {
-    static const QStringList reserved = {
-        QStringLiteral("DATE"),     QStringLiteral("TIME"),      QStringLiteral("NUMBER"),
-        QStringLiteral("LEVEL"),    QStringLiteral("TBL"),       QStringLiteral("NAME"),
-        QStringLiteral("DATABASE"), QStringLiteral("INDEXNAME"), QStringLiteral("FIELDS")};
-    if (!MainContext || MainContext->SqlFlavour != QLatin1String("ORACLE"))
+    if (!MainContext)
         return name;
-    return reserved.contains(name) ? name + QStringLiteral("_ORCL") : name;  // case-sensitive
+    // The filters and sorts of browses also name the columns NAME and DATABASE, which the
+    // platform's own statements never do.
+    if (MainContext->SqlFlavour == QLatin1String("ORACLE") && (name == u"NAME" || name == u"DATABASE"))
+        return name + QStringLiteral("_ORCL");
+    return db::DialectColumnName(name, MainContext->SqlFlavour);
 }
 
 }  // namespace zentra

@@ -5,6 +5,7 @@
 #include "builtins/forms/menu_builtins.h"
 #include "builtins/forms/script_form_data.h"
 
+#include "builtins/count_char.h"
 #include "core/context/gui_mode.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
@@ -297,8 +298,11 @@ QList<std::pair<QString, QString>> TApplScriptHost::SeekList(const QString& tabl
 bool TApplScriptHost::ReadFieldRef(const QString& name, QString& value, int& typeCode)
 {
     if (const qsizetype bang = name.indexOf(u'!'); bang >= 0) {
-        if (name.indexOf(u'!', bang + 1) >= 0)
+        // "table!field" names one table; a second "!" names none, and the user is told so.
+        if (CountChar(name, u'!') != 1) {
+            ShowUserMessage(QStringLiteral("UNDEFINED_VARIABLE"), name);
             return false;
+        }
         ScriptFormData* forms = FormData();
         return forms && forms->TableFieldValue(name.left(bang).toUpper(), name.mid(bang + 1), value, typeCode);
     }

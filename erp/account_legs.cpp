@@ -4,6 +4,7 @@
 #include "erp/currency_factor.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_rules.h"
+#include "platform/db/dialect_column_names.h"
 #include "storage/schema/schema_model.h"
 
 namespace zentra::erp {
@@ -58,7 +59,7 @@ TSTable& AppendLedgerRow(PostingRun& run, TableCopy& ledger, TSTable& event, con
     const PostingNames& n = run.names;
     TSTable& row = ledger.entry();
     const QString eventKey = FieldText(event, n.eventKey);
-    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    const QString dateColumn = db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour);
     ledger.append();
     if (HasField(row, n.budgetFlag))
         SetFieldText(row, n.budgetFlag, FieldText(event, n.budgetFlag));

@@ -7,6 +7,7 @@
 #include "erp/partner_legs.h"
 #include "erp/posting_messages.h"
 #include "erp/posting_tables.h"
+#include "platform/db/dialect_column_names.h"
 #include "storage/query/service_queries.h"
 #include "storage/schema/schema_model.h"
 
@@ -71,7 +72,7 @@ void WriteAccountLineRows(PostingRun& run, TSTable& line, TableCopy& ledger, Tab
     TSTable& row = ledger.entry();
     const QString eventKey = event.value(n.eventKey.toUpper());
     const QString lineKey = FieldText(line, line.keyField ? line.keyField->name : n.accountLine);
-    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    const QString dateColumn = db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour);
     ledger.append();
     if (HasField(row, n.budgetFlag))
         SetFieldText(row, n.budgetFlag, event.value(n.budgetFlag.toUpper()));
@@ -80,7 +81,7 @@ void WriteAccountLineRows(PostingRun& run, TSTable& line, TableCopy& ledger, Tab
     // The event's number keeps its blanks here, unlike the partner rows' document text.
     SetFieldText(row, n.documentText,
                  withoutBlanks(event.value(QStringLiteral("CODE")))
-                     + event.value(ReservedColumn(n.number, run.session.SqlFlavour).toUpper()));
+                     + event.value(db::DialectColumnName(n.number, run.session.SqlFlavour).toUpper()));
     SetFieldText(row, n.lineReason, FieldText(line, n.lineReason));
     SetFieldAmount(row, n.debit, FieldAmount(line, n.debit), 4);
     SetFieldAmount(row, n.credit, FieldAmount(line, n.credit), 4);

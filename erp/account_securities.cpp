@@ -3,6 +3,7 @@
 #include "core/context/zthread.h"
 #include "erp/partner_legs.h"
 #include "erp/security_records.h"
+#include "platform/db/dialect_column_names.h"
 #include "storage/schema/schema_model.h"
 
 #include <QVariant>
@@ -26,13 +27,13 @@ QString securitiesPartnerName(PostingRun& run, const QString& partnerKey)
 
 QString eventDocumentText(PostingRun& run, const Record& event)
 {
-    const QString number = ReservedColumn(run.names.number, run.session.SqlFlavour).toUpper();
+    const QString number = db::DialectColumnName(run.names.number, run.session.SqlFlavour).toUpper();
     return PartnerDocumentText(event.value(QStringLiteral("CODE")), event.value(number));
 }
 
 QString securityNumberColumn(PostingRun& run)
 {
-    return ReservedColumn(QStringLiteral("NUMBER"), run.session.SqlFlavour);
+    return db::DialectColumnName(QStringLiteral("NUMBER"), run.session.SqlFlavour);
 }
 
 }  // namespace
@@ -88,7 +89,7 @@ void MakeSecurityOfPartnerRow(PostingRun& run, TSTable& row)
     SetFieldText(security, numberColumn, number);
     securities.post();
 
-    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    const QString dateColumn = db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour);
     AppendSecurityMovement(run, {.security = securities.lastKey(),
                                  .date = FieldValue(row, dateColumn),
                                  .document = eventDocumentText(run, event),
@@ -130,7 +131,7 @@ void MakeDatedSecurity(PostingRun& run, TSTable& line, const Record& event, cons
                      + FieldText(security, n.maturityDate) + QStringLiteral(", ") + FieldText(security, n.faceAmount));
     securities.post();
 
-    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour).toUpper();
+    const QString dateColumn = db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour).toUpper();
     AppendSecurityMovement(run, {.security = securities.lastKey(),
                                  .date = event.value(dateColumn),
                                  .document = eventDocumentText(run, event),
@@ -149,7 +150,7 @@ void WriteLineSecurityRow(PostingRun& run, TSTable& line, const Record& event, c
     // Schema G's "0" names no security; schema A takes any value as a key.
     if (run.schema == Schema::G ? IsNoKey(security) : security.isEmpty())
         return;
-    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour).toUpper();
+    const QString dateColumn = db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour).toUpper();
     const bool debited = FieldAmount(line, n.debit) > Amount();
     const bool credited = FieldAmount(line, n.credit) > Amount();
     AppendSecurityMovement(run, {.security = security,

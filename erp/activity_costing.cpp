@@ -14,6 +14,7 @@
 #include "storage/sql/session_transaction.h"
 #include "storage/sql/sql_literal.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <utility>
@@ -74,17 +75,22 @@ struct CostLine {
 };
 
 struct Costing {
+    Costing(TZThread& session, ScriptEngine& engine, QString step, QString workItem, const QString& dateLiteral)
+        : session(session), engine(engine), step(std::move(step)), workItem(std::move(workItem)),
+          insert(QStringLiteral("INSERT INTO OV_COST (OV_STEP, OV_STEP_SCHED, OV_RESOURCE_COST, OV_RESOURCE, CDATE, "
+                                "CQUANT, CPRICE, CVALUE, OV_CURRENCY, RES_LEVEL_FLAG, COMM) VALUES (:S, :W, :RC, :R, "
+                                "%1, :Q, :P, :V, :C, '1', :M)")
+                     .arg(dateLiteral))
+    {}
+
     TZThread& session;
     ScriptEngine& engine;
-    QString step, workItem, date;  // date: the SQL literal
+    QString step, workItem;
+    QString insert;  // the cost row's statement, its date written in once per costing
 
     void write(const CostLine& line) const
     {
-        ExecuteStatement(&session,
-                         QStringLiteral("INSERT INTO OV_COST (OV_STEP, OV_STEP_SCHED, OV_RESOURCE_COST, OV_RESOURCE, "
-                                        "CDATE, CQUANT, CPRICE, CVALUE, OV_CURRENCY, RES_LEVEL_FLAG, COMM) VALUES (:S, "
-                                        ":W, :RC, :R, %1, :Q, :P, :V, :C, '1', :M)")
-                             .arg(date),
+        ExecuteStatement(&session, insert,
                          {step, workItem, line.rateRow, line.resource, costText(line.quantity), costText(line.price),
                           costText(line.quantity * line.price), line.currency, line.comment});
     }
@@ -168,52 +174,77 @@ void costWorkItem(const QString& workItem, const QString& step, const QString& c
     const double quantity = costNumber(QueryValue(
         &session, QStringLiteral("SELECT QUANT1 FROM OV_STEP_SCHED WHERE (OV_STEP_SCHED = :W)"), {workItem}));
     QString currency;
+    // A work item logs many rows of few resources: each resource's rate is read once, and its
+    // rows are priced by one statement after their cost rows are written.
+    QHash<QString, CostRate> resourceRates;
     for (const ServiceRow& log :
-         QueryRows(&session, QStringLiteral("SELECT * FROM OV_RESOURCE_LOG WHERE (OV_STEP_SCHED = :W)"), {workItem})) {
-        const CostRate rate =
-            costRateOf(session,
-                       QStringLiteral("SELECT RCOST0, OV_CURRENCY, OV_RESOURCE_COST, OV_RESOURCE FROM "
-                                      "OV_RESOURCE_COST WHERE (OV_RESOURCE = :R) AND (IS_VALID = '1')"),
-                       {log.value(QStringLiteral("OV_RESOURCE"))});
-        const double hours = costNumber(log.value(QStringLiteral("FTIME")));
-        costing.write({rate.rateRow, log.value(QStringLiteral("OV_RESOURCE")), rate.currency,
+         QueryRows(&session,
+                   QStringLiteral("SELECT OV_RESOURCE, FTIME, TIME1, TIME2 FROM OV_RESOURCE_LOG WHERE (OV_STEP_SCHED = "
+                                  ":W) ORDER BY OV_RESOURCE_LOG"),
+                   {workItem})) {
+        const QString resource = log.value(QStringLiteral("OV_RESOURCE"));
+        auto known = resourceRates.find(resource);
+        if (known == resourceRates.end())
+            known = resourceRates.insert(
+                resource, costRateOf(session,
+                                     QStringLiteral("SELECT RCOST0, OV_CURRENCY, OV_RESOURCE_COST, OV_RESOURCE FROM "
+                                                    "OV_RESOURCE_COST WHERE (OV_RESOURCE = :R) AND (IS_VALID = '1')"),
+                                     {resource}));
+        const CostRate& rate = *known;
+        costing.write({rate.rateRow, resource, rate.currency,
                        QStringLiteral("working (%1 - %2)")
                            .arg(log.value(QStringLiteral("TIME1")), log.value(QStringLiteral("TIME2"))),
-                       hours, rate.price});
-        ExecuteStatement(
-            &session,
-            QStringLiteral("UPDATE OV_RESOURCE_LOG SET RCOST = :V, OV_CURRENCY = :C WHERE (OV_RESOURCE_LOG = "
-                           ":K)"),
-            {costText(hours * rate.price), rate.currency, log.value(QStringLiteral("OV_RESOURCE_LOG"))});
+                       costNumber(log.value(QStringLiteral("FTIME"))), rate.price});
         currency = rate.currency;
     }
+    for (auto it = resourceRates.cbegin(); it != resourceRates.cend(); ++it)
+        ExecuteStatement(&session,
+                         QStringLiteral("UPDATE OV_RESOURCE_LOG SET RCOST = COALESCE(FTIME, 0) * :P, OV_CURRENCY = :C "
+                                        "WHERE (OV_STEP_SCHED = :W) AND (OV_RESOURCE = :R)"),
+                         {costText(it->price), it->currency, workItem, it.key()});
+
+    struct GroupRate {
+        CostRate rate;
+        bool people = false;
+    };
+    QHash<QString, GroupRate> groupRates;
     for (const ServiceRow& log :
-         QueryRows(&session, QStringLiteral("SELECT * FROM OV_STEP_LOG WHERE (OV_STEP_SCHED = :W)"), {workItem})) {
+         QueryRows(&session,
+                   QStringLiteral("SELECT OV_RESOURCE_GROUP, FTIME, TIME1, TIME2 FROM OV_STEP_LOG WHERE "
+                                  "(OV_STEP_SCHED = :W) ORDER BY OV_STEP_LOG"),
+                   {workItem})) {
         const QString group = log.value(QStringLiteral("OV_RESOURCE_GROUP"));
-        // The first valid rate of any member of the group.
-        const CostRate rate = costRateOf(
-            session,
-            QStringLiteral(
-                "SELECT OV_RESOURCE_COST.RCOST0, OV_RESOURCE_COST.OV_CURRENCY, "
-                "OV_RESOURCE_COST.OV_RESOURCE_COST, OV_RESOURCE_COST.OV_RESOURCE FROM OV_RESOURCE_COST INNER "
-                "JOIN OV_RESOURCE_GROUP_ITM ON OV_RESOURCE_COST.OV_RESOURCE = OV_RESOURCE_GROUP_ITM.OV_RESOURCE "
-                "WHERE (OV_RESOURCE_GROUP_ITM.OV_RESOURCE_GROUP = :G) AND (OV_RESOURCE_COST.IS_VALID = '1')"),
-            {group});
-        const bool people =
-            QueryValue(&session, QStringLiteral("SELECT RTYPE FROM OV_RESOURCE_GROUP WHERE (OV_RESOURCE_GROUP = :G)"),
-                       {group})
-            == u"OV_USER";
-        const double hours = costNumber(log.value(QStringLiteral("FTIME")));
+        auto known = groupRates.find(group);
+        if (known == groupRates.end()) {
+            // The first valid rate of any member of the group.
+            GroupRate g;
+            g.rate = costRateOf(
+                session,
+                QStringLiteral(
+                    "SELECT OV_RESOURCE_COST.RCOST0, OV_RESOURCE_COST.OV_CURRENCY, "
+                    "OV_RESOURCE_COST.OV_RESOURCE_COST, OV_RESOURCE_COST.OV_RESOURCE FROM OV_RESOURCE_COST INNER "
+                    "JOIN OV_RESOURCE_GROUP_ITM ON OV_RESOURCE_COST.OV_RESOURCE = OV_RESOURCE_GROUP_ITM.OV_RESOURCE "
+                    "WHERE (OV_RESOURCE_GROUP_ITM.OV_RESOURCE_GROUP = :G) AND (OV_RESOURCE_COST.IS_VALID = '1')"),
+                {group});
+            g.people = QueryValue(&session,
+                                  QStringLiteral("SELECT RTYPE FROM OV_RESOURCE_GROUP WHERE (OV_RESOURCE_GROUP = :G)"),
+                                  {group})
+                       == u"OV_USER";
+            known = groupRates.insert(group, g);
+        }
+        const CostRate& rate = known->rate;
         costing.write({rate.rateRow, rate.resource, rate.currency,
                        QStringLiteral("%1 (%2 - %3)")
-                           .arg(people ? QStringLiteral("working") : QStringLiteral("operating"),
+                           .arg(known->people ? QStringLiteral("working") : QStringLiteral("operating"),
                                 log.value(QStringLiteral("TIME1")), log.value(QStringLiteral("TIME2"))),
-                       hours, rate.price});
-        ExecuteStatement(
-            &session, QStringLiteral("UPDATE OV_STEP_LOG SET RGCOST = :V, OV_CURRENCY = :C WHERE (OV_STEP_LOG = :K)"),
-            {costText(hours * rate.price), rate.currency, log.value(QStringLiteral("OV_STEP_LOG"))});
+                       costNumber(log.value(QStringLiteral("FTIME"))), rate.price});
         currency = rate.currency;
     }
+    for (auto it = groupRates.cbegin(); it != groupRates.cend(); ++it)
+        ExecuteStatement(&session,
+                         QStringLiteral("UPDATE OV_STEP_LOG SET RGCOST = COALESCE(FTIME, 0) * :P, OV_CURRENCY = :C "
+                                        "WHERE (OV_STEP_SCHED = :W) AND (OV_RESOURCE_GROUP = :G)"),
+                         {costText(it->rate.price), it->rate.currency, workItem, it.key()});
     costing.scriptLines(costScript(s.activity, session), s.row.value(QStringLiteral("PARAMS")),
                         {workItem, step, costDate, QStringLiteral("1")});
     // The work item's total is what was just costed for it.

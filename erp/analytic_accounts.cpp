@@ -5,6 +5,7 @@
 #include "erp/posting_messages.h"
 #include "erp/posting_tables.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect_column_names.h"
 #include "storage/query/service_queries.h"
 #include "storage/schema/schema_model.h"
 #include "storage/tables/ztable.h"
@@ -94,13 +95,13 @@ void PostAnalyticLine(PostingRun& run, TSTable& line)
 
     TableCopy ledger(run.session, kLedger);
     TSTable& row = ledger.entry();
-    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    const QString dateColumn = db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour);
     ledger.append();
     SetFieldText(row, kAccount, account);
     SetFieldValue(row, dateColumn, FieldValue(event, dateColumn));
     SetFieldText(row, n.documentText,
                  QString(FieldText(event, QStringLiteral("CODE"))).remove(u' ')
-                     + FieldText(event, ReservedColumn(n.number, run.session.SqlFlavour)));
+                     + FieldText(event, db::DialectColumnName(n.number, run.session.SqlFlavour)));
     SetFieldText(row, n.lineReason, reason);
     SetFieldAmount(row, n.debit, FieldAmount(line, n.debit), 4);
     SetFieldAmount(row, n.credit, FieldAmount(line, n.credit), 4);

@@ -16,6 +16,7 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "platform/base/exception.h"
+#include "platform/db/dialect_column_names.h"
 #include "script/builtin_args.h"
 #include "script/call_session.h"
 #include "script/engine.h"
@@ -86,7 +87,7 @@ qint64 GetIsotNearest(const QString& currency, const QString& base, TZThread& se
     const QString to = key(QueryValue(&session, byCode, {base}));
     const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
     // Each dialect its own date literal and its own name of the date column.
-    const QString date = QStringLiteral("ISAXIA.") + erp::ReservedColumn(QStringLiteral("DATE"), session.SqlFlavour);
+    const QString date = QStringLiteral("ISAXIA.") + db::DialectColumnName(QStringLiteral("DATE"), session.SqlFlavour);
     TZQuery q(&session);
     q.SQL = {QStringLiteral("SELECT * FROM ISAXIA WHERE (AXIA = %1) AND (NOM = %2)").arg(from, to),
              QStringLiteral("AND (%1 <= %2)").arg(date, erp::posting_sql::DateLiteral(today, session.SqlFlavour)),

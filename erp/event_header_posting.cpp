@@ -16,6 +16,7 @@
 #include "erp/security_records.h"
 #include "platform/base/exception.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect_column_names.h"
 #include "storage/query/service_queries.h"
 #include "storage/schema/schema_model.h"
 #include "storage/schema/schema_table_rows.h"
@@ -79,7 +80,7 @@ int wholeNumber(const QString& text)
 
 QString dateColumn(PostingRun& run)
 {
-    return ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    return db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour);
 }
 
 // A closed event keeps what is stored: the changes pending on its record are put back.
@@ -252,7 +253,7 @@ void advanceNumbering(PostingRun& run, TSTable& header, const Record& eventType)
             type = other;
     }
     const QString typeKey = type.value(upper(n.eventType));
-    const int number = wholeNumber(FieldText(header, ReservedColumn(n.number, run.session.SqlFlavour)));
+    const int number = wholeNumber(FieldText(header, db::DialectColumnName(n.number, run.session.SqlFlavour)));
     const QString series = FieldText(header, QStringLiteral("SEIRA")).trimmed();
     if (!series.isEmpty()) {
         const Record row = FirstRow(

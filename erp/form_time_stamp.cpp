@@ -7,6 +7,7 @@
 #include "forms/field_source.h"
 #include "forms/form_runtime.h"
 #include "platform/base/day_number.h"
+#include "platform/db/dialect_column_names.h"
 #include "storage/sql/sql_literal.h"
 
 namespace zentra::erp {
@@ -17,7 +18,7 @@ void StampFormTime(TDForm& form, TZThread& session)
         return;
     if (!form.FindDataGroup(QStringLiteral("APOG")) && !form.FindDataGroup(QStringLiteral("PWL")))
         return;
-    TEdit1* field = form.FindFieldEdit(ReservedColumn(QStringLiteral("TIME"), session.SqlFlavour));
+    TEdit1* field = form.FindFieldEdit(db::DialectColumnName(QStringLiteral("TIME"), session.SqlFlavour));
     if (!field)
         return;
     const QDateTime now = form.Runtime() ? form.Runtime()->Now() : QDateTime::currentDateTime();

@@ -8,6 +8,7 @@
 #include "erp/posting_messages.h"
 #include "erp/posting_rules.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect_column_names.h"
 #include "storage/query/service_queries.h"
 #include "storage/schema/schema_model.h"
 #include "storage/tables/ztable.h"
@@ -42,8 +43,8 @@ void addToTotals(PostingRun& run, TSTable& event, const GoodsLineSide& side, con
     total.company = side.company;
     total.reason = side.reason;
     total.document = PartnerDocumentText(FieldText(event, QStringLiteral("CODE")),
-                                         FieldText(event, ReservedColumn(n.number, run.session.SqlFlavour)));
-    total.date = FieldValue(event, ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour));
+                                         FieldText(event, db::DialectColumnName(n.number, run.session.SqlFlavour)));
+    total.date = FieldValue(event, db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour));
     total.currency = side.currency;
     total.decimals = PatternDecimals(side.pattern);
     total.debit = debit;
@@ -117,7 +118,7 @@ void WriteGoodsLedgerRows(PostingRun& run)
     const PostingNames& n = run.names;
     TableCopy ledger(run.session, n.accountLedger);
     TSTable& row = ledger.entry();
-    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    const QString dateColumn = db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour);
     for (const GoodsAccountTotal& total : totals) {
         ledger.append();
         SetFieldText(row, n.eventKey, total.eventKey);

@@ -10,6 +10,7 @@
 #include "erp/posting_rules.h"
 #include "erp/posting_tables.h"
 #include "erp/unit_migration.h"
+#include "platform/db/dialect_column_names.h"
 #include "storage/schema/schema_model.h"
 
 #include <QHash>
@@ -83,13 +84,13 @@ void fillCommon(PostingRun& run, TSTable& row, TSTable& line, TSTable& event, co
 {
     const PostingNames& n = run.names;
     const GoodsNames& g = GoodsNamesOf(run.schema);
-    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    const QString dateColumn = db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour);
     SetFieldText(row, g.warehouse, warehouse);
     SetFieldText(row, g.goods, FieldText(line, g.goods));
     SetFieldValue(row, dateColumn, FieldValue(event, dateColumn));
     SetFieldText(row, n.documentText,
                  QString(FieldText(event, QStringLiteral("CODE"))).remove(u' ')
-                     + FieldText(event, ReservedColumn(n.number, run.session.SqlFlavour)));
+                     + FieldText(event, db::DialectColumnName(n.number, run.session.SqlFlavour)));
     SetFieldText(row, n.lineReason, reason);
     SetFieldText(row, QStringLiteral("TYPE"), QStringLiteral("1"));
     SetFieldText(row, QStringLiteral("CREAT"), FieldText(line, line.keyField ? line.keyField->name : g.line));

@@ -5,6 +5,7 @@
 #include "erp/posting_messages.h"
 #include "erp/posting_rules.h"
 #include "erp/posting_tables.h"
+#include "platform/db/dialect_column_names.h"
 
 #include <array>
 
@@ -23,7 +24,7 @@ std::array<QString, 6> amountColumns(const PostingNames& n)
 
 QString eventDateColumn(PostingRun& run)
 {
-    return ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    return db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour);
 }
 
 // The columns a partner row takes from its event, whoever writes it.
@@ -35,7 +36,7 @@ void fillFromEvent(PostingRun& run, TSTable& row, TSTable& event, const QString&
     SetFieldValue(row, n.partnerDate, FieldValue(event, eventDateColumn(run)));
     SetFieldText(row, n.documentText,
                  PartnerDocumentText(FieldText(event, QStringLiteral("CODE")),
-                                     FieldText(event, ReservedColumn(n.number, run.session.SqlFlavour))));
+                                     FieldText(event, db::DialectColumnName(n.number, run.session.SqlFlavour))));
     SetFieldText(row, n.currencyColumn, currency);
 }
 
@@ -156,7 +157,7 @@ void WriteAccountLinePartnerRow(PostingRun& run, TableCopy& ledger, const Record
     SetFieldText(row, n.partnerDate, event.value(eventDateColumn(run).toUpper()));
     SetFieldText(row, n.documentText,
                  PartnerDocumentText(event.value(QStringLiteral("CODE")),
-                                     event.value(ReservedColumn(n.number, run.session.SqlFlavour).toUpper())));
+                                     event.value(db::DialectColumnName(n.number, run.session.SqlFlavour).toUpper())));
     SetFieldText(row, n.currencyColumn, event.value(n.currencyColumn.toUpper()));
     SetFieldText(row, n.lineReason, line.reason);
     SetFieldAmount(row, n.debit, line.debit, 4);

@@ -7,6 +7,7 @@
 #include "erp/posting_messages.h"
 #include "erp/posting_tables.h"
 #include "platform/base/day_number.h"
+#include "platform/db/dialect_column_names.h"
 #include "storage/query/service_queries.h"
 #include "storage/sql/sql_literal.h"
 
@@ -162,7 +163,7 @@ void ApplyPaymentCoverage(PostingRun& run, TSTable& header)
     TableCopy links(run.session, QStringLiteral("OV_KE_EVENT"));
     const QString currency = document.value(QStringLiteral("OV_CURRENCY"));
     // The date column is renamed on Oracle.
-    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    const QString dateColumn = db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour);
     const QVariant date = FieldValue(header, dateColumn);
     for (const ServiceRow& step : steps) {
         TSTable& payment = events.entry();

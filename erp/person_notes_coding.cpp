@@ -2,6 +2,7 @@
 
 #include "core/context/zthread.h"
 #include "erp/posting_tables.h"
+#include "platform/db/dialect_column_names.h"
 #include "storage/query/service_queries.h"
 
 namespace zentra::erp {
@@ -36,7 +37,7 @@ void PersonRowAfterPost(PostingRun& run, TSTable& row)
 
 void CodingBeforePost(PostingRun& run, TSTable& coding)
 {
-    const QString level = FieldText(coding, ReservedColumn(QStringLiteral("LEVEL"), run.session.SqlFlavour));
+    const QString level = FieldText(coding, db::DialectColumnName(QStringLiteral("LEVEL"), run.session.SqlFlavour));
     SetFieldText(coding, QStringLiteral("SC_LEV"),
                  QStringLiteral("%1-%2").arg(FieldText(coding, QStringLiteral("SCENARIO")), 2).arg(level, 2));
 }

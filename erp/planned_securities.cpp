@@ -6,6 +6,7 @@
 #include "erp/posting_tables.h"
 #include "erp/security_records.h"
 #include "platform/base/exception.h"
+#include "platform/db/dialect_column_names.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
 
@@ -57,7 +58,7 @@ void PostPlannedSecurities(PostingRun& run, TSTable& line)
     const Amount debit = FieldAmount(line, QStringLiteral("X"));
     const Amount credit = FieldAmount(line, QStringLiteral("P"));
     const QString fromName = RowByKey(run.context, run.session, n.partner, from).value(n.partnerName.toUpper());
-    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    const QString dateColumn = db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour);
     for (const double maturity : maturities) {
         TableCopy securities(run.session, n.security);
         TSTable& security = securities.entry();
@@ -77,7 +78,7 @@ void PostPlannedSecurities(PostingRun& run, TSTable& line)
         }
         SetFieldAmount(security, n.faceAmount, face, 4);
         SetFieldAmount(security, n.securityRemaining, face, 4);
-        SetFieldText(security, ReservedColumn(QStringLiteral("NUMBER"), run.session.SqlFlavour),
+        SetFieldText(security, db::DialectColumnName(QStringLiteral("NUMBER"), run.session.SqlFlavour),
                      fromName.left(8) + QStringLiteral(", ") + DateToStr(maturity, AppFormatSettings())
                          + QStringLiteral(", ") + FieldText(security, n.faceAmount));
         securities.post();

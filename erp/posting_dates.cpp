@@ -9,6 +9,7 @@
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect_column_names.h"
 #include "platform/db/field.h"
 #include "script/format_bridge.h"
 #include "storage/query/zquery.h"
@@ -155,7 +156,7 @@ bool CheckEventPeriod(erp::Schema schema, db::Dataset& record, const QString& fi
 {
     const erp::PostingNames& n = erp::NamesOf(schema);
     const PeriodMessages says = periodMessages(schema, session);
-    const QString dateColumn = erp::ReservedColumn(QStringLiteral("DATE"), session.SqlFlavour);
+    const QString dateColumn = db::DialectColumnName(QStringLiteral("DATE"), session.SqlFlavour);
     const double date = dayNumber(record.fieldByName(dateColumn));
     const qint64 period = StrToInt64Safe(record.fieldByName(n.eventPeriod).asString(), 0);
     const QString days = QStringLiteral("SELECT %1 AS D1, %2 AS D2 FROM %3 WHERE %3 = %4");

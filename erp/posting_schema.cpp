@@ -225,14 +225,4 @@ const char* SchemaName(Schema schema)
     return schema == Schema::G ? "G" : "A";
 }
 
-QString ReservedColumn(const QString& name, const QString& dialect)
-{
-    static const QStringList reserved{QStringLiteral("DATE"),  QStringLiteral("TIME"), QStringLiteral("NUMBER"),
-                                      QStringLiteral("LEVEL"), QStringLiteral("TBL"),  QStringLiteral("INDEXNAME"),
-                                      QStringLiteral("FIELDS")};
-    if (dialect == dialect::Oracle && reserved.contains(name))
-        return name + QStringLiteral("_ORCL");
-    return name;
-}
-
 }  // namespace zentra::erp

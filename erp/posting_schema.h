@@ -123,8 +123,4 @@ const PostingNames& NamesOf(Schema schema);
 // The schema's letter, for traces and logged messages.
 const char* SchemaName(Schema schema);
 
-// Columns named DATE, TIME, NUMBER, LEVEL and TBL (and INDEXNAME, FIELDS) carry the
-// suffix "_ORCL" in an ORACLE database, where those words are reserved.
-QString ReservedColumn(const QString& name, const QString& dialect);
-
 }  // namespace zentra::erp

@@ -3,6 +3,7 @@
 #include "core/context/zthread.h"
 #include "erp/posting_tables.h"
 #include "platform/base/day_number.h"
+#include "platform/db/dialect_column_names.h"
 #include "storage/query/service_queries.h"
 #include "storage/sql/sql_literal.h"
 
@@ -21,7 +22,7 @@ const QString kProjectRow = QStringLiteral("K_ERGO");
 std::optional<int> projectKind(PostingRun& run, TSTable& line, QVariant* eventDate = nullptr)
 {
     const PostingNames& n = run.names;
-    const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    const QString dateColumn = db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour);
     const Record event =
         FirstRow(run.session,
                  QStringLiteral("SELECT %1, %2 FROM %3 WHERE (%3 = :K)").arg(n.eventTypeColumn, dateColumn, n.event),
@@ -136,7 +137,7 @@ void ProjectLineAfterPost(PostingRun& run, TSTable& line)
     TSTable& row = rows.entry();
     rows.append();
     SetFieldText(row, kProject, FieldText(line, kProject));
-    SetFieldValue(row, ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour), eventDate);
+    SetFieldValue(row, db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour), eventDate);
     SetFieldText(row, QStringLiteral("AITIOL"), reason);
     SetFieldText(row, QStringLiteral("ERGO_TYPOS"), FieldText(line, QStringLiteral("ERGO_TYPOS")));
     SetFieldAmount(row, QStringLiteral("X"), debit, 4);

@@ -6,6 +6,7 @@
 #include "erp/fixed_point.h"
 #include "erp/posting_schema.h"
 #include "erp/posting_sql.h"
+#include "platform/db/dialect_column_names.h"
 #include "script/builtin_args.h"
 #include "script/call_session.h"
 #include "script/engine.h"
@@ -82,7 +83,8 @@ QString AccountMonthBalance(TZThread& session, MonthOf month, const QString& acc
 {
     const PostingNames& n = NamesOf(postingSchemaOf(session));
     return monthBalance(session, month, n.accountLedger, QStringLiteral("ELINK"),
-                        ReservedColumn(QStringLiteral("DATE"), session.SqlFlavour), {n.debit}, {n.credit}, account);
+                        db::DialectColumnName(QStringLiteral("DATE"), session.SqlFlavour), {n.debit}, {n.credit},
+                        account);
 }
 
 QString PartnerMonthBalance(TZThread& session, MonthOf month, const QString& partner)

@@ -7,6 +7,7 @@
 #include "erp/partner_legs.h"
 #include "erp/posting_rules.h"
 #include "erp/posting_tables.h"
+#include "platform/db/dialect_column_names.h"
 
 namespace zentra::erp {
 
@@ -60,7 +61,7 @@ void writeRow(PostingRun& run, TableCopy& ledger, TSTable& event, const Secondar
                                     PatternDecimals(side.pattern)});
     SetFieldText(row, n.documentText,
                  PartnerDocumentText(FieldText(event, QStringLiteral("CODE")),
-                                     FieldText(event, ReservedColumn(n.number, run.session.SqlFlavour))));
+                                     FieldText(event, db::DialectColumnName(n.number, run.session.SqlFlavour))));
     SetFieldText(row, QStringLiteral("TYPE"), QStringLiteral("600"));
     SetFieldText(row, QStringLiteral("ELINK"), side.linkedPartner);
     ledger.post();

@@ -3,6 +3,7 @@
 #include "core/context/zthread.h"
 #include "erp/posting_tables.h"
 #include "erp/security_records.h"
+#include "platform/db/dialect_column_names.h"
 #include "storage/query/service_queries.h"
 #include "storage/tables/ztable.h"
 
@@ -21,7 +22,7 @@ void MirrorSecurityAsGood(PostingRun& run, TSTable& security)
     const QString key = data && !data->LastKeyText.isEmpty() ? data->LastKeyText : FieldText(security, n.security);
     if (key.isEmpty())
         return;
-    const QString number = FieldText(security, ReservedColumn(QStringLiteral("NUMBER"), run.session.SqlFlavour));
+    const QString number = FieldText(security, db::DialectColumnName(QStringLiteral("NUMBER"), run.session.SqlFlavour));
     const QString title = QStringLiteral("Security No ") + number;
     // No parent stays NULL rather than an empty text in a key column.
     const QString parent = FieldText(security, QStringLiteral("PARENT_GOOD"));

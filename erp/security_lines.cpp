@@ -7,6 +7,7 @@
 #include "erp/posting_rules.h"
 #include "erp/posting_tables.h"
 #include "erp/security_records.h"
+#include "platform/db/dialect_column_names.h"
 
 namespace zentra::erp {
 
@@ -46,12 +47,12 @@ Record byKey(PostingRun& run, const QString& table, const QString& key)
 
 QString numberColumn(const PostingRun& run)
 {
-    return ReservedColumn(QStringLiteral("NUMBER"), run.session.SqlFlavour);
+    return db::DialectColumnName(QStringLiteral("NUMBER"), run.session.SqlFlavour);
 }
 
 QString dateColumn(const PostingRun& run)
 {
-    return ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour);
+    return db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour);
 }
 
 QString lineSecurity(const PostingRun& run, TSTable& line)

@@ -4,6 +4,7 @@
 #include "erp/posting_messages.h"
 #include "erp/posting_sql.h"
 #include "erp/posting_tables.h"
+#include "platform/db/dialect_column_names.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
 #include "platform/format/number_text.h"
@@ -62,7 +63,7 @@ SecurityScan ScanSecurityLedger(PostingRun& run, const QString& security, const 
     };
     QString sql = QStringLiteral("SELECT %1 AS H, %2 AS S, %3 AS R, %4 AS C, %5 AS D, %6 AS E FROM %7 WHERE (%8 = :K)")
                       .arg(column(n.securityHolder), column(n.securityStatus), column(n.receiveType),
-                           column(n.rowCovered), ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour),
+                           column(n.rowCovered), db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour),
                            n.eventKey, n.securityLedger, n.security);
     QStringList values{securityKeyOf(security)};
     if (!excludedRow.isEmpty()) {
@@ -146,7 +147,7 @@ void SecurityRowAfterPost(PostingRun& run, TSTable& row)
     TSTable& security = securities.entry();
     SetFieldAmount(security, n.securityCovered,
                    FieldAmount(security, n.securityCovered) + FieldAmount(row, n.rowCovered), 4);
-    const QVariant date = FieldValue(row, ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour));
+    const QVariant date = FieldValue(row, db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour));
     const int status = int(securityWhole(FieldText(row, n.securityStatus)));
     if (status == kSecurityTransferred)
         SetFieldValue(security, n.transferDate, date);
@@ -169,7 +170,7 @@ void AppendSecurityMovement(PostingRun& run, const SecurityMovement& m)
     TSTable& row = ledger.entry();
     ledger.append();
     SetFieldText(row, n.security, m.security);
-    SetFieldValue(row, ReservedColumn(QStringLiteral("DATE"), run.session.SqlFlavour), m.date);
+    SetFieldValue(row, db::DialectColumnName(QStringLiteral("DATE"), run.session.SqlFlavour), m.date);
     SetFieldText(row, n.documentText, m.document);
     SetFieldText(row, n.currencyColumn, m.currency);
     SetFieldText(row, n.lineReason, m.reason);
@@ -233,7 +234,7 @@ QStringList SecurityAccountStatement(const PostingNames& n, const QString& diale
         const bool oracle = dialect == dialect::Oracle;
         const QString ymd = FormatDateTime(QStringLiteral("yyyy/mm/dd"), day, AppFormatSettings());
         const QString date = oracle ? QStringLiteral("TO_DATE('%1','yyyy/mm/dd')").arg(ymd) : u'"' + ymd + u'"';
-        const QString dateColumn = ReservedColumn(QStringLiteral("DATE"), dialect);
+        const QString dateColumn = db::DialectColumnName(QStringLiteral("DATE"), dialect);
         const QString greater = QStringLiteral("Sum(%1.%2) > Sum(%1.%3)").arg(l, d, c);
         const QString sideCase = QStringLiteral("CASE WHEN SUM(%1.%2) > Sum(%1.%3) THEN 1 ELSE 2 END").arg(l, d, c);
         QStringList lines;

@@ -5,6 +5,7 @@
 #include "storage/sql/sql_text.h"
 
 #include "platform/base/exception.h"
+#include "platform/db/dialect_column_names.h"
 
 namespace zentra {
 
@@ -83,9 +84,8 @@ void SysDataToSchema(TRdb& schema, const QString& dialect, QStringList& report, 
         else
             LogTrace(line);
     };
-    const bool oracle = dialect == dialect::Oracle;
-    const QString indexNameColumn = oracle ? QStringLiteral("INDEXNAME_ORCL") : QStringLiteral("INDEXNAME");
-    const QString fieldsColumn = oracle ? QStringLiteral("FIELDS_ORCL") : QStringLiteral("FIELDS");
+    const QString indexNameColumn = db::DialectColumnName(QStringLiteral("INDEXNAME"), dialect);
+    const QString fieldsColumn = db::DialectColumnName(QStringLiteral("FIELDS"), dialect);
 
     trace(QStringLiteral("SysDataToSchema START"));
     const QList<TSysList> lists = SysDictionaryLists(system);

@@ -4,6 +4,8 @@
 // and the small text operations on option strings and display values.
 
 #include "builtins/appl_script_host.h"
+#include "builtins/builtin_ports.h"
+#include "builtins/count_char.h"
 #include "builtins/forms/form_field_values.h"
 #include "builtins/forms/form_script_data.h"
 #include "builtins/register_builtins.h"
@@ -147,6 +149,30 @@ TEST_F(FormFieldValues, ScriptsReadTheFieldsOfForms)
     // Without a screen the fields are not read.
     SetGuiMode(false);
     EXPECT_EQ(eval(QStringLiteral("getfprevfield(\"NAME\")"), customer), "");
+}
+
+// "TABLE!FIELD" names one table of the top form: a reference with a second "!" names none,
+// gives nothing and tells the user "UNDEFINED_VARIABLE" with the reference; a table the
+// form does not show gives nothing and says nothing.
+TEST_F(FormFieldValues, AReferenceWithMoreThanOneBangIsAnUndefinedVariable)
+{
+    TDForm* customer = openCustomer();
+    ASSERT_NE(customer, nullptr);
+    QStringList told;
+    app.State<BuiltinPorts>().ShowUserMessage = [&told](const QString& key, const QString& text) {
+        told << key + u':' + text;
+    };
+    EXPECT_EQ(eval(QStringLiteral("CUSTOMER!CITY"), customer), "Athens");
+    EXPECT_EQ(eval(QStringLiteral("CUSTOMER!CITY!NAME"), customer), "");
+    EXPECT_EQ(eval(QStringLiteral("VADOD!NAME"), customer), "");
+    EXPECT_EQ(told, QStringList{"UNDEFINED_VARIABLE:CUSTOMER!CITY!NAME"});
+
+    struct Count {
+        const char* text;
+        int bangs;
+    } const counts[] = {{"a!b!c", 2}, {"", 0}, {"CUSTOMER", 0}, {"!!", 2}, {"a|b", 0}};
+    for (const Count& c : counts)
+        EXPECT_EQ(CountChar(QString::fromLatin1(c.text), u'!'), c.bangs) << c.text;
 }
 
 // The rows of a form reach scripts by the name of a component or group, and by a panel's

@@ -40,6 +40,7 @@
 #include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
 
+#include <QDate>
 #include <QImage>
 
 #include <functional>
@@ -923,6 +924,120 @@ TEST(DemoErp, AChequeReceivedIsPassedToASupplierWhoHoldsItFromThenOn)
             << "what is owed to the supplier drops by the cheque";
         EXPECT_EQ(erp.chequesList(QStringLiteral("demo_erp_cheques_passed.png")),
                   "BE-2002|handed on|150,00|0,00|150,00|Zentra Trading SA|Delta Supplies");
+        return 0;
+    });
+}
+
+// The platform tables keep themselves in order as the user saves them in the demo: a type
+// added under "Hardware" (typed by its number) gets the code "parent-own key" and the
+// parent's count grows; moved under "Software" its code follows and both counts are right.
+TEST(DemoErp, AnObjectTypeSavedUnderAnotherIsNumberedInItsTree)
+{
+    RunErpDemo([&](TDAppl& appl, ErpDemo& erp, YesSayer& messages) {
+        const QString type = QStringLiteral("OV_OBJECT_TYPE");
+        TDForm* form = erp.openFromMenu(QStringLiteral("Object type"), QStringLiteral("OV_OBJECT_TYPE_E.FM"));
+        if (!form)
+            return 0;
+        TEdit1* title = fieldOf(*form, type, QStringLiteral("TITLE"));
+        TEdit1* parent = fieldOf(*form, type, QStringLiteral("PARENT_TYPE"));
+        if (!title || !parent) {
+            ADD_FAILURE() << "the object type form lacks its title or its parent";
+            return 0;
+        }
+        typeInto(*form, *title, QStringLiteral("Scanners"));
+        typeInto(*form, *parent, QStringLiteral("1"));  // "Hardware"
+        erp.picture(*form, QStringLiteral("demo_erp_object_type.png"));
+        click(*form, "SaveButton");
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_OBJECT_TYPE_E.FM")), nullptr)
+            << messages.shown.join('\n').toStdString();
+        const QString key =
+            erp.value(QStringLiteral("SELECT OV_OBJECT_TYPE FROM OV_OBJECT_TYPE WHERE TITLE = 'Scanners'"));
+        EXPECT_EQ(erp.rows(QStringLiteral("TITLE,PARENT_TYPE,TCODE,TLEVEL,CHILD_COUNT"),
+                           QStringLiteral("OV_OBJECT_TYPE ORDER BY OV_OBJECT_TYPE")),
+                  ("Hardware|0|1|1|2;Printers|1|1-2|2|0;Software|0|3|1|0;Scanners|1|1-" + key + "|2|0").toStdString())
+            << messages.shown.join('\n').toStdString();
+
+        // Opened again and put under "Software": its code follows, both parents are recounted.
+        form = erp.open(QStringLiteral("call OpenFormTop(\"ptEdit\",\"OV_OBJECT_TYPE_E.FM;CP=Object type\","
+                                       "\"WORK.OV_OBJECT_TYPE\",\"1\",\"%1=OV_OBJECT_TYPE\")")
+                            .arg(key),
+                        QStringLiteral("OV_OBJECT_TYPE_E.FM"));
+        if (!form)
+            return 0;
+        if (TEdit1* under = fieldOf(*form, type, QStringLiteral("PARENT_TYPE")))
+            typeInto(*form, *under, QStringLiteral("3"));  // "Software"
+        click(*form, "SaveButton");
+        EXPECT_EQ(erp.rows(QStringLiteral("TITLE,TCODE,CHILD_COUNT"),
+                           QStringLiteral("OV_OBJECT_TYPE ORDER BY OV_OBJECT_TYPE")),
+                  ("Hardware|1|1;Printers|1-2|0;Software|3|1;Scanners|3-" + key + "|0").toStdString())
+            << messages.shown.join('\n').toStdString();
+        return 0;
+    });
+}
+
+// A metric's value typed in the demo is measured against the target of its day: its share
+// of the target is kept with it and the metric's current status follows (above 66 % green,
+// from 33 % yellow, below red). A coded metric saved without its code is refused.
+TEST(DemoErp, AMetricValueBelowItsTargetTurnsTheMetricRed)
+{
+    RunErpDemo([&](TDAppl& appl, ErpDemo& erp, YesSayer& messages) {
+        struct Case {
+            const char* value;
+            const char* share;
+            const char* status;
+        };
+        // "Order value" has the target 500 in every year of the demo's books. The values are
+        // of today: a metric whose month has ended is measured again by the server's own pass,
+        // which would race with what the user typed.
+        const Case cases[] = {{"100", "20.0", "3"}, {"250", "50.0", "2"}, {"400", "80.0", "1"}};
+        const QString today = QDate::currentDate().toString(QStringLiteral("d/M/yyyy"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.value);
+            TDForm* form = erp.openFromMenu(QStringLiteral("Metric value"), QStringLiteral("OV_METRIC_VAL_E.FM"));
+            if (!form)
+                return 0;
+            TEdit1* metric = fieldOf(*form, QStringLiteral("OV_METRIC"), QStringLiteral("TITLE"));
+            TEdit1* day = fieldOf(*form, QStringLiteral("OV_METRIC_VAL"), QStringLiteral("DAT"));
+            TEdit1* value = fieldOf(*form, QStringLiteral("OV_METRIC_VAL"), QStringLiteral("VAL"));
+            if (!metric || !day || !value) {
+                ADD_FAILURE() << "the metric value form lacks its fields";
+                return 0;
+            }
+            pick(*form, *metric, QStringLiteral("Order v"));
+            typeInto(*form, *day, today);
+            typeInto(*form, *value, QLatin1String(c.value));
+            click(*form, "SaveButton");
+            EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_METRIC_VAL_E.FM")), nullptr)
+                << messages.shown.join('\n').toStdString();
+            EXPECT_EQ(erp.rows(QStringLiteral("VAL,TARGET_VAL,TARGET_PC,OV_METRIC_TARGET"),
+                               QStringLiteral("OV_METRIC_VAL WHERE OV_METRIC_VAL = (SELECT MAX(OV_METRIC_VAL) FROM "
+                                              "OV_METRIC_VAL)")),
+                      std::string(c.value) + ".0|500.0|" + c.share + "|2");
+            EXPECT_EQ(erp.rows(QStringLiteral("CURR_VAL,CURR_TARGET_PC,CURR_STATUS"),
+                               QStringLiteral("OV_METRIC WHERE OV_METRIC = 2")),
+                      std::string(c.value) + ".0|" + c.share + '|' + c.status)
+                << messages.shown.join('\n').toStdString();
+        }
+
+        messages.shown.clear();
+        TDForm* form = erp.openFromMenu(QStringLiteral("Metric"), QStringLiteral("OV_METRIC_E.FM"));
+        if (!form)
+            return 0;
+        TEdit1* title = fieldOf(*form, QStringLiteral("OV_METRIC"), QStringLiteral("TITLE"));
+        TEdit1* coded = fieldOf(*form, QStringLiteral("OV_METRIC"), QStringLiteral("SYS_METRIC"));
+        if (!title || !coded) {
+            ADD_FAILURE() << "the metric form lacks its fields";
+            return 0;
+        }
+        typeInto(*form, *title, QStringLiteral("Returns"));
+        form->FocusField(*coded);
+        static_cast<TCheckBox*>(coded->Editor())->SetChecked(true);
+        click(*form, "SaveButton");
+        EXPECT_NE(appl.Services.FindFormByResName(QStringLiteral("OV_METRIC_E.FM")), nullptr)
+            << "the metric without its code closed as if saved";
+        EXPECT_TRUE(messages.shown.join('\n').contains(QStringLiteral("You must define Metric Code")))
+            << messages.shown.join('\n').toStdString();
+        EXPECT_EQ(erp.text(QStringLiteral("SELECT COUNT(*) FROM OV_METRIC")), "2");
         return 0;
     });
 }

@@ -9,6 +9,7 @@
 #include "erp/posting_messages.h"
 #include "erp/posting_sql.h"
 #include "platform/base/day_number.h"
+#include "platform/db/dialect_column_names.h"
 
 #include <gtest/gtest.h>
 
@@ -137,12 +138,16 @@ TEST(PostingSql, StatementsFollowTheDialect)
             posting_sql::AbsoluteDifference(QStringLiteral("X"), QStringLiteral("P"), QStringLiteral("D"), dialect),
             QString::fromLatin1(c.difference))
             << c.dialect;
-        EXPECT_EQ(ReservedColumn(QStringLiteral("DATE"), dialect), QString::fromLatin1(c.dateColumn)) << c.dialect;
+        EXPECT_EQ(db::DialectColumnName(QStringLiteral("DATE"), dialect), QString::fromLatin1(c.dateColumn))
+            << c.dialect;
         EXPECT_EQ(posting_sql::NextKeyStatement(QStringLiteral("K_LOG"), dialect), QString::fromLatin1(c.nextKey))
             << c.dialect;
     }
-    EXPECT_EQ(ReservedColumn(QStringLiteral("NUMBER"), QStringLiteral("ORACLE")), QStringLiteral("NUMBER_ORCL"));
-    EXPECT_EQ(ReservedColumn(QStringLiteral("TOTAL"), QStringLiteral("ORACLE")), QStringLiteral("TOTAL"));
+    EXPECT_EQ(db::DialectColumnName(QStringLiteral("NUMBER"), QStringLiteral("ORACLE")), QStringLiteral("NUMBER_ORCL"));
+    EXPECT_EQ(db::DialectColumnName(QStringLiteral("TOTAL"), QStringLiteral("ORACLE")), QStringLiteral("TOTAL"));
+    EXPECT_EQ(db::DialectColumnName(QStringLiteral("LEVEL"), QStringLiteral("ORACLE")), QStringLiteral("LEVEL_ORCL"));
+    EXPECT_EQ(db::DialectColumnName(QStringLiteral("Level"), QStringLiteral("ORACLE")), QStringLiteral("Level"));
+    EXPECT_EQ(db::DialectColumnName(QStringLiteral("LEVEL"), QStringLiteral("SQLITE")), QStringLiteral("LEVEL"));
     EXPECT_EQ(posting_sql::EntryTotals(NamesOf(Schema::G)),
               QStringLiteral("SELECT Sum(K_LOG.X) AS X, Sum(K_LOG.P) AS P FROM K_LOG WHERE (K_LOG.EVENT = :KEY)"));
     EXPECT_EQ(posting_sql::EntryTotals(NamesOf(Schema::A)),

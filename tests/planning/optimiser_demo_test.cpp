@@ -2,9 +2,10 @@
 // without dialogs): its form hands the demo's goods and machines to sched_calculate, whose
 // window is run by mouse for the makespan; "Create Activities" writes the plan for the
 // process "Production plan" through the program's own server events and "Undo" takes it
-// back. The optimiser plans in continuous time from midnight: its plan page shows each
-// activity against the Production position's shifts and the window says how many run
-// outside them. The window's plan page is kept in the test output folder.
+// back. Each production slot of the plan is a production order whose goods reach the stock
+// (its bill of materials taken out), and "Undo" deletes them. The optimiser plans in
+// continuous time from midnight: its plan page shows each activity against the Production
+// position's shifts and the window says how many run outside them. The window's plan page is kept in the test output folder.
 
 #include "application/appl.h"
 #include "core/context/zthread.h"
@@ -96,6 +97,27 @@ TEST(DemoOptimiser, PlansTheDemosGoodsOnItsMachinesWritesThePlanAndUndoesIt)
                         "S.OV_PROCESS = 901 AND S.OV_RESOURCE_GROUP IN (901, 902, 903)"),
                   rows);
 
+        // Each production slot is a production order of the demo's books: its goods come into
+        // the Main warehouse, and the espresso's paper cups (its bill of materials: ten cups
+        // for ten packs) go out of it.
+        const QString orders = QStringLiteral("SELECT OV_EVENT FROM OV_EVENT WHERE OV_T_EVENT = 6");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM OV_STEP WHERE OV_PROCESS = 901 AND STEP_DESCR = 'Production Order'"),
+                  count("SELECT COUNT(*) FROM (" + orders + ")"))
+            << messages->shown.join(u'\n').toStdString();
+        const auto stock = [&](int goods) {
+            return SelectFrom(
+                       QStringLiteral("SELECT TOTAL(DEBIT_P_Q) - TOTAL(GREDIT_P_Q) FROM OV_K_GOOD WHERE WAREHOUSE "
+                                      "= 1 AND OV_GOOD = %1 AND OV_EVENT IN (%2)")
+                           .arg(goods)
+                           .arg(orders),
+                       session)
+                .toDouble();
+        };
+        // Every product passes the three machines, each slot an order for the whole quantity.
+        EXPECT_EQ(stock(1), 3 * 200) << "the espresso made";
+        EXPECT_EQ(stock(2), 3 * 120 - 3 * 200) << "the cups made, less those the espresso took";
+        EXPECT_EQ(stock(3), 3 * 80);
+
         window->findChild<QTabWidget*>(QStringLiteral("Page"))->setCurrentIndex(3);
         QTest::qWait(50);
         EXPECT_TRUE(window->grab().save(QDir(test::outputFolder()).filePath("demo_optimiser_plan.png")));
@@ -108,6 +130,8 @@ TEST(DemoOptimiser, PlansTheDemosGoodsOnItsMachinesWritesThePlanAndUndoesIt)
         EXPECT_EQ(count("SELECT COUNT(*) FROM OV_STEP_SCHED WHERE OV_PROCESS = 901"), 0)
             << window->Status().toStdString();
         EXPECT_EQ(count("SELECT COUNT(*) FROM OV_STEP WHERE OV_PROCESS = 901"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM OV_EVENT WHERE OV_T_EVENT = 6"), 0) << "undo deletes the orders";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM OV_K_GOOD"), 0) << "and their stock rows";
         EXPECT_TRUE(messages->shown.isEmpty()) << messages->shown.join(u'\n').toStdString();
         window->close();
         return 0;
