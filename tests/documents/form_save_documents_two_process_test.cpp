@@ -43,9 +43,9 @@ protected:
                              "DOCVERFLDS TEXT(200))"),
                      QString(
                          "INSERT INTO OV_ZEN_DOC VALUES ('CUSTOMER', 'CODE,_SP,NAME,_COM,CITY', '', ',,KIND,ACTIVE')"),
-                     QString("CREATE TABLE OV_DOC_PERM_ZENTBL (FILENAME TEXT(30), OV_POS INTEGER, ISOWNER TEXT(1), "
-                             "ISEDITOR TEXT(1), ISVIEWER TEXT(1))"),
-                     "INSERT INTO OV_DOC_PERM_ZENTBL VALUES ('CUSTOMER', " + salesDesk + ", '1', '1', '1')",
+                     // The demo's catalogue of the application's tables' default permissions.
+                     "INSERT INTO OV_DOC_PERM_ZENTBL (FILENAME, OV_POS, ISOWNER, ISEDITOR, ISVIEWER) VALUES "
+                     "('CUSTOMER', " + salesDesk + ", '1', '1', '1')",
                      // A process of the clerk's, with a step of his.
                      QString("INSERT INTO OV_PROCESS (OV_PROCESS) VALUES (950)"),
                      QString("INSERT INTO OV_STEP (OV_PROCESS, UNAME, STEP_CODE, FINISHED) VALUES (950, 'clerk', "
