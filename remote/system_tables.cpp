@@ -32,12 +32,14 @@ std::vector<ClientWrittenTable> allowList()
                "OV_K_GOOD", "OV_KE_GOOD_SEIR", "OV_KE_SECUR", "OV_K_SECUR"},
               QStringLiteral("the ERP's business events and their ledgers: saved by the users' forms and posted by "
                              "their saves; no right is read from them")));
-    add(group(
-        {"OV_COMPANY", "OV_COMPANY1", "OV_BUSINESS", "OV_BUSINESS_ADDR", "OV_GOOD", "OV_GOOD_SEIR", "OV_GOOD_CODE",
-         "OV_T_GOOD", "OV_TK_GOOD", "OV_K_T_GOOD", "OV_ACCOUNT", "OV_SECUR", "OV_T_SECUR", "OV_CURRENCY", "OV_UNITMEAS",
-         "OV_GOOD_UNITMEAS", "OV_ACCOUNT_YEAR", "OV_PER", "OV_WAREHOUSE"},
-        QStringLiteral("the ERP's master data (companies, partners, goods, accounts, securities, currencies, "
-                       "units, fiscal years, warehouses): kept by the users' forms; no right is read from them")));
+    add(group({"OV_COMPANY",       "OV_COMPANY1",     "OV_BUSINESS", "OV_BUSINESS_ADDR", "OV_GOOD",
+               "OV_GOOD_SEIR",     "OV_GOOD_CODE",    "OV_T_GOOD",   "OV_TK_GOOD",       "OV_K_T_GOOD",
+               "OV_ACCOUNT",       "OV_SECUR",        "OV_T_SECUR",  "OV_CURRENCY",      "OV_UNITMEAS",
+               "OV_GOOD_UNITMEAS", "OV_ACCOUNT_YEAR", "OV_PER",      "OV_WAREHOUSE",     "OV_PROD_FORM",
+               "OV_PROD_FORM_GOOD"},
+              QStringLiteral("the ERP's master data (companies, partners, goods, accounts, securities, currencies, "
+                             "units, fiscal years, warehouses, bills of materials): kept by the users' forms; no right "
+                             "is read from them")));
     add(group({"OV_COVER_SCEN_CP", "OV_COVER_STAGE", "OV_COVER_METH", "OV_PROC_CLIST", "OV_PROC_CLIST_LST"},
               QStringLiteral("the ERP's payment coverage: the posting of a saved document plans its payments in "
                              "these lists; no right is read from them")));
@@ -46,9 +48,11 @@ std::vector<ClientWrittenTable> allowList()
                              "mirrors write; no right is read from them")));
     add(group({"OV_NOTE"}, QStringLiteral("notes users add to any record (the notes of forms, the step status "
                                           "dialog); no right is read from them")));
-    add(group({"OV_TOPO", "OV_CATEGORY_ITEM"},
-              QStringLiteral("the topology and category trees users draw in their diagrams and keep in their forms; no "
-                             "right is read from them, and every walk over them is bounded")));
+    add(group(
+        {"OV_TOPO", "OV_CATEGORY_ITEM", "OV_OBJECT_TYPE"},
+        QStringLiteral(
+            "the topology, category and object-type trees users draw in their diagrams and keep in their forms; no "
+            "right is read from them, and every walk over them is bounded")));
     add(group({"OV_STEP_SCHED_PERF"},
               QStringLiteral("the performance sheet a shop-floor user saves for a finished time record; no right is "
                              "read from it")));
