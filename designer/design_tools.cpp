@@ -394,6 +394,15 @@ void RegisterDesignerCommands(ScriptEngine& engine, std::function<DesignTools*()
         if (DesignTools* t = tools())
             t->BeginForm(*form);
     });
+    engine.commands().add(QStringLiteral("AddComponent"), [tools](CommandCall& call) {
+        DesignTools* t = tools();
+        FormDesign* design = t ? t->Current() : nullptr;
+        if (!design || !design->Form())
+            throw EScriptError(QStringLiteral("AddComponent: no form is being designed"));
+        const QString kind = call.args.at(0).trimmed();
+        if (!design->AddComponent(kind))
+            throw EScriptError(QStringLiteral("AddComponent: \"%1\" is not TStringGrid, TPanel or TMemo").arg(kind));
+    });
     engine.commands().add(QStringLiteral("design_end"), [tools](CommandCall&) {
         if (DesignTools* t = tools())
             t->End();

@@ -1,6 +1,7 @@
 #include "designer/form_design.h"
 
 #include "controls/dlist.h"
+#include "controls/element_component.h"
 #include "controls/element_contract.h"
 #include "controls/element_label.h"
 #include "controls/element_nav.h"
@@ -389,6 +390,32 @@ DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement
     made->SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
     made->SetVisible(true);
     return m_elements.Of(made);
+}
+
+DesignElement* FormDesign::AddComponent(const QString& innerClass)
+{
+    TDForm* form = m_form.get();
+    static const QStringList kinds = {QStringLiteral("TStringGrid"), QStringLiteral("TPanel"), QStringLiteral("TMemo")};
+    if (!form || !kinds.contains(innerClass))
+        return nullptr;
+    DesignElement* first = m_designer.First();
+    TWinControl* container = nullptr;
+    if (first && IsOneOf(first->Kind(), {ElementKind::Panel, ElementKind::Form}))
+        container = dynamic_cast<TWinControl*>(controlOf(*first));
+    if (!container)
+        container = form;
+    auto* component = new TZComponent(form);
+    component->InnerClass = innerClass;
+    component->SetParent(container);
+    component->SetBounds(0, 0, 40, 40);
+    component->CreateInner();
+    designOn(*component, true);
+    component->SetVisible(true);
+    m_designer.SetModified();
+    DesignElement* made = m_elements.Of(component);
+    if (made)
+        m_designer.Register(*made);
+    return made;
 }
 
 namespace {

@@ -71,6 +71,11 @@ public:
     // first selected element is no list grid.
     bool InsertListColumn();
     bool DeleteListColumn();
+    // A generic component the scripts ask for ("TStringGrid", "TPanel" or "TMemo"): 40 by 40
+    // at the top left of the first selected container (the form when the first selected
+    // element holds no others), in design mode and selectable like an inserted element.
+    // Null when the class is none of the three.
+    DesignElement* AddComponent(const QString& innerClass);
     // Where F1's keyword goes: the developers' help.
     void SetHelp(std::function<void(const QString& keyword)> help) { m_help = std::move(help); }
 

@@ -6,6 +6,7 @@
 
 #include "application/appl.h"
 #include "controls/dlist.h"
+#include "controls/element_component.h"
 #include "controls/element_contract.h"
 #include "controls/list_grid.h"
 #include "core/context/zthread.h"
@@ -140,6 +141,32 @@ TEST(DemoDesignInsert, FramesInsertedIntoAPanelAreMovedAndSavedAndTheOrdersGroup
             EXPECT_EQ(inspector->Inspected(), made);
         }
 
+        // Insert > Components: a generic component of each class, 40 by 40 at the top left of
+        // the panel selected first; a class that is none of the three is refused.
+        for (const char* inner : {"TStringGrid", "TPanel", "TMemo"}) {
+            SCOPED_TRACE(inner);
+            click(widgetOf(panel), ground);
+            TMenuItem* components = menuItem(appl, "Insert", "Components");
+            ASSERT_TRUE(components);
+            TMenuItem* item = components->Find(QString::fromLatin1(inner) == "TStringGrid" ? "TStringGrid1" : inner);
+            ASSERT_TRUE(item);
+            item->Click();
+            auto* made = findControl<TZComponent>(panel, [&](TZComponent& c) { return c.InnerClass == inner; });
+            ASSERT_TRUE(made) << messages->shown.join('\n').toStdString();
+            EXPECT_EQ(made->Parent(), panel);
+            EXPECT_EQ(QRect(made->Left(), made->Top(), made->Width(), made->Height()), QRect(0, 0, 40, 40));
+            EXPECT_TRUE(made->Inner());
+            auto* inspector = widgetOf(form)->window()->findChild<design::PropertyInspector*>();
+            ASSERT_TRUE(inspector);
+        }
+        QString refusal;
+        try {
+            appl.Services.RunScript("call AddComponent(\"TButton\")", *appl.MainContext, nullptr);
+        } catch (const std::exception& e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(refusal.contains("is not TStringGrid, TPanel or TMemo")) << refusal.toStdString();
+
         // The orders panel carries its detail group: deleting it takes the group, its
         // list and fields with it.
         click(widgetOf(orders), {orders->Width() - 10, 8});
@@ -164,6 +191,9 @@ TEST(DemoDesignInsert, FramesInsertedIntoAPanelAreMovedAndSavedAndTheOrdersGroup
             ASSERT_TRUE(read) << "not in the saved form";
             EXPECT_EQ(QRect(read->Left(), read->Top(), read->Width(), read->Height()), QRect(shift, 300, 100, 18));
         }
+        for (const char* inner : {"TStringGrid", "TPanel", "TMemo"})
+            EXPECT_TRUE(findControl<TZComponent>(again, [&](TZComponent& c) { return c.InnerClass == inner; }))
+                << inner << " not in the saved form";
         EXPECT_EQ(elementOfKind(again, form_kind::MetricChart)->Name(), "_MCHART");
         EXPECT_EQ(elementOfKind(again, form_kind::MetricDashboard)->Name(), "_METRIC");
         ASSERT_FALSE(again->DataGroups().empty());
