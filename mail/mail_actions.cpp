@@ -67,7 +67,7 @@ QStringList documentsOf(const QString& path)
     const int attachments = ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("NUMATT")).toInt();
     for (int i = 0; i < attachments; ++i)
         keys << ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("ATT_ID%1").arg(i)).trimmed();
-    static const QRegularExpression picture(QStringLiteral("doc://(\\d+)"));
+    static const QRegularExpression picture(QStringLiteral("(?:doc://|cid:zentra-doc-)(\\d+)"));
     const int lines = ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("BODYLINES")).toInt();
     for (int i = 0; i < lines; ++i)
         for (auto it =
