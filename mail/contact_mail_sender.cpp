@@ -4,6 +4,7 @@
 #include "core/users/user_interaction.h"
 #include "mail/prototype_mail.h"
 #include "platform/base/exception_message.h"
+#include "platform/base/path_resolver.h"
 #include "script/builtin_signature.h"
 #include "script/call_session.h"
 #include "script/engine.h"
@@ -26,7 +27,7 @@ void RegisterContactMailSender(ScriptEngine& engine)
         question.Title = TranslateText(&session, QStringLiteral("Open Mail Prototype"));
         question.Filter = QStringLiteral("Mail Prototypes (*.eml)|*.eml");
         question.DefaultExt = QStringLiteral("eml");
-        question.InitialDir = ResourceFolderOf(session);
+        question.InitialDir = ResolvePath(ResourceFolderOf(session));
         const std::optional<QString> chosen = UserAtScreen().ChooseFile(question);
         if (!chosen || chosen->isEmpty())
             return;

@@ -14,6 +14,7 @@
 #include "services/file_transfer.h"
 #include "storage/query/service_queries.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace zentra {
@@ -130,6 +131,15 @@ QString SendUploadedMail(TZThread& session, const QString& path, const QString& 
                          const TSessionIdentity* uploader)
 {
     requireAccountRight(uploader, session, MailOutAccount(path));
+    // An upload into the drafts' folder is a draft whatever its file says: it is never sent.
+    if (session.Application
+        && QFileInfo(path).absolutePath()
+               == QFileInfo(ResolvePath(JoinPath(session.Application->ResourceFolder, QStringLiteral("MAILDRAFT"))))
+                      .absoluteFilePath()) {
+        const QString flag = ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("DRAFT_FLAG")).trimmed();
+        if (flag.isEmpty() || flag == u"0")
+            WriteIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("DRAFT_FLAG"), QStringLiteral("1"));
+    }
     if (uploader) {
         for (const QString& document : documentsOf(path))
             if (const QString refusal = DocumentAccessRefusal(session, document, *uploader, DocumentAccess::Read);

@@ -11,6 +11,7 @@
 #include "mail/windows/stored_mail_files.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/log_sink.h"
+#include "platform/base/path_resolver.h"
 #include "platform/db/field.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/keys.h"
@@ -129,7 +130,7 @@ TNewMailForm::TNewMailForm(MailWindowPorts& ports, TZThread& session, MailCompos
     m_page->Editable = true;
     m_page->SetParent(this);
     m_page->SetAlign(alClient);
-    m_page->Folders = {MyEditsFolderOf(session)};
+    m_page->Folders = {ResolvePath(MyEditsFolderOf(session))};
     m_memo = new TMemo(this);
     m_memo->SetName(QStringLiteral("Memo"));
     m_memo->SetParent(this);
@@ -219,7 +220,7 @@ void TNewMailForm::PrepareMessage()
         if (!local.isEmpty() && file.open(QIODevice::ReadOnly))
             page = QString::fromUtf8(file.readAll());
     }
-    m_page->SetHtml(page, QUrl::fromLocalFile(MyEditsFolderOf(m_session) + u'/'));
+    m_page->SetHtml(page, QUrl::fromLocalFile(ResolvePath(MyEditsFolderOf(m_session)) + u'/'));
     m_memo->SetText(m_page->PlainText());
 }
 

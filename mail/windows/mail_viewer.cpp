@@ -11,6 +11,7 @@
 #include "mail/windows/mail_window_widgets.h"
 #include "mail/windows/stored_mail_files.h"
 #include "platform/base/log_sink.h"
+#include "platform/base/path_resolver.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
 #include "storage/query/service_queries.h"
@@ -144,21 +145,21 @@ void TMailForm::LoadMail()
         }
     } else if (!FileName.isEmpty()) {
         // A named file is one of My Edits: only its plain name is used.
-        LocalPath =
-            QDir(MyEditsFolderOf(m_session)).filePath(QFileInfo(QString(FileName).replace(u'\\', u'/')).fileName());
+        LocalPath = QDir(ResolvePath(MyEditsFolderOf(m_session)))
+                        .filePath(QFileInfo(QString(FileName).replace(u'\\', u'/')).fileName());
     }
     const QString description = LocalPath + QStringLiteral(".INI");
     const auto value = [&description](const char* key) {
         return MailDescriptionValue(description, QString::fromLatin1(key));
     };
     // The page's own pictures come only from My Edits, where its files were fetched.
-    m_page->Folders = {MyEditsFolderOf(m_session)};
+    m_page->Folders = {ResolvePath(MyEditsFolderOf(m_session))};
     const bool html = GetAppParam(m_session.Application, QStringLiteral("OV_MAILSHOWINIE")) != u"FALSE";
     const QString htmlBody = MailDescriptionLines(description, QStringLiteral("BODY"));
     const QString textBody = MailDescriptionLines(description, QStringLiteral("TEXTBODY"));
     if (html) {
         m_page->SetHtml(htmlBody.isEmpty() ? PlainTextPage(textBody) : htmlBody,
-                        QUrl::fromLocalFile(MyEditsFolderOf(m_session) + u'/'));
+                        QUrl::fromLocalFile(ResolvePath(MyEditsFolderOf(m_session)) + u'/'));
         m_memo->SetVisible(false);
         m_page->SetVisible(true);
         m_page->BringToFront();

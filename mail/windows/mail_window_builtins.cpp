@@ -40,9 +40,9 @@ void RegisterMailWindowBuiltins(ScriptEngine& engine, MailWindowPorts& ports)
         OpenMailComposer(*p, CallSession(call),
                          {call.args.at(0), call.args.at(1), call.args.at(2), call.args.at(3), call.args.at(4)});
     });
-    c.add(QStringLiteral("PictureViewer"), Takes(Text), [](CommandCall& call) {
+    c.add(QStringLiteral("PictureViewer"), Takes(Text), [p](CommandCall& call) {
         requireScreen(call);
-        OpenPictureViewer(CallSession(call), call.args.at(0));
+        OpenPictureViewer(*p, CallSession(call), call.args.at(0));
     });
     c.add(QStringLiteral("MassMailSender"), Takes(), [](CommandCall& call) {
         requireScreen(call);

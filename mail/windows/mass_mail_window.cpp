@@ -10,6 +10,7 @@
 #include "mail/windows/mass_mail_sending.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
+#include "platform/base/path_resolver.h"
 #include "platform/db/field.h"
 #include "storage/query/zquery.h"
 #include "storage/resources/project_folders.h"
@@ -198,7 +199,7 @@ bool MassMailWindow::SendPrototype()
     question.Title = TranslateText(&m_session, QStringLiteral("Open Mail Prototype"));
     question.Filter = QStringLiteral("Mail Prototypes (*.eml)|*.eml");
     question.DefaultExt = QStringLiteral("eml");
-    question.InitialDir = ResourceFolderOf(m_session);
+    question.InitialDir = ResolvePath(ResourceFolderOf(m_session));
     const std::optional<QString> chosen = user.ChooseFile(question);
     if (!chosen || chosen->isEmpty())
         return false;
@@ -223,7 +224,7 @@ bool MassMailWindow::Open()
     FileQuestion question;
     question.Filter = QStringLiteral("MIS Reports (*.MI)|*.MI");
     question.DefaultExt = QStringLiteral("MI");
-    question.InitialDir = ResourceFolderOf(m_session);
+    question.InitialDir = ResolvePath(ResourceFolderOf(m_session));
     const std::optional<QString> chosen = UserAtScreen().ChooseFile(question);
     if (!chosen || chosen->isEmpty())
         return false;
@@ -248,7 +249,7 @@ bool MassMailWindow::Save(bool askName)
         question.Save = true;
         question.Filter = QStringLiteral("MIS Reports (*.MI)|*.MI");
         question.DefaultExt = QStringLiteral("MI");
-        question.InitialDir = ResourceFolderOf(m_session);
+        question.InitialDir = ResolvePath(ResourceFolderOf(m_session));
         question.FileName = QFileInfo(FileName).fileName();
         const std::optional<QString> chosen = UserAtScreen().ChooseFile(question);
         if (!chosen || chosen->isEmpty())
@@ -258,7 +259,7 @@ bool MassMailWindow::Save(bool askName)
     try {
         // The file a save replaces is kept in RESOURCES\BACKUP.
         if (QFile::exists(path)) {
-            const QString backup = QDir(ResourceFolderOf(m_session)).filePath(QStringLiteral("BACKUP"));
+            const QString backup = QDir(ResolvePath(ResourceFolderOf(m_session))).filePath(QStringLiteral("BACKUP"));
             QDir().mkpath(backup);
             const QString copy = QDir(backup).filePath(QFileInfo(path).fileName());
             QFile::remove(copy);

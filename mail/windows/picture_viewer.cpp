@@ -2,6 +2,7 @@
 
 #include "core/context/zthread.h"
 #include "mail/windows/mail_window_widgets.h"
+#include "platform/base/path_resolver.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
@@ -20,7 +21,8 @@ const TClassInfo* TPicForm::StaticClassInfo()
 
 TPicForm::TPicForm(TComponent* owner, TZThread& session) : TForm(owner)
 {
-    SetName(QStringLiteral("PicForm"));
+    static int opened = 0;  // names are unique among the application's components
+    SetName(QStringLiteral("PicForm%1").arg(++opened));
     SetCaption(QStringLiteral("Εμφάνιση Εικόνας"));
     SetBounds(0, 0, 640, 480);
     TPanel* buttons = NewMailPanel(this, this, QStringLiteral("Panel1"), alTop, 36);
@@ -69,12 +71,13 @@ void TPicForm::resizePicture(int width, int height)
     m_box->UpdateScrollRange();
 }
 
-TPicForm* OpenPictureViewer(TZThread& session, const QString& fileName)
+TPicForm* OpenPictureViewer(MailWindowPorts& ports, TZThread& session, const QString& fileName)
 {
     auto* viewer = new TPicForm(Application(), session);
+    DockMailWindow(ports, viewer, DockSide::Main);
     const QString name = QString(fileName).replace(u'\\', u'/').trimmed();
     if (!name.isEmpty())
-        viewer->LoadPicture(QDir(ResourceFolderOf(session)).filePath(name));
+        viewer->LoadPicture(QDir(ResolvePath(ResourceFolderOf(session))).filePath(name));
     viewer->Show();
     return viewer;
 }

@@ -11,6 +11,7 @@ class TButton;
 class TImage;
 class TScrollBox;
 class TZThread;
+struct MailWindowPorts;
 
 class TPicForm : public TForm {
     ZENTRA_CLASS
@@ -35,7 +36,8 @@ private:
     TButton* m_zoomIn = nullptr;
 };
 
-// `PictureViewer`: the file named, relative to the RESOURCES folder, shown in a new viewer.
-TPicForm* OpenPictureViewer(TZThread& session, const QString& fileName);
+// `PictureViewer`: the file named, relative to the RESOURCES folder, shown in a new viewer
+// docked in the main pager.
+TPicForm* OpenPictureViewer(MailWindowPorts& ports, TZThread& session, const QString& fileName);
 
 }  // namespace zentra

@@ -3,6 +3,7 @@
 #include "core/context/zthread.h"
 #include "mail/mail_names.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/path_resolver.h"
 #include "services/file_transfer.h"
 #include "storage/query/service_queries.h"
 #include "storage/resources/project_folders.h"
@@ -24,7 +25,7 @@ StoredMailFiles FetchStoredMail(TZThread& session, const QString& document)
     QString stored = QueryValue(&session, QStringLiteral("SELECT STORED_FILE_NAME FROM OV_DOC WHERE (OV_DOC=:D)"),
                                 {document.trimmed()});
     const QString name = SafeAttachmentName(QFileInfo(stored.replace(u'\\', u'/')).fileName());
-    const QString folder = MyEditsFolderOf(session);
+    const QString folder = ResolvePath(MyEditsFolderOf(session));
     QDir().mkpath(folder);
     StoredMailFiles files{QDir(folder).filePath(name), QDir(folder).filePath(name) + QStringLiteral(".INI")};
     QFile::remove(files.Description);
@@ -49,7 +50,7 @@ QString MailDescriptionLines(const QString& description, const QString& prefix)
 
 QString FetchMailAttachment(TZThread& session, const QString& name, const QString& document)
 {
-    const QString folder = MyEditsFolderOf(session);
+    const QString folder = ResolvePath(MyEditsFolderOf(session));
     QDir().mkpath(folder);
     const QString local = QDir(folder).filePath(SafeAttachmentName(name));
     return GetFileFromServer(session, QStringLiteral("Documents"), QFileInfo(local).fileName(), local,

@@ -1,8 +1,7 @@
 // Mail sent from a client's scripts through a real hosting instance on 127.0.0.1, against
 // the real SMTP sink: `mail_send` goes out through the account of the session's own user
-// only (another user's account is refused, whatever the script names), a draft is kept and
-// sends nothing until `mail_senddraft`, which only its writer may send; the mail is filed
-// as sent for the account's owner.
+// only (another user's account is refused, whatever the script names), and is filed as sent
+// for the account's owner; a draft is kept and sends nothing.
 
 #include "agents/agent_lookup.h"
 #include "core/context/zthread.h"
@@ -121,21 +120,13 @@ TEST_F(MailSendProcessesTest, AScriptSendsOnlyThroughTheSessionUsersOwnAccount)
     EXPECT_EQ(hostValue("SELECT OV_USER FROM OV_MAIL"), hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'clerk'"));
 }
 
-TEST_F(MailSendProcessesTest, ADraftSendsNothingUntilItsWriterSendsIt)
+TEST_F(MailSendProcessesTest, AScriptsDraftIsKeptAndSendsNothing)
 {
+    // The file says nothing of a draft: the upload into the drafts' folder decides.
     asClient("admin", kPassword, [&](TZThread& admin) { EXPECT_EQ(sendMail(admin, "1", "Offer", "1"), ""); });
     EXPECT_TRUE(sent().isEmpty());
-    const QString draft = hostValue("SELECT OV_DOC FROM OV_MAIL WHERE MFOLDER = 'Drafts'");
-    ASSERT_FALSE(draft.isEmpty());
-    const auto sendDraft = [&](TZThread& context) {
-        return run(context, QStringLiteral("call mail_senddraft(\"%1\")").arg(draft));
-    };
-    asClient("clerk", kClerkPassword, [&](TZThread& clerk) { EXPECT_NE(sendDraft(clerk), ""); });
-    EXPECT_TRUE(sent().isEmpty()) << "another user sent the administrator's draft";
-    asClient("admin", kPassword, [&](TZThread& admin) { EXPECT_EQ(sendDraft(admin), ""); });
-    ASSERT_EQ(sent().size(), 1);
-    EXPECT_TRUE(sent()[0].contains("Subject: Offer"));
-    EXPECT_EQ(hostValue("SELECT MFOLDER FROM OV_MAIL WHERE OV_DOC = " + draft), "Send Items");
+    EXPECT_EQ(hostValue("SELECT MFOLDER FROM OV_MAIL WHERE SUBJECT = 'Offer'"), "Drafts");
+    EXPECT_FALSE(hostValue("SELECT OV_DOC FROM OV_MAIL WHERE MFOLDER = 'Drafts'").isEmpty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "controls/browser_view.h"
 #include "core/context/zthread.h"
 #include "core/users/mail_account_secrets.h"
+#include "mail/mime_message.h"
 #include "mail/windows/mail_composer.h"
 #include "mail/windows/mail_folder_window.h"
 #include "mail/windows/mail_viewer.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/std_controls.h"
 #include "storage/query/service_queries.h"
 #include "tests/support/demo_client.h"
+#include "tests/support/demo_run.h"
 #include "tests/support/mail_servers.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
@@ -33,6 +35,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -140,6 +143,24 @@ void checkColumn(QTreeWidget* tree, const QString& table, const QString& column)
     ASSERT_EQ(leaf->checkState(0), Qt::Checked) << column.toStdString();
 }
 
+// The item of the main window's menu under the captions clicked, as the user would.
+bool clickMenu(TDAppl& appl, const QStringList& path)
+{
+    TMenuItem* item = test::menuItem(appl, path);
+    if (!item)
+        return false;
+    item->Click();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// The windows get their widgets, as on a screen, for the length of a test.
+std::shared_ptr<void> interactive()
+{
+    ui::SetInteractive(true);
+    return std::shared_ptr<void>(nullptr, [](void*) { ui::SetInteractive(false); });
+}
+
 QStringList linesOf(const TListBox* list)
 {
     QStringList lines;
@@ -197,6 +218,7 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
 
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Mail-Pw")));
+    const auto widgets = interactive();
     auto person = std::make_shared<Person>();
     person->files = {notes};
     QStringList opened;
@@ -204,6 +226,7 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         TZThread& session = *appl.MainContext;
         RegistryKey key(appl.Registry, "Software\\zentravel\\DEMO\\", true);
         key.WriteString("MAIL_TLS_CA_FILE", servers.caFile);
+        key.WriteString("MAIL_REQUIRE_TLS", "1");
         key.Close();
         ExecuteStatement(
             &session,
@@ -219,7 +242,7 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
                                    "OUT_FLAG) VALUES (1, 'INBOX', '1', '1', '0')");
 
         // The Inbox from the Mail menu; "Get Mail" fetches and lists the unread offer.
-        EXPECT_TRUE(test::ClickMainWindowItem(appl, QStringLiteral("Inbox")));
+        ASSERT_TRUE(clickMenu(appl, {"Mail", "Inbox"}));
         TMailFolderForm* inbox = TMailFolderForm::Find(QStringLiteral("Inbox"));
         ASSERT_NE(inbox, nullptr);
         EXPECT_TRUE(linesOf(inbox->Mails()).isEmpty());
@@ -276,14 +299,18 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         // The sink received it from the account, with the text typed and both files.
         const QStringList sent = servers.SinkMessages();
         ASSERT_EQ(sent.size(), 1) << person->shown.join('\n').toStdString();
-        EXPECT_TRUE(sent[0].contains("Subject: RE:Offer")) << sent[0].toStdString();
-        EXPECT_TRUE(sent[0].contains("Agreed")) << sent[0].toStdString();
-        EXPECT_TRUE(sent[0].contains("notes.txt"));
-        EXPECT_TRUE(sent[0].contains("price list.txt"));
+        const MimeMessage received = MimeMessage::Parse(sent[0].toUtf8());
+        EXPECT_EQ(received.Subject(), "RE:Offer");
+        EXPECT_TRUE(received.HtmlBody().contains("Agreed")) << received.HtmlBody().toStdString();
+        QStringList names;
+        for (const MailAttachment& a : received.Attachments())
+            names << a.fileName;
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"notes.txt", "price list.txt"}));
         EXPECT_TRUE(servers.SinkEnvelopes().value(0).contains("anna@client.test"));
 
         // The sent mail is filed: "Sent" from the menu lists it.
-        EXPECT_TRUE(test::ClickMainWindowItem(appl, QStringLiteral("Sent")));
+        EXPECT_TRUE(clickMenu(appl, {"Mail", "Sent"}));
         TMailFolderForm* sentFolder = TMailFolderForm::Find(QStringLiteral("Send Items"));
         ASSERT_NE(sentFolder, nullptr);
         ASSERT_EQ(linesOf(sentFolder->Mails()).size(), 1);
@@ -314,14 +341,15 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         person->files = {prototype};
         appl.Services.RunScript(QStringLiteral("call ContactMailSender(\"7\",\"carl@client.test\")"), session, nullptr);
         ASSERT_EQ(servers.SinkMessages().size(), 2) << person->shown.join('\n').toStdString();
-        EXPECT_TRUE(servers.SinkMessages()[1].contains("Written for carl@client.test"));
+        EXPECT_TRUE(
+            MimeMessage::Parse(servers.SinkMessages()[1].toUtf8()).HtmlBody().contains("Written for carl@client.test"));
         EXPECT_TRUE(servers.SinkEnvelopes().value(1).contains("carl@client.test"));
 
         // Mass mail to the three customers a designed query finds by their addresses.
         ExecuteStatement(&session, "UPDATE CUSTOMER SET EMAIL = NULL");
-        for (const QString& n : {"1", "2", "3"})
+        for (const char* n : {"1", "2", "3"})
             ExecuteStatement(&session, "UPDATE CUSTOMER SET EMAIL = :E WHERE CUSTOMER = :K",
-                             {"customer" + n + "@client.test", n});
+                             {QString("customer%1@client.test").arg(n), n});
         appl.Services.RunScript(QStringLiteral("call MassMailSender()"), session, nullptr);
         auto* massMail = test::ShownWindow<MassMailWindow>();
         ASSERT_NE(massMail, nullptr) << person->shown.join('\n').toStdString();
@@ -353,7 +381,7 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         ASSERT_EQ(envelopes.size(), 5);
         for (int n = 1; n <= 3; ++n)
             EXPECT_TRUE(envelopes.mid(2).join(' ').contains(QString("customer%1@client.test").arg(n)));
-        EXPECT_TRUE(servers.SinkMessages()[4].contains("Written for customer"));
+        EXPECT_TRUE(MimeMessage::Parse(servers.SinkMessages()[4].toUtf8()).HtmlBody().contains("Written for customer"));
         massMail->close();
 
         // The stored mail opens from its document in the one viewer.
@@ -363,6 +391,8 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         EXPECT_EQ(TMailForm::Find(), viewer);
         EXPECT_EQ(viewer->SubjectEdit()->Text(), "RE:Offer");
         EXPECT_TRUE(viewer->Page()->PlainText().contains("Agreed")) << viewer->Page()->PlainText().toStdString();
+        for (TDockedForm* window : std::initializer_list<TDockedForm*>{viewer, inbox, sentFolder})
+            window->CloseFromPage();
     };
     test::RunInstalledDemoClient(
         person, [&](TDAppl& appl) { appl.Services.OpenWithShell = [&](const QString& target) { opened << target; }; },
@@ -379,6 +409,7 @@ TEST(MailWindowsDemo, ThePictureViewerShowsAResourcePictureAndZooms)
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     ASSERT_TRUE(picture.save(demo.root.filePath("demo/RESOURCES/scan.JPG"), "JPG"));
+    const auto widgets = interactive();
     auto person = std::make_shared<Person>();
     const auto scenario = [&](TDAppl& appl) {
         appl.Services.RunScript(QStringLiteral("call PictureViewer(\"scan.JPG\")"), *appl.MainContext, nullptr);
