@@ -16,6 +16,7 @@
 #include "app/designer_wiring.h"
 #include "app/diagrams_wiring.h"
 #include "app/form_ports_wiring.h"
+#include "app/mail_windows_wiring.h"
 #include "app/planning_wiring.h"
 #include "app/rules_wiring.h"
 #include "app/scheduler_view_wiring.h"
@@ -333,6 +334,8 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
     RegisterCamera(appl, agents->engine, agents->forms);
     RegisterSchedulerViewWiring(agents->forms);
     RegisterPlanningWiring(appl, agents->forms);
+    // The mail viewer, composer, folder lists and picture viewer.
+    RegisterMailWindowsWiring(appl, agents->engine);
     // The dashboards' charts, boxes and data element wizard take over their commands.
     RegisterDashboards(agents->engine);
     RegisterCubeWiring(agents->forms);

@@ -7,10 +7,7 @@ namespace zentra {
 
 const std::vector<WaitingCommand>& WaitingCommands()
 {
-    static const std::vector<WaitingCommand> commands = {
-        {QStringLiteral("PictureViewer"), QStringLiteral("the picture viewer"),
-         QStringLiteral("the mail layer's windows")},
-    };
+    static const std::vector<WaitingCommand> commands = {};
     return commands;
 }
 

@@ -66,6 +66,10 @@ public:
         page->setOpenLinks(false);
         page->setOpenExternalLinks(false);
         page->setDocument(&view->Document());
+        if (view->Editable) {
+            page->setReadOnly(false);
+            page->setTextInteractionFlags(Qt::TextEditorInteraction);
+        }
         QObject::connect(page, &QTextBrowser::anchorClicked, m_context.get(), [this, page](const QUrl& link) {
             // A link to a place in the same page only scrolls there.
             if (link.scheme().isEmpty() && link.path().isEmpty() && link.hasFragment()) {

@@ -35,6 +35,8 @@ public:
 
     // Folders pictures of a local page may come from; a picture elsewhere is not shown.
     QStringList Folders;
+    // The user edits the page as rich text (set before the control is shown).
+    bool Editable = false;
 
     // The user clicked a link (already made absolute against the page's base).
     std::function<void(const QUrl&)> OnLinkClicked;

@@ -51,7 +51,8 @@ QStringList runAction(TZThread& session, bool here, const QString& action, const
 // A document with an open command is a record or a form: that form opens. The command
 // is read as data (it may come from a row a user wrote) and only the line built from its
 // checked parts runs. Any other document is fetched into My Edits and opened with the
-// user's own program, or, for a stored mail, in the mail viewer.
+// user's own program, or, for a stored mail, in the mail viewer (the read right checked by
+// that fetch).
 void viewDocument(CommandCall& c, TZThread& session, const DocumentPorts& ports)
 {
     if (!c.args.at(2).trimmed().isEmpty()) {
@@ -72,9 +73,13 @@ void viewDocument(CommandCall& c, TZThread& session, const DocumentPorts& ports)
                                   QStringLiteral("Are you sure?\nThe file exists localy! Do you want to override?"), {},
                                   QStringLiteral("OK"), QStringLiteral("Cancel"));
     });
-    if (viewed.IsMail())
-        throw EScriptError(QStringLiteral("%1: the mail viewer that shows %2 is not part of this system yet")
-                               .arg(c.name, BareFileName(viewed.Stored)));
+    if (viewed.IsMail()) {
+        if (!ports.OpenStoredMail)
+            throw EScriptError(
+                QStringLiteral("%1: no mail viewer shows %2 in this program").arg(c.name, BareFileName(viewed.Stored)));
+        ports.OpenStoredMail(session, c.args.at(0).trimmed());
+        return;
+    }
     if (ports.OpenWithShell)
         ports.OpenWithShell(viewed.Local);
     else

@@ -9,6 +9,8 @@
 
 namespace zentra {
 
+class TZThread;
+
 struct DocumentPorts {
     // Opens a file with the user's own program for it (the desktop's open action).
     std::function<void(const QString& target)> OpenWithShell;
@@ -16,6 +18,8 @@ struct DocumentPorts {
     std::function<void(const QString& key, const QString& text)> ShowUserMessage;
     // Opens the application's document browser, or brings the open one to the front.
     std::function<void()> OpenDocBrowser;
+    // Shows a stored mail (the document of a mail) in the mail viewer.
+    std::function<void(TZThread& session, const QString& document)> OpenStoredMail;
 };
 
 }  // namespace zentra

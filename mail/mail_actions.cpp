@@ -14,6 +14,7 @@
 #include "services/file_transfer.h"
 #include "storage/query/service_queries.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace zentra {
@@ -67,7 +68,7 @@ QStringList documentsOf(const QString& path)
     const int attachments = ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("NUMATT")).toInt();
     for (int i = 0; i < attachments; ++i)
         keys << ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("ATT_ID%1").arg(i)).trimmed();
-    static const QRegularExpression picture(QStringLiteral("doc://(\\d+)"));
+    static const QRegularExpression picture(QStringLiteral("(?:doc://|cid:zentra-doc-)(\\d+)"));
     const int lines = ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("BODYLINES")).toInt();
     for (int i = 0; i < lines; ++i)
         for (auto it =
@@ -130,6 +131,15 @@ QString SendUploadedMail(TZThread& session, const QString& path, const QString& 
                          const TSessionIdentity* uploader)
 {
     requireAccountRight(uploader, session, MailOutAccount(path));
+    // An upload into the drafts' folder is a draft whatever its file says: it is never sent.
+    if (session.Application
+        && QFileInfo(path).absolutePath()
+               == QFileInfo(ResolvePath(JoinPath(session.Application->ResourceFolder, QStringLiteral("MAILDRAFT"))))
+                      .absoluteFilePath()) {
+        const QString flag = ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("DRAFT_FLAG")).trimmed();
+        if (flag.isEmpty() || flag == u"0")
+            WriteIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("DRAFT_FLAG"), QStringLiteral("1"));
+    }
     if (uploader) {
         for (const QString& document : documentsOf(path))
             if (const QString refusal = DocumentAccessRefusal(session, document, *uploader, DocumentAccess::Read);

@@ -5,6 +5,7 @@
 #include "core/context/process_context.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
+#include "mail/contact_mail_sender.h"
 #include "mail/data_collection_commands.h"
 #include "mail/mail_campaigns.h"
 #include "mail/mail_out_file.h"
@@ -12,6 +13,7 @@
 #include "mail/web_service.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/log_sink.h"
 #include "script/builtin_signature.h"
 #include "script/call_session.h"
 #include "script/engine.h"
@@ -105,6 +107,24 @@ void RegisterMailCommands(ScriptEngine& engine)
         const TZThread& session = CallSession(call);
         call.result = scriptError([&] { return files->Create(session, call.args.at(0)); });
     });
+    // A file of the body's pictures: uploaded as a document, answered as the content id the
+    // body names it by ("<img src=\"cid:" + id + "\">"); empty when the file cannot be sent.
+    f.add(QStringLiteral("mail_addrelatedfile"), Takes(Text, Text).Returns(Text), [files](FunctionCall& call) {
+        TZThread& session = CallSession(call);
+        scriptError([&] { files->Path(call.args.at(0)); });
+        const QString path = call.args.at(1);
+        if (!QFileInfo(path).isFile()) {
+            call.result = QString();
+            return;
+        }
+        try {
+            call.result = QStringLiteral("zentra-doc-")
+                          + SendFileToServer(session, QStringLiteral("Documents"), path, QFileInfo(path).fileName());
+        } catch (const std::exception& e) {
+            LogTrace(QStringLiteral("mail_addrelatedfile: ") + ExceptionMessage(e));
+            call.result = QString();
+        }
+    });
     auto& c = engine.commands();
     c.add(QStringLiteral("mail_setparam"), Takes(Text, Text, Text), [files](CommandCall& call) {
         scriptError([&] { WriteMailOutValue(files->Path(call.args.at(0)), call.args.at(1), call.args.at(2)); });
@@ -160,6 +180,7 @@ void RegisterMailCommands(ScriptEngine& engine)
             values << call.args.at(i);
         askServer(CallSession(call), QStringLiteral("reload_one_mail"), values);
     });
+    RegisterContactMailSender(engine);
     RegisterDataCollectionCommands(engine);
     RegisterWebServiceCall(engine);
 }

@@ -2,6 +2,9 @@
 // The script built-ins of mail on the client:
 //   mail_create(account) -> handle      a fresh outgoing-mail file "TEMP\MailOut_<account>.INI"
 //                                       with its MAILBOXID, open until mail_send.
+//   mail_addrelatedfile(handle, file)  a picture of the body uploaded as a document; answers
+//                                       its content id ("zentra-doc-<key>", the body says
+//                                       src="cid:<id>"), empty when the file cannot be sent.
 //   mail_setparam(handle, key, value)   a key of its "OPTIONS"; "BODY" is split into BODYLINES
 //                                       and BODY0, BODY1 ...
 //   mail_send(account, handle, draft)   the file uploaded into MAILOUTBOX ("1": MAILDRAFT),

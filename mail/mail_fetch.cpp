@@ -11,6 +11,7 @@
 #include "mail/mail_rows.h"
 #include "mail/mail_settings.h"
 #include "mail/mime_message.h"
+#include "mail/word_form_import.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -98,8 +99,10 @@ QString relateInboundMail(TZThread& session, const MimeMessage& message, const Q
         if (IsMailKey(contact)) {
             RelateMailDocument(session, key, QStringLiteral("OV_CONTACT"), contact, QStringLiteral("Att File"), false);
             if (IsMailKey(business))
-                RelateMailDocument(session, key, QStringLiteral("OV_BUSINESS"), business, QStringLiteral("Att File"),
-                                   false);
+                ImportWordFormAttachment(session,
+                                         RelateMailDocument(session, key, QStringLiteral("OV_BUSINESS"), business,
+                                                            QStringLiteral("Att File"), false),
+                                         SafeAttachmentName(attachment.fileName), key);
         }
     }
     return contactTie;

@@ -67,10 +67,11 @@ MimeFilePart documentFile(TZThread& session, const QString& key)
     return {QFileInfo(path).fileName(), fileBytes(path), QString()};
 }
 
-// Pictures of the body that are documents ("src=\"doc://<key>\"") become inline parts.
+// Pictures of the body that are documents become inline parts: "src=\"doc://<key>\"", or the
+// content id `mail_addrelatedfile` gives ("src=\"cid:zentra-doc-<key>\"").
 QString embedDocumentPictures(TZThread& session, const QString& html, QList<MimeFilePart>& parts)
 {
-    static const QRegularExpression source(QStringLiteral("src=\"doc://(\\d+)[^\"]*\""));
+    static const QRegularExpression source(QStringLiteral("src=\"(?:doc://|cid:zentra-doc-)(\\d+)[^\"]*\""));
     QString out;
     qsizetype at = 0;
     for (auto it = source.globalMatch(html); it.hasNext();) {
@@ -106,20 +107,65 @@ QString retryFolder(const TZThread& session)
     return ResolvePath(JoinPath(session.Application->ResourceFolder, QStringLiteral("MAILOUTBOX/RETRY")));
 }
 
+bool inRetryFolder(const TZThread& session, const QString& path)
+{
+    const QString folder = retryFolder(session);
+    return !folder.isEmpty() && QFileInfo(path).absolutePath() == QFileInfo(folder).absoluteFilePath();
+}
+
 // A file that failed waits in the retry folder, which only the server writes (an upload
 // names a plain file of MAILOUTBOX), so a pass retries only what the server took over.
-void keepForRetry(const TZThread& session, const QString& path)
+// Answers the waiting file's name (the same file when a retry failed again), or empty.
+QString keepForRetry(const TZThread& session, const QString& path)
 {
+    if (inRetryFolder(session, path))
+        return QFileInfo(path).fileName();
     // Only what came through the outbox: a scheduled mail keeps its schedule instead.
     const QString folder = retryFolder(session);
     if (folder.isEmpty() || QFileInfo(path).absolutePath() != QFileInfo(folder).absolutePath())
-        return;
+        return {};
     QDir().mkpath(folder);
     const QFileInfo file(path);
     const QString target = QDir(folder).filePath(
         QStringLiteral("%1.%2.INI").arg(file.completeBaseName()).arg(QDateTime::currentMSecsSinceEpoch()));
-    if (!QFile::rename(path, target))
+    if (!QFile::rename(path, target)) {
         LogTrace(QStringLiteral("The outgoing mail %1 stays where it was").arg(file.fileName()));
+        return {};
+    }
+    return QFileInfo(target).fileName();
+}
+
+// The mail row of a waiting file ("Outbox"), which the user sees until a pass sends it.
+QString waitingMailId(const QString& fileName)
+{
+    return QStringLiteral("outbox:") + fileName;
+}
+
+void recordWaitingMail(TZThread& session, const QString& fileName, const OutgoingMessage& message, const QString& owner,
+                       const QString& position)
+{
+    try {
+        TSessionTransaction transaction(&session);
+        ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_MAIL WHERE (MSGID=:M)"), {waitingMailId(fileName)});
+        RowWrite()
+            .Set(QStringLiteral("MSGID"), waitingMailId(fileName))
+            .Set(QStringLiteral("IN_FLAG"), QStringLiteral("0"))
+            .Set(QStringLiteral("OUT_FLAG"), QStringLiteral("0"))
+            .Set(QStringLiteral("READ_FLAG"), QStringLiteral("1"))
+            .Set(QStringLiteral("DRAFT_FLAG"), QStringLiteral("0"))
+            .Set(QStringLiteral("MFOLDER"), QStringLiteral("Outbox"))
+            .Set(QStringLiteral("SENDER_FLAG"), QStringLiteral("FAILED"))
+            .Set(QStringLiteral("OV_USER"), owner)
+            .Set(QStringLiteral("OV_POS"), position)
+            .Literal(QStringLiteral("MDATE"), DateLiteral(session, WorkflowToday()))
+            .Literal(QStringLiteral("MTIME"), TimeLiteral(session, WorkflowTimeOfDay()))
+            .Set(QStringLiteral("MAIL_FROM"), message.from)
+            .Set(QStringLiteral("SUBJECT"), message.subject.left(99))
+            .Insert(session, QStringLiteral("OV_MAIL"));
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        LogTrace(QStringLiteral("The waiting mail %1 has no Outbox row: %2").arg(fileName, ExceptionMessage(e)));
+    }
 }
 
 }  // namespace
@@ -282,6 +328,9 @@ QString ServerSendMail(const QString& path, const QString& documentKey, TZThread
             relateAttachments(session, document, attachmentIds, QString(), QString());
         for (const QString& r : message.cc)
             addressRow(MailAddressKey(session, AngleAddress(r)), "CC", false);
+        if (inRetryFolder(session, path))
+            ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_MAIL WHERE (MSGID=:M)"),
+                             {waitingMailId(QFileInfo(path).fileName())});
         transaction.Commit();
     } catch (...) {
         transaction.Rollback();
@@ -290,7 +339,8 @@ QString ServerSendMail(const QString& path, const QString& documentKey, TZThread
                      JoinPath(session.Application->DocumentsFolder, QStringLiteral("OrvoDocuments/DOC") + document)))
                 .removeRecursively();
         LogTrace(QStringLiteral("MAIL FAILED TO BE SENDED!"));
-        keepForRetry(session, path);
+        if (const QString waiting = keepForRetry(session, path); !waiting.isEmpty() && send)
+            recordWaitingMail(session, waiting, message, owner, row.value(QStringLiteral("OV_POS")));
         throw;
     }
     // Handed over: the outgoing file has done its work.

@@ -13,10 +13,11 @@
 // draft is stored): a refused recipient or an unreachable server rolls everything back,
 // moves the file into MAILOUTBOX\RETRY (a folder only the server writes) and raises, so the
 // scheduler's next pass (RetryMailOutbox) sends it again and the mail is never recorded as
-// sent before it was. Attachments are documents
-// the account's owner may read; a picture of the body ("src=" of a document link
-// "doc://<key>") travels as an inline part; a "file://" source is never read from the
-// server's disk.
+// sent before it was. While it waits, a row of OV_MAIL in the folder "Outbox" (SENDER_FLAG
+// "FAILED", MSGID "outbox:<file>") shows it to the account's owner; the send that succeeds
+// removes it. Attachments are documents the account's owner may read; a picture of the body
+// ("src=" of a document link "doc://<key>", or "cid:zentra-doc-<key>") travels as an inline
+// part; a "file://" source is never read from the server's disk.
 
 #include <QString>
 

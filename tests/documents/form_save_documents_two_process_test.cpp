@@ -45,7 +45,8 @@ protected:
                          "INSERT INTO OV_ZEN_DOC VALUES ('CUSTOMER', 'CODE,_SP,NAME,_COM,CITY', '', ',,KIND,ACTIVE')"),
                      // The demo's catalogue of the application's tables' default permissions.
                      "INSERT INTO OV_DOC_PERM_ZENTBL (FILENAME, OV_POS, ISOWNER, ISEDITOR, ISVIEWER) VALUES "
-                     "('CUSTOMER', " + salesDesk + ", '1', '1', '1')",
+                     "('CUSTOMER', "
+                         + salesDesk + ", '1', '1', '1')",
                      // A process of the clerk's, with a step of his.
                      QString("INSERT INTO OV_PROCESS (OV_PROCESS) VALUES (950)"),
                      QString("INSERT INTO OV_STEP (OV_PROCESS, UNAME, STEP_CODE, FINISHED) VALUES (950, 'clerk', "

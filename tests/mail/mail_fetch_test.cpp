@@ -2,17 +2,19 @@
 // this test trusts): new mailboxes recorded but not fetched, each message stored once and
 // left unread on the server, attachments under safe names, the account's own address
 // marked, blocked senders in Junk, sent mail filed without a bounce check, bounces marking
-// their address, a failed message rolled back whole, and a wrong password or an untrusted
-// certificate costing only that account.
+// their address, a failed message rolled back whole, a Word form of a known business read
+// into its table, and a wrong password or an untrusted certificate costing only that account.
 
 #include "core/users/mail_account_secrets.h"
 #include "mail/mail_fetch.h"
 #include "mail/mail_tables.h"
+#include "office/zip_package.h"
 #include "platform/base/registry.h"
 #include "tests/mail/mail_fixture.h"
 #include "tests/support/mail_servers.h"
 
 #include <QDirIterator>
+#include <QTemporaryDir>
 
 namespace zentra::test {
 namespace {
@@ -186,6 +188,68 @@ TEST_F(MailFetchTest, MailIsFiledByItsMailboxAndItsSenderAndBouncesMarkTheirAddr
     EXPECT_EQ(rowsOf("SELECT REL_TABLE_NAME, REL_REC_ID, RTYPE, IS_DATACOLLECTMAIL FROM OV_DOC_REL WHERE OV_DOC = "
                      + hello + " ORDER BY OV_DOC_REL"),
               "OV_CONTACT:80:Inbound Mail:0 OV_BUSINESS:800:Inbound Mail:");
+}
+
+// A filled Word form as word processors store it: each form field's result between its
+// "separate" and "end" field characters.
+QByteArray wordForm(const QList<QPair<QByteArray, QByteArray>>& fields)
+{
+    QByteArray body = "<?xml version=\"1.0\"?><w:document "
+                      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>";
+    for (const auto& [name, value] : fields)
+        body += "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"" + name
+                + "\"/><w:textInput/></w:ffData></w:fldChar></w:r><w:r><w:instrText> FORMTEXT </w:instrText></w:r>"
+                  "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>"
+                + value + "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    body += "</w:p></w:body></w:document>";
+    QTemporaryDir folder;
+    office::ZipPackage package;
+    package.Put(QStringLiteral("[Content_Types].xml"), "<?xml version=\"1.0\"?><Types/>");
+    package.Put(QStringLiteral("word/document.xml"), body);
+    package.WriteFile(folder.filePath("form.docx"));
+    QFile file(folder.filePath("form.docx"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(MailFetchTest, AWordFormFromAKnownBusinessBecomesARowOfItsTable)
+{
+    execute("CREATE TABLE OV_FORMINPUTTYPE (OV_FORMINPUTTYPE INTEGER PRIMARY KEY, TABLE_NAME TEXT(60), "
+            "PROCESS_NAME TEXT(60), DOC_NAME TEXT(250))");
+    execute("CREATE TABLE OV_DOC_RELTYPE2 (OV_DOC_RELTYPE2 INTEGER PRIMARY KEY, OV_FORMINPUTTYPE INTEGER)");
+    execute("CREATE TABLE ORDERS (ORDERS INTEGER PRIMARY KEY, CUSTOMER TEXT(60), QTY TEXT(10))");
+    execute("INSERT INTO OV_FORMINPUTTYPE VALUES (3, 'ORDERS', '', 'order.docx')");
+    execute("INSERT INTO OV_FORMINPUTTYPE VALUES (4, 'ORDERS; DROP TABLE OV_MAIL', '', 'evil.docx')");
+    execute("INSERT INTO OV_DOC_RELTYPE2 VALUES (31, 3)");
+    execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (52, 'anna@client.test')");
+    execute("INSERT INTO OV_CONTACT_MAILADDR (OV_CONTACT_MAILADDR, OV_CONTACT, OV_BUSINESS, OV_MAILADDRESS, "
+            "ACTIVE_FLAG) VALUES (8, 80, 800, 52, '1')");
+    const auto withForm = [](const char* id, const char* from, const char* name, const QByteArray& form) {
+        return QByteArray("From: ") + from + "\r\nSubject: Order\r\nMessage-ID: " + id
+               + "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+                 "Content-Type: text/plain\r\n\r\nour order\r\n--b\r\nContent-Type: application/octet-stream\r\n"
+                 "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\""
+               + name + "\"\r\n\r\n" + form.toBase64() + "\r\n--b--\r\n";
+    };
+    // A field that is no column of the table is left out, as is one still holding "?" (here
+    // the table's own key).
+    const QByteArray filled =
+        wordForm({{"CUSTOMER", "Nordwind Handel"}, {"QTY", "12"}, {"UNKNOWN", "x"}, {"ORDERS", "fill in ?"}});
+    seed("INBOX", {withForm("<order-1@client.test>", "anna@client.test", "order.docx", filled),
+                   withForm("<order-2@unknown.test>", "bob@unknown.test", "order.docx", filled),
+                   withForm("<order-3@client.test>", "anna@client.test", "evil.docx", filled)});
+    fetchMailboxes({{"INBOX", "1", ""}});
+
+    EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 3);
+    // Only the known business's form became a row; the one naming no plain table did nothing.
+    EXPECT_EQ(rowsOf("SELECT CUSTOMER, QTY FROM ORDERS"), "Nordwind Handel:12");
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_MAIL"), "3");
+    const QString form = value("SELECT OV_DOC_REL.OV_DOC FROM OV_DOC_REL WHERE RTYPE = 'Activ Form'");
+    EXPECT_EQ(rowsOf("SELECT REL_TABLE_NAME, REL_REC_ID FROM OV_DOC_REL WHERE RTYPE = 'Activ Form'"),
+              "ORDERS:" + value("SELECT ORDERS FROM ORDERS"));
+    EXPECT_EQ(value("SELECT FILE_NAME FROM OV_DOC WHERE OV_DOC = " + form), "order.docx");
+    EXPECT_EQ(
+        rowsOf("SELECT OV_DOC_RELTYPE2 FROM OV_DOC_REL WHERE OV_DOC = " + form + " AND REL_TABLE_NAME = 'OV_BUSINESS'"),
+        "31");
 }
 
 TEST_F(MailFetchTest, AMessageThatFailsToStoreLeavesNothingAndIsFetchedAgain)

@@ -88,9 +88,11 @@ TEST_F(MailSendTest, TheRecipientsReceiveTheBodyWithItsPicturesAndTheAttachments
                                    {"CC", "carl@client.test"},
                                    {"NUMATT", "1"},
                                    {"ATT_ID0", offer},
-                                   {"BODYLINES", "2"},
+                                   {"BODYLINES", "3"},
                                    {"BODY0", "<p>Dear Anna,</p>"},
-                                   {"BODY1", "<img src=\"doc://" + picture + "\"/>"}});
+                                   {"BODY1", "<img src=\"doc://" + picture + "\"/>"},
+                                   // as a script writes the id mail_addrelatedfile gave it
+                                   {"BODY2", "<img src=\"cid:zentra-doc-" + picture + "\"/>"}});
     const QString mailDocument = ServerSendMail(path, QString(), *db);
     EXPECT_FALSE(QFile::exists(path)) << "the outgoing file stays once the server took the mail";
 
@@ -104,11 +106,14 @@ TEST_F(MailSendTest, TheRecipientsReceiveTheBodyWithItsPicturesAndTheAttachments
     EXPECT_EQ(received.Subject(), "Offer");
     EXPECT_EQ(received.To().size(), 2);
     EXPECT_EQ(received.Cc().size(), 1);
-    // The picture's "cid:" names the inline part's Content-ID; the offer is attached.
-    const QRegularExpressionMatch cid = QRegularExpression("src=\"cid:([^\"]+)\"").match(received.HtmlBody());
-    ASSERT_TRUE(cid.hasMatch()) << received.HtmlBody().toStdString();
-    EXPECT_TRUE(sent[0].contains("Content-Id: <" + cid.captured(1) + ">", Qt::CaseInsensitive))
-        << sent[0].toStdString();
+    // Each picture's "cid:" names an inline part's Content-ID; the offer is attached.
+    int pictures = 0;
+    for (auto it = QRegularExpression("src=\"cid:([^\"]+)\"").globalMatch(received.HtmlBody()); it.hasNext();) {
+        const QString cid = it.next().captured(1);
+        ++pictures;
+        EXPECT_TRUE(sent[0].contains("Content-Id: <" + cid + ">", Qt::CaseInsensitive)) << sent[0].toStdString();
+    }
+    EXPECT_EQ(pictures, 2) << received.HtmlBody().toStdString();
     EXPECT_TRUE(sent[0].contains("multipart/related"));
     QStringList names;
     for (const MailAttachment& a : received.Attachments())
@@ -149,7 +154,7 @@ TEST_F(MailSendTest, ADraftIsKeptWithItsFileAndSendsNothing)
     EXPECT_EQ(rowsOf("SELECT MFOLDER, OUT_FLAG, DRAFT_FLAG FROM OV_MAIL"), "Send Items:1:0");
 }
 
-TEST_F(MailSendTest, AFailedSendKeepsTheOutgoingFileRecordsNothingAndTheNextPassSendsIt)
+TEST_F(MailSendTest, AFailedSendKeepsTheOutgoingFileShowsItInTheOutboxAndTheNextPassSendsIt)
 {
     const QString refused = outgoing({{"SUBJECT", "Refused"},
                                       {"FROM", "office@example.test"},
@@ -160,11 +165,16 @@ TEST_F(MailSendTest, AFailedSendKeepsTheOutgoingFileRecordsNothingAndTheNextPass
     const QDir retry(dir.filePath("RESOURCES/MAILOUTBOX/RETRY"));
     EXPECT_EQ(retry.entryList(QDir::Files).size(), 1) << "the refused mail's file was not kept";
     EXPECT_EQ(servers->SinkMessages().size(), sentBefore);
-    for (const char* table : {"OV_MAIL", "OV_MAIL_ADDR", "OV_DOC"})
+    for (const char* table : {"OV_MAIL_ADDR", "OV_DOC"})
         EXPECT_EQ(rowsOf(QString("SELECT COUNT(*) FROM %1").arg(table)), "0") << table;
+    // Nothing is recorded as sent; the owner sees the mail waiting in his Outbox.
+    EXPECT_EQ(rowsOf("SELECT SUBJECT, MFOLDER, SENDER_FLAG, OUT_FLAG, OV_USER, OV_DOC FROM OV_MAIL"),
+              "Refused:Outbox:FAILED:0:1:");
     EXPECT_EQ(RetryMailOutbox(*db), 0) << "a refused recipient stays refused";
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_MAIL"), "1") << "a second failure adds no second row";
     for (const QString& name : retry.entryList(QDir::Files))
         QFile::remove(retry.filePath(name));
+    execute("DELETE FROM OV_MAIL");
 
     // The server cannot be reached: the file waits; once it can, the next pass sends it once.
     execute("UPDATE OV_MAIL_POP3 SET SMTP_PORT = '1'");
@@ -176,6 +186,7 @@ TEST_F(MailSendTest, AFailedSendKeepsTheOutgoingFileRecordsNothingAndTheNextPass
     EXPECT_THROW(ServerSendMail(waiting, QString(), *db), std::exception);
     EXPECT_EQ(RetryMailOutbox(*db), 0);
     EXPECT_EQ(retry.entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(rowsOf("SELECT SUBJECT, MFOLDER FROM OV_MAIL"), "Waits:Outbox");
     execute("UPDATE OV_MAIL_POP3 SET SMTP_PORT = :P", {QString::number(servers->smtpPort)});
     EXPECT_EQ(RetryMailOutbox(*db), 1);
     EXPECT_EQ(RetryMailOutbox(*db), 0);

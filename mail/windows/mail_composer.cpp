@@ -1,0 +1,383 @@
+#include "mail/windows/mail_composer.h"
+
+#include "builtins/system/text_utilities.h"
+#include "controls/browser_view.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
+#include "mail/mail_out_file.h"
+#include "mail/windows/mail_window_ports.h"
+#include "mail/windows/mail_window_texts.h"
+#include "mail/windows/mail_window_widgets.h"
+#include "mail/windows/stored_mail_files.h"
+#include "platform/base/ini_file.h"
+#include "platform/base/log_sink.h"
+#include "platform/base/path_resolver.h"
+#include "platform/db/field.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/std_controls.h"
+#include "services/file_transfer.h"
+#include "storage/query/service_queries.h"
+#include "storage/query/zquery.h"
+#include "storage/resources/project_folders.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace zentra {
+
+namespace {
+
+const QString kSection = QStringLiteral("OPTIONS");
+
+QList<TNewMailForm*> g_composers;  // the open composers; the screen's thread alone opens one
+
+// The first column of every row, or none when the statement fails (a table the
+// application does not have, say).
+QStringList columnValues(TZThread& session, const QString& sql, const QStringList& values)
+{
+    QStringList list;
+    try {
+        TZQuery query(&session);
+        query.SQL = QStringList{sql};
+        query.ParamValues = values;
+        query.Activate(true);
+        for (query.First(); !query.Eof(); query.Next())
+            list << query.Field(0).asString();
+    } catch (const std::exception& e) {
+        LogError(e);
+    }
+    return list;
+}
+
+// The day number of a date as the application stores it (days since 30 December 1899).
+qint64 dayNumber(const QDate& date)
+{
+    return QDate(1899, 12, 30).daysTo(date);
+}
+
+}  // namespace
+
+const TClassInfo* TNewMailForm::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TNewMailForm, TForm>("TNewMailForm", [](PropBuilder<TNewMailForm>&) {});
+    return info;
+}
+
+TNewMailForm::TNewMailForm(MailWindowPorts& ports, TZThread& session, MailComposerRequest request)
+    : TForm(nullptr), m_ports(ports), m_session(session), m_request(std::move(request))
+{
+    static int opened = 0;
+    SetName(QStringLiteral("NewMailForm%1").arg(++opened));
+    SetCaption(TranslateText(&session, QStringLiteral("New Message")));
+    SetBounds(0, 0, 760, 580);
+    m_html = GetAppParam(session.Application, QStringLiteral("OV_MAILEDITINIE")) != u"FALSE";
+
+    TPanel* toolbar = NewMailPanel(this, this, QStringLiteral("Toolbar"), alTop, 36);
+    int left = 4;
+    const auto button = [&](const char* name, const char* caption, const char* hint, auto&& onClick) {
+        TButton* b = NewMailButton(this, toolbar, QString::fromLatin1(name),
+                                   TranslateText(&session, QString::fromLatin1(caption)), left);
+        b->SetHint(TranslateText(&session, QString::fromLatin1(hint)));
+        b->OnClick = [onClick](TObject*) { onClick(); };
+        left += b->Width() + 4;
+    };
+    button("send_btn", "Send", "Send Mail", [this] { SendMail(SendMode::Send); });
+    button("att_btn", "Files", "Attach Files to Mail", [this] { attachFromDisk(); });
+    button("draft_btn", "Draft", "Save Mail as Draft", [this] { SendMail(SendMode::Draft); });
+
+    TPanel* address = NewMailPanel(this, this, QStringLiteral("PnlAddress"), alTop, 150);
+    NewMailLabel(this, address, TranslateText(&session, QStringLiteral("From")), 4);
+    m_from = new TComboBox(this);
+    m_from->SetName(QStringLiteral("cb_from"));
+    m_from->SetParent(address);
+    m_from->SetStyle(csDropDownList);
+    m_from->SetBounds(90, 4, 560, 22);
+    NewMailLabel(this, address, TranslateText(&session, QStringLiteral("To..")), 30);
+    m_to = new TMemo(this);
+    m_to->SetName(QStringLiteral("EdtTo"));
+    m_to->SetParent(address);
+    m_to->SetBounds(90, 30, 560, 34);
+    NewMailLabel(this, address, TranslateText(&session, QStringLiteral("CC..")), 68);
+    m_cc = new TMemo(this);
+    m_cc->SetName(QStringLiteral("EdtCC"));
+    m_cc->SetParent(address);
+    m_cc->SetBounds(90, 68, 560, 34);
+    m_subject = NewMailEdit(this, address, QStringLiteral("EdtSubject"),
+                            TranslateText(&session, QStringLiteral("Subject")), 108);
+
+    m_attachmentsPanel = NewMailPanel(this, this, QStringLiteral("panAttachments"), alBottom, 90);
+    NewMailPanel(this, m_attachmentsPanel, QStringLiteral("AttachmentsCaption"), alTop, 20)
+        ->SetCaption(TranslateText(&session, QStringLiteral("Attachments:")));
+    m_attachments = new TListBox(this);
+    m_attachments->SetName(QStringLiteral("lvAttachements"));
+    m_attachments->SetParent(m_attachmentsPanel);
+    m_attachments->SetAlign(alClient);
+    m_attachments->OnDblClick = [this](TObject*) { openAttachment(m_attachments->ItemIndex()); };
+    m_attachments->OnKeyDown = [this](TObject*, quint16& key, TShiftState) {
+        if (key == VK_DELETE) {
+            key = 0;
+            removeAttachment(m_attachments->ItemIndex());
+        }
+    };
+    m_attachmentsPanel->SetVisible(false);
+
+    m_page = new TBrowserView(this);
+    m_page->SetName(QStringLiteral("WebBrowser1"));
+    m_page->Editable = true;
+    m_page->SetParent(this);
+    m_page->SetAlign(alClient);
+    m_page->Folders = {ResolvePath(MyEditsFolderOf(session))};
+    m_memo = new TMemo(this);
+    m_memo->SetName(QStringLiteral("Memo"));
+    m_memo->SetParent(this);
+    m_memo->SetAlign(alClient);
+    m_memo->SetScrollBars(ssBoth);
+    m_page->SetVisible(m_html);
+    m_memo->SetVisible(!m_html);
+
+    // The accounts of the user and of the user's positions that can send.
+    const QString user = session.UserKey.trimmed();
+    for (const QString& account :
+         columnValues(session,
+                      QStringLiteral("SELECT DISTINCT OV_MAIL_POP3.SMTP_USER FROM OV_MAIL_POP3 LEFT JOIN OV_ORGAN ON "
+                                     "OV_MAIL_POP3.OV_POS = OV_ORGAN.OV_POS WHERE ((OV_ORGAN.KUSER = :U) OR "
+                                     "(OV_MAIL_POP3.OV_USER = :V)) AND (OV_MAIL_POP3.SMTP_USER IS NOT NULL) AND "
+                                     "(OV_MAIL_POP3.SMTP_USER <> '') ORDER BY OV_MAIL_POP3.SMTP_USER"),
+                      {user, user}))
+        m_from->Items()->Add(account);
+    if (m_from->Items()->Count() > 0)
+        m_from->SetItemIndex(0);
+    g_composers << this;
+}
+
+TNewMailForm::~TNewMailForm()
+{
+    g_composers.removeAll(this);
+}
+
+QList<TNewMailForm*> TNewMailForm::OpenComposers()
+{
+    return g_composers;
+}
+
+TButton* TNewMailForm::ToolButton(const QString& name) const
+{
+    return dynamic_cast<TButton*>(FindComponent(name));
+}
+
+void TNewMailForm::PrepareMessage()
+{
+    m_to->SetText(m_request.Recipient);
+    QString page = QStringLiteral("<html><body></body></html>");
+    const QString source = m_request.SourceDocument.trimmed();
+    if (!source.isEmpty()) {
+        BusyCursorScope busy;
+        m_attachments->Items()->Clear();
+        m_attachmentPaths.clear();
+        m_attachmentIds.clear();
+        const StoredMailFiles files = FetchStoredMail(m_session, source);
+        const auto value = [&files](const char* key) {
+            return MailDescriptionValue(files.Description, QString::fromLatin1(key));
+        };
+        const QString subject = value("SUBJECT");
+        m_process = value("PROCESS");
+        QString body = MailDescriptionLines(files.Description, QStringLiteral("BODY"));
+        if (body.isEmpty())
+            body = PlainTextPage(MailDescriptionLines(files.Description, QStringLiteral("TEXTBODY")));
+        const bool forward = m_request.ForwardFlag.trimmed() == u"1";
+        if (!m_request.Recipient.isEmpty()) {
+            m_subject->SetText(AnswerSubject(subject));
+        } else if (!forward) {
+            // A stored draft reworked keeps its own addresses and sender.
+            m_subject->SetText(subject);
+            m_to->SetText(value("TO"));
+            m_cc->SetText(value("CC"));
+            const int sender = m_from->Items()->IndexOf(ExtractAngleAddress(value("FROM")).trimmed());
+            if (sender >= 0)
+                m_from->SetItemIndex(sender);
+        } else {
+            m_subject->SetText(ForwardSubject(subject));
+        }
+        page = !m_request.Recipient.isEmpty() || forward
+                   ? InsertAfterBodyStart(body, QuotedMailHead(value("FROM"), value("DATETIME"), value("TO"), subject))
+                   : body;
+        const int attachments = value("NUMATT").toInt();
+        for (int i = 0; i < attachments; ++i) {
+            const QString name = MailDescriptionValue(files.Description, QStringLiteral("ATT_NAME%1").arg(i));
+            const QString id = MailDescriptionValue(files.Description, QStringLiteral("ATT_ID%1").arg(i));
+            AddAttachment(name, id);
+        }
+    } else if (!m_request.PrototypeDocument.trimmed().isEmpty()) {
+        const QString document = m_request.PrototypeDocument.trimmed();
+        const QString name =
+            QueryValue(&m_session, QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=:D)"), {document});
+        const QString local = FetchMailAttachment(m_session, name, document);
+        QFile file(local);
+        if (!local.isEmpty() && file.open(QIODevice::ReadOnly))
+            page = QString::fromUtf8(file.readAll());
+    }
+    m_page->SetHtml(page, QUrl::fromLocalFile(ResolvePath(MyEditsFolderOf(m_session)) + u'/'));
+    m_memo->SetText(m_page->PlainText());
+}
+
+void TNewMailForm::AddAttachment(const QString& path, const QString& document)
+{
+    m_attachmentPaths << path;
+    m_attachmentIds << document.trimmed();
+    m_attachments->Items()->Add(QFileInfo(QString(path).replace(u'\\', u'/')).fileName());
+    m_attachments->SetItemIndex(m_attachments->Items()->Count() - 1);
+    m_attachmentsPanel->SetVisible(true);
+}
+
+QString TNewMailForm::BodyHtml() const
+{
+    return m_html ? m_page->Html() : PlainTextPage(m_memo->Text());
+}
+
+bool TNewMailForm::SendMail(SendMode mode)
+{
+    UserInteraction& user = UserAtScreen();
+    const bool draft = mode != SendMode::Send;
+    if (!draft && m_to->Text().trimmed().isEmpty()) {
+        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                         TranslateText(&m_session, QStringLiteral("No recipients specified")));
+        return false;
+    }
+    if (m_from->Text().trimmed().isEmpty()) {
+        // A draft too needs the account whose file it is written into.
+        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                         TranslateText(&m_session, QStringLiteral("No sender specified")));
+        return false;
+    }
+    const QString warning = TranslateText(&m_session, QStringLiteral("Warning"));
+    if (m_subject->Text().trimmed().isEmpty()
+        && !user.Ask(
+            warning,
+            TranslateText(&m_session,
+                          draft ? QStringLiteral("There is no subject. Do you want to SAVE the message anyway?")
+                                : QStringLiteral("There is no subject. Do you want to SEND the message anyway?")),
+            {}, QStringLiteral("OK"), QStringLiteral("Cancel")))
+        return false;
+    const QString source = m_request.SourceDocument.trimmed();
+    const bool answerOrForward = !m_request.Recipient.isEmpty() || m_request.ForwardFlag.trimmed() == u"1";
+    if (mode == SendMode::Send && !source.isEmpty() && !answerOrForward
+        && !user.Ask(
+            warning,
+            TranslateText(&m_session,
+                          QStringLiteral("The message was a draft one! Do you realy want to SEND the message?")),
+            {}, QStringLiteral("OK"), QStringLiteral("Cancel")))
+        return false;
+    try {
+        BusyCursorScope busy;
+        const QString account =
+            QueryValue(&m_session, QStringLiteral("SELECT OV_MAIL_POP3 FROM OV_MAIL_POP3 WHERE (SMTP_USER=:S)"),
+                       {m_from->Text().trimmed()});
+        const QString path = MailOutPath(m_session, account);
+        QFile::remove(path);
+        const auto write = [&path](const QString& key, const QString& value) {
+            WriteIniValue(path, kSection, key, value);
+        };
+        if (draft)
+            write(QStringLiteral("DRAFT_FLAG"), QStringLiteral("1"));
+        if (mode == SendMode::Scheduled) {
+            write(QStringLiteral("SCHED_FLAG"), QStringLiteral("1"));
+            write(QStringLiteral("SCHED_DATE"), QString::number(dayNumber(QDate::currentDate())));
+        }
+        write(QStringLiteral("SUBJECT"), m_subject->Text());
+        write(QStringLiteral("USERID"), m_session.UserKey);
+        write(QStringLiteral("FROM"), m_from->Text().trimmed());
+        write(QStringLiteral("TO"), m_to->Text().trimmed());
+        write(QStringLiteral("CC"), m_cc->Text().trimmed());
+        write(QStringLiteral("PROCESS"), m_process);
+        write(QStringLiteral("NUMATT"), QString::number(m_attachmentPaths.size()));
+        for (qsizetype i = 0; i < m_attachmentPaths.size(); ++i) {
+            QString id = m_attachmentIds[i];
+            const QString name = QFileInfo(QString(m_attachmentPaths[i]).replace(u'\\', u'/')).fileName();
+            if (id.isEmpty() && QFile::exists(m_attachmentPaths[i])) {
+                // A file from disk becomes a document once, the first time the mail is written.
+                id = SendFileToServer(m_session, QStringLiteral("Documents"), m_attachmentPaths[i], name);
+                m_attachmentIds[i] = id;
+            }
+            write(QStringLiteral("ATT_ID%1").arg(i), id);
+            write(QStringLiteral("ATT_NAME%1").arg(i), name);
+        }
+        WriteMailOutValue(path, QStringLiteral("BODY"), BodyHtml());
+        const bool replaces = draft ? !source.isEmpty() && !answerOrForward : m_request.DraftSendFlag.trimmed() == u"1";
+        HandMailOutToServer(m_session, path, draft, replaces ? source : QString());
+    } catch (const std::exception& e) {
+        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
+        return false;
+    }
+    closeWindow();
+    return true;
+}
+
+void TNewMailForm::attachFromDisk()
+{
+    FileQuestion question;
+    question.Title = TranslateText(&m_session, QStringLiteral("Select a file to attach..."));
+    question.Filter = QStringLiteral("All files (*.*)|*.*");
+    if (const std::optional<QString> chosen = UserAtScreen().ChooseFile(question); chosen && !chosen->isEmpty())
+        AddAttachment(*chosen, QString());
+}
+
+void TNewMailForm::removeAttachment(int index)
+{
+    if (index < 0 || index >= m_attachmentPaths.size())
+        return;
+    m_attachmentPaths.removeAt(index);
+    m_attachmentIds.removeAt(index);
+    m_attachments->Items()->Delete(index);
+    m_attachments->SetItemIndex(std::min<int>(index, m_attachments->Items()->Count() - 1));
+}
+
+void TNewMailForm::openAttachment(int index)
+{
+    if (index < 0 || index >= m_attachmentPaths.size())
+        return;
+    const QString local =
+        m_attachmentIds[index].isEmpty()
+            ? m_attachmentPaths[index]
+            : FetchMailAttachment(m_session, m_attachments->Items()->Strings(index), m_attachmentIds[index]);
+    if (!local.isEmpty() && m_ports.OpenWithShell)
+        m_ports.OpenWithShell(local);
+}
+
+void TNewMailForm::closeWindow()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    g_composers.removeAll(this);
+    if (FormDock* dock = m_ports.MainDock ? m_ports.MainDock() : nullptr)
+        dock->UndockForm(this);
+    SetParent(nullptr);
+    Hide();
+    Release();
+}
+
+bool TNewMailForm::CloseFromPage()
+{
+    closeWindow();
+    return true;
+}
+
+TNewMailForm* OpenMailComposer(MailWindowPorts& ports, TZThread& session, const MailComposerRequest& request)
+{
+    auto* composer = new TNewMailForm(ports, session, request);
+    DockMailWindow(ports, composer, DockSide::Main);
+    try {
+        composer->PrepareMessage();
+    } catch (const std::exception& e) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
+    }
+    composer->Show();
+    composer->BringToFront();
+    return composer;
+}
+
+}  // namespace zentra

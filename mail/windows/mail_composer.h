@@ -1,0 +1,94 @@
+#pragma once
+// The mail composer ("New Message"): a new mail, an answer ("RE:" + subject, the source
+// page under the quoted head), a forward ("FW:" + subject, the source's attachments kept)
+// or the rework of a stored draft. The body is edited as rich text (plain text when the
+// parameter OV_MAILEDITINIE is "FALSE"). Sending writes the outgoing-mail file of the
+// account chosen as sender, uploads the attachments picked from disk as documents and hands
+// the file to the server ("Mailoutbox"; "Draft" to "Maildraft"), then closes.
+
+#include "core/form_dock.h"
+#include "platform/ui/forms.h"
+
+#include <QStringList>
+
+namespace zentra {
+
+class TBrowserView;
+class TButton;
+class TComboBox;
+class TEdit;
+class TListBox;
+class TMemo;
+class TPanel;
+class TZThread;
+struct MailWindowPorts;
+
+// The opener's five values, in `OpenNewMailForm`'s order.
+struct MailComposerRequest {
+    QString Recipient;          // an answer's To text (non-empty: an answer)
+    QString ForwardFlag;        // "1": a forward of the source
+    QString SourceDocument;     // the stored mail answered, forwarded or reworked
+    QString DraftSendFlag;      // "1": sending replaces the source (a stored draft sent)
+    QString PrototypeDocument;  // a prototype's page
+};
+
+class TNewMailForm : public TForm, public TDockedForm {
+    ZENTRA_CLASS
+public:
+    TNewMailForm(MailWindowPorts& ports, TZThread& session, MailComposerRequest request);
+    ~TNewMailForm() override;
+
+    // The composers open now, oldest first.
+    static QList<TNewMailForm*> OpenComposers();
+
+    // Fills the addresses, subject, page and attachments from the request.
+    void PrepareMessage();
+    // Adds an attachment: a local file (no document) or a stored document.
+    void AddAttachment(const QString& path, const QString& document);
+    // Send, "Draft" or scheduled: false when the user was told why nothing was written or
+    // declined a question.
+    enum class SendMode { Send, Draft, Scheduled };
+    bool SendMail(SendMode mode);
+    // The body as it will be sent (HTML).
+    QString BodyHtml() const;
+
+    TComboBox* From() const { return m_from; }
+    TMemo* To() const { return m_to; }
+    TMemo* Cc() const { return m_cc; }
+    TEdit* Subject() const { return m_subject; }
+    TBrowserView* Page() const { return m_page; }
+    TMemo* PlainBody() const { return m_memo; }
+    TListBox* Attachments() const { return m_attachments; }
+    TPanel* AttachmentsPanel() const { return m_attachmentsPanel; }
+    TButton* ToolButton(const QString& name) const;
+
+    bool CloseFromPage() override;
+    bool IsBuiltinForm() const override { return true; }
+
+private:
+    void closeWindow();
+    void attachFromDisk();
+    void removeAttachment(int index);
+    void openAttachment(int index);
+
+    MailWindowPorts& m_ports;
+    TZThread& m_session;
+    MailComposerRequest m_request;
+    bool m_html = true;
+    QString m_process;
+    TComboBox* m_from = nullptr;
+    TMemo* m_to = nullptr;
+    TMemo* m_cc = nullptr;
+    TEdit* m_subject = nullptr;
+    TBrowserView* m_page = nullptr;
+    TMemo* m_memo = nullptr;
+    TPanel* m_attachmentsPanel = nullptr;
+    TListBox* m_attachments = nullptr;
+    QStringList m_attachmentPaths, m_attachmentIds;
+    bool m_closing = false;
+};
+
+// `OpenNewMailForm`: a new composer each time, docked in the main pager, prepared and shown.
+TNewMailForm* OpenMailComposer(MailWindowPorts& ports, TZThread& session, const MailComposerRequest& request);
+
+}  // namespace zentra

@@ -1,0 +1,306 @@
+#include "mail/windows/mail_viewer.h"
+
+#include "agents/agent_messages.h"
+#include "builtins/system/text_utilities.h"
+#include "controls/browser_view.h"
+#include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
+#include "mail/windows/mail_composer.h"
+#include "mail/windows/mail_window_ports.h"
+#include "mail/windows/mail_window_texts.h"
+#include "mail/windows/mail_window_widgets.h"
+#include "mail/windows/stored_mail_files.h"
+#include "platform/base/log_sink.h"
+#include "platform/base/path_resolver.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/std_controls.h"
+#include "storage/query/service_queries.h"
+#include "storage/resources/project_folders.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace zentra {
+
+namespace {
+
+TMailForm* g_viewer = nullptr;  // the one viewer; the screen's thread alone opens it
+
+// The key a query over the sender's address answers, or empty.
+QString senderRecord(TZThread& session, const QString& address, bool business)
+{
+    const QString contact = QStringLiteral(
+        "SELECT OV_CONTACT_MAILADDR.OV_CONTACT FROM OV_CONTACT_MAILADDR INNER JOIN OV_MAILADDRESS ON "
+        "OV_CONTACT_MAILADDR.OV_MAILADDRESS = OV_MAILADDRESS.OV_MAILADDRESS WHERE (OV_MAILADDRESS.MADDRESS = :A)");
+    const QString ofBusiness =
+        QStringLiteral("SELECT OV_CONTACT.OV_BUSINESS FROM (OV_CONTACT_MAILADDR INNER JOIN OV_MAILADDRESS ON "
+                       "OV_CONTACT_MAILADDR.OV_MAILADDRESS = OV_MAILADDRESS.OV_MAILADDRESS) INNER JOIN OV_CONTACT ON "
+                       "OV_CONTACT_MAILADDR.OV_CONTACT = OV_CONTACT.OV_CONTACT WHERE (OV_MAILADDRESS.MADDRESS = :A)");
+    try {
+        const QString key = QueryValue(&session, business ? ofBusiness : contact, {address}).trimmed();
+        return key == u"0" ? QString() : key;
+    } catch (const std::exception& e) {
+        LogError(e);
+        return {};
+    }
+}
+
+}  // namespace
+
+const TClassInfo* TMailForm::StaticClassInfo()
+{
+    static const TClassInfo* info = DefineClass<TMailForm, TForm>("TMailForm", [](PropBuilder<TMailForm>&) {});
+    return info;
+}
+
+TMailForm::TMailForm(MailWindowPorts& ports, TZThread& session) : TForm(nullptr), m_ports(ports), m_session(session)
+{
+    SetName(QStringLiteral("MailForm"));
+    SetCaption(TranslateText(&session, QStringLiteral("Mail")));
+    SetBounds(0, 0, 760, 560);
+    TPanel* toolbar = NewMailPanel(this, this, QStringLiteral("Toolbar"), alTop, 36);
+    int left = 4;
+    const auto button = [&](const char* name, const char* caption, const char* hint, auto&& onClick) {
+        TButton* b = NewMailButton(this, toolbar, QString::fromLatin1(name),
+                                   TranslateText(&session, QString::fromLatin1(caption)), left);
+        b->SetHint(TranslateText(&session, QString::fromLatin1(hint)));
+        b->OnClick = [onClick](TObject*) { onClick(); };
+        left += b->Width() + 4;
+    };
+    button("btn_answer", "Answer", "Answer Mail", [this] { Answer(false); });
+    button("btn_answerall", "Answer All", "Answer to All", [this] { Answer(true); });
+    button("btn_forward", "Forward", "Forward Mail", [this] { Forward(); });
+    button("btn_blockaddress", "Block", "Block Mail Address", [this] { BlockSender(); });
+    button("btn_contact", "Contact", "Open Contact Form", [this] { OpenSenderRecord(false); });
+    button("btn_business", "Business", "Open Business Form", [this] { OpenSenderRecord(true); });
+
+    TPanel* address = NewMailPanel(this, this, QStringLiteral("PnlAddress"), alTop, 118);
+    m_from =
+        NewMailEdit(this, address, QStringLiteral("EditFrom"), TranslateText(&session, QStringLiteral("From:")), 4);
+    m_to = new TMemo(this);
+    m_to->SetName(QStringLiteral("EditTo"));
+    m_to->SetParent(address);
+    m_to->SetBounds(90, 30, 560, 34);
+    m_to->SetReadOnly(true);
+    NewMailLabel(this, address, TranslateText(&session, QStringLiteral("To:")), 30);
+    m_cc = NewMailEdit(this, address, QStringLiteral("EditCC"), TranslateText(&session, QStringLiteral("CC:")), 68);
+    m_subject = NewMailEdit(this, address, QStringLiteral("EditSubject"),
+                            TranslateText(&session, QStringLiteral("Subject:")), 94);
+    for (TEdit* edit : {m_from, m_cc, m_subject})
+        edit->SetReadOnly(true);
+
+    m_attachmentsPanel = NewMailPanel(this, this, QStringLiteral("panAttachments"), alBottom, 90);
+    NewMailPanel(this, m_attachmentsPanel, QStringLiteral("AttachmentsCaption"), alTop, 20)
+        ->SetCaption(TranslateText(&session, QStringLiteral("Attachments:")));
+    m_attachments = new TListBox(this);
+    m_attachments->SetName(QStringLiteral("lvAttachements"));
+    m_attachments->SetParent(m_attachmentsPanel);
+    m_attachments->SetAlign(alClient);
+    m_attachments->OnDblClick = [this](TObject*) { OpenAttachment(m_attachments->ItemIndex()); };
+    m_attachmentsPanel->SetVisible(false);
+
+    m_page = new TBrowserView(this);
+    m_page->SetName(QStringLiteral("WebBrowser1"));
+    m_page->SetParent(this);
+    m_page->SetAlign(alClient);
+    m_memo = new TMemo(this);
+    m_memo->SetName(QStringLiteral("Memo"));
+    m_memo->SetParent(this);
+    m_memo->SetAlign(alClient);
+    m_memo->SetReadOnly(true);
+    m_memo->SetScrollBars(ssBoth);
+    g_viewer = this;
+}
+
+TMailForm::~TMailForm()
+{
+    if (g_viewer == this)
+        g_viewer = nullptr;
+}
+
+TMailForm* TMailForm::Find()
+{
+    return g_viewer;
+}
+
+TButton* TMailForm::ToolButton(const QString& name) const
+{
+    return dynamic_cast<TButton*>(FindComponent(name));
+}
+
+void TMailForm::LoadMail()
+{
+    m_attachments->Items()->Clear();
+    m_attachmentIds.clear();
+    m_attachmentsPanel->SetVisible(false);
+    BusyCursorScope busy;
+    if (FileName.isEmpty() && !DocumentId.trimmed().isEmpty()) {
+        try {
+            const StoredMailFiles files = FetchStoredMail(m_session, DocumentId);
+            LocalPath = files.Local;
+        } catch (const std::exception& e) {
+            LogError(e);  // the fields stay empty
+        }
+    } else if (!FileName.isEmpty()) {
+        // A named file is one of My Edits: only its plain name is used.
+        LocalPath = QDir(ResolvePath(MyEditsFolderOf(m_session)))
+                        .filePath(QFileInfo(QString(FileName).replace(u'\\', u'/')).fileName());
+    }
+    const QString description = LocalPath + QStringLiteral(".INI");
+    const auto value = [&description](const char* key) {
+        return MailDescriptionValue(description, QString::fromLatin1(key));
+    };
+    // The page's own pictures come only from My Edits, where its files were fetched.
+    m_page->Folders = {ResolvePath(MyEditsFolderOf(m_session))};
+    const bool html = GetAppParam(m_session.Application, QStringLiteral("OV_MAILSHOWINIE")) != u"FALSE";
+    const QString htmlBody = MailDescriptionLines(description, QStringLiteral("BODY"));
+    const QString textBody = MailDescriptionLines(description, QStringLiteral("TEXTBODY"));
+    if (html) {
+        m_page->SetHtml(htmlBody.isEmpty() ? PlainTextPage(textBody) : htmlBody,
+                        QUrl::fromLocalFile(ResolvePath(MyEditsFolderOf(m_session)) + u'/'));
+        m_memo->SetVisible(false);
+        m_page->SetVisible(true);
+        m_page->BringToFront();
+    } else {
+        m_memo->SetText(textBody);
+        m_page->SetVisible(false);
+        m_memo->SetVisible(true);
+        m_memo->BringToFront();
+    }
+    m_from->SetText(value("FROM"));
+    m_to->SetText(value("TO"));
+    m_cc->SetText(value("CC"));
+    m_subject->SetText(value("SUBJECT"));
+    const int attachments = value("NUMATT").toInt();
+    for (int i = 0; i < attachments; ++i) {
+        m_attachmentsPanel->SetVisible(true);
+        m_attachments->Items()->Add(MailDescriptionValue(description, QStringLiteral("ATT_NAME%1").arg(i)));
+        m_attachmentIds << MailDescriptionValue(description, QStringLiteral("ATT_ID%1").arg(i));
+    }
+    SetCaption(TranslateText(&m_session, QStringLiteral("Message")));
+    if (ReadFlag.trimmed() != u"1" && !DocumentId.trimmed().isEmpty() && !MailId.trimmed().isEmpty()) {
+        try {
+            ServerAgentReplyTexts(m_session, QStringLiteral("user_viewed_msg"), {MailId.trimmed()});
+            ReadFlag = QStringLiteral("1");
+        } catch (const std::exception& e) {
+            LogError(e);
+        }
+    }
+}
+
+void TMailForm::Answer(bool toAll)
+{
+    OpenMailComposer(m_ports, m_session,
+                     {toAll ? m_to->Text() : m_from->Text(), QString(), DocumentId.trimmed(), QString(), QString()});
+}
+
+void TMailForm::Forward()
+{
+    OpenMailComposer(m_ports, m_session, {QString(), QStringLiteral("1"), DocumentId.trimmed(), QString(), QString()});
+}
+
+void TMailForm::BlockSender()
+{
+    const QString address = ExtractAngleAddress(m_from->Text()).trimmed();
+    try {
+        const QString key = QueryValue(
+            &m_session, QStringLiteral("SELECT OV_MAILADDRESS FROM OV_MAILADDRESS WHERE (MADDRESS = :A)"), {address});
+        const QStringList reply = ServerAgentReplyTexts(m_session, QStringLiteral("mail_change_folder"),
+                                                        {key, QStringLiteral("Junk"), address});
+        if (reply.value(0) == u"error")
+            UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), reply.value(1));
+    } catch (const std::exception& e) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
+    }
+}
+
+void TMailForm::OpenAttachment(int index)
+{
+    if (index < 0 || index >= m_attachmentIds.size())
+        return;
+    BusyCursorScope busy;
+    const QString local =
+        FetchMailAttachment(m_session, m_attachments->Items()->Strings(index), m_attachmentIds[index]);
+    if (local.isEmpty()) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                   TranslateText(&m_session, QStringLiteral("The attachment could not be fetched")));
+        return;
+    }
+    if (m_ports.OpenWithShell)
+        m_ports.OpenWithShell(local);
+}
+
+void TMailForm::OpenSenderRecord(bool business)
+{
+    const QString key = senderRecord(m_session, ExtractAngleAddress(m_from->Text()).trimmed(), business);
+    if (key.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    runScript(business ? QStringLiteral("call OpenFormTop(\"ptEdit\",\"OV_BUSINESS_E.FM\",\"WORK.OV_BUSINESS\",1,"
+                                        "\"%1=OV_BUSINESS\")")
+                             .arg(key.toLongLong())
+                       : QStringLiteral("call OpenFormTop(\"ptEdit\",\"OV_CONTACT_E.FM\",\"WORK.OV_CONTACT\",1,"
+                                        "\"%1=OV_CONTACT\")")
+                             .arg(key.toLongLong()));
+}
+
+void TMailForm::runScript(const QString& command)
+{
+    try {
+        if (m_ports.RunScript)
+            m_ports.RunScript(command, m_session);
+    } catch (const std::exception& e) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
+    }
+}
+
+void TMailForm::closeWindow()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (g_viewer == this)
+        g_viewer = nullptr;
+    if (FormDock* dock = m_ports.MainDock ? m_ports.MainDock() : nullptr)
+        dock->UndockForm(this);
+    SetParent(nullptr);
+    Hide();
+    Release();
+}
+
+bool TMailForm::CloseFromPage()
+{
+    closeWindow();
+    return true;
+}
+
+TMailForm* OpenMailViewer(MailWindowPorts& ports, TZThread& session, const QString& mailOrFile, const QString& document,
+                          const QString& readFlag, bool center)
+{
+    TMailForm* viewer = TMailForm::Find();
+    const bool created = viewer == nullptr;
+    if (created) {
+        viewer = new TMailForm(ports, session);
+        DockMailWindow(ports, viewer, center ? DockSide::Main : DockSide::Right);
+    }
+    if (mailOrFile.contains(u'.')) {
+        viewer->FileName = mailOrFile;
+        viewer->MailId.clear();
+        viewer->DocumentId.clear();
+        viewer->ReadFlag.clear();
+    } else {
+        viewer->FileName.clear();
+        viewer->MailId = mailOrFile.trimmed();
+        viewer->DocumentId = document.trimmed();
+        viewer->ReadFlag = readFlag.trimmed();
+    }
+    viewer->LoadMail();
+    viewer->Show();
+    viewer->BringToFront();
+    return viewer;
+}
+
+}  // namespace zentra

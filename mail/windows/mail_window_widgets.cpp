@@ -1,0 +1,69 @@
+#include "mail/windows/mail_window_widgets.h"
+
+#include "mail/windows/mail_window_ports.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/std_controls.h"
+
+#include <algorithm>
+
+namespace zentra {
+
+TPanel* NewMailPanel(TComponent* owner, TWinControl* parent, const QString& name, TAlign align, int size)
+{
+    auto* panel = new TPanel(owner);
+    panel->SetName(name);
+    panel->SetParent(parent);
+    panel->SetAlign(align);
+    panel->SetCaption(QString());
+    panel->SetBevelOuter(bvNone);
+    if (align == alTop || align == alBottom)
+        panel->SetHeight(size);
+    else
+        panel->SetWidth(size);
+    return panel;
+}
+
+TButton* NewMailButton(TComponent* owner, TWinControl* parent, const QString& name, const QString& caption, int left)
+{
+    auto* button = new TButton(owner);
+    button->SetName(name);
+    button->SetParent(parent);
+    button->SetCaption(caption);
+    button->SetBounds(left, 5, std::max(72, 12 + 8 * static_cast<int>(caption.size())), 26);
+    return button;
+}
+
+TLabel* NewMailLabel(TComponent* owner, TWinControl* parent, const QString& caption, int top)
+{
+    auto* label = new TLabel(owner);
+    label->SetParent(parent);
+    label->SetCaption(caption);
+    label->SetBounds(8, top + 3, 80, 18);
+    return label;
+}
+
+TEdit* NewMailEdit(TComponent* owner, TWinControl* parent, const QString& name, const QString& caption, int top)
+{
+    NewMailLabel(owner, parent, caption, top);
+    auto* edit = new TEdit(owner);
+    edit->SetName(name);
+    edit->SetParent(parent);
+    edit->SetBounds(90, top, 560, 22);
+    return edit;
+}
+
+void DockMailWindow(MailWindowPorts& ports, TForm* window, DockSide side)
+{
+    FormDock* dock = ports.MainDock ? ports.MainDock() : nullptr;
+    if (!dock)
+        return;
+    dock->ChooseDockSide(side);
+    dock->DockForm(window, [&ports](TObject* sender) {
+        if (FormDock* d = ports.MainDock ? ports.MainDock() : nullptr)
+            if (auto* form = dynamic_cast<TCustomForm*>(sender))
+                d->TabbedFormShow(form);
+    });
+}
+
+}  // namespace zentra

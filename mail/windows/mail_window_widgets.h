@@ -1,0 +1,30 @@
+#pragma once
+// The pieces the mail windows are laid out of (panels, tool buttons, labelled edits) and
+// their docking in a pager of the main window.
+
+#include "core/form_dock.h"
+#include "platform/ui/control.h"
+
+#include <QString>
+
+namespace zentra {
+
+class TButton;
+class TEdit;
+class TForm;
+class TLabel;
+class TPanel;
+struct MailWindowPorts;
+
+TPanel* NewMailPanel(TComponent* owner, TWinControl* parent, const QString& name, TAlign align, int size);
+// A tool button at `left`, as wide as its caption needs.
+TButton* NewMailButton(TComponent* owner, TWinControl* parent, const QString& name, const QString& caption, int left);
+TLabel* NewMailLabel(TComponent* owner, TWinControl* parent, const QString& caption, int top);
+// A one-line edit at `top` with its label before it.
+TEdit* NewMailEdit(TComponent* owner, TWinControl* parent, const QString& name, const QString& caption, int top);
+
+// Docks the window in the chosen pager of the main window; without a main window it stays
+// a window of its own.
+void DockMailWindow(MailWindowPorts& ports, TForm* window, DockSide side);
+
+}  // namespace zentra

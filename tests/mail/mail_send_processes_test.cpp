@@ -1,0 +1,133 @@
+// Mail sent from a client's scripts through a real hosting instance on 127.0.0.1, against
+// the real SMTP sink: `mail_send` goes out through the account of the session's own user
+// only (another user's account is refused, whatever the script names), and is filed as sent
+// for the account's owner; a draft is kept and sends nothing.
+
+#include "agents/agent_lookup.h"
+#include "core/context/zthread.h"
+#include "platform/base/registry.h"
+#include "script/engine.h"
+#include "tests/support/demo_clients_fixture.h"
+#include "tests/support/mail_servers.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+const QString kPassword = QStringLiteral("Two-Process-Mail-Pw");
+const QString kClerkPassword = QStringLiteral("Clerk-Mail-Pw-5");
+
+class MailSendProcessesTest : public test::DemoClientsFixture {
+protected:
+    MailSendProcessesTest() : DemoClientsFixture(kPassword, Ending::Terminate) {}
+
+    static void SetUpTestSuite()
+    {
+        folder = new QTemporaryDir();
+        servers = new test::MailServers();
+        startError = servers->Start(folder->path());
+    }
+    static void TearDownTestSuite()
+    {
+        delete servers;
+        delete folder;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(startError, "") << "the local mail servers did not start";
+        ASSERT_NO_FATAL_FAILURE(DemoClientsFixture::SetUp());
+        {
+            RegistryStore store(hostRegistry());
+            RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), true);
+            key.WriteString(QStringLiteral("MAIL_TLS_CA_FILE"), servers->caFile);
+            for (const char* account : {"1", "2"})
+                key.WriteSecret(QStringLiteral("MAIL_ACCOUNT_%1_SMTP_PASS").arg(account),
+                                test::MailServers::SinkPassword());
+            key.Close();
+        }
+        addHostClerk(QStringLiteral("clerk"), kClerkPassword);
+        const QString admin = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'admin'");
+        const QString clerk = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'clerk'");
+        for (const auto& [account, owner, sender] :
+             {std::tuple{"1", admin, "office@example.test"}, std::tuple{"2", clerk, "clerk@example.test"}})
+            hostExecute(QStringLiteral("INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, SMTP_HOST, SMTP_PORT, SMTP_USER, "
+                                       "SMTP_PASS, OV_USER) VALUES (%1, '127.0.0.1', '%2', '%3', "
+                                       "'MAIL_ACCOUNT_%1_SMTP_PASS', %4)")
+                            .arg(account)
+                            .arg(servers->smtpPort)
+                            .arg(sender, owner));
+        sentBefore = servers->SinkMessages().size();
+        ASSERT_NO_FATAL_FAILURE(startHost());
+    }
+
+    // A line of script run for the session; the error it raised, or empty.
+    static QString run(TZThread& context, const QString& line)
+    {
+        RunState() = ScriptRunState{};
+        try {
+            AgentEngine()->RunCommandText(line, nullptr, &context);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return RunState().LastError;
+    }
+
+    // The script's mail for `account`; the error it raised, or empty.
+    static QString sendMail(TZThread& context, const QString& account, const QString& subject, const QString& draft)
+    {
+        QString handle;
+        int type = 0;
+        AgentEngine()->EvaluateExpression(nullptr, QStringLiteral("=mail_create(\"%1\")").arg(account), false, handle,
+                                          &context, nullptr, type);
+        const char* from = account == u"1" ? "office@example.test" : "clerk@example.test";
+        for (const auto& [key, value] :
+             {std::pair{"FROM", from}, std::pair{"TO", "anna@client.test"}, std::pair{"BODY", "<p>Dear Anna</p>"}})
+            if (QString error = run(context, QStringLiteral("call mail_setparam(\"%1\",\"%2\",\"%3\")")
+                                                 .arg(handle, QString::fromLatin1(key), QString::fromLatin1(value)));
+                !error.isEmpty())
+                return error;
+        if (QString error =
+                run(context, QStringLiteral("call mail_setparam(\"%1\",\"SUBJECT\",\"%2\")").arg(handle, subject));
+            !error.isEmpty())
+            return error;
+        return run(context, QStringLiteral("call mail_send(\"%1\",\"%2\",\"%3\")").arg(account, handle, draft));
+    }
+
+    QStringList sent() const { return servers->SinkMessages().mid(sentBefore); }
+
+    static inline QTemporaryDir* folder = nullptr;
+    static inline test::MailServers* servers = nullptr;
+    static inline QString startError;
+    qsizetype sentBefore = 0;
+};
+
+TEST_F(MailSendProcessesTest, AScriptSendsOnlyThroughTheSessionUsersOwnAccount)
+{
+    asClient("clerk", kClerkPassword, [&](TZThread& clerk) {
+        EXPECT_EQ(sendMail(clerk, "2", "From the clerk", "0"), "");
+        EXPECT_NE(sendMail(clerk, "1", "Through the office", "0"), "") << "another user's account was used";
+    });
+    const QStringList mails = sent();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_TRUE(mails[0].contains("Subject: From the clerk"));
+    EXPECT_TRUE(mails[0].contains("Dear Anna"));
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_MAIL"), "1");
+    EXPECT_EQ(hostValue("SELECT MFOLDER FROM OV_MAIL WHERE SUBJECT = 'From the clerk'"), "Send Items");
+    EXPECT_EQ(hostValue("SELECT OV_USER FROM OV_MAIL"), hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'clerk'"));
+}
+
+TEST_F(MailSendProcessesTest, AScriptsDraftIsKeptAndSendsNothing)
+{
+    // The file says nothing of a draft: the upload into the drafts' folder decides.
+    asClient("admin", kPassword, [&](TZThread& admin) { EXPECT_EQ(sendMail(admin, "1", "Offer", "1"), ""); });
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_EQ(hostValue("SELECT MFOLDER FROM OV_MAIL WHERE SUBJECT = 'Offer'"), "Drafts");
+    EXPECT_FALSE(hostValue("SELECT OV_DOC FROM OV_MAIL WHERE MFOLDER = 'Drafts'").isEmpty());
+}
+
+}  // namespace
+}  // namespace zentra

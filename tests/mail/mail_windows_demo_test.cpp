@@ -1,0 +1,443 @@
+// The demo's mail windows worked by mouse and keys, offscreen, against a real dovecot and
+// SMTP sink on free ports of 127.0.0.1: an account of the demo user fetched, the Inbox
+// (from the main menu) lists the mail, a double click opens it in the viewer (its page
+// shown without running or loading anything, marked read, its attachment opened), "Answer"
+// opens the composer with "RE:Offer" and the quoted head, a file attached from disk, "Send"
+// hands it to the sink, and the sent mail is filed; "Forward" keeps the attachment; a
+// prototype goes to a contact's address; the mass-mail sender sends it to the three
+// customers its designed query finds; a stored mail opens from its document; the picture
+// viewer zooms. Pictures of the windows
+// are kept in the test output folder.
+
+#include "application/appl.h"
+#include "controls/browser_view.h"
+#include "core/context/zthread.h"
+#include "core/users/mail_account_secrets.h"
+#include "mail/mime_message.h"
+#include "mail/windows/mail_composer.h"
+#include "mail/windows/mail_folder_window.h"
+#include "mail/windows/mail_viewer.h"
+#include "mail/windows/mass_mail_window.h"
+#include "mail/windows/picture_viewer.h"
+#include "platform/base/registry.h"
+#include "platform/ui/application.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/peer.h"
+#include "platform/ui/std_controls.h"
+#include "storage/query/service_queries.h"
+#include "tests/support/demo_client.h"
+#include "tests/support/demo_run.h"
+#include "tests/support/mail_servers.h"
+#include "tests/support/shown_window.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+// The person at the screen: agrees to every question, picks the files named, and keeps
+// what he was told.
+class Person : public test::MessageKeeper {
+public:
+    QStringList files;
+    std::optional<QString> ChooseFile(const FileQuestion&) override
+    {
+        if (files.isEmpty())
+            return std::nullopt;
+        return files.takeFirst();
+    }
+    bool Ask(const QString&, const QString& body, const QStringList&, const QString&, const QString&) override
+    {
+        asked << body;
+        return true;
+    }
+    QStringList asked;
+};
+
+QWidget* widgetOf(const TControl* control)
+{
+    return control && control->Peer() ? control->Peer()->Widget() : nullptr;
+}
+
+void mouse(QWidget* w, QPoint at, std::initializer_list<QEvent::Type> types)
+{
+    ASSERT_NE(w, nullptr);
+    static ulong time = 700000;
+    for (QEvent::Type type : types) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        e.setTimestamp(++time);
+        QApplication::sendEvent(w, &e);
+    }
+    QCoreApplication::processEvents();
+}
+
+void click(const TControl* control)
+{
+    mouse(widgetOf(control), {10, 10}, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
+}
+
+void doubleClickLine(const TListBox* list, int row)
+{
+    auto* widget = qobject_cast<QListWidget*>(widgetOf(list));
+    ASSERT_NE(widget, nullptr);
+    ASSERT_LT(row, widget->count());
+    mouse(widget->viewport(), widget->visualItemRect(widget->item(row)).center(),
+          {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+           QEvent::MouseButtonRelease});
+}
+
+void typeText(QWidget* w, const QString& text)
+{
+    ASSERT_NE(w, nullptr);
+    for (QChar c : text)
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : Qt::Key_Space, Qt::NoModifier,
+                        QString(c));
+            QApplication::sendEvent(w, &e);
+        }
+}
+
+void doubleClickTable(QListWidget* tables, const QString& name)
+{
+    ASSERT_NE(tables, nullptr);
+    const QList<QListWidgetItem*> found = tables->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    tables->scrollToItem(found[0]);
+    const QPoint at = tables->visualItemRect(found[0]).center();
+    QTest::mouseClick(tables->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tables->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The column clicked in the query's tree and checked with the space bar.
+void checkColumn(QTreeWidget* tree, const QString& table, const QString& column)
+{
+    ASSERT_NE(tree, nullptr);
+    const QList<QTreeWidgetItem*> tables = tree->findItems(table, Qt::MatchExactly);
+    ASSERT_EQ(tables.size(), 1) << table.toStdString();
+    QTreeWidgetItem* leaf = nullptr;
+    for (int i = 0; i < tables[0]->childCount(); ++i)
+        if (tables[0]->child(i)->text(0) == column)
+            leaf = tables[0]->child(i);
+    ASSERT_NE(leaf, nullptr) << column.toStdString();
+    tree->scrollToItem(leaf);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(leaf).center());
+    QTest::keyClick(tree->viewport(), Qt::Key_Space);
+    ASSERT_EQ(leaf->checkState(0), Qt::Checked) << column.toStdString();
+}
+
+// The item of the main window's menu under the captions clicked, as the user would.
+bool clickMenu(TDAppl& appl, const QStringList& path)
+{
+    TMenuItem* item = test::menuItem(appl, path);
+    if (!item)
+        return false;
+    item->Click();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// The windows get their widgets, as on a screen, for the length of a test.
+std::shared_ptr<void> interactive()
+{
+    ui::SetInteractive(true);
+    return std::shared_ptr<void>(nullptr, [](void*) { ui::SetInteractive(false); });
+}
+
+QStringList linesOf(const TListBox* list)
+{
+    QStringList lines;
+    for (int i = 0; i < list->Items()->Count(); ++i)
+        lines << list->Items()->Strings(i);
+    return lines;
+}
+
+QString read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+}
+
+QByteArray offer()
+{
+    return "From: Anna Client <anna@client.test>\r\n"
+           "To: Demo Office <box1@example.test>\r\n"
+           "Subject: Offer\r\n"
+           "Date: Tue, 15 Dec 2026 09:00:00 +0000\r\n"
+           "Message-ID: <offer-1@client.test>\r\n"
+           "MIME-Version: 1.0\r\n"
+           "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+           "--b1\r\n"
+           "Content-Type: text/html; charset=utf-8\r\n\r\n"
+           "<html><body><p>Please find our <b>offer</b> attached.</p>"
+           "<script>document.title='ran'</script>"
+           "<img src=\"http://127.0.0.1:9/tracker.png\"></body></html>\r\n"
+           "--b1\r\n"
+           "Content-Type: text/plain; name=\"price list.txt\"\r\n"
+           "Content-Disposition: attachment; filename=\"price list.txt\"\r\n\r\n"
+           "chairs 40 EUR\r\n"
+           "--b1--\r\n";
+}
+
+TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink)
+{
+    QTemporaryDir folder;
+    test::MailServers servers;
+    ASSERT_EQ(servers.Start(folder.path()), "") << "the local mail servers did not start";
+    const QString seed = folder.filePath("offer.eml");
+    {
+        QFile file(seed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(offer());
+    }
+    const QString user = test::MailServers::User(1);
+    ASSERT_EQ(servers.Append(user, "INBOX", {seed}), "");
+    const QString notes = folder.filePath("notes.txt");
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("delivery in May");
+    }
+
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Mail-Pw")));
+    const auto widgets = interactive();
+    auto person = std::make_shared<Person>();
+    person->files = {notes};
+    QStringList opened;
+    const auto scenario = [&](TDAppl& appl) {
+        TZThread& session = *appl.MainContext;
+        RegistryKey key(appl.Registry, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("MAIL_TLS_CA_FILE", servers.caFile);
+        key.WriteString("MAIL_REQUIRE_TLS", "1");
+        key.Close();
+        ExecuteStatement(
+            &session,
+            "INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, POP3_HOST, POP3_PORT, POP3_USER, SSL_FLAG, "
+            "SMTP_HOST, SMTP_PORT, SMTP_USER, OV_USER) VALUES (1, '127.0.0.1', :P, :U, '1', "
+            "'127.0.0.1', :S, :U2, :K)",
+            {QString::number(servers.imapsPort), user, QString::number(servers.smtpPort), user, session.UserKey});
+        ExecuteStatement(&session, "UPDATE OV_MAIL_POP3 SET POP3_PASS = :R, SMTP_PASS = :T",
+                         {StoreMailAccountPassword(session, "1", MailLogin::Imap, servers.password),
+                          StoreMailAccountPassword(session, "1", MailLogin::Smtp, test::MailServers::SinkPassword())});
+        // The account's Inbox is fetched (as the mail accounts' form would have marked it).
+        ExecuteStatement(&session, "INSERT INTO OV_MAIL_POP3_MBOX (OV_MAIL_POP3, MBNAME, SYNCH_FLAG, IN_FLAG, "
+                                   "OUT_FLAG) VALUES (1, 'INBOX', '1', '1', '0')");
+
+        // The Inbox from the Mail menu; "Get Mail" fetches and lists the unread offer.
+        ASSERT_TRUE(clickMenu(appl, {"Mail", "Inbox"}));
+        TMailFolderForm* inbox = TMailFolderForm::Find(QStringLiteral("Inbox"));
+        ASSERT_NE(inbox, nullptr);
+        EXPECT_TRUE(linesOf(inbox->Mails()).isEmpty());
+        click(inbox->GetMailButton());
+        const QStringList lines = linesOf(inbox->Mails());
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith("* ")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains("Offer")) << lines[0].toStdString();
+
+        // A double click opens it: its fields, its page, its attachment; it is now read.
+        doubleClickLine(inbox->Mails(), 0);
+        TMailForm* viewer = TMailForm::Find();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->SubjectEdit()->Text(), "Offer");
+        EXPECT_TRUE(viewer->FromEdit()->Text().contains("anna@client.test"));
+        EXPECT_TRUE(viewer->Page()->PlainText().contains("Please find our offer attached."))
+            << viewer->Page()->PlainText().toStdString();
+        EXPECT_NE(viewer->Page()->Title(), "ran");
+        EXPECT_EQ(test::DemoDatabaseValue(demo.root.filePath("demo/DEMO.sqlite"),
+                                          "SELECT READ_FLAG FROM OV_MAIL WHERE SUBJECT = 'Offer'"),
+                  "1");
+        EXPECT_TRUE(inbox->Mails()->Items()->Strings(0).startsWith("  "));
+        ASSERT_TRUE(viewer->AttachmentsPanel()->Visible());
+        EXPECT_EQ(linesOf(viewer->Attachments()), QStringList{"price list.txt"});
+        doubleClickLine(viewer->Attachments(), 0);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened[0].endsWith("/price list.txt")) << opened[0].toStdString();
+        EXPECT_EQ(read(opened[0]).trimmed(), "chairs 40 EUR");
+        EXPECT_TRUE(viewer->RenderImage().save(test::outputFolder() + "/mail_viewer.png"));
+
+        // "Answer": the composer answers the sender under the quoted head.
+        click(viewer->ToolButton("btn_answer"));
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1);
+        TNewMailForm* answer = TNewMailForm::OpenComposers().first();
+        EXPECT_EQ(answer->Subject()->Text(), "RE:Offer");
+        EXPECT_TRUE(answer->To()->Text().contains("anna@client.test"));
+        EXPECT_EQ(answer->From()->Text(), user);
+        const QString quoted = answer->Page()->PlainText();
+        EXPECT_TRUE(QRegularExpression("From: .*anna@client\\.test").match(quoted).hasMatch()) << quoted.toStdString();
+        EXPECT_TRUE(quoted.contains("Subject: Offer"));
+        EXPECT_TRUE(quoted.contains("Please find our offer attached."));
+        // The user writes at the top of the page and attaches a file from disk.
+        auto* page = qobject_cast<QTextEdit*>(widgetOf(answer->Page()));
+        ASSERT_NE(page, nullptr);
+        page->setFocus();
+        page->moveCursor(QTextCursor::Start);
+        typeText(page, "Agreed ");
+        click(answer->ToolButton("att_btn"));
+        EXPECT_EQ(linesOf(answer->Attachments()), (QStringList{"price list.txt", "notes.txt"}));
+        EXPECT_TRUE(answer->RenderImage().save(test::outputFolder() + "/mail_composer.png"));
+        click(answer->ToolButton("send_btn"));
+        EXPECT_TRUE(TNewMailForm::OpenComposers().isEmpty()) << person->shown.join('\n').toStdString();
+
+        // The sink received it from the account, with the text typed and both files.
+        const QStringList sent = servers.SinkMessages();
+        ASSERT_EQ(sent.size(), 1) << person->shown.join('\n').toStdString();
+        const MimeMessage received = MimeMessage::Parse(sent[0].toUtf8());
+        EXPECT_EQ(received.Subject(), "RE:Offer");
+        EXPECT_TRUE(received.HtmlBody().contains("Agreed")) << received.HtmlBody().toStdString();
+        QStringList names;
+        for (const MailAttachment& a : received.Attachments())
+            names << a.fileName;
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"notes.txt", "price list.txt"}));
+        EXPECT_TRUE(servers.SinkEnvelopes().value(0).contains("anna@client.test"));
+
+        // The sent mail is filed: "Sent" from the menu lists it.
+        EXPECT_TRUE(clickMenu(appl, {"Mail", "Sent"}));
+        TMailFolderForm* sentFolder = TMailFolderForm::Find(QStringLiteral("Send Items"));
+        ASSERT_NE(sentFolder, nullptr);
+        ASSERT_EQ(linesOf(sentFolder->Mails()).size(), 1);
+        EXPECT_TRUE(linesOf(sentFolder->Mails())[0].contains("RE:Offer"));
+
+        // "Forward" from the viewer: "FW:Offer", the attachment kept, nobody addressed.
+        click(viewer->ToolButton("btn_forward"));
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1);
+        TNewMailForm* forward = TNewMailForm::OpenComposers().first();
+        EXPECT_EQ(forward->Subject()->Text(), "FW:Offer");
+        EXPECT_EQ(forward->To()->Text(), "");
+        EXPECT_EQ(linesOf(forward->Attachments()), QStringList{"price list.txt"});
+        // Sending it without a recipient is refused with the user's message.
+        click(forward->ToolButton("send_btn"));
+        EXPECT_TRUE(person->shown.contains("A_USERS_MESSAGE:No recipients specified"))
+            << person->shown.join('\n').toStdString();
+        EXPECT_EQ(servers.SinkMessages().size(), 1);
+        forward->CloseFromPage();
+
+        // A prototype sent to a contact's address, the marker replaced by it.
+        const QString prototype = folder.filePath("news.eml");
+        {
+            QFile file(prototype);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("Subject: Our news\r\nMIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+                       "<p>Written for @@@@@@</p>\r\n");
+        }
+        person->files = {prototype};
+        appl.Services.RunScript(QStringLiteral("call ContactMailSender(\"7\",\"carl@client.test\")"), session, nullptr);
+        ASSERT_EQ(servers.SinkMessages().size(), 2) << person->shown.join('\n').toStdString();
+        EXPECT_TRUE(
+            MimeMessage::Parse(servers.SinkMessages()[1].toUtf8()).HtmlBody().contains("Written for carl@client.test"));
+        EXPECT_TRUE(servers.SinkEnvelopes().value(1).contains("carl@client.test"));
+
+        // Mass mail to the three customers a designed query finds by their addresses.
+        ExecuteStatement(&session, "UPDATE CUSTOMER SET EMAIL = NULL");
+        for (const char* n : {"1", "2", "3"})
+            ExecuteStatement(&session, "UPDATE CUSTOMER SET EMAIL = :E WHERE CUSTOMER = :K",
+                             {QString("customer%1@client.test").arg(n), n});
+        appl.Services.RunScript(QStringLiteral("call MassMailSender()"), session, nullptr);
+        auto* massMail = test::ShownWindow<MassMailWindow>();
+        ASSERT_NE(massMail, nullptr) << person->shown.join('\n').toStdString();
+        doubleClickTable(massMail->findChild<QListWidget*>("schemaTables"), "CUSTOMER");
+        auto* tree = massMail->findChild<QTreeWidget*>("queryColumns");
+        checkColumn(tree, "CUSTOMER", "NAME");
+        checkColumn(tree, "CUSTOMER", "EMAIL");
+        auto* selectList = massMail->findChild<QTableWidget*>("selectList");
+        ASSERT_EQ(selectList->rowCount(), 2);
+        const QRect cell = selectList->visualRect(selectList->model()->index(1, 1));
+        QTest::mouseClick(selectList->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(selectList->viewport(), Qt::LeftButton, {}, cell.center());
+        auto* editor = selectList->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << "the cell opened no editor";
+        QTest::keyClicks(editor, "Is Not Null");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        auto* pages = massMail->findChild<QTabWidget*>("Page");
+        EXPECT_FALSE(pages->isTabVisible(pages->indexOf(massMail->findChild<QWidget*>("ParamTab"))));
+        pages->setCurrentWidget(massMail->findChild<QWidget*>("SqlTab"));
+        EXPECT_EQ(massMail->findChild<QTableWidget*>("DBGrid")->rowCount(), 3);
+        EXPECT_TRUE(massMail->grab().save(test::outputFolder() + "/mail_mass_mail.png"));
+        person->files = {prototype};
+        person->shown.clear();
+        QTest::mouseClick(massMail->findChild<QPushButton*>("Send"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(person->shown.contains("A_USERS_MESSAGE:Mails sent: 3")) << person->shown.join('\n').toStdString();
+        const QStringList envelopes = servers.SinkEnvelopes();
+        ASSERT_EQ(envelopes.size(), 5);
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_TRUE(envelopes.mid(2).join(' ').contains(QString("customer%1@client.test").arg(n)));
+        EXPECT_TRUE(MimeMessage::Parse(servers.SinkMessages()[4].toUtf8()).HtmlBody().contains("Written for customer"));
+        massMail->close();
+
+        // The stored mail opens from its document in the one viewer.
+        const QString document = test::DemoDatabaseValue(demo.root.filePath("demo/DEMO.sqlite"),
+                                                         "SELECT OV_DOC FROM OV_MAIL WHERE SUBJECT = 'RE:Offer'");
+        appl.Services.RunScript(QStringLiteral("call DocView(\"%1\")").arg(document), session, nullptr);
+        EXPECT_EQ(TMailForm::Find(), viewer);
+        EXPECT_EQ(viewer->SubjectEdit()->Text(), "RE:Offer");
+        EXPECT_TRUE(viewer->Page()->PlainText().contains("Agreed")) << viewer->Page()->PlainText().toStdString();
+        for (TDockedForm* window : std::initializer_list<TDockedForm*>{viewer, inbox, sentFolder})
+            window->CloseFromPage();
+    };
+    test::RunInstalledDemoClient(
+        person, [&](TDAppl& appl) { appl.Services.OpenWithShell = [&](const QString& target) { opened << target; }; },
+        [&](TDAppl& appl) {
+            scenario(appl);
+            return 0;
+        });
+}
+
+TEST(MailWindowsDemo, ThePictureViewerShowsAResourcePictureAndZooms)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Mail-Pw")));
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(demo.root.filePath("demo/RESOURCES/scan.JPG"), "JPG"));
+    const auto widgets = interactive();
+    auto person = std::make_shared<Person>();
+    const auto scenario = [&](TDAppl& appl) {
+        appl.Services.RunScript(QStringLiteral("call PictureViewer(\"scan.JPG\")"), *appl.MainContext, nullptr);
+        appl.Services.RunScript(QStringLiteral("call PictureViewer(\"missing.png\")"), *appl.MainContext, nullptr);
+        QList<TPicForm*> viewers;
+        for (int i = 0; i < Application()->ComponentCount(); ++i)
+            if (auto* v = dynamic_cast<TPicForm*>(Application()->Components(i)))
+                viewers << v;
+        ASSERT_EQ(viewers.size(), 2);
+        // The picture at its size and 20 pixels more each way; halved, then doubled twice.
+        TImage* shown = viewers[0]->Picture();
+        EXPECT_EQ(QSize(shown->Width(), shown->Height()), QSize(80, 60));
+        EXPECT_FALSE(shown->Picture()->Empty());
+        click(viewers[0]->ZoomOutButton());
+        EXPECT_EQ(QSize(shown->Width(), shown->Height()), QSize(40, 30));
+        click(viewers[0]->ZoomInButton());
+        click(viewers[0]->ZoomInButton());
+        EXPECT_EQ(QSize(shown->Width(), shown->Height()), QSize(160, 120));
+        EXPECT_TRUE(viewers[0]->RenderImage().save(test::outputFolder() + "/mail_picture_viewer.png"));
+        // A file that is no picture leaves its viewer empty, without a message.
+        EXPECT_TRUE(viewers[1]->Picture()->Picture()->Empty());
+        EXPECT_TRUE(person->shown.isEmpty()) << person->shown.join('\n').toStdString();
+    };
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+}  // namespace
+}  // namespace zentra
