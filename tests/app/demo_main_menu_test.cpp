@@ -86,7 +86,7 @@ TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTh
         TMenuItem* top = window->Menu()->Items();
         EXPECT_EQ(captions(top),
                   (QStringList{"My Workspace", "Customers", "Reports", "ERP", "Devices", "Administration", "Experts",
-                               "Diagrams", "Together", "Views", "System", "Windows", "Developer"}));
+                               "Diagrams", "Mail", "Together", "Views", "System", "Windows", "Developer"}));
         EXPECT_TRUE(captions(top->Items(0)).contains("My Customers"))
             << captions(top->Items(0)).join(", ").toStdString();
         EXPECT_EQ(captions(top->Items(1)),
