@@ -62,4 +62,8 @@ public:
     virtual void LockMainFormRedraw(bool lock) = 0;
 };
 
+// Closes a built-in window that may stand in one of `dock`'s pagers (null: none): out of the
+// pager, hidden, and deleted once the events that led here are done.
+void ReleaseDockedWindow(FormDock* dock, TCustomForm& window);
+
 }  // namespace zentra

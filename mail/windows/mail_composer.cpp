@@ -77,17 +77,10 @@ TNewMailForm::TNewMailForm(MailWindowPorts& ports, TZThread& session, MailCompos
     m_html = GetAppParam(session.Application, QStringLiteral("OV_MAILEDITINIE")) != u"FALSE";
 
     TPanel* toolbar = NewMailPanel(this, this, QStringLiteral("Toolbar"), alTop, 36);
-    int left = 4;
-    const auto button = [&](const char* name, const char* caption, const char* hint, auto&& onClick) {
-        TButton* b = NewMailButton(this, toolbar, QString::fromLatin1(name),
-                                   TranslateText(&session, QString::fromLatin1(caption)), left);
-        b->SetHint(TranslateText(&session, QString::fromLatin1(hint)));
-        b->OnClick = [onClick](TObject*) { onClick(); };
-        left += b->Width() + 4;
-    };
-    button("send_btn", "Send", "Send Mail", [this] { SendMail(SendMode::Send); });
-    button("att_btn", "Files", "Attach Files to Mail", [this] { attachFromDisk(); });
-    button("draft_btn", "Draft", "Save Mail as Draft", [this] { SendMail(SendMode::Draft); });
+    MailToolbar tools{this, toolbar, session};
+    tools.Add("send_btn", "Send", "Send Mail", [this] { SendMail(SendMode::Send); });
+    tools.Add("att_btn", "Files", "Attach Files to Mail", [this] { attachFromDisk(); });
+    tools.Add("draft_btn", "Draft", "Save Mail as Draft", [this] { SendMail(SendMode::Draft); });
 
     TPanel* address = NewMailPanel(this, this, QStringLiteral("PnlAddress"), alTop, 150);
     NewMailLabel(this, address, TranslateText(&session, QStringLiteral("From")), 4);
@@ -353,11 +346,7 @@ void TNewMailForm::closeWindow()
         return;
     m_closing = true;
     g_composers.removeAll(this);
-    if (FormDock* dock = m_ports.MainDock ? m_ports.MainDock() : nullptr)
-        dock->UndockForm(this);
-    SetParent(nullptr);
-    Hide();
-    Release();
+    ReleaseDockedWindow(m_ports.MainDock ? m_ports.MainDock() : nullptr, *this);
 }
 
 bool TNewMailForm::CloseFromPage()

@@ -156,11 +156,7 @@ void TMailFolderForm::closeWindow()
     if (m_closing)
         return;
     m_closing = true;
-    if (FormDock* dock = m_ports.MainDock ? m_ports.MainDock() : nullptr)
-        dock->UndockForm(this);
-    SetParent(nullptr);
-    Hide();
-    Release();
+    ReleaseDockedWindow(m_ports.MainDock ? m_ports.MainDock() : nullptr, *this);
 }
 
 bool TMailFolderForm::CloseFromPage()

@@ -61,20 +61,13 @@ TMailForm::TMailForm(MailWindowPorts& ports, TZThread& session) : TForm(nullptr)
     SetCaption(TranslateText(&session, QStringLiteral("Mail")));
     SetBounds(0, 0, 760, 560);
     TPanel* toolbar = NewMailPanel(this, this, QStringLiteral("Toolbar"), alTop, 36);
-    int left = 4;
-    const auto button = [&](const char* name, const char* caption, const char* hint, auto&& onClick) {
-        TButton* b = NewMailButton(this, toolbar, QString::fromLatin1(name),
-                                   TranslateText(&session, QString::fromLatin1(caption)), left);
-        b->SetHint(TranslateText(&session, QString::fromLatin1(hint)));
-        b->OnClick = [onClick](TObject*) { onClick(); };
-        left += b->Width() + 4;
-    };
-    button("btn_answer", "Answer", "Answer Mail", [this] { Answer(false); });
-    button("btn_answerall", "Answer All", "Answer to All", [this] { Answer(true); });
-    button("btn_forward", "Forward", "Forward Mail", [this] { Forward(); });
-    button("btn_blockaddress", "Block", "Block Mail Address", [this] { BlockSender(); });
-    button("btn_contact", "Contact", "Open Contact Form", [this] { OpenSenderRecord(false); });
-    button("btn_business", "Business", "Open Business Form", [this] { OpenSenderRecord(true); });
+    MailToolbar tools{this, toolbar, session};
+    tools.Add("btn_answer", "Answer", "Answer Mail", [this] { Answer(false); });
+    tools.Add("btn_answerall", "Answer All", "Answer to All", [this] { Answer(true); });
+    tools.Add("btn_forward", "Forward", "Forward Mail", [this] { Forward(); });
+    tools.Add("btn_blockaddress", "Block", "Block Mail Address", [this] { BlockSender(); });
+    tools.Add("btn_contact", "Contact", "Open Contact Form", [this] { OpenSenderRecord(false); });
+    tools.Add("btn_business", "Business", "Open Business Form", [this] { OpenSenderRecord(true); });
 
     TPanel* address = NewMailPanel(this, this, QStringLiteral("PnlAddress"), alTop, 118);
     m_from =
@@ -264,11 +257,7 @@ void TMailForm::closeWindow()
     m_closing = true;
     if (g_viewer == this)
         g_viewer = nullptr;
-    if (FormDock* dock = m_ports.MainDock ? m_ports.MainDock() : nullptr)
-        dock->UndockForm(this);
-    SetParent(nullptr);
-    Hide();
-    Release();
+    ReleaseDockedWindow(m_ports.MainDock ? m_ports.MainDock() : nullptr, *this);
 }
 
 bool TMailForm::CloseFromPage()

@@ -1,5 +1,6 @@
 #include "mail/windows/mail_window_widgets.h"
 
+#include "core/context/zthread.h"
 #include "mail/windows/mail_window_ports.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
@@ -31,6 +32,16 @@ TButton* NewMailButton(TComponent* owner, TWinControl* parent, const QString& na
     button->SetParent(parent);
     button->SetCaption(caption);
     button->SetBounds(left, 5, std::max(72, 12 + 8 * static_cast<int>(caption.size())), 26);
+    return button;
+}
+
+TButton* MailToolbar::Add(const char* name, const char* caption, const char* hint, std::function<void()> onClick)
+{
+    TButton* button = NewMailButton(owner, panel, QString::fromLatin1(name),
+                                    TranslateText(&session, QString::fromLatin1(caption)), left);
+    button->SetHint(TranslateText(&session, QString::fromLatin1(hint)));
+    button->OnClick = [onClick = std::move(onClick)](TObject*) { onClick(); };
+    left += button->Width() + 4;
     return button;
 }
 

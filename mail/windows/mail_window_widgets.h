@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace zentra {
 
 class TButton;
@@ -14,11 +16,21 @@ class TEdit;
 class TForm;
 class TLabel;
 class TPanel;
+class TZThread;
 struct MailWindowPorts;
 
 TPanel* NewMailPanel(TComponent* owner, TWinControl* parent, const QString& name, TAlign align, int size);
 // A tool button at `left`, as wide as its caption needs.
 TButton* NewMailButton(TComponent* owner, TWinControl* parent, const QString& name, const QString& caption, int left);
+// A window's row of tool buttons, placed left to right, each with its caption and hint
+// translated for the session.
+struct MailToolbar {
+    TComponent* owner;
+    TPanel* panel;
+    TZThread& session;
+    int left = 4;
+    TButton* Add(const char* name, const char* caption, const char* hint, std::function<void()> onClick);
+};
 TLabel* NewMailLabel(TComponent* owner, TWinControl* parent, const QString& caption, int top);
 // A one-line edit at `top` with its label before it.
 TEdit* NewMailEdit(TComponent* owner, TWinControl* parent, const QString& name, const QString& caption, int top);

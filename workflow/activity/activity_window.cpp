@@ -570,11 +570,7 @@ void TActivityWindow::CloseWindow()
     m_closing = true;
     if (g_current == this)
         g_current = nullptr;
-    if (FormDock* dock = m_ports.MainDock ? m_ports.MainDock() : nullptr)
-        dock->UndockForm(this);
-    SetParent(nullptr);
-    Hide();
-    Release();
+    ReleaseDockedWindow(m_ports.MainDock ? m_ports.MainDock() : nullptr, *this);
 }
 
 bool TActivityWindow::CloseFromPage()

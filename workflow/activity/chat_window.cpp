@@ -248,11 +248,7 @@ void TChatWindow::closeWindow()
     if (m_closing)
         return;
     m_closing = true;
-    if (FormDock* dock = m_ports.MainDock ? m_ports.MainDock() : nullptr)
-        dock->UndockForm(this);
-    SetParent(nullptr);
-    Hide();
-    Release();
+    ReleaseDockedWindow(m_ports.MainDock ? m_ports.MainDock() : nullptr, *this);
 }
 
 bool TChatWindow::CloseFromPage()
