@@ -8,6 +8,7 @@
 
 #include "tests/comm/http_raw_client.h"
 #include "tests/support/demo_host_fixture.h"
+#include "tests/support/test_support.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -190,7 +191,7 @@ TEST_F(WebPagesOfTheDemoHost, TheFormPagesLiveSearchNarrowsItsTableInABrowser)
     QProcess* host = startZentra(env);
     ASSERT_TRUE(waitForWebPort(host)) << host->readAllStandardError().toStdString();
 
-    const QString output = qEnvironmentVariable("ZENTRA_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/web_pages");
+    const QString output = zentra::test::outputFolder() + QStringLiteral("/web_pages");
     QProcess browser;
     browser.setProcessChannelMode(QProcess::MergedChannels);
     browser.start(QStringLiteral("python3"), {QStringLiteral(ZENTRA_BROWSER_SCRIPT), chromium,

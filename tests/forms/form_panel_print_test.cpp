@@ -7,6 +7,7 @@
 #include "forms/edit_field.h"
 #include "forms/form_panel_print.h"
 #include "tests/forms/form_fixture.h"
+#include "tests/support/test_support.h"
 
 #include <QImage>
 #include <QPainter>
@@ -60,7 +61,7 @@ TEST_F(PanelPrint, FieldsAreDrawnScaledToThePageAndThoseNotPrintedAreLeftOut)
     QPainter painter(&page);
     ASSERT_TRUE(PrintPanelOn(*panel, painter, page.width(), page.height()));
     painter.end();
-    page.save(QString::fromLocal8Bit(qgetenv("ZENTRA_TEST_OUTPUT")) + QStringLiteral("/panel_print.png"));
+    page.save(zentra::test::outputFolder() + QStringLiteral("/panel_print.png"));
 
     auto scaled = [](const QRect& r) { return QRect(2 * r.left(), 2 * r.top(), 2 * r.width(), 2 * r.height()); };
     EXPECT_FALSE(white(page, scaled(before[0])));  // Name is drawn, twice as large

@@ -7,8 +7,9 @@ namespace zentra::test {
 QString outputFolder()
 {
     QString dir = qEnvironmentVariable("ZENTRA_TEST_OUTPUT");
+    // A test binary run by hand writes beside its own build, not into a folder other checkouts share.
     if (dir.isEmpty())
-        dir = QDir::tempPath() + "/zentra-test-output";
+        dir = QStringLiteral(ZENTRA_TEST_OUTPUT_DEFAULT);
     QDir().mkpath(dir);
     return dir;
 }
