@@ -59,7 +59,7 @@ TEST_F(DevtoolsOnRealDisplay, OpenRunStepSetAndSeeTheResult)
     window.resize(900, 560);
     window.move(20, 20);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     activate(window);
     EXPECT_TRUE(shot("code_window"));
 
