@@ -97,6 +97,9 @@ function(zentra_add_library name)
   endif()
 endfunction()
 
+# A test's own time-out; the sanitizer presets raise it, their instrumented code runs several times slower.
+set(ZENTRA_TEST_TIMEOUT 300 CACHE STRING "Seconds a test may run before ctest stops it")
+
 # zentra_add_test(NAME SOURCES ... [DEPS ...] [MOC] [SHARDS n])
 # One GoogleTest executable, registered with CTest as one test, or as n tests NAME.1 to
 # NAME.n that each run a share of its cases (GoogleTest's sharding), so that CTest runs a
@@ -115,7 +118,7 @@ function(zentra_add_test name)
   if(NOT ARG_SHARDS)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "${environment};ZENTRA_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/test-registry/${name}" TIMEOUT 300)
+      ENVIRONMENT "${environment};ZENTRA_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/test-registry/${name}" TIMEOUT ${ZENTRA_TEST_TIMEOUT})
     return()
   endif()
   foreach(shard RANGE 1 ${ARG_SHARDS})
@@ -124,7 +127,7 @@ function(zentra_add_test name)
     # Started first: they are the long ones.
     set_tests_properties(${name}.${shard} PROPERTIES
       ENVIRONMENT "${environment};ZENTRA_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/test-registry/${name}.${shard};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
-      TIMEOUT 300 COST 1000)
+      TIMEOUT ${ZENTRA_TEST_TIMEOUT} COST 1000)
   endforeach()
 endfunction()
 

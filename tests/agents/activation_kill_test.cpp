@@ -5,6 +5,7 @@
 // one open step carrying the loop's next number, and the agent must wake from it.
 
 #include "tests/agents/workflow_world.h"
+#include "tests/support/test_support.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -97,10 +98,11 @@ TEST(ActivationKill, AKilledHostResumesFromItsLastCommittedStep)
         host.setProcessEnvironment(environment);
         host.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
                    {"--gtest_filter=ActivationKill.HostFinishingSteps", "--gtest_color=no"});
-        ASSERT_TRUE(host.waitForStarted(10000));
+        ASSERT_TRUE(host.waitForStarted(10000 * test::kWaitScale));
         // Killed only once it finished a step of its own, however slow the machine is.
         while (!host.readAllStandardOutput().contains("step"))
-            ASSERT_TRUE(host.waitForReadyRead(15000)) << "round " << round << ": the host finished no step";
+            ASSERT_TRUE(host.waitForReadyRead(15000 * test::kWaitScale))
+                << "round " << round << ": the host finished no step";
         QThread::msleep(static_cast<unsigned long>(pause(random)));
         ASSERT_EQ(::kill(static_cast<pid_t>(host.processId()), SIGKILL), 0);
         host.waitForFinished(10000);

@@ -20,6 +20,7 @@
 #include "storage/query/zquery.h"
 #include "storage/query/zquery_services.h"
 #include "storage/sql/sql_literal.h"
+#include "tests/support/test_support.h"
 
 #include <QTemporaryDir>
 
@@ -367,7 +368,7 @@ protected:
             return;
         remote = std::make_unique<TApplRemote>(*appl, ExecuteReceivedCommand, RemotePortsOf(*appl));
         remote->ListenAddress = "127.0.0.1";
-        remote->FetchTimeoutSeconds = 10;
+        remote->FetchTimeoutSeconds = 10 * test::kWaitScale;
         remote->AcquireContext = [this](TZServer&) { return ctx; };
         remote->ReleaseContext = [](TZThread*) {};
         remote->Install();

@@ -313,7 +313,13 @@ TEST_F(HttpDaemon, MemoryStaysFlatUnderRepeatedBadRequests)
     round(2000);
     for (int i = 0; i < 50 && daemon.OpenConnections() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+#if defined(__SANITIZE_ADDRESS__)
+    // The address checker keeps freed blocks in quarantine, so the resident size grows by design;
+    // its leak check at exit stands in for this bound.
+    (void)before;
+#else
     EXPECT_LT(residentKb() - before, 8 * 1024) << "kB before: " << before;
+#endif
     EXPECT_EQ(daemon.OpenConnections(), 0);
     expectServed();
 }

@@ -4,6 +4,7 @@
 // ZENTRA_DEMO_DESCRIPTION.
 
 #include "platform/base/registry.h"
+#include "tests/support/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ namespace zentra::test {
 // machine, but a minute and more beside a full build and a loaded disk: the wait ends when
 // the installer does, and this ceiling only stops a real hang (the test's own time-out is
 // five minutes).
-inline constexpr int kDemoInstallCeilingMs = 180000;
+inline constexpr int kDemoInstallCeilingMs = 180000 * kWaitScale;
 
 // Installs the demo into `folder`; `environment` names its registry root
 // (ZENTRA_REGISTRY_ROOT) and its administrator's password (ZENTRA_DEMO_PASSWORD).
