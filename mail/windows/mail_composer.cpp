@@ -4,6 +4,7 @@
 #include "controls/browser_view.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
+#include "mail/mail_client_requests.h"
 #include "mail/mail_out_file.h"
 #include "mail/windows/mail_window_ports.h"
 #include "mail/windows/mail_window_texts.h"
@@ -34,24 +35,6 @@ namespace {
 const QString kSection = QStringLiteral("OPTIONS");
 
 QList<TNewMailForm*> g_composers;  // the open composers; the screen's thread alone opens one
-
-// The first column of every row, or none when the statement fails (a table the
-// application does not have, say).
-QStringList columnValues(TZThread& session, const QString& sql, const QStringList& values)
-{
-    QStringList list;
-    try {
-        TZQuery query(&session);
-        query.SQL = QStringList{sql};
-        query.ParamValues = values;
-        query.Activate(true);
-        for (query.First(); !query.Eof(); query.Next())
-            list << query.Field(0).asString();
-    } catch (const std::exception& e) {
-        LogError(e);
-    }
-    return list;
-}
 
 // The day number of a date as the application stores it (days since 30 December 1899).
 qint64 dayNumber(const QDate& date)
@@ -132,16 +115,16 @@ TNewMailForm::TNewMailForm(MailWindowPorts& ports, TZThread& session, MailCompos
     m_page->SetVisible(m_html);
     m_memo->SetVisible(!m_html);
 
-    // The accounts of the user and of the user's positions that can send.
-    const QString user = session.UserKey.trimmed();
-    for (const QString& account :
-         columnValues(session,
-                      QStringLiteral("SELECT DISTINCT OV_MAIL_POP3.SMTP_USER FROM OV_MAIL_POP3 LEFT JOIN OV_ORGAN ON "
-                                     "OV_MAIL_POP3.OV_POS = OV_ORGAN.OV_POS WHERE ((OV_ORGAN.KUSER = :U) OR "
-                                     "(OV_MAIL_POP3.OV_USER = :V)) AND (OV_MAIL_POP3.SMTP_USER IS NOT NULL) AND "
-                                     "(OV_MAIL_POP3.SMTP_USER <> '') ORDER BY OV_MAIL_POP3.SMTP_USER"),
-                      {user, user}))
-        m_from->Items()->Add(account);
+    // The accounts of the user and of the user's positions that can send, as the server knows them.
+    try {
+        for (const MailAccountOfUser& account : AskMailAccounts(session))
+            if (!account.sender.isEmpty() && !m_senderAccounts.contains(account.sender)) {
+                m_senderAccounts.insert(account.sender, account.key);
+                m_from->Items()->Add(account.sender);
+            }
+    } catch (const std::exception& e) {
+        LogError(e);
+    }
     if (m_from->Items()->Count() > 0)
         m_from->SetItemIndex(0);
     g_composers << this;
@@ -266,9 +249,7 @@ bool TNewMailForm::SendMail(SendMode mode)
         return false;
     try {
         BusyCursorScope busy;
-        const QString account =
-            QueryValue(&m_session, QStringLiteral("SELECT OV_MAIL_POP3 FROM OV_MAIL_POP3 WHERE (SMTP_USER=:S)"),
-                       {m_from->Text().trimmed()});
+        const QString account = m_senderAccounts.value(m_from->Text().trimmed());
         const QString path = MailOutPath(m_session, account);
         QFile::remove(path);
         const auto write = [&path](const QString& key, const QString& value) {

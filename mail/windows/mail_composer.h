@@ -9,6 +9,7 @@
 #include "core/form_dock.h"
 #include "platform/ui/forms.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace zentra {
@@ -77,6 +78,7 @@ private:
     bool m_html = true;
     QString m_process;
     TComboBox* m_from = nullptr;
+    QHash<QString, QString> m_senderAccounts;  // sender shown in m_from → its account
     TMemo* m_to = nullptr;
     TMemo* m_cc = nullptr;
     TEdit* m_subject = nullptr;
