@@ -19,12 +19,15 @@
 #include "mail/windows/mail_viewer.h"
 #include "mail/windows/mass_mail_window.h"
 #include "mail/windows/picture_viewer.h"
+#include "platform/base/path_resolver.h"
 #include "platform/base/registry.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
 #include "storage/query/service_queries.h"
+#include "storage/resources/project_folders.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/mail_servers.h"
@@ -33,6 +36,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -169,6 +173,16 @@ QStringList linesOf(const TListBox* list)
     return lines;
 }
 
+// The application's browser page showing a file of that name, or none.
+TForm* browsePage(const QString& fileName)
+{
+    for (int i = 0; i < Application()->ComponentCount(); ++i)
+        if (auto* form = dynamic_cast<TForm*>(Application()->Components(i));
+            form && form->Caption().endsWith(u'/' + fileName))
+            return form;
+    return nullptr;
+}
+
 QString read(const QString& path)
 {
     QFile file(path);
@@ -272,6 +286,35 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         EXPECT_TRUE(opened[0].endsWith("/price list.txt")) << opened[0].toStdString();
         EXPECT_EQ(read(opened[0]).trimmed(), "chairs 40 EUR");
         EXPECT_TRUE(viewer->RenderImage().save(test::outputFolder() + "/mail_viewer.png"));
+
+        // "Print": the mail's head written before its page, shown in the browser page that prints.
+        const QString edits = ResolvePath(MyEditsFolderOf(session));
+        click(viewer->ToolButton("btn_print"));
+        const QString printed = read(edits + "/print.html");
+        EXPECT_TRUE(printed.startsWith("From    : Anna Client &lt;anna@client.test&gt; <BR>")) << printed.toStdString();
+        EXPECT_TRUE(printed.contains("Subject : Offer <BR>\n<BR>\n<BR>\n"));
+        EXPECT_TRUE(printed.contains("Please find our")) << printed.toStdString();
+        EXPECT_NE(browsePage("print.html"), nullptr);
+        // "MIME" (the demo's administrator builds the application): the raw source as text.
+        auto* mime = dynamic_cast<TMenuItem*>(viewer->FindComponent(u"MIME1"));
+        ASSERT_NE(mime, nullptr);
+        EXPECT_TRUE(mime->Visible());
+        mime->Click();
+        const QString source = viewer->LocalPath.left(viewer->LocalPath.lastIndexOf('.')) + ".TXT";
+        EXPECT_TRUE(read(source).contains("Message-ID: <offer-1@client.test>")) << source.toStdString();
+        EXPECT_NE(browsePage(QFileInfo(source).fileName()), nullptr);
+        // "Insert Contact": the sender becomes a contact of the user's, tied to the address.
+        const QString database = demo.root.filePath("demo/DEMO.sqlite");
+        click(viewer->ToolButton("btn_insertcont"));
+        EXPECT_EQ(test::DemoDatabaseValue(database,
+                                          "SELECT COUNT(*) FROM OV_CONTACT_MAILADDR INNER JOIN "
+                                          "OV_MAILADDRESS ON OV_CONTACT_MAILADDR.OV_MAILADDRESS = "
+                                          "OV_MAILADDRESS.OV_MAILADDRESS WHERE MADDRESS = 'anna@client.test'"),
+                  "1")
+            << person->shown.join('\n').toStdString();
+        EXPECT_EQ(
+            test::DemoDatabaseValue(database, "SELECT RESP_USER FROM OV_CONTACT ORDER BY OV_CONTACT DESC LIMIT 1"),
+            session.UserName);
 
         // "Answer": the composer answers the sender under the quoted head.
         click(viewer->ToolButton("btn_answer"));
