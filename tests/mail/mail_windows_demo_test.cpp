@@ -35,6 +35,7 @@
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -443,6 +444,67 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
             scenario(appl);
             return 0;
         });
+}
+
+// "Load" fills a new composer from an outgoing-mail file; the scheduled "Send" stores it as a
+// draft due on the day typed beside it, after refusing a day that is no date.
+TEST(MailWindowsDemo, AComposerLoadsAMailFileAndSchedulesItForTheDayTyped)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Mail-Pw")));
+    const QString mailFile = demo.root.filePath("demo/RESOURCES/TEMP/offer.MAIL");
+    QDir().mkpath(QFileInfo(mailFile).path());
+    {
+        QFile file(mailFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[OPTIONS]\nFROM=office@example.test\nTO=anna@client.test\nCC=bob@client.test\n"
+                   "SUBJECT=Quarterly offer\nNUMATT=0\nBODYLINES=2\nBODY0=<p>Dear Anna,</p>\n"
+                   "BODY1=<p>our new prices</p>\n");
+    }
+    const auto widgets = interactive();
+    auto person = std::make_shared<Person>();
+    const auto scenario = [&](TDAppl& appl) {
+        TZThread& session = *appl.MainContext;
+        ExecuteStatement(&session,
+                         "INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, SMTP_HOST, SMTP_PORT, SMTP_USER, OV_USER) VALUES "
+                         "(1, '127.0.0.1', '9', 'office@example.test', :K)",
+                         {session.UserKey});
+        appl.Services.RunScript(QStringLiteral("call OpenNewMailForm(\"\",\"\",\"\",\"\",\"\")"), session, nullptr);
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
+        TNewMailForm* composer = TNewMailForm::OpenComposers().first();
+        person->files = {mailFile};
+        click(composer->ToolButton("load_btn"));
+        EXPECT_EQ(composer->To()->Text(), "anna@client.test");
+        EXPECT_EQ(composer->Cc()->Text(), "bob@client.test");
+        EXPECT_EQ(composer->Subject()->Text(), "Quarterly offer");
+        EXPECT_EQ(composer->From()->Text(), "office@example.test");
+        EXPECT_TRUE(composer->Page()->PlainText().contains("our new prices"))
+            << composer->Page()->PlainText().toStdString();
+
+        auto* day = qobject_cast<QLineEdit*>(widgetOf(composer->ScheduleDay()));
+        ASSERT_NE(day, nullptr);
+        for (const auto& [typed, accepted] : {std::pair{"31/02/2030", false}, std::pair{"24/12/2030", true}}) {
+            day->selectAll();
+            QTest::keyClicks(day, typed);
+            person->shown.clear();
+            click(composer->ToolButton("sched_btn"));
+            EXPECT_EQ(TNewMailForm::OpenComposers().isEmpty(), accepted) << typed;
+            EXPECT_EQ(person->shown.contains("A_USERS_MESSAGE:The day to send on is not a date"), !accepted)
+                << person->shown.join('\n').toStdString();
+        }
+        const QString database = demo.root.filePath("demo/DEMO.sqlite");
+        EXPECT_EQ(
+            test::DemoDatabaseValue(
+                database, "SELECT MFOLDER || ':' || SCHEDULED_FLAG FROM OV_MAIL WHERE SUBJECT = 'Quarterly offer'"),
+            "Drafts:1");
+        // The day as the demo's database keeps its dates.
+        EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT SDATE FROM OV_MAIL WHERE SUBJECT = 'Quarterly offer'"),
+                  "24/12/2030");
+    };
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
 }
 
 TEST(MailWindowsDemo, ThePictureViewerShowsAResourcePictureAndZooms)
