@@ -8,6 +8,7 @@
 #include "mail/windows/mail_window_ports.h"
 #include "platform/db/field.h"
 #include "platform/ui/menus.h"
+#include "shell/main_form.h"
 #include "shell/main_form_menu_item.h"
 #include "storage/query/zquery.h"
 
@@ -29,8 +30,8 @@ void attentionItems(TMenuItem* parent, QList<TCommandMenuItem*>& found)
 QList<TCommandMenuItem*> attentionItemsOf(TDAppl& appl)
 {
     QList<TCommandMenuItem*> found;
-    if (TDForm* main = appl.MainForm ? appl.MainForm->Form() : nullptr; main && main->Menu())
-        attentionItems(main->Menu()->Items(), found);
+    if (auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get()); window && window->Menu())
+        attentionItems(window->Menu()->Items(), found);
     return found;
 }
 
