@@ -102,7 +102,7 @@ QString relateInboundMail(TZThread& session, const MimeMessage& message, const Q
                 ImportWordFormAttachment(session,
                                          RelateMailDocument(session, key, QStringLiteral("OV_BUSINESS"), business,
                                                             QStringLiteral("Att File"), false),
-                                         SafeAttachmentName(attachment.fileName), key);
+                                         SafeAttachmentName(attachment.fileName), key, contact, business);
         }
     }
     return contactTie;
