@@ -111,6 +111,11 @@ const Row kServerRows[] = {
     {"delete_mail", 119, "ServerDeleteMail", A::None},
     // Blocks or unblocks an address and moves its incoming mail (the client's mail_changefolder).
     {"mail_change_folder", 120, "ServerMailChangeFolder", A::None},
+    // The client's mail windows and commands: a stored draft sent, the user's accounts and
+    // the rows of one of his folders, each for the request's own user.
+    {"mail_send_draft", 148, "ServerMailSendDraft", A::Reply},
+    {"mail_accounts", 149, "ServerMailAccounts", A::Reply},
+    {"mail_folder", 150, "ServerMailFolder", A::Reply},
     {"get_client_messages", 121, "ServerGetClientMessages", A::Reply},
     {"update_records", 122, "ServerUpdateRecords", A::None},
     {"search_documents", 123, "ServerSearchDocuments", A::Reply},
@@ -182,7 +187,8 @@ const struct {
       "unrelate_document", "recreate_document_permissions_for_user", "search_documents"}},
     {"the mail and SMS layer",
      {"AppendOutlookContact", "AppendOutlookMail", "get_inbound_smses", "get_inbound_mails", "get_mail",
-      "reload_one_mail", "send_mail", "delete_mail", "user_viewed_msg", "mail_change_folder"}},
+      "reload_one_mail", "send_mail", "delete_mail", "user_viewed_msg", "mail_change_folder", "mail_send_draft",
+      "mail_accounts", "mail_folder"}},
     {"the calendar of the collaboration tools", {"calendar_entry", "calendar_confirm_entry"}},
     // Status files of other servers on a shared FTP folder, read into SRV_REC.
     {"the server status records", {"get_servers_statuses"}},

@@ -7,9 +7,35 @@
 #include "mail/windows/mail_window_builtins.h"
 #include "mail/windows/mail_window_ports.h"
 #include "platform/db/field.h"
+#include "platform/ui/menus.h"
+#include "shell/main_form.h"
+#include "shell/main_form_menu_item.h"
 #include "storage/query/zquery.h"
 
 namespace zentra {
+
+namespace {
+
+// The main window's menu items marked for attention, at any depth.
+void attentionItems(TMenuItem* parent, QList<TCommandMenuItem*>& found)
+{
+    for (int i = 0; parent && i < parent->Count(); ++i) {
+        TMenuItem* item = parent->Items(i);
+        if (auto* command = dynamic_cast<TCommandMenuItem*>(item); command && command->Attention)
+            found << command;
+        attentionItems(item, found);
+    }
+}
+
+QList<TCommandMenuItem*> attentionItemsOf(TDAppl& appl)
+{
+    QList<TCommandMenuItem*> found;
+    if (auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get()); window && window->Menu())
+        attentionItems(window->Menu()->Items(), found);
+    return found;
+}
+
+}  // namespace
 
 void RegisterMailWindowsWiring(TDAppl& appl, ScriptEngine& engine)
 {
@@ -18,6 +44,21 @@ void RegisterMailWindowsWiring(TDAppl& appl, ScriptEngine& engine)
     ports.OpenWithShell = ForwardOpenWithShell(appl);
     ports.RunScript = [&appl](const QString& command, TZThread& session) {
         appl.Services.RunScript(command, session, nullptr);
+    };
+    ports.AttentionActions = [&appl] {
+        QList<MailMenuAction> actions;
+        for (TCommandMenuItem* item : attentionItemsOf(appl)) {
+            // Found again when chosen: the main menu may have been rebuilt since.
+            const QString caption = item->Caption();
+            actions << MailMenuAction{caption, [&appl, caption] {
+                                          for (TCommandMenuItem* current : attentionItemsOf(appl))
+                                              if (current->Caption() == caption) {
+                                                  current->Click();
+                                                  return;
+                                              }
+                                      }};
+        }
+        return actions;
     };
     RegisterMailWindowBuiltins(engine, ports);
     appl.State<DocumentPorts>().OpenStoredMail = [&ports](TZThread& session, const QString& document) {

@@ -1,9 +1,11 @@
 #include "mail/mail_actions.h"
 
 #include "agents/agent_execute.h"
+#include "comm/command.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "documents/document_rights.h"
+#include "mail/mail_client_requests.h"
 #include "mail/mail_fetch.h"
 #include "mail/mail_rows.h"
 #include "mail/mail_send.h"
@@ -21,7 +23,7 @@ namespace zentra {
 
 namespace {
 
-// From the network: an administrator, or the owner of the account.
+// From the network: an administrator, or the owner of the account or a holder of its position.
 void requireAccountRight(const TSessionIdentity* identity, TZThread& session, const QString& account)
 {
     if (identity && !identity->isAdmin) {
@@ -29,9 +31,10 @@ void requireAccountRight(const TSessionIdentity* identity, TZThread& session, co
         (void)account.toLongLong(&number);
         if (!number)
             throw Exception(QStringLiteral("Only administrators fetch the mail of every account"));
-        const QString owner =
-            QueryValue(&session, QStringLiteral("SELECT OV_USER FROM OV_MAIL_POP3 WHERE (OV_MAIL_POP3=:A)"), {account});
-        if (owner.isEmpty() || owner != identity->userKey.trimmed())
+        bool own = false;
+        for (const MailAccountOfUser& mine : MailAccountsOfUser(session, identity->userKey.trimmed()))
+            own = own || mine.key == account;
+        if (!own)
             throw Exception(QStringLiteral("The mail account is not yours"));
     }
 }
@@ -116,6 +119,42 @@ CommandReply changeMailFolder(TActionCall& call)
     return nullptr;
 }
 
+// A reply whose texts follow its message number, as the caller reads them.
+CommandReply textsReply(const QStringList& texts)
+{
+    auto reply = std::make_shared<TCommand>(NewCommand(0));
+    for (const QString& text : texts)
+        AddCommandString(*reply, text);
+    return reply;
+}
+
+// Answers the sent mail's document.
+CommandReply sendStoredDraft(TActionCall& call)
+{
+    return textsReply({ServerSendStoredDraft(ActionSession(call), call.parameters[0], call.identity)});
+}
+
+// Answers three texts an account: its key, its sender, "1" when it fetches.
+CommandReply mailAccounts(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    QStringList texts;
+    for (const MailAccountOfUser& account : MailAccountsOfUser(session, RequestUserKey(session, call.identity)))
+        texts << account.key << account.sender << (account.fetches ? QStringLiteral("1") : QStringLiteral("0"));
+    return textsReply(texts);
+}
+
+// Argument 0 the folder; answers six texts a mail: key, document, read flag, date, sender, subject.
+CommandReply mailFolder(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    QStringList texts;
+    for (const MailFolderRow& row :
+         MailFolderRows(session, RequestUserKey(session, call.identity), call.parameters[0].trimmed()))
+        texts << row.mail << row.document << row.readFlag << row.date << row.from << row.subject;
+    return textsReply(texts);
+}
+
 const ServerAgentHandlerRow kMailActions[] = {
     {"get_mail", getMail},
     {"send_mail", sendMail},
@@ -123,6 +162,9 @@ const ServerAgentHandlerRow kMailActions[] = {
     {"user_viewed_msg", userViewedMsg},
     {"reload_one_mail", reloadOneMail},
     {"mail_change_folder", changeMailFolder},
+    {"mail_send_draft", sendStoredDraft},
+    {"mail_accounts", mailAccounts},
+    {"mail_folder", mailFolder},
 };
 
 }  // namespace

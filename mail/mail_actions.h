@@ -5,8 +5,10 @@
 //   delete_mail [mail], user_viewed_msg [mail]       deletes or marks read a user's mail
 //   mail_change_folder [address, folder, expression] (mail/stored_mail.h).
 //   reload_one_mail                                   answers without doing anything.
+//   mail_send_draft [document], mail_accounts, mail_folder [folder]  what the client's mail
+//                                                     windows and commands ask (mail/mail_client_requests.h).
 // From the network a user fetches or sends only through an account he owns (OV_MAIL_POP3.OV_USER is his
-// key); all accounts, or another's, only an administrator. The hosting instance's own calls
+// key) or one of a position he holds; all accounts, or another's, only an administrator. The hosting instance's own calls
 // fetch any. The scheduler's pass and this action never fetch one account at once
 // (mail/mail_fetch.h).
 

@@ -8,6 +8,7 @@
 #include "mail/contact_mail_sender.h"
 #include "mail/data_collection_commands.h"
 #include "mail/mail_campaigns.h"
+#include "mail/mail_client_requests.h"
 #include "mail/mail_out_file.h"
 #include "mail/mail_rows.h"
 #include "mail/web_service.h"
@@ -31,8 +32,6 @@ namespace zentra {
 
 namespace {
 
-const QString kDraftSection = QStringLiteral("OPTIONS");
-
 // An action of the server; its refusal or failure reaches the script as its error.
 void askServer(TZThread& session, const QString& action, const QStringList& parameters)
 {
@@ -52,48 +51,6 @@ auto scriptError(Work&& work)
     } catch (const std::exception& e) {
         throw EScriptError(ExceptionMessage(e));
     }
-}
-
-// A draft sent again: its description fetched from the server ("Mail_INI"), a fresh
-// outgoing file written from it for the account whose SMTP_USER is its sender, uploaded
-// with the draft's document, which the server turns into a sent mail.
-void sendDraft(TZThread& session, const QString& document)
-{
-    const QString stored = QFileInfo(QString(QueryValue(&session,
-                                                        QStringLiteral("SELECT STORED_FILE_NAME FROM OV_DOC "
-                                                                       "WHERE (OV_DOC=:D)"),
-                                                        {document})
-                                                 .replace(u'\\', u'/')))
-                               .fileName();
-    if (stored.isEmpty())
-        throw EScriptError(QStringLiteral("The document %1 is no stored mail").arg(document));
-    const QString description = MailOutPath(session, QStringLiteral("draft")) + QStringLiteral(".description");
-    QFile::remove(description);
-    if (!GetFileFromServer(session, QStringLiteral("Mail_INI"), stored, description, document))
-        throw EScriptError(QStringLiteral("The server did not describe the draft %1").arg(document));
-    const auto read = [&description](const QString& key) { return ReadIniValue(description, kDraftSection, key); };
-    const QString from = read(QStringLiteral("FROM"));
-    const QString account =
-        QueryValue(&session, QStringLiteral("SELECT OV_MAIL_POP3 FROM OV_MAIL_POP3 WHERE (SMTP_USER=:F)"), {from});
-    const QString path = MailOutPath(session, account);
-    QFile::remove(path);
-    const auto write = [&path](const QString& key, const QString& value) {
-        WriteIniValue(path, kDraftSection, key, value);
-    };
-    write(QStringLiteral("SUBJECT"), read(QStringLiteral("SUBJECT")));
-    write(QStringLiteral("USERID"), session.UserKey);
-    for (const char* key : {"FROM", "TO", "CC", "PROCESS", "NUMATT"})
-        write(QString::fromLatin1(key), read(QString::fromLatin1(key)));
-    const int attachments = read(QStringLiteral("NUMATT")).toInt();
-    for (int i = 0; i < attachments; ++i)
-        for (const QString& key : {QStringLiteral("ATT_NAME%1").arg(i), QStringLiteral("ATT_ID%1").arg(i)})
-            write(key, read(key));
-    const int lines = read(QStringLiteral("BODYLINES")).toInt();
-    write(QStringLiteral("BODYLINES"), QString::number(lines));
-    for (int i = 0; i < lines; ++i)
-        write(QStringLiteral("BODY%1").arg(i), read(QStringLiteral("BODY%1").arg(i)));
-    QFile::remove(description);
-    HandMailOutToServer(session, path, false, document);
 }
 
 }  // namespace
@@ -138,7 +95,8 @@ void RegisterMailCommands(ScriptEngine& engine)
     });
     c.add(QStringLiteral("mail_senddraft"), Takes(Text), [](CommandCall& call) {
         TZThread& session = CallSession(call);
-        scriptError([&] { sendDraft(session, call.args.at(0).trimmed()); });
+        // The server reads the draft and the accounts: a client of another computer reads neither.
+        scriptError([&] { AskSendStoredDraft(session, call.args.at(0)); });
     });
     c.add(QStringLiteral("mail_createandsend"),
           Takes(Text, Text, Text).Optional({Text, Text, Text, Text, Text, Text, Text}), [](CommandCall& call) {

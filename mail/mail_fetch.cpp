@@ -102,7 +102,7 @@ QString relateInboundMail(TZThread& session, const MimeMessage& message, const Q
                 ImportWordFormAttachment(session,
                                          RelateMailDocument(session, key, QStringLiteral("OV_BUSINESS"), business,
                                                             QStringLiteral("Att File"), false),
-                                         SafeAttachmentName(attachment.fileName), key);
+                                         SafeAttachmentName(attachment.fileName), key, contact, business);
         }
     }
     return contactTie;
@@ -116,18 +116,6 @@ void removeDocumentFiles(TZThread& session, const QStringList& documents)
     for (const QString& key : documents)
         QDir(ResolvePath(JoinPath(session.Application->DocumentsFolder, QStringLiteral("OrvoDocuments/DOC") + key)))
             .removeRecursively();
-}
-
-QString accountPassword(TZThread& session, const QString& account, const QString& column, MailLogin login,
-                        const QString& value)
-{
-    if (IsMailPasswordReference(value) || value.isEmpty())
-        return ReadMailAccountPassword(session, value);
-    // A password an old table still holds in the clear moves to the secrets store now.
-    const QString reference = StoreMailAccountPassword(session, account, login, value);
-    ExecuteStatement(&session, QStringLiteral("UPDATE OV_MAIL_POP3 SET %1=:R WHERE (OV_MAIL_POP3=:K)").arg(column),
-                     {reference, account});
-    return value;
 }
 
 void fetchMailbox(ImapSession& imap, const QString& name, const MailboxOfAccount& box, const QString& filter,
@@ -210,8 +198,8 @@ void fetchAccount(const ServiceRow& account, const QString& filter, const MailSe
         imap->Connect(account.value(QStringLiteral("POP3_HOST")), port, security);
         step = 3;
         imap->Login(account.value(QStringLiteral("POP3_USER")),
-                    accountPassword(session, key, QStringLiteral("POP3_PASS"), MailLogin::Imap,
-                                    account.value(QStringLiteral("POP3_PASS"))));
+                    AccountLoginPassword(session, key, QStringLiteral("POP3_PASS"), MailLogin::Imap,
+                                         account.value(QStringLiteral("POP3_PASS"))));
         step = 4;
         const QStringList mailboxes = imap->List(QString(), QStringLiteral("*"));
         for (const QString& name : mailboxes) {

@@ -20,16 +20,21 @@ const QString kMailOutSection = QStringLiteral("OPTIONS");
 
 }  // namespace
 
+QString MailOutFolder(const TZThread& session)
+{
+    if (!session.Application || session.Application->ResourceFolder.isEmpty())
+        throw Exception(QStringLiteral("The application has no resource folder"));
+    const QString temp = ResolvePath(JoinPath(session.Application->ResourceFolder, QStringLiteral("TEMP")));
+    QDir().mkpath(temp);
+    return temp;
+}
+
 QString MailOutPath(const TZThread& session, const QString& account)
 {
     const QString name = QStringLiteral("MailOut_%1.INI").arg(account.trimmed());
     if (const QString refusal = FileNameRefusal(name); !refusal.isEmpty())
         throw Exception(refusal);
-    if (!session.Application || session.Application->ResourceFolder.isEmpty())
-        throw Exception(QStringLiteral("The application has no resource folder"));
-    const QString temp = ResolvePath(JoinPath(session.Application->ResourceFolder, QStringLiteral("TEMP")));
-    QDir().mkpath(temp);
-    return QDir(temp).filePath(name);
+    return QDir(MailOutFolder(session)).filePath(name);
 }
 
 void WriteMailOutValue(const QString& path, const QString& key, const QString& value)

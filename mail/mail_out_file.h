@@ -12,6 +12,8 @@ namespace zentra {
 
 class TZThread;
 
+// "<RESOURCES>\TEMP", made when missing; raises without a resource folder.
+QString MailOutFolder(const TZThread& session);
 // "<RESOURCES>\TEMP\MailOut_<account>.INI"; raises when the account is no plain name.
 QString MailOutPath(const TZThread& session, const QString& account);
 

@@ -38,4 +38,15 @@ QString RelateMailDocument(TZThread& session, const QString& document, const QSt
     return LastInsertedKey(&session);
 }
 
+QString AccountLoginPassword(TZThread& session, const QString& account, const QString& column, MailLogin login,
+                             const QString& value)
+{
+    if (IsMailPasswordReference(value) || value.isEmpty())
+        return ReadMailAccountPassword(session, value);
+    const QString reference = StoreMailAccountPassword(session, account, login, value);
+    ExecuteStatement(&session, QStringLiteral("UPDATE OV_MAIL_POP3 SET %1=:R WHERE (OV_MAIL_POP3=:K)").arg(column),
+                     {reference, account});
+    return value;
+}
+
 }  // namespace zentra

@@ -1,5 +1,8 @@
 #pragma once
-// The rows fetching and sending both write: known addresses and the ties of mail documents.
+// The rows fetching and sending both write: known addresses, the ties of mail documents, and
+// the accounts' passwords moved out of their table.
+
+#include "core/users/mail_account_secrets.h"
 
 #include <QString>
 
@@ -17,5 +20,11 @@ QString MailAddressKey(TZThread& session, const QString& address, const QString&
 // IS_DATACOLLECTMAIL "0", as the tie of a mail to a contact has. Answers the tie's key.
 QString RelateMailDocument(TZThread& session, const QString& document, const QString& table, const QString& record,
                            const QString& type, bool dataCollect = false);
+
+// The password of an account's login from its column's text: read from the secrets store
+// when the column holds a reference; a password an old table still holds in the clear is
+// moved there now and the column keeps the reference.
+QString AccountLoginPassword(TZThread& session, const QString& account, const QString& column, MailLogin login,
+                             const QString& value);
 
 }  // namespace zentra

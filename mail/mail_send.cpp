@@ -220,6 +220,10 @@ QString ServerSendMail(const QString& path, const QString& documentKey, TZThread
     if (!draft)
         message.html = embedDocumentPictures(session, message.html, message.inlineParts);
     const QByteArray bytes = BuildMimeMessage(message);
+    // Before the transaction: a failed send must not put a password moved out back in the clear.
+    const QString password = send ? AccountLoginPassword(session, account, QStringLiteral("SMTP_PASS"), MailLogin::Smtp,
+                                                         row.value(QStringLiteral("SMTP_PASS")))
+                                  : QString();
 
     TSessionTransaction transaction(&session);
     const QString document =
@@ -240,7 +244,7 @@ QString ServerSendMail(const QString& path, const QString& documentKey, TZThread
             server.host = row.value(QStringLiteral("SMTP_HOST"));
             server.port = row.value(QStringLiteral("SMTP_PORT")).toInt();
             server.user = row.value(QStringLiteral("SMTP_USER"));
-            server.password = ReadMailAccountPassword(session, row.value(QStringLiteral("SMTP_PASS")));
+            server.password = password;
             server.implicitTls = row.value(QStringLiteral("SMTP_SSL_FLAG")) == u"1";
             server.requireTls = settings.requireTls;
             server.caFile = settings.tls.caFile;

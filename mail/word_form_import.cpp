@@ -1,5 +1,6 @@
 #include "mail/word_form_import.h"
 
+#include "agents/agent_lookup.h"
 #include "agents/workflow_sql.h"
 #include "builtins/office/word_input_forms.h"
 #include "core/context/zthread.h"
@@ -8,6 +9,7 @@
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/db/field.h"
+#include "script/engine.h"
 #include "storage/query/service_queries.h"
 #include "storage/query/zquery.h"
 #include "storage/resources/path_macros.h"
@@ -32,10 +34,35 @@ QStringList tableColumns(TZThread& session, const QString& table)
     return columns;
 }
 
+// The form type's process agent, handed the new row's key, the contact and the business. Its
+// start is the application's business: one that is missing or fails is logged, and the row stays.
+void startFormAgent(TZThread& session, const QString& agent, const QString& key, const QString& contact,
+                    const QString& business)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
+    if (agent.isEmpty())
+        return;
+    ScriptEngine* engine = AgentEngine();
+    if (!plainName.match(agent).hasMatch() || !engine) {
+        LogTrace(QStringLiteral("The input form's agent \"%1\" was not started").arg(agent));
+        return;
+    }
+    try {
+        engine->RunCommandText(QStringLiteral("call bpm_startagent(\"%1\",%2,%3,%4)")
+                                   .arg(agent)
+                                   .arg(key.toLongLong())
+                                   .arg(contact.toLongLong())
+                                   .arg(business.toLongLong()),
+                               nullptr, &session);
+    } catch (const std::exception& e) {
+        LogTrace(QStringLiteral("The input form's agent %1 did not start: %2").arg(agent, ExceptionMessage(e)));
+    }
+}
+
 }  // namespace
 
 void ImportWordFormAttachment(TZThread& session, const QString& businessTie, const QString& fileName,
-                              const QString& document)
+                              const QString& document, const QString& contact, const QString& business)
 {
     QList<ServiceRow> types;
     try {
@@ -91,6 +118,7 @@ void ImportWordFormAttachment(TZThread& session, const QString& businessTie, con
         } catch (const std::exception&) {
             // an application without relation types of input forms
         }
+        startFormAgent(session, types.first().value(QStringLiteral("PROCESS_NAME")).trimmed(), key, contact, business);
     } catch (const std::exception& e) {
         LogTrace(QStringLiteral("The Word form %1 was not imported: %2").arg(fileName, ExceptionMessage(e)));
     }

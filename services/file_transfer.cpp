@@ -10,6 +10,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
+#include "platform/base/folder_index.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "remote/appl_remote_settings.h"
@@ -272,10 +273,16 @@ bool isNewDocument(const QString& documentKey)
 
 void makeFolder(const QString& folder)
 {
-    if (!QDir().mkpath(ResolvePath(folder))) {
+    const QString resolved = QDir::cleanPath(ResolvePath(folder));
+    const bool existed = QFileInfo::exists(resolved);
+    if (!QDir().mkpath(resolved)) {
         LogTrace(QStringLiteral("The folder %1 could not be made").arg(folder));
         throw Exception(QStringLiteral("The folder of the file could not be made"));
     }
+    // Told, the documents' folder keeps its listing: else each new document's folder made the
+    // next one list the thousands before it again.
+    if (!existed)
+        NoteEntryCreated(resolved);
 }
 
 // The row is updated before the file takes its place, and both happen or neither: a

@@ -4,6 +4,7 @@
 #include "controls/browser_view.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
+#include "mail/mail_client_requests.h"
 #include "mail/mail_out_file.h"
 #include "mail/windows/mail_window_ports.h"
 #include "mail/windows/mail_window_texts.h"
@@ -32,31 +33,19 @@ namespace zentra {
 namespace {
 
 const QString kSection = QStringLiteral("OPTIONS");
+const QString kDayFormat = QStringLiteral("dd/MM/yyyy");
 
 QList<TNewMailForm*> g_composers;  // the open composers; the screen's thread alone opens one
-
-// The first column of every row, or none when the statement fails (a table the
-// application does not have, say).
-QStringList columnValues(TZThread& session, const QString& sql, const QStringList& values)
-{
-    QStringList list;
-    try {
-        TZQuery query(&session);
-        query.SQL = QStringList{sql};
-        query.ParamValues = values;
-        query.Activate(true);
-        for (query.First(); !query.Eof(); query.Next())
-            list << query.Field(0).asString();
-    } catch (const std::exception& e) {
-        LogError(e);
-    }
-    return list;
-}
 
 // The day number of a date as the application stores it (days since 30 December 1899).
 qint64 dayNumber(const QDate& date)
 {
     return QDate(1899, 12, 30).daysTo(date);
+}
+
+QDate dayOfNumber(qint64 day)
+{
+    return QDate(1899, 12, 30).addDays(day);
 }
 
 }  // namespace
@@ -80,7 +69,15 @@ TNewMailForm::TNewMailForm(MailWindowPorts& ports, TZThread& session, MailCompos
     MailToolbar tools{this, toolbar, session};
     tools.Add("send_btn", "Send", "Send Mail", [this] { SendMail(SendMode::Send); });
     tools.Add("att_btn", "Files", "Attach Files to Mail", [this] { attachFromDisk(); });
+    tools.Add("load_btn", "Load", "Save Mail", [this] { LoadMailFile(); });
     tools.Add("draft_btn", "Draft", "Save Mail as Draft", [this] { SendMail(SendMode::Draft); });
+    tools.Add("sched_btn", "Send", "Scheduled Send", [this] { SendMail(SendMode::Scheduled); });
+    // The day a scheduled mail goes out, typed as the application shows dates.
+    m_scheduleDay = new TEdit(this);
+    m_scheduleDay->SetName(QStringLiteral("sdate"));
+    m_scheduleDay->SetParent(toolbar);
+    m_scheduleDay->SetBounds(tools.left + 4, 6, 90, 22);
+    m_scheduleDay->SetText(QDate::currentDate().toString(kDayFormat));
 
     TPanel* address = NewMailPanel(this, this, QStringLiteral("PnlAddress"), alTop, 150);
     NewMailLabel(this, address, TranslateText(&session, QStringLiteral("From")), 4);
@@ -132,16 +129,16 @@ TNewMailForm::TNewMailForm(MailWindowPorts& ports, TZThread& session, MailCompos
     m_page->SetVisible(m_html);
     m_memo->SetVisible(!m_html);
 
-    // The accounts of the user and of the user's positions that can send.
-    const QString user = session.UserKey.trimmed();
-    for (const QString& account :
-         columnValues(session,
-                      QStringLiteral("SELECT DISTINCT OV_MAIL_POP3.SMTP_USER FROM OV_MAIL_POP3 LEFT JOIN OV_ORGAN ON "
-                                     "OV_MAIL_POP3.OV_POS = OV_ORGAN.OV_POS WHERE ((OV_ORGAN.KUSER = :U) OR "
-                                     "(OV_MAIL_POP3.OV_USER = :V)) AND (OV_MAIL_POP3.SMTP_USER IS NOT NULL) AND "
-                                     "(OV_MAIL_POP3.SMTP_USER <> '') ORDER BY OV_MAIL_POP3.SMTP_USER"),
-                      {user, user}))
-        m_from->Items()->Add(account);
+    // The accounts of the user and of the user's positions that can send, as the server knows them.
+    try {
+        for (const MailAccountOfUser& account : AskMailAccounts(session))
+            if (!account.sender.isEmpty() && !m_senderAccounts.contains(account.sender)) {
+                m_senderAccounts.insert(account.sender, account.key);
+                m_from->Items()->Add(account.sender);
+            }
+    } catch (const std::exception& e) {
+        LogError(e);
+    }
     if (m_from->Items()->Count() > 0)
         m_from->SetItemIndex(0);
     g_composers << this;
@@ -178,6 +175,8 @@ void TNewMailForm::PrepareMessage()
         };
         const QString subject = value("SUBJECT");
         m_process = value("PROCESS");
+        if (const qint64 day = value("SCHED_DATE").toLongLong(); day > 0)
+            m_scheduleDay->SetText(dayOfNumber(day).toString(kDayFormat));
         QString body = MailDescriptionLines(files.Description, QStringLiteral("BODY"));
         if (body.isEmpty())
             body = PlainTextPage(MailDescriptionLines(files.Description, QStringLiteral("TEXTBODY")));
@@ -246,6 +245,12 @@ bool TNewMailForm::SendMail(SendMode mode)
                          TranslateText(&m_session, QStringLiteral("No sender specified")));
         return false;
     }
+    const QDate scheduleDay = QDate::fromString(m_scheduleDay->Text().trimmed(), kDayFormat);
+    if (mode == SendMode::Scheduled && !scheduleDay.isValid()) {
+        user.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                         TranslateText(&m_session, QStringLiteral("The day to send on is not a date")));
+        return false;
+    }
     const QString warning = TranslateText(&m_session, QStringLiteral("Warning"));
     if (m_subject->Text().trimmed().isEmpty()
         && !user.Ask(
@@ -266,9 +271,7 @@ bool TNewMailForm::SendMail(SendMode mode)
         return false;
     try {
         BusyCursorScope busy;
-        const QString account =
-            QueryValue(&m_session, QStringLiteral("SELECT OV_MAIL_POP3 FROM OV_MAIL_POP3 WHERE (SMTP_USER=:S)"),
-                       {m_from->Text().trimmed()});
+        const QString account = m_senderAccounts.value(m_from->Text().trimmed());
         const QString path = MailOutPath(m_session, account);
         QFile::remove(path);
         const auto write = [&path](const QString& key, const QString& value) {
@@ -278,7 +281,7 @@ bool TNewMailForm::SendMail(SendMode mode)
             write(QStringLiteral("DRAFT_FLAG"), QStringLiteral("1"));
         if (mode == SendMode::Scheduled) {
             write(QStringLiteral("SCHED_FLAG"), QStringLiteral("1"));
-            write(QStringLiteral("SCHED_DATE"), QString::number(dayNumber(QDate::currentDate())));
+            write(QStringLiteral("SCHED_DATE"), QString::number(dayNumber(scheduleDay)));
         }
         write(QStringLiteral("SUBJECT"), m_subject->Text());
         write(QStringLiteral("USERID"), m_session.UserKey);
@@ -307,6 +310,41 @@ bool TNewMailForm::SendMail(SendMode mode)
     }
     closeWindow();
     return true;
+}
+
+void TNewMailForm::LoadMailFile()
+{
+    FileQuestion question;
+    question.Title = TranslateText(&m_session, QStringLiteral("Select the MAIL File"));
+    question.Filter = QStringLiteral("MAIL Files (*.MAIL)|*.MAIL");
+    try {
+        question.InitialDir = MailOutFolder(m_session);
+    } catch (const std::exception& e) {
+        LogError(e);  // the dialog then starts where it likes
+    }
+    const std::optional<QString> chosen = UserAtScreen().ChooseFile(question);
+    if (!chosen || chosen->isEmpty() || !QFile::exists(*chosen))
+        return;
+    const auto value = [&chosen](const QString& key) { return ReadIniValue(*chosen, kSection, key); };
+    const int sender = m_from->Items()->IndexOf(ExtractAngleAddress(value(QStringLiteral("FROM"))).trimmed());
+    if (sender >= 0)
+        m_from->SetItemIndex(sender);
+    m_to->SetText(value(QStringLiteral("TO")));
+    m_cc->SetText(value(QStringLiteral("CC")));
+    m_subject->SetText(value(QStringLiteral("SUBJECT")));
+    const int attachments = value(QStringLiteral("NUMATT")).toInt();
+    for (int i = 0; i < attachments; ++i)
+        AddAttachment(value(QStringLiteral("ATT_NAME%1").arg(i)), value(QStringLiteral("ATT_ID%1").arg(i)));
+    // The file's body replaces the page: what was loaded is what will be sent.
+    QStringList lines;
+    const int count = value(QStringLiteral("BODYLINES")).toInt();
+    for (int i = 0; i < count; ++i)
+        lines << value(QStringLiteral("BODY%1").arg(i));
+    if (count > 0) {
+        m_page->SetHtml(lines.join(u'\n'), QUrl::fromLocalFile(ResolvePath(MyEditsFolderOf(m_session)) + u'/'));
+        m_memo->SetText(m_page->PlainText());
+    }
+    SetCaption(TranslateText(&m_session, QStringLiteral("Message")));
 }
 
 void TNewMailForm::attachFromDisk()

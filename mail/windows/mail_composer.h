@@ -4,11 +4,13 @@
 // or the rework of a stored draft. The body is edited as rich text (plain text when the
 // parameter OV_MAILEDITINIE is "FALSE"). Sending writes the outgoing-mail file of the
 // account chosen as sender, uploads the attachments picked from disk as documents and hands
-// the file to the server ("Mailoutbox"; "Draft" to "Maildraft"), then closes.
+// the file to the server ("Mailoutbox"; "Draft" to "Maildraft"; the scheduled "Send" as a
+// draft due on the day typed beside it), then closes. "Load" fills it from an outgoing-mail file.
 
 #include "core/form_dock.h"
 #include "platform/ui/forms.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace zentra {
@@ -49,6 +51,9 @@ public:
     // declined a question.
     enum class SendMode { Send, Draft, Scheduled };
     bool SendMail(SendMode mode);
+    // "Load": the addresses, subject, attachments and body of an outgoing-mail file chosen
+    // in the resources' TEMP folder.
+    void LoadMailFile();
     // The body as it will be sent (HTML).
     QString BodyHtml() const;
 
@@ -56,6 +61,7 @@ public:
     TMemo* To() const { return m_to; }
     TMemo* Cc() const { return m_cc; }
     TEdit* Subject() const { return m_subject; }
+    TEdit* ScheduleDay() const { return m_scheduleDay; }
     TBrowserView* Page() const { return m_page; }
     TMemo* PlainBody() const { return m_memo; }
     TListBox* Attachments() const { return m_attachments; }
@@ -77,9 +83,11 @@ private:
     bool m_html = true;
     QString m_process;
     TComboBox* m_from = nullptr;
+    QHash<QString, QString> m_senderAccounts;  // sender shown in m_from → its account
     TMemo* m_to = nullptr;
     TMemo* m_cc = nullptr;
     TEdit* m_subject = nullptr;
+    TEdit* m_scheduleDay = nullptr;
     TBrowserView* m_page = nullptr;
     TMemo* m_memo = nullptr;
     TPanel* m_attachmentsPanel = nullptr;

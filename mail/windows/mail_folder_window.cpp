@@ -3,16 +3,14 @@
 #include "agents/agent_messages.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
+#include "mail/mail_client_requests.h"
 #include "mail/windows/mail_composer.h"
 #include "mail/windows/mail_viewer.h"
 #include "mail/windows/mail_window_ports.h"
 #include "mail/windows/mail_window_widgets.h"
 #include "platform/base/log_sink.h"
-#include "platform/db/field.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
-#include "storage/query/service_queries.h"
-#include "storage/query/zquery.h"
 
 #include <algorithm>
 #include <vector>
@@ -22,12 +20,6 @@ namespace zentra {
 namespace {
 
 std::vector<TMailFolderForm*> g_folders;  // the open folder windows; the screen's thread alone opens one
-
-// The user's own mail: sent by him, or fetched for an account of his or of his positions.
-const char* const kOwnMail =
-    "((OV_MAIL.OV_USER = :U) OR (OV_MAIL.OV_MAIL_POP3_MBOX IN (SELECT OV_MAIL_POP3_MBOX.OV_MAIL_POP3_MBOX FROM "
-    "OV_MAIL_POP3_MBOX, OV_MAIL_POP3 WHERE (OV_MAIL_POP3_MBOX.OV_MAIL_POP3 = OV_MAIL_POP3.OV_MAIL_POP3) AND "
-    "((OV_MAIL_POP3.OV_USER = :V) OR (OV_MAIL_POP3.OV_POS IN (SELECT OV_POS FROM OV_ORGAN WHERE KUSER = :W))))))";
 
 }  // namespace
 
@@ -80,23 +72,13 @@ void TMailFolderForm::Refresh()
 {
     m_rows.clear();
     m_list->Items()->Clear();
-    const QString user = m_session.UserKey.trimmed();
     try {
-        TZQuery query(&m_session);
-        query.SQL = QStringList{
-            QStringLiteral("SELECT OV_MAIL.OV_MAIL, OV_MAIL.OV_DOC, OV_MAIL.READ_FLAG, OV_MAIL.MDATE, "
-                           "OV_MAIL.MAIL_FROM, OV_MAIL.SUBJECT FROM OV_MAIL WHERE (OV_MAIL.MFOLDER = :F) AND "
-                           "((OV_MAIL.IS_DELETED IS NULL) OR (OV_MAIL.IS_DELETED <> '1')) AND ")
-            + QString::fromLatin1(kOwnMail) + QStringLiteral(" ORDER BY OV_MAIL.OV_MAIL DESC")};
-        query.ParamValues = {m_folder, user, user, user};
-        query.Activate(true);
-        for (query.First(); !query.Eof(); query.Next()) {
-            Row row{query.Field(0).asString(), query.Field(1).asString(), query.Field(2).asString()};
-            const QString date = query.Field(3).asDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
-            m_list->Items()->Add((row.readFlag.trimmed() == u"1" ? QStringLiteral("  ") : QStringLiteral("* ")) + date
-                                 + QStringLiteral("  ") + query.Field(4).asString() + QStringLiteral("  —  ")
-                                 + query.Field(5).asString());
-            m_rows << row;
+        // The server lists the user's own mail: a client of another computer reads no mail table.
+        for (const MailFolderRow& mail : AskMailFolder(m_session, m_folder)) {
+            m_list->Items()->Add((mail.readFlag.trimmed() == u"1" ? QStringLiteral("  ") : QStringLiteral("* "))
+                                 + mail.date + QStringLiteral("  ") + mail.from + QStringLiteral("  —  ")
+                                 + mail.subject);
+            m_rows << Row{mail.mail, mail.document, mail.readFlag};
         }
     } catch (const std::exception& e) {
         UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
@@ -105,19 +87,13 @@ void TMailFolderForm::Refresh()
 
 void TMailFolderForm::GetMail()
 {
-    const QString user = m_session.UserKey.trimmed();
     try {
         BusyCursorScope busy;
-        const QList<ServiceRow> accounts =
-            QueryRows(&m_session,
-                      QStringLiteral("SELECT OV_MAIL_POP3 FROM OV_MAIL_POP3 WHERE ((OV_USER = :U) OR (OV_POS IN "
-                                     "(SELECT OV_POS FROM OV_ORGAN WHERE KUSER = :V))) AND (POP3_HOST <> '') ORDER BY "
-                                     "OV_MAIL_POP3"),
-                      {user, user});
-        for (const ServiceRow& account : accounts) {
-            const QStringList reply = ServerAgentReplyTexts(
-                m_session, QStringLiteral("get_mail"),
-                {QString(), QString(), account.value(QStringLiteral("OV_MAIL_POP3")), QStringLiteral("ALL")});
+        for (const MailAccountOfUser& account : AskMailAccounts(m_session)) {
+            if (!account.fetches)
+                continue;
+            const QStringList reply = ServerAgentReplyTexts(m_session, QStringLiteral("get_mail"),
+                                                            {QString(), QString(), account.key, QStringLiteral("ALL")});
             if (reply.value(0) == u"error")
                 UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), reply.value(1));
         }

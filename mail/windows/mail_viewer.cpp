@@ -5,20 +5,24 @@
 #include "controls/browser_view.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 #include "mail/windows/mail_composer.h"
 #include "mail/windows/mail_window_ports.h"
 #include "mail/windows/mail_window_texts.h"
 #include "mail/windows/mail_window_widgets.h"
 #include "mail/windows/stored_mail_files.h"
+#include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/ext_controls.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
 #include "storage/query/service_queries.h"
 #include "storage/resources/project_folders.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -66,6 +70,8 @@ TMailForm::TMailForm(MailWindowPorts& ports, TZThread& session) : TForm(nullptr)
     tools.Add("btn_answerall", "Answer All", "Answer to All", [this] { Answer(true); });
     tools.Add("btn_forward", "Forward", "Forward Mail", [this] { Forward(); });
     tools.Add("btn_blockaddress", "Block", "Block Mail Address", [this] { BlockSender(); });
+    tools.Add("btn_print", "Print", "Print Mail", [this] { Print(); });
+    tools.Add("btn_insertcont", "Insert Contact", "Insert Contact", [this] { InsertContact(); });
     tools.Add("btn_contact", "Contact", "Open Contact Form", [this] { OpenSenderRecord(false); });
     tools.Add("btn_business", "Business", "Open Business Form", [this] { OpenSenderRecord(true); });
 
@@ -104,6 +110,7 @@ TMailForm::TMailForm(MailWindowPorts& ports, TZThread& session) : TForm(nullptr)
     m_memo->SetAlign(alClient);
     m_memo->SetReadOnly(true);
     m_memo->SetScrollBars(ssBoth);
+    buildMenu();
     g_viewer = this;
 }
 
@@ -156,11 +163,13 @@ void TMailForm::LoadMail()
         m_memo->SetVisible(false);
         m_page->SetVisible(true);
         m_page->BringToFront();
+        m_useIE->SetVisible(false);
     } else {
         m_memo->SetText(textBody);
         m_page->SetVisible(false);
         m_memo->SetVisible(true);
         m_memo->BringToFront();
+        m_useIE->SetVisible(true);
     }
     m_from->SetText(value("FROM"));
     m_to->SetText(value("TO"));
@@ -207,6 +216,128 @@ void TMailForm::BlockSender()
     } catch (const std::exception& e) {
         UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
     }
+}
+
+void TMailForm::buildMenu()
+{
+    auto* menu = new TMainMenu(this);
+    menu->SetName(QStringLiteral("mmMain"));
+    const auto add = [this](TMenuItem* parent, const QString& name, const QString& caption,
+                            std::function<void()> action) {
+        auto* item = new TMenuItem(this);
+        item->SetName(name);
+        item->SetCaption(TranslateText(&m_session, caption));
+        if (action)
+            item->OnClick = [action = std::move(action)](TObject*) { action(); };
+        parent->Add(item);
+        return item;
+    };
+    // The main window's actions marked for attention, started from here on this mail's sender.
+    TMenuItem* newAction = add(menu->Items(), QStringLiteral("new_action"), QStringLiteral("Start Subprocess"), {});
+    if (m_ports.AttentionActions) {
+        int tag = 0;
+        for (const MailMenuAction& action : m_ports.AttentionActions())
+            add(newAction, QStringLiteral("new_action_%1").arg(++tag), action.caption, action.run)->SetTag(111);
+    }
+    m_mime = add(menu->Items(), QStringLiteral("MIME1"), QStringLiteral("MIME"), [this] { ShowSource(); });
+    // The raw message is for those who build the application.
+    m_mime->SetVisible(MayDevelop(&m_session));
+    add(menu->Items(), QStringLiteral("Relations1"), QStringLiteral("Relations"), [this] { ShowRelations(); });
+    m_useIE = add(menu->Items(), QStringLiteral("UseIE"), QStringLiteral("IE"), [this] { ShowPage(); });
+    SetMenu(menu);
+}
+
+QString TMailForm::printPage()
+{
+    const QString folder = ResolvePath(MyEditsFolderOf(m_session));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("print.html"));
+    const QString description = LocalPath + QStringLiteral(".INI");
+    QString body = MailDescriptionLines(description, QStringLiteral("BODY"));
+    if (body.isEmpty())
+        body = PlainTextPage(MailDescriptionLines(description, QStringLiteral("TEXTBODY")));
+    // The head's texts come from the mail: escaped, so they cannot put markup into the page.
+    const QString head = QStringLiteral("From    : %1 <BR>\nTo      : %2 <BR>\nCC      : %3 <BR>\nSubject : %4 <BR>\n"
+                                        "<BR>\n<BR>\n")
+                             .arg(m_from->Text().toHtmlEscaped(), m_to->Text().toHtmlEscaped(),
+                                  m_cc->Text().toHtmlEscaped(), m_subject->Text().toHtmlEscaped());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("The page to print could not be written: ") + path);
+    file.write((head + body).toUtf8());
+    return path;
+}
+
+void TMailForm::Print()
+{
+    try {
+        browse(printPage());
+    } catch (const std::exception& e) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
+    }
+}
+
+void TMailForm::ShowSource()
+{
+    if (LocalPath.isEmpty() || !QFile::exists(LocalPath))
+        return;
+    // A copy named as text, so the page shows the message's source instead of rendering it.
+    const QFileInfo local(LocalPath);
+    const QString copy = local.dir().filePath(local.completeBaseName() + QStringLiteral(".TXT"));
+    QFile::remove(copy);
+    if (QFile::copy(LocalPath, copy))
+        browse(copy);
+}
+
+void TMailForm::ShowPage()
+{
+    if (!LocalPath.isEmpty())
+        browse(LocalPath);
+}
+
+void TMailForm::ShowRelations()
+{
+    if (MailId.trimmed().isEmpty())
+        return;
+    runScript(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_RELATED_RECORD_B.FM\",\"QRY.DATA\",\"OV_MAIL\",\"%1\","
+                             "\"OV_MAIL\")")
+                  .arg(MailId.trimmed().toLongLong()));
+}
+
+void TMailForm::InsertContact()
+{
+    const QString address = ExtractAngleAddress(m_from->Text()).trimmed();
+    QString role;
+    try {
+        role = QueryValue(&m_session, QStringLiteral("SELECT DEFAULT_ROLE FROM OV_USER WHERE (OV_USER=:U)"),
+                          {m_session.UserKey.trimmed()});
+    } catch (const std::exception& e) {
+        LogError(e);  // the server then files the contact without a position
+    }
+    QStringList reply;
+    try {
+        BusyCursorScope busy;
+        reply = ServerAgentReplyTexts(m_session, QStringLiteral("insert_contact_from_maddress"),
+                                      {ExtractQuotedName(m_from->Text()), address, m_session.UserName, role});
+    } catch (const std::exception& e) {
+        reply = QStringList{QString::fromUtf8(e.what())};
+    }
+    if (reply.value(0) == u"ok")
+        reply.removeFirst();
+    bool number = false;
+    const qlonglong contact = reply.value(0).trimmed().toLongLong(&number);
+    if (!number || contact <= 0) {
+        const QString reason = reply.value(0) == u"error" ? reply.value(1) : reply.value(0);
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), TranslateText(&m_session, reason));
+        return;
+    }
+    runScript(QStringLiteral("call OpenFormTop(\"ptEdit\",\"OV_CONTACT_E.FM\",\"WORK.OV_CONTACT\",1,\"%1=OV_CONTACT\")")
+                  .arg(contact));
+}
+
+void TMailForm::browse(const QString& path)
+{
+    runScript(QStringLiteral("call Browse(\"%1\")").arg(QUrl::fromLocalFile(path).toString()));
 }
 
 void TMailForm::OpenAttachment(int index)

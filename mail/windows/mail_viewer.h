@@ -5,7 +5,8 @@
 // the user's own program. Opening an unread mail marks it read on the server. Answer,
 // answer to all and forward open the composer over this mail; "Block" moves the sender's
 // mail to Junk; "Contact" and "Business" open the records the sender's address is tied
-// to. Only one viewer exists: opening another mail loads it into the open one.
+// to; "Print", "Insert Contact", the raw source ("MIME"), the mail's relations and the
+// main window's actions marked for attention ("New Action") are in its tool bar and menu. Only one viewer exists: opening another mail loads it into the open one.
 
 #include "core/form_dock.h"
 #include "platform/ui/forms.h"
@@ -17,6 +18,7 @@ class TButton;
 class TEdit;
 class TListBox;
 class TMemo;
+class TMenuItem;
 class TPanel;
 class TZThread;
 struct MailWindowPorts;
@@ -39,6 +41,17 @@ public:
     void Answer(bool toAll);
     void Forward();
     void BlockSender();
+    // The page with the mail's head written before it (My Edits "print.html"), shown in the
+    // application's browser page, which prints it.
+    void Print();
+    // The sender's address made a contact of the user's on the server, then opened.
+    void InsertContact();
+    // The message's raw source, as text, in the browser page (for developers).
+    void ShowSource();
+    // The records the mail is related to, in their browse form.
+    void ShowRelations();
+    // The page in the browser page (offered when the viewer shows plain text).
+    void ShowPage();
     void OpenAttachment(int index);
     // The sender's contact ("OV_CONTACT") or business ("OV_BUSINESS") form; a beep when the
     // address is tied to none.
@@ -60,6 +73,9 @@ public:
 private:
     void closeWindow();
     void runScript(const QString& command);
+    void buildMenu();
+    QString printPage();
+    void browse(const QString& path);
 
     MailWindowPorts& m_ports;
     TZThread& m_session;
@@ -72,6 +88,8 @@ private:
     TPanel* m_attachmentsPanel = nullptr;
     TListBox* m_attachments = nullptr;
     QStringList m_attachmentIds;
+    TMenuItem* m_mime = nullptr;
+    TMenuItem* m_useIE = nullptr;
     bool m_closing = false;
 };
 

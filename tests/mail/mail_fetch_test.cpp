@@ -5,11 +5,14 @@
 // their address, a failed message rolled back whole, a Word form of a known business read
 // into its table, and a wrong password or an untrusted certificate costing only that account.
 
+#include "agents/agent_ports.h"
 #include "core/users/mail_account_secrets.h"
 #include "mail/mail_fetch.h"
 #include "mail/mail_tables.h"
 #include "office/zip_package.h"
 #include "platform/base/registry.h"
+#include "script/builtin_signature.h"
+#include "script/engine.h"
 #include "tests/mail/mail_fixture.h"
 #include "tests/support/mail_servers.h"
 
@@ -217,7 +220,7 @@ TEST_F(MailFetchTest, AWordFormFromAKnownBusinessBecomesARowOfItsTable)
             "PROCESS_NAME TEXT(60), DOC_NAME TEXT(250))");
     execute("CREATE TABLE OV_DOC_RELTYPE2 (OV_DOC_RELTYPE2 INTEGER PRIMARY KEY, OV_FORMINPUTTYPE INTEGER)");
     execute("CREATE TABLE ORDERS (ORDERS INTEGER PRIMARY KEY, CUSTOMER TEXT(60), QTY TEXT(10))");
-    execute("INSERT INTO OV_FORMINPUTTYPE VALUES (3, 'ORDERS', '', 'order.docx')");
+    execute("INSERT INTO OV_FORMINPUTTYPE VALUES (3, 'ORDERS', 'ORDER_INTAKE', 'order.docx')");
     execute("INSERT INTO OV_FORMINPUTTYPE VALUES (4, 'ORDERS; DROP TABLE OV_MAIL', '', 'evil.docx')");
     execute("INSERT INTO OV_DOC_RELTYPE2 VALUES (31, 3)");
     execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (52, 'anna@client.test')");
@@ -238,8 +241,24 @@ TEST_F(MailFetchTest, AWordFormFromAKnownBusinessBecomesARowOfItsTable)
                    withForm("<order-2@unknown.test>", "bob@unknown.test", "order.docx", filled),
                    withForm("<order-3@client.test>", "anna@client.test", "evil.docx", filled)});
     fetchMailboxes({{"INBOX", "1", ""}});
+    // The agents' engine, whose bpm_startagent here only records what it was handed.
+    ScriptEngine agents;
+    QStringList started;
+    agents.commands().add(
+        "bpm_startagent",
+        Takes(builtin_kinds::Text).Optional({builtin_kinds::Text, builtin_kinds::Text, builtin_kinds::Text}),
+        [&started](CommandCall& call) {
+            QStringList args;
+            for (int i = 0; i < call.count; ++i)
+                args << call.args.at(i);
+            started << args.join(',');
+        });
+    process->State<AgentPorts>().Engine = &agents;
 
     EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 3);
+    process->State<AgentPorts>().Engine = nullptr;
+    // The form type's agent started once, for the new row, the contact and the business.
+    EXPECT_EQ(started, QStringList{"ORDER_INTAKE," + value("SELECT ORDERS FROM ORDERS") + ",80,800"});
     // Only the known business's form became a row; the one naming no plain table did nothing.
     EXPECT_EQ(rowsOf("SELECT CUSTOMER, QTY FROM ORDERS"), "Nordwind Handel:12");
     EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_MAIL"), "3");

@@ -1,7 +1,8 @@
 // Mail sent from a client's scripts through a real hosting instance on 127.0.0.1, against
 // the real SMTP sink: `mail_send` goes out through the account of the session's own user
 // only (another user's account is refused, whatever the script names), and is filed as sent
-// for the account's owner; a draft is kept and sends nothing.
+// for the account's owner; a draft is kept and sends nothing, and a stored draft is sent by
+// the server for its own user only.
 
 #include "agents/agent_lookup.h"
 #include "core/context/zthread.h"
@@ -127,6 +128,27 @@ TEST_F(MailSendProcessesTest, AScriptsDraftIsKeptAndSendsNothing)
     EXPECT_TRUE(sent().isEmpty());
     EXPECT_EQ(hostValue("SELECT MFOLDER FROM OV_MAIL WHERE SUBJECT = 'Offer'"), "Drafts");
     EXPECT_FALSE(hostValue("SELECT OV_DOC FROM OV_MAIL WHERE MFOLDER = 'Drafts'").isEmpty());
+}
+
+TEST_F(MailSendProcessesTest, ARemoteClientSendsItsOwnDraftAndListsOnlyItsOwnAccounts)
+{
+    asClient("clerk", kClerkPassword, [&](TZThread& clerk) { EXPECT_EQ(sendMail(clerk, "2", "Later", "1"), ""); });
+    asClient("admin", kPassword, [&](TZThread& admin) { EXPECT_EQ(sendMail(admin, "1", "Office draft", "1"), ""); });
+    const QString clerksDraft = hostValue("SELECT OV_DOC FROM OV_MAIL WHERE SUBJECT = 'Later'");
+    const QString officeDraft = hostValue("SELECT OV_DOC FROM OV_MAIL WHERE SUBJECT = 'Office draft'");
+    ASSERT_FALSE(clerksDraft.isEmpty());
+    ASSERT_FALSE(officeDraft.isEmpty());
+    asClient("clerk", kClerkPassword, [&](TZThread& clerk) {
+        EXPECT_EQ(ServerAgentReplyTexts(clerk, "mail_accounts", {}), QStringList({"2", "clerk@example.test", "0"}));
+        EXPECT_NE(run(clerk, QStringLiteral("call mail_senddraft(\"%1\")").arg(officeDraft)), "")
+            << "another user's draft went out";
+        EXPECT_EQ(run(clerk, QStringLiteral("call mail_senddraft(\"%1\")").arg(clerksDraft)), "");
+    });
+    const QStringList mails = sent();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_TRUE(mails[0].contains("Subject: Later"));
+    EXPECT_EQ(hostValue("SELECT MFOLDER FROM OV_MAIL WHERE SUBJECT = 'Later'"), "Send Items");
+    EXPECT_EQ(hostValue("SELECT MFOLDER FROM OV_MAIL WHERE SUBJECT = 'Office draft'"), "Drafts");
 }
 
 }  // namespace

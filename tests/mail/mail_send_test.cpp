@@ -194,6 +194,26 @@ TEST_F(MailSendTest, AFailedSendKeepsTheOutgoingFileShowsItInTheOutboxAndTheNext
     EXPECT_EQ(rowsOf("SELECT SUBJECT, MFOLDER FROM OV_MAIL"), "Waits:Send Items");
 }
 
+TEST_F(MailSendTest, APasswordLeftInTheClearMovesToTheSecretsAndTheNextSendStillLogsIn)
+{
+    // As an older import left it: the SMTP password itself in the account's row.
+    execute("UPDATE OV_MAIL_POP3 SET SMTP_PASS = :P WHERE OV_MAIL_POP3 = 4", {MailServers::SinkPassword()});
+    for (const char* subject : {"First", "Second"}) {
+        const QString path = outgoing({{"SUBJECT", subject},
+                                       {"FROM", "office@example.test"},
+                                       {"TO", "anna@client.test"},
+                                       {"BODYLINES", "1"},
+                                       {"BODY0", "<p>Hello</p>"}});
+        ServerSendMail(path, QString(), *db);
+        const QString column = value("SELECT SMTP_PASS FROM OV_MAIL_POP3 WHERE OV_MAIL_POP3 = 4");
+        EXPECT_TRUE(IsMailPasswordReference(column)) << column.toStdString();
+        EXPECT_FALSE(column.contains(MailServers::SinkPassword()));
+    }
+    const QStringList sent = servers->SinkMessages().mid(sentBefore);
+    ASSERT_EQ(sent.size(), 2) << "the sink takes only the right password";
+    EXPECT_TRUE(sent[1].contains("Subject: Second"));
+}
+
 TEST_F(MailSendTest, ScheduledMailGoesOutOnItsDayAtMostTheLimitPerPass)
 {
     useParameters({{"OV_MAIL_NUMSCHEDSEND", "5"}});

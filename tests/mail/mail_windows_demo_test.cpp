@@ -19,12 +19,15 @@
 #include "mail/windows/mail_viewer.h"
 #include "mail/windows/mass_mail_window.h"
 #include "mail/windows/picture_viewer.h"
+#include "platform/base/path_resolver.h"
 #include "platform/base/registry.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
 #include "storage/query/service_queries.h"
+#include "storage/resources/project_folders.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/mail_servers.h"
@@ -32,7 +35,9 @@
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -169,6 +174,16 @@ QStringList linesOf(const TListBox* list)
     return lines;
 }
 
+// The application's browser page showing a file of that name, or none.
+TForm* browsePage(const QString& fileName)
+{
+    for (int i = 0; i < Application()->ComponentCount(); ++i)
+        if (auto* form = dynamic_cast<TForm*>(Application()->Components(i));
+            form && form->Caption().endsWith(u'/' + fileName))
+            return form;
+    return nullptr;
+}
+
 QString read(const QString& path)
 {
     QFile file(path);
@@ -272,6 +287,35 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         EXPECT_TRUE(opened[0].endsWith("/price list.txt")) << opened[0].toStdString();
         EXPECT_EQ(read(opened[0]).trimmed(), "chairs 40 EUR");
         EXPECT_TRUE(viewer->RenderImage().save(test::outputFolder() + "/mail_viewer.png"));
+
+        // "Print": the mail's head written before its page, shown in the browser page that prints.
+        const QString edits = ResolvePath(MyEditsFolderOf(session));
+        click(viewer->ToolButton("btn_print"));
+        const QString printed = read(edits + "/print.html");
+        EXPECT_TRUE(printed.startsWith("From    : Anna Client &lt;anna@client.test&gt; <BR>")) << printed.toStdString();
+        EXPECT_TRUE(printed.contains("Subject : Offer <BR>\n<BR>\n<BR>\n"));
+        EXPECT_TRUE(printed.contains("Please find our")) << printed.toStdString();
+        EXPECT_NE(browsePage("print.html"), nullptr);
+        // "MIME" (the demo's administrator builds the application): the raw source as text.
+        auto* mime = dynamic_cast<TMenuItem*>(viewer->FindComponent(u"MIME1"));
+        ASSERT_NE(mime, nullptr);
+        EXPECT_TRUE(mime->Visible());
+        mime->Click();
+        const QString source = viewer->LocalPath.left(viewer->LocalPath.lastIndexOf('.')) + ".TXT";
+        EXPECT_TRUE(read(source).contains("Message-ID: <offer-1@client.test>")) << source.toStdString();
+        EXPECT_NE(browsePage(QFileInfo(source).fileName()), nullptr);
+        // "Insert Contact": the sender becomes a contact of the user's, tied to the address.
+        const QString database = demo.root.filePath("demo/DEMO.sqlite");
+        click(viewer->ToolButton("btn_insertcont"));
+        EXPECT_EQ(test::DemoDatabaseValue(database,
+                                          "SELECT COUNT(*) FROM OV_CONTACT_MAILADDR INNER JOIN "
+                                          "OV_MAILADDRESS ON OV_CONTACT_MAILADDR.OV_MAILADDRESS = "
+                                          "OV_MAILADDRESS.OV_MAILADDRESS WHERE MADDRESS = 'anna@client.test'"),
+                  "1")
+            << person->shown.join('\n').toStdString();
+        EXPECT_EQ(
+            test::DemoDatabaseValue(database, "SELECT RESP_USER FROM OV_CONTACT ORDER BY OV_CONTACT DESC LIMIT 1"),
+            session.UserName);
 
         // "Answer": the composer answers the sender under the quoted head.
         click(viewer->ToolButton("btn_answer"));
@@ -400,6 +444,67 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
             scenario(appl);
             return 0;
         });
+}
+
+// "Load" fills a new composer from an outgoing-mail file; the scheduled "Send" stores it as a
+// draft due on the day typed beside it, after refusing a day that is no date.
+TEST(MailWindowsDemo, AComposerLoadsAMailFileAndSchedulesItForTheDayTyped)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Mail-Pw")));
+    const QString mailFile = demo.root.filePath("demo/RESOURCES/TEMP/offer.MAIL");
+    QDir().mkpath(QFileInfo(mailFile).path());
+    {
+        QFile file(mailFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[OPTIONS]\nFROM=office@example.test\nTO=anna@client.test\nCC=bob@client.test\n"
+                   "SUBJECT=Quarterly offer\nNUMATT=0\nBODYLINES=2\nBODY0=<p>Dear Anna,</p>\n"
+                   "BODY1=<p>our new prices</p>\n");
+    }
+    const auto widgets = interactive();
+    auto person = std::make_shared<Person>();
+    const auto scenario = [&](TDAppl& appl) {
+        TZThread& session = *appl.MainContext;
+        ExecuteStatement(&session,
+                         "INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, SMTP_HOST, SMTP_PORT, SMTP_USER, OV_USER) VALUES "
+                         "(1, '127.0.0.1', '9', 'office@example.test', :K)",
+                         {session.UserKey});
+        appl.Services.RunScript(QStringLiteral("call OpenNewMailForm(\"\",\"\",\"\",\"\",\"\")"), session, nullptr);
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
+        TNewMailForm* composer = TNewMailForm::OpenComposers().first();
+        person->files = {mailFile};
+        click(composer->ToolButton("load_btn"));
+        EXPECT_EQ(composer->To()->Text(), "anna@client.test");
+        EXPECT_EQ(composer->Cc()->Text(), "bob@client.test");
+        EXPECT_EQ(composer->Subject()->Text(), "Quarterly offer");
+        EXPECT_EQ(composer->From()->Text(), "office@example.test");
+        EXPECT_TRUE(composer->Page()->PlainText().contains("our new prices"))
+            << composer->Page()->PlainText().toStdString();
+
+        auto* day = qobject_cast<QLineEdit*>(widgetOf(composer->ScheduleDay()));
+        ASSERT_NE(day, nullptr);
+        for (const auto& [typed, accepted] : {std::pair{"31/02/2030", false}, std::pair{"24/12/2030", true}}) {
+            day->selectAll();
+            QTest::keyClicks(day, typed);
+            person->shown.clear();
+            click(composer->ToolButton("sched_btn"));
+            EXPECT_EQ(TNewMailForm::OpenComposers().isEmpty(), accepted) << typed;
+            EXPECT_EQ(person->shown.contains("A_USERS_MESSAGE:The day to send on is not a date"), !accepted)
+                << person->shown.join('\n').toStdString();
+        }
+        const QString database = demo.root.filePath("demo/DEMO.sqlite");
+        EXPECT_EQ(
+            test::DemoDatabaseValue(
+                database, "SELECT MFOLDER || ':' || SCHEDULED_FLAG FROM OV_MAIL WHERE SUBJECT = 'Quarterly offer'"),
+            "Drafts:1");
+        // The day as the demo's database keeps its dates.
+        EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT SDATE FROM OV_MAIL WHERE SUBJECT = 'Quarterly offer'"),
+                  "24/12/2030");
+    };
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
 }
 
 TEST(MailWindowsDemo, ThePictureViewerShowsAResourcePictureAndZooms)
