@@ -19,6 +19,8 @@
 #include "platform/base/exception.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/peer.h"
+#include "reports/report_design.h"
+#include "reports/windows/report_window.h"
 #include "storage/schema/metric_record_schema.h"
 
 #include <QApplication>
@@ -135,6 +137,7 @@ void FormDesign::Begin()
     TDForm* form = m_form.get();
     if (!form || m_active)
         return;
+    beginReport();
     m_designer.Begin(*m_elements.Of(form));
     form->SetDesignMode(true);
     switchElements(true);
@@ -151,9 +154,31 @@ bool FormDesign::End()
     qApp->removeEventFilter(this);
     const bool modified = m_designer.End();
     switchElements(false);
+    endReport();
     if (TDForm* form = m_form.get())
         form->SetDesignMode(false);
     return modified;
+}
+
+void FormDesign::beginReport()
+{
+    TDForm* form = m_form.get();
+    if (!form || m_report)
+        return;
+    m_report = reports::BeginReportDesign(*form);
+    if (m_report)
+        if (TReportWindow* window = TReportWindow::Of(form))
+            window->SetDesigning(true);
+}
+
+void FormDesign::endReport()
+{
+    if (!m_report)
+        return;
+    reports::EndReportDesign(m_report.get());
+    m_report = nullptr;
+    if (TReportWindow* window = TReportWindow::Of(m_form.get()))
+        window->SetDesigning(false);
 }
 
 void FormDesign::switchElements(bool on)
@@ -261,6 +286,12 @@ void FormDesign::FitIntoParent(DesignElement& element)
     if (auto* field = dynamic_cast<TEdit1*>(controlOf(element)))
         field->FitInParent();
     const int index = m_designer.IndexOfSelected(&element);
+    // A cell dropped over another band moved there: its handles are made again on it.
+    if (auto* cell = dynamic_cast<reports::TReportCellView*>(controlOf(element)); cell && reports::FitToBand(*cell)) {
+        if (index >= 0)
+            MakeHandles(index, element);
+        return;
+    }
     if (index >= 0)
         PlaceHandles(index, element);
 }
@@ -337,6 +368,20 @@ DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement
         made = label;
         break;
     }
+    case 4: {
+        auto* page = dynamic_cast<reports::TReportPageView*>(container);
+        if (!page)
+            return nullptr;
+        made = page->AddBand();
+        break;
+    }
+    case 5: {
+        auto* band = dynamic_cast<reports::TReportBandView*>(container);
+        if (!band)
+            return nullptr;
+        made = reports::AddCell(*band, bounds);
+        break;
+    }
     case 11: {
         // A panel inside a panel carries the outer panel's data group.
         auto* outer = dynamic_cast<TDPanel*>(container);
@@ -387,7 +432,9 @@ DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement
     }
     }
     designOn(*made, true);
-    made->SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    // A band takes its place in the page's order, not one of its own.
+    if (kind != 4)
+        made->SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
     made->SetVisible(true);
     return m_elements.Of(made);
 }
@@ -459,6 +506,10 @@ DesignElement* FormDesign::Duplicate(DesignElement& element, int pass, int dista
         auto* b = button->Duplicate();
         b->SetDesigning(true);
         copy = b;
+    } else if (auto* cell = dynamic_cast<reports::TReportCellView*>(c)) {
+        auto* d = cell->Duplicate();
+        designOn(*d, true);
+        copy = d;
     }
     return copy ? m_elements.Of(copy) : nullptr;
 }
@@ -606,6 +657,8 @@ bool FormDesign::Save()
     TDForm* form = m_form.get();
     if (!form || m_file.path.isEmpty())
         return false;
+    if (reports::TReportPageView* report = m_report.get())
+        reports::ApplyReportDesign(*report);
     const DesignedFile now = stampOf(m_file.path);
     if (now.size != m_file.size || now.modified != m_file.modified) {
         if (!UserAtScreen().Confirm(

@@ -24,6 +24,10 @@ class TDForm;
 struct TAppMessage;
 }  // namespace zentra
 
+namespace zentra::reports {
+class TReportPageView;
+}
+
 namespace zentra::design {
 
 class HandleWidget;
@@ -113,7 +117,12 @@ private:
     QWidget* widgetOf(DesignElement& element) const;
     QWidget* handleHost(DesignElement& element) const;
 
+    // The report page laid out for design; none on a form without a report.
+    void beginReport();
+    void endReport();
+
     TRef<TDForm> m_form;
+    TRef<reports::TReportPageView> m_report;
     Designer m_designer{*this};
     ControlElements m_elements;
     std::function<void(ControlElement*)> m_inspect;
