@@ -18,6 +18,7 @@
 #include "forms/shape.h"
 #include "platform/base/exception.h"
 #include "platform/ui/app_hook.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/peer.h"
 #include "reports/report_design.h"
 #include "reports/windows/report_window.h"
@@ -543,12 +544,27 @@ bool FormDesign::DeletePanel(DesignElement& element)
     // A panel that only shows part of its group goes alone. The panel that carries a
     // detail group (its main panel) takes the whole group with it: the group leaves its
     // master's detail list when destroyed, and its list and fields go with the panel. The
-    // main panel of a top-level group stays, and with it the group's data.
+    // main panel of a top-level group stays, and with it the group's data, unless the
+    // groups stand on pages of their own and it is not the first.
     auto* panel = dynamic_cast<TDPanel*>(controlOf(element));
     if (!panel)
         return false;
     TDataPanel* group = panel->Group;
     const bool main = group && group->View() == panel;
+    TDForm* form = m_form.get();
+    if (main && group->GroupIndex() > 0 && form && form->TabPager()) {
+        // A group of its own page (not the first) leaves the form with its page; the
+        // pages behind move up. Its own page goes, whichever page is active.
+        TTabSheet* page = nullptr;
+        for (TControl* c = panel->Parent(); c && !page; c = c->Parent())
+            page = dynamic_cast<TTabSheet*>(c);
+        form->RemoveDataGroup(group);
+        delete panel;
+        delete group;
+        delete page;
+        form->BuildTabs(false);
+        return true;
+    }
     if (main && group->GroupIndex() != -1)
         return false;
     // The panel first: its fields and list look at the group while they go.
