@@ -30,37 +30,57 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWidget>
 #include <algorithm>
 
 namespace zentra::design {
 
-// A sizing handle: a 6 x 6 black child widget of the selected control, so it moves with it.
-class HandleWidget : public QWidget {
+// The eight sizing handles of one selected element: one child widget over the element,
+// shaped (masked) to its eight 6 x 6 black squares, so the element's own ground between
+// them still takes the mouse. One widget per element rather than eight: a drag of 300
+// elements then repaints 300 small widgets, not 2,400.
+class HandleFrame : public QWidget {
 public:
-    HandleWidget(QWidget* parent, FormDesign& design, int index, int number)
-        : QWidget(parent), m_design(design), m_index(index), m_number(number)
+    HandleFrame(QWidget* parent, FormDesign& design, int index) : QWidget(parent), m_design(design), m_index(index)
     {
-        setObjectName(QStringLiteral("designHandle%1").arg(number));
-        setFixedSize(kHandleSize, kHandleSize);
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Qt::black);
-        setPalette(p);
-        static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeHorCursor,   Qt::SizeBDiagCursor,
-                                                 Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeHorCursor,
-                                                 Qt::SizeBDiagCursor, Qt::SizeVerCursor};
-        setCursor(shapes[number - 1]);
+        setObjectName(QStringLiteral("designHandles"));
+        setMouseTracking(true);
     }
-    int Number() const { return m_number; }
+    // The frame over the element's rectangle in the frame's parent.
+    void Place(const QRect& area)
+    {
+        if (geometry() != area)
+            setGeometry(area);
+    }
+    // The handle under a point of the frame, 1 to 8; 0 for none.
+    int HandleAt(QPoint p) const
+    {
+        for (int n = 1; n <= 8; ++n)
+            if (square(n).contains(p))
+                return n;
+        return 0;
+    }
 
 protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        QRegion shape;
+        for (int n = 1; n <= 8; ++n)
+            shape += square(n);
+        setMask(shape);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (int n = 1; n <= 8; ++n)
+            painter.fillRect(square(n), Qt::black);
+    }
     void mousePressEvent(QMouseEvent* e) override
     {
-        if (e->button() != Qt::LeftButton)
-            return;
+        m_number = HandleAt(e->position().toPoint());
         DesignElement* element = m_design.Rules().Selected(m_index);
-        if (!element)
+        if (e->button() != Qt::LeftButton || !element || m_number == 0)
             return;
         m_pressGlobal = e->globalPosition().toPoint();
         m_start = element->Bounds();
@@ -68,12 +88,19 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
+        if (!(e->buttons() & Qt::LeftButton)) {
+            static const Qt::CursorShape shapes[] = {Qt::ArrowCursor,     Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+                                                     Qt::SizeBDiagCursor, Qt::SizeVerCursor,   Qt::SizeFDiagCursor,
+                                                     Qt::SizeHorCursor,   Qt::SizeBDiagCursor, Qt::SizeVerCursor};
+            setCursor(shapes[HandleAt(e->position().toPoint())]);
+            return;
+        }
         DesignElement* element = m_design.Rules().Selected(m_index);
-        if (!(e->buttons() & Qt::LeftButton) || !element)
+        if (!element || m_number == 0)
             return;
         // The edge the handle sits on follows the pointer by as much as the pointer moved
-        // since the press, wherever the handle widget stands meanwhile: the point the rules
-        // read is given relative to the handle's place from the element's bounds now.
+        // since the press, wherever the frame stands meanwhile: the point the rules read is
+        // given relative to the handle's place from the element's bounds now.
         const QPoint delta = e->globalPosition().toPoint() - m_pressGlobal;
         const bool right = m_number >= 5 && m_number <= 7;
         const bool bottom = m_number >= 3 && m_number <= 5;
@@ -85,14 +112,16 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (e->button() == Qt::LeftButton)
+        if (e->button() == Qt::LeftButton && m_number != 0)
             m_design.Rules().HandleUp();
+        m_number = 0;
     }
 
 private:
+    QRect square(int number) const { return {HandlePlace(number, width(), height()), QSize(kHandleSize, kHandleSize)}; }
     FormDesign& m_design;
     int m_index;
-    int m_number;
+    int m_number = 0;
     QPoint m_pressGlobal;
     QRect m_start;
 };
@@ -128,9 +157,8 @@ FormDesign::~FormDesign()
 {
     if (m_active)
         qApp->removeEventFilter(this);
-    for (auto& [index, handles] : m_handles)
-        for (auto& h : handles)
-            delete h.data();
+    for (auto& [index, frame] : m_handles)
+        delete frame.data();
 }
 
 void FormDesign::Begin()
@@ -217,13 +245,10 @@ QWidget* FormDesign::handleHost(DesignElement& element) const
 
 std::vector<QWidget*> FormDesign::HandlesOf(int index) const
 {
-    std::vector<QWidget*> out;
     auto it = m_handles.find(index);
-    if (it != m_handles.end())
-        for (const auto& h : it->second)
-            if (h)
-                out.push_back(h.data());
-    return out;
+    if (it != m_handles.end() && it->second)
+        return {it->second.data()};
+    return {};
 }
 
 void FormDesign::MakeHandles(int index, DesignElement& element)
@@ -232,32 +257,24 @@ void FormDesign::MakeHandles(int index, DesignElement& element)
     QWidget* host = handleHost(element);
     if (!host)
         return;
-    auto& handles = m_handles[index];
-    for (int n = 1; n <= 8; ++n) {
-        auto* h = new HandleWidget(host, *this, index, n);
-        handles.emplace_back(h);
-    }
+    auto* frame = new HandleFrame(host, *this, index);
+    m_handles[index] = frame;
     PlaceHandles(index, element);
-    for (auto& h : handles) {
-        h->show();
-        h->raise();
-    }
+    frame->show();
+    frame->raise();
 }
 
 void FormDesign::PlaceHandles(int index, DesignElement& element)
 {
     auto it = m_handles.find(index);
-    if (it == m_handles.end())
+    if (it == m_handles.end() || !it->second)
         return;
+    HandleFrame* frame = it->second.data();
     const QRect b = element.Bounds();
-    QWidget* own = widgetOf(element);
-    for (auto& h : it->second)
-        if (h) {
-            // On the parent's widget the handles stand at the element's place in it.
-            const QPoint origin = h->parentWidget() == own ? QPoint() : b.topLeft();
-            h->move(origin + HandlePlace(static_cast<HandleWidget*>(h.data())->Number(), b.width(), b.height()));
-            h->raise();
-        }
+    // On the parent's widget the frame stands at the element's place in it. A frame that
+    // stays where it stands (its element only moved) is left alone.
+    const QPoint origin = frame->parentWidget() == widgetOf(element) ? QPoint() : b.topLeft();
+    frame->Place({origin, b.size()});
 }
 
 void FormDesign::ClearHandles(int index)
@@ -265,9 +282,17 @@ void FormDesign::ClearHandles(int index)
     auto it = m_handles.find(index);
     if (it == m_handles.end())
         return;
-    for (auto& h : it->second)
-        delete h.data();
+    delete it->second.data();
     m_handles.erase(it);
+}
+
+QPoint FormDesign::HandleCenter(int index, int number) const
+{
+    auto it = m_handles.find(index);
+    if (it == m_handles.end() || !it->second)
+        return {};
+    const QWidget* frame = it->second.data();
+    return HandlePlace(number, frame->width(), frame->height()) + QPoint(kHandleSize / 2, kHandleSize / 2);
 }
 
 void FormDesign::MarkSplitter(DesignElement& element)
@@ -624,7 +649,7 @@ bool FormDesign::eventFilter(QObject* watched, QEvent* event)
             && type != QEvent::MouseButtonDblClick))
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || dynamic_cast<HandleWidget*>(widget))
+    if (!widget || dynamic_cast<HandleFrame*>(widget))
         return false;
     TControl* control = nullptr;
     for (QWidget* w = widget; w && !control; w = w->parentWidget())

@@ -147,9 +147,10 @@ TEST(DemoReportDesign, CellsMoveBetweenBandsBandsGrowGroupsAndCellsAreInsertedAn
         const int detailTop = detail->Top();
         click(widgetOf(header), {700, 20});
         EXPECT_EQ(inspector->Inspected(), header);
-        QWidget* bottom = widgetOf(header)->findChild<QWidget*>("designHandle4");
-        ASSERT_TRUE(bottom);
-        drag(bottom, {3, 3}, {3, 23});
+        QWidget* handles = test::handlesOn(widgetOf(header));
+        ASSERT_TRUE(handles);
+        const QPoint bottom = test::handlePoint(handles, 4);
+        drag(handles, bottom, bottom + QPoint(0, 20));
         EXPECT_EQ(header->Height(), 60);
         EXPECT_EQ(detail->Top(), detailTop + 20);
 
