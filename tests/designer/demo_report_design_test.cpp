@@ -153,6 +153,8 @@ TEST(DemoReportDesign, CellsMoveBetweenBandsBandsGrowGroupsAndCellsAreInsertedAn
         drag(handles, bottom, bottom + QPoint(0, 20));
         EXPECT_EQ(header->Height(), 60);
         EXPECT_EQ(detail->Top(), detailTop + 20);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(test::outputFolder() + "/designer_report_page.png"));
 
         // The title typed in the inspector.
         TReportCellView* title = cellOf(form, "Customers by country");
@@ -182,6 +184,29 @@ TEST(DemoReportDesign, CellsMoveBetweenBandsBandsGrowGroupsAndCellsAreInsertedAn
         click(widgetOf(cell), {5, 5});
         reportMenuItem(appl, "Insert", "Cell")->Click();
         EXPECT_EQ(added->ControlCount(), 1);
+
+        // Edit > Reproduction on the credit cell: a copy beside it on its band, 5 right and
+        // below. Copy, the report footer pressed, Paste: another copy stands on the footer.
+        TReportCellView* credit = cellOf(form, "=CREDIT");
+        ASSERT_TRUE(credit);
+        click(widgetOf(credit), {5, 5});
+        reportMenuItem(appl, "Edit", "Reproduction")->Click();
+        const auto credits = [&](TReportBandView* band) {
+            int n = 0;
+            for (int i = 0; i < band->ControlCount(); ++i)
+                if (auto* c = dynamic_cast<TReportCellView*>(band->Controls(i)); c && c->Cell.expression == "=CREDIT")
+                    ++n;
+            return n;
+        };
+        EXPECT_EQ(credits(detail), 2);
+        auto* copy = dynamic_cast<TReportCellView*>(detail->Controls(detail->ControlCount() - 1));
+        ASSERT_TRUE(copy && copy != credit);
+        EXPECT_EQ(QPoint(copy->Left(), copy->Top()), QPoint(credit->Left() + 5, credit->Top() + 5));
+        click(widgetOf(credit), {5, 5});
+        reportMenuItem(appl, "Edit", "Copy")->Click();
+        click(widgetOf(bandOf(form, BandKind::ReportFooter)), {700, 5});
+        reportMenuItem(appl, "Edit", "Paste")->Click();
+        EXPECT_EQ(credits(bandOf(form, BandKind::ReportFooter)), 1);
 
         // Edit > Delete element on the page footer: it leaves the page's bands and the report
         // footer moves up to its place.
@@ -217,6 +242,7 @@ TEST(DemoReportDesign, CellsMoveBetweenBandsBandsGrowGroupsAndCellsAreInsertedAn
         EXPECT_EQ(QRect(moved->left, moved->top, moved->width, moved->height), QRect(640, 10, 110, 18));
         EXPECT_TRUE(savedCell(savedBand(saved, BandKind::ReportHeader), "Customers by country and city"));
         EXPECT_FALSE(savedBand(saved, BandKind::PageFooter));
+        EXPECT_TRUE(savedCell(savedBand(saved, BandKind::ReportFooter), "=CREDIT"));
         ASSERT_FALSE(saved.bands.empty());
         EXPECT_EQ(saved.bands.back().level, -1);
         EXPECT_EQ(saved.bands.back().elements.size(), 1u);
