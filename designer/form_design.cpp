@@ -378,6 +378,15 @@ DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement
     if (!container || !form)
         return nullptr;
     TControl* firstControl = controlOf(first);
+    // A report's page holds bands and its bands cells: anything else put there would not
+    // be written with the report, so it is not made.
+    if (kind != 4 && kind != 5
+        && (dynamic_cast<reports::TReportPageView*>(container) || dynamic_cast<reports::TReportBandView*>(container)
+            || dynamic_cast<reports::TReportCellView*>(container))) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                   QStringLiteral("A report page holds report groups, and its groups hold cells"));
+        return nullptr;
+    }
     TControl* made = nullptr;
     switch (kind) {
     case 1: {

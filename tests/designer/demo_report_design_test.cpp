@@ -184,6 +184,15 @@ TEST(DemoReportDesign, CellsMoveBetweenBandsBandsGrowGroupsAndCellsAreInsertedAn
         click(widgetOf(cell), {5, 5});
         reportMenuItem(appl, "Insert", "Cell")->Click();
         EXPECT_EQ(added->ControlCount(), 1);
+        // A band holds cells only (nothing else would be written with the report): a
+        // drawing or a note frame asked for on it is refused with a word why.
+        click(widgetOf(added), {700, 5});
+        for (const char* refused : {"Drawing", "Note Frame"}) {
+            messages->shown.clear();
+            reportMenuItem(appl, "Insert", refused)->Click();
+            EXPECT_EQ(added->ControlCount(), 1) << refused;
+            EXPECT_TRUE(messages->shown.join('\n').contains("groups hold cells")) << refused;
+        }
 
         // Edit > Reproduction on the credit cell: a copy beside it on its band, 5 right and
         // below. Copy, the report footer pressed, Paste: another copy stands on the footer.
