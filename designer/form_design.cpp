@@ -45,6 +45,7 @@ public:
     HandleFrame(QWidget* parent, FormDesign& design, int index) : QWidget(parent), m_design(design), m_index(index)
     {
         setObjectName(QStringLiteral("designHandles"));
+        setAttribute(Qt::WA_NoSystemBackground);
         setMouseTracking(true);
     }
     // The frame over the element's rectangle in the frame's parent.
