@@ -13,6 +13,7 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/shape.h"
+#include "reports/report_design.h"
 #include "storage/schema/metric_record_schema.h"
 
 namespace zentra::design {
@@ -23,6 +24,12 @@ ElementKind KindOfControl(const TControl* c)
     if (!c)
         return K::Other;
     // Derived classes before their bases.
+    if (dynamic_cast<const reports::TReportCellView*>(c))
+        return K::Cell;
+    if (dynamic_cast<const reports::TReportBandView*>(c))
+        return K::ReportBand;
+    if (dynamic_cast<const reports::TReportPageView*>(c))
+        return K::ReportPage;
     if (dynamic_cast<const TDForm*>(c))
         return K::Form;
     if (dynamic_cast<const TEdit1*>(c))

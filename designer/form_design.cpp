@@ -18,7 +18,10 @@
 #include "forms/shape.h"
 #include "platform/base/exception.h"
 #include "platform/ui/app_hook.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/peer.h"
+#include "reports/report_design.h"
+#include "reports/windows/report_window.h"
 #include "storage/schema/metric_record_schema.h"
 
 #include <QApplication>
@@ -27,37 +30,58 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWidget>
 #include <algorithm>
 
 namespace zentra::design {
 
-// A sizing handle: a 6 x 6 black child widget of the selected control, so it moves with it.
-class HandleWidget : public QWidget {
+// The eight sizing handles of one selected element: one child widget over the element,
+// shaped (masked) to its eight 6 x 6 black squares, so the element's own ground between
+// them still takes the mouse. One widget per element rather than eight: a drag of 300
+// elements then repaints 300 small widgets, not 2,400.
+class HandleFrame : public QWidget {
 public:
-    HandleWidget(QWidget* parent, FormDesign& design, int index, int number)
-        : QWidget(parent), m_design(design), m_index(index), m_number(number)
+    HandleFrame(QWidget* parent, FormDesign& design, int index) : QWidget(parent), m_design(design), m_index(index)
     {
-        setObjectName(QStringLiteral("designHandle%1").arg(number));
-        setFixedSize(kHandleSize, kHandleSize);
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Qt::black);
-        setPalette(p);
-        static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeHorCursor,   Qt::SizeBDiagCursor,
-                                                 Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeHorCursor,
-                                                 Qt::SizeBDiagCursor, Qt::SizeVerCursor};
-        setCursor(shapes[number - 1]);
+        setObjectName(QStringLiteral("designHandles"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        setMouseTracking(true);
     }
-    int Number() const { return m_number; }
+    // The frame over the element's rectangle in the frame's parent.
+    void Place(const QRect& area)
+    {
+        if (geometry() != area)
+            setGeometry(area);
+    }
+    // The handle under a point of the frame, 1 to 8; 0 for none.
+    int HandleAt(QPoint p) const
+    {
+        for (int n = 1; n <= 8; ++n)
+            if (square(n).contains(p))
+                return n;
+        return 0;
+    }
 
 protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        QRegion shape;
+        for (int n = 1; n <= 8; ++n)
+            shape += square(n);
+        setMask(shape);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (int n = 1; n <= 8; ++n)
+            painter.fillRect(square(n), Qt::black);
+    }
     void mousePressEvent(QMouseEvent* e) override
     {
-        if (e->button() != Qt::LeftButton)
-            return;
+        m_number = HandleAt(e->position().toPoint());
         DesignElement* element = m_design.Rules().Selected(m_index);
-        if (!element)
+        if (e->button() != Qt::LeftButton || !element || m_number == 0)
             return;
         m_pressGlobal = e->globalPosition().toPoint();
         m_start = element->Bounds();
@@ -65,12 +89,19 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
+        if (!(e->buttons() & Qt::LeftButton)) {
+            static const Qt::CursorShape shapes[] = {Qt::ArrowCursor,     Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+                                                     Qt::SizeBDiagCursor, Qt::SizeVerCursor,   Qt::SizeFDiagCursor,
+                                                     Qt::SizeHorCursor,   Qt::SizeBDiagCursor, Qt::SizeVerCursor};
+            setCursor(shapes[HandleAt(e->position().toPoint())]);
+            return;
+        }
         DesignElement* element = m_design.Rules().Selected(m_index);
-        if (!(e->buttons() & Qt::LeftButton) || !element)
+        if (!element || m_number == 0)
             return;
         // The edge the handle sits on follows the pointer by as much as the pointer moved
-        // since the press, wherever the handle widget stands meanwhile: the point the rules
-        // read is given relative to the handle's place from the element's bounds now.
+        // since the press, wherever the frame stands meanwhile: the point the rules read is
+        // given relative to the handle's place from the element's bounds now.
         const QPoint delta = e->globalPosition().toPoint() - m_pressGlobal;
         const bool right = m_number >= 5 && m_number <= 7;
         const bool bottom = m_number >= 3 && m_number <= 5;
@@ -82,14 +113,16 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (e->button() == Qt::LeftButton)
+        if (e->button() == Qt::LeftButton && m_number != 0)
             m_design.Rules().HandleUp();
+        m_number = 0;
     }
 
 private:
+    QRect square(int number) const { return {HandlePlace(number, width(), height()), QSize(kHandleSize, kHandleSize)}; }
     FormDesign& m_design;
     int m_index;
-    int m_number;
+    int m_number = 0;
     QPoint m_pressGlobal;
     QRect m_start;
 };
@@ -125,9 +158,8 @@ FormDesign::~FormDesign()
 {
     if (m_active)
         qApp->removeEventFilter(this);
-    for (auto& [index, handles] : m_handles)
-        for (auto& h : handles)
-            delete h.data();
+    for (auto& [index, frame] : m_handles)
+        delete frame.data();
 }
 
 void FormDesign::Begin()
@@ -135,6 +167,7 @@ void FormDesign::Begin()
     TDForm* form = m_form.get();
     if (!form || m_active)
         return;
+    beginReport();
     m_designer.Begin(*m_elements.Of(form));
     form->SetDesignMode(true);
     switchElements(true);
@@ -151,9 +184,31 @@ bool FormDesign::End()
     qApp->removeEventFilter(this);
     const bool modified = m_designer.End();
     switchElements(false);
+    endReport();
     if (TDForm* form = m_form.get())
         form->SetDesignMode(false);
     return modified;
+}
+
+void FormDesign::beginReport()
+{
+    TDForm* form = m_form.get();
+    if (!form || m_report)
+        return;
+    m_report = reports::BeginReportDesign(*form);
+    if (m_report)
+        if (TReportWindow* window = TReportWindow::Of(form))
+            window->SetDesigning(true);
+}
+
+void FormDesign::endReport()
+{
+    if (!m_report)
+        return;
+    reports::EndReportDesign(m_report.get());
+    m_report = nullptr;
+    if (TReportWindow* window = TReportWindow::Of(m_form.get()))
+        window->SetDesigning(false);
 }
 
 void FormDesign::switchElements(bool on)
@@ -191,13 +246,10 @@ QWidget* FormDesign::handleHost(DesignElement& element) const
 
 std::vector<QWidget*> FormDesign::HandlesOf(int index) const
 {
-    std::vector<QWidget*> out;
     auto it = m_handles.find(index);
-    if (it != m_handles.end())
-        for (const auto& h : it->second)
-            if (h)
-                out.push_back(h.data());
-    return out;
+    if (it != m_handles.end() && it->second)
+        return {it->second.data()};
+    return {};
 }
 
 void FormDesign::MakeHandles(int index, DesignElement& element)
@@ -206,32 +258,24 @@ void FormDesign::MakeHandles(int index, DesignElement& element)
     QWidget* host = handleHost(element);
     if (!host)
         return;
-    auto& handles = m_handles[index];
-    for (int n = 1; n <= 8; ++n) {
-        auto* h = new HandleWidget(host, *this, index, n);
-        handles.emplace_back(h);
-    }
+    auto* frame = new HandleFrame(host, *this, index);
+    m_handles[index] = frame;
     PlaceHandles(index, element);
-    for (auto& h : handles) {
-        h->show();
-        h->raise();
-    }
+    frame->show();
+    frame->raise();
 }
 
 void FormDesign::PlaceHandles(int index, DesignElement& element)
 {
     auto it = m_handles.find(index);
-    if (it == m_handles.end())
+    if (it == m_handles.end() || !it->second)
         return;
+    HandleFrame* frame = it->second.data();
     const QRect b = element.Bounds();
-    QWidget* own = widgetOf(element);
-    for (auto& h : it->second)
-        if (h) {
-            // On the parent's widget the handles stand at the element's place in it.
-            const QPoint origin = h->parentWidget() == own ? QPoint() : b.topLeft();
-            h->move(origin + HandlePlace(static_cast<HandleWidget*>(h.data())->Number(), b.width(), b.height()));
-            h->raise();
-        }
+    // On the parent's widget the frame stands at the element's place in it. A frame that
+    // stays where it stands (its element only moved) is left alone.
+    const QPoint origin = frame->parentWidget() == widgetOf(element) ? QPoint() : b.topLeft();
+    frame->Place({origin, b.size()});
 }
 
 void FormDesign::ClearHandles(int index)
@@ -239,9 +283,17 @@ void FormDesign::ClearHandles(int index)
     auto it = m_handles.find(index);
     if (it == m_handles.end())
         return;
-    for (auto& h : it->second)
-        delete h.data();
+    delete it->second.data();
     m_handles.erase(it);
+}
+
+QPoint FormDesign::HandleCenter(int index, int number) const
+{
+    auto it = m_handles.find(index);
+    if (it == m_handles.end() || !it->second)
+        return {};
+    const QWidget* frame = it->second.data();
+    return HandlePlace(number, frame->width(), frame->height()) + QPoint(kHandleSize / 2, kHandleSize / 2);
 }
 
 void FormDesign::MarkSplitter(DesignElement& element)
@@ -261,6 +313,12 @@ void FormDesign::FitIntoParent(DesignElement& element)
     if (auto* field = dynamic_cast<TEdit1*>(controlOf(element)))
         field->FitInParent();
     const int index = m_designer.IndexOfSelected(&element);
+    // A cell dropped over another band moved there: its handles are made again on it.
+    if (auto* cell = dynamic_cast<reports::TReportCellView*>(controlOf(element)); cell && reports::FitToBand(*cell)) {
+        if (index >= 0)
+            MakeHandles(index, element);
+        return;
+    }
     if (index >= 0)
         PlaceHandles(index, element);
 }
@@ -321,6 +379,15 @@ DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement
     if (!container || !form)
         return nullptr;
     TControl* firstControl = controlOf(first);
+    // A report's page holds bands and its bands cells: anything else put there would not
+    // be written with the report, so it is not made.
+    if (kind != 4 && kind != 5
+        && (dynamic_cast<reports::TReportPageView*>(container) || dynamic_cast<reports::TReportBandView*>(container)
+            || dynamic_cast<reports::TReportCellView*>(container))) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                   QStringLiteral("A report page holds report groups, and its groups hold cells"));
+        return nullptr;
+    }
     TControl* made = nullptr;
     switch (kind) {
     case 1: {
@@ -335,6 +402,20 @@ DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement
         label->SetParent(container);
         label->SetCaptionText(QStringLiteral("New label"));
         made = label;
+        break;
+    }
+    case 4: {
+        auto* page = dynamic_cast<reports::TReportPageView*>(container);
+        if (!page)
+            return nullptr;
+        made = page->AddBand();
+        break;
+    }
+    case 5: {
+        auto* band = dynamic_cast<reports::TReportBandView*>(container);
+        if (!band)
+            return nullptr;
+        made = reports::AddCell(*band, bounds);
         break;
     }
     case 11: {
@@ -387,7 +468,9 @@ DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement
     }
     }
     designOn(*made, true);
-    made->SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    // A band takes its place in the page's order, not one of its own.
+    if (kind != 4)
+        made->SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
     made->SetVisible(true);
     return m_elements.Of(made);
 }
@@ -459,6 +542,10 @@ DesignElement* FormDesign::Duplicate(DesignElement& element, int pass, int dista
         auto* b = button->Duplicate();
         b->SetDesigning(true);
         copy = b;
+    } else if (auto* cell = dynamic_cast<reports::TReportCellView*>(c)) {
+        auto* d = cell->Duplicate();
+        designOn(*d, true);
+        copy = d;
     }
     return copy ? m_elements.Of(copy) : nullptr;
 }
@@ -492,12 +579,27 @@ bool FormDesign::DeletePanel(DesignElement& element)
     // A panel that only shows part of its group goes alone. The panel that carries a
     // detail group (its main panel) takes the whole group with it: the group leaves its
     // master's detail list when destroyed, and its list and fields go with the panel. The
-    // main panel of a top-level group stays, and with it the group's data.
+    // main panel of a top-level group stays, and with it the group's data, unless the
+    // groups stand on pages of their own and it is not the first.
     auto* panel = dynamic_cast<TDPanel*>(controlOf(element));
     if (!panel)
         return false;
     TDataPanel* group = panel->Group;
     const bool main = group && group->View() == panel;
+    TDForm* form = m_form.get();
+    if (main && group->GroupIndex() > 0 && form && form->TabPager()) {
+        // A group of its own page (not the first) leaves the form with its page; the
+        // pages behind move up. Its own page goes, whichever page is active.
+        TTabSheet* page = nullptr;
+        for (TControl* c = panel->Parent(); c && !page; c = c->Parent())
+            page = dynamic_cast<TTabSheet*>(c);
+        form->RemoveDataGroup(group);
+        delete panel;
+        delete group;
+        delete page;
+        form->BuildTabs(false);
+        return true;
+    }
     if (main && group->GroupIndex() != -1)
         return false;
     // The panel first: its fields and list look at the group while they go.
@@ -557,7 +659,7 @@ bool FormDesign::eventFilter(QObject* watched, QEvent* event)
             && type != QEvent::MouseButtonDblClick))
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || dynamic_cast<HandleWidget*>(widget))
+    if (!widget || dynamic_cast<HandleFrame*>(widget))
         return false;
     TControl* control = nullptr;
     for (QWidget* w = widget; w && !control; w = w->parentWidget())
@@ -606,6 +708,8 @@ bool FormDesign::Save()
     TDForm* form = m_form.get();
     if (!form || m_file.path.isEmpty())
         return false;
+    if (reports::TReportPageView* report = m_report.get())
+        reports::ApplyReportDesign(*report);
     const DesignedFile now = stampOf(m_file.path);
     if (now.size != m_file.size || now.modified != m_file.modified) {
         if (!UserAtScreen().Confirm(

@@ -24,9 +24,13 @@ class TDForm;
 struct TAppMessage;
 }  // namespace zentra
 
+namespace zentra::reports {
+class TReportPageView;
+}
+
 namespace zentra::design {
 
-class HandleWidget;
+class HandleFrame;
 
 // The file a design is saved to, and what it was when design mode began.
 struct DesignedFile {
@@ -79,8 +83,10 @@ public:
     // Where F1's keyword goes: the developers' help.
     void SetHelp(std::function<void(const QString& keyword)> help) { m_help = std::move(help); }
 
-    // The handles of a selection position, for tests and the event filter.
+    // The handles of a selection position (one widget drawing all eight), for tests and
+    // the event filter; and the middle of handle `number` (1 to 8) in that widget.
     std::vector<QWidget*> HandlesOf(int index) const;
+    QPoint HandleCenter(int index, int number) const;
 
     // --- DesignHost ---
     void MakeHandles(int index, DesignElement& element) override;
@@ -106,19 +112,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class HandleWidget;
+    friend class HandleFrame;
     void switchElements(bool on);
     // An element of any class into or out of design mode.
     static void designOn(TControl& control, bool on);
     QWidget* widgetOf(DesignElement& element) const;
     QWidget* handleHost(DesignElement& element) const;
 
+    // The report page laid out for design; none on a form without a report.
+    void beginReport();
+    void endReport();
+
     TRef<TDForm> m_form;
+    TRef<reports::TReportPageView> m_report;
     Designer m_designer{*this};
     ControlElements m_elements;
     std::function<void(ControlElement*)> m_inspect;
     std::function<void(const QString&)> m_help;
-    std::map<int, std::vector<QPointer<HandleWidget>>> m_handles;
+    std::map<int, QPointer<HandleFrame>> m_handles;
     DesignedFile m_file;
     bool m_f5Down = false;
     bool m_active = false;

@@ -95,6 +95,8 @@ public:
 
     // --- State ---
     int GroupIndex() const { return m_groupIndex; }
+    // A form's group moves up when a group before it leaves the form.
+    void SetGroupIndex(int index) { m_groupIndex = index; }
     TDataGroupHost& Host() const { return m_host; }
     TDataGroupView* View() const { return m_view; }
     void SetView(TDataGroupView* view) { m_view = view; }

@@ -14,6 +14,7 @@
 #include "script/host.h"
 #include "script/procedure.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace zentra {
@@ -128,6 +129,15 @@ FormRuntime* TDForm::Runtime() const
 void TDForm::AddDataGroup(TDataPanel* group)
 {
     m_dataGroups.push_back(group);
+}
+
+void TDForm::RemoveDataGroup(TDataPanel* group)
+{
+    const auto it = std::find(m_dataGroups.begin(), m_dataGroups.end(), group);
+    if (it == m_dataGroups.end())
+        return;
+    for (auto behind = m_dataGroups.erase(it); behind != m_dataGroups.end(); ++behind)
+        (*behind)->SetGroupIndex((*behind)->GroupIndex() - 1);
 }
 
 TDataPanel* TDForm::FindDataGroup(const QString& name) const

@@ -57,6 +57,9 @@ public:
 
     // --- Data groups ---
     void AddDataGroup(TDataPanel* group);
+    // A top-level group leaves the form's groups (the designer deletes it): the groups
+    // behind it move up one place, their index with them. The caller destroys it.
+    void RemoveDataGroup(TDataPanel* group);
     // The group named so (its "Table", exact); in modes other than ptBrowse the child
     // groups are searched too, each after its parent.
     TDataPanel* FindDataGroup(const QString& name) const;

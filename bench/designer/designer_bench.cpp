@@ -1,7 +1,8 @@
 // The form designer against bare widgets doing the same work in the same run:
 //   - dragging a selection of 300 command buttons across a form of 300 (each with its eight
-//     handles: 2,400 handle widgets follow) one pixel per frame, the frame painted, against
-//     moving 300 bare buttons of the same size by the same pixel and painting the window;
+//     handles: 2,400 handles follow, drawn by one widget per button) one pixel per frame,
+//     the frame painted, against moving 300 bare buttons of the same size by the same pixel
+//     and painting the window;
 //   - the inspector rebuilt for the next selected button against a bare two-column table
 //     filled with the same rows' texts.
 // Both sides are compared first (the buttons' places after the same moves, the rows'

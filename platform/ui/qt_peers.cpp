@@ -80,6 +80,9 @@ public:
     // True while the widget reports a change the window system made (a resize, a move, a
     // maximize) to the model: the model's change must not be pushed back at the window.
     bool Reporting() const { return m_reporting; }
+    // The menu bar came or went in a window whose size the window manager holds: the
+    // model's client area takes what the bar leaves, as after a resize.
+    void SyncClientSize() { resizeEvent(nullptr); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -523,9 +526,13 @@ private:
             old->deleteLater();
             m_menuBar = nullptr;
         }
-        if (!m_menuModel || m_menuModel->Items()->Count() == 0)
+        // An empty menu filled later (a main menu made again) gets its bar then.
+        if (m_menuModel)
+            m_menuModel->OnItemsChanged = [this] { rebuildMenu(); };
+        if (!m_menuModel || m_menuModel->Items()->Count() == 0) {
+            placeClientArea();
             return;
-        m_menuModel->OnItemsChanged = [this] { rebuildMenu(); };
+        }
         m_menuBar = new QMenuBar(m_widget);
         TMenuItem* root = m_menuModel->Items();
         QStringList titles;
@@ -553,7 +560,32 @@ private:
         }
         m_menuBar->setGeometry(0, 0, m_form->ClientWidth(), 19);
         m_menuBar->show();
+        placeClientArea();
     }
+    // The client area starts under the menu bar, or at the top without one. When that
+    // changes, the controls on the form stand there again though their own bounds stayed
+    // (a main menu made again empties and refills its items); a window the window manager
+    // sizes keeps its size, any other keeps its client area's.
+    void placeClientArea()
+    {
+        const int origin = ChildOrigin(m_form).Y;
+        if (origin == m_origin)
+            return;
+        m_origin = origin;
+        QWidget* w = m_widget;
+        auto* widget = dynamic_cast<ModelWidget*>(w);
+        if (widget && w->isVisible()
+            && (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+            widget->SyncClientSize();
+        else
+            apply(TPeerChange::Bounds);
+        // The bar's coming or going changed the client area under the aligned controls.
+        m_form->Realign();
+        for (int i = 0; i < m_form->ControlCount(); ++i)
+            if (TControlPeer* peer = m_form->Controls(i)->Peer())
+                peer->Changed(TPeerChange::Bounds);
+    }
+    int m_origin = 0;
     TCustomForm* m_form;
     TRef<TMainMenu> m_menuModel;
     QPointer<QMenuBar> m_menuBar;

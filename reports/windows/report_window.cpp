@@ -146,6 +146,28 @@ void TReportWindow::buildFace()
         LogNotice(QStringLiteral("%1: %2").arg(m_form.ResourceName(), m_document->Error()));
 }
 
+void TReportWindow::SetDesigning(bool on)
+{
+    if (m_toolBar)
+        m_toolBar->SetVisible(!on);
+    if (m_view)
+        m_view->SetVisible(!on);
+    if (on || !m_view)
+        return;
+    std::unique_ptr<reports::ReportDocument> document;
+    try {
+        document = reports::ReportDocument::OpenForm(m_form, TextOptions());
+    } catch (const std::exception& e) {
+        LogNotice(QStringLiteral("%1: %2").arg(m_form.ResourceName(), ExceptionMessage(e)));
+        return;
+    }
+    m_view->SetDocument(nullptr);
+    m_document = std::move(document);
+    m_view->SetDocument(m_document.get());
+    m_view->BringToFront();
+    refreshStatus();
+}
+
 TButton* TReportWindow::Button(const QString& caption) const
 {
     for (const TRef<TButton>& button : m_buttons)

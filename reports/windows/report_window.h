@@ -61,6 +61,9 @@ public:
     // print preview on it, modal at the form's place and size.
     void PreviewDraft();
     void ToggleListView();
+    // While the form's report is designed its face steps aside; after it, the report opens
+    // again over the changed page, on its first page.
+    void SetDesigning(bool on);
     // The Browse commands: 0 first, 1 next, -1 previous, 2 last; pages in page view,
     // records in list view.
     void Browse(int how);

@@ -3,6 +3,7 @@
 // and the mouse as the window system delivers it (a press, moves carrying the held button,
 // a release), sent to the widget under the point as a user's pointer would hit it.
 
+#include "designer/design.h"
 #include "platform/ui/control.h"
 #include "platform/ui/peer.h"
 
@@ -52,6 +53,19 @@ inline void drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers 
 inline void click(QWidget* widget, QPoint at)
 {
     drag(widget, at, at);
+}
+
+// The widget that draws a selected element's handles, found on the widget that holds them.
+inline QWidget* handlesOn(QWidget* host)
+{
+    return host ? host->findChild<QWidget*>(QStringLiteral("designHandles")) : nullptr;
+}
+
+// The middle of handle `number` (1 to 8) in that widget, where a pointer presses it.
+inline QPoint handlePoint(const QWidget* handles, int number)
+{
+    return design::HandlePlace(number, handles->width(), handles->height())
+           + QPoint(design::kHandleSize / 2, design::kHandleSize / 2);
 }
 
 // The deepest widget under a point of `widget` (the one a real pointer would press).

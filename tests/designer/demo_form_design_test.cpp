@@ -135,12 +135,16 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         EXPECT_EQ(city->Top(), top);
 
         // The right handle, pulled 30 pixels further right.
-        QWidget* rightHandle = widgetOf(city->Parent())->findChild<QWidget*>("designHandle6");
-        ASSERT_TRUE(rightHandle) << "the selected field has no handles";
-        EXPECT_TRUE(rightHandle->isVisible());
-        EXPECT_EQ(rightHandle->geometry(),
-                  QRect(city->Left() + city->Width() - 6, city->Top() + city->Height() / 2 - 3, 6, 6));
-        drag(rightHandle, {2, 2}, {32, 2});
+        QWidget* handles = test::handlesOn(widgetOf(city->Parent()));
+        ASSERT_TRUE(handles) << "the selected field has no handles";
+        EXPECT_TRUE(handles->isVisible());
+        EXPECT_EQ(handles->geometry(), QRect(city->Left(), city->Top(), city->Width(), city->Height()));
+        // Only the eight squares take the mouse: the right one at the middle of the right edge.
+        EXPECT_EQ(handles->mask().boundingRect(), QRect(0, 0, city->Width(), city->Height()));
+        EXPECT_TRUE(handles->mask().contains(QRect(city->Width() - 6, city->Height() / 2 - 3, 6, 6)));
+        EXPECT_FALSE(handles->mask().contains(QPoint(city->Width() / 2, city->Height() / 2)));
+        const QPoint rightHandle = test::handlePoint(handles, 6);
+        drag(handles, rightHandle, rightHandle + QPoint(30, 0));
         EXPECT_EQ(city->Width(), width + 30);
 
         // Shift+Right in the field: one pixel wider.

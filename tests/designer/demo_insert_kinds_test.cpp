@@ -17,6 +17,7 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "platform/ui/app_hook.h"
+#include "platform/ui/com_controls.h"
 #include "shell/main_form.h"
 #include "storage/schema/form_record_schema.h"
 #include "storage/schema/metric_record_schema.h"
@@ -199,6 +200,66 @@ TEST(DemoDesignInsert, FramesInsertedIntoAPanelAreMovedAndSavedAndTheOrdersGroup
         ASSERT_FALSE(again->DataGroups().empty());
         EXPECT_TRUE(again->DataGroups()[0]->Children().empty());
         EXPECT_FALSE(findControl<TEdit1>(again, [](TEdit1& f) { return f.Source().FieldName == "ORDER_NO"; }));
+        EXPECT_TRUE(findControl<TEdit1>(again, [](TEdit1& f) { return f.Source().FieldName == "CITY"; }));
+    };
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+TEST(DemoDesignInsert, AGroupOnAPageOfItsOwnIsDeletedWithItsPage)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Tabbed-Pw")));
+    auto messages = std::make_shared<test::MessageKeeper>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    const QString open =
+        "call OpenFormTop(\"ptEdit\",\"CUSTOMER_P.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"1=CUSTOMER\")";
+    const auto scenario = [&](TDAppl& appl) {
+        appl.Services.RunScript(open, *appl.MainContext, nullptr);
+        TDForm* form = appl.Services.FindFormByResName("CUSTOMER_P.FM");
+        ASSERT_TRUE(form && widgetOf(form));
+        QWidget* window = widgetOf(form)->window();
+        window->resize(1280, 800);
+        window->show();
+        QCoreApplication::processEvents();
+        TPageControl* pager = form->TabPager();
+        ASSERT_TRUE(pager);
+        ASSERT_EQ(pager->PageCount(), 2);
+        ASSERT_EQ(form->DataGroups().size(), 2u);
+        // The user goes to the "Contact" page; on it the developer starts designing.
+        const TRect tab = pager->TabRect(1);
+        click(widgetOf(pager), {(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2});
+        ASSERT_EQ(pager->ActivePageIndex(), 1);
+        menuItem(appl, "Developer", "Form Designer")->Click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(form->Designing()) << messages->shown.join('\n').toStdString();
+        TDataPanel* general = form->DataGroups()[0];
+        auto* contact = dynamic_cast<TDPanel*>(form->DataGroups()[1]->View());
+        ASSERT_TRUE(contact);
+
+        // The contact panel's own ground pressed and deleted: its group, its page and its
+        // fields go; the first group moves to nothing and keeps its page.
+        click(widgetOf(contact), {contact->Width() - 20, contact->Height() - 20});
+        menuItem(appl, "Edit", "Delete element")->Click();
+        ASSERT_EQ(form->DataGroups().size(), 1u);
+        EXPECT_EQ(form->DataGroups()[0], general);
+        EXPECT_EQ(general->GroupIndex(), 0);
+        EXPECT_EQ(pager->PageCount(), 1);
+        EXPECT_EQ(pager->Pages(0)->Caption(), "General");
+        EXPECT_FALSE(findControl<TEdit1>(form, [](TEdit1& f) { return f.Source().FieldName == "PHONE"; }));
+        EXPECT_TRUE(findControl<TEdit1>(form, [](TEdit1& f) { return f.Source().FieldName == "CITY"; }));
+        // The first group's own panel stays whatever is asked.
+        click(widgetOf(general->View() ? dynamic_cast<TDPanel*>(general->View()) : nullptr), {700, 300});
+        menuItem(appl, "Edit", "Delete element")->Click();
+        EXPECT_EQ(form->DataGroups().size(), 1u);
+
+        TDForm* again = saveAndReopen(appl, form, open, "CUSTOMER_P.FM");
+        ASSERT_TRUE(again) << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(again->DataGroups().size(), 1u);
+        EXPECT_FALSE(findControl<TEdit1>(again, [](TEdit1& f) { return f.Source().FieldName == "PHONE"; }));
         EXPECT_TRUE(findControl<TEdit1>(again, [](TEdit1& f) { return f.Source().FieldName == "CITY"; }));
     };
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {

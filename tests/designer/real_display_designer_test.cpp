@@ -7,6 +7,7 @@
 
 #include "tests/support/real_display.h"
 
+#include <QImage>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -54,19 +55,29 @@ TEST_F(RealDisplayDesignerTest, TheInspectorStandsInTheMainWindowsRightPager)
     EXPECT_TRUE(camera.Save(shot("designer_customer_card")));
     const int before = shownWindows();
 
-    // Developer (the menu bar's last title) > "Form Designer", its eleventh item.
-    clickAt(window, 811, 8);
+    // Developer (the menu bar's last title: F10 opens the first, Left wraps to the last).
+    m_display.Keys({"F10"});
+    pause(400);
+    m_display.Keys({"Left"});
     pause(600);
-    m_display.Keys(downs(11) + QStringList{"Return"});
+    EXPECT_TRUE(camera.Save(shot("designer_developer_menu")));
+    m_display.Keys(downs(10) + QStringList{"Return"});  // "Form Designer", the eleventh item
     pause(2500);
     EXPECT_TRUE(camera.Save(shot("designer_docked_inspector")));
     // No window of its own for the inspector: it is a page of the main window.
     EXPECT_EQ(shownWindows(), before);
 
-    // Exit Designing (Ctrl+T): the inspector's page goes.
+    // Exit Designing (Ctrl+T): the inspector's page goes, the running menus come back and
+    // the tool bar row stands under the menu bar where it stood before the design (the
+    // main menu made again must not leave it where the empty menu had it).
     m_display.Keys({"ctrl+t"});
     pause(2000);
     EXPECT_TRUE(camera.Save(shot("designer_ended")));
+    const QImage card(shot("designer_customer_card"));
+    const QImage after(shot("designer_ended"));
+    ASSERT_FALSE(card.isNull() || after.isNull());
+    const QRect toolBarRow(0, 40, 960, 36);
+    EXPECT_EQ(card.copy(toolBarRow), after.copy(toolBarRow)) << "the tool bar row moved";
 }
 
 }  // namespace

@@ -1,0 +1,296 @@
+// A demo report designed as a developer does it, offscreen with the real widgets: "Customers
+// by country" opened from the Reports menu and put into design mode from the Developer
+// menu; a detail cell dragged down into the group footer, the report header pulled taller
+// by its bottom handle, a title typed in the inspector, a report group and a cell in it
+// inserted from the Insert menu. The saved form is opened again: its report page holds the
+// changes and its first page prints them.
+
+#include "application/appl.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
+#include "core/menus/menu_item.h"
+#include "designer/property_inspector.h"
+#include "forms/dform.h"
+#include "platform/base/path_resolver.h"
+#include "platform/ui/app_hook.h"
+#include "printing/print_page.h"
+#include "reports/report_design.h"
+#include "reports/report_document.h"
+#include "reports/report_form.h"
+#include "reports/windows/report_window.h"
+#include "shell/main_form.h"
+#include "tests/designer/demo_design_support.h"
+#include "tests/support/demo_client.h"
+#include "tests/support/demo_session.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+using reports::BandKind;
+using reports::ReportBand;
+using reports::ReportCell;
+using reports::TReportBandView;
+using reports::TReportCellView;
+using test::click;
+using test::drag;
+using test::findControl;
+using test::widgetOf;
+
+TMenuItem* reportMenuItem(TDAppl& appl, const char* menu, const char* caption)
+{
+    auto* main = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+    TMenuItem* top = main && main->Menu() ? main->Menu()->Items()->Find(menu) : nullptr;
+    return top ? top->Find(caption) : nullptr;
+}
+
+const QString kReportOpen = "call OpenFormTop(\"ptReport\",\"CUSTREP.FM;CP=Customers by country\",\"\")";
+
+TReportBandView* bandOf(TDForm* form, BandKind kind)
+{
+    return findControl<TReportBandView>(form, [&](TReportBandView& b) { return b.Band.kind == kind; });
+}
+
+TReportCellView* cellOf(TDForm* form, const QString& expression)
+{
+    return findControl<TReportCellView>(form, [&](TReportCellView& c) { return c.Cell.expression == expression; });
+}
+
+const ReportBand* savedBand(const reports::ReportDefinition& report, BandKind kind)
+{
+    for (const ReportBand& band : report.bands)
+        if (band.kind == kind)
+            return &band;
+    return nullptr;
+}
+
+const ReportCell* savedCell(const ReportBand* band, const QString& expression)
+{
+    if (band)
+        for (const reports::BandElement& element : band->elements)
+            if (const auto* cell = std::get_if<ReportCell>(&element); cell && cell->expression == expression)
+                return cell;
+    return nullptr;
+}
+
+// Types a value into the inspector's row as a developer does: the cell's editor opened, the
+// text typed, Enter.
+void typeInto(design::PropertyInspector& inspector, const QString& caption, const QString& text)
+{
+    const int row = inspector.RowOf(caption);
+    ASSERT_GE(row, 0) << caption.toStdString();
+    QTableWidget* grid = inspector.Grid();
+    grid->setCurrentCell(row, 1);
+    grid->editItem(grid->item(row, 1));
+    auto* editor = grid->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+TEST(DemoReportDesign, CellsMoveBetweenBandsBandsGrowGroupsAndCellsAreInsertedAndTheReportPrintsThem)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Report-Design-Pw")));
+    auto messages = std::make_shared<test::MessageKeeper>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    const auto scenario = [&](TDAppl& appl) {
+        appl.Services.RunScript(kReportOpen, *appl.MainContext, nullptr);
+        TDForm* form = appl.Services.FindFormByResName("CUSTREP.FM");
+        ASSERT_TRUE(form && widgetOf(form));
+        ASSERT_TRUE(TReportWindow::Of(form));
+        QWidget* window = widgetOf(form)->window();
+        window->resize(1280, 900);
+        window->show();
+        QCoreApplication::processEvents();
+        reportMenuItem(appl, "Developer", "Form Designer")->Click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(form->Designing()) << messages->shown.join('\n').toStdString();
+        // The report's own menus: "Report Group" and "Cell" under Insert.
+        ASSERT_TRUE(reportMenuItem(appl, "Insert", "Report Group"));
+        ASSERT_TRUE(reportMenuItem(appl, "Insert", "Cell"));
+        auto* inspector = window->findChild<design::PropertyInspector*>();
+        ASSERT_TRUE(inspector);
+
+        // The bands stand in the report's order, one under the other.
+        TReportBandView* header = bandOf(form, BandKind::ReportHeader);
+        TReportBandView* detail = bandOf(form, BandKind::Detail);
+        TReportBandView* footer = bandOf(form, BandKind::GroupFooter);
+        ASSERT_TRUE(header && detail && footer);
+        ASSERT_TRUE(widgetOf(header)->isVisible());
+        EXPECT_EQ(header->Top(), 0);
+        EXPECT_EQ(footer->Top(), detail->Top() + detail->Height());
+
+        // The city of the detail line dragged 340 right and 30 down: it drops over the group
+        // footer and goes there, at the same place on the page.
+        TReportCellView* city = cellOf(form, "=CITY");
+        ASSERT_TRUE(city);
+        drag(widgetOf(city), {10, 9}, {10 + 340, 9 + 30});
+        EXPECT_EQ(city->Parent(), footer);
+        EXPECT_EQ(QRect(city->Left(), city->Top(), city->Width(), city->Height()), QRect(640, 10, 110, 18));
+        EXPECT_EQ(inspector->Inspected(), city);
+
+        // The report header pulled 20 taller by its bottom handle: the bands below follow.
+        const int detailTop = detail->Top();
+        click(widgetOf(header), {700, 20});
+        EXPECT_EQ(inspector->Inspected(), header);
+        QWidget* handles = test::handlesOn(widgetOf(header));
+        ASSERT_TRUE(handles);
+        const QPoint bottom = test::handlePoint(handles, 4);
+        drag(handles, bottom, bottom + QPoint(0, 20));
+        EXPECT_EQ(header->Height(), 60);
+        EXPECT_EQ(detail->Top(), detailTop + 20);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(test::outputFolder() + "/designer_report_page.png"));
+
+        // The title typed in the inspector.
+        TReportCellView* title = cellOf(form, "Customers by country");
+        ASSERT_TRUE(title);
+        click(widgetOf(title), {10, 10});
+        ASSERT_EQ(inspector->Inspected(), title);
+        ASSERT_NO_FATAL_FAILURE(typeInto(*inspector, "Expression", "Customers by country and city"));
+        EXPECT_EQ(widgetOf(title)->isVisible(), true);
+        EXPECT_EQ(title->Caption(), "Customers by country and city");
+
+        // Insert > Report Group: a band at the end; with it selected, Insert > Cell puts a
+        // cell on it.
+        reportMenuItem(appl, "Insert", "Report Group")->Click();
+        TReportBandView* added =
+            findControl<TReportBandView>(form, [](TReportBandView& b) { return b.Band.level == -1; });
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->PageView()->Bands().back(), added);
+        QCoreApplication::processEvents();
+        click(widgetOf(added), {700, 5});
+        ASSERT_EQ(inspector->Inspected(), added);
+        reportMenuItem(appl, "Insert", "Cell")->Click();
+        ASSERT_EQ(added->ControlCount(), 1);
+        auto* cell = dynamic_cast<TReportCellView*>(added->Controls(0));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(QRect(cell->Left(), cell->Top(), cell->Width(), cell->Height()), QRect(0, 0, 100, 18));
+        // A cell needs a band: with a cell selected, Insert > Cell makes nothing.
+        click(widgetOf(cell), {5, 5});
+        reportMenuItem(appl, "Insert", "Cell")->Click();
+        EXPECT_EQ(added->ControlCount(), 1);
+        // A band holds cells only (nothing else would be written with the report): a
+        // drawing or a note frame asked for on it is refused with a word why.
+        click(widgetOf(added), {700, 5});
+        for (const char* refused : {"Drawing", "Note Frame"}) {
+            messages->shown.clear();
+            reportMenuItem(appl, "Insert", refused)->Click();
+            EXPECT_EQ(added->ControlCount(), 1) << refused;
+            EXPECT_TRUE(messages->shown.join('\n').contains("groups hold cells")) << refused;
+        }
+
+        // Edit > Reproduction on the credit cell: a copy beside it on its band, 5 right and
+        // below. Copy, the report footer pressed, Paste: another copy stands on the footer.
+        TReportCellView* credit = cellOf(form, "=CREDIT");
+        ASSERT_TRUE(credit);
+        click(widgetOf(credit), {5, 5});
+        reportMenuItem(appl, "Edit", "Reproduction")->Click();
+        const auto credits = [&](TReportBandView* band) {
+            int n = 0;
+            for (int i = 0; i < band->ControlCount(); ++i)
+                if (auto* c = dynamic_cast<TReportCellView*>(band->Controls(i)); c && c->Cell.expression == "=CREDIT")
+                    ++n;
+            return n;
+        };
+        EXPECT_EQ(credits(detail), 2);
+        auto* copy = dynamic_cast<TReportCellView*>(detail->Controls(detail->ControlCount() - 1));
+        ASSERT_TRUE(copy && copy != credit);
+        EXPECT_EQ(QPoint(copy->Left(), copy->Top()), QPoint(credit->Left() + 5, credit->Top() + 5));
+        click(widgetOf(credit), {5, 5});
+        reportMenuItem(appl, "Edit", "Copy")->Click();
+        click(widgetOf(bandOf(form, BandKind::ReportFooter)), {700, 5});
+        reportMenuItem(appl, "Edit", "Paste")->Click();
+        EXPECT_EQ(credits(bandOf(form, BandKind::ReportFooter)), 1);
+
+        // Edit > Delete element on the page footer: it leaves the page's bands and the report
+        // footer moves up to its place.
+        TReportBandView* pageFooter = bandOf(form, BandKind::PageFooter);
+        TReportBandView* reportFooter = bandOf(form, BandKind::ReportFooter);
+        ASSERT_TRUE(pageFooter && reportFooter);
+        const int footerTop = pageFooter->Top();
+        click(widgetOf(pageFooter), {700, 5});
+        reportMenuItem(appl, "Edit", "Delete element")->Click();
+        EXPECT_FALSE(bandOf(form, BandKind::PageFooter));
+        EXPECT_EQ(reportFooter->Top(), footerTop);
+
+        appl.Services.RunScript("call design_end()", *appl.MainContext, nullptr);
+        ASSERT_FALSE(form->Designing()) << messages->shown.join('\n').toStdString();
+        EXPECT_FALSE(findControl<TReportBandView>(form, [](TReportBandView&) { return true; }));
+        const QString resources = ResolvePath(appl.MainContext->Application->ResourceFolder);
+        EXPECT_TRUE(QFileInfo::exists(QDir(resources).filePath("BACKUP/CUSTREP.FM")));
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Opened again: the page holds every change.
+        appl.Services.RunScript(kReportOpen, *appl.MainContext, nullptr);
+        TDForm* again = appl.Services.FindFormByResName("CUSTREP.FM");
+        ASSERT_TRUE(again);
+        const reports::TReportPage* page = reports::FindReportPage(*again);
+        ASSERT_TRUE(page);
+        const reports::ReportDefinition& saved = page->Definition;
+        EXPECT_EQ(savedBand(saved, BandKind::ReportHeader)->height, 60);
+        EXPECT_FALSE(savedCell(savedBand(saved, BandKind::Detail), "=CITY"));
+        const ReportCell* moved = savedCell(savedBand(saved, BandKind::GroupFooter), "=CITY");
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(QRect(moved->left, moved->top, moved->width, moved->height), QRect(640, 10, 110, 18));
+        EXPECT_TRUE(savedCell(savedBand(saved, BandKind::ReportHeader), "Customers by country and city"));
+        EXPECT_FALSE(savedBand(saved, BandKind::PageFooter));
+        EXPECT_TRUE(savedCell(savedBand(saved, BandKind::ReportFooter), "=CREDIT"));
+        ASSERT_FALSE(saved.bands.empty());
+        EXPECT_EQ(saved.bands.back().level, -1);
+        EXPECT_EQ(saved.bands.back().elements.size(), 1u);
+
+        // Printed: the new title on the first page, the cities only at the group footer's
+        // place, right of the credit column.
+        TReportWindow* report = TReportWindow::Of(again);
+        ASSERT_TRUE(report);
+        const std::optional<printing::Page> first = report->Document().Page(0);
+        ASSERT_TRUE(first);
+        QStringList texts;
+        QStringList inCityColumn;
+        for (const printing::PageItem& item : first->items)
+            if (const auto* text = std::get_if<printing::TextItem>(&item)) {
+                texts << QStringLiteral("%1@%2,%3").arg(text->text).arg(text->box.left()).arg(text->box.top());
+                if (qRound(text->box.left()) == saved.leftMargin + 300)
+                    inCityColumn << text->text;
+            }
+        // The title 4 below the top margin; the page header under the taller report header.
+        EXPECT_TRUE(texts.contains("Customers by country and city@20,24")) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains("Deutschland@20,80")) << texts.join('|').toStdString();
+        EXPECT_EQ(inCityColumn, QStringList{"City"}) << "the detail lines print no city any more";
+
+        // And the PDF the tool bar's button writes reads the same.
+        QTemporaryDir out;
+        ASSERT_TRUE(out.isValid());
+        const QString pdf = out.filePath("custrep.pdf");
+        EXPECT_GT(report->SavePdf(pdf), 0);
+        QProcess toText;
+        toText.start("pdftotext", {"-f", "1", "-l", "1", pdf, "-"});
+        if (toText.waitForFinished(20000) && toText.exitCode() == 0) {
+            EXPECT_TRUE(QString::fromUtf8(toText.readAllStandardOutput()).contains("Customers by country and city"));
+        }
+    };
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+}  // namespace
+}  // namespace zentra
