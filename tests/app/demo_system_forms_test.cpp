@@ -102,7 +102,6 @@ const char* const kOpenings[] = {
     "call OpenFormTop(\"ptAppend\",\"OV_ACTAGENT_E0.FM\",\"WORK.OV_STATUS\",1,\"?=ID\")",
     "call OpenFormTop(\"ptAppend\",\"OV_PINPYR_E01.FM\",\"WORK.OV_ZEN21\",1,\"?=OV_ZEN21\")",
     "call OpenFormTop(\"ptAppend\",\"OV_DOC_E.FM\",\"WORK.OV_DOC\",1,\"?=OV_DOC\")",
-    "call OpenFormTop(\"ptAppend\",\"OV_DOC_E0.FM\",\"WORK.OV_DOC\",1,\"?=OV_DOC\")",
     "call OpenFormTop(\"ptAppend\",\"OV_PROD_ORDER_E.FM\",\"WORK.OV_EVENT\",1,\"?=OV_EVENT\")",
     "call OpenFormTop(\"ptAppend\",\"OV_STEP_UCOMM.FM\",\"WORK.OV_STEP\",1,\"?=OV_STEP\")",
     "call OpenFormTop(\"ptAppend\",\"OV_STEP_COST_E.FM\",\"WORK.OV_STEP\",1,\"?=OV_STEP\")",
