@@ -1,5 +1,6 @@
 #include "admin/project_folders.h"
 
+#include "admin/system_forms/system_forms.h"
 #include "platform/base/exception.h"
 #include "platform/base/ini_file.h"
 
@@ -98,6 +99,9 @@ QString CreateProjectFolders(const QString& base, const QString& name)
         if (!QDir().mkpath(QDir(resources).filePath(QString::fromLatin1(folder))))
             throw Exception(QStringLiteral("The folder \"%1\" could not be made").arg(resources));
     copyKernel(base, name);
+    // The platform's own forms come with the project, as the tools that open them expect;
+    // a form the kernel brings under the same name is the one kept.
+    InstallSystemForms(resources);
     MarkNewDatabase(installed);
     return installed;
 }

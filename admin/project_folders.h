@@ -35,7 +35,8 @@ struct UpgradeCheck {
 UpgradeCheck CheckRefreshFlags(const QString& resources, const QString& application);
 
 // A new project in `<base>/<name>`: its folders (RESOURCES with HTML, BACKUP, MY EDITS,
-// TEMP and AGENTS), the kernel's files copied in, and the flags of a new project (its
+// TEMP and AGENTS), the kernel's files copied in, the platform's own forms the kernel does
+// not bring, and the flags of a new project (its
 // database new, a System Upgrade due). Raises for a name that is not plain or a project
 // folder that exists already. Returns the project's folder.
 QString CreateProjectFolders(const QString& base, const QString& name);

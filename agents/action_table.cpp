@@ -166,17 +166,22 @@ const Row kAssistantRows[] = {
     {"finish_step", 120, "FinishStep", A::Reply},
 };
 
-// The layers that will serve the actions no handler serves yet, by action. An action that
-// is not named here belongs to its agent's layer (see layerOf).
+// The layer whose registration serves each action, by action: a program whose handler for
+// it is missing (a tool built without that layer) answers naming it. An action that is not
+// named here belongs to its agent's layer (see layerOf).
 const struct {
     const char* layer;
     std::initializer_list<const char*> actions;
 } kPendingLayers[] = {
-    {"the workflow",
-     {"user_viewed_activity", "GetUserActivityData", "AskExpert", "ExecuteExpert", "TakeIt", "LeaveIt",
-      "check_for_unread_items", "delete_step", "client_changes_process_comments", "followup_setup", "followup_results",
-      "refresh_role_jobs", "refresh_user_jobs", "untilmessage", "get_client_messages", "reassign_step",
-      "store_run_state_var", "insert_rule"}},
+    // The process records and the activity window's actions, served by workflow/.
+    {"the workflow (workflow/: process records, the activity window, the rules)",
+     {"user_viewed_activity", "GetUserActivityData", "delete_step", "client_changes_process_comments",
+      "refresh_role_jobs", "refresh_user_jobs", "reassign_step", "store_run_state_var", "insert_rule"}},
+    // Experts, claims and the agents' follow-ups, served by the server agent's services.
+    {"the server agent's services (services/: experts, claims, follow-ups)",
+     {"AskExpert", "ExecuteExpert", "TakeIt", "LeaveIt", "followup_setup", "followup_results", "untilmessage"}},
+    {"the messages (messaging/: unread counters and pushed commands)",
+     {"check_for_unread_items", "get_client_messages"}},
     {"the scheduler and planner agents",
      {"GetAgentVar", "RunScheduler", "LoadActivityScheduler", "ScheduleActivities_Event", "ActivitySchedulerEvent",
       "start_stop_scheduler", "start_agent", "create_agent", "delete_agent_prototype", "delete_active_agent",
@@ -206,7 +211,10 @@ const struct {
     {"the diagrams",
      {"organogram_save", "project_save", "project_create", "project_insert_child", "project_delete_child",
       "project_task_rename", "project_task_dates", "project_delete_leaf"}},
-    {"the administration tools", {"terminate_users", "read_database_schema", "upgrade_database"}},
+    // Ending users' sessions is the agents' administration; the schema is read and upgraded
+    // by the database manager's requests.
+    {"the server agent's services (services/: agent administration)", {"terminate_users"}},
+    {"the administration tools (admin/: the schema read and upgrade)", {"read_database_schema", "upgrade_database"}},
 };
 
 QString pendingLayerOf(const char* action, const char* agentLayer)

@@ -1,6 +1,8 @@
 #include "app/designer_wiring.h"
 
 #include "application/appl.h"
+#include "core/context/gui_mode.h"
+#include "core/users/user_rights.h"
 #include "designer/design_tools.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
@@ -12,6 +14,9 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/qt_peer.h"
+#include "script/engine.h"
+#include "script/script_error.h"
+#include "shell/application_parameters_window.h"
 #include "shell/main_form.h"
 #include "shell/menu_design.h"
 #include "shell/menu_main.h"
@@ -239,16 +244,30 @@ void RegisterDesignerWiring(TDAppl& appl, ScriptEngine& engine, FormRuntime& for
     };
     // The application settings are edited in their own window; the designer only keeps
     // its inspector out of the way meanwhile.
-    s.BeginApplicationDesign = [](TDAppl&) {
+    s.BeginApplicationDesign = [](TDAppl& a) {
         if (tools() && tools()->Inspector())
             tools()->Inspector()->hide();
+        OpenApplicationParameters(a);
     };
-    s.EndApplicationDesign = [](TDAppl&) { return false; };
+    s.EndApplicationDesign = [](TDAppl&) {
+        const ApplicationParametersWindow* window = OpenedApplicationParameters();
+        return window && window->Changed();
+    };
     s.DesignKeyDown = [](HookFormPort& form, TAppMessage& message) {
         return tools() && tools()->Key(form.RunForm(), message);
     };
     design::RegisterDesignerCommands(
         engine, [] { return tools().get(); }, [&appl] { return topForm(appl); });
+    // The application's settings are its configuration: developers and administrators
+    // design them.
+    engine.commands().add(QStringLiteral("design_appl"), [&appl](CommandCall& call) {
+        const TZThread* session = call.session ? call.session : appl.MainContext;
+        if (!session || !(session->State<UserRights>().Developer || session->State<UserRights>().Administrator))
+            throw EScriptError(
+                QStringLiteral("design_appl: only developers and administrators design the application"));
+        if (IsGuiMode())
+            appl.DesignApplication(true);
+    });
 }
 
 }  // namespace zentra

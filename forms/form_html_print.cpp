@@ -341,11 +341,8 @@ void RegisterFormPrintBuiltin(FormRuntime& runtime, std::function<void(const QSt
                 form = runtime.FindTopForm();
             if (!form)
                 return;
-            // A report form prints its report page, which the report layer draws.
-            if (form->Mode() == TTask::ptReport || form->Mode() == TTask::ptPrint)
-                throw EScriptError(QStringLiteral("Print: the report page of %1 prints with the reports, which are not "
-                                                  "available until the report layer exists")
-                                       .arg(form->ResourceName()));
+            // A report form with a report page is printed by the report windows before this
+            // handler is reached; one whose file holds no report page prints as the form it is.
             TZThread* session = form->Session();
             if (!session || !session->Application || session->Application->MyEditsFolder.isEmpty())
                 return;

@@ -1,5 +1,6 @@
 #include "script/engine.h"
 
+#include "script/lib_routines.h"
 #include "script/procedure.h"
 #include "script/property_bridge.h"
 #include "script/script_debugger.h"
@@ -204,6 +205,7 @@ ScriptEngine::ScriptEngine(ScriptHost* host)
     RegisterNumberFunctions(*this);
     RegisterDateFunctions(*this);
     RegisterCodeObjectBuiltins(*this);
+    RegisterEngineLibRoutines(*this);
 }
 
 ScriptEngine::~ScriptEngine()

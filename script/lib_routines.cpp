@@ -1,6 +1,9 @@
 // The library routines that user-procedure calls fall back to.
 
+#include "script/lib_routines.h"
+
 #include "platform/base/log_sink.h"
+#include "script/builtin_signature.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -24,6 +27,16 @@ bool checkAfm(const QString& number)
 
 }  // namespace
 
+void RegisterEngineLibRoutines(ScriptEngine& engine)
+{
+    using namespace builtin_kinds;
+    // Called as a statement its answer goes nowhere: it does nothing.
+    engine.libRoutines().add(QStringLiteral("CheckAFM"), Takes().Optional({Text}).Returns(Text),
+                             [](FunctionCall& call) {
+                                 call.result = checkAfm(call.args.at(0)) ? QStringLiteral("1") : QStringLiteral("0");
+                             });
+}
+
 bool ScriptEngine::IsLibRoutine(const QString& name)
 {
     static const QStringList kNames{"GetNextMasked", "calcUNCOST",  "GetUnitLast",   "GetActiveVadod",
@@ -46,10 +59,6 @@ void ScriptEngine::CallLibRoutine(const QString& name, int argCount, const Argum
             LogError(e);
             result.clear();
         }
-        return;
-    }
-    if (functionFlag != 0 && name == u"CheckAFM") {
-        result = checkAfm(args.at(0)) ? QStringLiteral("1") : QStringLiteral("0");
         return;
     }
     // PasswordToName works on the demonstration edit fields of forms.

@@ -142,11 +142,20 @@ bool TFormScriptData::CurrentRecord(QString& table, QString& key)
     if (!group)
         group = topFirstGroup();
     const TSTable* main = group ? group->TableAt(0) : nullptr;
-    if (!main || !main->keyField)
+    if (!main)
         return false;
     table = main->name;
     key.clear();
-    ReadColumn(*group, main->keyField->name, key);
+    if (main->keyField) {
+        ReadColumn(*group, main->keyField->name, key);
+        return true;
+    }
+    // A list over a query of the form's own names its records by its first column (the
+    // platform's lists select their rows' key first).
+    db::Dataset* rows = group->MainRows();
+    if (!rows || !rows->isActive() || rows->fieldCount() == 0)
+        return false;
+    key = rows->eof() && rows->bof() ? QString() : rows->field(0).asString();
     return true;
 }
 

@@ -1,9 +1,10 @@
 // The projects of a hosting machine side by side in one base folder: a new project's
-// folders, kernel files and flags; the refresh-flag files read by the start-up check as a
-// table of states; the kernel copied into every project once; and names that are no
-// plain names, or folders that are not the project's, never made or removed.
+// folders, kernel files, the platform's forms and flags; the refresh-flag files read by the
+// start-up check as a table of states; the kernel copied into every project once; and names
+// that are no plain names, or folders that are not the project's, never made or removed.
 
 #include "admin/project_folders.h"
+#include "admin/system_forms/system_forms.h"
 #include "platform/base/exception.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(kernel()));
         write(kernel() + "/OV_SYS21.DAT", "tables");
         write(kernel() + "/START.HTM", "<html/>");
+        write(kernel() + "/OV_HISTORY.FM", "the kernel's history form");
     }
     QString kernel() const { return base.filePath(kKernelFolder); }
     static void write(const QString& path, const QByteArray& bytes)
@@ -48,6 +50,12 @@ TEST_F(ProjectFoldersTest, ANewProjectHasItsFoldersTheKernelAndTheFlagsOfANewDat
         EXPECT_TRUE(QDir(base.filePath("SHOP/" + QString(folder))).exists()) << folder;
     EXPECT_TRUE(QFile::exists(base.filePath("SHOP/RESOURCES/OV_SYS21.DAT")));
     EXPECT_TRUE(QFile::exists(base.filePath("SHOP/RESOURCES/HTML/START.HTM")));
+    // The platform's forms are there before the first start; the kernel's own stays.
+    for (const QString& form : SystemFormNames())
+        EXPECT_TRUE(QFile::exists(base.filePath("SHOP/RESOURCES/" + form))) << form.toStdString();
+    QFile kept(base.filePath("SHOP/RESOURCES/OV_HISTORY.FM"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the kernel's history form");
     EXPECT_EQ(flag("SHOP", "NEWPROJECT.INI"), "YES");
     EXPECT_EQ(flag("SHOP", "DEVELOPER.INI"), "NO");
     const UpgradeCheck check = CheckRefreshFlags(base.filePath("SHOP/RESOURCES"), "SHOP");

@@ -116,6 +116,8 @@ const QMap<QString, Rule>& demoPlatformTables()
         // A collection's items name the records its reply writes: never a user's to change.
         {"OV_DATACOLLECT", Protected},
         {"OV_DATACOLLECT_ITM", Protected},
+        {"OV_DATACOLLECTTYPE", Protected},
+        {"OV_DATACOLLECTTYPE_ITM", Protected},
         {"OV_RECLOCK", Protected},
         // Documents, their rights, links and content.
         {"OV_DOC", Protected},

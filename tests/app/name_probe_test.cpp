@@ -58,8 +58,11 @@ QString builtinState(ScriptEngine& engine, const QString& table, const QString& 
     return engine.libRoutines().contains(name) ? QStringLiteral("works") : QStringLiteral("missing");
 }
 
+// An action the table gives no handler is accepted and ignored by design.
 QString actionState(bool served, const ActionSpec& spec)
 {
+    if (spec.handler.isEmpty())
+        return served ? QStringLiteral("served, though ignored by design") : QStringLiteral("ignored");
     return served ? QStringLiteral("works") : QStringLiteral("waits for ") + spec.layer;
 }
 

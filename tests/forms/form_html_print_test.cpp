@@ -66,6 +66,28 @@ TEST_F(FormHtmlPrint, PrintWritesTheFieldsInPlaceOrderAndOpensThePage)
     EXPECT_EQ(all.count(QStringLiteral("<LABEL ")), 3);
 }
 
+// A form opened as a report whose file holds no report page prints as a form page too.
+TEST_F(FormHtmlPrint, AReportFormWithoutAReportPagePrintsAsAFormPage)
+{
+    exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('Epsilon', 'Patra', 1)"));
+    server->MyEditsFolder = dir.path();
+    QStringList opened;
+    RegisterFormPrintBuiltin(*runtime, [&](const QString& path) { opened << path; });
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    TDForm* form = runtime->OpenForm(
+        {.Arguments = {QStringLiteral("ptReport"), QStringLiteral("CUSTOMER_E.FM"), QStringLiteral("WORK.CUSTOMER")},
+         .Session = ctx});
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->Mode(), TTask::ptReport);
+    RunState().LastError.clear();
+    engine->RunCommandText(QStringLiteral("call Print(\"\")"), form, ctx);
+    EXPECT_EQ(RunState().LastError, QString());
+    ASSERT_EQ(opened, QStringList{dir.filePath(QStringLiteral("htmlprint.html"))});
+    QFile file(opened.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("<HTML><BODY>"));
+}
+
 TEST_F(FormHtmlPrint, ShapesComeBackFromTheFormFileAndPrintAsPicturesInPlace)
 {
     exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('Delta', 'Volos', 1)"));

@@ -55,8 +55,9 @@ TEST_F(FormWindowBuiltins, BuiltinsOfMissingWindowsNameTheWindowAndLeaveTheFormO
         {QStringLiteral("call CheckForAttachments(0)"), TTask::ptEdit, {}},
         {QStringLiteral("call CheckForAttachments(12345)"), TTask::ptEdit, {}},
         {QStringLiteral("call design_form()"), TTask::ptEdit, QStringLiteral("designer")},
-        {QStringLiteral("call Print(\"\")"), TTask::ptReport, QStringLiteral("report layer")},
-        {QStringLiteral("call Print(\"\")"), TTask::ptPrint, QStringLiteral("report layer")},
+        // A report form without a report page prints as the form it is.
+        {QStringLiteral("call Print(\"\")"), TTask::ptReport, {}},
+        {QStringLiteral("call Print(\"\")"), TTask::ptPrint, {}},
         {QStringLiteral("call FormForward()"), TTask::ptEdit, {}},
     };
     for (const Case& c : cases) {
@@ -77,8 +78,8 @@ TEST_F(FormWindowBuiltins, BuiltinsOfMissingWindowsNameTheWindowAndLeaveTheFormO
     form->SetMode(TTask::ptEdit);
     // Only the reference of a live form added a documents panel to it.
     EXPECT_EQ(documentsPanels(), panelsAtOpen + 1);
-    // A report form's print writes no HTML page in place of its report.
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("htmlprint.html"))));
+    // The report forms without a report page were printed as form pages.
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("htmlprint.html"))));
 }
 
 TEST_F(FormWindowBuiltins, ConfigurationPagesFollowTheModeAndTheLayoutPage)

@@ -1,0 +1,96 @@
+// "Application Parameters" in the demo's client: design_appl opens the settings as an
+// inspector, a developer types a new draft printer and picks another value of a pick list
+// by keys, and closing the window saves the application file with them; a user who is
+// neither developer nor administrator is refused.
+
+#include "application/appl.h"
+#include "core/context/zthread.h"
+#include "core/users/user_rights.h"
+#include "script/engine.h"
+#include "shell/application_parameters_window.h"
+#include "tests/support/demo_client.h"
+#include "tests/support/demo_session.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <exception>
+
+namespace zentra {
+namespace {
+
+TEST(DemoApplicationParameters, EditedParametersAreSavedWhenTheWindowCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(test::RunDemoClient(
+        QStringLiteral("Demo-Appl-Params-Pw"), nullptr, [&](TDAppl& appl, test::MessageKeeper& messages) {
+            TZThread& session = *appl.MainContext;
+            session.State<UserRights>().Developer = true;
+            appl.Services.RunScript(QStringLiteral("call design_appl()"), session, nullptr);
+            ApplicationParametersWindow* window = OpenedApplicationParameters();
+            ASSERT_NE(window, nullptr) << messages.shown.join('\n').toStdString();
+            EXPECT_TRUE(window->isVisible());
+            QTableWidget* table = window->Table();
+
+            // The draft printer typed over its cell: F2 opens the cell with its text chosen, Tab
+            // leaves it.
+            const int printer = window->RowOf(QStringLiteral("Draft Printer"));
+            ASSERT_GE(printer, 0);
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            table->setFocus();
+            table->setCurrentCell(printer, 1);
+            QTest::keyClick(table, Qt::Key_F2);
+            QCoreApplication::processEvents();
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr) << "F2 opened no editor: the focus is on "
+                                       << (QApplication::focusWidget()
+                                               ? QApplication::focusWidget()->metaObject()->className()
+                                               : "nothing");
+            QTest::keyClicks(editor, QStringLiteral("ZEBRA"));
+            QTest::keyClick(editor, Qt::Key_Tab);
+            EXPECT_EQ(appl.Settings.DraftPrinter, QStringLiteral("ZEBRA"));
+
+            // A pick list moved one item down by its arrow key.
+            const int dateTime = window->RowOf(QStringLiteral("Print DateTime"));
+            ASSERT_GE(dateTime, 0);
+            auto* pick = qobject_cast<QComboBox*>(table->cellWidget(dateTime, 1));
+            ASSERT_NE(pick, nullptr);
+            const int before = appl.Settings.PrintDateTime;
+            pick->setFocus();
+            QTest::keyClick(pick, before == 0 ? Qt::Key_Down : Qt::Key_Up);
+            const int after = appl.Settings.PrintDateTime;
+            EXPECT_NE(after, before);
+
+            // Closed, the session ends and the file holds both.
+            window->close();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(OpenedApplicationParameters(), nullptr);
+            appl.Settings.DraftPrinter = QStringLiteral("not read");
+            appl.Settings.PrintDateTime = before;
+            appl.ReadApplicationFile();
+            EXPECT_EQ(appl.Settings.DraftPrinter, QStringLiteral("ZEBRA"));
+            EXPECT_EQ(appl.Settings.PrintDateTime, after);
+
+            // Someone who designs nothing is refused, and no window opens.
+            session.State<UserRights>().Developer = false;
+            session.State<UserRights>().Administrator = false;
+            RunState().LastError.clear();
+            QString error;
+            try {
+                appl.Services.RunScript(QStringLiteral("call design_appl()"), session, nullptr);
+                error = RunState().LastError;
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+            EXPECT_TRUE(error.contains(QStringLiteral("only developers and administrators"))) << error.toStdString();
+            EXPECT_EQ(OpenedApplicationParameters(), nullptr);
+        }));
+}
+
+}  // namespace
+}  // namespace zentra

@@ -1,0 +1,321 @@
+// The platform's own forms in the demo's client, as a user meets them: every form the
+// program's tools and windows open is there and opens on the application's schema (none is
+// "missing", none names a table or field the schema lacks), and the record forms among them
+// take what the user types and save it.
+
+#include "admin/system_forms/system_forms.h"
+#include "application/appl.h"
+#include "builtins/forms/form_access.h"
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
+#include "core/context/zthread.h"
+#include "forms/dform.h"
+#include "forms/edit_field.h"
+#include "forms/field_interaction.h"
+#include "platform/ui/app_hook.h"
+#include "platform/ui/std_controls.h"
+#include "tests/support/demo_client.h"
+#include "tests/support/demo_install.h"
+#include "tests/support/demo_session.h"
+#include "tests/support/form_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <memory>
+
+namespace zentra {
+namespace {
+
+using test::fieldOf;
+
+// Keeps what the program shows; a form closed with changes lets them go.
+class Keeper : public test::MessageKeeper {
+public:
+    UnsavedChanges AskSaveChanges(const QString&) override { return UnsavedChanges::Discard; }
+    bool Ask(const QString&, const QString& body, const QStringList&, const QString&, const QString&) override
+    {
+        shown << body;
+        return true;
+    }
+};
+
+// How each of the platform's forms is opened: a list on its query, a record form on a new
+// record of its table, a form without data on the parameters.
+const char* const kOpenings[] = {
+    "call OpenFormTop(\"ptBrowse\",\"OV_DEMOREC_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_STEP_SCHED_PERF_E.FM\",\"WORK.OV_STEP_SCHED_PERF\",1,\"?=OV_STEP_SCHED_PERF\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_HISTORY.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_PROCESS_UPDATES.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_PROOD.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_CHAT1.FM\",\"WORK.OV_CHAT\",1,\"?=OV_CHAT\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_DBSCHEMA0.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_DBSCHEMA1.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_DBSCHEMA2.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_DEF_DOCPERM0.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_DEF_DOCPERM1.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_DEF_DOCPERM2.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_ACTMAP.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_DATAUPDATELOG_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_ORGANOGRAMME_JOBS_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_ORGANOGRAMME_STUF_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_ORGANOGRAMME_STUF2_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_ORGAN_JOBS_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_ACTIVEAGENTS.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_ACTIVEAGENTS1.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_DOC_SHARE.FM\",\"WORK.OV_DOC\",1,\"?=OV_DOC\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_FORM_BR_SQL_E.FM\",\"WORK.OV_FORM_BR_SQL\",1,\"?=OV_FORM_BR_SQL\")",
+    "call OpenFormTop(\"ptAppend\";\"OV_CHANGEPASS.FM\";\"WORK.PARAMV\";1)",
+    "call OpenFormTop(\"ptAppend\",\"OV_METRIC_VAL_E.FM\",\"WORK.OV_METRIC_VAL\",1,\"?=OV_METRIC_VAL\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_ACCOUNT_ACCREC_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_EVENT_ACCREC_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_BUSINESS_ACCREC_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_GOOD_ACCREC_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_SECUR_ACCREC_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_CONTACT_MAIL_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_BUSINESS_MAIL_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_CATEGORY_ENT_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_RELATED_RECORD_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_ENTITY_PROCESSES_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_BPM_JOBS11.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_BPM_JOBS11_OLD.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_BPM_MYINFO.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_FILES.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_ALLFILES.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_SEARCHDOC_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_ATTACHINTERNAL.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_MYCOLLEAGUES.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_MYPROCEDURES.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_CONTACTS.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_BUSINESSES.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_CONTACT_MADDRES_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_BUSINESS_SEARCH.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_GOODS_SEARCH.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_BUSINESS_E.FM\",\"WORK.OV_BUSINESS\",1,\"?=OV_BUSINESS\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_CONTACT_E.FM\",\"WORK.OV_CONTACT\",1,\"?=OV_CONTACT\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_MYSTATUS.FM\",\"WORK.OV_USER\",1,\"?=OV_USER\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_POPUPINFO_E.FM\",\"WORK.OV_POPUPINFO\",1,\"?=OV_POPUPINFO\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_POS_E.FM\",\"WORK.OV_POS\",1,\"?=OV_POS\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_CATEGORY_ITEM_E.FM\",\"WORK.OV_CATEGORY_ITEM\",1,\"?=OV_CATEGORY_ITEM\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_TOPO_E.FM\",\"WORK.OV_TOPO\",1,\"?=OV_TOPO\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_METRIC_TARGET_E.FM\",\"WORK.OV_METRIC_TARGET\",1,\"?=OV_METRIC_TARGET\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_ACTAGENT_E0.FM\",\"WORK.OV_STATUS\",1,\"?=ID\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_PINPYR_E01.FM\",\"WORK.OV_ZEN21\",1,\"?=OV_ZEN21\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_DOC_E.FM\",\"WORK.OV_DOC\",1,\"?=OV_DOC\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_PROD_ORDER_E.FM\",\"WORK.OV_EVENT\",1,\"?=OV_EVENT\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_STEP_UCOMM.FM\",\"WORK.OV_STEP\",1,\"?=OV_STEP\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_STEP_COST_E.FM\",\"WORK.OV_STEP\",1,\"?=OV_STEP\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_STEP_E4.FM\",\"WORK.OV_STEP\",1,\"?=OV_STEP\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_STEP_E5.FM\",\"WORK.OV_STEP\",1,\"?=OV_STEP\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_STEP_RATE_E.FM\",\"WORK.OV_STEP\",1,\"?=OV_STEP\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_PROJECT_TASK_E.FM\",\"WORK.OV_STEP\",1,\"?=OV_STEP\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_PROJECT_TASK_E1.FM\",\"WORK.OV_STEP\",1,\"?=OV_STEP\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_STEP_SCHED_E.FM\",\"WORK.OV_STEP_SCHED\",1,\"?=OV_STEP_SCHED\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_PROJECT_ACT_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_STEP_ALL_UCOMM.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_PROC_CLIST1.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_STEP_LOG_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_STEP_LOG_B1.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_RESOURCE_LOG_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_RESOURCE_LOG_B1.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_RESOURCE_LOG_B2.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_STEP_SCHED_PERF_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_COST_B1.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_DATACOLLECT_E.FM\",\"WORK.OV_DATACOLLECT\",1,\"?=OV_DATACOLLECT\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_DATACOLLECTTYPE_E.FM\",\"WORK.OV_DATACOLLECTTYPE\",1,\"?=OV_DATACOLLECTTYPE\")",
+};
+
+void keyInField(TEdit1& field, quint16 code, bool release)
+{
+    TAppMessage m{release ? TAppMessageKind::KeyUp : TAppMessageKind::KeyDown, code};
+    bool handled = false;
+    if (release)
+        FieldKeyUp(field, m, handled);
+    else
+        FieldKeyDown(field, m, handled);
+}
+
+// Types into the field as a user does: it gets the focus, a key goes down, its editor takes
+// the text, the key comes up.
+void typeInto(TDForm& form, TEdit1& field, const QString& text)
+{
+    form.FocusField(field);
+    keyInField(field, quint16(text.front().toUpper().unicode()), false);
+    field.Editor()->SetText(text);
+    keyInField(field, quint16(text.back().toUpper().unicode()), true);
+}
+
+void click(TDForm& form, const char* name)
+{
+    auto* button = dynamic_cast<TButton*>(FindOwnedComponent(form, QLatin1String(name)));
+    ASSERT_NE(button, nullptr) << name;
+    button->Click();
+}
+
+// The texts of a column of the form's list, "|" between rows.
+QString shownColumn(TDForm& form, int column)
+{
+    QStringList shown;
+    TDList* rows = FirstDataList(form);
+    if (!rows || !rows->Grid())
+        return QStringLiteral("<no list>");
+    for (int row = rows->TopDataRow(); row <= rows->LastRow(); ++row)
+        if (const QString cell = rows->Grid()->Cells(column, row).trimmed(); !cell.isEmpty())
+            shown << cell;
+    return shown.join(u'|');
+}
+
+// A double click of the mouse on a data row of the form's list.
+void doubleClickRow(TDForm& form, int row)
+{
+    TDList* rows = FirstDataList(form);
+    ASSERT_TRUE(rows && rows->Grid());
+    TListGrid& grid = *rows->Grid();
+    const TRect cell = grid.CellRect(1, rows->TopDataRow() + row);
+    for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp, TAppMessageKind::MouseDblClick,
+                                 TAppMessageKind::MouseUp}) {
+        TAppMessage m;
+        m.Kind = kind;
+        m.Target = &grid;
+        m.X = (cell.Left + cell.Right) / 2;
+        m.Y = (cell.Top + cell.Bottom) / 2;
+        DeliverInput(m);
+    }
+}
+
+struct Client {
+    TDAppl& appl;
+    Keeper& messages;
+    QString database;
+
+    TDForm* open(const QString& line, const QString& file)
+    {
+        messages.shown.clear();
+        QString error;
+        try {
+            appl.Services.RunScript(line, *appl.MainContext, nullptr);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        TDForm* form = appl.Services.FindFormByResName(file);
+        EXPECT_NE(form, nullptr) << file.toStdString() << " did not open: " << error.toStdString() << " "
+                                 << messages.shown.join('\n').toStdString();
+        return form;
+    }
+    std::string value(const QString& sql) { return test::DemoDatabaseValue(database, sql).toStdString(); }
+};
+
+void runDemo(const std::function<void(Client&)>& body)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-System-Forms-Pw")));
+    auto messages = std::make_shared<Keeper>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        Client client{appl, *messages, demo.root.filePath("demo/DEMO.sqlite")};
+        body(client);
+        return 0;
+    });
+}
+
+QString fileOf(const QString& line)
+{
+    return line.section(u'"', 3, 3);
+}
+
+TEST(DemoSystemForms, EveryPlatformFormOpensOnTheApplicationsSchema)
+{
+    // The table names each form the program carries, and only those.
+    QStringList opened;
+    for (const char* line : kOpenings)
+        opened << fileOf(QString::fromLatin1(line));
+    QStringList carried = SystemFormNames();
+    carried.sort();
+    opened.sort();
+    EXPECT_EQ(opened.join(u' ').toStdString(), carried.join(u' ').toStdString());
+
+    runDemo([&](Client& client) {
+        for (const char* text : kOpenings) {
+            const QString line = QString::fromLatin1(text);
+            SCOPED_TRACE(line.toStdString());
+            TDForm* form = client.open(line, fileOf(line));
+            for (const QString& shown : client.messages.shown) {
+                EXPECT_FALSE(shown.contains(QStringLiteral("missing"), Qt::CaseInsensitive)) << shown.toStdString();
+                EXPECT_FALSE(shown.contains(QStringLiteral("not in the schema"))) << shown.toStdString();
+            }
+            if (form)
+                client.appl.Services.CloseForm(form);
+        }
+    });
+}
+
+// A partner found in the list of partners, opened by a double click, its telephone changed
+// and saved; a contact entered new and then listed among the contacts.
+TEST(DemoSystemForms, PartnersAndContactsAreEnteredThroughTheirForms)
+{
+    runDemo([&](Client& client) {
+        TDForm* partners =
+            client.open(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_BUSINESSES.FM\",\"QRY.DATA\")"),
+                        QStringLiteral("OV_BUSINESSES.FM"));
+        if (!partners)
+            return;
+        const std::string first = client.value(QStringLiteral("SELECT TITLE FROM OV_BUSINESS ORDER BY TITLE"));
+        EXPECT_EQ(shownColumn(*partners, 2).section(u'|', 0, 0).toStdString(), first);
+        doubleClickRow(*partners, 0);
+        TDForm* partner = client.appl.Services.FindFormByResName(QStringLiteral("OV_BUSINESS_E.FM"));
+        ASSERT_NE(partner, nullptr) << client.messages.shown.join('\n').toStdString();
+        TEdit1* phone = fieldOf(*partner, QStringLiteral("OV_BUSINESS"), QStringLiteral("TELEPHONE"));
+        ASSERT_NE(phone, nullptr);
+        typeInto(*partner, *phone, QStringLiteral("2101234567"));
+        click(*partner, "SaveButton");
+        EXPECT_EQ(client.appl.Services.FindFormByResName(QStringLiteral("OV_BUSINESS_E.FM")), nullptr)
+            << client.messages.shown.join('\n').toStdString();
+        EXPECT_EQ(client.value(QStringLiteral("SELECT TITLE FROM OV_BUSINESS WHERE TELEPHONE = '2101234567'")), first);
+
+        TDForm* contact = client.open(
+            QStringLiteral("call OpenFormTop(\"ptAppend\",\"OV_CONTACT_E.FM\",\"WORK.OV_CONTACT\",1,\"?=OV_CONTACT\")"),
+            QStringLiteral("OV_CONTACT_E.FM"));
+        if (!contact)
+            return;
+        TEdit1* name = fieldOf(*contact, QStringLiteral("OV_CONTACT"), QStringLiteral("DISP_NAME"));
+        TEdit1* mail = fieldOf(*contact, QStringLiteral("OV_CONTACT"), QStringLiteral("MAIL"));
+        ASSERT_TRUE(name && mail);
+        typeInto(*contact, *name, QStringLiteral("Maria Papadopoulou"));
+        typeInto(*contact, *mail, QStringLiteral("maria@example.org"));
+        click(*contact, "SaveButton");
+        EXPECT_EQ(client.value(QStringLiteral("SELECT MAIL FROM OV_CONTACT WHERE DISP_NAME = 'Maria Papadopoulou'")),
+                  "maria@example.org")
+            << client.messages.shown.join('\n').toStdString();
+        TDForm* contacts = client.open(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_CONTACTS.FM\",\"QRY.DATA\")"),
+                                       QStringLiteral("OV_CONTACTS.FM"));
+        if (contacts) {
+            EXPECT_TRUE(shownColumn(*contacts, 1).contains(QStringLiteral("Maria Papadopoulou")))
+                << shownColumn(*contacts, 1).toStdString();
+        }
+    });
+}
+
+// "My status" shows the user's own row; a user's row is never saved through a form (its
+// password columns would go with it), so the form only closes.
+TEST(DemoSystemForms, MyStatusShowsTheUsersOwnRow)
+{
+    runDemo([&](Client& client) {
+        const QString user = client.appl.MainContext->UserName;
+        const std::string key =
+            client.value(QStringLiteral("SELECT OV_USER FROM OV_USER WHERE UNAME = '%1'").arg(user));
+        TDForm* form = client.open(QStringLiteral("call OpenFormTop(\"ptEdit\",\"OV_MYSTATUS.FM\",\"WORK.OV_USER\",1,"
+                                                  "\"%1=OV_USER\")")
+                                       .arg(QString::fromStdString(key)),
+                                   QStringLiteral("OV_MYSTATUS.FM"));
+        if (!form)
+            return;
+        TEdit1* name = fieldOf(*form, QStringLiteral("OV_USER"), QStringLiteral("UNAME"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->EditorText().trimmed(), user);
+        EXPECT_EQ(FindOwnedComponent(*form, QStringLiteral("SaveButton")), nullptr);
+        click(*form, "CloseButton");
+        EXPECT_EQ(client.appl.Services.FindFormByResName(QStringLiteral("OV_MYSTATUS.FM")), nullptr);
+    });
+}
+
+}  // namespace
+}  // namespace zentra
