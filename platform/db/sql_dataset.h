@@ -68,6 +68,14 @@ public:
     bool bof() const override { return m_nav.bof; }
     bool isEmpty() const override { return m_nav.order.empty() && m_state != State::Insert; }
     int recordCount() const override;
+    // The count when it costs no statement: -1 while a part-read result has not been
+    // counted, so a screen can show its first rows now and count them a moment later.
+    int knownRecordCount() const
+    {
+        return !m_unread ? int(m_nav.order.size()) : m_unreadTotal >= 0 ? m_unreadTotal : -1;
+    }
+    // The rows read so far: all of them once no part-read result remains.
+    int readRecordCount() const { return int(m_nav.order.size()); }
     int recNo() const override;
     void setRecNo(int recNo) override;
 
