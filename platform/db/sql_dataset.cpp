@@ -16,7 +16,7 @@ namespace zentra::db {
 namespace {
 
 // A list shows some forty rows: opening reads a few more than that.
-constexpr int kFirstRows = 100;
+constexpr int kFirstRows = 64;
 constexpr int kReadAhead = 256;
 
 const QString kNotLocated =
