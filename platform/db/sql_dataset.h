@@ -20,6 +20,8 @@
 #include "platform/format/format_settings.h"
 
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +58,11 @@ public:
 
     // Raises EDatabaseError (the provider's text); the dataset then stays closed.
     void open() override;
+    // Reads every row and lets go of the connection: the rows stay to be read (moves,
+    // fields, bookmarks) by whoever keeps them once the session's work is done, on any
+    // thread that keeps them alone. Writing, index order and opening need a connection
+    // set again.
+    void releaseConnection();
     void close() override;
     void requery();  // closes and opens again
     State state() const override { return m_state; }
@@ -80,6 +87,9 @@ public:
     void setRecNo(int recNo) override;
 
     int fieldCount() const override { return int(m_fields.size()); }
+    // The UTF-8 bytes a column of the current row holds when it holds a text and no edit
+    // is under way: a caller that writes values out as bytes makes no text of them.
+    std::optional<std::string_view> storedText(int column) const;
     Field& field(int index) override;
     Field* findField(const QString& name) override;
 
@@ -135,6 +145,7 @@ private:
     int currentRow() const;  // physical row, -1 when none
     QVariant cellValue(int row, int column) const;
     void checkActive() const;
+    void checkConnected() const;
     void checkBrowseMode();
     void resolveUpdateTarget();
     void findUpdateTarget();

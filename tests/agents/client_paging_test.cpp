@@ -349,13 +349,9 @@ TEST(QueryCursors, BoundedPerSessionInAllAndInTime)
     QueryCursors::Clock::time_point now{};
     cursors.SetClock([&] { return now; });
     const auto result = [](int rows) {
-        auto r = std::make_shared<QueryResultTexts>();
-        r->columnCount = 1;
+        auto r = std::make_shared<KeptResult>();
         r->rowCount = rows;
-        for (int row = 0; row < rows; ++row) {
-            r->AddRow();
-            r->AddValue(QStringLiteral("v"));
-        }
+        r->values = rows;
         return r;
     };
     const auto tick = [&] { now += std::chrono::seconds(1); };
