@@ -4,6 +4,8 @@ namespace zentra {
 
 bool IsCellKind(const QString& format)
 {
+    if (format.isEmpty())  // most columns: asked for every cell a list fills
+        return false;
     static const char* const kinds[] = {"BOOL",       "DOCUMENT", "MAIL_IMPORTANCE", "MAIL_READED", "MAIL_ATTACHMENT",
                                         "DVIEWER",    "BUTTON",   "STEP_PRIORITY",   "TREND",       "PROGR_RED",
                                         "PROGR_GREEN"};
@@ -20,6 +22,8 @@ bool IsProgressKind(const QString& format)
 
 QString ColumnPattern(const QString& format)
 {
+    if (format.isEmpty())
+        return format;
     if (format == u"=GetActiveVadod(\"FORMAT_VAL1\")")
         return QStringLiteral("%12.2n");
     if (format == u"=GetActiveVadod(\"FORMAT_VAL2\")")

@@ -259,6 +259,11 @@ private:
     void fillPage(bool fillAll);
     void setBar();
     void barChanged();
+    // The rows' count for the bar and the counter, -1 while counting it would run a
+    // statement: the count then runs once control returns to the event loop, so the first
+    // page shows without waiting for it.
+    int shownCount();
+    void countSoon();
     void placeSearchFields();
     void buildContextMenu();
     void removePanelFields();
@@ -273,6 +278,7 @@ private:
     TScrollBar* m_vertBar = nullptr;
     std::vector<TEdit*> m_searchFields;
     bool m_settingBar = false;
+    bool m_countQueued = false;
     bool m_searching = false;
     QStringList m_missing;
     QSet<int> m_failedColumns;  // columns whose text could not be made (logged once)

@@ -37,6 +37,15 @@ double roundTo4(double value)
     return std::round(value * 10000.0) / 10000.0;
 }
 
+// A field by name: a query's own result finds it by its names' hash, where the general
+// search compares the name with each field in turn, for every cell of every row.
+db::Field* fieldNamed(db::Dataset& rows, const QString& name)
+{
+    if (auto* query = dynamic_cast<TZQuery*>(&rows); query && !query->InClientMode() && !query->WrapsFlat())
+        return query->Data().findField(name);
+    return rows.findField(name);
+}
+
 }  // namespace
 
 QString TDList::cellText(int column, db::Dataset& rows, int& typeCode) const
@@ -56,7 +65,7 @@ QString TDList::cellText(int column, db::Dataset& rows, int& typeCode) const
                                                      typeCode);
         type = db::FieldType(typeCode == 3 ? 3 : typeCode);
     } else {
-        db::Field* field = c.DataField.isEmpty() ? nullptr : rows.findField(c.DataField);
+        db::Field* field = c.DataField.isEmpty() ? nullptr : fieldNamed(rows, c.DataField);
         if (!field || field->isNull())
             return {};
         type = field->dataType();
@@ -137,7 +146,7 @@ void TDList::fillRowFrom(int row, db::Dataset& source, bool tracksRecord)
     if (keyField.isEmpty())
         if (TSTable* main = group->TableAt(0); main && main->keyField)
             keyField = main->keyField->name;
-    if (db::Field* key = keyField.isEmpty() ? nullptr : rows->findField(keyField))
+    if (db::Field* key = keyField.isEmpty() ? nullptr : fieldNamed(*rows, keyField))
         m_rowKeys[size_t(n)] = key->asString();
     else
         m_rowKeys[size_t(n)].clear();

@@ -13,6 +13,9 @@
 #include "storage/query/zquery.h"
 #include "storage/query/zquery_pages.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
 
 namespace zentra {
@@ -225,13 +228,68 @@ void TDList::SelectRow(int row)
     RefreshCounter();
 }
 
+namespace {
+
+// The query's own result on the session's connection, when that holds the rows: the one
+// kind whose count may cost a statement of its own.
+const db::SqlDataset* ownResult(db::Dataset* rows)
+{
+    if (auto* query = dynamic_cast<TZQuery*>(rows))
+        return query->InClientMode() || query->WrapsFlat() ? nullptr : &query->Data();
+    return dynamic_cast<const db::SqlDataset*>(rows);
+}
+
+}  // namespace
+
+int TDList::shownCount()
+{
+    db::Dataset* rows = Rows();
+    if (!rows)
+        return 0;
+    const db::SqlDataset* result = ownResult(rows);
+    if (!result || !rows->isActive() || !QCoreApplication::instance())
+        return rows->recordCount();
+    const int known = result->knownRecordCount();
+    if (known < 0)
+        countSoon();
+    return known;
+}
+
+void TDList::countSoon()
+{
+    if (m_countQueued)
+        return;
+    m_countQueued = true;
+    QTimer::singleShot(0, [list = TRef<TDList>(this)] {
+        TDList* self = list.get();
+        if (!self)
+            return;
+        self->m_countQueued = false;
+        db::Dataset* rows = self->Rows();
+        if (!rows || !rows->isActive())
+            return;
+        try {
+            rows->recordCount();
+        } catch (const std::exception& e) {
+            LogError(e);
+            return;
+        }
+        self->setBar();
+        self->RefreshCounter();
+    });
+}
+
 void TDList::setBar()
 {
     db::Dataset* rows = Rows();
     if (!m_vertBar || !rows)
         return;
+    // Until the rows are counted the bar spans those read so far.
+    int count = shownCount();
+    if (count < 0)
+        count = ownResult(rows)->readRecordCount();
     m_settingBar = true;
-    m_vertBar->SetParams(std::max(rows->recNo(), 1), 1, std::max(rows->recordCount(), 1));
+    m_vertBar->SetParams(std::max(rows->recNo(), 1), 1, std::max(count, 1));
     m_vertBar->SetLargeChange(std::max(m_rowsPerPage, 1));
     m_settingBar = false;
 }
@@ -257,8 +315,10 @@ void TDList::RefreshCounter()
             const TClientPages& pages = *query->Pages();
             m_counter->SetCaption(
                 QStringLiteral("%1:%2-%3").arg(pages.TotalRows()).arg(pages.FirstRow()).arg(pages.LastRow()));
-        } else
-            m_counter->SetCaption(QString::number(rows->recordCount()));
+        } else if (const int count = shownCount(); count >= 0)
+            m_counter->SetCaption(QString::number(count));
+        else
+            m_counter->SetCaption(QString());  // counted in a moment
         // A filter in force names itself with the count of the rows that match it.
         if (m_filterOn) {
             TDataPanel* group = Group();

@@ -9,6 +9,7 @@
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/field.h"
+#include "platform/db/field_type.h"
 #include "platform/format/marked_number.h"
 #include "remote/query_services_rules.h"
 #include "services/query_services_cursors.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -258,35 +260,73 @@ QString cursorStatement(const ClientStatement& statement)
     return statement.lines.join(u'\n') + u'\x1e' + statement.values.join(u'\x1f');
 }
 
-// The result's columns and row count, and the values of rows [from, to].
 constexpr int kRowsToJudge = 64;
-std::shared_ptr<QueryResultTexts> readResult(TZQuery& query, const StatementGuard& guard, int from, int to)
+
+// A result's rows, kept for the pages a client reads on, on a query that has let go of
+// the session's connection; with the columns the request's rights hide, which the same
+// session's next pages share.
+struct KeptRows final : KeptResult {
+    std::unique_ptr<TZQuery> query;
+    std::vector<db::Field*> fields;
+    std::vector<bool> hidden;
+    std::vector<QString> columns;  // three texts per column
+    mutable std::mutex lock;       // a page moves the rows: one at a time
+};
+
+// The columns' descriptions: type code, name and size of each.
+std::vector<QString> columnTexts(const std::vector<db::Field*>& fields)
 {
-    auto result = std::make_shared<QueryResultTexts>();
-    const std::vector<db::Field*> fields = fieldsOf(query);
-    result->columnCount = int(fields.size());
+    std::vector<QString> columns;
     for (const db::Field* field : fields) {
-        result->columns.push_back(QString::number(field->typeCode()));
-        result->columns.push_back(field->fieldName());
-        result->columns.push_back(QString::number(field->size()));
+        columns.push_back(QString::number(field->typeCode()));
+        columns.push_back(field->fieldName());
+        columns.push_back(QString::number(field->size()));
     }
-    result->rowCount = query.RecordCount();
-    result->firstHeldRow = from;
+    return columns;
+}
+
+// A value as it travels: a plain text column's stored bytes go as they are, without a
+// text made of them on the way.
+void addValue(QueryResultTexts& page, TZQuery& query, const db::Field& field)
+{
+    const int code = field.typeCode();
+    if (code != 9 && code != 10 && code != 11 && code != 6 && !db::isDateType(field.dataType()) && !query.InClientMode()
+        && !query.WrapsFlat())
+        if (const auto utf8 = query.Data().storedText(field.index())) {
+            page.AddUtf8(*utf8);
+            return;
+        }
+    page.AddValue(valueText(field));
+}
+
+// The page [from, to] of the result: its columns, its row count and its rows' values.
+QueryResultTexts readPage(TZQuery& query, const std::vector<db::Field*>& fields, const std::vector<bool>& hidden,
+                          std::vector<QString> columns, int total, int from, int to)
+{
+    QueryResultTexts page;
+    page.columnCount = int(fields.size());
+    page.columns = std::move(columns);
+    page.rowCount = total;
+    page.firstHeldRow = from;
     if (to >= from) {
-        result->rowStarts.reserve(size_t(to - from + 1));
-        result->lengths.reserve(size_t(to - from + 1) * fields.size());
+        page.rowStarts.reserve(size_t(to - from + 1));
+        page.lengths.reserve(size_t(to - from + 1) * fields.size());
     }
     for (int row = from; row <= to; ++row) {
         moveTo(query, row);
-        result->AddRow();
-        for (const db::Field* field : fields)
-            result->AddValue(guard.hides(*field) ? QString() : valueText(*field));
-        // The texts of a whole result run to megabytes: room for them all, judged by the
-        // first rows, spares copying them over each time the buffer grows.
+        page.AddRow();
+        for (size_t c = 0; c < fields.size(); ++c) {
+            if (hidden[c])
+                page.AddValue(QString());
+            else
+                addValue(page, query, *fields[c]);
+        }
+        // A page of many rows runs to megabytes: room for them all, judged by the first
+        // rows, spares copying them over each time the buffer grows.
         if (row == from + kRowsToJudge - 1 && to > row)
-            result->bytes.reserve(result->bytes.size() / kRowsToJudge * (to - from + 1) * 9 / 8);
+            page.bytes.reserve(page.bytes.size() / kRowsToJudge * (to - from + 1) * 9 / 8);
     }
-    return result;
+    return page;
 }
 
 // "ok", the columns, the row count, and the page [first, last] of the result.
@@ -327,32 +367,57 @@ CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, cons
     const QString cursorOwner = cursors ? cursorSession(parameters, session, identity) : QString();
     const QString cursorKey = cursors ? cursorStatement(statement) : QString();
     if (cursors && requestedSize && requestedFirst) {
-        // The next page of a sequential read: cut from the result kept at the first page.
-        if (const auto kept = cursors->Continue(cursorOwner, cursorKey, *requestedFirst, *requestedSize))
-            return pageReply(*kept, *requestedFirst, lastOfPage(*requestedFirst, *requestedSize, kept->rowCount));
+        // The next page of a sequential read: written from the rows kept at the first page.
+        if (const auto kept = cursors->Continue(cursorOwner, cursorKey, *requestedFirst, *requestedSize)) {
+            const auto& rows = static_cast<const KeptRows&>(*kept);
+            const int last = lastOfPage(*requestedFirst, *requestedSize, rows.rowCount);
+            try {
+                std::lock_guard hold(rows.lock);
+                return pageReply(
+                    readPage(*rows.query, rows.fields, rows.hidden, rows.columns, rows.rowCount, *requestedFirst, last),
+                    *requestedFirst, last);
+            } catch (const std::exception& e) {
+                logFailure(ExceptionMessage(e), statement);
+                return errorReply(ExceptionMessage(e));
+            }
+        }
     }
-    TZQuery query(&session);
-    prepare(query, statement);
-    query.Activate(true);
-    if (!query.IsOpen())
-        return errorReply(failedText(guard, query.LastError, query.OpenLines(), statement));
+    auto query = std::make_unique<TZQuery>(&session);
+    prepare(*query, statement);
+    query->Activate(true);
+    if (!query->IsOpen())
+        return errorReply(failedText(guard, query->LastError, query->OpenLines(), statement));
     try {
-        const int total = query.RecordCount();
+        const int total = query->RecordCount();
         const int pageSize = numberAt(parameters, statement.next, "page size");
         const int first = numberAt(parameters, statement.next + 1, "first row");
         const int last = lastOfPage(first, pageSize, total);
-        const bool keep = cursors && first >= 1 && cursors->WouldKeep(qint64(total) * query.FieldCount());
-        const std::shared_ptr<QueryResultTexts> result =
-            keep ? readResult(query, guard, 1, total) : readResult(query, guard, first, last);
-        query.Close();
-        CommandReply reply = pageReply(*result, first, last);
-        if (keep)
-            cursors->Keep(cursorOwner, cursorKey, result, last);
+        const std::vector<db::Field*> fields = fieldsOf(*query);
+        std::vector<bool> hidden;
+        for (const db::Field* field : fields)
+            hidden.push_back(guard.hides(*field));
+        const bool keep = cursors && first >= 1 && !query->InClientMode() && !query->WrapsFlat()
+                          && cursors->WouldKeep(qint64(total) * query->FieldCount());
+        CommandReply reply =
+            pageReply(readPage(*query, fields, hidden, columnTexts(fields), total, first, last), first, last);
+        if (!keep) {
+            query->Close();
+            return reply;
+        }
+        query->Data().releaseConnection();
+        auto rows = std::make_shared<KeptRows>();
+        rows->rowCount = total;
+        rows->values = qint64(total) * qint64(fields.size());
+        rows->columns = columnTexts(fields);
+        rows->fields = fields;
+        rows->hidden = std::move(hidden);
+        rows->query = std::move(query);
+        cursors->Keep(cursorOwner, cursorKey, std::move(rows), last);
         return reply;
     } catch (const std::exception& e) {
         // The partial reply is dropped; the reason is the database's when it gave one.
-        if (!query.LastError.isEmpty())
-            return errorReply(failedText(guard, query.LastError, query.OpenLines(), statement));
+        if (query && !query->LastError.isEmpty())
+            return errorReply(failedText(guard, query->LastError, query->OpenLines(), statement));
         logFailure(ExceptionMessage(e), statement);
         return errorReply(ExceptionMessage(e));
     }

@@ -1,9 +1,10 @@
 #pragma once
 // The server's side of a client reading a query page by page. Without it every page runs
 // the statement again and reads the whole result to send a hundred rows of it; with it
-// the first page keeps the result's texts (the column descriptions, the row count and
-// every row's values as they travel) and the next page of a sequential read is cut from
-// them. A cursor belongs to one session of one application (its token, or the session
+// the first page keeps the result's rows as the database gave them (on a query that has
+// let go of the session's connection) and each next page of a sequential read is written
+// from them when it is asked for: a client that stops after a few pages has cost no text
+// of the rest. A cursor belongs to one session of one application (its token, or the session
 // key of the hosting instance's own calls) and one statement with its values.
 //
 // The request carries no id of the client's query, so a cursor is continued only by the
@@ -27,13 +28,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace zentra {
 
-// A result as it travels: column descriptions (type code, name and size of each), the row
-// count and the values of rows [1, rowCount] or, for a result not kept, of one page. The
-// values are held as they leave, in code page 1253, one after another and row by row,
+// A page as it travels: column descriptions (type code, name and size of each), the row
+// count and the values of the page's rows. The values are held as they leave, in code page 1253, one after another and row by row,
 // each with its length: a page leaves in one copy, and a kept result costs its bytes
 // rather than a text object per value.
 struct QueryResultTexts {
@@ -48,8 +49,18 @@ struct QueryResultTexts {
     // A row starts; its values follow, one per column.
     void AddRow() { rowStarts.push_back(bytes.size()); }
     void AddValue(const QString& text);
+    // A value the database gave as UTF-8, written without a text of its own in between.
+    void AddUtf8(std::string_view utf8);
     int heldRows() const { return int(rowStarts.size()); }
     std::int64_t valueCount() const { return std::int64_t(lengths.size()); }
+};
+
+// What a cursor keeps of a result: its row count and the values it holds, which the bounds
+// count; the rows themselves are the service's, in a type of its own.
+struct KeptResult {
+    virtual ~KeptResult() = default;
+    int rowCount = 0;
+    std::int64_t values = 0;
 };
 
 class QueryCursors {
@@ -68,14 +79,13 @@ public:
     // The kept result when the cursor of this session and statement answered, last, the
     // page that ends at row firstRow - 1; the cursor then stands at the end of the page of
     // pageSize rows that starts at firstRow. None otherwise.
-    std::shared_ptr<const QueryResultTexts> Continue(const QString& session, const QString& statement, int firstRow,
-                                                     int pageSize);
+    std::shared_ptr<const KeptResult> Continue(const QString& session, const QString& statement, int firstRow,
+                                               int pageSize);
     // Whether a result of that many values would be kept.
     bool WouldKeep(std::int64_t values) const;
     // Keeps a whole result whose first page ended at lastSent, in place of the cursor of the
     // same session and statement, and drops what the bounds no longer allow.
-    void Keep(const QString& session, const QString& statement, std::shared_ptr<const QueryResultTexts> result,
-              int lastSent);
+    void Keep(const QString& session, const QString& statement, std::shared_ptr<const KeptResult> result, int lastSent);
     int Count() const;
     // The clock the idle time is measured with (tests set their own).
     void SetClock(std::function<Clock::time_point()> clock);
@@ -83,7 +93,7 @@ public:
 private:
     struct Cursor {
         QString session, statement;
-        std::shared_ptr<const QueryResultTexts> result;
+        std::shared_ptr<const KeptResult> result;
         int lastSent = 0;
         Clock::time_point used;
     };

@@ -6,7 +6,9 @@ namespace zentra::daynum {
 
 QDate origin()
 {
-    return QDate(1899, 12, 30);
+    // Made once: every date read or written counts its days from it.
+    static const QDate day(1899, 12, 30);
+    return day;
 }
 
 double fromTime(const QTime& time)

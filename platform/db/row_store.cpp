@@ -60,6 +60,7 @@ void RowStore::reset(int columnCount)
     m_chunkMask = (size_t(1) << m_chunkShift) - 1;
     m_chunkBytes = std::max(kUnitBytes, rowBytes);
     m_current = 0;
+    m_currentBytes = nullptr;
     m_used = kUnitBytes;
     m_valueBytes = 0;
 }
@@ -97,7 +98,7 @@ void RowStore::setFloat(int row, int column, double v)
     c.real = v;
 }
 
-uint64_t RowStore::store(std::string_view bytes)
+uint64_t RowStore::storeElsewhere(std::string_view bytes)
 {
     const size_t n = bytes.size();
     if (n == 0)
@@ -114,6 +115,7 @@ uint64_t RowStore::store(std::string_view bytes)
         m_blocks.push_back(takeUnit(kUnitBytes));
         m_blockPooled.push_back(true);
         m_current = m_blocks.size() - 1;
+        m_currentBytes = m_blocks.back().get();
         m_used = 0;
     }
     std::memcpy(m_blocks[m_current].get() + m_used, bytes.data(), n);
@@ -124,20 +126,12 @@ uint64_t RowStore::store(std::string_view bytes)
 
 void RowStore::setText(int row, int column, std::string_view utf8)
 {
-    const uint64_t offset = store(utf8);
-    Cell& c = at(row, column);
-    c.kind = Cell::Text;
-    c.size = uint32_t(utf8.size());
-    c.offset = offset;
+    putBytes(at(row, column), Cell::Text, utf8);
 }
 
 void RowStore::setBlob(int row, int column, std::string_view bytes)
 {
-    const uint64_t offset = store(bytes);
-    Cell& c = at(row, column);
-    c.kind = Cell::Blob;
-    c.size = uint32_t(bytes.size());
-    c.offset = offset;
+    putBytes(at(row, column), Cell::Blob, bytes);
 }
 
 }  // namespace zentra::db

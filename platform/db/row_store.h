@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,35 @@ public:
     void setText(int row, int column, std::string_view utf8);
     void setBlob(int row, int column, std::string_view bytes);
 
+    // The cells of a row a fetch fills (appendRowToFill), written in turn through the
+    // put* below: one look-up of the row per row rather than one per value, and the
+    // short texts of a result copied without a call each.
+    Cell* rowCells(int row) { return &at(row, 0); }
+    static void putInteger(Cell& c, int64_t v)
+    {
+        c.kind = Cell::Integer;
+        c.size = 0;
+        c.integer = v;
+    }
+    static void putFloat(Cell& c, double v)
+    {
+        c.kind = Cell::Float;
+        c.size = 0;
+        c.real = v;
+    }
+    static void putNull(Cell& c)
+    {
+        c.kind = Cell::Null;
+        c.size = 0;
+        c.integer = 0;
+    }
+    void putBytes(Cell& c, Cell::Kind kind, std::string_view bytes)
+    {
+        c.kind = kind;
+        c.size = uint32_t(bytes.size());
+        c.offset = store(bytes);
+    }
+
     std::string_view bytes(const Cell& c) const
     {
         return c.size ? std::string_view(m_blocks[c.offset >> 32].get() + (c.offset & 0xFFFFFFFFu), c.size)
@@ -81,8 +111,50 @@ private:
     // the page faults of fresh memory on every query.
     static constexpr size_t kUnitBytes = 64 * 1024;
 
+    // Values up to this size are copied in line; a text of a list's row is rarely longer.
+    static constexpr size_t kShortValue = 32;
+
     Cell& at(int row, int column) { return const_cast<Cell&>(cell(row, column)); }
-    uint64_t store(std::string_view bytes);
+    uint64_t store(std::string_view bytes)
+    {
+        const size_t n = bytes.size();
+        if (n - 1 < kShortValue && m_used + n <= kUnitBytes) {
+            copyShort(m_currentBytes + m_used, bytes.data(), n);
+            const uint64_t offset = (uint64_t(m_current) << 32) | m_used;
+            m_used += n;
+            m_valueBytes += std::int64_t(n);
+            return offset;
+        }
+        return storeElsewhere(bytes);
+    }
+    // 1 to kShortValue bytes, as two overlapping words at most.
+    static void copyShort(char* to, const char* from, size_t n)
+    {
+        if (n >= 16) {
+            char head[16], tail[16];
+            std::memcpy(head, from, 16);
+            std::memcpy(tail, from + n - 16, 16);
+            std::memcpy(to, head, 16);
+            std::memcpy(to + n - 16, tail, 16);
+        } else if (n >= 8) {
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + n - 8, &tail, 8);
+        } else if (n >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + n - 4, &tail, 4);
+        } else {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    }
+    uint64_t storeElsewhere(std::string_view bytes);
     void release();
 
     int m_columns = 0;
@@ -94,6 +166,7 @@ private:
     std::vector<std::unique_ptr<char[]>> m_blocks;
     std::vector<bool> m_blockPooled;
     size_t m_current = 0;  // block that takes small values
+    char* m_currentBytes = nullptr;
     size_t m_used = kUnitBytes;
     std::int64_t m_valueBytes = 0;
 };

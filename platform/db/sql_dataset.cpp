@@ -16,7 +16,7 @@ namespace zentra::db {
 namespace {
 
 // A list shows some forty rows: opening reads a few more than that.
-constexpr int kFirstRows = 100;
+constexpr int kFirstRows = 64;
 constexpr int kReadAhead = 256;
 
 const QString kNotLocated =
@@ -249,6 +249,32 @@ void SqlDataset::open()
     m_nav.eof = m_nav.order.empty();
 }
 
+void SqlDataset::releaseConnection()
+{
+    if (editing())
+        cancel();
+    readRest();
+    dropWriteStatements();
+    m_countFrom.clear();
+    m_countValues.clear();
+    if (m_connection)
+        m_connection->detach(this);
+    m_connection = nullptr;
+    m_indexStructure = 0;
+    m_target.structure = 0;
+}
+
+std::optional<std::string_view> SqlDataset::storedText(int column) const
+{
+    const int row = editing() ? -1 : currentRow();
+    if (row < 0 || column < 0 || column >= m_store.columnCount())
+        return std::nullopt;
+    const Cell& c = m_store.cell(row, column);
+    if (c.kind != Cell::Text)
+        return std::nullopt;
+    return m_store.bytes(c);
+}
+
 // A keyed table is opened again after each row it appends: its SELECT's text is built
 // once for as long as the table, the filtered columns and the driver stay.
 const QString& SqlDataset::tableReadText(const Driver& driver)
@@ -422,6 +448,12 @@ void SqlDataset::checkActive() const
 {
     if (m_state == State::Inactive)
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void SqlDataset::checkConnected() const
+{
+    if (!m_connection)
+        throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
 }
 
 void SqlDataset::checkBrowseMode()
@@ -722,6 +754,7 @@ void SqlDataset::storeValue(int row, int column, const QVariant& value)
 void SqlDataset::doPost()
 {
     checkActive();
+    checkConnected();
     if (!editing())
         return;
     readRest();
@@ -810,6 +843,7 @@ void SqlDataset::doPost()
 void SqlDataset::doDelete()
 {
     checkActive();
+    checkConnected();
     readRest();
     if (m_state == State::Insert) {
         cancel();

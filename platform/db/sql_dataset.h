@@ -20,6 +20,8 @@
 #include "platform/format/format_settings.h"
 
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +58,11 @@ public:
 
     // Raises EDatabaseError (the provider's text); the dataset then stays closed.
     void open() override;
+    // Reads every row and lets go of the connection: the rows stay to be read (moves,
+    // fields, bookmarks) by whoever keeps them once the session's work is done, on any
+    // thread that keeps them alone. Writing, index order and opening need a connection
+    // set again.
+    void releaseConnection();
     void close() override;
     void requery();  // closes and opens again
     State state() const override { return m_state; }
@@ -68,10 +75,21 @@ public:
     bool bof() const override { return m_nav.bof; }
     bool isEmpty() const override { return m_nav.order.empty() && m_state != State::Insert; }
     int recordCount() const override;
+    // The count when it costs no statement: -1 while a part-read result has not been
+    // counted, so a screen can show its first rows now and count them a moment later.
+    int knownRecordCount() const
+    {
+        return !m_unread ? int(m_nav.order.size()) : m_unreadTotal >= 0 ? m_unreadTotal : -1;
+    }
+    // The rows read so far: all of them once no part-read result remains.
+    int readRecordCount() const { return int(m_nav.order.size()); }
     int recNo() const override;
     void setRecNo(int recNo) override;
 
     int fieldCount() const override { return int(m_fields.size()); }
+    // The UTF-8 bytes a column of the current row holds when it holds a text and no edit
+    // is under way: a caller that writes values out as bytes makes no text of them.
+    std::optional<std::string_view> storedText(int column) const;
     Field& field(int index) override;
     Field* findField(const QString& name) override;
 
@@ -127,6 +145,7 @@ private:
     int currentRow() const;  // physical row, -1 when none
     QVariant cellValue(int row, int column) const;
     void checkActive() const;
+    void checkConnected() const;
     void checkBrowseMode();
     void resolveUpdateTarget();
     void findUpdateTarget();

@@ -95,25 +95,25 @@ public:
     {
         if (!m_hasRow)
             return false;
-        const int row = store.appendRowToFill();
+        Cell* cells = store.rowCells(store.appendRowToFill());
         const int n = store.columnCount();
         for (int c = 0; c < n; ++c) {
             // One value handle per cell: lighter than a column call per aspect.
             sqlite3_value* v = sqlite3_column_value(m_stmt, c);
             switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER: store.setInteger(row, c, sqlite3_value_int64(v)); break;
-            case SQLITE_FLOAT: store.setFloat(row, c, sqlite3_value_double(v)); break;
+            case SQLITE_INTEGER: RowStore::putInteger(cells[c], sqlite3_value_int64(v)); break;
+            case SQLITE_FLOAT: RowStore::putFloat(cells[c], sqlite3_value_double(v)); break;
             case SQLITE_TEXT: {
                 const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                store.setText(row, c, std::string_view(p, size_t(sqlite3_value_bytes(v))));
+                store.putBytes(cells[c], Cell::Text, std::string_view(p, size_t(sqlite3_value_bytes(v))));
                 break;
             }
             case SQLITE_BLOB: {
                 const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
-                store.setBlob(row, c, std::string_view(p, size_t(sqlite3_value_bytes(v))));
+                store.putBytes(cells[c], Cell::Blob, std::string_view(p, size_t(sqlite3_value_bytes(v))));
                 break;
             }
-            default: store.setNull(row, c); break;
+            default: RowStore::putNull(cells[c]); break;
             }
         }
         step();

@@ -338,6 +338,30 @@ TEST_F(LongClientPaging, MovesThatFetchAndRefreshesDropThePagesSentAhead)
     }
 }
 
+// A text the database gave as UTF-8 travels in the same bytes whether or not it is
+// decoded first: Greek letters, a character the code page lacks, one beyond 16 bits and
+// bytes that are no UTF-8 at all.
+TEST(QueryResultTexts, StoredUtf8TravelsAsItsTextWould)
+{
+    const QByteArray cases[] = {
+        "plain",
+        "",
+        QStringLiteral("Προϊόν αριθμός 7").toUtf8(),
+        QStringLiteral("€ and ☃").toUtf8(),
+        QStringLiteral("a 😀 b").toUtf8(),
+        QByteArray("bad \xC3 end"),
+        QByteArray("over\xC0\xAFlong"),
+        QByteArray("\xED\xA0\x80 surrogate"),
+    };
+    for (const QByteArray& utf8 : cases) {
+        QueryResultTexts direct, decoded;
+        direct.AddUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
+        decoded.AddValue(QString::fromUtf8(utf8));
+        EXPECT_EQ(direct.bytes, decoded.bytes) << utf8.toHex().toStdString();
+        EXPECT_EQ(direct.lengths, decoded.lengths) << utf8.toHex().toStdString();
+    }
+}
+
 TEST(QueryCursors, BoundedPerSessionInAllAndInTime)
 {
     QueryCursors::Limits limits;
@@ -349,13 +373,9 @@ TEST(QueryCursors, BoundedPerSessionInAllAndInTime)
     QueryCursors::Clock::time_point now{};
     cursors.SetClock([&] { return now; });
     const auto result = [](int rows) {
-        auto r = std::make_shared<QueryResultTexts>();
-        r->columnCount = 1;
+        auto r = std::make_shared<KeptResult>();
         r->rowCount = rows;
-        for (int row = 0; row < rows; ++row) {
-            r->AddRow();
-            r->AddValue(QStringLiteral("v"));
-        }
+        r->values = rows;
         return r;
     };
     const auto tick = [&] { now += std::chrono::seconds(1); };

@@ -123,6 +123,7 @@ TEST(DemoForms, AUserBrowsesOpensEditsAndSavesACustomer)
         EXPECT_EQ(grid.Cells(2, 3), "Nordwind Handel GmbH");
         EXPECT_EQ(grid.Cells(4, 3), "+49 40 5550303");
         EXPECT_EQ(grid.Cells(3, 5), "Dublin");
+        QCoreApplication::processEvents();               // the counter counts once the event loop runs
         EXPECT_EQ(list->Counter()->Caption(), "10005");  // five described customers and the generated ones
         const int page = list->RowsPerPage();
         EXPECT_GT(page, 5);

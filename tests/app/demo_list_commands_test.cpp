@@ -180,7 +180,9 @@ TEST(DemoListCommands, TheCustomerBrowseFiltersShowsItAndShowsAllAgain)
         const int total = list->Rows()->recordCount();
         ASSERT_EQ(total, 10005);
         EXPECT_FALSE(list->FilterOn());
+        QApplication::processEvents();
         const QString unfiltered = list->Counter()->Caption();
+        EXPECT_EQ(unfiltered, "10005");
 
         // "Dublin" typed into the city's filter field and Enter: only Dublin's customers.
         auto* cityField = qobject_cast<QLineEdit*>(widgetOf(list->SearchField(2)));
@@ -193,6 +195,7 @@ TEST(DemoListCommands, TheCustomerBrowseFiltersShowsItAndShowsAllAgain)
         for (const QString& city : shownColumn(*list, 3))
             EXPECT_EQ(city, "Dublin");
         EXPECT_TRUE(list->FilterOn());
+        QApplication::processEvents();  // the counter counts once the event loop runs
         EXPECT_EQ(list->Counter()->Caption(), QStringLiteral("Filtered: %1").arg(dublin));
         EXPECT_EQ(list->SearchField(2)->Color(), TDList::kFilterColor);
         EXPECT_EQ(list->SearchField(1)->Color(), clWindow);
@@ -206,6 +209,7 @@ TEST(DemoListCommands, TheCustomerBrowseFiltersShowsItAndShowsAllAgain)
         EXPECT_EQ(list->Rows()->recordCount(), total);
         EXPECT_EQ(list->SearchField(2)->Text(), "");
         EXPECT_FALSE(list->FilterOn());
+        QApplication::processEvents();
         EXPECT_EQ(list->Counter()->Caption(), unfiltered);
 
         // F3 on the city: a dialog titled for the user, every city of the table after

@@ -11,6 +11,8 @@
 #include "platform/ui/std_controls.h"
 #include "tests/controls/list_fixture.h"
 
+#include <QCoreApplication>
+
 namespace zentra::test {
 namespace {
 
@@ -93,16 +95,21 @@ TEST_F(ListPaging, KeysTheWheelAndTheThumbMoveThePage)
     expectCursor(*list, 33);
 }
 
-// A list over more rows than a first read takes: its count is right before the rows are
-// read, the keys show the right rows wherever they land, and the count follows the
-// rows' inserts, deletes and the user's filter.
+// A list over more rows than a first read takes: it shows its first page at once and
+// its count as soon as the event loop runs, before the rows are read; the keys show the
+// right rows wherever they land, and the count follows the rows' inserts, deletes and the
+// user's filter.
 TEST_F(ListPaging, AListOverManyRowsCountsThemAndShowsTheRowsTheKeysReach)
 {
     constexpr int kMany = 350;
     addCustomers(kMany);
     TDList* list = openBrowse();
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->FilledRows(), 10);
+    EXPECT_EQ(list->Counter()->Caption(), QString());
+    QCoreApplication::processEvents();
     EXPECT_EQ(list->Counter()->Caption(), QString::number(kMany));
+    EXPECT_EQ(list->VertBar()->Max(), kMany);
     const auto press = [&](TWinControl* target, int vk) {
         TAppMessage key;
         key.Kind = TAppMessageKind::KeyDown;
@@ -133,6 +140,7 @@ TEST_F(ListPaging, AListOverManyRowsCountsThemAndShowsTheRowsTheKeysReach)
         ASSERT_NE(field, nullptr);
         field->SetText(text);
         press(field, VK_F1 + 3);
+        QCoreApplication::processEvents();
     };
     // The fixture's customers 4 and on live in "City <number mod 7>".
     const auto inCity = [](int city, int customers) {

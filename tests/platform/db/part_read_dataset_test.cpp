@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string_view>
 
 namespace zentra::db {
 namespace {
@@ -202,6 +204,34 @@ TEST_F(PartReadDataset, TheCountOfAnOpenResultIsThatOfItsOpeningWithoutReadingIt
     EXPECT_EQ(table.recordCount(), kRows);
     table.last();
     EXPECT_EQ(table.fieldByName("N").asInteger(), kRows);
+}
+
+// A result kept after its session's work (a server's paged result) lets go of the
+// connection: it holds every row of its opening, reads on after the connection is gone,
+// and refuses writes rather than reaching for it.
+TEST_F(PartReadDataset, AResultThatLetGoOfItsConnectionKeepsEveryRow)
+{
+    SqlDataset q;
+    {
+        Connection own;
+        open(own);
+        q.setConnection(&own);
+        q.setCommandText("SELECT N, NAME FROM T ORDER BY N");
+        q.open();
+        q.releaseConnection();
+        own.execute("DELETE FROM T WHERE N > 10");
+    }
+    EXPECT_EQ(q.connection(), nullptr);
+    EXPECT_EQ(q.recordCount(), kRows);
+    EXPECT_EQ(walk(q), whole);
+    q.setRecNo(450);
+    EXPECT_EQ(q.storedText(1), std::optional<std::string_view>("row 450"));
+    EXPECT_EQ(q.storedText(0), std::nullopt) << "a number is no stored text";
+    q.edit();
+    q.fieldByName("NAME").setAsString("changed");
+    EXPECT_THROW(q.post(), EDatabaseError);
+    q.cancel();
+    EXPECT_EQ(q.fieldByName("NAME").asString(), "row 450");
 }
 
 TEST_F(PartReadDataset, EditsWriteTheRowAndKeepEveryRow)
