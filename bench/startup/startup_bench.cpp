@@ -19,9 +19,11 @@
 
 #include <csignal>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,10 @@ extern char** environ;
 namespace {
 
 // Starts `argv` with standard output on a pipe, reads up to its first line and waits for
-// its end, or kills it once the line came (`kill`). Returns that line.
-std::string firstLine(const std::vector<std::string>& argv, char** environment = environ, bool kill = false)
+// its end, or kills it once the line came (`kill`). Returns that line; `cpu` receives the
+// child's CPU seconds, user and system.
+std::string firstLine(const std::vector<std::string>& argv, char** environment = environ, bool kill = false,
+                      double* cpu = nullptr)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -55,8 +59,12 @@ std::string firstLine(const std::vector<std::string>& argv, char** environment =
     if (!failed && kill)
         ::kill(pid, SIGKILL);
     close(out[0]);
+    rusage usage{};
     if (!failed)
-        waitpid(pid, nullptr, 0);
+        wait4(pid, nullptr, 0, &usage);
+    if (cpu)
+        *cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+               + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return line;
 }
 
@@ -73,6 +81,22 @@ struct Programs {
         tool = {ZENTRA_DEV_PATH, "script-run", script.toStdString()};
     }
 };
+
+// The least CPU time of one start of each program over all iterations: the start least
+// disturbed by the other work of the machine.
+std::map<std::string, double>& least()
+{
+    static std::map<std::string, double> times;
+    return times;
+}
+
+void noteTime(benchmark::State& state, const char* name, double cpu)
+{
+    state.SetIterationTime(cpu);
+    auto [it, added] = least().emplace(name, cpu);
+    if (!added && cpu < it->second)
+        it->second = cpu;
+}
 
 Programs& programs()
 {
@@ -113,7 +137,10 @@ struct Client {
             environment.push_back(variable.data());
         environment.push_back(nullptr);
     }
-    std::string window(const std::vector<std::string>& argv) { return firstLine(argv, environment.data(), true); }
+    std::string window(const std::vector<std::string>& argv, double* cpu = nullptr)
+    {
+        return firstLine(argv, environment.data(), true, cpu);
+    }
 };
 
 Client& client()
@@ -124,37 +151,50 @@ Client& client()
 
 void ToolFirstLine(benchmark::State& state)
 {
-    for (auto _ : state)
-        if (firstLine(programs().tool) != "hi")
+    for (auto _ : state) {
+        double cpu = 0;
+        if (firstLine(programs().tool, environ, false, &cpu) != "hi")
             state.SkipWithError("the tool did not print its line");
+        noteTime(state, "ToolFirstLine", cpu);
+    }
 }
 
 void BareQtFirstLine(benchmark::State& state)
 {
-    for (auto _ : state)
-        if (firstLine(programs().bare) != "hi")
+    for (auto _ : state) {
+        double cpu = 0;
+        if (firstLine(programs().bare, environ, false, &cpu) != "hi")
             state.SkipWithError("the bare program did not print its line");
+        noteTime(state, "BareQtFirstLine", cpu);
+    }
 }
 
 void ClientFirstWindow(benchmark::State& state)
 {
-    for (auto _ : state)
-        if (client().window(client().client).rfind("first window: ", 0) != 0)
+    for (auto _ : state) {
+        double cpu = 0;
+        if (client().window(client().client, &cpu).rfind("first window: ", 0) != 0)
             state.SkipWithError("the client showed no window");
+        noteTime(state, "ClientFirstWindow", cpu);
+    }
 }
 
 void BareQtFirstWindow(benchmark::State& state)
 {
-    for (auto _ : state)
-        if (client().window(client().bare).rfind("first window: ", 0) != 0)
+    for (auto _ : state) {
+        double cpu = 0;
+        if (client().window(client().bare, &cpu).rfind("first window: ", 0) != 0)
             state.SkipWithError("the bare program showed no window");
+        noteTime(state, "BareQtFirstWindow", cpu);
+    }
 }
 
-// Wall time: the child's CPU is not this process's.
-BENCHMARK(ToolFirstLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BareQtFirstLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(ClientFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BareQtFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// The child's CPU time, user and system, as each iteration's time: on a machine busy with
+// other work the wall time grows with the load, while the CPU a start costs stays put.
+BENCHMARK(ToolFirstLine)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BareQtFirstLine)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(ClientFirstWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BareQtFirstWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 }  // namespace
 
@@ -175,10 +215,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     zentra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio(same, "ToolFirstLine", "BareQtFirstLine",
-                        "zentra-dev script-run start to first line / a bare Qt program's");
-    reporter.PrintRatio(windows, "ClientFirstWindow", "BareQtFirstWindow",
-                        "zentra start to first window / a bare Qt program's");
+    const auto print = [](bool comparable, const char* measured, const char* baseline, const char* label) {
+        const double top = least()[measured], bottom = least()[baseline];
+        if (comparable && top > 0 && bottom > 0)
+            std::printf("%s (least CPU time): %.2f\n", label, top / bottom);
+    };
+    print(same, "ToolFirstLine", "BareQtFirstLine", "zentra-dev script-run start to first line / a bare Qt program's");
+    print(windows, "ClientFirstWindow", "BareQtFirstWindow", "zentra start to first window / a bare Qt program's");
     benchmark::Shutdown();
     return 0;
 }
