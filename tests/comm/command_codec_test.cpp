@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
+#include <vector>
 
 using namespace zentra;
 
@@ -359,6 +362,29 @@ TEST(CompressedFrame, OpensAStreamOfAnyLevelAndMatchOffset)
                 << "level " << level << ", offset " << offset;
         }
     }
+}
+
+TEST(CompressedFrame, FramesBuiltOnManyThreadsAtOnceOpenToTheirBytes)
+{
+    // The compressor's work memory is kept per thread between frames: threads compressing at
+    // once, each message of another size than its last, must never share or outgrow it.
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 12; ++i) {
+                QByteArray rest;
+                const int rows = (i * 7 + t * 3) % 12 * 400 + 1;
+                for (int n = 0; n < rows; ++n)
+                    rest += "thread " + QByteArray::number(t) + " row " + QByteArray::number(n % (i + 5)) + ";";
+                const QByteArray frame = BuildCompressedFrame(rest);
+                if (OpenCompressedFrame(frame.constData(), frame.size(), 8 << 20) != rest)
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(CompressedFrame, BytesThatDoNotCompressAreStoredAsTheyAre)
