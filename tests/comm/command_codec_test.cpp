@@ -151,6 +151,29 @@ TEST(CommandCodec, Standard1CompressesTheRest)
     EXPECT_EQ(message.mid(50, 4), littleEndian32(quint32(rest.size())));
 }
 
+TEST(CommandCodec, AStoredRestHasItsZeroLengthFieldAtByteFifty)
+{
+    // Names that end the header early and late, payloads that end before byte fifty, cross
+    // it or run far past it: a stored message is the plain one with four zero bytes at 50.
+    for (const int nameLength : {1, 20, 38}) {
+        for (const qsizetype payload : {0, 3, 20, 40, 5000}) {
+            SCOPED_TRACE(testing::Message() << "name " << nameLength << ", payload " << payload);
+            const QString name(nameLength, u'N');
+            TCommand command = commandOf({QByteArray(payload, 'p'), "tail"});
+            const QByteArray message = EncodeCommand(kEncodingStandard1, name, command, 1, 0, 1 << 30);
+            const QByteArray standard0 = EncodeCommand(kEncodingStandard0, name, command, 1, 0);
+            QByteArray expected = "standard1" + standard0.mid(9);
+            if (expected.size() > 50)
+                expected.insert(50, 4, '\0');
+            EXPECT_EQ(message, expected);
+            TCommand decoded;
+            int reply = 0, queue = 0;
+            DecodeCommand(message, decoded, reply, queue);
+            EXPECT_EQ(decoded.payload, command.payload);
+        }
+    }
+}
+
 TEST(CommandCodec, ApplicationNameOfFortyCharactersDoesNotFitStandard1)
 {
     TCommand command = commandOf({"p"});
