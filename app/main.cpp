@@ -1,6 +1,7 @@
 // The program body: the initialisation of every unit, the single-instance test, the
 // interactive mark, then the start routine.
 
+#include "app/first_window_probe.h"
 #include "app/instance_activation.h"
 #include "app/runtime_folder.h"
 #include "app/start_application.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     using namespace zentra;
     ProvideRuntimeFolder();
     QApplication application(argc, argv);
+    ReportFirstWindowWhenAsked();
 
     // One instance per executable path. The block's window id is the process id: the
     // socket derived from the block name is what reaches the running instance's window.

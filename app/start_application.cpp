@@ -15,6 +15,7 @@
 #include "app/cube_wiring.h"
 #include "app/designer_wiring.h"
 #include "app/diagrams_wiring.h"
+#include "app/first_window_probe.h"
 #include "app/form_ports_wiring.h"
 #include "app/mail_windows_wiring.h"
 #include "app/planning_wiring.h"
@@ -461,7 +462,9 @@ int StartApplication(const QStringList& arguments)
     // Widgets only where somebody can see and answer them: without a display (the
     // offscreen platform) dialogs would wait for ever, so the model runs bare.
     const QString platform = QGuiApplication::platformName();
-    ui::SetInteractive(IsGuiMode() && platform != u"offscreen" && platform != u"minimal");
+    // The start-up benchmark's probe wants the windows a user would see, on any platform.
+    ui::SetInteractive(IsGuiMode()
+                       && ((platform != u"offscreen" && platform != u"minimal") || FirstWindowProbeAsked()));
     TDAppl appl;
     TSessionPool sessions(appl);
     const AgentServicesPtr agents = RegisterAllServices(appl, sessions);

@@ -9,7 +9,7 @@ endif()
 # of a file-local type (a test fixture in an anonymous namespace) for one declared in a header
 # (-Wsubobject-linkage). The builds without batches still check the headers.
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options(-Wno-subobject-linkage)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
 # A hundred test executables each link most of the static libraries: GNU ld spends about

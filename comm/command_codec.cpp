@@ -163,18 +163,34 @@ void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int
     queueFlag = queue;
 }
 
-void appendBody(QByteArray& body, const TCommand& command, int replyFlag, int queueFlag)
+// Appends the body. With `frameAt` at 0 or more, the stored frame's length field (four zero
+// bytes) goes in at that offset of `body` as it is written, so a large payload is copied
+// once rather than moved again behind it; returns whether it went in.
+bool appendBody(QByteArray& body, const TCommand& command, int replyFlag, int queueFlag, qsizetype frameAt = -1)
 {
     if (command.count < 0 || (command.count > 0 && qsizetype(command.count) >= command.capacity())
         || command.lengths.size() != command.starts.size())
         throw ECommandFormatError::unencodable(
             QStringLiteral("the command's tables do not hold its %1 parameters").arg(command.count));
-    body.reserve(body.size() + 2 * kFieldWidth + 2 + command.payload.size()
-                 + qsizetype(command.count) * 2 * kFieldWidth);
+    body.reserve(body.size() + 2 * kFieldWidth + 2 + command.payload.size() + qsizetype(command.count) * 2 * kFieldWidth
+                 + 4);
     appendField(body, command.payload.size());
     body.append(char('0' + replyFlag));
     body.append(char('0' + queueFlag));
-    body.append(command.payload);
+    bool framed = false;
+    if (frameAt >= 0 && body.size() > frameAt) {
+        body.insert(frameAt, 4, '\0');  // within the few bytes before the payload
+        framed = true;
+    }
+    const qsizetype before = frameAt - body.size();
+    if (frameAt >= 0 && !framed && before < command.payload.size()) {
+        body.append(command.payload.constData(), before);
+        body.append(4, '\0');
+        body.append(command.payload.constData() + before, command.payload.size() - before);
+        framed = true;
+    } else {
+        body.append(command.payload);
+    }
     appendField(body, command.count);
     // The table is written straight into the buffer, with room for the eleven characters
     // of the most negative 32-bit number in each field.
@@ -187,6 +203,7 @@ void appendBody(QByteArray& body, const TCommand& command, int replyFlag, int qu
         out = writeField(out, command.lengths[size_t(i)]);
     }
     body.truncate(out - begin);
+    return framed;
 }
 
 }  // namespace
@@ -217,11 +234,16 @@ TCommunicationData EncodeCommand(const QString& encoding, const QString& applica
             throw ECommandFormatError::unencodable(
                 QStringLiteral("application name \"%1\" is too long for a \"%2\" header").arg(application, encoding));
     }
+    // A rest that cannot reach the size compression starts from is stored: its frame is
+    // made while the body is written.
+    const qsizetype longest =
+        header.size() + 2 * kFieldWidth + 2 + command.payload.size() + qsizetype(command.count) * 2 * (kFieldWidth + 1);
+    const bool stored = encoding == kEncodingStandard1 && longest - kPlainPrefix < compressFrom;
     QByteArray text = header;
-    appendBody(text, command, replyFlag, queueFlag);
+    const bool framed = appendBody(text, command, replyFlag, queueFlag, stored ? kPlainPrefix : -1);
     command.encodingType = encoding;
     command.applicationName = untyped ? QString() : application;
-    if (untyped || encoding == kEncodingStandard0 || text.size() <= kPlainPrefix)
+    if (framed || untyped || encoding == kEncodingStandard0 || text.size() <= kPlainPrefix)
         return text;
     const qsizetype restSize = text.size() - kPlainPrefix;
     if (restSize < compressFrom) {

@@ -4,8 +4,10 @@
 
 #include <ucl/ucl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace zentra {
 
@@ -18,11 +20,59 @@ constexpr qsizetype kSampledFrom = 256 * 1024;
 constexpr qsizetype kSampleSize = 16 * 1024;
 constexpr int kSamples = 8;
 
+// The compressor allocates its work memory at every call (six blocks, 860 KB) and frees it
+// at the end; given back to the system and faulted in again each time, that memory cost
+// seven times the compression of a page of rows. Each thread keeps the blocks for its next
+// call.
+constexpr std::size_t kKeptBlocks = 8;
+
+struct KeptWorkMemory {
+    struct Block {
+        void* memory;
+        ucl_uint size;
+        bool inUse;
+    };
+    std::vector<Block> blocks;
+    ~KeptWorkMemory()
+    {
+        for (const Block& block : blocks)
+            std::free(block.memory);
+    }
+};
+
+thread_local KeptWorkMemory t_workMemory;
+
+ucl_voidp keptMalloc(ucl_uint size)
+{
+    for (KeptWorkMemory::Block& block : t_workMemory.blocks)
+        if (!block.inUse && block.size >= size) {
+            block.inUse = true;
+            return block.memory;
+        }
+    void* memory = std::malloc(size ? size : 1);
+    if (memory && t_workMemory.blocks.size() < kKeptBlocks)
+        t_workMemory.blocks.push_back({memory, size, true});
+    return memory;
+}
+
+void keptFree(ucl_voidp memory)
+{
+    for (KeptWorkMemory::Block& block : t_workMemory.blocks)
+        if (block.memory == memory) {
+            block.inUse = false;
+            return;
+        }
+    std::free(memory);
+}
+
 void ensureUclInitialised()
 {
     static std::once_flag once;
     static int status = UCL_E_OK;
-    std::call_once(once, [] { status = ucl_init(); });
+    std::call_once(once, [] {
+        status = ucl_init();
+        ucl_set_malloc_hooks(keptMalloc, keptFree);
+    });
     if (status != UCL_E_OK)
         throw Exception(QStringLiteral("The compression library failed to start (%1)").arg(status));
 }

@@ -42,8 +42,7 @@ private:
     bool m_running = false;
 };
 
-SimulatedCamera::SimulatedCamera(QImage picture, QString name)
-    : m_picture(picture.isNull() ? TestCard(QSize(640, 480)) : std::move(picture)), m_name(std::move(name))
+SimulatedCamera::SimulatedCamera(QImage picture, QString name) : m_picture(std::move(picture)), m_name(std::move(name))
 {}
 
 std::unique_ptr<CameraSource> SimulatedCamera::Open(int device, int)
@@ -52,6 +51,9 @@ std::unique_ptr<CameraSource> SimulatedCamera::Open(int device, int)
         throw CameraError(QStringLiteral("No camera %1").arg(device));
     if (!Present)
         throw CameraError(QStringLiteral("The camera \"%1\" is not connected").arg(m_name));
+    // Drawn at the first opening, not when the program registers its camera at start-up.
+    if (m_picture.isNull())
+        m_picture = TestCard(QSize(640, 480));
     return std::make_unique<Source>(*this);
 }
 

@@ -163,8 +163,7 @@ void removeSupersededRunStates(ScriptAgent& agent, const QString& savedPath, qin
 {
     const QString folder = QFileInfo(savedPath).path();
     for (qint64 step = saved + 1;; ++step) {
-        const QString path =
-            JoinPath(folder, QStringLiteral("%1.%2.%3.pr").arg(agent.AgentName(), agent.InstanceId()).arg(step));
+        const QString path = JoinPath(folder, RunStateFileName(agent.AgentName(), agent.InstanceId(), step));
         if (!QFileInfo::exists(path))
             return;
         agent.RunStateReplacing(path);
@@ -190,7 +189,7 @@ QString TProcedure::RunStatePath(const QString& fileName, bool loading, bool kee
             m_agent->GetVar(QStringLiteral("__ov_curr_step"), v, 0);
             step = StrToInt64Safe(v, 0) - (loading ? 1 : 0);
         }
-        name = QStringLiteral("%1.%2.%3.pr").arg(m_agent->AgentName(), m_agent->InstanceId()).arg(step);
+        name = RunStateFileName(m_agent->AgentName(), m_agent->InstanceId(), step);
     }
     return ResolvePath(JoinPath(agents, name));
 }

@@ -1,6 +1,7 @@
 #include "script/run_state_file.h"
 
 #include "platform/base/folder_index.h"
+#include "platform/base/path_resolver.h"
 
 #include <QFile>
 
@@ -41,6 +42,23 @@ QString ReplaceRunStateFile(const QString& path, const QByteArray& bytes)
     }
     NoteEntryCreated(path);
     return {};
+}
+
+QString RunStateFileName(const QString& agent, const QString& instance, qint64 step)
+{
+    return QStringLiteral("%1.%2.%3.pr").arg(agent, instance).arg(step);
+}
+
+void RemoveRunStates(const QString& folder, const QString& agent, const QString& instance, qint64 lastStep, qint64 kept)
+{
+    // By number rather than by listing the folder, which may hold many thousand files.
+    for (qint64 step = 0; step <= lastStep; ++step) {
+        if (step == kept)
+            continue;
+        const QString path = JoinPath(folder, RunStateFileName(agent, instance, step));
+        if (QFile::remove(path))
+            NoteEntryRemoved(path);
+    }
 }
 
 }  // namespace zentra

@@ -557,10 +557,11 @@ bool GetFileFromServer(TZThread& session, const QString& kind, const QString& na
         QStringLiteral("SERVER_AG"), QStringLiteral("GetFile"),
         {session.SessionKey, QStringLiteral("GetFile"), QStringLiteral("synch"), kind, name, documentKey, QString()},
         QString(), session.SessionKey, true, false, session);
-    if (!reply || reply->count < 2 || GetCommandString(*reply, 2) == u"error")
+    if (!reply || reply->count < 2)
         return false;
+    // The file's bytes or "error": compared as bytes, never turned into text.
     const auto [bytes, size] = parameterBytes(*reply, 2);
-    if (!bytes)
+    if (!bytes || QByteArrayView(bytes, size) == "error")
         return false;
     writeWhole(localPath, bytes, size);
     return true;

@@ -16,11 +16,14 @@
 #include "platform/base/log_sink.h"
 #include "script/engine.h"
 #include "script/procedure.h"
+#include "script/run_state_file.h"
 #include "storage/query/service_queries.h"
 #include "storage/sql/session_transaction.h"
 #include "workflow/agent_instances.h"
 #include "workflow/process_records.h"
 #include "workflow/step_completion.h"
+
+#include <QFileInfo>
 
 #include <optional>
 
@@ -30,6 +33,11 @@ namespace {
 
 const QString kWait = QStringLiteral("WAIT");
 const QString kNoWait = QStringLiteral("NOWAIT");
+
+bool terminated(const TAgent& agent)
+{
+    return agent.GetVar(QStringLiteral("__action_code_terminated"), 0) == u"1";
+}
 
 // The failure of an activation, after it was undone.
 class ActivationFailed : public Exception {
@@ -128,13 +136,32 @@ public:
 
     void Commit()
     {
+        const QString ended = endedInstanceFolder();
         m_agent.Activation.reset();
         m_transaction->Commit();
         m_agent.CloseRunStateJournal();
         m_committed = true;
+        // Only once the end is committed: an activation undone leaves the instance alive.
+        // The state before the step counter stays: a new run of the instance loads it.
+        if (!ended.isEmpty()) {
+            const qint64 counter = m_agent.GetVar(QStringLiteral("__ov_curr_step"), 0).toLongLong();
+            RemoveRunStates(ended, m_agent.Name, m_agent.Id, counter, counter - 1);
+        }
     }
 
 private:
+    // The folder of the run states of an instance whose code ended in this activation
+    // ("end_action"), or empty. A debugged run and a planner keep one state under the
+    // agent's own name, which is not the instance's to remove.
+    QString endedInstanceFolder() const
+    {
+        const ScriptEngine* engine = AgentEngine();
+        if (!m_agent.Activation || !terminated(m_agent) || m_agent.Id.isEmpty() || !engine || engine->AgentDebugging()
+            || m_agent.Kind.load() == TAgent::kKindPlanner)
+            return {};
+        return QFileInfo(m_agent.Activation->RunStatePath(QString(), false, true, &m_session)).path();
+    }
+
     TAgent& m_agent;
     TZThread& m_session;
     std::lock_guard<std::recursive_mutex> m_lock;
@@ -170,11 +197,6 @@ void setActivationVars(TAgent& agent, TProcedure& p)
     p.SetVar(QStringLiteral("__ag_id"), agent.Id, 1, 0);
     for (const char* name : {"__ov_process", "__activation_user", "__caller_name", "__caller_id", "__activation_agent"})
         p.SetVar(QString::fromLatin1(name), agent.GetVar(QString::fromLatin1(name), 0), 1, 0);
-}
-
-bool terminated(const TAgent& agent)
-{
-    return agent.GetVar(QStringLiteral("__action_code_terminated"), 0) == u"1";
 }
 
 // What follows an activation that ended the agent's work: its removal when it asked for

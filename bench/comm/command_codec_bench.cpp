@@ -4,7 +4,8 @@
 // stay under a tenth of the compressor's. The bare stream must equal the one in the
 // protocol's frame, or the figure is not printed. Both sides run single-threaded, so the
 // figure compares the least CPU time of repeated runs: what a busy machine adds to the
-// wall clock of one side does not count.
+// wall clock of one side does not count. The compressor's work memory, which the protocol
+// keeps per thread between calls, is kept alike for the bare calls.
 
 #include "bench/support/ratio_reporter.h"
 #include "comm/command_codec.h"
@@ -92,6 +93,10 @@ QByteArray packedBuffer(const QByteArray& rest)
 void BareNrv2b(benchmark::State& state)
 {
     ucl_init();
+    // One message through the protocol first: the compressor then keeps its work memory
+    // between calls on both sides, as it does in the program.
+    TCommand first = queryReply();
+    EncodeCommand(kEncodingStandard1, kApplication, first, 0, 0);
     const QByteArray rest = compressedPart();
     const ucl_uint size = ucl_uint(rest.size());
     QByteArray packed = packedBuffer(rest);

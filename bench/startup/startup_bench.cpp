@@ -2,18 +2,28 @@
 // its first line on standard output, against a bare Qt program that makes its application
 // object and prints the same line. Both are started the same way and must print "hi"; the
 // ratio is printed only when they did.
+// And the client: `zentra DEMO` on a demo installed in a private folder (its own registry
+// and free ports), offscreen, from its start to the first window it shows (its login
+// dialog), against a bare Qt Widgets program showing one window. Both report the window
+// through the same probe (ZENTRA_FIRST_WINDOW_PROBE) and are killed once they did.
 
 #include "bench/support/ratio_reporter.h"
+#include "tests/support/demo_install.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,8 +32,10 @@ extern char** environ;
 namespace {
 
 // Starts `argv` with standard output on a pipe, reads up to its first line and waits for
-// its end. Returns that line.
-std::string firstLine(const std::vector<std::string>& argv)
+// its end, or kills it once the line came (`kill`). Returns that line; `cpu` receives the
+// child's CPU seconds, user and system.
+std::string firstLine(const std::vector<std::string>& argv, char** environment = environ, bool kill = false,
+                      double* cpu = nullptr)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -37,16 +49,22 @@ std::string firstLine(const std::vector<std::string>& argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string line;
     char c;
     while (!failed && read(out[0], &c, 1) == 1 && c != '\n')
         line += c;
+    if (!failed && kill)
+        ::kill(pid, SIGKILL);
     close(out[0]);
+    rusage usage{};
     if (!failed)
-        waitpid(pid, nullptr, 0);
+        wait4(pid, nullptr, 0, &usage);
+    if (cpu)
+        *cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+               + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return line;
 }
 
@@ -64,29 +82,119 @@ struct Programs {
     }
 };
 
+// The least CPU time of one start of each program over all iterations: the start least
+// disturbed by the other work of the machine.
+std::map<std::string, double>& least()
+{
+    static std::map<std::string, double> times;
+    return times;
+}
+
+void noteTime(benchmark::State& state, const char* name, double cpu)
+{
+    state.SetIterationTime(cpu);
+    auto [it, added] = least().emplace(name, cpu);
+    if (!added && cpu < it->second)
+        it->second = cpu;
+}
+
 Programs& programs()
 {
     static Programs instance;
     return instance;
 }
 
+// The demo installed once, and the environment both window programs start in.
+struct Client {
+    QTemporaryDir dir;
+    std::vector<std::string> client{ZENTRA_PATH, "DEMO"};
+    std::vector<std::string> bare{BARE_QT_WINDOW_PATH};
+    std::vector<std::string> variables;
+    std::vector<char*> environment;
+    QString failure;
+    Client()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString runtime = dir.filePath("run");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("ZENTRA_REGISTRY_ROOT", dir.filePath("registry"));
+        env.insert("ZENTRA_DEMO_PASSWORD", "password");
+        QProcess install;
+        install.setProcessEnvironment(env);
+        install.start(ZENTRA_DEV_EXECUTABLE,
+                      {"demo-install", "--root", dir.filePath("demo"), "--description", ZENTRA_DEMO_DESCRIPTION});
+        if (!install.waitForFinished(zentra::test::kDemoInstallCeilingMs) || install.exitCode() != 0)
+            failure = QStringLiteral("the demo could not be installed: ") + install.readAllStandardError();
+        else if (zentra::test::UseFreeDemoPorts(dir.filePath("registry")) == 0)
+            failure = QStringLiteral("no free port for the demo");
+        env.insert("ZENTRA_FIRST_WINDOW_PROBE", "1");
+        for (const QString& key : env.keys())
+            variables.push_back((key + u'=' + env.value(key)).toStdString());
+        for (std::string& variable : variables)
+            environment.push_back(variable.data());
+        environment.push_back(nullptr);
+    }
+    std::string window(const std::vector<std::string>& argv, double* cpu = nullptr)
+    {
+        return firstLine(argv, environment.data(), true, cpu);
+    }
+};
+
+Client& client()
+{
+    static Client instance;
+    return instance;
+}
+
 void ToolFirstLine(benchmark::State& state)
 {
-    for (auto _ : state)
-        if (firstLine(programs().tool) != "hi")
+    for (auto _ : state) {
+        double cpu = 0;
+        if (firstLine(programs().tool, environ, false, &cpu) != "hi")
             state.SkipWithError("the tool did not print its line");
+        noteTime(state, "ToolFirstLine", cpu);
+    }
 }
 
 void BareQtFirstLine(benchmark::State& state)
 {
-    for (auto _ : state)
-        if (firstLine(programs().bare) != "hi")
+    for (auto _ : state) {
+        double cpu = 0;
+        if (firstLine(programs().bare, environ, false, &cpu) != "hi")
             state.SkipWithError("the bare program did not print its line");
+        noteTime(state, "BareQtFirstLine", cpu);
+    }
 }
 
-// Wall time: the child's CPU is not this process's.
-BENCHMARK(ToolFirstLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BareQtFirstLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+void ClientFirstWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        double cpu = 0;
+        if (client().window(client().client, &cpu).rfind("first window: ", 0) != 0)
+            state.SkipWithError("the client showed no window");
+        noteTime(state, "ClientFirstWindow", cpu);
+    }
+}
+
+void BareQtFirstWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        double cpu = 0;
+        if (client().window(client().bare, &cpu).rfind("first window: ", 0) != 0)
+            state.SkipWithError("the bare program showed no window");
+        noteTime(state, "BareQtFirstWindow", cpu);
+    }
+}
+
+// The child's CPU time, user and system, as each iteration's time: on a machine busy with
+// other work the wall time grows with the load, while the CPU a start costs stays put.
+BENCHMARK(ToolFirstLine)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BareQtFirstLine)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(ClientFirstWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BareQtFirstWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 }  // namespace
 
@@ -95,6 +203,25 @@ int main(int argc, char** argv)
     const bool same = firstLine(programs().tool) == "hi" && firstLine(programs().bare) == "hi";
     if (!same)
         std::printf("the tool or the bare program did not print \"hi\": no ratio\n");
-    return zentra::bench::RunAndPrintRatio(argc, argv, "ToolFirstLine", "BareQtFirstLine",
-                                           "zentra-dev script-run start to first line / a bare Qt program's", same);
+    const std::string clientWindow = client().failure.isEmpty() ? client().window(client().client) : std::string();
+    const bool windows = !clientWindow.empty() && clientWindow.rfind("first window: ", 0) == 0
+                         && client().window(client().bare).rfind("first window: ", 0) == 0;
+    if (!client().failure.isEmpty())
+        std::printf("%s: no ratio\n", client().failure.toLocal8Bit().constData());
+    else if (!windows)
+        std::printf("the client or the bare program showed no window: no ratio\n");
+    else
+        std::printf("the client's first window: %s\n", clientWindow.c_str() + 14);
+    benchmark::Initialize(&argc, argv);
+    zentra::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto print = [](bool comparable, const char* measured, const char* baseline, const char* label) {
+        const double top = least()[measured], bottom = least()[baseline];
+        if (comparable && top > 0 && bottom > 0)
+            std::printf("%s (least CPU time): %.2f\n", label, top / bottom);
+    };
+    print(same, "ToolFirstLine", "BareQtFirstLine", "zentra-dev script-run start to first line / a bare Qt program's");
+    print(windows, "ClientFirstWindow", "BareQtFirstWindow", "zentra start to first window / a bare Qt program's");
+    benchmark::Shutdown();
+    return 0;
 }

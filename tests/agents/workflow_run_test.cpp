@@ -9,6 +9,7 @@
 #include "workflow/agent_activation.h"
 #include "workflow/agent_instances.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -55,6 +56,12 @@ protected:
     }
 
     QString runState(const QString& name) { return dir.filePath("RESOURCES/AGENTS/" + name); }
+
+    // The run-state files an instance has in the agents' folder.
+    QStringList runStatesOf(const QString& instance)
+    {
+        return QDir(dir.filePath("RESOURCES/AGENTS")).entryList({instance + ".*.pr"}, QDir::Files, QDir::Name);
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<WorkflowWorld> world;
@@ -112,15 +119,54 @@ TEST_F(WorkflowRun, AnInstanceSleepsOnItsStepSurvivesARestartAndResumesOnItsBran
         world->agentAction(instance, "agent_rerun", {"userstependded", approve, "1", processKey, "maria"}).isEmpty());
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "2");
 
+    // Another instance, still waiting on its first step.
+    world->serverAction("start_agent", {"FLOW", "admin", "", "", "NOWAIT", "other"});
+    const QString other = lastInstance();
+    ASSERT_NE(other, instance);
+
     // Another restart, then the last job: the agent ends and so does its process.
     restart();
     EXPECT_EQ(world->agentAction(instance, "agent_rerun", {"userstependded", stepOf("Ship"), "2", processKey, "admin"}),
               QStringList{"ok"});
     EXPECT_EQ(world->agent(instance).GetVar("__action_code_terminated", 0), "1");
-    EXPECT_EQ(world->value("SELECT FINISHED FROM OV_PROCESS"), "1");
-    EXPECT_FALSE(world->value("SELECT FINISHED_AT_DATE FROM OV_PROCESS").isEmpty());
-    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE FINISHED = 0"), "0");
-    EXPECT_TRUE(QFile::exists(runState("FLOW." + id + ".0.pr")));
+    EXPECT_EQ(world->value("SELECT FINISHED FROM OV_PROCESS WHERE OV_PROCESS = :P", {processKey}), "1");
+    EXPECT_FALSE(world->value("SELECT FINISHED_AT_DATE FROM OV_PROCESS WHERE OV_PROCESS = :P", {processKey}).isEmpty());
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE FINISHED = 0 AND OV_PROCESS = :P", {processKey}), "0");
+    // Its run states went with it but the one a new run of it would load; the waiting
+    // instance keeps the one it wakes from.
+    EXPECT_EQ(runStatesOf(instance), QStringList{instance + ".2.pr"});
+    EXPECT_EQ(runStatesOf(other), QStringList{other + ".1.pr"});
+}
+
+TEST_F(WorkflowRun, AnInstanceEndingInItsFirstRunKeepsItsFinalState)
+{
+    // Never asleep: its step counter stays at 1, and a new run loads the final state.
+    world->definePrototype("ONCE", QStringLiteral("start_action\nkept = 1\nend_action"));
+    InstanceRequest request;
+    request.prototype = "ONCE";
+    const QString instance = AgentCreate(*world->session, request);
+    AgentRun(nullptr, instance, "NOWAIT", {}, *world->session);
+    EXPECT_EQ(world->agent(instance).GetVar("__action_code_terminated", 0), "1");
+    EXPECT_EQ(runStatesOf(instance), QStringList{instance + ".0.pr"});
+}
+
+TEST_F(WorkflowRun, AnEndUndoneWithItsActivationKeepsTheRunStates)
+{
+    world->serverAction("start_agent", {"FLOW", "admin", "", "", "NOWAIT", "x"});
+    const QString instance = lastInstance();
+    const QString process = world->value("SELECT OV_PROCESS FROM OV_PROCESS");
+    ASSERT_EQ(world->agentAction(instance, "agent_rerun", {"userstependded", stepOf("Approve"), "1", process, "maria"}),
+              QStringList{"ok"});
+    ASSERT_EQ(runStatesOf(instance), (QStringList{instance + ".1.pr", instance + ".2.pr"}));
+    // The code reaches its end, but the process cannot be closed: the activation is undone
+    // and the instance lives on, waiting on its step, so it must still wake from its state.
+    world->execute("CREATE TRIGGER KEEP_OPEN BEFORE UPDATE ON OV_PROCESS WHEN NEW.FINISHED = 1 "
+                   "BEGIN SELECT RAISE(ABORT, 'kept open'); END");
+    const QStringList reply =
+        world->agentAction(instance, "agent_rerun", {"userstependded", stepOf("Ship"), "2", process, "admin"});
+    ASSERT_EQ(reply.value(0), "error") << reply.join('|').toStdString();
+    EXPECT_EQ(world->value("SELECT FINISHED FROM OV_STEP WHERE OV_STEP = :S", {stepOf("Ship")}), "0");
+    EXPECT_EQ(runStatesOf(instance), (QStringList{instance + ".1.pr", instance + ".2.pr"}));
 }
 
 TEST_F(WorkflowRun, StepBackDeletesTheLastActivationsStepsAndReopensTheOneThatStartedIt)

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
+#include <vector>
 
 using namespace zentra;
 
@@ -146,6 +149,29 @@ TEST(CommandCodec, Standard1CompressesTheRest)
     const QByteArray standard0 = EncodeCommand(kEncodingStandard0, QStringLiteral("SHOP"), command, 1, 0);
     const QByteArray rest = ("standard1" + standard0.mid(9)).mid(50);
     EXPECT_EQ(message.mid(50, 4), littleEndian32(quint32(rest.size())));
+}
+
+TEST(CommandCodec, AStoredRestHasItsZeroLengthFieldAtByteFifty)
+{
+    // Names that end the header early and late, payloads that end before byte fifty, cross
+    // it or run far past it: a stored message is the plain one with four zero bytes at 50.
+    for (const int nameLength : {1, 20, 38}) {
+        for (const qsizetype payload : {0, 3, 20, 40, 5000}) {
+            SCOPED_TRACE(testing::Message() << "name " << nameLength << ", payload " << payload);
+            const QString name(nameLength, u'N');
+            TCommand command = commandOf({QByteArray(payload, 'p'), "tail"});
+            const QByteArray message = EncodeCommand(kEncodingStandard1, name, command, 1, 0, 1 << 30);
+            const QByteArray standard0 = EncodeCommand(kEncodingStandard0, name, command, 1, 0);
+            QByteArray expected = "standard1" + standard0.mid(9);
+            if (expected.size() > 50)
+                expected.insert(50, 4, '\0');
+            EXPECT_EQ(message, expected);
+            TCommand decoded;
+            int reply = 0, queue = 0;
+            DecodeCommand(message, decoded, reply, queue);
+            EXPECT_EQ(decoded.payload, command.payload);
+        }
+    }
 }
 
 TEST(CommandCodec, ApplicationNameOfFortyCharactersDoesNotFitStandard1)
@@ -359,6 +385,29 @@ TEST(CompressedFrame, OpensAStreamOfAnyLevelAndMatchOffset)
                 << "level " << level << ", offset " << offset;
         }
     }
+}
+
+TEST(CompressedFrame, FramesBuiltOnManyThreadsAtOnceOpenToTheirBytes)
+{
+    // The compressor's work memory is kept per thread between frames: threads compressing at
+    // once, each message of another size than its last, must never share or outgrow it.
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 12; ++i) {
+                QByteArray rest;
+                const int rows = (i * 7 + t * 3) % 12 * 400 + 1;
+                for (int n = 0; n < rows; ++n)
+                    rest += "thread " + QByteArray::number(t) + " row " + QByteArray::number(n % (i + 5)) + ";";
+                const QByteArray frame = BuildCompressedFrame(rest);
+                if (OpenCompressedFrame(frame.constData(), frame.size(), 8 << 20) != rest)
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(CompressedFrame, BytesThatDoNotCompressAreStoredAsTheyAre)
