@@ -42,6 +42,7 @@ namespace zentra {
 namespace {
 
 using test::fieldOf;
+using test::keyInField;
 
 // Types `text` into the field as a user would: the field gets the focus, its editor the text.
 void typeInto(TDForm& form, TEdit1& field, const QString& text)
@@ -58,16 +59,6 @@ bool press(TDAppl& appl, quint16 key)
     bool handled = false;
     HandleAppMessage(appl, m, handled);
     return handled;
-}
-
-void keyInField(TEdit1& field, quint16 code, bool release)
-{
-    TAppMessage m{release ? TAppMessageKind::KeyUp : TAppMessageKind::KeyDown, code};
-    bool handled = false;
-    if (release)
-        FieldKeyUp(field, m, handled);
-    else
-        FieldKeyDown(field, m, handled);
 }
 
 QString fieldKey(const TEdit1* field)

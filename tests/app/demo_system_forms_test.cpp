@@ -28,6 +28,8 @@ namespace zentra {
 namespace {
 
 using test::fieldOf;
+using test::keyInField;
+using test::typeInto;
 
 // Keeps what the program shows; a form closed with changes lets them go.
 class Keeper : public test::MessageKeeper {
@@ -124,26 +126,6 @@ const char* const kOpenings[] = {
     "call OpenFormTop(\"ptAppend\",\"OV_DATACOLLECT_E.FM\",\"WORK.OV_DATACOLLECT\",1,\"?=OV_DATACOLLECT\")",
     "call OpenFormTop(\"ptAppend\",\"OV_DATACOLLECTTYPE_E.FM\",\"WORK.OV_DATACOLLECTTYPE\",1,\"?=OV_DATACOLLECTTYPE\")",
 };
-
-void keyInField(TEdit1& field, quint16 code, bool release)
-{
-    TAppMessage m{release ? TAppMessageKind::KeyUp : TAppMessageKind::KeyDown, code};
-    bool handled = false;
-    if (release)
-        FieldKeyUp(field, m, handled);
-    else
-        FieldKeyDown(field, m, handled);
-}
-
-// Types into the field as a user does: it gets the focus, a key goes down, its editor takes
-// the text, the key comes up.
-void typeInto(TDForm& form, TEdit1& field, const QString& text)
-{
-    form.FocusField(field);
-    keyInField(field, quint16(text.front().toUpper().unicode()), false);
-    field.Editor()->SetText(text);
-    keyInField(field, quint16(text.back().toUpper().unicode()), true);
-}
 
 void click(TDForm& form, const char* name)
 {

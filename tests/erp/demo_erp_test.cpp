@@ -51,26 +51,8 @@ namespace zentra {
 namespace {
 
 using test::fieldOf;
-
-void keyInField(TEdit1& field, quint16 code, bool release)
-{
-    TAppMessage m{release ? TAppMessageKind::KeyUp : TAppMessageKind::KeyDown, code};
-    bool handled = false;
-    if (release)
-        FieldKeyUp(field, m, handled);
-    else
-        FieldKeyDown(field, m, handled);
-}
-
-// Types into the field as a user does: it gets the focus, a key goes down, its editor
-// takes the text, the key comes up (on an empty record line the keystroke adds the row).
-void typeInto(TDForm& form, TEdit1& field, const QString& text)
-{
-    form.FocusField(field);
-    keyInField(field, quint16(text.front().toUpper().unicode()), false);
-    field.Editor()->SetText(text);
-    keyInField(field, quint16(text.back().toUpper().unicode()), true);
-}
+using test::keyInField;
+using test::typeInto;
 
 // Picks the row of a looked-up field's drop-down that the typed start finds: the list
 // opens on the key that follows the typing, Enter takes its row.

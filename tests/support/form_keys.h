@@ -5,7 +5,9 @@
 
 #include "forms/dform.h"
 #include "forms/edit_field.h"
+#include "forms/field_interaction.h"
 #include "forms/field_source.h"
+#include "platform/ui/app_hook.h"
 #include "platform/ui/peer.h"
 
 #include <QApplication>
@@ -75,6 +77,27 @@ inline void type(const QString& text)
             upper.isLetterOrNumber() || upper.unicode() < 0x80 ? int(upper.unicode()) : int(Qt::Key_unknown);
         key(code, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
     }
+}
+
+// A key going down or coming up in the field, through the form's own key handling.
+inline void keyInField(TEdit1& field, quint16 code, bool release)
+{
+    TAppMessage m{release ? TAppMessageKind::KeyUp : TAppMessageKind::KeyDown, code};
+    bool handled = false;
+    if (release)
+        FieldKeyUp(field, m, handled);
+    else
+        FieldKeyDown(field, m, handled);
+}
+
+// Types into the field as a user does: it gets the focus, a key goes down, its editor takes
+// the text, the key comes up (on an empty record line the keystroke adds the row).
+inline void typeInto(TDForm& form, TEdit1& field, const QString& text)
+{
+    form.FocusField(field);
+    keyInField(field, quint16(text.front().toUpper().unicode()), false);
+    field.Editor()->SetText(text);
+    keyInField(field, quint16(text.back().toUpper().unicode()), true);
 }
 
 }  // namespace zentra::test
