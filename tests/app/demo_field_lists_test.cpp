@@ -18,6 +18,7 @@
 #include "platform/ui/app_hook.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
@@ -38,16 +39,6 @@ TEdit1* countryField(TDForm& form)
     return nullptr;
 }
 
-void key(TEdit1& field, quint16 code, bool release)
-{
-    TAppMessage m{release ? TAppMessageKind::KeyUp : TAppMessageKind::KeyDown, code};
-    bool handled = false;
-    if (release)
-        FieldKeyUp(field, m, handled);
-    else
-        FieldKeyDown(field, m, handled);
-}
-
 TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
 {
     test::DemoFolder demo;
@@ -65,9 +56,9 @@ TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
         EXPECT_EQ(country->EditorText(), "Deutschland");
         record->FocusControl(country->Editor());
         FieldEnter(*country);
-        key(*country, 'I', false);
+        test::keyInField(*country, 'I', false);
         country->Editor()->SetText(QStringLiteral("Ir"));
-        key(*country, 'R', true);
+        test::keyInField(*country, 'R', true);
         auto* list =
             record->FieldUi().OpenList ? dynamic_cast<TDList*>(record->FieldUi().OpenList->ListControl()) : nullptr;
         if (!list || !list->Grid()) {
@@ -77,7 +68,7 @@ TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
         EXPECT_EQ(list->Grid()->Cells(1, list->TopDataRow()), "Ireland");
         EXPECT_EQ(list->FilledRows(), 1);
         EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_customer_dropdown.png"));
-        key(*country, VK_RETURN, false);
+        test::keyInField(*country, VK_RETURN, false);
         EXPECT_FALSE(record->FieldUi().ListOpen());
         EXPECT_EQ(country->EditorText(), "Ireland");
         EXPECT_EQ(country->Source().GetFieldText(), "3");

@@ -27,6 +27,7 @@
 namespace zentra {
 namespace {
 
+using test::doubleClickRow;
 using test::fieldOf;
 using test::keyInField;
 using test::typeInto;
@@ -145,24 +146,6 @@ QString shownColumn(TDForm& form, int column)
         if (const QString cell = rows->Grid()->Cells(column, row).trimmed(); !cell.isEmpty())
             shown << cell;
     return shown.join(u'|');
-}
-
-// A double click of the mouse on a data row of the form's list.
-void doubleClickRow(TDForm& form, int row)
-{
-    TDList* rows = FirstDataList(form);
-    ASSERT_TRUE(rows && rows->Grid());
-    TListGrid& grid = *rows->Grid();
-    const TRect cell = grid.CellRect(1, rows->TopDataRow() + row);
-    for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp, TAppMessageKind::MouseDblClick,
-                                 TAppMessageKind::MouseUp}) {
-        TAppMessage m;
-        m.Kind = kind;
-        m.Target = &grid;
-        m.X = (cell.Left + cell.Right) / 2;
-        m.Y = (cell.Top + cell.Bottom) / 2;
-        DeliverInput(m);
-    }
 }
 
 struct Client {

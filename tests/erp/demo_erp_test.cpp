@@ -50,6 +50,7 @@
 namespace zentra {
 namespace {
 
+using test::doubleClickRow;
 using test::fieldOf;
 using test::keyInField;
 using test::typeInto;
@@ -123,24 +124,6 @@ std::string shownRows(TDForm& form, std::initializer_list<int> columns)
             shown << cells.join(u'|');
     }
     return shown.join(u';').toStdString();
-}
-
-// A double click of the mouse on a cell of the form's list.
-void doubleClickRow(TDForm& form, int row)
-{
-    TDList* rows = FirstDataList(form);
-    ASSERT_TRUE(rows && rows->Grid());
-    TListGrid& grid = *rows->Grid();
-    const TRect cell = grid.CellRect(1, rows->TopDataRow() + row);
-    for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp, TAppMessageKind::MouseDblClick,
-                                 TAppMessageKind::MouseUp}) {
-        TAppMessage m;
-        m.Kind = kind;
-        m.Target = &grid;
-        m.X = (cell.Left + cell.Right) / 2;
-        m.Y = (cell.Top + cell.Bottom) / 2;
-        DeliverInput(m);
-    }
 }
 
 class ErpDemo {

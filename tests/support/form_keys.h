@@ -3,6 +3,8 @@
 // keyboard sends them.
 #pragma once
 
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_interaction.h"
@@ -98,6 +100,24 @@ inline void typeInto(TDForm& form, TEdit1& field, const QString& text)
     keyInField(field, quint16(text.front().toUpper().unicode()), false);
     field.Editor()->SetText(text);
     keyInField(field, quint16(text.back().toUpper().unicode()), true);
+}
+
+// A double click of the mouse on a data row of the form's list.
+inline void doubleClickRow(TDForm& form, int row)
+{
+    TDList* rows = FirstDataList(form);
+    ASSERT_TRUE(rows && rows->Grid());
+    TListGrid& grid = *rows->Grid();
+    const TRect cell = grid.CellRect(1, rows->TopDataRow() + row);
+    for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp, TAppMessageKind::MouseDblClick,
+                                 TAppMessageKind::MouseUp}) {
+        TAppMessage m;
+        m.Kind = kind;
+        m.Target = &grid;
+        m.X = (cell.Left + cell.Right) / 2;
+        m.Y = (cell.Top + cell.Bottom) / 2;
+        DeliverInput(m);
+    }
 }
 
 }  // namespace zentra::test
