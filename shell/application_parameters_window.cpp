@@ -7,7 +7,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +29,29 @@ bool editedAsText(InspectorEdit edit)
     return edit == InspectorEdit::Text || edit == InspectorEdit::Number;
 }
 
+// Enter applies the typed cell at the key, as Tab and leaving the cell do: Qt's own delegate
+// only queues that commit, so a close or a script that follows the key in the same turn of
+// the event loop would still see the old setting.
+class CommitOnEnterDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (auto* editor = qobject_cast<QLineEdit*>(object);
+                editor && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+};
+
 }  // namespace
 
 ApplicationParametersWindow::ApplicationParametersWindow(TDAppl& appl) : m_appl(appl)
@@ -40,6 +66,7 @@ ApplicationParametersWindow::ApplicationParametersWindow(TDAppl& appl) : m_appl(
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
+    m_table->setItemDelegate(new CommitOnEnterDelegate(m_table));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_table);

@@ -36,8 +36,8 @@ TEST(DemoApplicationParameters, EditedParametersAreSavedWhenTheWindowCloses)
             EXPECT_TRUE(window->isVisible());
             QTableWidget* table = window->Table();
 
-            // The draft printer typed over its cell: F2 opens the cell with its text chosen, Tab
-            // leaves it.
+            // The draft printer typed over its cell: F2 opens the cell with its text chosen, Enter
+            // commits it and closes the editor.
             const int printer = window->RowOf(QStringLiteral("Draft Printer"));
             ASSERT_GE(printer, 0);
             window->activateWindow();
@@ -52,8 +52,10 @@ TEST(DemoApplicationParameters, EditedParametersAreSavedWhenTheWindowCloses)
                                                ? QApplication::focusWidget()->metaObject()->className()
                                                : "nothing");
             QTest::keyClicks(editor, QStringLiteral("ZEBRA"));
-            QTest::keyClick(editor, Qt::Key_Tab);
+            QTest::keyClick(editor, Qt::Key_Return);
             EXPECT_EQ(appl.Settings.DraftPrinter, QStringLiteral("ZEBRA"));
+            EXPECT_EQ(table->item(printer, 1)->text(), QStringLiteral("ZEBRA"));
+            EXPECT_FALSE(qobject_cast<QLineEdit*>(QApplication::focusWidget())) << "Enter left the editor open";
 
             // A pick list moved one item down by its arrow key.
             const int dateTime = window->RowOf(QStringLiteral("Print DateTime"));
