@@ -44,18 +44,20 @@ ApplInspectorRow colourRow(int index, const char* label, Int member)
             QString::fromUtf8(label),
             InspectorEdit::Colour,
             [member](const TDAppl& a) { return QString::number(a.Settings.*member); },
-            {},
+            [member](TDAppl& a, qint64 value) { a.Settings.*member = qint32(value); },
             {}};
 }
 
 ApplInspectorRow fontRow(int index, const char* label, ApplFont ApplSettings::*member)
 {
-    return {index,
-            QString::fromUtf8(label),
-            InspectorEdit::Font,
-            [member](const TDAppl& a) { return (a.Settings.*member).Name; },
-            {},
-            {}};
+    ApplInspectorRow row{index,
+                         QString::fromUtf8(label),
+                         InspectorEdit::Font,
+                         [member](const TDAppl& a) { return (a.Settings.*member).Name; },
+                         {},
+                         {}};
+    row.FontOf = [member](TDAppl& a) -> ApplFont& { return a.Settings.*member; };
+    return row;
 }
 
 QList<ApplInspectorRow> makeRows()

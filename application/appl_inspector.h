@@ -13,6 +13,7 @@
 namespace zentra {
 
 class TDAppl;
+struct ApplFont;
 
 enum class InspectorEdit {
     Text,      // stored as typed
@@ -27,13 +28,16 @@ struct ApplInspectorRow {
     QString Label;
     InspectorEdit Edit;
     // The value the cell shows, and the setting an applied cell text sets (numbers and
-    // pick lists already parsed). Colour and font rows are edited by their dialogs.
+    // pick lists already parsed). Colour and font rows are edited by their dialogs: a
+    // colour row's SetNumber takes the chosen colour (0x00BBGGRR), a font row's FontOf
+    // is the font the dialog starts from and changes.
     std::function<QString(const TDAppl&)> Value;
     std::function<void(TDAppl&, qint64)> SetNumber;
     std::function<void(TDAppl&, const QString&)> SetText;
     // What a number row keeps when its text is not a number: the current value, or this.
     bool HasFallback = false;
     qint32 Fallback = 0;
+    std::function<ApplFont&(TDAppl&)> FontOf;
 };
 
 // The shown rows, in the inspector's display order.

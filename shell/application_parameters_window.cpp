@@ -2,12 +2,21 @@
 
 #include "application/appl.h"
 #include "application/appl_inspector.h"
+#include "core/config/appl_settings.h"
 #include "platform/base/exception_message.h"
 
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +35,65 @@ bool editedAsText(InspectorEdit edit)
     return edit == InspectorEdit::Text || edit == InspectorEdit::Number;
 }
 
+// Enter applies the typed cell at the key, as Tab and leaving the cell do: Qt's own delegate
+// only queues that commit, so a close or a script that follows the key in the same turn of
+// the event loop would still see the old setting.
+class CommitOnEnterDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (auto* editor = qobject_cast<QLineEdit*>(object);
+                editor && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+};
+
+// Colours are kept as 0x00BBGGRR.
+QColor colourOf(qint32 value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+qint32 valueOf(const QColor& colour)
+{
+    return qint32(colour.red() | (colour.green() << 8) | (colour.blue() << 16));
+}
+
+QFont qFontOf(const ApplFont& font)
+{
+    QFont shown(font.Name, font.Size > 0 ? font.Size : 8);
+    shown.setBold(font.Bold);
+    shown.setItalic(font.Italic);
+    shown.setUnderline(font.Underline);
+    shown.setStrikeOut(font.StrikeOut);
+    return shown;
+}
+
+// The chosen font over the kept one: its colour and the tool bar switch are no part of the
+// font dialog and stay; the height is the size in pixels at 96 dots an inch.
+void takeFont(ApplFont& kept, const QFont& chosen)
+{
+    kept.Name = chosen.family();
+    if (chosen.pointSize() > 0) {
+        kept.Size = chosen.pointSize();
+        kept.Height = -((kept.Size * 96 + 36) / 72);
+    }
+    kept.Bold = chosen.bold();
+    kept.Italic = chosen.italic();
+    kept.Underline = chosen.underline();
+    kept.StrikeOut = chosen.strikeOut();
+}
+
 }  // namespace
 
 ApplicationParametersWindow::ApplicationParametersWindow(TDAppl& appl) : m_appl(appl)
@@ -40,6 +108,7 @@ ApplicationParametersWindow::ApplicationParametersWindow(TDAppl& appl) : m_appl(
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
+    m_table->setItemDelegate(new CommitOnEnterDelegate(m_table));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_table);
@@ -62,7 +131,6 @@ void ApplicationParametersWindow::fill()
         label->setFlags(label->flags() & ~Qt::ItemIsEditable);
         m_table->setItem(i, 0, label);
         auto* value = new QTableWidgetItem(row.Value(m_appl));
-        // Colours and fonts are kept as they are: their dialogs are not offered here.
         if (!editedAsText(row.Edit))
             value->setFlags(value->flags() & ~Qt::ItemIsEditable);
         m_table->setItem(i, 1, value);
@@ -75,6 +143,13 @@ void ApplicationParametersWindow::fill()
                     apply(i, text);
             });
             m_table->setCellWidget(i, 1, pick);
+        } else if (row.Edit == InspectorEdit::Colour || row.Edit == InspectorEdit::Font) {
+            // The row's own editor, as in the form inspector: its dialog behind a button.
+            auto* edit = new QPushButton(m_table);
+            edit->setObjectName(QStringLiteral("edit:") + row.Label);
+            connect(edit, &QPushButton::clicked, this, [this, i] { editByDialog(i); });
+            m_table->setCellWidget(i, 1, edit);
+            showDialogValue(i);
         }
     }
     m_table->resizeColumnToContents(0);
@@ -98,6 +173,46 @@ void ApplicationParametersWindow::apply(int tableRow, const QString& text)
     m_filling = true;
     if (QTableWidgetItem* item = m_table->item(tableRow, 1))
         item->setText(row.Value(m_appl));
+    m_filling = false;
+}
+
+void ApplicationParametersWindow::showDialogValue(int tableRow)
+{
+    const ApplInspectorRow& row = ApplicationInspectorRows()[tableRow];
+    auto* edit = qobject_cast<QPushButton*>(m_table->cellWidget(tableRow, 1));
+    if (!edit)
+        return;
+    if (QTableWidgetItem* item = m_table->item(tableRow, 1))
+        item->setText(row.Value(m_appl));
+    if (row.Edit == InspectorEdit::Colour) {
+        QPixmap swatch(16, 16);
+        swatch.fill(colourOf(row.Value(m_appl).toInt()));
+        edit->setIcon(QIcon(swatch));
+        edit->setText(QStringLiteral("..."));
+    } else {
+        edit->setFont(qFontOf(row.FontOf(m_appl)));
+        edit->setText(row.Value(m_appl) + QStringLiteral(" ..."));
+    }
+}
+
+void ApplicationParametersWindow::editByDialog(int tableRow)
+{
+    const ApplInspectorRow& row = ApplicationInspectorRows()[tableRow];
+    if (row.Edit == InspectorEdit::Colour) {
+        const QColor chosen = QColorDialog::getColor(colourOf(row.Value(m_appl).toInt()), this, row.Label);
+        if (!chosen.isValid())
+            return;
+        row.SetNumber(m_appl, valueOf(chosen));
+    } else {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, qFontOf(row.FontOf(m_appl)), this, row.Label);
+        if (!ok)
+            return;
+        takeFont(row.FontOf(m_appl), chosen);
+    }
+    m_changed = true;
+    m_filling = true;
+    showDialogValue(tableRow);
     m_filling = false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The "Application Parameters" window a developer opens while designing the application
 // (design_appl): the application's settings as an inspector of two columns. An edited
-// cell applies when it is left; closing the window ends the design session, which saves
+// cell applies when it is left or Enter is pressed, a colour or font when its dialog is
+// accepted; closing the window ends the design session, which saves
 // the application file when anything changed. One window per program.
 
 #include <QWidget>
@@ -28,6 +29,9 @@ protected:
 private:
     void fill();
     void apply(int tableRow, const QString& text);
+    // Colour and font rows: their dialog, and the button that shows the setting.
+    void editByDialog(int tableRow);
+    void showDialogValue(int tableRow);
 
     TDAppl& m_appl;
     QTableWidget* m_table = nullptr;

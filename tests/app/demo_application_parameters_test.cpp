@@ -1,6 +1,7 @@
 // "Application Parameters" in the demo's client: design_appl opens the settings as an
-// inspector, a developer types a new draft printer and picks another value of a pick list
-// by keys, and closing the window saves the application file with them; a user who is
+// inspector, a developer types a new draft printer, picks another value of a pick list and
+// chooses a colour and a font in their dialogs by keys, and closing the window saves the
+// application file with them; a user who is
 // neither developer nor administrator is refused.
 
 #include "application/appl.h"
@@ -12,17 +13,36 @@
 #include "tests/support/demo_session.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
 
 namespace zentra {
 namespace {
+
+// Once the dialog of type `Dialog` shows, `answer` is given it (it chooses and presses a key).
+template <typename Dialog>
+void answerDialog(std::function<void(Dialog&)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<Dialog*>(w); dialog && dialog->isVisible()) {
+                answer(*dialog);
+                return;
+            }
+        ADD_FAILURE() << "no dialog opened";
+    });
+}
 
 TEST(DemoApplicationParameters, EditedParametersAreSavedWhenTheWindowCloses)
 {
@@ -36,8 +56,8 @@ TEST(DemoApplicationParameters, EditedParametersAreSavedWhenTheWindowCloses)
             EXPECT_TRUE(window->isVisible());
             QTableWidget* table = window->Table();
 
-            // The draft printer typed over its cell: F2 opens the cell with its text chosen, Tab
-            // leaves it.
+            // The draft printer typed over its cell: F2 opens the cell with its text chosen, Enter
+            // commits it and closes the editor.
             const int printer = window->RowOf(QStringLiteral("Draft Printer"));
             ASSERT_GE(printer, 0);
             window->activateWindow();
@@ -52,8 +72,10 @@ TEST(DemoApplicationParameters, EditedParametersAreSavedWhenTheWindowCloses)
                                                ? QApplication::focusWidget()->metaObject()->className()
                                                : "nothing");
             QTest::keyClicks(editor, QStringLiteral("ZEBRA"));
-            QTest::keyClick(editor, Qt::Key_Tab);
+            QTest::keyClick(editor, Qt::Key_Return);
             EXPECT_EQ(appl.Settings.DraftPrinter, QStringLiteral("ZEBRA"));
+            EXPECT_EQ(table->item(printer, 1)->text(), QStringLiteral("ZEBRA"));
+            EXPECT_FALSE(qobject_cast<QLineEdit*>(QApplication::focusWidget())) << "Enter left the editor open";
 
             // A pick list moved one item down by its arrow key.
             const int dateTime = window->RowOf(QStringLiteral("Print DateTime"));
@@ -66,15 +88,66 @@ TEST(DemoApplicationParameters, EditedParametersAreSavedWhenTheWindowCloses)
             const int after = appl.Settings.PrintDateTime;
             EXPECT_NE(after, before);
 
-            // Closed, the session ends and the file holds both.
+            // A colour chosen in the dialog its row's button opens by the space bar; a dialog
+            // cancelled by Escape keeps what the row holds.
+            auto* formColour = table->findChild<QPushButton*>(QStringLiteral("edit:Color of Forms"));
+            ASSERT_NE(formColour, nullptr);
+            const qint32 recordColour = appl.Settings.RecordColor;
+            answerDialog<QColorDialog>([](QColorDialog& dialog) {
+                dialog.setCurrentColor(QColor(0x12, 0x34, 0x56));
+                QTest::keyClick(&dialog, Qt::Key_Return);
+            });
+            formColour->setFocus();
+            QTest::keyClick(formColour, Qt::Key_Space);
+            EXPECT_EQ(appl.Settings.FormColor, 0x563412);
+            EXPECT_EQ(table->item(window->RowOf(QStringLiteral("Color of Forms")), 1)->text(),
+                      QString::number(0x563412));
+            auto* recordButton = table->findChild<QPushButton*>(QStringLiteral("edit:Color of Records"));
+            ASSERT_NE(recordButton, nullptr);
+            answerDialog<QColorDialog>([](QColorDialog& dialog) {
+                dialog.setCurrentColor(Qt::red);
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            });
+            recordButton->setFocus();
+            QTest::keyClick(recordButton, Qt::Key_Space);
+            EXPECT_EQ(appl.Settings.RecordColor, recordColour);
+
+            // A font chosen the same way: its family, size and style, the button showing its name.
+            auto* fieldFont = table->findChild<QPushButton*>(QStringLiteral("edit:Font of Fields"));
+            ASSERT_NE(fieldFont, nullptr);
+            QString family;
+            answerDialog<QFontDialog>([&family](QFontDialog& dialog) {
+                QFont wanted = dialog.currentFont();
+                wanted.setPointSize(14);
+                wanted.setItalic(true);
+                dialog.setCurrentFont(wanted);
+                family = dialog.currentFont().family();
+                QTest::keyClick(&dialog, Qt::Key_Return);
+            });
+            fieldFont->setFocus();
+            QTest::keyClick(fieldFont, Qt::Key_Space);
+            EXPECT_FALSE(family.isEmpty());
+            EXPECT_EQ(appl.Settings.FieldFont.Name, family);
+            EXPECT_EQ(appl.Settings.FieldFont.Size, 14);
+            EXPECT_EQ(appl.Settings.FieldFont.Height, -19);
+            EXPECT_TRUE(appl.Settings.FieldFont.Italic);
+            EXPECT_TRUE(fieldFont->text().startsWith(family)) << fieldFont->text().toStdString();
+
+            // Closed, the session ends and the file holds them all.
             window->close();
             QCoreApplication::processEvents();
             EXPECT_EQ(OpenedApplicationParameters(), nullptr);
             appl.Settings.DraftPrinter = QStringLiteral("not read");
             appl.Settings.PrintDateTime = before;
+            appl.Settings.FormColor = 0;
+            appl.Settings.FieldFont = ApplFont{};
             appl.ReadApplicationFile();
             EXPECT_EQ(appl.Settings.DraftPrinter, QStringLiteral("ZEBRA"));
             EXPECT_EQ(appl.Settings.PrintDateTime, after);
+            EXPECT_EQ(appl.Settings.FormColor, 0x563412);
+            EXPECT_EQ(appl.Settings.FieldFont.Name, family);
+            EXPECT_EQ(appl.Settings.FieldFont.Size, 14);
+            EXPECT_TRUE(appl.Settings.FieldFont.Italic);
 
             // Someone who designs nothing is refused, and no window opens.
             session.State<UserRights>().Developer = false;

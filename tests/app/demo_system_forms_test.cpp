@@ -1,23 +1,32 @@
 // The platform's own forms in the demo's client, as a user meets them: every form the
 // program's tools and windows open is there and opens on the application's schema (none is
 // "missing", none names a table or field the schema lacks), and the record forms among them
-// take what the user types and save it.
+// take what the user types and save it; a task saved from the project's diagram shows on it.
 
 #include "admin/system_forms/system_forms.h"
 #include "application/appl.h"
 #include "builtins/forms/form_access.h"
+#include "controls/diagram_canvas.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
 #include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_interaction.h"
+#include "planning/diagrams/tree_diagram_window.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/std_controls.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/form_keys.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGraphicsItem>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +288,67 @@ TEST(DemoSystemForms, MyStatusShowsTheUsersOwnRow)
         EXPECT_EQ(FindOwnedComponent(*form, QStringLiteral("SaveButton")), nullptr);
         click(*form, "CloseButton");
         EXPECT_EQ(client.appl.Services.FindFormByResName(QStringLiteral("OV_MYSTATUS.FM")), nullptr);
+    });
+}
+
+// A task of the project's diagram opened by its context menu, its comment changed and saved:
+// the form, closing, has the diagram that opened it read the project again, so the block
+// shows the new text without a refresh.
+TEST(DemoSystemForms, ATaskSavedFromTheProjectDiagramShowsOnTheDiagram)
+{
+    runDemo([&](Client& client) {
+        client.appl.Services.RunScript(QStringLiteral("call OpenProjectDraw(\"setup\",\"4601\")"),
+                                       *client.appl.MainContext, nullptr);
+        QPointer<diagrams::TreeDiagramWindow> diagram;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = dynamic_cast<diagrams::TreeDiagramWindow*>(w); found && found->isVisible())
+                diagram = found;
+        ASSERT_TRUE(diagram) << client.messages.shown.join('\n').toStdString();
+        ASSERT_GE(diagram->Steps().size(), 2u);
+        const int task = 1;
+        const QString taskKey = diagram->Steps()[task].id;
+        const QString before = diagram->Steps()[task].caption;
+        const QString typed = QStringLiteral("Copy checked twice");
+        ASSERT_NE(before, typed);
+
+        // The task's block chosen by the mouse, "Activity" picked from its menu by keys.
+        QWidget* viewport = diagram->View()->viewport();
+        QGraphicsItem* block = diagram->Block(task);
+        ASSERT_NE(block, nullptr);
+        const QPoint at = diagram->View()->mapFromScene(block->sceneBoundingRect().center());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(block->isSelected());
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &rightClick);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "the right click opened no menu";
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_TRUE(menu->activeAction());
+        ASSERT_EQ(menu->activeAction()->text(), QStringLiteral("Activity"));
+        QTest::keyClick(menu, Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        TDForm* form = client.appl.Services.FindFormByResName(QStringLiteral("OV_PROJECT_TASK_E.FM"));
+        ASSERT_NE(form, nullptr) << client.messages.shown.join('\n').toStdString();
+        TEdit1* comment = fieldOf(*form, QStringLiteral("OV_STEP"), QStringLiteral("COMM"));
+        ASSERT_NE(comment, nullptr);
+        EXPECT_EQ(comment->EditorText().trimmed(), before);
+        typeInto(*form, *comment, typed);
+        click(*form, "SaveButton");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(client.appl.Services.FindFormByResName(QStringLiteral("OV_PROJECT_TASK_E.FM")), nullptr)
+            << client.messages.shown.join('\n').toStdString();
+        EXPECT_EQ(client.value(QStringLiteral("SELECT COMM FROM OV_STEP WHERE OV_STEP = %1").arg(taskKey)),
+                  typed.toStdString());
+
+        ASSERT_TRUE(diagram) << "closing the task closed its diagram";
+        ASSERT_GT(diagram->Steps().size(), size_t(task));
+        EXPECT_EQ(diagram->Steps()[task].caption, typed) << client.messages.shown.join('\n').toStdString();
+        QGraphicsItem* shown = diagram->Block(task);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->toolTip(), typed);
+        diagram->close();
     });
 }
 
