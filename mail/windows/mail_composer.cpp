@@ -6,6 +6,7 @@
 #include "core/users/user_interaction.h"
 #include "mail/mail_client_requests.h"
 #include "mail/mail_out_file.h"
+#include "mail/windows/mail_signature.h"
 #include "mail/windows/mail_window_ports.h"
 #include "mail/windows/mail_window_texts.h"
 #include "mail/windows/mail_window_widgets.h"
@@ -36,6 +37,15 @@ const QString kSection = QStringLiteral("OPTIONS");
 const QString kDayFormat = QStringLiteral("dd/MM/yyyy");
 
 QList<TNewMailForm*> g_composers;  // the open composers; the screen's thread alone opens one
+
+const QString kAddressBook = QStringLiteral("OV_CONTACT_MADDRES_B.FM");
+
+// The composer field the address book's picks are appended to: one for the application, the
+// field of the composer whose "To.." or "CC.." was pressed last.
+struct AddressPickTarget {
+    TNewMailForm* composer = nullptr;
+    bool cc = false;
+} g_pickTarget;
 
 // The day number of a date as the application stores it (days since 30 December 1899).
 qint64 dayNumber(const QDate& date)
@@ -86,12 +96,18 @@ TNewMailForm::TNewMailForm(MailWindowPorts& ports, TZThread& session, MailCompos
     m_from->SetParent(address);
     m_from->SetStyle(csDropDownList);
     m_from->SetBounds(90, 4, 560, 22);
-    NewMailLabel(this, address, TranslateText(&session, QStringLiteral("To..")), 30);
+    const auto addressButton = [this, address, &session](const char* name, const char* caption, int top, bool cc) {
+        TButton* button = NewMailButton(this, address, QString::fromLatin1(name),
+                                        TranslateText(&session, QString::fromLatin1(caption)), 8);
+        button->SetBounds(8, top, 76, 26);
+        button->OnClick = [this, cc](TObject*) { openAddressBook(cc); };
+    };
+    addressButton("BtnTo", "To..", 30, false);
+    addressButton("BtnCC", "CC..", 68, true);
     m_to = new TMemo(this);
     m_to->SetName(QStringLiteral("EdtTo"));
     m_to->SetParent(address);
     m_to->SetBounds(90, 30, 560, 34);
-    NewMailLabel(this, address, TranslateText(&session, QStringLiteral("CC..")), 68);
     m_cc = new TMemo(this);
     m_cc->SetName(QStringLiteral("EdtCC"));
     m_cc->SetParent(address);
@@ -147,6 +163,31 @@ TNewMailForm::TNewMailForm(MailWindowPorts& ports, TZThread& session, MailCompos
 TNewMailForm::~TNewMailForm()
 {
     g_composers.removeAll(this);
+    if (g_pickTarget.composer == this)
+        g_pickTarget = {};
+}
+
+void TNewMailForm::openAddressBook(bool cc)
+{
+    // An address book already open is brought forward rather than opened a second time.
+    if (!m_ports.ShowOpenForm || !m_ports.ShowOpenForm(kAddressBook)) {
+        if (m_ports.RunScript)
+            m_ports.RunScript(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"%1\",\"QRY.DATA\",\"%2\")")
+                                  .arg(kAddressBook, cc ? QStringLiteral("SELECT_CC") : QStringLiteral("SELECT_TO")),
+                              m_session);
+    }
+    g_pickTarget = {this, cc};
+}
+
+bool TNewMailForm::TakePickedAddress(const QString& address)
+{
+    TNewMailForm* composer = g_pickTarget.composer;
+    if (!composer || !g_composers.contains(composer) || address.trimmed().isEmpty())
+        return false;
+    TMemo* field = g_pickTarget.cc ? composer->m_cc : composer->m_to;
+    const QString held = field->Text().trimmed();
+    field->SetText(held.isEmpty() ? address.trimmed() : held + QStringLiteral("; ") + address.trimmed());
+    return true;
 }
 
 QList<TNewMailForm*> TNewMailForm::OpenComposers()
@@ -212,7 +253,21 @@ void TNewMailForm::PrepareMessage()
         if (!local.isEmpty() && file.open(QIODevice::ReadOnly))
             page = QString::fromUtf8(file.readAll());
     }
-    m_page->SetHtml(page, QUrl::fromLocalFile(ResolvePath(MyEditsFolderOf(m_session)) + u'/'));
+    QString pageFolder = ResolvePath(MyEditsFolderOf(m_session));
+    if (source.isEmpty() && m_request.PrototypeDocument.trimmed().isEmpty() && m_ports.Engine) {
+        // A new mail starts with the signature of the user's organisation unit, its pictures
+        // beside it in the project folder.
+        if (const QString signature = WriteMailSignaturePage(*m_ports.Engine, m_session); !signature.isEmpty()) {
+            QFile file(signature);
+            const QString written = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+            if (!written.trimmed().isEmpty())
+                page = written;  // a template that wrote nothing leaves the empty page to write on
+            pageFolder = QFileInfo(signature).absolutePath();
+            if (!m_page->Folders.contains(pageFolder))
+                m_page->Folders << pageFolder;
+        }
+    }
+    m_page->SetHtml(page, QUrl::fromLocalFile(pageFolder + u'/'));
     m_memo->SetText(m_page->PlainText());
 }
 
@@ -384,6 +439,12 @@ void TNewMailForm::closeWindow()
         return;
     m_closing = true;
     g_composers.removeAll(this);
+    if (g_pickTarget.composer == this) {
+        // The address book was opened to pick for this composer alone.
+        g_pickTarget = {};
+        if (m_ports.CloseOpenForm)
+            m_ports.CloseOpenForm(kAddressBook);
+    }
     ReleaseDockedWindow(m_ports.MainDock ? m_ports.MainDock() : nullptr, *this);
 }
 

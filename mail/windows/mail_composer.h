@@ -6,6 +6,8 @@
 // account chosen as sender, uploads the attachments picked from disk as documents and hands
 // the file to the server ("Mailoutbox"; "Draft" to "Maildraft"; the scheduled "Send" as a
 // draft due on the day typed beside it), then closes. "Load" fills it from an outgoing-mail file.
+// A new mail starts with the signature of the user's organisation unit; "To.." and "CC.."
+// open the address book, whose picks are appended to that field.
 
 #include "core/form_dock.h"
 #include "platform/ui/forms.h"
@@ -42,6 +44,9 @@ public:
 
     // The composers open now, oldest first.
     static QList<TNewMailForm*> OpenComposers();
+    // An address picked in the address book: appended ("; " between) to the To or CC field
+    // of the composer that opened the book last; false when no open composer waits for one.
+    static bool TakePickedAddress(const QString& address);
 
     // Fills the addresses, subject, page and attachments from the request.
     void PrepareMessage();
@@ -73,6 +78,8 @@ public:
 
 private:
     void closeWindow();
+    // "To.." / "CC..": the address book, its picks going to the To or the CC field.
+    void openAddressBook(bool cc);
     void attachFromDisk();
     void removeAttachment(int index);
     void openAttachment(int index);
