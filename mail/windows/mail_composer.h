@@ -63,6 +63,7 @@ public:
     QString BodyHtml() const;
 
     TComboBox* From() const { return m_from; }
+    TComboBox* Prototypes() const { return m_prototypes; }
     TMemo* To() const { return m_to; }
     TMemo* Cc() const { return m_cc; }
     TEdit* Subject() const { return m_subject; }
@@ -80,6 +81,12 @@ private:
     void closeWindow();
     // "To.." / "CC..": the address book, its picks going to the To or the CC field.
     void openAddressBook(bool cc);
+    // The prototype's page run as a template (the empty page when it gives nothing), the
+    // chosen prototype's documents attached.
+    QString preparePrototype(const QString& document, const QString& emptyPage);
+    // A prototype chosen in `cb_prototype`: after the user agrees, its subject, page and
+    // documents replace what was written.
+    void choosePrototype();
     void attachFromDisk();
     void removeAttachment(int index);
     void openAttachment(int index);
@@ -90,6 +97,8 @@ private:
     bool m_html = true;
     QString m_process;
     TComboBox* m_from = nullptr;
+    TComboBox* m_prototypes = nullptr;
+    QString m_prototypeKey;                    // the OV_MAILPROT row chosen
     QHash<QString, QString> m_senderAccounts;  // sender shown in m_from → its account
     TMemo* m_to = nullptr;
     TMemo* m_cc = nullptr;

@@ -31,6 +31,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
+#include "services/file_transfer.h"
 #include "storage/query/service_queries.h"
 #include "storage/resources/project_folders.h"
 #include "tests/support/demo_client.h"
@@ -634,6 +635,61 @@ TEST(MailWindowsDemo, ANewMailStartsWithTheSignatureOfTheUsersUnit)
             << shown.toStdString();
         EXPECT_TRUE(QFile::exists(project + "/_SIGNMAIL.HTM"));
         EXPECT_TRUE(composer->RenderImage().save(test::outputFolder() + "/mail_composer_signature.png"));
+        EXPECT_TRUE(person->shown.isEmpty()) << person->shown.join('\n').toStdString();
+    };
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+// A prototype chosen in the composer, once the user agreed to lose what was written: its
+// subject, its page run as a template, and the documents kept with it attached.
+TEST(MailWindowsDemo, AChosenPrototypeGivesTheSubjectPageAndDocuments)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Mail-Pw")));
+    QTemporaryDir folder;
+    const QString page = folder.filePath("news.htm"), prices = folder.filePath("prices.txt");
+    {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><body><p>Our news</p>\n<?zcode\ncall message(\"<p>For \", __params[2], \"</p>\")\n?>\n"
+                   "</body></html>\n");
+        QFile list(prices);
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("chairs 40 EUR\n");
+    }
+    const auto widgets = interactive();
+    auto person = std::make_shared<Person>();
+    const auto scenario = [&](TDAppl& appl) {
+        TZThread& session = *appl.MainContext;
+        const QString pageDocument = SendFileToServer(session, QStringLiteral("Documents"), page, "news.htm");
+        const QString pricesDocument = SendFileToServer(session, QStringLiteral("Documents"), prices, "prices.txt");
+        ASSERT_FALSE(pageDocument.isEmpty());
+        ExecuteStatement(
+            &session,
+            "INSERT INTO OV_MAILPROT (OV_MAILPROT, TITLE, SUBJECT, OV_DOC) VALUES (1, 'Greeting', 'Hello', "
+            "NULL), (2, 'News', 'Our news of December', :D)",
+            {pageDocument});
+        ExecuteStatement(&session, "INSERT INTO OV_MAILPROT_ATT (OV_MAILPROT, OV_DOC) VALUES (2, :D)",
+                         {pricesDocument});
+        appl.Services.RunScript(QStringLiteral("call OpenNewMailForm(\"\",\"\",\"\",\"\",\"\")"), session, nullptr);
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
+        TNewMailForm* composer = TNewMailForm::OpenComposers().first();
+        EXPECT_EQ(composer->Prototypes()->Text(), "Greeting");
+        EXPECT_TRUE(composer->Subject()->Text().isEmpty()) << "showing the first prototype chooses nothing";
+
+        QWidget* choice = widgetOf(composer->Prototypes());
+        ASSERT_NE(choice, nullptr);
+        QTest::keyClick(choice, Qt::Key_Down);
+        EXPECT_EQ(composer->Prototypes()->Text(), "News");
+        EXPECT_TRUE(person->asked.contains("Are you sure?\nThe message will be overridden!"))
+            << person->asked.join('|').toStdString();
+        EXPECT_EQ(composer->Subject()->Text(), "Our news of December");
+        const QString shown = composer->Page()->PlainText();
+        EXPECT_TRUE(shown.contains("Our news") && shown.contains("For " + session.UserKey)) << shown.toStdString();
+        EXPECT_EQ(linesOf(composer->Attachments()), QStringList{"prices.txt"});
         EXPECT_TRUE(person->shown.isEmpty()) << person->shown.join('\n').toStdString();
     };
     test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
