@@ -534,7 +534,8 @@ TEST(MailWindowsDemo, AComposerLoadsAMailFileAndSchedulesItForTheDayTyped)
 
 // "To.." and "CC.." open the address book (once, brought forward the second time); a double
 // click on an address there appends it to the field whose button was pressed, "; " between,
-// instead of starting a new mail; closing the composer closes the book it opened.
+// instead of starting a new mail; closing the composer closes the book it opened, and the
+// book's double click then starts a new mail again.
 TEST(MailWindowsDemo, TheAddressBookFillsTheComposersToAndCcFields)
 {
     test::DemoFolder demo;
@@ -579,6 +580,15 @@ TEST(MailWindowsDemo, TheAddressBookFillsTheComposersToAndCcFields)
         composer->CloseFromPage();
         QCoreApplication::processEvents();
         EXPECT_EQ(appl.Services.FindFormByResName(book), nullptr);
+
+        // With no composer waiting, the book's double click starts a new mail to the address.
+        appl.Services.RunScript(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"%1\",\"QRY.DATA\")").arg(book), session,
+                                nullptr);
+        addresses = appl.Services.FindFormByResName(book);
+        ASSERT_NE(addresses, nullptr);
+        doubleClickRow(*addresses, 1);
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
+        EXPECT_EQ(TNewMailForm::OpenComposers().first()->To()->Text(), "bob@client.test");
     };
     test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
         scenario(appl);
