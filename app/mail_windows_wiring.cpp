@@ -3,6 +3,7 @@
 #include "app/application_forwards.h"
 #include "application/appl.h"
 #include "documents/document_ports.h"
+#include "forms/dform.h"
 #include "mail/windows/mail_viewer.h"
 #include "mail/windows/mail_window_builtins.h"
 #include "mail/windows/mail_window_ports.h"
@@ -59,6 +60,20 @@ void RegisterMailWindowsWiring(TDAppl& appl, ScriptEngine& engine)
                                       }};
         }
         return actions;
+    };
+    ports.ShowOpenForm = [&appl](const QString& resourceName) {
+        TDForm* form = appl.Services.FindFormByResName ? appl.Services.FindFormByResName(resourceName) : nullptr;
+        if (!form)
+            return false;
+        if (FormDock* dock = appl.MainForm ? appl.MainForm->Dock() : nullptr)
+            dock->TabbedFormShow(form);
+        else
+            appl.Services.BringFormToFront(form);
+        return true;
+    };
+    ports.CloseOpenForm = [&appl](const QString& resourceName) {
+        if (TDForm* form = appl.Services.FindFormByResName ? appl.Services.FindFormByResName(resourceName) : nullptr)
+            appl.Services.CloseForm(form);
     };
     RegisterMailWindowBuiltins(engine, ports);
     appl.State<DocumentPorts>().OpenStoredMail = [&ports](TZThread& session, const QString& document) {

@@ -105,6 +105,10 @@ const QSet<QString>& codeRightsAndConfiguration()
         QStringLiteral("OV_PARAM_USPOS"),
         QStringLiteral("OV_UMESSAGE"),
         QStringLiteral("OV_LANGUAGE"),
+        // The mail prototypes: each names a page every user's composer runs as a template,
+        // and the documents sent with it.
+        QStringLiteral("OV_MAILPROT"),
+        QStringLiteral("OV_MAILPROT_ATT"),
         // The packages installed: their rows decide what an import or a removal touches.
         QStringLiteral("OV_PACKAGE"),
         // The dictionary and its document catalogues.

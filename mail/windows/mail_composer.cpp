@@ -6,6 +6,7 @@
 #include "core/users/user_interaction.h"
 #include "mail/mail_client_requests.h"
 #include "mail/mail_out_file.h"
+#include "mail/windows/mail_signature.h"
 #include "mail/windows/mail_window_ports.h"
 #include "mail/windows/mail_window_texts.h"
 #include "mail/windows/mail_window_widgets.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
+#include "script/html_template.h"
 #include "services/file_transfer.h"
 #include "storage/query/service_queries.h"
 #include "storage/query/zquery.h"
@@ -36,6 +38,15 @@ const QString kSection = QStringLiteral("OPTIONS");
 const QString kDayFormat = QStringLiteral("dd/MM/yyyy");
 
 QList<TNewMailForm*> g_composers;  // the open composers; the screen's thread alone opens one
+
+const QString kAddressBook = QStringLiteral("OV_CONTACT_MADDRES_B.FM");
+
+// The composer field the address book's picks are appended to: one for the application, the
+// field of the composer whose "To.." or "CC.." was pressed last.
+struct AddressPickTarget {
+    TNewMailForm* composer = nullptr;
+    bool cc = false;
+} g_pickTarget;
 
 // The day number of a date as the application stores it (days since 30 December 1899).
 qint64 dayNumber(const QDate& date)
@@ -79,25 +90,38 @@ TNewMailForm::TNewMailForm(MailWindowPorts& ports, TZThread& session, MailCompos
     m_scheduleDay->SetBounds(tools.left + 4, 6, 90, 22);
     m_scheduleDay->SetText(QDate::currentDate().toString(kDayFormat));
 
-    TPanel* address = NewMailPanel(this, this, QStringLiteral("PnlAddress"), alTop, 150);
+    TPanel* address = NewMailPanel(this, this, QStringLiteral("PnlAddress"), alTop, 176);
     NewMailLabel(this, address, TranslateText(&session, QStringLiteral("From")), 4);
     m_from = new TComboBox(this);
     m_from->SetName(QStringLiteral("cb_from"));
     m_from->SetParent(address);
     m_from->SetStyle(csDropDownList);
     m_from->SetBounds(90, 4, 560, 22);
-    NewMailLabel(this, address, TranslateText(&session, QStringLiteral("To..")), 30);
+    const auto addressButton = [this, address, &session](const char* name, const char* caption, int top, bool cc) {
+        TButton* button = NewMailButton(this, address, QString::fromLatin1(name),
+                                        TranslateText(&session, QString::fromLatin1(caption)), 8);
+        button->SetBounds(8, top, 76, 26);
+        button->OnClick = [this, cc](TObject*) { openAddressBook(cc); };
+    };
+    addressButton("BtnTo", "To..", 30, false);
+    addressButton("BtnCC", "CC..", 68, true);
     m_to = new TMemo(this);
     m_to->SetName(QStringLiteral("EdtTo"));
     m_to->SetParent(address);
     m_to->SetBounds(90, 30, 560, 34);
-    NewMailLabel(this, address, TranslateText(&session, QStringLiteral("CC..")), 68);
     m_cc = new TMemo(this);
     m_cc->SetName(QStringLiteral("EdtCC"));
     m_cc->SetParent(address);
     m_cc->SetBounds(90, 68, 560, 34);
     m_subject = NewMailEdit(this, address, QStringLiteral("EdtSubject"),
                             TranslateText(&session, QStringLiteral("Subject")), 108);
+    NewMailLabel(this, address, TranslateText(&session, QStringLiteral("Prototype")), 134);
+    m_prototypes = new TComboBox(this);
+    m_prototypes->SetName(QStringLiteral("cb_prototype"));
+    m_prototypes->SetParent(address);
+    m_prototypes->SetStyle(csDropDownList);
+    m_prototypes->SetBounds(90, 134, 560, 22);
+    m_prototypes->OnChange = [this](TObject*) { choosePrototype(); };
 
     m_attachmentsPanel = NewMailPanel(this, this, QStringLiteral("panAttachments"), alBottom, 90);
     NewMailPanel(this, m_attachmentsPanel, QStringLiteral("AttachmentsCaption"), alTop, 20)
@@ -141,12 +165,48 @@ TNewMailForm::TNewMailForm(MailWindowPorts& ports, TZThread& session, MailCompos
     }
     if (m_from->Items()->Count() > 0)
         m_from->SetItemIndex(0);
+    try {
+        TZQuery query(&session);
+        query.SQL = QStringList{QStringLiteral("SELECT TITLE FROM OV_MAILPROT")};
+        query.Activate(true);
+        for (; !query.Eof(); query.Next())
+            m_prototypes->Items()->Add(query.Field(0).asString());
+    } catch (const std::exception& e) {
+        LogError(e);  // an application without prototypes offers none
+    }
+    if (m_prototypes->Items()->Count() > 0)
+        m_prototypes->SetItemIndex(0);
     g_composers << this;
 }
 
 TNewMailForm::~TNewMailForm()
 {
     g_composers.removeAll(this);
+    if (g_pickTarget.composer == this)
+        g_pickTarget = {};
+}
+
+void TNewMailForm::openAddressBook(bool cc)
+{
+    // An address book already open is brought forward rather than opened a second time.
+    if (!m_ports.ShowOpenForm || !m_ports.ShowOpenForm(kAddressBook)) {
+        if (m_ports.RunScript)
+            m_ports.RunScript(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"%1\",\"QRY.DATA\",\"%2\")")
+                                  .arg(kAddressBook, cc ? QStringLiteral("SELECT_CC") : QStringLiteral("SELECT_TO")),
+                              m_session);
+    }
+    g_pickTarget = {this, cc};
+}
+
+bool TNewMailForm::TakePickedAddress(const QString& address)
+{
+    TNewMailForm* composer = g_pickTarget.composer;
+    if (!composer || !g_composers.contains(composer) || address.trimmed().isEmpty())
+        return false;
+    TMemo* field = g_pickTarget.cc ? composer->m_cc : composer->m_to;
+    const QString held = field->Text().trimmed();
+    field->SetText(held.isEmpty() ? address.trimmed() : held + QStringLiteral("; ") + address.trimmed());
+    return true;
 }
 
 QList<TNewMailForm*> TNewMailForm::OpenComposers()
@@ -204,16 +264,99 @@ void TNewMailForm::PrepareMessage()
             AddAttachment(name, id);
         }
     } else if (!m_request.PrototypeDocument.trimmed().isEmpty()) {
-        const QString document = m_request.PrototypeDocument.trimmed();
-        const QString name =
-            QueryValue(&m_session, QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=:D)"), {document});
-        const QString local = FetchMailAttachment(m_session, name, document);
-        QFile file(local);
-        if (!local.isEmpty() && file.open(QIODevice::ReadOnly))
-            page = QString::fromUtf8(file.readAll());
+        page = preparePrototype(m_request.PrototypeDocument.trimmed(), page);
     }
-    m_page->SetHtml(page, QUrl::fromLocalFile(ResolvePath(MyEditsFolderOf(m_session)) + u'/'));
+    QString pageFolder = ResolvePath(MyEditsFolderOf(m_session));
+    if (source.isEmpty() && m_request.PrototypeDocument.trimmed().isEmpty() && m_ports.Engine) {
+        // A new mail starts with the signature of the user's organisation unit, its pictures
+        // beside it in the project folder.
+        if (const QString signature = WriteMailSignaturePage(*m_ports.Engine, m_session); !signature.isEmpty()) {
+            QFile file(signature);
+            const QString written = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+            if (!written.trimmed().isEmpty())
+                page = written;  // a template that wrote nothing leaves the empty page to write on
+            pageFolder = QFileInfo(signature).absolutePath();
+            if (!m_page->Folders.contains(pageFolder))
+                m_page->Folders << pageFolder;
+        }
+    }
+    m_page->SetHtml(page, QUrl::fromLocalFile(pageFolder + u'/'));
     m_memo->SetText(m_page->PlainText());
+}
+
+QString TNewMailForm::preparePrototype(const QString& document, const QString& emptyPage)
+{
+    QString page = emptyPage;
+    const QString name =
+        QueryValue(&m_session, QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=:D)"), {document});
+    const QString local = FetchMailAttachment(m_session, name, document);
+    QFile file(local);
+    if (!local.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        file.close();
+        QStringList written;
+        if (m_ports.Engine) {
+            try {
+                RunHtmlTemplate(*m_ports.Engine, nullptr, QFileInfo(local).fileName(), lines,
+                                {QStringLiteral("__USERSIGN"), m_session.UserKey, QString(), QString(), QString(),
+                                 QString(), QString(), QStringLiteral("0")},
+                                &m_session, &written, nullptr);
+            } catch (const std::exception& e) {
+                // A prototype whose template fails gives what it wrote before failing.
+                LogTrace(QStringLiteral("The mail prototype %1 failed: %2").arg(name, QString::fromUtf8(e.what())));
+            }
+        } else {
+            written = lines;
+        }
+        if (!written.join(QString()).trimmed().isEmpty())
+            page = written.join(u'\n');
+    }
+    // The documents sent with the chosen prototype.
+    if (!m_prototypeKey.isEmpty()) {
+        TZQuery query(&m_session);
+        query.SQL = QStringList{
+            QStringLiteral("SELECT OV_MAILPROT_ATT.OV_DOC, OV_DOC.FILE_NAME FROM OV_MAILPROT_ATT INNER JOIN OV_DOC ON "
+                           "OV_MAILPROT_ATT.OV_DOC = OV_DOC.OV_DOC WHERE (OV_MAILPROT_ATT.OV_MAILPROT=:P)")};
+        query.ParamValues = {m_prototypeKey};
+        query.Activate(true);
+        for (; !query.Eof(); query.Next())
+            AddAttachment(query.Field(1).asString(), query.Field(0).asString());
+    }
+    return page;
+}
+
+void TNewMailForm::choosePrototype()
+{
+    if (!UserAtScreen().Ask(TranslateText(&m_session, QStringLiteral("Warning")),
+                            TranslateText(&m_session, QStringLiteral("Are you sure?")) + u'\n'
+                                + TranslateText(&m_session, QStringLiteral("The message will be overridden!")),
+                            {}, QStringLiteral("OK"), QStringLiteral("Cancel")))
+        return;
+    try {
+        TZQuery query(&m_session);
+        query.SQL =
+            QStringList{QStringLiteral("SELECT OV_DOC, SUBJECT, OV_MAILPROT FROM OV_MAILPROT WHERE (TITLE=:T)")};
+        query.ParamValues = {m_prototypes->Text()};
+        query.Activate(true);
+        if (query.Eof())
+            return;
+        m_subject->SetText(query.Field(1).asString());
+        // A composer that answers, forwards or reworks a stored mail keeps that mail: the
+        // prototype then gives only its subject.
+        if (!m_request.SourceDocument.trimmed().isEmpty())
+            return;
+        m_request.PrototypeDocument = query.Field(0).asString();
+        m_prototypeKey = query.Field(2).asString();
+        m_attachments->Items()->Clear();
+        m_attachmentPaths.clear();
+        m_attachmentIds.clear();
+        m_attachmentsPanel->SetVisible(false);
+        const QString subject = m_subject->Text();
+        PrepareMessage();
+        m_subject->SetText(subject);
+    } catch (const std::exception& e) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
+    }
 }
 
 void TNewMailForm::AddAttachment(const QString& path, const QString& document)
@@ -384,6 +527,12 @@ void TNewMailForm::closeWindow()
         return;
     m_closing = true;
     g_composers.removeAll(this);
+    if (g_pickTarget.composer == this) {
+        // The address book was opened to pick for this composer alone.
+        g_pickTarget = {};
+        if (m_ports.CloseOpenForm)
+            m_ports.CloseOpenForm(kAddressBook);
+    }
     ReleaseDockedWindow(m_ports.MainDock ? m_ports.MainDock() : nullptr, *this);
 }
 

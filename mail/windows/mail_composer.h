@@ -6,6 +6,8 @@
 // account chosen as sender, uploads the attachments picked from disk as documents and hands
 // the file to the server ("Mailoutbox"; "Draft" to "Maildraft"; the scheduled "Send" as a
 // draft due on the day typed beside it), then closes. "Load" fills it from an outgoing-mail file.
+// A new mail starts with the signature of the user's organisation unit; "To.." and "CC.."
+// open the address book, whose picks are appended to that field.
 
 #include "core/form_dock.h"
 #include "platform/ui/forms.h"
@@ -42,6 +44,9 @@ public:
 
     // The composers open now, oldest first.
     static QList<TNewMailForm*> OpenComposers();
+    // An address picked in the address book: appended ("; " between) to the To or CC field
+    // of the composer that opened the book last; false when no open composer waits for one.
+    static bool TakePickedAddress(const QString& address);
 
     // Fills the addresses, subject, page and attachments from the request.
     void PrepareMessage();
@@ -58,6 +63,7 @@ public:
     QString BodyHtml() const;
 
     TComboBox* From() const { return m_from; }
+    TComboBox* Prototypes() const { return m_prototypes; }
     TMemo* To() const { return m_to; }
     TMemo* Cc() const { return m_cc; }
     TEdit* Subject() const { return m_subject; }
@@ -73,6 +79,14 @@ public:
 
 private:
     void closeWindow();
+    // "To.." / "CC..": the address book, its picks going to the To or the CC field.
+    void openAddressBook(bool cc);
+    // The prototype's page run as a template (the empty page when it gives nothing), the
+    // chosen prototype's documents attached.
+    QString preparePrototype(const QString& document, const QString& emptyPage);
+    // A prototype chosen in `cb_prototype`: after the user agrees, its subject, page and
+    // documents replace what was written.
+    void choosePrototype();
     void attachFromDisk();
     void removeAttachment(int index);
     void openAttachment(int index);
@@ -83,6 +97,8 @@ private:
     bool m_html = true;
     QString m_process;
     TComboBox* m_from = nullptr;
+    TComboBox* m_prototypes = nullptr;
+    QString m_prototypeKey;                    // the OV_MAILPROT row chosen
     QHash<QString, QString> m_senderAccounts;  // sender shown in m_from → its account
     TMemo* m_to = nullptr;
     TMemo* m_cc = nullptr;

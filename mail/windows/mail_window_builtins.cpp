@@ -28,6 +28,7 @@ void RegisterMailWindowBuiltins(ScriptEngine& engine, MailWindowPorts& ports)
 {
     using namespace builtin_kinds;
     MailWindowPorts* p = &ports;
+    ports.Engine = &engine;
     auto& c = engine.commands();
     for (const bool center : {false, true})
         c.add(center ? QStringLiteral("OpenMailFormCenter") : QStringLiteral("OpenMailForm"),
@@ -37,6 +38,9 @@ void RegisterMailWindowBuiltins(ScriptEngine& engine, MailWindowPorts& ports)
               });
     c.add(QStringLiteral("OpenNewMailForm"), Takes().Optional({Text, Text, Text, Text, Text}), [p](CommandCall& call) {
         requireScreen(call);
+        // The address book's double click: the address goes to the composer that asked for it.
+        if (call.count == 1 && TNewMailForm::TakePickedAddress(call.args.at(0)))
+            return;
         OpenMailComposer(*p, CallSession(call),
                          {call.args.at(0), call.args.at(1), call.args.at(2), call.args.at(3), call.args.at(4)});
     });

@@ -12,6 +12,7 @@
 namespace zentra {
 
 class FormDock;
+class ScriptEngine;
 class TZThread;
 
 // An action of the main window's menu marked for the user's attention, copied under the
@@ -22,6 +23,8 @@ struct MailMenuAction {
 };
 
 struct MailWindowPorts {
+    // The engine the windows' built-ins run in; page templates (a new mail's signature) too.
+    ScriptEngine* Engine = nullptr;
     std::function<FormDock*()> MainDock;
     // Opens a file with the user's own program for it.
     std::function<void(const QString& path)> OpenWithShell;
@@ -29,6 +32,11 @@ struct MailWindowPorts {
     std::function<void(const QString& command, TZThread& session)> RunScript;
     // The main window's actions marked for attention, in menu order.
     std::function<QList<MailMenuAction>()> AttentionActions;
+    // Brings the open form of a resource ("OV_CONTACT_MADDRES_B.FM") to the front of its
+    // pager; false when no such form is open.
+    std::function<bool(const QString& resourceName)> ShowOpenForm;
+    // Closes the open form of a resource, when there is one.
+    std::function<void(const QString& resourceName)> CloseOpenForm;
 };
 
 }  // namespace zentra

@@ -113,6 +113,9 @@ const QMap<QString, Rule>& demoPlatformTables()
         {"OV_MAILCAMP_MASS", Protected},
         {"OV_MAIL_BUFFER", Protected},
         {"OV_CONTACT_MAILADDR", Allowed},
+        // A prototype's page runs as a template in every user's composer: code.
+        {"OV_MAILPROT", Code},
+        {"OV_MAILPROT_ATT", Code},
         // A collection's items name the records its reply writes: never a user's to change.
         {"OV_DATACOLLECT", Protected},
         {"OV_DATACOLLECT_ITM", Protected},

@@ -11,8 +11,11 @@
 
 #include "application/appl.h"
 #include "controls/browser_view.h"
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
 #include "core/context/zthread.h"
 #include "core/users/mail_account_secrets.h"
+#include "forms/dform.h"
 #include "mail/mime_message.h"
 #include "mail/windows/mail_composer.h"
 #include "mail/windows/mail_folder_window.h"
@@ -21,11 +24,14 @@
 #include "mail/windows/picture_viewer.h"
 #include "platform/base/path_resolver.h"
 #include "platform/base/registry.h"
+#include "platform/db/connection.h"
+#include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
+#include "services/file_transfer.h"
 #include "storage/query/service_queries.h"
 #include "storage/resources/project_folders.h"
 #include "tests/support/demo_client.h"
@@ -51,6 +57,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +171,24 @@ std::shared_ptr<void> interactive()
 {
     ui::SetInteractive(true);
     return std::shared_ptr<void>(nullptr, [](void*) { ui::SetInteractive(false); });
+}
+
+// A double click of the mouse on a data row of a form's list.
+void doubleClickRow(TDForm& form, int row)
+{
+    TDList* rows = FirstDataList(form);
+    ASSERT_TRUE(rows && rows->Grid());
+    TListGrid& grid = *rows->Grid();
+    const TRect cell = grid.CellRect(1, rows->TopDataRow() + row);
+    for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp, TAppMessageKind::MouseDblClick,
+                                 TAppMessageKind::MouseUp}) {
+        TAppMessage m;
+        m.Kind = kind;
+        m.Target = &grid;
+        m.X = (cell.Left + cell.Right) / 2;
+        m.Y = (cell.Top + cell.Bottom) / 2;
+        DeliverInput(m);
+    }
 }
 
 QStringList linesOf(const TListBox* list)
@@ -500,6 +525,182 @@ TEST(MailWindowsDemo, AComposerLoadsAMailFileAndSchedulesItForTheDayTyped)
         // The day as the demo's database keeps its dates.
         EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT SDATE FROM OV_MAIL WHERE SUBJECT = 'Quarterly offer'"),
                   "24/12/2030");
+    };
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+// "To.." and "CC.." open the address book (once, brought forward the second time); a double
+// click on an address there appends it to the field whose button was pressed, "; " between,
+// instead of starting a new mail; closing the composer closes the book it opened, and the
+// book's double click then starts a new mail again.
+TEST(MailWindowsDemo, TheAddressBookFillsTheComposersToAndCcFields)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Mail-Pw")));
+    const auto widgets = interactive();
+    auto person = std::make_shared<Person>();
+    const QString book = QStringLiteral("OV_CONTACT_MADDRES_B.FM");
+    const auto scenario = [&](TDAppl& appl) {
+        TZThread& session = *appl.MainContext;
+        for (const char* row : {"(9001, 'anna@client.test', 'Anna Client')", "(9002, 'bob@client.test', 'Bob Client')",
+                                "(9003, 'eve@blocked.test', 'Aaron Blocked')"})
+            ExecuteStatement(&session,
+                             QStringLiteral("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS, MNAME) VALUES %1")
+                                 .arg(QString::fromLatin1(row)));
+        // A blocked address is not offered in the book.
+        ExecuteStatement(&session, "UPDATE OV_MAILADDRESS SET BLOCK_FLAG = '1' WHERE OV_MAILADDRESS = 9003");
+        appl.Services.RunScript(QStringLiteral("call OpenNewMailForm(\"\",\"\",\"\",\"\",\"\")"), session, nullptr);
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
+        TNewMailForm* composer = TNewMailForm::OpenComposers().first();
+        const auto button = [composer](const char* name) {
+            return dynamic_cast<TButton*>(composer->FindComponent(QString::fromLatin1(name)));
+        };
+        ASSERT_NE(button("BtnTo"), nullptr);
+        ASSERT_NE(button("BtnCC"), nullptr);
+
+        click(button("BtnTo"));
+        TDForm* addresses = appl.Services.FindFormByResName(book);
+        ASSERT_NE(addresses, nullptr) << person->shown.join('\n').toStdString();
+        doubleClickRow(*addresses, 0);
+        EXPECT_EQ(composer->To()->Text(), "anna@client.test");
+        doubleClickRow(*addresses, 1);
+        EXPECT_EQ(composer->To()->Text(), "anna@client.test; bob@client.test");
+
+        click(button("BtnCC"));
+        EXPECT_EQ(appl.Services.FindFormByResName(book), addresses) << "the open book is brought forward";
+        doubleClickRow(*addresses, 1);
+        EXPECT_EQ(composer->Cc()->Text(), "bob@client.test");
+        EXPECT_EQ(composer->To()->Text(), "anna@client.test; bob@client.test");
+        EXPECT_EQ(TNewMailForm::OpenComposers().size(), 1) << "a pick starts no new mail";
+        EXPECT_TRUE(composer->RenderImage().save(test::outputFolder() + "/mail_composer_address_book.png"));
+
+        composer->CloseFromPage();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(appl.Services.FindFormByResName(book), nullptr);
+
+        // With no composer waiting, the book's double click starts a new mail to the address.
+        appl.Services.RunScript(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"%1\",\"QRY.DATA\")").arg(book), session,
+                                nullptr);
+        addresses = appl.Services.FindFormByResName(book);
+        ASSERT_NE(addresses, nullptr);
+        doubleClickRow(*addresses, 1);
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
+        EXPECT_EQ(TNewMailForm::OpenComposers().first()->To()->Text(), "bob@client.test");
+    };
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+// A new mail starts with the signature of the organisation unit of the user's default
+// position: its template run with the user and the unit's picture in the project folder.
+TEST(MailWindowsDemo, ANewMailStartsWithTheSignatureOfTheUsersUnit)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Mail-Pw")));
+    const QString database = demo.root.filePath("demo/DEMO.sqlite");
+    {
+        // The demo carries no organisation units: the office's own are added here.
+        db::Connection connection;
+        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
+        connection.open();
+        for (const char* statement :
+             {"CREATE TABLE OV_ORGAN_UNIT (OV_ORGAN_UNIT INTEGER PRIMARY KEY, MAIL_SIGNATURE_HTM TEXT, UIMAGE TEXT)",
+              "ALTER TABLE OV_POS ADD COLUMN OV_ORGAN_UNIT INTEGER",
+              "ALTER TABLE OV_USER ADD COLUMN DEFAULT_ROLE INTEGER",
+              "INSERT INTO OV_ORGAN_UNIT VALUES (7, 'SIGN.HTM', 'LOGO.PNG')",
+              "INSERT INTO OV_POS (OV_POS, POS_D, OV_ORGAN_UNIT) VALUES (9701, 'SALES', 7)",
+              "UPDATE OV_USER SET DEFAULT_ROLE = 9701"})
+            connection.execute(QString::fromLatin1(statement));
+    }
+    {
+        QFile sign(demo.root.filePath("demo/RESOURCES/SIGN.HTM"));
+        ASSERT_TRUE(sign.open(QIODevice::WriteOnly));
+        sign.write("<html><body><p>Kind regards</p>\n"
+                   "<?zcode\n"
+                   "call message(\"<p>Signed \", __params[1], \" \", __params[2], \"</p>\")\n"
+                   "call message(\"<p>Logo \", __params[4], \"</p>\")\n"
+                   "?>\n"
+                   "</body></html>\n");
+    }
+    QImage logo(30, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    ASSERT_TRUE(logo.save(demo.root.filePath("demo/RESOURCES/LOGO.PNG"), "PNG"));
+    const auto widgets = interactive();
+    auto person = std::make_shared<Person>();
+    const auto scenario = [&](TDAppl& appl) {
+        TZThread& session = *appl.MainContext;
+        appl.Services.RunScript(QStringLiteral("call OpenNewMailForm(\"\",\"\",\"\",\"\",\"\")"), session, nullptr);
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
+        TNewMailForm* composer = TNewMailForm::OpenComposers().first();
+        const QString shown = composer->Page()->PlainText();
+        EXPECT_TRUE(shown.contains("Kind regards")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("Signed __USERSIGN " + session.UserKey)) << shown.toStdString();
+        const QString project = ResolvePath(ServerCopyFolderOf(session));
+        EXPECT_TRUE(shown.contains("Logo " + QUrl::fromLocalFile(project + "/LOGO.PNG").toString()))
+            << shown.toStdString();
+        EXPECT_TRUE(QFile::exists(project + "/_SIGNMAIL.HTM"));
+        EXPECT_TRUE(composer->RenderImage().save(test::outputFolder() + "/mail_composer_signature.png"));
+        EXPECT_TRUE(person->shown.isEmpty()) << person->shown.join('\n').toStdString();
+    };
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+// A prototype chosen in the composer, once the user agreed to lose what was written: its
+// subject, its page run as a template, and the documents kept with it attached.
+TEST(MailWindowsDemo, AChosenPrototypeGivesTheSubjectPageAndDocuments)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Mail-Pw")));
+    QTemporaryDir folder;
+    const QString page = folder.filePath("news.htm"), prices = folder.filePath("prices.txt");
+    {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><body><p>Our news</p>\n<?zcode\ncall message(\"<p>For \", __params[2], \"</p>\")\n?>\n"
+                   "</body></html>\n");
+        QFile list(prices);
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("chairs 40 EUR\n");
+    }
+    const auto widgets = interactive();
+    auto person = std::make_shared<Person>();
+    const auto scenario = [&](TDAppl& appl) {
+        TZThread& session = *appl.MainContext;
+        const QString pageDocument = SendFileToServer(session, QStringLiteral("Documents"), page, "news.htm");
+        const QString pricesDocument = SendFileToServer(session, QStringLiteral("Documents"), prices, "prices.txt");
+        ASSERT_FALSE(pageDocument.isEmpty());
+        ExecuteStatement(
+            &session,
+            "INSERT INTO OV_MAILPROT (OV_MAILPROT, TITLE, SUBJECT, OV_DOC) VALUES (1, 'Greeting', 'Hello', "
+            "NULL), (2, 'News', 'Our news of December', :D)",
+            {pageDocument});
+        ExecuteStatement(&session, "INSERT INTO OV_MAILPROT_ATT (OV_MAILPROT, OV_DOC) VALUES (2, :D)",
+                         {pricesDocument});
+        appl.Services.RunScript(QStringLiteral("call OpenNewMailForm(\"\",\"\",\"\",\"\",\"\")"), session, nullptr);
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
+        TNewMailForm* composer = TNewMailForm::OpenComposers().first();
+        EXPECT_EQ(composer->Prototypes()->Text(), "Greeting");
+        EXPECT_TRUE(composer->Subject()->Text().isEmpty()) << "showing the first prototype chooses nothing";
+
+        QWidget* choice = widgetOf(composer->Prototypes());
+        ASSERT_NE(choice, nullptr);
+        QTest::keyClick(choice, Qt::Key_Down);
+        EXPECT_EQ(composer->Prototypes()->Text(), "News");
+        EXPECT_TRUE(person->asked.contains("Are you sure?\nThe message will be overridden!"))
+            << person->asked.join('|').toStdString();
+        EXPECT_EQ(composer->Subject()->Text(), "Our news of December");
+        const QString shown = composer->Page()->PlainText();
+        EXPECT_TRUE(shown.contains("Our news") && shown.contains("For " + session.UserKey)) << shown.toStdString();
+        EXPECT_EQ(linesOf(composer->Attachments()), QStringList{"prices.txt"});
+        EXPECT_TRUE(person->shown.isEmpty()) << person->shown.join('\n').toStdString();
     };
     test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
         scenario(appl);
