@@ -81,8 +81,15 @@ const TClassInfo* TReportPageView::StaticClassInfo()
     return info;
 }
 
-TReportPageView::TReportPageView(TDForm& form, TReportPage& page) : TPanel(&form), m_page(&page)
+TReportPageView::TReportPageView(TDForm& form, TReportPage& page)
+    : TPanel(&form), m_page(&page), m_box(new TScrollBox(&form))
 {
+    TScrollBox* box = m_box.get();
+    box->SetBorderStyle(bsNone);
+    box->SetParent(&form);
+    box->SetAlign(alClient);
+    box->BringToFront();
+    SetParent(box);
     Settings = page.Definition;
     Settings.bands.clear();
     SetBevelInner(bvNone);
@@ -110,6 +117,10 @@ void TReportPageView::LayoutBands()
         band->TPanel::SetBounds(0, y, std::max(Settings.pageWidth, 1), std::max(band->Height(), 1));
         y += band->Height();
     }
+    // Scrolled, the page stands above or left of the box's origin: it keeps that place.
+    TPanel::SetBounds(Left(), Top(), std::max(Settings.pageWidth, 1), std::max(y, 1));
+    if (TScrollBox* box = m_box.get())
+        box->UpdateScrollRange();
     m_laying = false;
 }
 
@@ -397,9 +408,6 @@ TReportPageView* BeginReportDesign(TDForm& form)
     if (!page)
         return nullptr;
     auto* view = new TReportPageView(form, *page);
-    view->SetParent(&form);
-    view->SetAlign(alClient);
-    view->BringToFront();
     for (const ReportBand& band : page->Definition.bands) {
         auto* bandView = new TReportBandView(&form, *view, band);
         for (const BandElement& element : band.elements) {
@@ -450,7 +458,9 @@ void EndReportDesign(TReportPageView* view)
     if (!view)
         return;
     ApplyReportDesign(*view);
+    TRef<TScrollBox> box(view->Box());
     delete view;
+    delete box.get();
 }
 
 TReportCellView* AddCell(TReportBandView& band, const QRect& bounds)

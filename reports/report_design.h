@@ -13,7 +13,8 @@
 
 namespace zentra {
 class TDForm;
-}
+class TScrollBox;
+}  // namespace zentra
 
 namespace zentra::reports {
 
@@ -30,8 +31,12 @@ public:
 
     // The bands in their order: the report's order, not the screen's.
     std::vector<TReportBandView*> Bands() const;
-    // Stacks the bands top to bottom in their order, each as wide as the page.
+    // Stacks the bands top to bottom in their order, each as wide as the page, and sizes the
+    // page to them so its scroll box reaches the last band and the right edge.
     void LayoutBands();
+    // The page's own scroll box on the form: it scrolls by moving the page, so the bands keep
+    // their places from the page's top while the user scrolls.
+    TScrollBox* Box() const { return m_box.get(); }
     // A new band at the end, as a report group asks it: a group band without a level, white.
     TReportBandView* AddBand();
     // The band whose area holds the page point `y`; null below the last.
@@ -49,6 +54,7 @@ private:
     friend class TReportBandView;
     void forget(TReportBandView* band);
     TRef<TReportPage> m_page;
+    TRef<TScrollBox> m_box;
     std::vector<TRef<TReportBandView>> m_bands;
     bool m_laying = false;
 };
