@@ -313,6 +313,8 @@ void FormDesign::FitIntoParent(DesignElement& element)
 {
     if (auto* field = dynamic_cast<TEdit1*>(controlOf(element)))
         field->FitInParent();
+    if (auto* shape = dynamic_cast<reports::TReportShapeView*>(controlOf(element)))
+        reports::KeepInBand(*shape);
     const int index = m_designer.IndexOfSelected(&element);
     // A cell dropped over another band moved there: its handles are made again on it.
     if (auto* cell = dynamic_cast<reports::TReportCellView*>(controlOf(element)); cell && reports::FitToBand(*cell)) {

@@ -111,12 +111,22 @@ private:
     int m_shownSize = 0;
 };
 
-// A shape of a band: shown where it stands, written back as it was read.
-class TReportShapeView : public TPanel {
+// A shape of a band: selected, moved, sized and deleted like a cell, kept inside its band;
+// written back as it was read but for its place.
+class TReportShapeView : public TPanel, public TDesignable {
     ZENTRA_CLASS
 public:
     TReportShapeView(TComponent* owner, ReportShape shape);
     ReportShape Shape;
+    // The shape as the report reads it: its settings with the control's place.
+    ReportShape Written() const;
+
+    const ElementRecord& Record() const override;
+    const ElementInspector& Inspector() const override;
+    QString DesignerEntry() const override { return QStringLiteral("Shape : ") + Shape.name; }
+
+protected:
+    bool Stored() const override { return false; }
 };
 
 // Lays the form's report page out for design; null when the form holds no report page.
@@ -133,5 +143,7 @@ TReportCellView* AddCell(TReportBandView& band, const QRect& bounds);
 // goes to that band at the same page place; then it is kept inside its band. True when it
 // changed band.
 bool FitToBand(TReportCellView& cell);
+// Keeps a cell or a shape inside the band it stands on, shrinking it to the band if need be.
+void KeepInBand(TControl& element);
 
 }  // namespace zentra::reports

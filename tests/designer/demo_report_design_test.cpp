@@ -382,5 +382,90 @@ TEST(DemoReportDesign, APageLargerThanItsFormIsReachedByTheScrollBars)
     });
 }
 
+const reports::ReportShape* savedShape(const ReportBand* band)
+{
+    if (band)
+        for (const reports::BandElement& element : band->elements)
+            if (const auto* shape = std::get_if<reports::ReportShape>(&element))
+                return shape;
+    return nullptr;
+}
+
+TEST(DemoReportDesign, ShapesAreSelectedMovedInsideTheirBandDeletedAndSaved)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Report-Shapes-Pw")));
+    auto messages = std::make_shared<test::MessageKeeper>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    const auto scenario = [&](TDAppl& appl) {
+        appl.Services.RunScript(kReportOpen, *appl.MainContext, nullptr);
+        TDForm* form = appl.Services.FindFormByResName("CUSTREP.FM");
+        ASSERT_TRUE(form && widgetOf(form));
+        QWidget* window = widgetOf(form)->window();
+        window->resize(1280, 900);
+        window->show();
+        QCoreApplication::processEvents();
+        reportMenuItem(appl, "Developer", "Form Designer")->Click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(form->Designing()) << messages->shown.join('\n').toStdString();
+        auto* inspector = window->findChild<design::PropertyInspector*>();
+        ASSERT_TRUE(inspector);
+        const auto shapeOn = [&](BandKind kind) {
+            TReportBandView* band = bandOf(form, kind);
+            return band ? findControl<reports::TReportShapeView>(band, [](reports::TReportShapeView&) { return true; })
+                        : nullptr;
+        };
+        TReportBandView* pageHeader = bandOf(form, BandKind::PageHeader);
+        reports::TReportShapeView* line = shapeOn(BandKind::PageHeader);
+        ASSERT_TRUE(pageHeader && line);
+        const QRect was(line->Left(), line->Top(), line->Width(), line->Height());
+
+        // The page header's line pressed and dragged 30 right: selected, moved on its band.
+        ASSERT_GE(pageHeader->Width(), was.right() + 30);
+        drag(widgetOf(line), {100, 2}, {100 + 30, 2});
+        EXPECT_EQ(inspector->Inspected(), line);
+        EXPECT_EQ(QRect(line->Left(), line->Top(), line->Width(), line->Height()), was.translated(30, 0));
+        // Dragged far below and right of its band: it stays on it, at its bottom right.
+        drag(widgetOf(line), {100, 2}, {100 + 400, 2 + 200});
+        EXPECT_EQ(line->Parent(), pageHeader);
+        const QRect kept(pageHeader->Width() - was.width(), pageHeader->Height() - was.height(), was.width(),
+                         was.height());
+        EXPECT_EQ(QRect(line->Left(), line->Top(), line->Width(), line->Height()), kept);
+
+        // The group footer's line pressed and deleted.
+        reports::TReportShapeView* footerLine = shapeOn(BandKind::GroupFooter);
+        ASSERT_TRUE(footerLine);
+        click(widgetOf(footerLine), {100, 2});
+        ASSERT_EQ(inspector->Inspected(), footerLine);
+        reportMenuItem(appl, "Edit", "Delete element")->Click();
+        EXPECT_FALSE(shapeOn(BandKind::GroupFooter));
+
+        appl.Services.RunScript("call design_end()", *appl.MainContext, nullptr);
+        ASSERT_FALSE(form->Designing()) << messages->shown.join('\n').toStdString();
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Opened again: the line at its new place, still the same kind of line; the
+        // footer's gone.
+        appl.Services.RunScript(kReportOpen, *appl.MainContext, nullptr);
+        TDForm* again = appl.Services.FindFormByResName("CUSTREP.FM");
+        ASSERT_TRUE(again);
+        const reports::TReportPage* page = reports::FindReportPage(*again);
+        ASSERT_TRUE(page);
+        const ReportBand* header = savedBand(page->Definition, BandKind::PageHeader);
+        const reports::ReportShape* saved = savedShape(header);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(QRect(saved->left, saved->top, saved->width, saved->height), kept);
+        EXPECT_EQ(saved->type, line->Shape.type);
+        EXPECT_FALSE(savedShape(savedBand(page->Definition, BandKind::GroupFooter)));
+    };
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
 }  // namespace
 }  // namespace zentra
