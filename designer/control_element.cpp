@@ -26,6 +26,8 @@ ElementKind KindOfControl(const TControl* c)
     // Derived classes before their bases.
     if (dynamic_cast<const reports::TReportCellView*>(c))
         return K::Cell;
+    if (dynamic_cast<const reports::TReportShapeView*>(c))
+        return K::Shape;
     if (dynamic_cast<const reports::TReportBandView*>(c))
         return K::ReportBand;
     if (dynamic_cast<const reports::TReportPageView*>(c))

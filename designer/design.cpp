@@ -247,7 +247,7 @@ void Designer::fitAll()
 {
     for (int i = 0; i < m_selCount; ++i) {
         DesignElement* e = m_selection[size_t(i)].get();
-        if (e && IsOneOf(e->Kind(), {ElementKind::Cell, ElementKind::Field}))
+        if (e && IsOneOf(e->Kind(), {ElementKind::Cell, ElementKind::Field, ElementKind::Shape}))
             m_host.FitIntoParent(*e);
     }
 }

@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 
@@ -312,6 +313,8 @@ void FormDesign::FitIntoParent(DesignElement& element)
 {
     if (auto* field = dynamic_cast<TEdit1*>(controlOf(element)))
         field->FitInParent();
+    if (auto* shape = dynamic_cast<reports::TReportShapeView*>(controlOf(element)))
+        reports::KeepInBand(*shape);
     const int index = m_designer.IndexOfSelected(&element);
     // A cell dropped over another band moved there: its handles are made again on it.
     if (auto* cell = dynamic_cast<reports::TReportCellView*>(controlOf(element)); cell && reports::FitToBand(*cell)) {
@@ -660,6 +663,11 @@ bool FormDesign::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || dynamic_cast<HandleFrame*>(widget))
+        return false;
+    // A scroll bar of the form or of a report page moves the view, not an element: the user
+    // reaches the far parts of a large design by it.
+    if (qobject_cast<QScrollBar*>(widget) && widget->parentWidget()
+        && dynamic_cast<TScrollingWinControl*>(ControlOfWidget(widget->parentWidget())))
         return false;
     TControl* control = nullptr;
     for (QWidget* w = widget; w && !control; w = w->parentWidget())

@@ -4,6 +4,7 @@
 #include "platform/format/number_text.h"
 #include "platform/ui/graphics.h"
 #include "reports/report_form.h"
+#include "reports/report_records.h"
 #include "storage/schema/form_record_schema.h"
 
 #include <algorithm>
@@ -81,8 +82,15 @@ const TClassInfo* TReportPageView::StaticClassInfo()
     return info;
 }
 
-TReportPageView::TReportPageView(TDForm& form, TReportPage& page) : TPanel(&form), m_page(&page)
+TReportPageView::TReportPageView(TDForm& form, TReportPage& page)
+    : TPanel(&form), m_page(&page), m_box(new TScrollBox(&form))
 {
+    TScrollBox* box = m_box.get();
+    box->SetBorderStyle(bsNone);
+    box->SetParent(&form);
+    box->SetAlign(alClient);
+    box->BringToFront();
+    SetParent(box);
     Settings = page.Definition;
     Settings.bands.clear();
     SetBevelInner(bvNone);
@@ -110,6 +118,10 @@ void TReportPageView::LayoutBands()
         band->TPanel::SetBounds(0, y, std::max(Settings.pageWidth, 1), std::max(band->Height(), 1));
         y += band->Height();
     }
+    // Scrolled, the page stands above or left of the box's origin: it keeps that place.
+    TPanel::SetBounds(Left(), Top(), std::max(Settings.pageWidth, 1), std::max(y, 1));
+    if (TScrollBox* box = m_box.get())
+        box->UpdateScrollRange();
     m_laying = false;
 }
 
@@ -389,6 +401,37 @@ TReportShapeView::TReportShapeView(TComponent* owner, ReportShape shape) : TPane
     SetBounds(Shape.left, Shape.top, std::max(Shape.width, 1), std::max(Shape.height, 1));
 }
 
+ReportShape TReportShapeView::Written() const
+{
+    ReportShape shape = Shape;
+    shape.left = Left();
+    shape.top = Top();
+    shape.width = Width();
+    shape.height = Height();
+    if (shape.left != Shape.left || shape.top != Shape.top || shape.width != Shape.width
+        || shape.height != Shape.height)
+        shape.record = PlacedShapeRecord(shape);
+    return shape;
+}
+
+const ElementRecord& TReportShapeView::Record() const
+{
+    static const ElementRecord record(record_schema::Shape(), {});
+    return record;
+}
+
+const ElementInspector& TReportShapeView::Inspector() const
+{
+    const RecordSchema& s = record_schema::Shape();
+    static const ElementInspector inspector{{
+        GeometryRow(s.Row(1), 0),
+        GeometryRow(s.Row(2), 1),
+        GeometryRow(s.Row(3), 2),
+        GeometryRow(s.Row(4), 3),
+    }};
+    return inspector;
+}
+
 // --- Opening and closing a design ---
 
 TReportPageView* BeginReportDesign(TDForm& form)
@@ -397,9 +440,6 @@ TReportPageView* BeginReportDesign(TDForm& form)
     if (!page)
         return nullptr;
     auto* view = new TReportPageView(form, *page);
-    view->SetParent(&form);
-    view->SetAlign(alClient);
-    view->BringToFront();
     for (const ReportBand& band : page->Definition.bands) {
         auto* bandView = new TReportBandView(&form, *view, band);
         for (const BandElement& element : band.elements) {
@@ -438,7 +478,7 @@ void ApplyReportDesign(TReportPageView& view)
             if (auto* cell = dynamic_cast<TReportCellView*>(c))
                 b.elements.emplace_back(cell->Written());
             else if (auto* shape = dynamic_cast<TReportShapeView*>(c))
-                b.elements.emplace_back(shape->Shape);
+                b.elements.emplace_back(shape->Written());
         }
         written.bands.push_back(std::move(b));
     }
@@ -450,7 +490,9 @@ void EndReportDesign(TReportPageView* view)
     if (!view)
         return;
     ApplyReportDesign(*view);
+    TRef<TScrollBox> box(view->Box());
     delete view;
+    delete box.get();
 }
 
 TReportCellView* AddCell(TReportBandView& band, const QRect& bounds)
@@ -481,13 +523,21 @@ bool FitToBand(TReportCellView& cell)
         band = other;
         moved = true;
     }
-    const int width = std::min(cell.Width(), band->Width());
-    const int height = std::min(cell.Height(), band->Height());
-    const int left = std::clamp(cell.Left(), 0, band->Width() - width);
-    const int top = std::clamp(cell.Top(), 0, band->Height() - height);
-    if (left != cell.Left() || top != cell.Top() || width != cell.Width() || height != cell.Height())
-        cell.SetBounds(left, top, width, height);
+    KeepInBand(cell);
     return moved;
+}
+
+void KeepInBand(TControl& element)
+{
+    auto* band = dynamic_cast<TReportBandView*>(element.Parent());
+    if (!band)
+        return;
+    const int width = std::min(element.Width(), band->Width());
+    const int height = std::min(element.Height(), band->Height());
+    const int left = std::clamp(element.Left(), 0, band->Width() - width);
+    const int top = std::clamp(element.Top(), 0, band->Height() - height);
+    if (left != element.Left() || top != element.Top() || width != element.Width() || height != element.Height())
+        element.SetBounds(left, top, width, height);
 }
 
 }  // namespace zentra::reports

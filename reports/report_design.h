@@ -13,7 +13,8 @@
 
 namespace zentra {
 class TDForm;
-}
+class TScrollBox;
+}  // namespace zentra
 
 namespace zentra::reports {
 
@@ -30,8 +31,12 @@ public:
 
     // The bands in their order: the report's order, not the screen's.
     std::vector<TReportBandView*> Bands() const;
-    // Stacks the bands top to bottom in their order, each as wide as the page.
+    // Stacks the bands top to bottom in their order, each as wide as the page, and sizes the
+    // page to them so its scroll box reaches the last band and the right edge.
     void LayoutBands();
+    // The page's own scroll box on the form: it scrolls by moving the page, so the bands keep
+    // their places from the page's top while the user scrolls.
+    TScrollBox* Box() const { return m_box.get(); }
     // A new band at the end, as a report group asks it: a group band without a level, white.
     TReportBandView* AddBand();
     // The band whose area holds the page point `y`; null below the last.
@@ -49,6 +54,7 @@ private:
     friend class TReportBandView;
     void forget(TReportBandView* band);
     TRef<TReportPage> m_page;
+    TRef<TScrollBox> m_box;
     std::vector<TRef<TReportBandView>> m_bands;
     bool m_laying = false;
 };
@@ -105,12 +111,22 @@ private:
     int m_shownSize = 0;
 };
 
-// A shape of a band: shown where it stands, written back as it was read.
-class TReportShapeView : public TPanel {
+// A shape of a band: selected, moved, sized and deleted like a cell, kept inside its band;
+// written back as it was read but for its place.
+class TReportShapeView : public TPanel, public TDesignable {
     ZENTRA_CLASS
 public:
     TReportShapeView(TComponent* owner, ReportShape shape);
     ReportShape Shape;
+    // The shape as the report reads it: its settings with the control's place.
+    ReportShape Written() const;
+
+    const ElementRecord& Record() const override;
+    const ElementInspector& Inspector() const override;
+    QString DesignerEntry() const override { return QStringLiteral("Shape : ") + Shape.name; }
+
+protected:
+    bool Stored() const override { return false; }
 };
 
 // Lays the form's report page out for design; null when the form holds no report page.
@@ -127,5 +143,7 @@ TReportCellView* AddCell(TReportBandView& band, const QRect& bounds);
 // goes to that band at the same page place; then it is kept inside its band. True when it
 // changed band.
 bool FitToBand(TReportCellView& cell);
+// Keeps a cell or a shape inside the band it stands on, shrinking it to the band if need be.
+void KeepInBand(TControl& element);
 
 }  // namespace zentra::reports

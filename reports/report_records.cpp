@@ -5,6 +5,10 @@
 #include "storage/resources/res_stream.h"
 #include "storage/schema/form_record_schema.h"
 
+#include <QtEndian>
+
+#include <array>
+
 namespace zentra::reports {
 
 namespace {
@@ -210,6 +214,28 @@ ReportDefinition ReadReportPage(TRes& res, QStringList* formCode, ReportDefiniti
             wrapBandCode(band, *formCode);
     }
     return page;
+}
+
+// The shape's record as read, with its place (tags 1 to 4) set to where it stands now: the
+// tags this engine does not draw with stay as they were.
+QByteArray PlacedShapeRecord(const ReportShape& shape)
+{
+    QByteArray record = shape.record;
+    if (record.size() < 2)
+        return record;
+    const std::array<int, 5> place{0, shape.top, shape.left, shape.width, shape.height};
+    TRes res(record);
+    res.SetPosition(2);  // past its kind word
+    ReadResObject(res, {[&](quint16 tag, qint32 size) {
+                            const qint64 at = res.Position();
+                            if (tag >= 1 && tag <= 4 && size == 4)
+                                qToLittleEndian(qint32(place[tag]), reinterpret_cast<uchar*>(record.data() + at));
+                            else if (tag >= 1 && tag <= 4 && size == 2)
+                                qToLittleEndian(qint16(place[tag]), reinterpret_cast<uchar*>(record.data() + at));
+                            return false;
+                        },
+                        {}});
+    return record;
 }
 
 void WriteReportPage(TRes& res, const ReportDefinition& page)

@@ -24,6 +24,9 @@ ReportDefinition ReadReportPage(TRes& res, QStringList* formCode = nullptr, Repo
 
 // Writes the page record: kind word, the page's tags, each band, end tag.
 void WriteReportPage(TRes& res, const ReportDefinition& page);
+// A shape's record as read with its place (tags 1 to 4) set from the shape's fields: a shape
+// moved in the designer is written where it stands, its other tags as they came.
+QByteArray PlacedShapeRecord(const ReportShape& shape);
 
 // The procedure an older file's event lines become: a marker line, the heading, the lines,
 // "end" and an empty line.

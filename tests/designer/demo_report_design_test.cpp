@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -285,6 +286,180 @@ TEST(DemoReportDesign, CellsMoveBetweenBandsBandsGrowGroupsAndCellsAreInsertedAn
         if (toText.waitForFinished(20000) && toText.exitCode() == 0) {
             EXPECT_TRUE(QString::fromUtf8(toText.readAllStandardOutput()).contains("Customers by country and city"));
         }
+    };
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+// The bar of `box` along the given side, as the user sees it.
+QScrollBar* barOf(QWidget* box, Qt::Orientation orientation)
+{
+    for (QScrollBar* bar : box->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if (bar->orientation() == orientation && bar->isVisible())
+            return bar;
+    return nullptr;
+}
+
+// Clicks the bar's trough before its far arrow, then the arrow, until it stands at its end.
+void scrollToEnd(QScrollBar* bar)
+{
+    for (int before : {24, 3}) {
+        const QPoint at = bar->orientation() == Qt::Vertical ? QPoint(bar->width() / 2, bar->height() - before)
+                                                             : QPoint(bar->width() - before, bar->height() / 2);
+        for (int i = 0; i < 100 && bar->value() < bar->maximum(); ++i)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+    }
+}
+
+TEST(DemoReportDesign, APageLargerThanItsFormIsReachedByTheScrollBars)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Report-Scroll-Pw")));
+    auto messages = std::make_shared<test::MessageKeeper>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    const auto scenario = [&](TDAppl& appl) {
+        appl.Services.RunScript(kReportOpen, *appl.MainContext, nullptr);
+        TDForm* form = appl.Services.FindFormByResName("CUSTREP.FM");
+        ASSERT_TRUE(form && widgetOf(form));
+        QWidget* window = widgetOf(form)->window();
+        window->resize(1100, 240);
+        window->show();
+        QCoreApplication::processEvents();
+        reportMenuItem(appl, "Developer", "Form Designer")->Click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(form->Designing()) << messages->shown.join('\n').toStdString();
+        auto* inspector = window->findChild<design::PropertyInspector*>();
+        ASSERT_TRUE(inspector);
+        auto* page = findControl<reports::TReportPageView>(form, [](reports::TReportPageView&) { return true; });
+        ASSERT_TRUE(page && page->Box());
+        QWidget* box = widgetOf(page->Box());
+        TReportBandView* last = page->Bands().back();
+        QWidget* lastWidget = widgetOf(last);
+        const auto inBox = [&](QWidget* w) { return QRect(w->mapTo(box, QPoint(0, 0)), w->size()); };
+        ASSERT_GT(inBox(lastWidget).bottom(), box->height()) << "the report fits: nothing to scroll";
+
+        // Down to the end by the vertical bar: the last band's bottom shows above the
+        // horizontal bar, and a press there selects it.
+        QScrollBar* down = barOf(box, Qt::Vertical);
+        ASSERT_TRUE(down);
+        scrollToEnd(down);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(down->value(), down->maximum());
+        QScrollBar* across = barOf(box, Qt::Horizontal);
+        ASSERT_TRUE(across);
+        const int visibleBottom = across->geometry().top();
+        EXPECT_LE(inBox(lastWidget).bottom(), visibleBottom);
+        EXPECT_GE(inBox(lastWidget).top(), 0);
+        const QPoint nearBottom(20, inBox(lastWidget).bottom() - 2);
+        click(test::widgetUnder(box, nearBottom), test::widgetUnder(box, nearBottom)->mapFrom(box, nearBottom));
+        const TControl* hit = inspector->Inspected();
+        EXPECT_TRUE(hit && (hit == last || hit->Parent() == last));
+
+        // Right to the end: the page's right edge shows left of the vertical bar.
+        scrollToEnd(across);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(across->value(), across->maximum());
+        const QRect shown = inBox(widgetOf(page));
+        EXPECT_LE(shown.right(), down->geometry().left());
+        EXPECT_GE(shown.right(), down->geometry().left() - 2);
+        EXPECT_EQ(shown.width(), page->Settings.pageWidth);
+
+        // A band pulled taller while scrolled keeps the bands stacked from the page's top.
+        const int topOfLast = last->Top();
+        TReportBandView* first = page->Bands().front();
+        first->SetBounds(first->Left(), first->Top(), first->Width(), first->Height() + 30);
+        EXPECT_EQ(first->Top(), 0);
+        EXPECT_EQ(last->Top(), topOfLast + 30);
+        appl.Services.RunScript("call design_end()", *appl.MainContext, nullptr);
+        EXPECT_FALSE(form->Designing());
+    };
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+const reports::ReportShape* savedShape(const ReportBand* band)
+{
+    if (band)
+        for (const reports::BandElement& element : band->elements)
+            if (const auto* shape = std::get_if<reports::ReportShape>(&element))
+                return shape;
+    return nullptr;
+}
+
+TEST(DemoReportDesign, ShapesAreSelectedMovedInsideTheirBandDeletedAndSaved)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Report-Shapes-Pw")));
+    auto messages = std::make_shared<test::MessageKeeper>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    const auto scenario = [&](TDAppl& appl) {
+        appl.Services.RunScript(kReportOpen, *appl.MainContext, nullptr);
+        TDForm* form = appl.Services.FindFormByResName("CUSTREP.FM");
+        ASSERT_TRUE(form && widgetOf(form));
+        QWidget* window = widgetOf(form)->window();
+        window->resize(1280, 900);
+        window->show();
+        QCoreApplication::processEvents();
+        reportMenuItem(appl, "Developer", "Form Designer")->Click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(form->Designing()) << messages->shown.join('\n').toStdString();
+        auto* inspector = window->findChild<design::PropertyInspector*>();
+        ASSERT_TRUE(inspector);
+        const auto shapeOn = [&](BandKind kind) {
+            TReportBandView* band = bandOf(form, kind);
+            return band ? findControl<reports::TReportShapeView>(band, [](reports::TReportShapeView&) { return true; })
+                        : nullptr;
+        };
+        TReportBandView* pageHeader = bandOf(form, BandKind::PageHeader);
+        reports::TReportShapeView* line = shapeOn(BandKind::PageHeader);
+        ASSERT_TRUE(pageHeader && line);
+        const QRect was(line->Left(), line->Top(), line->Width(), line->Height());
+
+        // The page header's line pressed and dragged 30 right: selected, moved on its band.
+        ASSERT_GE(pageHeader->Width(), was.right() + 30);
+        drag(widgetOf(line), {100, 2}, {100 + 30, 2});
+        EXPECT_EQ(inspector->Inspected(), line);
+        EXPECT_EQ(QRect(line->Left(), line->Top(), line->Width(), line->Height()), was.translated(30, 0));
+        // Dragged far below and right of its band: it stays on it, at its bottom right.
+        drag(widgetOf(line), {100, 2}, {100 + 400, 2 + 200});
+        EXPECT_EQ(line->Parent(), pageHeader);
+        const QRect kept(pageHeader->Width() - was.width(), pageHeader->Height() - was.height(), was.width(),
+                         was.height());
+        EXPECT_EQ(QRect(line->Left(), line->Top(), line->Width(), line->Height()), kept);
+
+        // The group footer's line pressed and deleted.
+        reports::TReportShapeView* footerLine = shapeOn(BandKind::GroupFooter);
+        ASSERT_TRUE(footerLine);
+        click(widgetOf(footerLine), {100, 2});
+        ASSERT_EQ(inspector->Inspected(), footerLine);
+        reportMenuItem(appl, "Edit", "Delete element")->Click();
+        EXPECT_FALSE(shapeOn(BandKind::GroupFooter));
+
+        appl.Services.RunScript("call design_end()", *appl.MainContext, nullptr);
+        ASSERT_FALSE(form->Designing()) << messages->shown.join('\n').toStdString();
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Opened again: the line at its new place, still the same kind of line; the
+        // footer's gone.
+        appl.Services.RunScript(kReportOpen, *appl.MainContext, nullptr);
+        TDForm* again = appl.Services.FindFormByResName("CUSTREP.FM");
+        ASSERT_TRUE(again);
+        const reports::TReportPage* page = reports::FindReportPage(*again);
+        ASSERT_TRUE(page);
+        const ReportBand* header = savedBand(page->Definition, BandKind::PageHeader);
+        const reports::ReportShape* saved = savedShape(header);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(QRect(saved->left, saved->top, saved->width, saved->height), kept);
+        EXPECT_EQ(saved->type, line->Shape.type);
+        EXPECT_FALSE(savedShape(savedBand(page->Definition, BandKind::GroupFooter)));
     };
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         scenario(appl);
