@@ -36,6 +36,7 @@
 #include "storage/resources/project_folders.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/form_keys.h"
 #include "tests/support/mail_servers.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
@@ -63,6 +64,8 @@
 
 namespace zentra {
 namespace {
+
+using test::doubleClickRow;
 
 // The person at the screen: agrees to every question, picks the files named, and keeps
 // what he was told.
@@ -171,24 +174,6 @@ std::shared_ptr<void> interactive()
 {
     ui::SetInteractive(true);
     return std::shared_ptr<void>(nullptr, [](void*) { ui::SetInteractive(false); });
-}
-
-// A double click of the mouse on a data row of a form's list.
-void doubleClickRow(TDForm& form, int row)
-{
-    TDList* rows = FirstDataList(form);
-    ASSERT_TRUE(rows && rows->Grid());
-    TListGrid& grid = *rows->Grid();
-    const TRect cell = grid.CellRect(1, rows->TopDataRow() + row);
-    for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp, TAppMessageKind::MouseDblClick,
-                                 TAppMessageKind::MouseUp}) {
-        TAppMessage m;
-        m.Kind = kind;
-        m.Target = &grid;
-        m.X = (cell.Left + cell.Right) / 2;
-        m.Y = (cell.Top + cell.Bottom) / 2;
-        DeliverInput(m);
-    }
 }
 
 QStringList linesOf(const TListBox* list)
