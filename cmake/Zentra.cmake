@@ -97,8 +97,21 @@ function(zentra_add_library name)
   endif()
 endfunction()
 
-# A test's own time-out; the sanitizer presets raise it, their instrumented code runs several times slower.
-set(ZENTRA_TEST_TIMEOUT 300 CACHE STRING "Seconds a test may run before ctest stops it")
+# How many times its own time-out a test may run: the sanitizer presets raise it, their
+# instrumented code runs several times slower. It reaches every test of a folder that
+# declares one with zentra_add_test, the time-outs its CMakeLists sets afterwards too.
+set(ZENTRA_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor on every test's time-out")
+
+function(zentra_scale_directory_timeouts)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} TIMEOUT timeout)
+    if(timeout)
+      math(EXPR timeout "${timeout} * ${ZENTRA_TEST_TIMEOUT_SCALE}")
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout})
+    endif()
+  endforeach()
+endfunction()
 
 # zentra_add_test(NAME SOURCES ... [DEPS ...] [MOC] [SHARDS n])
 # One GoogleTest executable, registered with CTest as one test, or as n tests NAME.1 to
@@ -108,6 +121,13 @@ set(ZENTRA_TEST_TIMEOUT 300 CACHE STRING "Seconds a test may run before ctest st
 # side by side never see each other's settings.
 function(zentra_add_test name)
   cmake_parse_arguments(ARG "MOC" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ZENTRA_TEST_TIMEOUT_SCALE EQUAL 1)
+    get_property(scaled DIRECTORY PROPERTY ZENTRA_TIMEOUTS_SCALED)
+    if(NOT scaled)
+      set_property(DIRECTORY PROPERTY ZENTRA_TIMEOUTS_SCALED TRUE)
+      cmake_language(DEFER CALL zentra_scale_directory_timeouts)
+    endif()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock zentra_test_support)
   zentra_precompile_headers(${name} zentra_test_pch)
@@ -118,7 +138,7 @@ function(zentra_add_test name)
   if(NOT ARG_SHARDS)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "${environment};ZENTRA_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/test-registry/${name}" TIMEOUT ${ZENTRA_TEST_TIMEOUT})
+      ENVIRONMENT "${environment};ZENTRA_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/test-registry/${name}" TIMEOUT 300)
     return()
   endif()
   foreach(shard RANGE 1 ${ARG_SHARDS})
@@ -127,7 +147,7 @@ function(zentra_add_test name)
     # Started first: they are the long ones.
     set_tests_properties(${name}.${shard} PROPERTIES
       ENVIRONMENT "${environment};ZENTRA_REGISTRY_ROOT=${CMAKE_BINARY_DIR}/test-registry/${name}.${shard};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
-      TIMEOUT ${ZENTRA_TEST_TIMEOUT} COST 1000)
+      TIMEOUT 300 COST 1000)
   endforeach()
 endfunction()
 
