@@ -270,6 +270,12 @@ struct AgentServices {
     ~AgentServices()
     {
         schedulerTimer.reset();  // its tick uses everything below
+        webPages.reset();        // as do its requests and the remote service's
+        remote.Host().Server().Stop();
+        // A program that ends without the session's shut-down (an error path, a test) still
+        // frees the agents made on this engine while the engine lives; nothing is written.
+        for (int i = 0; i < appl.ServerCount(); ++i)
+            FreeApplicationAgents(*appl.Server(i), [](TAgent* agent, bool) { FreeAgent(agent, false, nullptr); });
         RegisterLoginServices(nullptr);
         ForgetAgentEngine(appl);
         host->SetFormData(nullptr);
