@@ -19,15 +19,17 @@ using namespace zentra;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz::ControlsWorld world;
+    // Never destroyed: the forms' screen is the thread's own and goes before static objects
+    // at the program's exit, so a runtime destroyed after it would walk a freed screen.
+    static auto* const world = new fuzz::ControlsWorld;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         TRes res(bytes);
         const quint16 kind = res.ReadKindWord();
-        const FormElementKinds::Entry* entry = world.runtime->Elements.Find(kind);
+        const FormElementKinds::Entry* entry = world->runtime->Elements.Find(kind);
         if (!entry || kind == form_kind::EditField || kind == form_kind::DataList)
             return 0;  // the fields and the list have fuzz targets of their own
-        const auto form = std::make_unique<TDForm>(nullptr, world.runtime.get());
+        const auto form = std::make_unique<TDForm>(nullptr, world->runtime.get());
         TControl* element = entry->create(form.get());
         element->SetParent(form.get());
         entry->load(*element, res);

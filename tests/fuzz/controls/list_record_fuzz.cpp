@@ -18,7 +18,9 @@ using namespace zentra;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz::ControlsWorld world;
+    // Never destroyed: the forms' screen is the thread's own and goes before static objects
+    // at the program's exit, so a runtime destroyed after it would walk a freed screen.
+    static auto* const world = new fuzz::ControlsWorld;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         TRes res(bytes);
@@ -31,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     try {
         TRes res(bytes);
-        const auto form = std::make_unique<TDForm>(nullptr, world.runtime.get());
+        const auto form = std::make_unique<TDForm>(nullptr, world->runtime.get());
         form->SetMode(TTask::ptBrowse);
         ReadFormStream(*form, res);
         TRes out;

@@ -35,9 +35,11 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static World world;
+    // Never destroyed: the forms' screen is the thread's own and goes before static objects
+    // at the program's exit, so a runtime destroyed after it would walk a freed screen.
+    static auto* const world = new World;
     TRes res(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    const auto form = std::make_unique<TDForm>(nullptr, world.runtime.get());
+    const auto form = std::make_unique<TDForm>(nullptr, world->runtime.get());
     form->SetMode(TTask::ptEdit);
     try {
         ReadFormStream(*form, res);
