@@ -116,6 +116,12 @@ const Row kServerRows[] = {
     {"mail_send_draft", 148, "ServerMailSendDraft", A::Reply},
     {"mail_accounts", 149, "ServerMailAccounts", A::Reply},
     {"mail_folder", 150, "ServerMailFolder", A::Reply},
+    // What the mail viewer and composer read: a sender's records, a document's file names, the
+    // prototypes; each for the request's own user.
+    {"mail_sender_records", 151, "ServerMailSenderRecords", A::Reply},
+    {"mail_document_names", 152, "ServerMailDocumentNames", A::Reply},
+    {"mail_prototypes", 153, "ServerMailPrototypes", A::Reply},
+    {"mail_prototype", 154, "ServerMailPrototype", A::Reply},
     {"get_client_messages", 121, "ServerGetClientMessages", A::Reply},
     {"update_records", 122, "ServerUpdateRecords", A::None},
     {"search_documents", 123, "ServerSearchDocuments", A::Reply},
@@ -193,7 +199,8 @@ const struct {
     {"the mail and SMS layer",
      {"AppendOutlookContact", "AppendOutlookMail", "get_inbound_smses", "get_inbound_mails", "get_mail",
       "reload_one_mail", "send_mail", "delete_mail", "user_viewed_msg", "mail_change_folder", "mail_send_draft",
-      "mail_accounts", "mail_folder"}},
+      "mail_accounts", "mail_folder", "mail_sender_records", "mail_document_names", "mail_prototypes",
+      "mail_prototype"}},
     {"the calendar of the collaboration tools", {"calendar_entry", "calendar_confirm_entry"}},
     // Status files of other servers on a shared FTP folder, read into SRV_REC.
     {"the server status records", {"get_servers_statuses"}},

@@ -7,6 +7,7 @@
 #include "documents/document_rights.h"
 #include "mail/mail_client_requests.h"
 #include "mail/mail_fetch.h"
+#include "mail/mail_reading_requests.h"
 #include "mail/mail_rows.h"
 #include "mail/mail_send.h"
 #include "mail/stored_mail.h"
@@ -155,6 +156,38 @@ CommandReply mailFolder(TActionCall& call)
     return textsReply(texts);
 }
 
+// Argument 0 an address; answers its key, contact, business and the user's default position.
+CommandReply senderRecords(TActionCall& call)
+{
+    const MailSenderRecords records = SenderRecordsOfUser(ActionSession(call), call.parameters[0], call.identity);
+    return textsReply({records.address, records.contact, records.business, records.role});
+}
+
+// Argument 0 a document; answers its stored and its own file name.
+CommandReply documentNames(TActionCall& call)
+{
+    const MailDocumentNames names = ReadableDocumentNames(ActionSession(call), call.parameters[0], call.identity);
+    return textsReply({names.stored, names.file});
+}
+
+CommandReply prototypeTitles(TActionCall& call)
+{
+    return textsReply(MailPrototypeTitles(ActionSession(call)));
+}
+
+// Argument 0 the title; answers key, page document, subject, then a document and its file
+// name for each document sent with it (nothing for a title no prototype has).
+CommandReply prototypeOfTitle(TActionCall& call)
+{
+    const MailPrototype prototype = MailPrototypeOfTitle(ActionSession(call), call.parameters[0]);
+    if (prototype.key.isEmpty())
+        return textsReply({});
+    QStringList texts{prototype.key, prototype.document, prototype.subject};
+    for (const MailPrototypeDocument& document : prototype.attachments)
+        texts << document.document << document.fileName;
+    return textsReply(texts);
+}
+
 const ServerAgentHandlerRow kMailActions[] = {
     {"get_mail", getMail},
     {"send_mail", sendMail},
@@ -165,6 +198,10 @@ const ServerAgentHandlerRow kMailActions[] = {
     {"mail_send_draft", sendStoredDraft},
     {"mail_accounts", mailAccounts},
     {"mail_folder", mailFolder},
+    {"mail_sender_records", senderRecords},
+    {"mail_document_names", documentNames},
+    {"mail_prototypes", prototypeTitles},
+    {"mail_prototype", prototypeOfTitle},
 };
 
 }  // namespace

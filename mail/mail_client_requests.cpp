@@ -50,6 +50,11 @@ QString draftAccount(TZThread& session, const QString& from, const QString& user
 
 }  // namespace
 
+QString OwnMailCondition()
+{
+    return QString::fromLatin1(kOwnMail);
+}
+
 QString RequestUserKey(const TZThread& session, const TSessionIdentity* identity)
 {
     return (identity ? identity->userKey : session.UserKey).trimmed();
@@ -132,9 +137,7 @@ QString ServerSendStoredDraft(TZThread& session, const QString& document, const 
     return SendUploadedMail(session, path, key, identity);
 }
 
-namespace {
-
-QStringList askServer(TZThread& session, const QString& action, const QStringList& parameters)
+QStringList AskMailServer(TZThread& session, const QString& action, const QStringList& parameters)
 {
     const QStringList reply = ServerAgentReplyTexts(session, action, parameters);
     if (reply.value(0) == u"error")
@@ -142,11 +145,9 @@ QStringList askServer(TZThread& session, const QString& action, const QStringLis
     return reply;
 }
 
-}  // namespace
-
 QList<MailAccountOfUser> AskMailAccounts(TZThread& session)
 {
-    const QStringList texts = askServer(session, QStringLiteral("mail_accounts"), {});
+    const QStringList texts = AskMailServer(session, QStringLiteral("mail_accounts"), {});
     QList<MailAccountOfUser> accounts;
     for (qsizetype i = 0; i + 2 < texts.size(); i += 3)
         accounts << MailAccountOfUser{texts[i], texts[i + 1], texts[i + 2] == u"1"};
@@ -155,7 +156,7 @@ QList<MailAccountOfUser> AskMailAccounts(TZThread& session)
 
 QList<MailFolderRow> AskMailFolder(TZThread& session, const QString& folder)
 {
-    const QStringList texts = askServer(session, QStringLiteral("mail_folder"), {folder});
+    const QStringList texts = AskMailServer(session, QStringLiteral("mail_folder"), {folder});
     QList<MailFolderRow> rows;
     for (qsizetype i = 0; i + 5 < texts.size(); i += 6)
         rows << MailFolderRow{texts[i], texts[i + 1], texts[i + 2], texts[i + 3], texts[i + 4], texts[i + 5]};
@@ -164,7 +165,7 @@ QList<MailFolderRow> AskMailFolder(TZThread& session, const QString& folder)
 
 QString AskSendStoredDraft(TZThread& session, const QString& document)
 {
-    return askServer(session, QStringLiteral("mail_send_draft"), {document.trimmed()}).value(0);
+    return AskMailServer(session, QStringLiteral("mail_send_draft"), {document.trimmed()}).value(0);
 }
 
 }  // namespace zentra

@@ -24,6 +24,10 @@ struct MailFolderRow {
     QString mail, document, readFlag, date, from, subject;
 };
 
+// The condition on OV_MAIL that holds for the mails of the user bound to :U, :V and :W: sent
+// by him, or fetched for an account of his or of a position he holds.
+QString OwnMailCondition();
+
 // The user of a request: the identity's, else (the hosting instance's own call) the session's.
 QString RequestUserKey(const TZThread& session, const TSessionIdentity* identity);
 
@@ -38,6 +42,9 @@ QList<MailFolderRow> MailFolderRows(TZThread& session, const QString& user, cons
 // becomes the sent mail. Refused when the draft or the account is not `identity`'s. Answers
 // the mail's document; raises with the reason.
 QString ServerSendStoredDraft(TZThread& session, const QString& document, const TSessionIdentity* identity);
+
+// The texts the server's answer to a mail action holds; raises with its reason.
+QStringList AskMailServer(TZThread& session, const QString& action, const QStringList& parameters);
 
 // The client's side: the same asked of the session's server (the hosting instance answers
 // its own). Raise with the server's reason.

@@ -110,15 +110,16 @@ bool isSchemaTable(const QString& table)
 }
 
 // The authorizer's answer to a row change of `table`: the audit table takes inserts only;
-// a non-administrator changes the rows his statements' origin allows. SQLite reports its
-// own changes of the schema table inside other statements (a schema change, the table-valued
-// pragmas that read a table's shape); no statement writes it directly (writable_schema is
-// refused), so the action that set them off is what is judged.
+// a non-administrator changes the rows his statements' origin allows, a developer also the
+// code he builds (MayDeveloperWrite). SQLite reports its own changes of the schema table
+// inside other statements (a schema change, the table-valued pragmas that read a table's
+// shape); no statement writes it directly (writable_schema is refused), so the action that
+// set them off is what is judged.
 int rowChange(const TSessionIdentity& user, StatementOrigin origin, int action, const QString& table)
 {
     if (IsAuditTable(table))
         return action == SQLITE_INSERT ? SQLITE_OK : SQLITE_DENY;
-    if (user.isAdmin || isSchemaTable(table))
+    if (user.isAdmin || isSchemaTable(table) || (user.isDeveloper && MayDeveloperWrite(table)))
         return SQLITE_OK;
     return mayWriteRows(origin, table) ? SQLITE_OK : SQLITE_DENY;
 }

@@ -154,6 +154,12 @@ bool MayClientWrite(const QString& table)
     return !IsPlatformTable(table) || allowedPlatformNames().contains(canonical(table));
 }
 
+bool MayDeveloperWrite(const QString& table)
+{
+    const QString name = canonical(table);
+    return name == u"OV_MAILPROT" || name == u"OV_MAILPROT_ATT";
+}
+
 bool IsCodeRightsOrConfigurationTable(const QString& table)
 {
     return codeRightsAndConfiguration().contains(canonical(table));

@@ -42,6 +42,11 @@ bool IsPlatformTable(const QString& table);
 // audit table is not (see IsAuditTable).
 bool MayClientWrite(const QString& table);
 
+// Whether a developer who is no administrator may write `table` (any case) by a form he
+// saves, beyond what MayClientWrite allows: the code of the application he builds that
+// neither grants nor configures anything, today the mail prototypes.
+bool MayDeveloperWrite(const QString& table);
+
 // Whether `table` (any case) holds code, rights or configuration: the agents and their
 // variables, scripts of activities and metrics, saved filters, the agent language and the
 // experts' rules, users, positions, the organisation and every grant, parameters and the

@@ -210,7 +210,8 @@ TSTable& FormDataSave::checkedTable(const QString& name)
     // of the saved rows write is the application's code at work (the rules of a run).
     if (IsAuditTable(entry->name))
         throw Exception(QStringLiteral("%1 is written by the save itself").arg(entry->name));
-    if (m_call.identity && !m_call.identity->isAdmin && !MayClientWrite(entry->name))
+    if (m_call.identity && !m_call.identity->isAdmin && !MayClientWrite(entry->name)
+        && !(m_call.identity->isDeveloper && MayDeveloperWrite(entry->name)))
         throw Exception(WriteRefusal(entry->name));
     return *entry;
 }

@@ -14,14 +14,11 @@
 #include "platform/base/ini_file.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
-#include "platform/db/field.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 #include "script/html_template.h"
 #include "services/file_transfer.h"
-#include "storage/query/service_queries.h"
-#include "storage/query/zquery.h"
 #include "storage/resources/project_folders.h"
 
 #include <QApplication>
@@ -166,11 +163,8 @@ TNewMailForm::TNewMailForm(MailWindowPorts& ports, TZThread& session, MailCompos
     if (m_from->Items()->Count() > 0)
         m_from->SetItemIndex(0);
     try {
-        TZQuery query(&session);
-        query.SQL = QStringList{QStringLiteral("SELECT TITLE FROM OV_MAILPROT")};
-        query.Activate(true);
-        for (; !query.Eof(); query.Next())
-            m_prototypes->Items()->Add(query.Field(0).asString());
+        for (const QString& title : AskMailPrototypeTitles(session))
+            m_prototypes->Items()->Add(title);
     } catch (const std::exception& e) {
         LogError(e);  // an application without prototypes offers none
     }
@@ -287,9 +281,12 @@ void TNewMailForm::PrepareMessage()
 QString TNewMailForm::preparePrototype(const QString& document, const QString& emptyPage)
 {
     QString page = emptyPage;
-    const QString name =
-        QueryValue(&m_session, QStringLiteral("SELECT FILE_NAME FROM OV_DOC WHERE (OV_DOC=:D)"), {document});
-    const QString local = FetchMailAttachment(m_session, name, document);
+    QString local;
+    try {
+        local = FetchMailAttachment(m_session, AskDocumentNames(m_session, document).file, document);
+    } catch (const std::exception& e) {
+        LogError(e);  // a page the user may not read leaves the empty page
+    }
     QFile file(local);
     if (!local.isEmpty() && file.open(QIODevice::ReadOnly)) {
         const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
@@ -303,7 +300,8 @@ QString TNewMailForm::preparePrototype(const QString& document, const QString& e
                                 &m_session, &written, nullptr);
             } catch (const std::exception& e) {
                 // A prototype whose template fails gives what it wrote before failing.
-                LogTrace(QStringLiteral("The mail prototype %1 failed: %2").arg(name, QString::fromUtf8(e.what())));
+                LogTrace(QStringLiteral("The mail prototype %1 failed: %2")
+                             .arg(QFileInfo(local).fileName(), QString::fromUtf8(e.what())));
             }
         } else {
             written = lines;
@@ -312,16 +310,8 @@ QString TNewMailForm::preparePrototype(const QString& document, const QString& e
             page = written.join(u'\n');
     }
     // The documents sent with the chosen prototype.
-    if (!m_prototypeKey.isEmpty()) {
-        TZQuery query(&m_session);
-        query.SQL = QStringList{
-            QStringLiteral("SELECT OV_MAILPROT_ATT.OV_DOC, OV_DOC.FILE_NAME FROM OV_MAILPROT_ATT INNER JOIN OV_DOC ON "
-                           "OV_MAILPROT_ATT.OV_DOC = OV_DOC.OV_DOC WHERE (OV_MAILPROT_ATT.OV_MAILPROT=:P)")};
-        query.ParamValues = {m_prototypeKey};
-        query.Activate(true);
-        for (; !query.Eof(); query.Next())
-            AddAttachment(query.Field(1).asString(), query.Field(0).asString());
-    }
+    for (const MailPrototypeDocument& attachment : m_prototypeAttachments)
+        AddAttachment(attachment.fileName, attachment.document);
     return page;
 }
 
@@ -333,20 +323,16 @@ void TNewMailForm::choosePrototype()
                             {}, QStringLiteral("OK"), QStringLiteral("Cancel")))
         return;
     try {
-        TZQuery query(&m_session);
-        query.SQL =
-            QStringList{QStringLiteral("SELECT OV_DOC, SUBJECT, OV_MAILPROT FROM OV_MAILPROT WHERE (TITLE=:T)")};
-        query.ParamValues = {m_prototypes->Text()};
-        query.Activate(true);
-        if (query.Eof())
+        const MailPrototype prototype = AskMailPrototype(m_session, m_prototypes->Text());
+        if (prototype.key.isEmpty())
             return;
-        m_subject->SetText(query.Field(1).asString());
+        m_subject->SetText(prototype.subject);
         // A composer that answers, forwards or reworks a stored mail keeps that mail: the
         // prototype then gives only its subject.
         if (!m_request.SourceDocument.trimmed().isEmpty())
             return;
-        m_request.PrototypeDocument = query.Field(0).asString();
-        m_prototypeKey = query.Field(2).asString();
+        m_request.PrototypeDocument = prototype.document;
+        m_prototypeAttachments = prototype.attachments;
         m_attachments->Items()->Clear();
         m_attachmentPaths.clear();
         m_attachmentIds.clear();

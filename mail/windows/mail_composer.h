@@ -10,6 +10,7 @@
 // open the address book, whose picks are appended to that field.
 
 #include "core/form_dock.h"
+#include "mail/mail_reading_requests.h"
 #include "platform/ui/forms.h"
 
 #include <QHash>
@@ -98,8 +99,8 @@ private:
     QString m_process;
     TComboBox* m_from = nullptr;
     TComboBox* m_prototypes = nullptr;
-    QString m_prototypeKey;                    // the OV_MAILPROT row chosen
-    QHash<QString, QString> m_senderAccounts;  // sender shown in m_from → its account
+    QList<MailPrototypeDocument> m_prototypeAttachments;  // the documents of the prototype chosen
+    QHash<QString, QString> m_senderAccounts;             // sender shown in m_from → its account
     TMemo* m_to = nullptr;
     TMemo* m_cc = nullptr;
     TEdit* m_subject = nullptr;

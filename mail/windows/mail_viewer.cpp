@@ -6,6 +6,7 @@
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
 #include "core/users/user_rights.h"
+#include "mail/mail_reading_requests.h"
 #include "mail/windows/mail_composer.h"
 #include "mail/windows/mail_window_ports.h"
 #include "mail/windows/mail_window_texts.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/std_controls.h"
-#include "storage/query/service_queries.h"
 #include "storage/resources/project_folders.h"
 
 #include <QApplication>
@@ -32,19 +32,12 @@ namespace {
 
 TMailForm* g_viewer = nullptr;  // the one viewer; the screen's thread alone opens it
 
-// The key a query over the sender's address answers, or empty.
-QString senderRecord(TZThread& session, const QString& address, bool business)
+// The records of the sender's address the server answers for the user; none (logged) when
+// it refused or failed.
+MailSenderRecords senderRecords(TZThread& session, const QString& address)
 {
-    const QString contact = QStringLiteral(
-        "SELECT OV_CONTACT_MAILADDR.OV_CONTACT FROM OV_CONTACT_MAILADDR INNER JOIN OV_MAILADDRESS ON "
-        "OV_CONTACT_MAILADDR.OV_MAILADDRESS = OV_MAILADDRESS.OV_MAILADDRESS WHERE (OV_MAILADDRESS.MADDRESS = :A)");
-    const QString ofBusiness =
-        QStringLiteral("SELECT OV_CONTACT.OV_BUSINESS FROM (OV_CONTACT_MAILADDR INNER JOIN OV_MAILADDRESS ON "
-                       "OV_CONTACT_MAILADDR.OV_MAILADDRESS = OV_MAILADDRESS.OV_MAILADDRESS) INNER JOIN OV_CONTACT ON "
-                       "OV_CONTACT_MAILADDR.OV_CONTACT = OV_CONTACT.OV_CONTACT WHERE (OV_MAILADDRESS.MADDRESS = :A)");
     try {
-        const QString key = QueryValue(&session, business ? ofBusiness : contact, {address}).trimmed();
-        return key == u"0" ? QString() : key;
+        return AskSenderRecords(session, address);
     } catch (const std::exception& e) {
         LogError(e);
         return {};
@@ -207,8 +200,7 @@ void TMailForm::BlockSender()
 {
     const QString address = ExtractAngleAddress(m_from->Text()).trimmed();
     try {
-        const QString key = QueryValue(
-            &m_session, QStringLiteral("SELECT OV_MAILADDRESS FROM OV_MAILADDRESS WHERE (MADDRESS = :A)"), {address});
+        const QString key = AskSenderRecords(m_session, address).address;
         const QStringList reply = ServerAgentReplyTexts(m_session, QStringLiteral("mail_change_folder"),
                                                         {key, QStringLiteral("Junk"), address});
         if (reply.value(0) == u"error")
@@ -297,23 +289,20 @@ void TMailForm::ShowPage()
 
 void TMailForm::ShowRelations()
 {
-    if (MailId.trimmed().isEmpty())
+    // The mail's document carries the ties (to contacts, businesses, attachments), not its
+    // mail row: the list is of the document's own.
+    if (DocumentId.trimmed().isEmpty())
         return;
-    runScript(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_RELATED_RECORD_B.FM\",\"QRY.DATA\",\"OV_MAIL\",\"%1\","
+    runScript(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_RELATED_RECORD_B.FM\",\"QRY.DATA\",\"OV_DOC\",\"%1\","
                              "\"OV_MAIL\")")
-                  .arg(MailId.trimmed().toLongLong()));
+                  .arg(DocumentId.trimmed().toLongLong()));
 }
 
 void TMailForm::InsertContact()
 {
     const QString address = ExtractAngleAddress(m_from->Text()).trimmed();
-    QString role;
-    try {
-        role = QueryValue(&m_session, QStringLiteral("SELECT DEFAULT_ROLE FROM OV_USER WHERE (OV_USER=:U)"),
-                          {m_session.UserKey.trimmed()});
-    } catch (const std::exception& e) {
-        LogError(e);  // the server then files the contact without a position
-    }
+    // No records (logged): the server then files the contact without a position.
+    const QString role = senderRecords(m_session, address).role;
     QStringList reply;
     try {
         BusyCursorScope busy;
@@ -358,7 +347,8 @@ void TMailForm::OpenAttachment(int index)
 
 void TMailForm::OpenSenderRecord(bool business)
 {
-    const QString key = senderRecord(m_session, ExtractAngleAddress(m_from->Text()).trimmed(), business);
+    const MailSenderRecords records = senderRecords(m_session, ExtractAngleAddress(m_from->Text()).trimmed());
+    const QString key = business ? records.business : records.contact;
     if (key.isEmpty()) {
         QApplication::beep();
         return;

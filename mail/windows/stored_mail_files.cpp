@@ -2,10 +2,11 @@
 
 #include "core/context/zthread.h"
 #include "mail/mail_names.h"
+#include "mail/mail_reading_requests.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "services/file_transfer.h"
-#include "storage/query/service_queries.h"
 #include "storage/resources/project_folders.h"
 
 #include <QDir>
@@ -22,8 +23,13 @@ const QString kSection = QStringLiteral("OPTIONS");
 
 StoredMailFiles FetchStoredMail(TZThread& session, const QString& document)
 {
-    QString stored = QueryValue(&session, QStringLiteral("SELECT STORED_FILE_NAME FROM OV_DOC WHERE (OV_DOC=:D)"),
-                                {document.trimmed()});
+    QString stored;
+    try {
+        stored = AskDocumentNames(session, document).stored;
+    } catch (const std::exception& e) {
+        LogError(e);  // refused or gone: nothing is fetched
+        return {};
+    }
     const QString name = SafeAttachmentName(QFileInfo(stored.replace(u'\\', u'/')).fileName());
     const QString folder = ResolvePath(MyEditsFolderOf(session));
     QDir().mkpath(folder);

@@ -18,6 +18,7 @@
 #include "platform/ui/std_controls.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/demo_run.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/form_keys.h"
 
@@ -101,6 +102,8 @@ const char* const kOpenings[] = {
     "call OpenFormTop(\"ptBrowse\",\"OV_CONTACTS.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
     "call OpenFormTop(\"ptBrowse\",\"OV_BUSINESSES.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
     "call OpenFormTop(\"ptBrowse\",\"OV_CONTACT_MADDRES_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_MAILPROT_B.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_MAILPROT_E.FM\",\"WORK.OV_MAILPROT\",1,\"?=OV_MAILPROT\")",
     "call OpenFormTop(\"ptBrowse\",\"OV_BUSINESS_SEARCH.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
     "call OpenFormTop(\"ptBrowse\",\"OV_GOODS_SEARCH.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
     "call OpenFormTop(\"ptAppend\",\"OV_BUSINESS_E.FM\",\"WORK.OV_BUSINESS\",1,\"?=OV_BUSINESS\")",
@@ -265,6 +268,38 @@ TEST(DemoSystemForms, PartnersAndContactsAreEnteredThroughTheirForms)
             EXPECT_TRUE(shownColumn(*contacts, 1).contains(QStringLiteral("Maria Papadopoulou")))
                 << shownColumn(*contacts, 1).toStdString();
         }
+    });
+}
+
+// The System menu's "Mail → Mail Prototypes" lists the prototypes; its "New" opens a
+// prototype's form, which saves the title and subject typed, and the list opened again
+// shows it.
+TEST(DemoSystemForms, AMailPrototypeIsEnteredFromTheSystemMenu)
+{
+    runDemo([&](Client& client) {
+        const QString list = QStringLiteral("OV_MAILPROT_B.FM");
+        TMenuItem* item = test::menuItem(client.appl, {"System", "Mail", "Mail Prototypes"});
+        ASSERT_NE(item, nullptr);
+        item->Click();
+        TDForm* prototypes = client.appl.Services.FindFormByResName(list);
+        ASSERT_NE(prototypes, nullptr) << client.messages.shown.join('\n').toStdString();
+        click(*prototypes, "NewButton");
+        TDForm* form = client.appl.Services.FindFormByResName(QStringLiteral("OV_MAILPROT_E.FM"));
+        ASSERT_NE(form, nullptr) << client.messages.shown.join('\n').toStdString();
+        TEdit1* title = fieldOf(*form, QStringLiteral("OV_MAILPROT"), QStringLiteral("TITLE"));
+        TEdit1* subject = fieldOf(*form, QStringLiteral("OV_MAILPROT"), QStringLiteral("SUBJECT"));
+        ASSERT_TRUE(title && subject);
+        typeInto(*form, *title, QStringLiteral("Spring offer"));
+        typeInto(*form, *subject, QStringLiteral("Our spring prices"));
+        click(*form, "SaveButton");
+        EXPECT_EQ(client.value(QStringLiteral("SELECT SUBJECT FROM OV_MAILPROT WHERE TITLE = 'Spring offer'")),
+                  "Our spring prices")
+            << client.messages.shown.join('\n').toStdString();
+        client.appl.Services.CloseForm(prototypes);
+        prototypes =
+            client.open(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_MAILPROT_B.FM\",\"QRY.DATA\")"), list);
+        ASSERT_NE(prototypes, nullptr);
+        EXPECT_EQ(shownColumn(*prototypes, 1), QStringLiteral("Spring offer"));
     });
 }
 

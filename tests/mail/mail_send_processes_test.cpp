@@ -2,16 +2,27 @@
 // the real SMTP sink: `mail_send` goes out through the account of the session's own user
 // only (another user's account is refused, whatever the script names), and is filed as sent
 // for the account's owner; a draft is kept and sends nothing, and a stored draft is sent by
-// the server for its own user only.
+// the server for its own user only. The clerk's mail viewer, clicked offscreen, shows his own
+// mail and opens its sender's contact and business as the server finds them; another user's
+// mail, its document and its addresses stay out of his reach. A mail prototype is saved
+// through its form by an administrator or a developer only.
 
 #include "agents/agent_lookup.h"
 #include "core/context/zthread.h"
+#include "mail/windows/mail_viewer.h"
+#include "mail/windows/mail_window_ports.h"
 #include "platform/base/registry.h"
+#include "platform/ui/app_hook.h"
+#include "platform/ui/ext_controls.h"
+#include "platform/ui/peer.h"
+#include "platform/ui/std_controls.h"
 #include "script/engine.h"
 #include "tests/support/demo_clients_fixture.h"
+#include "tests/support/form_keys.h"
 #include "tests/support/mail_servers.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +160,93 @@ TEST_F(MailSendProcessesTest, ARemoteClientSendsItsOwnDraftAndListsOnlyItsOwnAcc
     EXPECT_TRUE(mails[0].contains("Subject: Later"));
     EXPECT_EQ(hostValue("SELECT MFOLDER FROM OV_MAIL WHERE SUBJECT = 'Later'"), "Send Items");
     EXPECT_EQ(hostValue("SELECT MFOLDER FROM OV_MAIL WHERE SUBJECT = 'Office draft'"), "Drafts");
+}
+
+TEST_F(MailSendProcessesTest, ARemoteViewerReachesOnlyTheClerksOwnMailAndItsSendersRecords)
+{
+    asClient("clerk", kClerkPassword,
+             [&](TZThread& clerk) { EXPECT_EQ(sendMail(clerk, "2", "From the clerk", "0"), ""); });
+    asClient("admin", kPassword, [&](TZThread& admin) { EXPECT_EQ(sendMail(admin, "1", "Office news", "0"), ""); });
+    // Both senders' addresses are contacts; the clerk's of a business.
+    hostExecute("INSERT INTO OV_CONTACT (OV_CONTACT, DISP_NAME) VALUES (71, 'Clerk Desk'), (72, 'Office Desk')");
+    for (const auto& [contact, business, address] :
+         {std::tuple{"71", "5", "clerk@example.test"}, std::tuple{"72", "NULL", "office@example.test"}})
+        hostExecute(QStringLiteral("INSERT INTO OV_CONTACT_MAILADDR (OV_MAILADDRESS, OV_CONTACT, OV_BUSINESS) SELECT "
+                                   "OV_MAILADDRESS, %1, %2 FROM OV_MAILADDRESS WHERE MADDRESS = '%3'")
+                        .arg(contact, business, address));
+    const QString clerksMail = hostValue("SELECT OV_MAIL FROM OV_MAIL WHERE SUBJECT = 'From the clerk'");
+    const QString clerksDocument = hostValue("SELECT OV_DOC FROM OV_MAIL WHERE SUBJECT = 'From the clerk'");
+    const QString officeMail = hostValue("SELECT OV_MAIL FROM OV_MAIL WHERE SUBJECT = 'Office news'");
+    const QString officeDocument = hostValue("SELECT OV_DOC FROM OV_MAIL WHERE SUBJECT = 'Office news'");
+    ASSERT_FALSE(clerksDocument.isEmpty());
+    ASSERT_FALSE(officeDocument.isEmpty());
+
+    // The windows get their widgets, as on a screen, for the length of the test.
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> widgets(nullptr, [](void*) { ui::SetInteractive(false); });
+    asClient("clerk", kClerkPassword, [&](TZThread& clerk) {
+        QStringList opened;
+        MailWindowPorts ports;
+        ports.RunScript = [&opened](const QString& command, TZThread&) { opened << command; };
+        const auto click = [](TButton* button) {
+            ASSERT_NE(button, nullptr);
+            QWidget* widget = test::widgetOf(button);
+            ASSERT_NE(widget, nullptr);
+            QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5));
+            QCoreApplication::processEvents();
+        };
+        std::unique_ptr<TMailForm> viewer(OpenMailViewer(ports, clerk, clerksMail, clerksDocument, "1", true));
+        EXPECT_EQ(viewer->SubjectEdit()->Text(), "From the clerk");
+        EXPECT_EQ(viewer->FromEdit()->Text(), "clerk@example.test");
+        click(viewer->ToolButton("btn_contact"));
+        click(viewer->ToolButton("btn_business"));
+        ASSERT_EQ(opened.size(), 2);
+        EXPECT_TRUE(opened[0].contains("\"71=OV_CONTACT\"")) << opened[0].toStdString();
+        EXPECT_TRUE(opened[1].contains("\"5=OV_BUSINESS\"")) << opened[1].toStdString();
+
+        // The office's mail: nothing of it reaches the clerk's viewer, nor its document's names
+        // or its sender's records asked for directly.
+        OpenMailViewer(ports, clerk, officeMail, officeDocument, "1", true);
+        EXPECT_EQ(viewer->SubjectEdit()->Text(), "");
+        EXPECT_EQ(viewer->FromEdit()->Text(), "");
+        EXPECT_EQ(ServerAgentReplyTexts(clerk, "mail_document_names", {officeDocument}).value(0), "error");
+        EXPECT_EQ(ServerAgentReplyTexts(clerk, "mail_sender_records", {"office@example.test"}),
+                  QStringList({"error", "None of your mail has this address"}));
+        EXPECT_EQ(ServerAgentReplyTexts(clerk, "mail_sender_records", {"clerk@example.test"}).mid(1, 2),
+                  QStringList({"71", "5"}));
+    });
+    // The administrator reaches every address.
+    asClient("admin", kPassword, [&](TZThread& admin) {
+        const QStringList records = ServerAgentReplyTexts(admin, "mail_sender_records", {"clerk@example.test"});
+        EXPECT_EQ(records.value(1), "71") << records.join('|').toStdString();
+    });
+}
+
+// The prototype form saved by each user: every composer runs a prototype's page as a
+// template, so a clerk's save is refused and stores nothing.
+TEST_F(MailSendProcessesTest, OnlyAdministratorsAndDevelopersSaveAMailPrototype)
+{
+    hostExecute(QStringLiteral("INSERT INTO OV_USER (UNAME, NUNAME, UPASSWORD, USTATUS, ISADMIN, ISDEVELOPER) VALUES "
+                               "('dev', 'dev', :P, 'Logged Out', '0', '1')"),
+                HashPassword(kClerkPassword, 1000));
+    const auto save = [](TZThread& session, const QString& title) {
+        FormSaveRequest form;
+        form.mode = 2;
+        form.formFile = "OV_MAILPROT_E.FM";
+        form.tables << FormSaveTable{"OV_MAILPROT", "", {"TITLE", "SUBJECT"}, {{title, "Our news"}}};
+        return SendFormData(session, form);
+    };
+    for (const auto& [login, password, title, saves] : {std::tuple{"clerk", kClerkPassword, "By the clerk", false},
+                                                        std::tuple{"dev", kClerkPassword, "By the developer", true},
+                                                        std::tuple{"admin", kPassword, "By the administrator", true}}) {
+        SCOPED_TRACE(login);
+        asClient(login, password, [&](TZThread& session) {
+            const FormSaveReply reply = save(session, title);
+            EXPECT_EQ(reply.ok, saves) << reply.error.toStdString();
+        });
+        EXPECT_EQ(hostValue(QStringLiteral("SELECT COUNT(*) FROM OV_MAILPROT WHERE TITLE = '%1'").arg(title)),
+                  saves ? "1" : "0");
+    }
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // hands it to the sink, and the sent mail is filed; "Forward" keeps the attachment; a
 // prototype goes to a contact's address; the mass-mail sender sends it to the three
 // customers its designed query finds; a stored mail opens from its document; the picture
-// viewer zooms. Pictures of the windows
+// viewer zooms; the viewer's menu starts marked actions, lists relations and shows the page.
+// Pictures of the windows
 // are kept in the test output folder.
 
 #include "application/appl.h"
@@ -67,11 +68,12 @@ namespace {
 
 using test::doubleClickRow;
 
-// The person at the screen: agrees to every question, picks the files named, and keeps
-// what he was told.
+// The person at the screen: agrees to every question (or, told so, cancels them), picks the
+// files named, and keeps what he was told.
 class Person : public test::MessageKeeper {
 public:
     QStringList files;
+    bool agrees = true;
     std::optional<QString> ChooseFile(const FileQuestion&) override
     {
         if (files.isEmpty())
@@ -81,7 +83,7 @@ public:
     bool Ask(const QString&, const QString& body, const QStringList&, const QString&, const QString&) override
     {
         asked << body;
-        return true;
+        return agrees;
     }
     QStringList asked;
 };
@@ -638,8 +640,9 @@ TEST(MailWindowsDemo, ANewMailStartsWithTheSignatureOfTheUsersUnit)
     });
 }
 
-// A prototype chosen in the composer, once the user agreed to lose what was written: its
-// subject, its page run as a template, and the documents kept with it attached.
+// A prototype chosen in the composer: cancelled, the mail stays as written; once the user
+// agreed to lose what was written, its subject, its page run as a template, and the
+// documents kept with it attached.
 TEST(MailWindowsDemo, AChosenPrototypeGivesTheSubjectPageAndDocuments)
 {
     test::DemoFolder demo;
@@ -675,17 +678,134 @@ TEST(MailWindowsDemo, AChosenPrototypeGivesTheSubjectPageAndDocuments)
         EXPECT_EQ(composer->Prototypes()->Text(), "Greeting");
         EXPECT_TRUE(composer->Subject()->Text().isEmpty()) << "showing the first prototype chooses nothing";
 
+        // The user writes a subject and a line, then picks "News" and cancels the question:
+        // the mail stays as it was.
+        auto* subject = qobject_cast<QLineEdit*>(widgetOf(composer->Subject()));
+        auto* written = qobject_cast<QTextEdit*>(widgetOf(composer->Page()));
+        ASSERT_TRUE(subject && written);
+        QTest::keyClicks(subject, "Prices for Anna");
+        written->setFocus();
+        QTest::keyClicks(written, "Dear Anna");
+        const QString before = composer->Page()->PlainText();
+        ASSERT_TRUE(before.contains("Dear Anna")) << before.toStdString();
         QWidget* choice = widgetOf(composer->Prototypes());
         ASSERT_NE(choice, nullptr);
+        person->agrees = false;
         QTest::keyClick(choice, Qt::Key_Down);
         EXPECT_EQ(composer->Prototypes()->Text(), "News");
-        EXPECT_TRUE(person->asked.contains("Are you sure?\nThe message will be overridden!"))
-            << person->asked.join('|').toStdString();
+        EXPECT_EQ(person->asked, QStringList{"Are you sure?\nThe message will be overridden!"});
+        EXPECT_EQ(composer->Subject()->Text(), "Prices for Anna");
+        EXPECT_EQ(composer->Page()->PlainText(), before);
+        EXPECT_TRUE(linesOf(composer->Attachments()).isEmpty());
+
+        // Agreed: "Greeting" gives its subject, then "News" its subject, page and documents.
+        person->agrees = true;
+        QTest::keyClick(choice, Qt::Key_Up);
+        EXPECT_EQ(composer->Subject()->Text(), "Hello");
+        QTest::keyClick(choice, Qt::Key_Down);
+        EXPECT_EQ(composer->Prototypes()->Text(), "News");
+        EXPECT_EQ(person->asked.size(), 3);
         EXPECT_EQ(composer->Subject()->Text(), "Our news of December");
         const QString shown = composer->Page()->PlainText();
         EXPECT_TRUE(shown.contains("Our news") && shown.contains("For " + session.UserKey)) << shown.toStdString();
         EXPECT_EQ(linesOf(composer->Attachments()), QStringList{"prices.txt"});
         EXPECT_TRUE(person->shown.isEmpty()) << person->shown.join('\n').toStdString();
+    };
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+// The viewer's menu on a stored mail shown as plain text: "New Action" holds the main
+// window's actions marked for attention and starts the one chosen, "Relations" lists the
+// records the mail's document is tied to, and "IE" shows the mail's page in the browser page.
+TEST(MailWindowsDemo, TheViewersMenuStartsMarkedActionsListsRelationsAndShowsThePage)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Mail-Pw")));
+    const QString database = demo.root.filePath("demo/DEMO.sqlite");
+    {
+        db::Connection connection;
+        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
+        connection.open();
+        for (const char* statement :
+             {"INSERT INTO OV_PARAM (PCODE, PVAL) VALUES ('OV_MAILSHOWINIE', 'FALSE')",
+              "INSERT INTO OV_ACTMAP (OV_ACTMAP, ACODE, ADESCR, ACOMMAND, AATTENTION) VALUES (990, 'OV_FOLLOW_MAIL', "
+              "'Follow the mail', 'call message(\"Following the mail\")', '1')",
+              "INSERT INTO OV_POS_ACTMAP (OV_POS, OV_ACTMAP, JOB_FLAG) SELECT OV_POS, 990, '1' FROM OV_ORGAN WHERE "
+              "KUSER = (SELECT OV_USER FROM OV_USER WHERE UNAME = 'admin')",
+              "INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (31, 'anna@client.test')",
+              "INSERT INTO OV_CONTACT (OV_CONTACT, DISP_NAME) VALUES (41, 'Anna Client')",
+              "INSERT INTO OV_CONTACT_MAILADDR (OV_MAILADDRESS, OV_CONTACT) VALUES (31, 41)"})
+            connection.execute(QString::fromLatin1(statement));
+    }
+    const auto widgets = interactive();
+    auto person = std::make_shared<Person>();
+    const auto scenario = [&](TDAppl& appl) {
+        TZThread& session = *appl.MainContext;
+        ExecuteStatement(&session,
+                         "INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, SMTP_HOST, SMTP_PORT, SMTP_USER, OV_USER) VALUES "
+                         "(1, '127.0.0.1', '9', 'office@example.test', :K)",
+                         {session.UserKey});
+        // A mail to Anna kept as a draft.
+        appl.Services.RunScript(QStringLiteral("call OpenNewMailForm(\"anna@client.test\",\"\",\"\",\"\",\"\")"),
+                                session, nullptr);
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
+        TNewMailForm* composer = TNewMailForm::OpenComposers().first();
+        QTest::keyClicks(widgetOf(composer->Subject()), "Prices");
+        click(composer->ToolButton("draft_btn"));
+        ASSERT_TRUE(TNewMailForm::OpenComposers().isEmpty()) << person->shown.join('\n').toStdString();
+        const QString mail = test::DemoDatabaseValue(database, "SELECT OV_MAIL FROM OV_MAIL WHERE SUBJECT = 'Prices'");
+        const QString document =
+            test::DemoDatabaseValue(database, "SELECT OV_DOC FROM OV_MAIL WHERE SUBJECT = 'Prices'");
+
+        appl.Services.RunScript(QStringLiteral("call OpenMailForm(\"%1\",\"%2\",\"1\",\"\")").arg(mail, document),
+                                session, nullptr);
+        TMailForm* viewer = TMailForm::Find();
+        ASSERT_NE(viewer, nullptr) << person->shown.join('\n').toStdString();
+        EXPECT_EQ(viewer->SubjectEdit()->Text(), "Prices");
+        EXPECT_TRUE(viewer->PlainText()->Visible());
+        EXPECT_FALSE(viewer->Page()->Visible());
+        const auto menu = [viewer](const char* name) {
+            return dynamic_cast<TMenuItem*>(viewer->FindComponent(QString::fromLatin1(name)));
+        };
+
+        // "New Action": the marked action, started from here.
+        TMenuItem* actions = menu("new_action");
+        ASSERT_NE(actions, nullptr);
+        ASSERT_EQ(actions->Count(), 1);
+        EXPECT_EQ(actions->Items(0)->Caption(), "Follow the mail");
+        person->shown.clear();
+        actions->Items(0)->Click();
+        EXPECT_TRUE(person->shown.join('\n').contains("Following the mail")) << person->shown.join('\n').toStdString();
+
+        // "Relations": the records the mail's document is tied to (a draft is tied to nobody
+        // yet; here as sending ties it to Anna's contact).
+        ExecuteStatement(
+            &session,
+            "INSERT INTO OV_DOC_REL (OV_DOC, REL_TABLE_NAME, REL_REC_ID, RTYPE) VALUES (:D, 'OV_CONTACT', 41, "
+            "'Outbound Mail')",
+            {document});
+        ASSERT_NE(menu("Relations1"), nullptr);
+        menu("Relations1")->Click();
+        TDForm* relations = appl.Services.FindFormByResName(QStringLiteral("OV_RELATED_RECORD_B.FM"));
+        ASSERT_NE(relations, nullptr) << person->shown.join('\n').toStdString();
+        TDList* rows = FirstDataList(*relations);
+        ASSERT_TRUE(rows && rows->Grid());
+        QStringList tied;
+        for (int row = rows->TopDataRow(); row <= rows->LastRow(); ++row)
+            tied << rows->Grid()->Cells(1, row).trimmed() + u'=' + rows->Grid()->Cells(2, row).trimmed();
+        EXPECT_TRUE(tied.contains("OV_CONTACT=41")) << tied.join(' ').toStdString();
+        appl.Services.CloseForm(relations);
+
+        // "IE", offered beside the plain text: the mail's page in the browser page.
+        TMenuItem* page = menu("UseIE");
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->Visible());
+        page->Click();
+        EXPECT_NE(browsePage(QFileInfo(viewer->LocalPath).fileName()), nullptr) << viewer->LocalPath.toStdString();
+        viewer->CloseFromPage();
     };
     test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
         scenario(appl);
