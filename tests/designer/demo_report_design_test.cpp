@@ -605,6 +605,19 @@ TEST(DemoReportDesign, ShapesTakeTheirLookFromTheInspectorAndAreInsertedCopiedAn
         reportMenuItem(appl, "Edit", "Paste")->Click();
         EXPECT_TRUE(shapeOn(BandKind::ReportFooter));
 
+        // A text still being typed (no Enter yet) when the design ends is saved with it.
+        click(widgetOf(stamp), {5, 5});
+        ASSERT_EQ(inspector->Inspected(), stamp);
+        QTableWidget* grid = inspector->Grid();
+        grid->setCurrentCell(inspector->RowOf("Text"), 1);
+        grid->editItem(grid->item(inspector->RowOf("Text"), 1));
+        QLineEdit* typing = nullptr;
+        for (QLineEdit* line : grid->findChildren<QLineEdit*>())
+            if (line->isVisible())
+                typing = line;
+        ASSERT_TRUE(typing);
+        QTest::keyClicks(typing, "PAID");
+
         appl.Services.RunScript("call design_end()", *appl.MainContext, nullptr);
         ASSERT_FALSE(form->Designing()) << messages->shown.join('\n').toStdString();
         appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
@@ -641,6 +654,9 @@ TEST(DemoReportDesign, ShapesTakeTheirLookFromTheInspectorAndAreInsertedCopiedAn
             }
         EXPECT_EQ(onSavedHeader, (std::vector<QString>{"Stamp 620,5 100x30 type 2 fill ffff",
                                                        "Stamp_dup 625,10 100x30 type 2 fill ffff"}));
+        const reports::ReportShape* savedStamp = savedShape(savedBand(saved, BandKind::ReportHeader));
+        ASSERT_TRUE(savedStamp);
+        EXPECT_EQ(savedStamp->text, "PAID");
         const reports::ReportShape* pasted = savedShape(savedBand(saved, BandKind::ReportFooter));
         ASSERT_TRUE(pasted);
         EXPECT_EQ(pasted->fillColor, 0x00FFFF);
