@@ -181,7 +181,8 @@ void Designer::CopySelection()
     m_clipboard.clear();
     for (int i = 0; i < m_selCount; ++i) {
         DesignElement* e = m_selection[size_t(i)].get();
-        if (!e || !IsOneOf(e->Kind(), {K::Cell, K::Generic, K::Field, K::Label, K::CommandButton}))
+        // Shapes too: a report band's are copied (a form's have no copy to make).
+        if (!e || !IsOneOf(e->Kind(), {K::Cell, K::Shape, K::Generic, K::Field, K::Label, K::CommandButton}))
             continue;
         if (DesignElement* copy = m_host.CloneForClipboard(*e))
             m_clipboard.push_back(copy);

@@ -382,13 +382,16 @@ DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement
     if (!container || !form)
         return nullptr;
     TControl* firstControl = controlOf(first);
-    // A report's page holds bands and its bands cells: anything else put there would not
-    // be written with the report, so it is not made.
-    if (kind != 4 && kind != 5
-        && (dynamic_cast<reports::TReportPageView*>(container) || dynamic_cast<reports::TReportBandView*>(container)
-            || dynamic_cast<reports::TReportCellView*>(container))) {
-        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
-                                   QStringLiteral("A report page holds report groups, and its groups hold cells"));
+    // A report's page holds bands and its bands cells and drawings: anything else put there
+    // would not be written with the report, so it is not made.
+    auto* band = dynamic_cast<reports::TReportBandView*>(container);
+    const bool onReport = band || dynamic_cast<reports::TReportPageView*>(container)
+                          || dynamic_cast<reports::TReportCellView*>(container)
+                          || dynamic_cast<reports::TReportShapeView*>(container);
+    if (onReport && kind != 4 && kind != 5 && !(kind == 6 && band)) {
+        UserAtScreen().ShowMessage(
+            QStringLiteral("A_USERS_MESSAGE"),
+            QStringLiteral("A report page holds report groups, and its groups hold cells and drawings"));
         return nullptr;
     }
     TControl* made = nullptr;
@@ -414,13 +417,11 @@ DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement
         made = page->AddBand();
         break;
     }
-    case 5: {
-        auto* band = dynamic_cast<reports::TReportBandView*>(container);
+    case 5:
         if (!band)
             return nullptr;
         made = reports::AddCell(*band, bounds);
         break;
-    }
     case 11: {
         // A panel inside a panel carries the outer panel's data group.
         auto* outer = dynamic_cast<TDPanel*>(container);
@@ -434,6 +435,10 @@ DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement
         break;
     }
     default: {
+        if (band) {  // a drawing on a report's band
+            made = reports::AddShape(*band, bounds);
+            break;
+        }
         const FormElementKinds::Entry* entry = form->Host() ? form->Host()->Elements.Find(recordKindOf(kind)) : nullptr;
         if (!entry) {
             UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
@@ -547,6 +552,10 @@ DesignElement* FormDesign::Duplicate(DesignElement& element, int pass, int dista
         copy = b;
     } else if (auto* cell = dynamic_cast<reports::TReportCellView*>(c)) {
         auto* d = cell->Duplicate();
+        designOn(*d, true);
+        copy = d;
+    } else if (auto* shape = dynamic_cast<reports::TReportShapeView*>(c)) {
+        auto* d = shape->Duplicate();
         designOn(*d, true);
         copy = d;
     }

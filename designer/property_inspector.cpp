@@ -210,7 +210,21 @@ void PropertyInspector::editDialogRow(const QString& caption)
     if (std::find(selected.begin(), selected.end(), control) == selected.end())
         selected.insert(selected.begin(), control);
     const std::type_info& kind = typeid(*control);
-    if (caption.contains(QStringLiteral("Color"), Qt::CaseInsensitive)) {
+    TDesignable* designable = dynamic_cast<TEdit1*>(control) ? nullptr : AsDesignable(control);
+    const int own = designable ? designable->InspectorRow(caption) : -1;
+    const ElementRow* row = own >= 0 ? &designable->Inspector().rows[size_t(own)] : nullptr;
+    if (row && row->get && row->set && caption.contains(QStringLiteral("Color"), Qt::CaseInsensitive)) {
+        // A colour the element keeps itself (a pen, a fill) goes through its row.
+        const QColor chosen =
+            QColorDialog::getColor(ToQColor(StringToColor(row->get(*control))), this, QStringLiteral("Color"));
+        if (!chosen.isValid())
+            return;
+        std::vector<TDesignable*> same;
+        for (TControl* c : selected)
+            if (TDesignable* o = AsDesignable(c); o && o->RecordKind() == designable->RecordKind())
+                same.push_back(o);
+        TDesignable::SetInspectorValue(same, own, ColorToString(FromQColor(chosen)));
+    } else if (caption.contains(QStringLiteral("Color"), Qt::CaseInsensitive)) {
         const TColor now = control->Color();
         const QColor start(int(now & 0xFF), int((now >> 8) & 0xFF), int((now >> 16) & 0xFF));
         const QColor chosen = QColorDialog::getColor(start, this, QStringLiteral("Color"));

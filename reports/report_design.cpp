@@ -1,11 +1,15 @@
 #include "reports/report_design.h"
 
 #include "forms/dform.h"
+#include "forms/shape.h"
 #include "platform/format/number_text.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphics.h"
 #include "reports/report_form.h"
 #include "reports/report_records.h"
 #include "storage/schema/form_record_schema.h"
+
+#include <QPainter>
 
 #include <algorithm>
 
@@ -394,10 +398,8 @@ TReportShapeView::TReportShapeView(TComponent* owner, ReportShape shape) : TPane
 {
     SetBevelInner(bvNone);
     SetBevelOuter(bvNone);
-    SetBorderStyle(bsSingle);
-    SetShowCaption(!Shape.text.isEmpty());
-    SetCaption(Shape.text);
-    SetColor(Shape.fillColor);
+    SetBorderStyle(bsNone);
+    SetShowCaption(false);
     SetBounds(Shape.left, Shape.top, std::max(Shape.width, 1), std::max(Shape.height, 1));
 }
 
@@ -408,11 +410,96 @@ ReportShape TReportShapeView::Written() const
     shape.top = Top();
     shape.width = Width();
     shape.height = Height();
-    if (shape.left != Shape.left || shape.top != Shape.top || shape.width != Shape.width
-        || shape.height != Shape.height)
-        shape.record = PlacedShapeRecord(shape);
+    shape.record = ShapeRecord(shape);
     return shape;
 }
+
+TReportShapeView* TReportShapeView::Duplicate() const
+{
+    ReportShape shape = Written();
+    shape.name = shape.name + QStringLiteral("_dup");
+    auto* copy = new TReportShapeView(Owner(), shape);
+    copy->SetColor(Color());
+    copy->SetParent(Parent());
+    copy->SetBounds(Left() + 5, Top() + 5, Width(), Height());
+    return copy;
+}
+
+void TReportShapeView::Paint(TCanvas& canvas)
+{
+    TPanel::Paint(canvas);
+    QPainter& p = *canvas.Painter();
+    p.save();
+    // Its extent, dotted, so a line or a white figure can be found on its band.
+    p.setPen(QPen(Qt::gray, 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(0, 0, Width() - 1, Height() - 1));
+    // As the report draws it: the pen inside the area, lines along its edges.
+    const double pen = std::max(Shape.penWidth, 1);
+    p.setPen(QPen(ToQColor(Shape.penColor), pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    const QRectF area = QRectF(0, 0, Width(), Height()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+    switch (Shape.type) {
+    case shape_type::Rectangle:
+    case shape_type::RoundRect:
+        p.setBrush(ToQColor(Shape.fillColor));
+        if (Shape.type == shape_type::RoundRect)
+            p.drawRoundedRect(area, 4, 4);
+        else
+            p.drawRect(area);
+        break;
+    case shape_type::LineUp: p.drawLine(area.topLeft(), area.topRight()); break;
+    case shape_type::LineDown: p.drawLine(area.bottomLeft(), area.bottomRight()); break;
+    case shape_type::LineLeft: p.drawLine(area.topLeft(), area.bottomLeft()); break;
+    case shape_type::LineRight: p.drawLine(area.topRight(), area.bottomRight()); break;
+    case shape_type::LineDiagonalDown: p.drawLine(area.topLeft(), area.bottomRight()); break;
+    case shape_type::LineDiagonalUp: p.drawLine(area.bottomLeft(), area.topRight()); break;
+    case shape_type::Picture:
+    case shape_type::Document: p.drawText(QRect(0, 0, Width(), Height()), Qt::AlignCenter, Shape.picture); break;
+    case shape_type::BarCode: p.drawText(QRect(0, 0, Width(), Height()), Qt::AlignCenter, Shape.text); break;
+    default: break;
+    }
+    p.restore();
+}
+
+namespace {
+
+TReportShapeView& shapeView(TControl& c)
+{
+    return static_cast<TReportShapeView&>(c);
+}
+const TReportShapeView& shapeView(const TControl& c)
+{
+    return static_cast<const TReportShapeView&>(c);
+}
+
+// A row over one of the shape's settings; the shape is drawn again after each change.
+ElementRow shapeRow(quint16 tag, std::function<QString(const ReportShape&)> get,
+                    std::function<void(ReportShape&, const QString&)> set)
+{
+    return FieldRow(
+        record_schema::Shape().Row(tag), [get](const TControl& c) { return get(shapeView(c).Shape); },
+        [set](TControl& c, const QString& text) {
+            set(shapeView(c).Shape, text);
+            c.Invalidate();
+        });
+}
+
+// A colour row: shows the colour's name; takes a name, "$hex" or a number, else refuses it.
+ElementRow shapeColorRow(quint16 tag, qint32 ReportShape::*member)
+{
+    return shapeRow(
+        tag, [member](const ReportShape& s) { return ColorToString(s.*member); },
+        [member](ReportShape& s, const QString& text) { s.*member = StringToColor(text.trimmed()); });
+}
+
+ElementRow shapeTextRow(quint16 tag, QString ReportShape::*member)
+{
+    return shapeRow(
+        tag, [member](const ReportShape& s) { return s.*member; },
+        [member](ReportShape& s, const QString& text) { s.*member = text; });
+}
+
+}  // namespace
 
 const ElementRecord& TReportShapeView::Record() const
 {
@@ -424,6 +511,22 @@ const ElementInspector& TReportShapeView::Inspector() const
 {
     const RecordSchema& s = record_schema::Shape();
     static const ElementInspector inspector{{
+        ChoiceRow(
+            s.Row(7), ShapeTypeNames(), [](const TControl& c) { return shapeView(c).Shape.type; },
+            [](TControl& c, int v) {
+                shapeView(c).Shape.type = v;
+                c.Invalidate();
+            }),
+        shapeTextRow(10, &ReportShape::name),
+        shapeTextRow(9, &ReportShape::picture),
+        shapeTextRow(8, &ReportShape::text),
+        shapeColorRow(11, &ReportShape::penColor),
+        shapeRow(
+            5, [](const ReportShape& shape) { return QString::number(shape.penWidth); },
+            [](ReportShape& shape, const QString& text) {
+                shape.penWidth = std::max(numberOr(text, shape.penWidth), 1);
+            }),
+        shapeColorRow(20, &ReportShape::fillColor),
         GeometryRow(s.Row(1), 0),
         GeometryRow(s.Row(2), 1),
         GeometryRow(s.Row(3), 2),
@@ -450,6 +553,7 @@ TReportPageView* BeginReportDesign(TDForm& form)
                 shown = c;
             } else {
                 shown = new TReportShapeView(&form, std::get<ReportShape>(element));
+                shown->SetColor(bandView->Color());
             }
             shown->SetParent(bandView);
         }
@@ -501,6 +605,15 @@ TReportCellView* AddCell(TReportBandView& band, const QRect& bounds)
     cell.alignment = 0;
     auto* view = new TReportCellView(band.Owner(), cell);
     view->SetBorderStyle(bsNone);
+    view->SetColor(band.Color());
+    view->SetParent(&band);
+    view->SetBounds(bounds.left(), bounds.top(), std::max(bounds.width(), 1), std::max(bounds.height(), 1));
+    return view;
+}
+
+TReportShapeView* AddShape(TReportBandView& band, const QRect& bounds)
+{
+    auto* view = new TReportShapeView(band.Owner(), ReportShape{});
     view->SetColor(band.Color());
     view->SetParent(&band);
     view->SetBounds(bounds.left(), bounds.top(), std::max(bounds.width(), 1), std::max(bounds.height(), 1));

@@ -111,15 +111,21 @@ private:
     int m_shownSize = 0;
 };
 
-// A shape of a band: selected, moved, sized and deleted like a cell, kept inside its band;
-// written back as it was read but for its place.
+// A shape of a band: selected, moved, sized, copied and deleted like a cell, kept inside its
+// band, drawn as the report prints it; its type, pen, colours, text and picture set in the
+// inspector. Written back as it was read but for what the designer changed.
 class TReportShapeView : public TPanel, public TDesignable {
     ZENTRA_CLASS
 public:
     TReportShapeView(TComponent* owner, ReportShape shape);
-    ReportShape Shape;
+    ReportShape Shape;  // its record as read; its place is the control's while designed
     // The shape as the report reads it: its settings with the control's place.
     ReportShape Written() const;
+    // A copy on the same band, named after this one with "_dup", 5 pixels right and below.
+    TReportShapeView* Duplicate() const;
+
+    // The band's colour, then the figure, line, picture name or bar code text.
+    void Paint(TCanvas& canvas) override;
 
     const ElementRecord& Record() const override;
     const ElementInspector& Inspector() const override;
@@ -139,6 +145,8 @@ void ApplyReportDesign(TReportPageView& view);
 void EndReportDesign(TReportPageView* view);
 // A new cell on a band at `bounds`: no border, flat, the band's colour.
 TReportCellView* AddCell(TReportBandView& band, const QRect& bounds);
+// A new shape on a band at `bounds`: a white rectangle with a black pen, without a record.
+TReportShapeView* AddShape(TReportBandView& band, const QRect& bounds);
 // Keeps a cell on the page after a move: a cell dropped over another band (by its middle)
 // goes to that band at the same page place; then it is kept inside its band. True when it
 // changed band.

@@ -5,9 +5,7 @@
 #include "storage/resources/res_stream.h"
 #include "storage/schema/form_record_schema.h"
 
-#include <QtEndian>
-
-#include <array>
+#include <set>
 
 namespace zentra::reports {
 
@@ -216,26 +214,60 @@ ReportDefinition ReadReportPage(TRes& res, QStringList* formCode, ReportDefiniti
     return page;
 }
 
-// The shape's record as read, with its place (tags 1 to 4) set to where it stands now: the
-// tags this engine does not draw with stay as they were.
-QByteArray PlacedShapeRecord(const ReportShape& shape)
+QByteArray ShapeRecord(const ReportShape& shape)
 {
-    QByteArray record = shape.record;
-    if (record.size() < 2)
-        return record;
-    const std::array<int, 5> place{0, shape.top, shape.left, shape.width, shape.height};
+    const RecordBinding<ReportShape>& binding = shapeRecord();
+    TRes out;
+    out.WriteKindWord(form_kind::Shape);
+    if (shape.record.size() < 2) {
+        binding.Write(out, shape);
+        out.WriteEndTag();
+        return out.Memory();
+    }
+    // The drawn values the record holds now; those the shape no longer shares are written anew.
+    ReportShape recorded;
+    TRes in(shape.record);
+    in.SetPosition(2);  // past its kind word
+    readOrRaise(binding.Read(in, recorded));
+    std::set<quint16> changed;
+    for (const RecordField& field : binding.Schema().fields)
+        if (const RecordTag<ReportShape>* bound = binding.Find(field.tag))
+            if (bound->get && bound->get(shape) != bound->get(recorded))
+                changed.insert(field.tag);
+    if (changed.empty())
+        return shape.record;
+    std::set<quint16> rewritten;
+    const auto writeTag = [&](quint16 tag) {
+        binding.Write(out, shape, [tag](const RecordField& field) { return field.tag == tag; });
+        rewritten.insert(tag);
+    };
+    const QByteArray& record = shape.record;
     TRes res(record);
-    res.SetPosition(2);  // past its kind word
+    res.SetPosition(2);
     ReadResObject(res, {[&](quint16 tag, qint32 size) {
-                            const qint64 at = res.Position();
-                            if (tag >= 1 && tag <= 4 && size == 4)
-                                qToLittleEndian(qint32(place[tag]), reinterpret_cast<uchar*>(record.data() + at));
-                            else if (tag >= 1 && tag <= 4 && size == 2)
-                                qToLittleEndian(qint16(place[tag]), reinterpret_cast<uchar*>(record.data() + at));
-                            return false;
+                            const qint64 start = res.Position();
+                            const qint64 head = start - 6;  // its tag word and size
+                            if (size < 0 || start + size > record.size())
+                                throw EReadError();
+                            // A changed tag is written once, where it first stood.
+                            if (!changed.contains(tag))
+                                out.Write(record.constData() + head, start + size - head);
+                            else if (!rewritten.contains(tag))
+                                writeTag(tag);
+                            res.SetPosition(start + size);
+                            return true;
                         },
-                        {}});
-    return record;
+                        [&](quint16) {
+                            const qint64 head = res.Position() - 2;
+                            SkipResObject(res);
+                            out.Write(record.constData() + head, res.Position() - head);
+                            return true;
+                        }});
+    for (const quint16 tag : changed)
+        if (!rewritten.contains(tag))
+            writeTag(tag);
+    out.WriteEndTag();
+    return out.Memory();
 }
 
 void WriteReportPage(TRes& res, const ReportDefinition& page)

@@ -24,9 +24,12 @@ ReportDefinition ReadReportPage(TRes& res, QStringList* formCode = nullptr, Repo
 
 // Writes the page record: kind word, the page's tags, each band, end tag.
 void WriteReportPage(TRes& res, const ReportDefinition& page);
-// A shape's record as read with its place (tags 1 to 4) set from the shape's fields: a shape
-// moved in the designer is written where it stands, its other tags as they came.
-QByteArray PlacedShapeRecord(const ReportShape& shape);
+// A shape's record as it is to be written. While the shape's drawn values (place, type, pen,
+// colours, text, picture, name) are those its record holds, the record as read; else each
+// changed tag written anew where it stood (one missing before the end tag) and every other
+// tag, those this engine does not draw with too, kept byte for byte. A shape without a
+// record (a new one) is written from its values.
+QByteArray ShapeRecord(const ReportShape& shape);
 
 // The procedure an older file's event lines become: a marker line, the heading, the lines,
 // "end" and an empty line.

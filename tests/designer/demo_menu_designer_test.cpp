@@ -28,6 +28,7 @@
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
@@ -340,6 +341,40 @@ TEST(DemoImageLibrary, ExitDesigningSavesTheImagesTypedAndBringsTheMainMenuBack)
             EXPECT_FALSE(dynamic_cast<design::ImageLibraryWindow*>(w) && w->isVisible()) << "the editor stayed open";
         EXPECT_TRUE(main->Menu()->Items()->Find("Developer"));
         EXPECT_FALSE(main->Menu()->Items()->Find("Edit") && main->Menu()->Items()->Count() == 1);
+    };
+    test::RunInstalledDemoClient(answers, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+TEST(DemoImageLibrary, TheEditorsCloseBoxBringsTheMainMenuBackWithoutSaving)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Images-Close-Pw")));
+    auto answers = std::make_shared<FileAnswers>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    const auto scenario = [&](TDAppl& appl) {
+        auto* main = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        ASSERT_TRUE(main && main->Menu());
+        appl.Services.RunScript("call OpenUserImages(\"PICS.UI\")", *appl.MainContext, nullptr);
+        QCoreApplication::processEvents();
+        design::ImageLibraryWindow* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* i = dynamic_cast<design::ImageLibraryWindow*>(w); i && i->isVisible())
+                window = i;
+        ASSERT_TRUE(window) << answers->shown.join('\n').toStdString();
+        ASSERT_FALSE(main->Menu()->Items()->Find("Developer"));
+
+        // The window's close box, as the window manager sends it.
+        QCloseEvent close;
+        QApplication::sendEvent(window, &close);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(main->Menu()->Items()->Find("Developer"));
+        EXPECT_FALSE(main->Menu()->Items()->Find("Edit") && main->Menu()->Items()->Count() == 1);
+        EXPECT_TRUE(answers->asked.isEmpty()) << "a save was asked for";
     };
     test::RunInstalledDemoClient(answers, nullptr, [&](TDAppl& appl) {
         scenario(appl);

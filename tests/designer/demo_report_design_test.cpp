@@ -19,20 +19,28 @@
 #include "reports/report_form.h"
 #include "reports/windows/report_window.h"
 #include "shell/main_form.h"
+#include "storage/resources/res_reader.h"
+#include "storage/resources/res_stream.h"
 #include "tests/designer/demo_design_support.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -94,7 +102,11 @@ void typeInto(design::PropertyInspector& inspector, const QString& caption, cons
     QTableWidget* grid = inspector.Grid();
     grid->setCurrentCell(row, 1);
     grid->editItem(grid->item(row, 1));
-    auto* editor = grid->findChild<QLineEdit*>();
+    // The editor open now: one closed before may not be gone yet.
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* line : grid->findChildren<QLineEdit*>())
+        if (line->isVisible())
+            editor = line;
     ASSERT_TRUE(editor);
     editor->selectAll();
     QTest::keyClicks(editor, text);
@@ -185,14 +197,14 @@ TEST(DemoReportDesign, CellsMoveBetweenBandsBandsGrowGroupsAndCellsAreInsertedAn
         click(widgetOf(cell), {5, 5});
         reportMenuItem(appl, "Insert", "Cell")->Click();
         EXPECT_EQ(added->ControlCount(), 1);
-        // A band holds cells only (nothing else would be written with the report): a
-        // drawing or a note frame asked for on it is refused with a word why.
+        // A band holds cells and drawings only (nothing else would be written with the
+        // report): a note frame or a dashboard asked for on it is refused with a word why.
         click(widgetOf(added), {700, 5});
-        for (const char* refused : {"Drawing", "Note Frame"}) {
+        for (const char* refused : {"Note Frame", "Dashboard"}) {
             messages->shown.clear();
             reportMenuItem(appl, "Insert", refused)->Click();
             EXPECT_EQ(added->ControlCount(), 1) << refused;
-            EXPECT_TRUE(messages->shown.join('\n').contains("groups hold cells")) << refused;
+            EXPECT_TRUE(messages->shown.join('\n').contains("groups hold cells and drawings")) << refused;
         }
 
         // Edit > Reproduction on the credit cell: a copy beside it on its band, 5 right and
@@ -460,6 +472,214 @@ TEST(DemoReportDesign, ShapesAreSelectedMovedInsideTheirBandDeletedAndSaved)
         EXPECT_EQ(QRect(saved->left, saved->top, saved->width, saved->height), kept);
         EXPECT_EQ(saved->type, line->Shape.type);
         EXPECT_FALSE(savedShape(savedBand(page->Definition, BandKind::GroupFooter)));
+    };
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+// The items of a shape's record in their order, with their bytes, but for the tags named.
+std::vector<std::pair<quint16, QByteArray>> recordItems(const QByteArray& record, std::set<quint16> leftOut)
+{
+    std::vector<std::pair<quint16, QByteArray>> items;
+    TRes res(record);
+    res.SetPosition(2);
+    ReadResObject(res, {[&](quint16 tag, qint32 size) {
+                            const qint64 start = res.Position();
+                            if (!leftOut.contains(tag))
+                                items.emplace_back(tag, record.mid(start - 6, size + 6));
+                            res.SetPosition(start + size);
+                            return true;
+                        },
+                        {}});
+    return items;
+}
+
+// Chooses a colour in the dialog the inspector row's "..." button opens.
+void chooseColour(design::PropertyInspector& inspector, const QString& caption, QColor colour)
+{
+    auto* button = inspector.Grid()->findChild<QPushButton*>("edit:" + caption);
+    ASSERT_TRUE(button) << caption.toStdString();
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QColorDialog*>(w); dialog && dialog->isVisible()) {
+                dialog->setCurrentColor(colour);
+                QTest::keyClick(dialog, Qt::Key_Return);
+                answered = true;
+            }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(answered) << caption.toStdString();
+}
+
+// The colour of a widget's pixel as it shows now.
+QColor pixelAt(QWidget* widget, QPoint at)
+{
+    QCoreApplication::processEvents();
+    return widget->grab().toImage().pixelColor(at);
+}
+
+TEST(DemoReportDesign, ShapesTakeTheirLookFromTheInspectorAndAreInsertedCopiedAndPasted)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Report-Shape-Look-Pw")));
+    auto messages = std::make_shared<test::MessageKeeper>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    const auto scenario = [&](TDAppl& appl) {
+        appl.Services.RunScript(kReportOpen, *appl.MainContext, nullptr);
+        TDForm* form = appl.Services.FindFormByResName("CUSTREP.FM");
+        ASSERT_TRUE(form && widgetOf(form));
+        QWidget* window = widgetOf(form)->window();
+        window->resize(1280, 900);
+        window->show();
+        QCoreApplication::processEvents();
+        reportMenuItem(appl, "Developer", "Form Designer")->Click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(form->Designing()) << messages->shown.join('\n').toStdString();
+        auto* inspector = window->findChild<design::PropertyInspector*>();
+        ASSERT_TRUE(inspector);
+        const auto shapeOn = [&](BandKind kind) {
+            TReportBandView* band = bandOf(form, kind);
+            return band ? findControl<reports::TReportShapeView>(band, [](reports::TReportShapeView&) { return true; })
+                        : nullptr;
+        };
+        reports::TReportShapeView* line = shapeOn(BandKind::PageHeader);
+        reports::TReportShapeView* footerLine = shapeOn(BandKind::GroupFooter);
+        ASSERT_TRUE(line && footerLine);
+        const QByteArray lineRecord = line->Shape.record;
+        const QByteArray footerRecord = footerLine->Shape.record;
+
+        // The page header's line three pixels wide and red: it shows so at once.
+        click(widgetOf(line), {100, 2});
+        ASSERT_EQ(inspector->Inspected(), line);
+        EXPECT_EQ(inspector->Grid()->item(inspector->RowOf("Type"), 1)->text(), "Line Down");
+        ASSERT_NO_FATAL_FAILURE(typeInto(*inspector, "Pen Width", "3"));
+        ASSERT_NO_FATAL_FAILURE(chooseColour(*inspector, "Pen Color", Qt::red));
+        EXPECT_EQ(pixelAt(widgetOf(line), {300, line->Height() - 2}), QColor(Qt::red));
+
+        // Insert > Drawing on the report header: a rectangle, placed, named and filled yellow
+        // in the inspector.
+        TReportBandView* header = bandOf(form, BandKind::ReportHeader);
+        click(widgetOf(header), {700, 5});
+        ASSERT_EQ(inspector->Inspected(), header);
+        reportMenuItem(appl, "Insert", "Drawing")->Click();
+        auto* stamp = dynamic_cast<reports::TReportShapeView*>(header->Controls(header->ControlCount() - 1));
+        ASSERT_TRUE(stamp) << messages->shown.join('\n').toStdString();
+        click(widgetOf(stamp), {5, 5});
+        ASSERT_EQ(inspector->Inspected(), stamp);
+        for (const auto& [caption, value] :
+             {std::pair{"Left", "620"}, {"Top", "5"}, {"Height", "30"}, {"Name", "Stamp"}})
+            ASSERT_NO_FATAL_FAILURE(typeInto(*inspector, caption, value));
+        ASSERT_NO_FATAL_FAILURE(chooseColour(*inspector, "Fill Color", Qt::yellow));
+        EXPECT_EQ(QRect(stamp->Left(), stamp->Top(), stamp->Width(), stamp->Height()), QRect(620, 5, 100, 30));
+        EXPECT_EQ(pixelAt(widgetOf(stamp), {50, 15}), QColor(Qt::yellow));
+        // Its type chosen from the pick list: a rounded rectangle.
+        auto* types = qobject_cast<QComboBox*>(inspector->Grid()->cellWidget(inspector->RowOf("Type"), 1));
+        ASSERT_TRUE(types);
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        QTest::keyClick(types, Qt::Key_Down);
+        EXPECT_EQ(stamp->Shape.type, 2);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(test::outputFolder() + "/designer_report_shapes.png"));
+        // A drawing stands on a band, not on a cell or another drawing.
+        messages->shown.clear();
+        const int drawn = header->ControlCount();
+        reportMenuItem(appl, "Insert", "Drawing")->Click();
+        EXPECT_TRUE(messages->shown.join('\n').contains("groups hold cells and drawings"));
+        EXPECT_EQ(header->ControlCount(), drawn);
+
+        // Edit > Reproduction: a copy 5 right and below. Copy, the report footer pressed, Paste.
+        const int onHeader = header->ControlCount();
+        reportMenuItem(appl, "Edit", "Reproduction")->Click();
+        ASSERT_EQ(header->ControlCount(), onHeader + 1);
+        auto* copy = dynamic_cast<reports::TReportShapeView*>(header->Controls(onHeader));
+        ASSERT_TRUE(copy && copy != stamp);
+        EXPECT_EQ(QRect(copy->Left(), copy->Top(), copy->Width(), copy->Height()), QRect(625, 10, 100, 30));
+        click(widgetOf(stamp), {5, 5});
+        reportMenuItem(appl, "Edit", "Copy")->Click();
+        click(widgetOf(bandOf(form, BandKind::ReportFooter)), {700, 5});
+        reportMenuItem(appl, "Edit", "Paste")->Click();
+        EXPECT_TRUE(shapeOn(BandKind::ReportFooter));
+
+        // A text still being typed (no Enter yet) when the design ends is saved with it.
+        click(widgetOf(stamp), {5, 5});
+        ASSERT_EQ(inspector->Inspected(), stamp);
+        QTableWidget* grid = inspector->Grid();
+        grid->setCurrentCell(inspector->RowOf("Text"), 1);
+        grid->editItem(grid->item(inspector->RowOf("Text"), 1));
+        QLineEdit* typing = nullptr;
+        for (QLineEdit* line : grid->findChildren<QLineEdit*>())
+            if (line->isVisible())
+                typing = line;
+        ASSERT_TRUE(typing);
+        QTest::keyClicks(typing, "PAID");
+
+        appl.Services.RunScript("call design_end()", *appl.MainContext, nullptr);
+        ASSERT_FALSE(form->Designing()) << messages->shown.join('\n').toStdString();
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Opened again: the line's pen changed and nothing else of its record; the footer's
+        // line untouched byte for byte; the drawings where they were put.
+        appl.Services.RunScript(kReportOpen, *appl.MainContext, nullptr);
+        TDForm* again = appl.Services.FindFormByResName("CUSTREP.FM");
+        ASSERT_TRUE(again);
+        const reports::TReportPage* page = reports::FindReportPage(*again);
+        ASSERT_TRUE(page);
+        const reports::ReportDefinition& saved = page->Definition;
+        const reports::ReportShape* savedLine = savedShape(savedBand(saved, BandKind::PageHeader));
+        ASSERT_TRUE(savedLine);
+        EXPECT_EQ(savedLine->penWidth, 3);
+        EXPECT_EQ(savedLine->penColor, 0x0000FF);
+        EXPECT_EQ(recordItems(savedLine->record, {5, 11}), recordItems(lineRecord, {5, 11}));
+        const reports::ReportShape* savedFooterLine = savedShape(savedBand(saved, BandKind::GroupFooter));
+        ASSERT_TRUE(savedFooterLine);
+        EXPECT_EQ(savedFooterLine->record, footerRecord);
+        std::vector<QString> onSavedHeader;
+        for (const reports::BandElement& element : savedBand(saved, BandKind::ReportHeader)->elements)
+            if (const auto* shape = std::get_if<reports::ReportShape>(&element)) {
+                onSavedHeader.push_back(QStringLiteral("%1 %2,%3 %4x%5 type %6 fill %7")
+                                            .arg(shape->name)
+                                            .arg(shape->left)
+                                            .arg(shape->top)
+                                            .arg(shape->width)
+                                            .arg(shape->height)
+                                            .arg(shape->type)
+                                            .arg(shape->fillColor, 0, 16));
+            }
+        EXPECT_EQ(onSavedHeader, (std::vector<QString>{"Stamp 620,5 100x30 type 2 fill ffff",
+                                                       "Stamp_dup 625,10 100x30 type 2 fill ffff"}));
+        const reports::ReportShape* savedStamp = savedShape(savedBand(saved, BandKind::ReportHeader));
+        ASSERT_TRUE(savedStamp);
+        EXPECT_EQ(savedStamp->text, "PAID");
+        const reports::ReportShape* pasted = savedShape(savedBand(saved, BandKind::ReportFooter));
+        ASSERT_TRUE(pasted);
+        EXPECT_EQ(pasted->fillColor, 0x00FFFF);
+
+        // Printed: the stamp's rounded yellow box at its place under the top margin, the page
+        // header's line red and three wide.
+        TReportWindow* report = TReportWindow::Of(again);
+        ASSERT_TRUE(report);
+        const std::optional<printing::Page> first = report->Document().Page(0);
+        ASSERT_TRUE(first);
+        const QRectF stampBox(saved.leftMargin + 620, saved.topMargin + 5, 100, 30);
+        bool stampPrinted = false;
+        bool redLine = false;
+        for (const printing::PageItem& item : first->items) {
+            if (const auto* rect = std::get_if<printing::RectItem>(&item))
+                stampPrinted =
+                    stampPrinted
+                    || (rect->rect == stampBox && rect->fill == QColor(Qt::yellow) && rect->cornerRadius > 0);
+            if (const auto* rule = std::get_if<printing::LineItem>(&item))
+                redLine = redLine || (rule->color == QColor(Qt::red) && rule->width == 3);
+        }
+        EXPECT_TRUE(stampPrinted);
+        EXPECT_TRUE(redLine);
     };
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
         scenario(appl);

@@ -4,10 +4,15 @@
 #include "platform/base/exception.h"
 #include "report_fixture.h"
 #include "reports/report_records.h"
+#include "storage/resources/res_reader.h"
 #include "storage/resources/res_stream.h"
 #include "storage/schema/form_record_schema.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <tuple>
 
 namespace zentra::reports {
 namespace {
@@ -85,6 +90,109 @@ ReportDefinition readBack(const QByteArray& bytes, int version = 4, QStringList*
     ReportDefinition report = ReadReportPage(res, code);
     EXPECT_EQ(res.Position(), res.Size());
     return report;
+}
+
+// The items of a shape record in their order, each with its bytes (tag word and size too).
+std::vector<std::pair<quint16, QByteArray>> itemsOf(const QByteArray& record)
+{
+    std::vector<std::pair<quint16, QByteArray>> items;
+    TRes res(record);
+    res.SetPosition(2);
+    ReadResObject(res, {[&](quint16 tag, qint32 size) {
+                            const qint64 start = res.Position();
+                            items.emplace_back(tag, record.mid(start - 6, size + 6));
+                            res.SetPosition(start + size);
+                            return true;
+                        },
+                        {}});
+    return items;
+}
+
+std::vector<std::pair<quint16, QByteArray>> without(std::vector<std::pair<quint16, QByteArray>> items,
+                                                    const std::set<quint16>& tags)
+{
+    std::erase_if(items, [&](const auto& item) { return tags.contains(item.first); });
+    return items;
+}
+
+// A shape as a band of a written report holds it, read back.
+ReportShape throughReport(const ReportShape& shape)
+{
+    ReportDefinition report = test::CustomersReport();
+    report.bands[0].elements = {shape};
+    const ReportDefinition read = readBack(written(report));
+    return std::get<ReportShape>(read.bands[0].elements.at(0));
+}
+
+auto drawn(const ReportShape& s)
+{
+    return std::tuple(s.top, s.left, s.width, s.height, s.type, s.penWidth, s.penColor, s.fillColor, s.text, s.picture,
+                      s.name);
+}
+
+TEST(ReportRecords, AChangedShapeRewritesOnlyItsChangedTags)
+{
+    ReportShape asRead;
+    asRead.record = shapeRecord();
+    asRead = throughReport(asRead);
+    const struct {
+        const char* what;
+        std::function<void(ReportShape&)> change;
+        std::set<quint16> tags;  // the tags written anew
+    } cases[] = {
+        {"nothing", [](ReportShape&) {}, {}},
+        {"type and a longer name",
+         [](ReportShape& s) {
+             s.type = 2;
+             s.name = QStringLiteral("OrderCodeFrame");
+         },
+         {7, 10}},
+        {"colours the record lacks",
+         [](ReportShape& s) {
+             s.penColor = 0x0000FF;
+             s.fillColor = 0x00FFFF;
+         },
+         {11, 20}},
+        {"text, picture and pen",
+         [](ReportShape& s) {
+             s.text = QStringLiteral("4006381333931");
+             s.picture = QStringLiteral("logo.png");
+             s.penWidth = 3;
+         },
+         {5, 8, 9}},
+        {"place", [](ReportShape& s) { s.left = 7, s.top = 0; }, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        ReportShape shape = asRead;
+        c.change(shape);
+        shape.record = ShapeRecord(shape);
+        if (c.tags.empty()) {
+            EXPECT_EQ(shape.record, asRead.record) << c.what;
+        }
+        // Every other tag, the font this engine does not draw with too, stays as it was.
+        EXPECT_EQ(without(itemsOf(shape.record), c.tags), without(itemsOf(asRead.record), c.tags)) << c.what;
+        std::set<quint16> tags;
+        for (const auto& [tag, bytes] : itemsOf(shape.record))
+            EXPECT_TRUE(tags.insert(tag).second) << c.what << ": tag " << tag << " twice";
+        EXPECT_EQ(drawn(throughReport(shape)), drawn(shape)) << c.what;
+    }
+}
+
+TEST(ReportRecords, ANewShapeIsWrittenFromItsValues)
+{
+    ReportShape shape;
+    shape.left = 10;
+    shape.top = 2;
+    shape.width = 200;
+    shape.height = 6;
+    shape.type = 7;
+    shape.penWidth = 2;
+    shape.penColor = 0x0000FF;
+    shape.name = QStringLiteral("Rule");
+    shape.record = ShapeRecord(shape);
+    const ReportShape read = throughReport(shape);
+    EXPECT_EQ(drawn(read), drawn(shape));
+    EXPECT_EQ(read.record, shape.record);
 }
 
 TEST(ReportRecords, AReportReadsBackByteForByte)
