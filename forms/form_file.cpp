@@ -3,6 +3,7 @@
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
+#include "forms/form_file_cache.h"
 #include "forms/form_host.h"
 #include "forms/record_tags.h"
 #include "platform/base/exception_message.h"
@@ -150,8 +151,10 @@ void ReadFile(TDForm& form, const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     try {
-        const std::unique_ptr<TRes> res = TRes::OpenFile(path);
-        ReadFormStream(form, *res);
+        TRes res(FormFileBytes(path));
+        res.FileName = path;
+        res.Version = 2;
+        ReadFormStream(form, res);
     } catch (const EFormFileError&) {
         throw;
     } catch (const std::exception& e) {

@@ -63,6 +63,8 @@ struct Loopback : bench::LoopbackServer {
     {
         execute(QStringLiteral("CREATE TABLE ITEMS (ID INTEGER, CODE TEXT(10), NAME TEXT(40), PRICE FLOAT, "
                                "D DATETIME)"));
+        // The unique index on its key that every table of an application has.
+        execute(QStringLiteral("CREATE UNIQUE INDEX ITEMS_KEY ON ITEMS (ID)"));
         SessionBeginTrans(server);
         for (int n = 1; n <= g_tableRows; ++n)
             execute(QStringLiteral("INSERT INTO ITEMS (ID, CODE, NAME, PRICE, D) VALUES "

@@ -223,12 +223,26 @@ Driver& Connection::driver()
     return *m_driver;
 }
 
+bool Connection::keptReadsHold()
+{
+    if (m_inTransaction)
+        return true;
+    // Outside a transaction another connection may change the schema at any moment: what
+    // was kept holds only while the provider's schema stamp stays the one it was kept under.
+    const std::optional<qint64> stamp = driver().schemaStamp();
+    if (!stamp)
+        return false;
+    if (m_structureStamp && stamp != m_structureStamp)
+        forgetStructure();
+    m_structureStamp = stamp;
+    return true;
+}
+
 Connection::ReadStatement Connection::takeRead(const QString& sql, bool native)
 {
     Driver& d = driver();
     const QString key = (native ? QStringLiteral("n:") : QStringLiteral("p:")) + sql;
-    // Outside a transaction another connection may change the schema at any moment.
-    if (auto kept = m_inTransaction ? m_reads.find(key) : m_reads.end(); kept != m_reads.end()) {
+    if (auto kept = keptReadsHold() ? m_reads.find(key) : m_reads.end(); kept != m_reads.end()) {
         ReadStatement read = std::move(kept->second);
         m_reads.erase(kept);
         return read;
@@ -241,7 +255,9 @@ Connection::ReadStatement Connection::takeRead(const QString& sql, bool native)
 
 void Connection::giveBackRead(const QString& sql, bool native, ReadStatement read)
 {
-    if (!m_inTransaction || !read.statement)
+    // Outside a transaction only under a schema stamp (keptReadsHold); none is known once
+    // a schema change here has forgotten it.
+    if (!(m_inTransaction || m_structureStamp) || !read.statement)
         return;
     if (m_reads.size() >= kKeptStatements)
         m_reads.clear();

@@ -84,11 +84,11 @@ public:
     // For datasets: a statement ready to run, its parameters bound by name.
     std::unique_ptr<Statement> prepare(const QString& sql, const Parameters* parameters);
 
-    // A query a dataset reads, with the columns it gave when it was last read whole. Inside a
-    // transaction one prepared statement per text is kept between reads: a posting reads the
-    // same lookups for every line, and preparing them again cost more than running them. A
-    // provider that stamps its schema (schemaStamp) keeps them for the next transaction
-    // too, while the stamp stays.
+    // A query a dataset reads, with the columns it gave when it was last read whole. One
+    // prepared statement per text is kept between reads: a posting reads the same lookups
+    // for every line, a list reopens on the same query, and preparing them again cost more
+    // than running them. Outside a transaction, and from one transaction to the next, they
+    // are kept only by a provider that stamps its schema (schemaStamp), while the stamp stays.
     struct ReadStatement {
         std::unique_ptr<Statement> statement;
         QStringList names;                // the parameter names, in the order they bind
@@ -125,6 +125,10 @@ private:
     // At a transaction's start: forgets what was learnt of the schema unless the provider's
     // stamp shows it is the schema it was learnt of.
     void checkStructure();
+    // Whether the reads kept may be taken now: always inside a transaction; outside one
+    // when the provider's schema stamp is still the one they were kept under (what was
+    // kept under another is forgotten first).
+    bool keptReadsHold();
 
     struct CachedStatement {
         QString sql;

@@ -208,6 +208,7 @@ void SqlDataset::open()
         }
         if (more) {
             m_unread = std::move(st);
+            m_unreadNames = read.names;
             m_countFrom = text;
             m_countFromNative = native;
             m_countValues = std::move(bound);
@@ -239,6 +240,8 @@ void SqlDataset::open()
         dropInsert();
     if (st)
         m_connection->giveBackRead(text, native, std::move(read));
+    else
+        m_unreadColumns = std::move(read.columns);
     m_positionsValid = false;
     sortByIndex();
     m_targetResolved = false;
@@ -329,7 +332,7 @@ void SqlDataset::readUpTo(int count)
     try {
         while (int(m_nav.order.size()) < count) {
             if (!m_unread->fetch(m_store)) {
-                m_unread.reset();
+                giveBackUnread();
                 m_unreadTotal = -1;
                 break;
             }
@@ -392,6 +395,16 @@ int SqlDataset::countUnread()
     }
 }
 
+void SqlDataset::giveBackUnread()
+{
+    if (m_unread && m_connection)
+        m_connection->giveBackRead(m_countFrom, m_countFromNative,
+                                   {std::move(m_unread), std::move(m_unreadNames), std::move(m_unreadColumns)});
+    m_unread.reset();
+    m_unreadNames.clear();
+    m_unreadColumns.clear();
+}
+
 bool SqlDataset::sameFieldNames(const QStringList& names) const
 {
     if (names.size() != qsizetype(m_fields.size()))
@@ -422,7 +435,7 @@ void SqlDataset::close()
     // The insert's columns are positions in this opening's fields: kept only when the next
     // opening gives the same fields (open).
     m_state = State::Inactive;
-    m_unread.reset();
+    giveBackUnread();
     m_unreadTotal = -1;
     m_countFrom.clear();
     m_countValues.clear();

@@ -183,8 +183,13 @@ private:
     ReadText m_readText;
 
     State m_state = State::Inactive;
-    // The open result while rows remain unread; null once every row is in m_store.
+    // The open result while rows remain unread; null once every row is in m_store. Given
+    // back to the connection, with its parameter names and columns, when read to its end
+    // or closed: the next opening of the same text runs it without preparing it again.
     std::unique_ptr<Statement> m_unread;
+    QStringList m_unreadNames;
+    std::vector<ColumnInfo> m_unreadColumns;
+    void giveBackUnread();
     // What counts a part-read result: its statement's text and the values bound to it at
     // open; the count once known, -1 before.
     QString m_countFrom;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -259,7 +260,8 @@ void SqliteDriver::setAuthorizer(SqliteAuthorizer authorizer)
     sqlite3_set_authorizer(
         m_db,
         [](void* self, int action, const char* arg1, const char* arg2, const char* database, const char* trigger) {
-            return static_cast<SqliteDriver*>(self)->m_authorizer(action, arg1, arg2, database, trigger);
+            auto* driver = static_cast<SqliteDriver*>(self);
+            return driver->m_readingStamp ? SQLITE_OK : driver->m_authorizer(action, arg1, arg2, database, trigger);
         },
         this);
 }
@@ -332,6 +334,8 @@ void SqliteDriver::rollback()
 // connection made it.
 std::optional<qint64> SqliteDriver::schemaStamp()
 {
+    m_readingStamp = true;
+    const auto done = qScopeGuard([this] { m_readingStamp = false; });
     if (!m_schemaVersion
         && sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, &m_schemaVersion, nullptr) != SQLITE_OK)
         return std::nullopt;

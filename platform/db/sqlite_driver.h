@@ -64,6 +64,9 @@ private:
     FormatSettings m_format;  // the registered functions read it: never moved
     QHash<QString, QList<QPair<QString, bool>>> m_columns;
     SqliteAuthorizer m_authorizer;
+    // While the driver reads its own schema stamp: no rule of a request judges that read,
+    // nor may it count as something the request was denied.
+    bool m_readingStamp = false;
 };
 
 }  // namespace zentra::db

@@ -15,7 +15,9 @@
 #include "tests/forms/form_fixture.h"
 #include "tests/support/kept_log.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QThread>
 
 #include <memory>
 
@@ -111,6 +113,53 @@ TEST_F(FormFile, AFormOurWriterMadeReadsBackTheSame)
     EXPECT_EQ(orders->Fields()[0]->Source().Group, ordersGroup);
     EXPECT_EQ(orders->Fields()[0]->Source().LineNumber, 0);
     EXPECT_TRUE(form->HasFormEvent(QStringLiteral("form_start")));
+}
+
+// A form file is read once and kept while it stays as it was: rewritten in place with
+// as many bytes and its modification time put back, or replaced by another file, it is
+// read anew.
+TEST_F(FormFile, AKeptFormFileIsReadAnewOnceItChangesOnDisk)
+{
+    writeForm(QStringLiteral("KEPT.FM"), customerForm(TTask::ptEdit, {}));
+    const auto titled = [&](const QString& title) {
+        const auto form = read(QStringLiteral("KEPT.FM"));
+        form->Desc.FormTitle = title;
+        return written(*form);
+    };
+    const QString path = dir.filePath(QStringLiteral("KEPT.FM"));
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
+    // Kept only once its stamp has settled, a moment after the file was written.
+    const auto settle = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
+        file.close();
+        QThread::msleep(150);
+    };
+    const auto rewriteInPlace = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        ASSERT_TRUE(file.resize(bytes.size()));
+        file.close();
+        settle();
+    };
+    const auto title = [&] { return read(QStringLiteral("KEPT.FM"))->Desc.FormTitle; };
+
+    const QByteArray first = titled(QStringLiteral("AAAA"));
+    rewriteInPlace(first);
+    EXPECT_EQ(title(), "AAAA");
+    EXPECT_EQ(title(), "AAAA");
+    const QByteArray second = titled(QStringLiteral("BBBB"));
+    ASSERT_EQ(second.size(), first.size());
+    rewriteInPlace(second);
+    EXPECT_EQ(title(), "BBBB");
+
+    const auto form = read(QStringLiteral("KEPT.FM"));
+    form->Desc.FormTitle = QStringLiteral("CCCC");
+    SaveFormResource(*form, path, false);
+    settle();
+    EXPECT_EQ(title(), "CCCC");
 }
 
 TEST_F(FormFile, AVersionOneFileReadsTwoByteIntegersAndItsCodeBecomesALibrary)

@@ -61,6 +61,30 @@ TEST_F(KeptStructure, AReadKeptAcrossTransactionsSeesAnotherSessionsColumns)
     EXPECT_EQ(columnsInTransaction(), (QStringList{"ID", "ZIP"}));
 }
 
+// Outside a transaction the reads are kept too, while the schema's stamp stays.
+TEST_F(KeptStructure, AReadKeptOutsideTransactionsSeesAnotherSessionsColumns)
+{
+    const auto columns = [&] {
+        SqlDataset q(&db);
+        q.setCommandText("SELECT * FROM T");
+        q.open();
+        QStringList names;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            names << q.field(i).fieldName();
+        return names;
+    };
+    EXPECT_EQ(columns(), (QStringList{"ID", "NAME"}));
+    EXPECT_EQ(columns(), (QStringList{"ID", "NAME"}));
+    Connection other;
+    connect(other);
+    other.execute("ALTER TABLE T DROP COLUMN NAME");
+    other.execute("ALTER TABLE T ADD COLUMN ZIP STRING(5)");
+    EXPECT_EQ(columns(), (QStringList{"ID", "ZIP"}));
+    // And a change made on the connection itself.
+    db.execute("ALTER TABLE T RENAME COLUMN ZIP TO CODE");
+    EXPECT_EQ(columns(), (QStringList{"ID", "CODE"}));
+}
+
 TEST_F(KeptStructure, AColumnAddedAndRolledBackIsForgotten)
 {
     EXPECT_EQ(columnsInTransaction(), (QStringList{"ID", "NAME"}));

@@ -252,6 +252,45 @@ TEST_F(PartReadDataset, EditsWriteTheRowAndKeepEveryRow)
     EXPECT_EQ(db.execute("UPDATE T SET NAME = NAME WHERE N = 3 AND NAME = 'third'"), 1);
 }
 
+// A result closed before its end gives its statement back for the next opening of the
+// same text: that one starts at the first row, with its own values and the rows written
+// since, while another dataset may read the same text at the same time.
+TEST_F(PartReadDataset, AResultClosedPartReadOpensAgainFromItsFirstRowWithItsOwnValues)
+{
+    const QString text = QStringLiteral("SELECT N, NAME FROM T WHERE N > :FROM ORDER BY N");
+    const auto opened = [&](SqlDataset& q, int from) {
+        q.setCommandText(text);
+        q.parameters().setValue("FROM", from);
+        q.open();
+    };
+    SqlDataset q(&db);
+    opened(q, 0);
+    q.moveBy(100);
+    EXPECT_EQ(q.fieldByName("N").asInteger(), 101);
+    q.close();
+    opened(q, 0);
+    EXPECT_EQ(walk(q), whole);
+    q.close();
+
+    opened(q, 0);
+    q.moveBy(10);
+    SqlDataset alongside(&db);
+    opened(alongside, kRows - 2);
+    EXPECT_EQ(walk(alongside),
+              QStringLiteral("2 rows, sum %1, row %2 .. row %3").arg(2 * kRows - 1).arg(kRows - 1).arg(kRows));
+    EXPECT_EQ(q.fieldByName("N").asInteger(), 11);
+    alongside.close();
+    q.close();
+
+    db.execute(QStringLiteral("INSERT INTO T (N, NAME) VALUES (%1, 'row %1')").arg(kRows + 1));
+    opened(q, kRows / 2);
+    EXPECT_EQ(walk(q), QStringLiteral("%1 rows, sum %2, row %3 .. row %4")
+                           .arg(kRows / 2 + 1)
+                           .arg(qint64(kRows + 1) * (kRows + 2) / 2 - qint64(kRows / 2) * (kRows / 2 + 1) / 2)
+                           .arg(kRows / 2 + 1)
+                           .arg(kRows + 1));
+}
+
 TEST_F(PartReadDataset, AnExpressionIsTypedByItsFirstValueWhereverItIs)
 {
     SqlDataset q(&db);
