@@ -55,8 +55,9 @@ TEST(ScriptRunLibraries, MultimediaAndChartsLoadOnlyWhenUsed)
         EXPECT_EQ(loaded.contains("libQt6Multimedia.so"), c.multimedia);
         EXPECT_EQ(loaded.contains("libzentra_media.so"), c.multimedia);
         EXPECT_FALSE(loaded.contains("libQt6Charts.so"));
-        if (!c.multimedia)
+        if (!c.multimedia) {
             EXPECT_FALSE(loaded.contains("libpulse"));
+        }
     }
 }
 
