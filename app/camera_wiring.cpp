@@ -5,10 +5,8 @@
 #include "core/context/zthread.h"
 #include "devices/camera_builtins.h"
 #include "devices/camera_frame.h"
-#include "devices/simulated_camera.h"
-#ifdef ZENTRA_QT_CAMERA
 #include "devices/qt_camera.h"
-#endif
+#include "devices/simulated_camera.h"
 #include "documents/document_client.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -23,14 +21,12 @@ namespace zentra {
 void RegisterCamera(TDAppl& appl, ScriptEngine& engine, FormRuntime& forms)
 {
     devices::CameraWiring wiring;
-    // The machine's cameras when Qt Multimedia sees one, asked at each opening (a camera
+    // The machine's cameras when the media module sees one, asked at each opening (a camera
     // plugged in later is found); else one simulated camera for the process.
     auto simulated = std::make_shared<devices::SimulatedCamera>();
     wiring.provider = [simulated]() -> std::shared_ptr<devices::CameraProvider> {
-#ifdef ZENTRA_QT_CAMERA
         if (devices::HasQtCamera())
             return std::make_shared<devices::QtCameraProvider>();
-#endif
         return simulated;
     };
     wiring.host = [&appl](TZThread* session) {

@@ -97,6 +97,28 @@ function(zentra_add_library name)
   endif()
 endfunction()
 
+# Modules (platform/base/plugin_module.h): shared objects the program opens on first use,
+# looked for beside the program, in ../lib/zentra from it (where they are installed, and
+# where the build tree keeps them for app/zentra and tools/zentra-dev), then in the build
+# tree's folder, for the tests and benchmarks deeper in it.
+set(ZENTRA_MODULE_OUTPUT_DIR ${CMAKE_BINARY_DIR}/lib/zentra)
+set(ZENTRA_MODULE_INSTALL_DIR lib/zentra)
+
+# zentra_add_module(NAME SOURCES ... [DEPS ...] USED_BY library)
+# Module libzentra_NAME.so, built before the static library whose code opens it, so that
+# every program and test linking that library finds it.
+function(zentra_add_module name)
+  cmake_parse_arguments(ARG "" "USED_BY" "SOURCES;DEPS" ${ARGN})
+  set(target zentra_${name})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${ZENTRA_MODULE_OUTPUT_DIR} CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  add_dependencies(${ARG_USED_BY} ${target})
+  install(TARGETS ${target} LIBRARY DESTINATION ${ZENTRA_MODULE_INSTALL_DIR})
+endfunction()
+
 # How many times its own time-out a test may run: the sanitizer presets raise it, their
 # instrumented code runs several times slower. It reaches every test of a folder that
 # declares one with zentra_add_test, the time-outs its CMakeLists sets afterwards too.

@@ -2,13 +2,9 @@
 
 #include "controls/element_progress.h"
 #include "platform/base/exception.h"
+#include "platform/ui/media_module.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
 
 namespace zentra {
 
@@ -21,11 +17,7 @@ const TClassInfo* TMediaPlayer1::StaticClassInfo()
 
 TMediaPlayer1::TMediaPlayer1(TComponent* owner) : TPanel(owner) {}
 
-TMediaPlayer1::~TMediaPlayer1()
-{
-    if (m_player)
-        m_player->stop();
-}
+TMediaPlayer1::~TMediaPlayer1() = default;
 
 const ElementRecord& TMediaPlayer1::Record() const
 {
@@ -47,32 +39,28 @@ void TMediaPlayer1::Play()
 {
     if (!QFileInfo(FileName).isFile())
         throw Exception(QStringLiteral("The media player cannot open \"%1\": no such file").arg(FileName));
-    if (QMediaDevices::audioOutputs().isEmpty())
+    if (!Media().HasAudioOutput())
         throw Exception(QStringLiteral("The media player cannot play \"%1\": this computer has no audio output")
                             .arg(QFileInfo(FileName).fileName()));
-    if (!m_player) {
-        m_player = std::make_unique<QMediaPlayer>();
-        m_output = std::make_unique<QAudioOutput>();
-        m_player->setAudioOutput(m_output.get());
-    }
-    m_player->setSource(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
-    m_player->play();
+    if (!m_player)
+        m_player = Media().NewPlayer();
+    m_player->Play(QFileInfo(FileName).absoluteFilePath());
 }
 
 void TMediaPlayer1::Stop()
 {
     if (m_player)
-        m_player->stop();
+        m_player->Stop();
 }
 
 bool TMediaPlayer1::Playing() const
 {
-    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+    return m_player && m_player->Playing();
 }
 
 QString TMediaPlayer1::ErrorText() const
 {
-    return m_player ? m_player->errorString() : QString();
+    return m_player ? m_player->ErrorText() : QString();
 }
 
 }  // namespace zentra

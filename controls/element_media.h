@@ -1,6 +1,6 @@
 #pragma once
 // The designable media player: a panel on the form that plays a sound or video file
-// through Qt Multimedia. Its record holds only its name and bounds; what it plays is set
+// through the media module (platform/ui/media_module.h). Its record holds only its name and bounds; what it plays is set
 // at run time.
 
 #include "controls/element_contract.h"
@@ -8,10 +8,9 @@
 
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
-
 namespace zentra {
+
+class MediaPlayback;
 
 class TMediaPlayer1 : public TPanel, public TDesignable {
     ZENTRA_CLASS
@@ -33,8 +32,7 @@ public:
     QString ErrorText() const;
 
 private:
-    std::unique_ptr<QMediaPlayer> m_player;
-    std::unique_ptr<QAudioOutput> m_output;
+    std::unique_ptr<MediaPlayback> m_player;
 };
 
 }  // namespace zentra

@@ -2,16 +2,12 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "platform/ui/chart_module.h"
 #include "platform/ui/window_placement.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QHash>
 #include <QPainter>
-#include <QValueAxis>
+#include <QWidget>
 
 #include <algorithm>
 #include <numeric>
@@ -119,47 +115,32 @@ ListChartData CollectChartData(db::Dataset& rows, const ListChartColumns& column
 
 ListChartWindow::ListChartWindow(const ListChartData& data, const QString& title) : m_data(data)
 {
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    auto* series = new QBarSeries;
+    ChartSpec chart;
+    chart.title = title;
+    ChartSeries bars{ChartSeries::Bar};
     double top = 0;
     for (int s = 0; s < data.setNames.size(); ++s) {
-        auto* set = new QBarSet(data.setNames[s]);
-        for (double v : data.values[size_t(s)]) {
-            *set << v;
+        bars.sets.push_back({data.setNames[s], data.values[size_t(s)]});
+        for (double v : data.values[size_t(s)])
             top = std::max(top, v);
-        }
-        series->append(set);
     }
-    chart->addSeries(series);
-    auto* categories = new QBarCategoryAxis;
-    categories->append(data.categories);
-    categories->setTitleText(data.categoryCaption);
-    chart->addAxis(categories, Qt::AlignBottom);
-    series->attachAxis(categories);
-    auto* values = new QValueAxis;
-    values->setRange(0, top > 0 ? top * 1.1 : 1);
-    values->applyNiceNumbers();  // whole steps, so the labels say what the grid lines mean
-    values->setLabelFormat(QStringLiteral("%g"));
-    chart->addAxis(values, Qt::AlignLeft);
-    series->attachAxis(values);
-    chart->legend()->setVisible(data.setNames.size() > 0);
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart.series.push_back(std::move(bars));
+    chart.axes.push_back({.side = Qt::AlignBottom, .categories = data.categories, .title = data.categoryCaption});
+    // Whole steps, so the labels say what the grid lines mean.
+    chart.axes.push_back({.side = Qt::AlignLeft,
+                          .range = std::pair(0.0, top > 0 ? top * 1.1 : 1),
+                          .niceNumbers = true,
+                          .labelFormat = QStringLiteral("%g")});
+    chart.legend = data.setNames.size() > 0;
+    chart.legendSide = Qt::AlignBottom;
 
-    auto* view = new QChartView(chart);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setWindowTitle(title);
-    view->resize(800, 500);
-    m_view.reset(view);
+    m_view.reset(Charts().NewView(nullptr));
+    Charts().Show(m_view.get(), chart);
+    m_view->setWindowTitle(title);
+    m_view->resize(800, 500);
 }
 
 ListChartWindow::~ListChartWindow() = default;
-
-QChart* ListChartWindow::Chart() const
-{
-    return static_cast<QChartView*>(m_view.get())->chart();
-}
 
 QWidget* ListChartWindow::Window() const
 {

@@ -4,7 +4,7 @@
 // collected column's values as categories and, for each further column that holds
 // numbers, their sum per category, or the number of records per category when no
 // further column holds numbers. It reads the group's rows once, holding only the sums,
-// and draws with Qt Charts in a window of its own.
+// and draws through the chart module in a window of its own.
 
 #include <QImage>
 #include <QSize>
@@ -15,9 +15,6 @@
 #include <vector>
 
 class QWidget;
-QT_BEGIN_NAMESPACE
-class QChart;
-QT_END_NAMESPACE
 
 namespace zentra {
 
@@ -57,7 +54,6 @@ public:
     ListChartWindow& operator=(const ListChartWindow&) = delete;
 
     const ListChartData& Data() const { return m_data; }
-    QChart* Chart() const;
     QWidget* Window() const;
     void Show();
     // The chart drawn at that size, without a screen.

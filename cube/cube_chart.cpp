@@ -1,16 +1,6 @@
 #include "cube/cube_chart.h"
 
-#include <QAreaSeries>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QHorizontalBarSeries>
-#include <QLegend>
-#include <QLineSeries>
-#include <QPieSeries>
-#include <QScatterSeries>
-#include <QValueAxis>
+#include <algorithm>
 
 namespace zentra::cube {
 
@@ -72,60 +62,46 @@ CubeChartData ChartDataOf(const CubeGrid& grid, int maxSeries)
     return data;
 }
 
-QChart* MakeCubeChart(const CubeChartData& data, int kind, bool legend)
+ChartSpec CubeChartSpec(const CubeChartData& data, int kind, bool legend)
 {
-    auto* chart = new QChart;
-    chart->legend()->setVisible(legend);
+    ChartSpec chart;
+    chart.legend = legend;
     if (data.series.empty())
         return chart;
     if (kind == 6) {
-        auto* pie = new QPieSeries;
-        pie->setName(data.series.front().name);
+        ChartSeries pie{ChartSeries::Pie, data.series.front().name};
         for (qsizetype i = 0; i < data.labels.size(); ++i)
-            pie->append(data.labels[i], data.series.front().values[std::size_t(i)]);
-        chart->addSeries(pie);
+            pie.slices.emplace_back(data.labels[i], data.series.front().values[std::size_t(i)]);
+        chart.series.push_back(std::move(pie));
         return chart;
     }
-    auto* labels = new QBarCategoryAxis;
-    labels->append(data.labels);
-    auto* values = new QValueAxis;
     const bool horizontal = kind == 3;
-    chart->addAxis(labels, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-    chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     double low = 0, high = 0;
     for (const ChartSeriesData& s : data.series)
         for (double v : s.values) {
             low = std::min(low, v);
             high = std::max(high, v);
         }
-    values->setRange(low, high > low ? high : low + 1);
-    values->applyNiceNumbers();
+    chart.axes.push_back({.side = horizontal ? Qt::AlignLeft : Qt::AlignBottom, .categories = data.labels});
+    chart.axes.push_back({.side = horizontal ? Qt::AlignBottom : Qt::AlignLeft,
+                          .range = std::pair(low, high > low ? high : low + 1),
+                          .niceNumbers = true});
     if (kind == 2 || kind == 3) {
-        QAbstractBarSeries* bars = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                                              : static_cast<QAbstractBarSeries*>(new QBarSeries);
-        for (const ChartSeriesData& s : data.series) {
-            auto* set = new QBarSet(s.name);
-            for (double v : s.values)
-                set->append(v);
-            bars->append(set);
-        }
-        chart->addSeries(bars);
-        bars->attachAxis(labels);
-        bars->attachAxis(values);
+        ChartSeries bars{horizontal ? ChartSeries::HorizontalBar : ChartSeries::Bar};
+        for (const ChartSeriesData& s : data.series)
+            bars.sets.push_back({s.name, s.values});
+        chart.series.push_back(std::move(bars));
         return chart;
     }
     // Lines, areas and points over the labels' places 0, 1, 2, … of the category axis.
+    const ChartSeries::Kind shown = kind == 5   ? ChartSeries::Scatter
+                                    : kind == 4 ? ChartSeries::Area
+                                                : ChartSeries::Line;
     for (const ChartSeriesData& s : data.series) {
-        auto* line = kind == 5 ? static_cast<QXYSeries*>(new QScatterSeries) : new QLineSeries;
+        ChartSeries line{shown, s.name};
         for (std::size_t i = 0; i < s.values.size(); ++i)
-            line->append(double(i), s.values[i]);
-        QAbstractSeries* shown = line;
-        if (kind == 4)
-            shown = new QAreaSeries(static_cast<QLineSeries*>(line));
-        shown->setName(s.name);
-        chart->addSeries(shown);
-        shown->attachAxis(labels);
-        shown->attachAxis(values);
+            line.points.emplace_back(double(i), s.values[i]);
+        chart.series.push_back(std::move(line));
     }
     return chart;
 }

@@ -6,12 +6,11 @@
 // only); any other kind is a line.
 
 #include "cube/cube_grid.h"
+#include "platform/ui/chart_module.h"
 
 #include <QStringList>
 
 #include <vector>
-
-class QChart;
 
 namespace zentra::cube {
 
@@ -26,7 +25,7 @@ struct CubeChartData {
 
 // At most `maxSeries` series (all of them for 0 or less).
 CubeChartData ChartDataOf(const CubeGrid& grid, int maxSeries);
-// A new chart the caller owns.
-QChart* MakeCubeChart(const CubeChartData& data, int kind, bool legend);
+// The chart of that kind, for the chart module to draw.
+ChartSpec CubeChartSpec(const CubeChartData& data, int kind, bool legend);
 
 }  // namespace zentra::cube

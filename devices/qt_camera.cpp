@@ -1,15 +1,7 @@
 #include "devices/qt_camera.h"
 
 #include "devices/v4l2_inputs.h"
-
-#include <QCamera>
-#include <QCameraDevice>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include "platform/ui/media_module.h"
 
 #include <algorithm>
 
@@ -19,84 +11,59 @@ namespace {
 
 class QtCameraSource final : public CameraSource {
 public:
-    explicit QtCameraSource(const QCameraDevice& device) : m_device(device), m_camera(device)
-    {
-        m_session.setCamera(&m_camera);
-        m_session.setVideoSink(&m_sink);
-        QObject::connect(&m_sink, &QVideoSink::videoFrameChanged, [this](const QVideoFrame& frame) { m_last = frame; });
-    }
+    explicit QtCameraSource(std::unique_ptr<MediaCamera> camera) : m_camera(std::move(camera)) {}
 
     std::vector<VideoFormat> Formats() const override
     {
         std::vector<VideoFormat> formats;
-        for (const QCameraFormat& format : m_device.videoFormats())
-            formats.push_back({QVideoFrameFormat::pixelFormatToString(format.pixelFormat()),
-                               format.resolution().width(), format.resolution().height()});
+        for (const MediaCameraFormat& format : m_camera->Formats())
+            formats.push_back({format.pixelFormat, format.width, format.height});
         return formats;
     }
-    void SetFormat(int width, int height) override
-    {
-        for (const QCameraFormat& format : m_device.videoFormats())
-            if (format.resolution() == QSize(width, height)) {
-                m_camera.setCameraFormat(format);
-                return;
-            }
-    }
+    void SetFormat(int width, int height) override { m_camera->SetFormat(width, height); }
     // A capture card's inputs, where the device is a V4L2 one (its id is its path).
     QStringList Inputs() const override
     {
-        const QStringList inputs = V4l2Inputs(QString::fromUtf8(m_device.id()));
+        const QStringList inputs = V4l2Inputs(m_camera->Id());
         return inputs.isEmpty() ? CameraSource::Inputs() : inputs;
     }
-    int CurrentInput() const override { return std::max(V4l2CurrentInput(QString::fromUtf8(m_device.id())), 0); }
-    void SetInput(int input) override { V4l2SetInput(QString::fromUtf8(m_device.id()), input); }
-    QSize NativeSize() const override { return m_camera.cameraFormat().resolution(); }
-    void Run() override { m_camera.start(); }
-    void Stop() override { m_camera.stop(); }
-    bool Running() const override { return m_camera.isActive(); }
+    int CurrentInput() const override { return std::max(V4l2CurrentInput(m_camera->Id()), 0); }
+    void SetInput(int input) override { V4l2SetInput(m_camera->Id(), input); }
+    QSize NativeSize() const override { return m_camera->NativeSize(); }
+    void Run() override { m_camera->Start(); }
+    void Stop() override { m_camera->Stop(); }
+    bool Running() const override { return m_camera->Active(); }
     QImage Grab() override
     {
-        if (m_camera.error() != QCamera::NoError)
-            throw CameraError(m_camera.errorString());
-        // The first frame of a camera just started takes a moment to come.
-        QElapsedTimer waited;
-        waited.start();
-        while (!m_last.isValid() && waited.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (!m_last.isValid() || !m_camera.isAvailable())
-            throw CameraError(QStringLiteral("The camera \"%1\" sends no picture").arg(m_device.description()));
-        return m_last.toImage();
+        QString error;
+        QImage frame = m_camera->Grab(error);
+        if (frame.isNull())
+            throw CameraError(error);
+        return frame;
     }
 
 private:
-    QCameraDevice m_device;
-    QCamera m_camera;
-    QMediaCaptureSession m_session;
-    QVideoSink m_sink;
-    QVideoFrame m_last;
+    std::unique_ptr<MediaCamera> m_camera;
 };
 
 }  // namespace
 
 QStringList QtCameraProvider::Devices() const
 {
-    QStringList names;
-    for (const QCameraDevice& device : QMediaDevices::videoInputs())
-        names << device.description();
-    return names;
+    return Media().CameraNames();
 }
 
 std::unique_ptr<CameraSource> QtCameraProvider::Open(int device, int)
 {
-    const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
-    if (device < 0 || device >= devices.size())
+    std::unique_ptr<MediaCamera> camera = Media().OpenCamera(device);
+    if (!camera)
         throw CameraError(QStringLiteral("No camera %1").arg(device));
-    return std::make_unique<QtCameraSource>(devices[device]);
+    return std::make_unique<QtCameraSource>(std::move(camera));
 }
 
 bool HasQtCamera()
 {
-    return !QMediaDevices::videoInputs().isEmpty();
+    return !Media().CameraNames().isEmpty();
 }
 
 }  // namespace zentra::devices

@@ -1,5 +1,5 @@
 #pragma once
-// The machine's cameras through Qt Multimedia: the devices it lists, their formats, and
+// The machine's cameras through the media module (Qt Multimedia): the devices it lists, their formats, and
 // the last frame the camera delivered as the grab. Inputs are not Qt Multimedia's: a V4L2
 // device's are asked of the device itself (v4l2_inputs.h); the tuner and its signal are
 // not, so such a device shows "No Signal".

@@ -1,21 +1,11 @@
 #include "forms/shape_chart.h"
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/chart_module.h"
 #include "platform/ui/graphics.h"
 
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
-#include <QHorizontalStackedBarSeries>
-#include <QPainter>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QThread>
-#include <QValueAxis>
 
 #include <algorithm>
 
@@ -29,80 +19,72 @@ bool chartsCanDraw()
     return app && QThread::currentThread() == app->thread();
 }
 
-// A category axis of the points' labels and a value axis, attached to the series.
-void addAxes(QChart& chart, QAbstractSeries* series, const QStringList& labels, Qt::Alignment categories,
-             Qt::Alignment values, const TChartLook& look)
+// A category axis of the points' labels and a value axis.
+void addAxes(ChartSpec& chart, const QStringList& labels, Qt::Alignment categories, Qt::Alignment values,
+             const TChartLook& look)
 {
-    auto* axis = new QBarCategoryAxis;
-    axis->append(labels);
-    chart.addAxis(axis, categories);
-    series->attachAxis(axis);
-    auto* valueAxis = new QValueAxis;
-    chart.addAxis(valueAxis, values);
-    series->attachAxis(valueAxis);
+    chart.axes.push_back({.side = categories, .categories = labels});
+    ChartAxis valueAxis{.side = values};
     if (look.Range && look.Range->first < look.Range->second)
-        valueAxis->setRange(look.Range->first, look.Range->second);
+        valueAxis.range = look.Range;
+    chart.axes.push_back(valueAxis);
 }
 
 // The pen and the marks a look asks of a set of bars.
-void styleBars(QBarSet& set, QAbstractBarSeries& series, const TChartLook& look)
+void styleBars(ChartBarSet& set, ChartSeries& series, const TChartLook& look)
 {
     if (look.Pen)
-        set.setBorderColor(ToQColor(*look.Pen));
+        set.borderColor = ToQColor(*look.Pen);
     if (look.Marks) {
-        series.setLabelsVisible(*look.Marks);
-        set.setLabelColor(Qt::black);
+        series.labelsVisible = *look.Marks;
+        set.labelColor = Qt::black;
     }
 }
 
 // A Gantt chart as stacked horizontal bars, one row per task: an invisible bar up to the
 // start, the task's bar from start to end.
-void addGantt(QChart& chart, const std::vector<TChartPoint>& points, const TChartLook& look)
+void addGantt(ChartSpec& chart, const std::vector<TChartPoint>& points, const TChartLook& look)
 {
-    auto* series = new QHorizontalStackedBarSeries;
-    auto* before = new QBarSet(QString());
-    auto* task = new QBarSet(QStringLiteral("Gantt"));
-    before->setColor(Qt::transparent);
-    before->setBorderColor(Qt::transparent);
+    ChartSeries series{ChartSeries::HorizontalStackedBar};
+    ChartBarSet before{QString(), {}, Qt::transparent, Qt::transparent};
+    ChartBarSet task{QStringLiteral("Gantt")};
     QStringList labels;
     for (const TChartPoint& point : points) {
-        *before << point.start;
-        *task << std::max(point.value - point.start, 0.0);
+        before.values.push_back(point.start);
+        task.values.push_back(std::max(point.value - point.start, 0.0));
         labels << point.label;
     }
-    series->append(before);
-    series->append(task);
-    styleBars(*task, *series, look);
-    chart.addSeries(series);
-    addAxes(chart, series, labels, Qt::AlignLeft, Qt::AlignBottom, look);
+    styleBars(task, series, look);
+    series.sets = {before, task};
+    chart.series.push_back(std::move(series));
+    addAxes(chart, labels, Qt::AlignLeft, Qt::AlignBottom, look);
 }
 
-void addSeries(QChart& chart, TChartKind kind, const std::vector<TChartPoint>& points, const TChartLook& look)
+void addSeries(ChartSpec& chart, TChartKind kind, const std::vector<TChartPoint>& points, const TChartLook& look)
 {
     switch (kind) {
     case TChartKind::Pie: {
-        auto* series = new QPieSeries;
+        ChartSeries series{ChartSeries::Pie};
         for (const TChartPoint& point : points)
-            series->append(point.label, point.value);
-        series->setLabelsVisible(look.Marks.value_or(true));
+            series.slices.emplace_back(point.label, point.value);
+        series.labelsVisible = look.Marks.value_or(true);
         if (look.Pen)
-            for (QPieSlice* slice : series->slices())
-                slice->setBorderColor(ToQColor(*look.Pen));
-        chart.addSeries(series);
+            series.sliceBorder = ToQColor(*look.Pen);
+        chart.series.push_back(std::move(series));
         break;
     }
     case TChartKind::Bar: {
-        auto* series = new QBarSeries;
-        auto* set = new QBarSet(QString());
+        ChartSeries series{ChartSeries::Bar};
+        ChartBarSet set;
         QStringList labels;
         for (const TChartPoint& point : points) {
-            *set << point.value;
+            set.values.push_back(point.value);
             labels << point.label;
         }
-        series->append(set);
-        styleBars(*set, *series, look);
-        chart.addSeries(series);
-        addAxes(chart, series, labels, Qt::AlignBottom, Qt::AlignLeft, look);
+        styleBars(set, series, look);
+        series.sets = {set};
+        chart.series.push_back(std::move(series));
+        addAxes(chart, labels, Qt::AlignBottom, Qt::AlignLeft, look);
         break;
     }
     case TChartKind::Gantt: addGantt(chart, points, look); break;
@@ -163,34 +145,19 @@ void TChart1::Paint(TCanvas& canvas)
         canvas.Brush()->SetStyle(bsSolid);
         return;
     }
-    // The chart lives for one paint: a scene renders it onto the canvas's painter.
-    QGraphicsScene scene;
-    auto* chart = new QChart;
-    scene.addItem(chart);
-    chart->setGeometry(0, 0, Width(), Height());
+    ChartSpec chart;
     const TChartLook look = Look();
-    chart->legend()->setVisible(look.Legend.value_or(m_kind == TChartKind::Pie));
-    chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart.legend = look.Legend.value_or(m_kind == TChartKind::Pie);
+    chart.backgroundRoundness = 0;
+    chart.margins = QMargins(2, 2, 2, 2);
     if (!look.Title.isEmpty()) {
-        chart->setTitle(look.Title);
-        chart->setTitleBrush(ToQColor(look.TitleColor));
+        chart.title = look.Title;
+        chart.titleColor = ToQColor(look.TitleColor);
     }
-    if (look.Wall) {
-        chart->setPlotAreaBackgroundBrush(ToQColor(*look.Wall));
-        chart->setPlotAreaBackgroundVisible(true);
-    }
-    addSeries(*chart, m_kind, ChartPointsOf(Text(), m_kind), look);
-    // Axes, labels, the title and the legend are placed by the chart's layout, which would
-    // run from the event loop after this paint: it runs now.
-    if (QGraphicsLayout* layout = chart->layout())
-        layout->activate();
-    scene.setSceneRect(0, 0, Width(), Height());
-    QPainter& p = *canvas.Painter();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    scene.render(&p, QRectF(0, 0, Width(), Height()), scene.sceneRect());
-    p.restore();
+    if (look.Wall)
+        chart.plotArea = ToQColor(*look.Wall);
+    addSeries(chart, m_kind, ChartPointsOf(Text(), m_kind), look);
+    Charts().Paint(chart, *canvas.Painter(), QRectF(0, 0, Width(), Height()));
 }
 
 }  // namespace zentra

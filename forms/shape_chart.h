@@ -1,6 +1,6 @@
 #pragma once
 // The chart a shape element shows: one series of bars, pie slices or Gantt bars, drawn
-// with Qt Charts. The series' points are the control's text, "label=value" items joined
+// through the chart module. The series' points are the control's text, "label=value" items joined
 // by ";" (a Gantt item's value is "start:end"), so a script fills the chart as it sets a
 // caption; items that do not read are left out.
 

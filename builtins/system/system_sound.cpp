@@ -1,15 +1,11 @@
 #include "builtins/system/system_sound.h"
 
 #include "platform/base/exception.h"
+#include "platform/ui/media_module.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
 
 namespace zentra {
 
@@ -41,20 +37,11 @@ QString soundFile(const QString& alias)
 void PlaySystemSound(const QString& aliasOrFile)
 {
     const QString file = soundFile(aliasOrFile);
-    if (QMediaDevices::audioOutputs().isEmpty())
+    if (!Media().HasAudioOutput())
         throw Exception(QStringLiteral("this computer has no audio output device to play %1").arg(aliasOrFile));
     if (!QFileInfo::exists(file))
         throw Exception(QStringLiteral("there is no sound %1 (%2)").arg(aliasOrFile, file));
-    auto* player = new QMediaPlayer(QCoreApplication::instance());
-    auto* output = new QAudioOutput(player);
-    player->setAudioOutput(output);
-    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus s) {
-        if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia)
-            player->deleteLater();
-    });
-    QObject::connect(player, &QMediaPlayer::errorOccurred, player, [player] { player->deleteLater(); });
-    player->setSource(QUrl::fromLocalFile(file));
-    player->play();
+    Media().PlayDetached(file, QCoreApplication::instance());
 }
 
 }  // namespace zentra

@@ -1,5 +1,5 @@
 #pragma once
-// A sound played through Qt Multimedia while the caller goes on: a file (.wav, .oga) or a
+// A sound played through the media module while the caller goes on: a file (.wav, .oga) or a
 // system sound by its alias ("MailBeep", "SystemAsterisk", …), found in the freedesktop
 // sound theme. The player goes when the sound ends.
 

@@ -5,16 +5,14 @@
 #include "platform/base/exception_message.h"
 #include "platform/format/date_text.h"
 #include "platform/format/format_settings.h"
+#include "platform/ui/chart_module.h"
 #include "platform/ui/window_placement.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -22,7 +20,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <thread>
@@ -57,42 +54,41 @@ QPushButton* Button(const QString& name, const QString& caption, QWidget* parent
     return button;
 }
 
-QChartView* ChartView(const QString& name, const QString& series, QWidget* parent)
-{
-    auto* chart = new QChart;
-    chart->setTitle(series);
-    chart->legend()->hide();
-    auto* view = new QChartView(chart, parent);
-    view->setObjectName(name);
-    view->setRenderHint(QPainter::Antialiasing);
-    return view;
-}
+const QString kFitnessTitle = QStringLiteral("Algorithm Fitness by Calculation");
+const QString kDeviationTitle = QStringLiteral("Average Deviation (Convergence) By Calculation");
 
-void Draw(QWidget* widget, const std::vector<double>& values, const QColor& colour)
+// The chart of one value per calculation, titled, without a legend.
+ChartSpec LineChart(const QString& title, const std::vector<double>& values, const QColor& colour)
 {
-    QChart* chart = static_cast<QChartView*>(widget)->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
-    auto* series = new QLineSeries;
-    series->setColor(colour);
+    ChartSpec chart;
+    chart.title = title;
+    chart.legend = false;
+    ChartSeries series{ChartSeries::Line};
+    series.color = colour;
     double low = values.empty() ? 0 : values.front(), high = low;
     for (size_t g = 0; g < values.size(); ++g) {
-        series->append(static_cast<double>(g), values[g]);
+        series.points.emplace_back(static_cast<double>(g), values[g]);
         low = std::min(low, values[g]);
         high = std::max(high, values[g]);
     }
-    chart->addSeries(series);
-    auto* calculation = new QValueAxis;
-    calculation->setTitleText(QStringLiteral("Calculation"));
-    calculation->setLabelFormat(QStringLiteral("%d"));
-    calculation->setRange(0, std::max<double>(1, static_cast<double>(values.size()) - 1));
-    auto* value = new QValueAxis;
-    value->setRange(low, high > low ? high : low + 1);
-    chart->addAxis(calculation, Qt::AlignBottom);
-    chart->addAxis(value, Qt::AlignLeft);
-    series->attachAxis(calculation);
-    series->attachAxis(value);
+    chart.series.push_back(std::move(series));
+    chart.axes.push_back({.side = Qt::AlignBottom,
+                          .title = QStringLiteral("Calculation"),
+                          .range = std::pair(0.0, std::max<double>(1, static_cast<double>(values.size()) - 1)),
+                          .labelFormat = QStringLiteral("%d")});
+    chart.axes.push_back({.side = Qt::AlignLeft, .range = std::pair(low, high > low ? high : low + 1)});
+    return chart;
+}
+
+QWidget* ChartView(const QString& name, const QString& title, QWidget* parent)
+{
+    QWidget* view = Charts().NewView(parent);
+    view->setObjectName(name);
+    ChartSpec empty;
+    empty.title = title;
+    empty.legend = false;
+    Charts().Show(view, empty);
+    return view;
 }
 
 QString Moment(double day)
@@ -166,10 +162,8 @@ OptimiserWindow::OptimiserWindow(OptimiserSetup setup, QWidget* parent)
     m_log = new QPlainTextEdit(m_pages);
     m_log->setObjectName(QStringLiteral("lbDisplay"));
     m_log->setReadOnly(true);
-    m_fitnessChart =
-        ChartView(QStringLiteral("ChartFitness"), QStringLiteral("Algorithm Fitness by Calculation"), m_pages);
-    m_deviationChart = ChartView(QStringLiteral("ChartAvgDeviation"),
-                                 QStringLiteral("Average Deviation (Convergence) By Calculation"), m_pages);
+    m_fitnessChart = ChartView(QStringLiteral("ChartFitness"), kFitnessTitle, m_pages);
+    m_deviationChart = ChartView(QStringLiteral("ChartAvgDeviation"), kDeviationTitle, m_pages);
     m_grid = new QTableWidget(0, 8, m_pages);
     m_grid->setObjectName(QStringLiteral("PlanGrid"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Station"), QStringLiteral("Product"), QStringLiteral("Activity"),
@@ -327,8 +321,8 @@ void OptimiserWindow::finished()
 
 void OptimiserWindow::showCharts(const std::vector<double>& fitness, const std::vector<double>& deviation)
 {
-    Draw(m_fitnessChart, fitness, QColor(Qt::red));
-    Draw(m_deviationChart, deviation, QColor(0, 128, 0));
+    Charts().Show(m_fitnessChart, LineChart(kFitnessTitle, fitness, QColor(Qt::red)));
+    Charts().Show(m_deviationChart, LineChart(kDeviationTitle, deviation, QColor(0, 128, 0)));
 }
 
 void OptimiserWindow::showPlan()

@@ -112,7 +112,7 @@ private:
     static constexpr size_t kUnitBytes = 64 * 1024;
 
     // Values up to this size are copied in line; a text of a list's row is rarely longer.
-    static constexpr size_t kShortValue = 32;
+    static constexpr size_t kShortValue = 64;
 
     Cell& at(int row, int column) { return const_cast<Cell&>(cell(row, column)); }
     uint64_t store(std::string_view bytes)
@@ -130,7 +130,13 @@ private:
     // 1 to kShortValue bytes, as two overlapping words at most.
     static void copyShort(char* to, const char* from, size_t n)
     {
-        if (n >= 16) {
+        if (n >= 32) {
+            char head[32], tail[32];
+            std::memcpy(head, from, 32);
+            std::memcpy(tail, from + n - 32, 32);
+            std::memcpy(to, head, 32);
+            std::memcpy(to + n - 32, tail, 32);
+        } else if (n >= 16) {
             char head[16], tail[16];
             std::memcpy(head, from, 16);
             std::memcpy(tail, from + n - 16, 16);

@@ -12,8 +12,6 @@
 #include "reports/cube/cube_report_form.h"
 
 #include <QBoxLayout>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -109,9 +107,8 @@ CubeReportWidget::CubeReportWidget(TPivotCubeForm& form, QWidget* parent) : QWid
     chartSettings->addWidget(refresh);
     chartSettings->addStretch(1);
     chartLayout->addLayout(chartSettings);
-    m_chart = new QChartView(chartPage);
+    m_chart = Charts().NewView(chartPage);
     m_chart->setObjectName(QStringLiteral("chart"));
-    m_chart->setRenderHint(QPainter::Antialiasing);
     chartLayout->addWidget(m_chart, 1);
     m_pages->addTab(chartPage, QStringLiteral("Chart"));
     m_stringGrid = new QTableWidget(m_pages);
@@ -270,9 +267,7 @@ void CubeReportWidget::RefreshChart()
     if (!m_form.Cube())
         return;
     const CubeChartData data = ChartDataOf(m_form.Grid(), m_maxSeries->value());
-    QChart* old = m_chart->chart();
-    m_chart->setChart(MakeCubeChart(data, m_seriesKind->currentIndex(), m_legend->isChecked()));
-    delete old;
+    Charts().Show(m_chart, CubeChartSpec(data, m_seriesKind->currentIndex(), m_legend->isChecked()));
 }
 
 void CubeReportWidget::exportTo(const QString& kind)

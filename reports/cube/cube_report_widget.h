@@ -20,7 +20,6 @@ class QAction;
 class QMenuBar;
 class QTableWidget;
 class QCheckBox;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -44,7 +43,8 @@ public:
     void Rebuild();
     cube::CubeView* view() const { return m_view; }
     QTabWidget* pages() const { return m_pages; }
-    QChartView* chart() const { return m_chart; }
+    // The chart view (a QChartView of the chart module).
+    QWidget* chart() const { return m_chart; }
     // Draws the chart from the table as it is laid out now.
     void RefreshChart();
 
@@ -72,7 +72,7 @@ private:
     QComboBox* m_seriesKind;
     QSpinBox* m_maxSeries;
     QCheckBox* m_legend;
-    QChartView* m_chart;
+    QWidget* m_chart;
     QTableWidget* m_stringGrid;
     std::vector<std::pair<QAction*, cube::GridSetting>> m_settingToggles;
 };

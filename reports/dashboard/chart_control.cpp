@@ -1,22 +1,12 @@
 #include "reports/dashboard/chart_control.h"
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/chart_module.h"
 #include "reports/dashboard/gantt_painter.h"
 
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
-#include <QHorizontalBarSeries>
-#include <QLegend>
-#include <QLineSeries>
 #include <QPainter>
-#include <QPieSeries>
 #include <QThread>
-#include <QValueAxis>
 
 namespace zentra {
 
@@ -54,104 +44,73 @@ QFont axisFont()
 }
 
 // The labels' axis and a value axis, titled, on the sides the kind puts them.
-void addAxes(QChart& chart, const DashboardChart& data, const QList<QAbstractSeries*>& series, bool horizontal)
+void addAxes(ChartSpec& chart, const DashboardChart& data, bool horizontal)
 {
-    auto* labels = new QBarCategoryAxis;
-    labels->append(data.labels);
-    labels->setTitleText(data.bottomAxisTitle);
-    labels->setTitleFont(axisFont());
-    auto* values = new QValueAxis;
-    values->setTitleText(data.leftAxisTitle);
-    values->setTitleFont(axisFont());
-    chart.addAxis(labels, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-    chart.addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-    for (QAbstractSeries* s : series) {
-        s->attachAxis(labels);
-        s->attachAxis(values);
-    }
+    chart.axes.push_back({.side = horizontal ? Qt::AlignLeft : Qt::AlignBottom,
+                          .categories = data.labels,
+                          .title = data.bottomAxisTitle,
+                          .titleFont = axisFont()});
     // Round steps once the axis has the series' range.
-    values->applyNiceNumbers();
-    values->setLabelFormat(QStringLiteral("%g"));
+    chart.axes.push_back({.side = horizontal ? Qt::AlignBottom : Qt::AlignLeft,
+                          .title = data.leftAxisTitle,
+                          .titleFont = axisFont(),
+                          .niceNumbers = true,
+                          .labelFormat = QStringLiteral("%g")});
 }
 
-void addBars(QChart& chart, const DashboardChart& data, bool horizontal)
+void addBars(ChartSpec& chart, const DashboardChart& data, bool horizontal)
 {
-    QAbstractBarSeries* bars = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                                          : static_cast<QAbstractBarSeries*>(new QBarSeries);
-    for (size_t s = 0; s < data.series.size(); ++s) {
-        auto* set = new QBarSet(seriesName(data, s));
-        set->setColor(colourOf(data.series[s]));
-        set->setBorderColor(Qt::black);
-        for (double value : data.series[s].values)
-            *set << value;
-        bars->append(set);
-    }
-    chart.addSeries(bars);
-    addAxes(chart, data, {bars}, horizontal);
+    ChartSeries bars{horizontal ? ChartSeries::HorizontalBar : ChartSeries::Bar};
+    for (size_t s = 0; s < data.series.size(); ++s)
+        bars.sets.push_back({seriesName(data, s), data.series[s].values, colourOf(data.series[s]), Qt::black});
+    chart.series.push_back(std::move(bars));
+    addAxes(chart, data, horizontal);
 }
 
-void addLines(QChart& chart, const DashboardChart& data)
+void addLines(ChartSpec& chart, const DashboardChart& data)
 {
-    QList<QAbstractSeries*> all;
     for (size_t s = 0; s < data.series.size(); ++s) {
-        auto* line = new QLineSeries;
-        line->setName(seriesName(data, s));
-        line->setColor(colourOf(data.series[s]));
-        line->setPointsVisible(true);
+        ChartSeries line{ChartSeries::Line, seriesName(data, s)};
+        line.color = colourOf(data.series[s]);
+        line.pointsVisible = true;
         for (size_t i = 0; i < data.series[s].values.size(); ++i)
-            line->append(double(i), data.series[s].values[i]);
-        chart.addSeries(line);
-        all << line;
+            line.points.emplace_back(double(i), data.series[s].values[i]);
+        chart.series.push_back(std::move(line));
     }
-    addAxes(chart, data, all, false);
+    addAxes(chart, data, false);
 }
 
 // Every series a pie of its own, side by side; the slices take the chart's colours and the
 // points' labels.
-void addPies(QChart& chart, const DashboardChart& data)
+void addPies(ChartSpec& chart, const DashboardChart& data)
 {
     const double n = double(data.series.size());
     for (size_t s = 0; s < data.series.size(); ++s) {
-        auto* pie = new QPieSeries;
-        pie->setName(seriesName(data, s));
+        ChartSeries pie{ChartSeries::Pie, seriesName(data, s)};
         for (size_t i = 0; i < data.series[s].values.size(); ++i)
-            pie->append(data.labels.value(qsizetype(i)), data.series[s].values[i]);
-        pie->setLabelsVisible(data.series[s].values.size() <= 20);
-        pie->setHorizontalPosition((double(s) + 0.5) / n);
-        pie->setPieSize(0.8 / n);
-        chart.addSeries(pie);
+            pie.slices.emplace_back(data.labels.value(qsizetype(i)), data.series[s].values[i]);
+        pie.labelsVisible = data.series[s].values.size() <= 20;
+        pie.pieCentreX = (double(s) + 0.5) / n;
+        pie.pieSize = 0.8 / n;
+        chart.series.push_back(std::move(pie));
     }
 }
 
 void paintWithCharts(QPainter& painter, const QRectF& area, const DashboardChart& data)
 {
-    // The chart lives for one paint: a scene renders it onto the canvas's painter.
-    QGraphicsScene scene;
-    auto* chart = new QChart;
-    scene.addItem(chart);
-    chart->setGeometry(area);
-    chart->setBackgroundRoundness(0);
-    chart->setTitle(data.title);
-    QFont titleFont;
-    titleFont.setPointSize(16);
-    chart->setTitleFont(titleFont);
-    chart->legend()->setVisible(data.showLegend);
+    ChartSpec chart;
+    chart.backgroundRoundness = 0;
+    chart.title = data.title;
+    chart.titlePointSize = 16;
+    chart.legend = data.showLegend;
     switch (data.kind) {
-    case ChartKind::Line: addLines(*chart, data); break;
-    case ChartKind::Bar: addBars(*chart, data, false); break;
-    case ChartKind::HorizontalBar: addBars(*chart, data, true); break;
-    case ChartKind::Pie: addPies(*chart, data); break;
+    case ChartKind::Line: addLines(chart, data); break;
+    case ChartKind::Bar: addBars(chart, data, false); break;
+    case ChartKind::HorizontalBar: addBars(chart, data, true); break;
+    case ChartKind::Pie: addPies(chart, data); break;
     case ChartKind::Gantt: break;
     }
-    scene.setSceneRect(area);
-    // The chart lays itself out when its posted layout request is handled: render only
-    // after the title, legend and axes have their places.
-    if (QGraphicsLayout* layout = chart->layout())
-        layout->activate();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, area, scene.sceneRect());
-    painter.restore();
+    Charts().Paint(chart, painter, area);
 }
 
 }  // namespace

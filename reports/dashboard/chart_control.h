@@ -1,6 +1,6 @@
 #pragma once
 // The control that draws a dashboard chart (dashboard_chart.h) on a form: line, bar,
-// horizontal bar and pie charts with Qt Charts, the Gantt chart painted here (Qt Charts has
+// horizontal bar and pie charts through the chart module, the Gantt chart painted here (Qt Charts has
 // none): one row per run of bars with the same label, the label in the row's colour to the
 // left of the bars, days along the top.
 

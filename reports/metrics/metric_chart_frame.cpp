@@ -5,18 +5,12 @@
 #include "platform/base/exception.h"
 #include "platform/format/format_settings.h"
 #include "platform/format/marked_number.h"
+#include "platform/ui/chart_module.h"
 #include "reports/metrics/metric_gauge.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QBoxLayout>
-#include <QChart>
-#include <QChartView>
 #include <QLabel>
-#include <QStackedBarSeries>
 #include <QToolButton>
-#include <QValueAxis>
 
 #include <map>
 
@@ -50,8 +44,7 @@ MetricChartFrame::MetricChartFrame(MetricRequest request, QString sessionKey, QW
     connect(back, &QToolButton::clicked, this, [this] { move(false); });
     connect(forward, &QToolButton::clicked, this, [this] { move(true); });
     auto* chartArea = new QVBoxLayout;
-    m_view = new QChartView(this);
-    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view = Charts().NewView(this);
     m_message = new QLabel(this);
     m_message->hide();
     chartArea->addWidget(m_message);
@@ -103,63 +96,42 @@ void MetricChartFrame::draw(const MetricChartPeriod& period)
         m_message->show();
     }
 
-    auto* chart = new QChart;
-    chart->setTitle(m_chart.title);
-    QFont titleFont = chart->titleFont();
-    titleFont.setPointSize(16);
-    chart->setTitleFont(titleFont);
+    ChartSpec chart;
+    chart.title = m_chart.title;
+    chart.titlePointSize = 16;
     QStringList labels;
     for (const auto& bar : m_chart.bars)
         labels << bar.label;
     if (compared) {
         // The metric's values beside the record's, one pair per month.
-        auto* series = new QBarSeries;
-        auto* values = new QBarSet(m_chart.title);
-        auto* comparison = new QBarSet(QStringLiteral("Comparison"));
-        values->setColor(palette().color(QPalette::Highlight));
-        comparison->setColor(Qt::green);
+        ChartSeries series{ChartSeries::Bar};
+        ChartBarSet values{m_chart.title, {}, palette().color(QPalette::Highlight)};
+        ChartBarSet comparison{QStringLiteral("Comparison"), {}, Qt::green};
         for (std::size_t i = 0; i < m_chart.bars.size(); ++i) {
-            *values << m_chart.bars[i].value.value_or(0);
-            *comparison << m_chart.comparison[i].value.value_or(0);
+            values.values.push_back(m_chart.bars[i].value.value_or(0));
+            comparison.values.push_back(m_chart.comparison[i].value.value_or(0));
         }
-        series->append(values);
-        series->append(comparison);
-        chart->addSeries(series);
+        series.sets = {values, comparison};
+        chart.series.push_back(std::move(series));
     } else {
         // One set per status colour, stacked: each month shows one bar in its status's colour.
-        auto* series = new QStackedBarSeries;
-        std::map<QRgb, QBarSet*> sets;
+        ChartSeries series{ChartSeries::StackedBar};
+        std::map<QRgb, ChartBarSet> sets;
         for (std::size_t i = 0; i < m_chart.bars.size(); ++i) {
             const auto& bar = m_chart.bars[i];
-            QBarSet*& set = sets[bar.colour.rgb()];
-            if (!set) {
-                set = new QBarSet(QString());
-                set->setColor(bar.colour);
-                set->setBorderColor(Qt::black);
-                for (std::size_t j = 0; j < m_chart.bars.size(); ++j)
-                    *set << 0;
-            }
-            set->replace(qsizetype(i), bar.value.value_or(0));
+            ChartBarSet& set = sets[bar.colour.rgb()];
+            if (set.values.empty())
+                set = {QString(), std::vector<double>(m_chart.bars.size(), 0.0), bar.colour, Qt::black};
+            set.values[i] = bar.value.value_or(0);
         }
         for (const auto& [rgb, set] : sets)
-            series->append(set);
-        chart->addSeries(series);
-        chart->legend()->hide();
+            series.sets.push_back(set);
+        chart.series.push_back(std::move(series));
+        chart.legend = false;
     }
-    auto* xAxis = new QBarCategoryAxis;
-    xAxis->append(labels);
-    xAxis->setTitleText(m_chart.xAxis);
-    auto* yAxis = new QValueAxis;
-    yAxis->setTitleText(m_chart.yAxis);
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
-    for (QAbstractSeries* series : chart->series()) {
-        series->attachAxis(xAxis);
-        series->attachAxis(yAxis);
-    }
-    QChart* previous = m_view->chart();
-    m_view->setChart(chart);
-    delete previous;
+    chart.axes.push_back({.side = Qt::AlignBottom, .categories = labels, .title = m_chart.xAxis});
+    chart.axes.push_back({.side = Qt::AlignLeft, .title = m_chart.yAxis});
+    Charts().Show(m_view, chart);
 
     m_gaugePanel->setVisible(m_chart.gauge);
     if (m_chart.gauge)

@@ -10,7 +10,6 @@
 
 #include <functional>
 
-class QChartView;
 class QLabel;
 class QToolButton;
 
@@ -41,7 +40,8 @@ public:
     // Who moves the period when a button is pressed: by default this chart alone.
     std::function<void(const MetricChartPeriod& moved)> periodMoved;
 
-    QChartView* chartView() const { return m_view; }
+    // The chart view (a QChartView of the chart module).
+    QWidget* chartView() const { return m_view; }
     MetricGauge* gauge() const { return m_gauge; }
 
 private:
@@ -52,7 +52,7 @@ private:
     MetricChartSubject m_subject;
     MetricChartPeriod m_period;
     MetricChartView m_chart;
-    QChartView* m_view;
+    QWidget* m_view;
     QWidget* m_gaugePanel;
     MetricGauge* m_gauge;
     QLabel* m_message;

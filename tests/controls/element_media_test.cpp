@@ -4,11 +4,10 @@
 #include "controls/element_media.h"
 #include "platform/base/exception.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/media_module.h"
 
-#include <QAudioDevice>
 #include <QDataStream>
 #include <QFile>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,7 +50,7 @@ TEST(MediaPlayer, PlaysAWaveOrSaysWhyNot)
 
     player.FileName = dir.filePath("tone.wav");
     ASSERT_NO_FATAL_FAILURE(writeTone(player.FileName));
-    if (QMediaDevices::audioOutputs().isEmpty()) {
+    if (!Media().HasAudioOutput()) {
         try {
             player.Play();
             ADD_FAILURE() << "played without an audio output";

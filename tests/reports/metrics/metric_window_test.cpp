@@ -14,7 +14,6 @@
 #include "tests/support/test_support.h"
 
 #include <QApplication>
-#include <QChartView>
 #include <QDir>
 #include <QImage>
 #include <QProgressBar>
