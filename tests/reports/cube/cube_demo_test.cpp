@@ -146,9 +146,9 @@ TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
         // The chart page: a series per month and measure over the two countries.
         report->pages()->setCurrentIndex(1);
         QCoreApplication::processEvents();
-        auto* view = qobject_cast<QChartView*>(report->chart());
-        ASSERT_TRUE(view && view->chart());
-        EXPECT_EQ(view->chart()->series().size(), 1);  // bars: one series of sets
+        auto* chartView = qobject_cast<QChartView*>(report->chart());
+        ASSERT_TRUE(chartView && chartView->chart());
+        EXPECT_EQ(chartView->chart()->series().size(), 1);  // bars: one series of sets
         saveShot(report->chart(), "demo_cube_chart.png");
         report->pages()->setCurrentIndex(0);
 
