@@ -432,6 +432,7 @@ TEST(DemoReportDesign, ShapesAreSelectedMovedInsideTheirBandDeletedAndSaved)
         reports::TReportShapeView* line = shapeOn(BandKind::PageHeader);
         ASSERT_TRUE(pageHeader && line);
         const QRect was(line->Left(), line->Top(), line->Width(), line->Height());
+        const auto lineType = line->Shape.type;  // the view goes when the design ends
 
         // The page header's line pressed and dragged 30 right: selected, moved on its band.
         ASSERT_GE(pageHeader->Width(), was.right() + 30);
@@ -470,7 +471,7 @@ TEST(DemoReportDesign, ShapesAreSelectedMovedInsideTheirBandDeletedAndSaved)
         const reports::ReportShape* saved = savedShape(header);
         ASSERT_TRUE(saved);
         EXPECT_EQ(QRect(saved->left, saved->top, saved->width, saved->height), kept);
-        EXPECT_EQ(saved->type, line->Shape.type);
+        EXPECT_EQ(saved->type, lineType);
         EXPECT_FALSE(savedShape(savedBand(page->Definition, BandKind::GroupFooter)));
     };
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
