@@ -78,7 +78,9 @@ QString trimmedSubject(const QString& subject)
 QString storeDocument(TZThread& session, const QString& name, const QByteArray& bytes, const QString& owner,
                       QStringList& stored)
 {
-    const QString key = StoreDocumentFile(session, name, QString(), bytes, owner);
+    // Synced a batch at a time (below) rather than one sync a message: the mail stays on its
+    // server, so a crash loses at most what one batch stored.
+    const QString key = StoreDocumentFile(session, name, QString(), bytes, owner, DocumentSync::Later);
     if (!IsMailKey(key))
         throw Exception(QStringLiteral("Document is not inserted in SendFileToServerEx"));
     stored << key;
@@ -204,6 +206,7 @@ void fetchMailbox(ImapSession& imap, const QString& name, const MailboxOfAccount
                 ++count.failed;
             }
         }
+        SyncDocumentFiles(session);
     }
     LogTrace(QStringLiteral("MAILS PROCESSED FOR (%1)").arg(name));
 }
