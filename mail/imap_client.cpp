@@ -108,15 +108,20 @@ public:
         return uids;
     }
 
-    QHash<qint64, QString> UidMessageIds(const QList<qint64>& uids) override
+    QHash<qint64, ImapMessageHead> UidMessageHeads(const QList<qint64>& uids) override
     {
-        QHash<qint64, QString> ids;
+        static const QRegularExpression size(QStringLiteral("\\bRFC822\\.SIZE (\\d+)"));
+        QHash<qint64, ImapMessageHead> heads;
         if (uids.isEmpty())
-            return ids;
-        for (const Response& r :
-             command("UID FETCH " + UidSetText(uids).toLatin1() + " (UID BODY.PEEK[HEADER.FIELDS (MESSAGE-ID)])")) {
+            return heads;
+        for (const Response& r : command("UID FETCH " + UidSetText(uids).toLatin1()
+                                         + " (UID RFC822.SIZE BODY.PEEK[HEADER.FIELDS (MESSAGE-ID)])")) {
             const qint64 uid = fetchUid(r.line);
-            if (uid <= 0 || r.literals.isEmpty())
+            if (uid <= 0)
+                continue;
+            ImapMessageHead& head = heads[uid];
+            head.size = size.match(QString::fromLatin1(r.line)).captured(1).toLongLong();
+            if (r.literals.isEmpty())
                 continue;
             // The header lines, folded or not: "Message-ID: <...>".
             QByteArray header = r.literals.first();
@@ -124,20 +129,23 @@ public:
             for (const QByteArray& line : header.split('\n')) {
                 const qsizetype colon = line.indexOf(':');
                 if (colon > 0 && line.left(colon).trimmed().toLower() == "message-id") {
-                    ids.insert(uid, QString::fromUtf8(line.mid(colon + 1).trimmed()));
+                    head.messageId = QString::fromUtf8(line.mid(colon + 1).trimmed());
                     break;
                 }
             }
         }
-        return ids;
+        return heads;
     }
 
-    QByteArray UidFetchMessage(qint64 uid) override
+    QHash<qint64, QByteArray> UidFetchMessages(const QList<qint64>& uids) override
     {
-        for (const Response& r : command("UID FETCH " + QByteArray::number(uid) + " (UID BODY.PEEK[])"))
-            if (fetchUid(r.line) == uid && !r.literals.isEmpty())
-                return r.literals.first();
-        return {};
+        QHash<qint64, QByteArray> messages;
+        if (uids.isEmpty())
+            return messages;
+        for (Response& r : command("UID FETCH " + UidSetText(uids).toLatin1() + " (UID BODY.PEEK[])"))
+            if (const qint64 uid = fetchUid(r.line); uid > 0 && !r.literals.isEmpty())
+                messages.insert(uid, std::move(r.literals.first()));
+        return messages;
     }
 
     void Logout() override

@@ -29,6 +29,11 @@ struct MailTlsSettings {
     int timeoutMs = 30000;
 };
 
+struct ImapMessageHead {
+    QString messageId;
+    qint64 size = 0;  // RFC822.SIZE
+};
+
 class ImapSession {
 public:
     virtual ~ImapSession() = default;
@@ -39,10 +44,12 @@ public:
     // Opens a mailbox read-only.
     virtual void Examine(const QString& mailbox) = 0;
     virtual QList<qint64> UidSearch(const QString& criterion) = 0;
-    // The "Message-ID" header value of each UID (those without one are missing).
-    virtual QHash<qint64, QString> UidMessageIds(const QList<qint64>& uids) = 0;
-    // The whole message of a UID, its flags untouched; empty when the server has none.
-    virtual QByteArray UidFetchMessage(qint64 uid) = 0;
+    // The "Message-ID" header value (empty when it has none) and the size of each UID the
+    // server has.
+    virtual QHash<qint64, ImapMessageHead> UidMessageHeads(const QList<qint64>& uids) = 0;
+    // The whole messages of the UIDs, asked for in one command, their flags untouched; a UID
+    // the server has not is missing.
+    virtual QHash<qint64, QByteArray> UidFetchMessages(const QList<qint64>& uids) = 0;
     virtual void Logout() = 0;
 };
 

@@ -188,6 +188,28 @@ CommandReply prototypeOfTitle(TActionCall& call)
     return textsReply(texts);
 }
 
+// The request's own user's signature, whatever the parameters name: its page template and picture.
+CommandReply signature(TActionCall& call)
+{
+    TZThread& session = ActionSession(call);
+    const MailSignature own = MailSignatureOfUser(session, RequestUserKey(session, call.identity));
+    return textsReply({own.page, own.picture});
+}
+
+// Argument 0 a contact; answers "1" when it asked for no mail.
+CommandReply contactRefuses(TActionCall& call)
+{
+    return textsReply(
+        {ContactRefusesMail(ActionSession(call), call.parameters[0]) ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
+// Arguments: 0 the contact, 1 the address mailed, 2 the prototype's document.
+CommandReply contactSending(TActionCall& call)
+{
+    LogContactMailing(ActionSession(call), call.parameters[0], call.parameters[1], call.parameters[2], call.identity);
+    return textsReply({});
+}
+
 const ServerAgentHandlerRow kMailActions[] = {
     {"get_mail", getMail},
     {"send_mail", sendMail},
@@ -202,6 +224,9 @@ const ServerAgentHandlerRow kMailActions[] = {
     {"mail_document_names", documentNames},
     {"mail_prototypes", prototypeTitles},
     {"mail_prototype", prototypeOfTitle},
+    {"mail_signature", signature},
+    {"mail_contact_refuses", contactRefuses},
+    {"mail_contact_sending", contactSending},
 };
 
 }  // namespace

@@ -8,8 +8,10 @@
 //   mail_send_draft [document], mail_accounts, mail_folder [folder]  what the client's mail
 //                                                     windows and commands ask (mail/mail_client_requests.h).
 //   mail_sender_records [address], mail_document_names [document], mail_prototypes,
-//   mail_prototype [title]                            what the viewer and composer read
+//   mail_prototype [title], mail_signature           what the viewer and composer read
 //                                                     (mail/mail_reading_requests.h).
+//   mail_contact_refuses [contact]                   whether a contact asked for no mail.
+//   mail_contact_sending [contact, address, document] logs a mass mail in the contact's log.
 // From the network a user fetches or sends only through an account he owns (OV_MAIL_POP3.OV_USER is his
 // key) or one of a position he holds; all accounts, or another's, only an administrator. The hosting instance's own calls
 // fetch any. The scheduler's pass and this action never fetch one account at once

@@ -29,6 +29,12 @@ namespace zentra {
 
 namespace {
 
+// The most messages, and bytes of them, one fetch command asks for: fewer round trips,
+// while a mailbox of large attachments is never held in memory at once (a message larger
+// than the bound comes alone).
+constexpr int kMessagesPerFetch = 50;
+constexpr qint64 kBytesPerFetch = 16LL * 1024 * 1024;
+
 // The accounts being fetched now, so that a second fetch of one account skips it.
 QMutex& busyLock()
 {
@@ -72,7 +78,9 @@ QString trimmedSubject(const QString& subject)
 QString storeDocument(TZThread& session, const QString& name, const QByteArray& bytes, const QString& owner,
                       QStringList& stored)
 {
-    const QString key = StoreDocumentFile(session, name, QString(), bytes, owner);
+    // Synced a batch at a time (below) rather than one sync a message: the mail stays on its
+    // server, so a crash loses at most what one batch stored.
+    const QString key = StoreDocumentFile(session, name, QString(), bytes, owner, DocumentSync::Later);
     if (!IsMailKey(key))
         throw Exception(QStringLiteral("Document is not inserted in SendFileToServerEx"));
     stored << key;
@@ -134,45 +142,71 @@ void fetchMailbox(ImapSession& imap, const QString& name, const MailboxOfAccount
     if (criterion.startsWith(u"SENTSINCE"))
         LogTrace(QStringLiteral("MAIL FILTER = ") + criterion);
     QList<qint64> uids;
-    QHash<qint64, QString> ids;
+    QHash<qint64, ImapMessageHead> heads;
     try {
         uids = imap.UidSearch(criterion);
-        ids = imap.UidMessageIds(uids);
+        heads = imap.UidMessageHeads(uids);
     } catch (const MailError& e) {
         LogTrace(QStringLiteral("get mail pos (6)"));
         LogTrace(QString::fromUtf8(e.what()));
         return;
     }
+    // Only what is not stored is fetched, several messages a command: one round trip each
+    // would cost more than the filing.
+    QList<QList<qint64>> batches;
+    qint64 batchBytes = 0;
+    QSet<QString> queued;  // a Message-ID twice in the mailbox is stored once
     for (const qint64 uid : uids) {
-        const QString messageId = ids.value(uid).trimmed();
-        if (messageId.isEmpty()) {
+        const ImapMessageHead head = heads.value(uid);
+        const QString messageId = head.messageId.trimmed();
+        if (messageId.isEmpty() || queued.contains(messageId)
+            || IsMailKey(
+                QueryValue(&session, QStringLiteral("SELECT OV_MAIL FROM OV_MAIL WHERE (MSGID=:M)"), {messageId}))) {
             ++count.skipped;
             continue;
         }
-        const QString known =
-            QueryValue(&session, QStringLiteral("SELECT OV_MAIL FROM OV_MAIL WHERE (MSGID=:M)"), {messageId});
-        if (IsMailKey(known)) {
-            ++count.skipped;
-            continue;
+        queued.insert(messageId);
+        if (batches.isEmpty() || batches.last().size() >= kMessagesPerFetch
+            || batchBytes + head.size > kBytesPerFetch) {
+            batches.append(QList<qint64>());
+            batchBytes = 0;
         }
-        QStringList stored;
-        MimeMessage message;
+        batches.last() << uid;
+        batchBytes += head.size;
+    }
+    for (const QList<qint64>& batch : batches) {
+        QHash<qint64, QByteArray> bodies;
         try {
-            message = MimeMessage::Parse(imap.UidFetchMessage(uid));
-            if (message.Header(QStringLiteral("Message-ID")).trimmed() != messageId)
-                throw Exception(QStringLiteral("the message changed between its header and its body"));
-            TSessionTransaction transaction(&session);
-            LogTrace(QStringLiteral("InsertMailToDatabase 1 : ") + messageId);
-            InsertMailToDatabase(message, box, session, stored);
-            LogTrace(QStringLiteral("InsertMailToDatabase 2 : ") + messageId);
-            transaction.Commit();
-            ++count.stored;
-        } catch (const std::exception& e) {
-            removeDocumentFiles(session, stored);
-            LogTrace(QStringLiteral("InsertMailToDatabase : MAIL FAILED TO BE DOWNLOADED! ") + message.From().address);
-            LogError(e);
-            ++count.failed;
+            bodies = imap.UidFetchMessages(batch);
+        } catch (const MailError& e) {
+            LogTrace(QStringLiteral("get mail pos (7)"));
+            LogTrace(QString::fromUtf8(e.what()));
+            count.failed += int(batch.size());
+            return;  // the connection is in no state for more; the next pass fetches the rest
         }
+        for (const qint64 uid : batch) {
+            const QString messageId = heads.value(uid).messageId.trimmed();
+            QStringList stored;
+            MimeMessage message;
+            try {
+                message = MimeMessage::Parse(bodies.take(uid));
+                if (message.Header(QStringLiteral("Message-ID")).trimmed() != messageId)
+                    throw Exception(QStringLiteral("the message changed between its header and its body"));
+                TSessionTransaction transaction(&session);
+                LogTrace(QStringLiteral("InsertMailToDatabase 1 : ") + messageId);
+                InsertMailToDatabase(message, box, session, stored);
+                LogTrace(QStringLiteral("InsertMailToDatabase 2 : ") + messageId);
+                transaction.Commit();
+                ++count.stored;
+            } catch (const std::exception& e) {
+                removeDocumentFiles(session, stored);
+                LogTrace(QStringLiteral("InsertMailToDatabase : MAIL FAILED TO BE DOWNLOADED! ")
+                         + message.From().address);
+                LogError(e);
+                ++count.failed;
+            }
+        }
+        SyncDocumentFiles(session);
     }
     LogTrace(QStringLiteral("MAILS PROCESSED FOR (%1)").arg(name));
 }

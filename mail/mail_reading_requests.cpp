@@ -9,6 +9,9 @@
 #include "remote/request_identity.h"
 #include "storage/query/service_queries.h"
 
+#include <QDate>
+#include <QTime>
+
 namespace zentra {
 
 namespace {
@@ -20,9 +23,9 @@ QString keyOrEmpty(const QString& value)
     return key == u"0" ? QString() : key;
 }
 
-}  // namespace
-
-MailSenderRecords SenderRecordsOfUser(TZThread& session, const QString& address, const TSessionIdentity* identity)
+// Raises unless an administrator asks, the hosting instance itself, or one of the user's own
+// mails names the address; answers the address's key, empty when it has none.
+QString requireAddressInOwnMail(TZThread& session, const QString& address, const TSessionIdentity* identity)
 {
     const QString user = RequestUserKey(session, identity);
     const QString key = keyOrEmpty(
@@ -38,6 +41,15 @@ MailSenderRecords SenderRecordsOfUser(TZThread& session, const QString& address,
                           {key, user, user, user})
                    .isEmpty()))
         throw Exception(QStringLiteral("None of your mail has this address"));
+    return key;
+}
+
+}  // namespace
+
+MailSenderRecords SenderRecordsOfUser(TZThread& session, const QString& address, const TSessionIdentity* identity)
+{
+    const QString user = RequestUserKey(session, identity);
+    const QString key = requireAddressInOwnMail(session, address, identity);
     MailSenderRecords records;
     records.address = key;
     if (IsMailKey(key)) {
@@ -112,6 +124,63 @@ MailPrototype MailPrototypeOfTitle(TZThread& session, const QString& title)
     return prototype;
 }
 
+MailSignature MailSignatureOfUser(TZThread& session, const QString& user)
+{
+    try {
+        const QList<ServiceRow> rows = QueryRows(
+            &session,
+            QStringLiteral("SELECT OV_ORGAN_UNIT.MAIL_SIGNATURE_HTM, OV_ORGAN_UNIT.UIMAGE FROM (OV_ORGAN_UNIT "
+                           "INNER JOIN OV_POS ON OV_ORGAN_UNIT.OV_ORGAN_UNIT = OV_POS.OV_ORGAN_UNIT) INNER "
+                           "JOIN OV_USER ON OV_POS.OV_POS = OV_USER.DEFAULT_ROLE WHERE (OV_USER.OV_USER = :U)"),
+            {user.trimmed()});
+        if (rows.isEmpty())
+            return {};
+        return {rows.front().value(QStringLiteral("MAIL_SIGNATURE_HTM")).trimmed(),
+                rows.front().value(QStringLiteral("UIMAGE")).trimmed()};
+    } catch (const std::exception& e) {
+        // An application without organisation units or default positions signs nothing.
+        LogTrace(QStringLiteral("No mail signature: %1").arg(QString::fromUtf8(e.what())));
+        return {};
+    }
+}
+
+bool ContactRefusesMail(TZThread& session, const QString& contact)
+{
+    QList<ServiceRow> rows;
+    try {
+        rows =
+            QueryRows(&session, QStringLiteral("SELECT NOMAILS, DENIEDMAILS FROM OV_CONTACT WHERE (OV_CONTACT = :C)"),
+                      {contact.trimmed()});
+    } catch (const std::exception& e) {
+        LogTrace(QStringLiteral("The contact's mail flags were not read: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    if (rows.isEmpty())
+        return false;
+    for (const char* column : {"NOMAILS", "DENIEDMAILS"}) {
+        const QString flag = rows.first().value(QString::fromLatin1(column)).trimmed();
+        if (!flag.isEmpty() && flag != u"0")
+            return true;
+    }
+    return false;
+}
+
+void LogContactMailing(TZThread& session, const QString& contact, const QString& address, const QString& prototype,
+                       const TSessionIdentity* identity)
+{
+    if (!IsMailKey(contact.trimmed()))
+        throw Exception(QStringLiteral("No contact is given"));
+    requireAddressInOwnMail(session, address, identity);
+    ReadableDocumentNames(session, prototype, identity);
+    ExecuteStatement(
+        &session,
+        QStringLiteral("INSERT INTO OV_CONT_EVENT (EDATE, ETIME, OV_CONTACT, ECOMM, ETYPE, RECNAME, REC_ID) "
+                       "VALUES (:D, :T, :C, :A, 'MAIL_SENDING', 'OV_DOC', :P)"),
+        {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+         QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), contact.trimmed(), address.trimmed(),
+         prototype.trimmed()});
+}
+
 MailSenderRecords AskSenderRecords(TZThread& session, const QString& address)
 {
     const QStringList texts = AskMailServer(session, QStringLiteral("mail_sender_records"), {address.trimmed()});
@@ -136,6 +205,23 @@ MailPrototype AskMailPrototype(TZThread& session, const QString& title)
     for (qsizetype i = 3; i + 1 < texts.size(); i += 2)
         prototype.attachments << MailPrototypeDocument{texts[i], texts[i + 1]};
     return prototype;
+}
+
+MailSignature AskMailSignature(TZThread& session)
+{
+    const QStringList texts = AskMailServer(session, QStringLiteral("mail_signature"), {});
+    return {texts.value(0), texts.value(1)};
+}
+
+bool AskContactRefusesMail(TZThread& session, const QString& contact)
+{
+    return AskMailServer(session, QStringLiteral("mail_contact_refuses"), {contact.trimmed()}).value(0) == u"1";
+}
+
+void AskLogContactMailing(TZThread& session, const QString& contact, const QString& address, const QString& prototype)
+{
+    AskMailServer(session, QStringLiteral("mail_contact_sending"),
+                  {contact.trimmed(), address.trimmed(), prototype.trimmed()});
 }
 
 }  // namespace zentra

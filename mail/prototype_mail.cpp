@@ -1,12 +1,12 @@
 #include "mail/prototype_mail.h"
 
 #include "core/context/zthread.h"
+#include "mail/mail_client_requests.h"
 #include "mail/mail_out_file.h"
 #include "mail/mime_message.h"
 #include "platform/base/exception.h"
 #include "platform/base/ini_file.h"
 #include "services/file_transfer.h"
-#include "storage/query/service_queries.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,17 +21,15 @@ QString RecordMailPrototype(TZThread& session, const QString& path)
 void SendPrototypeMail(TZThread& session, const QByteArray& prototype, const QString& address)
 {
     const QString user = session.UserKey.trimmed();
-    const QList<ServiceRow> accounts =
-        QueryRows(&session,
-                  QStringLiteral("SELECT OV_MAIL_POP3.OV_MAIL_POP3 AS ACCOUNT, OV_MAIL_POP3.SMTP_USER AS SENDER FROM "
-                                 "OV_MAIL_POP3 LEFT JOIN OV_ORGAN ON OV_MAIL_POP3.OV_POS = OV_ORGAN.OV_POS WHERE "
-                                 "((OV_ORGAN.KUSER = :U) OR (OV_MAIL_POP3.OV_USER = :V)) AND "
-                                 "(OV_MAIL_POP3.SMTP_USER <> '') ORDER BY OV_MAIL_POP3.OV_MAIL_POP3"),
-                  {user, user});
-    if (accounts.isEmpty())
+    // The server names the accounts of the session's own user.
+    QString account, sender;
+    for (const MailAccountOfUser& mine : AskMailAccounts(session))
+        if (account.isEmpty() && !mine.sender.isEmpty()) {
+            account = mine.key;
+            sender = mine.sender;
+        }
+    if (account.isEmpty())
         throw Exception(QStringLiteral("No sender specified"));
-    const QString account = accounts.first().value(QStringLiteral("ACCOUNT")).trimmed();
-    const QString sender = accounts.first().value(QStringLiteral("SENDER")).trimmed();
     const MimeMessage message =
         MimeMessage::Parse(QString::fromUtf8(prototype).replace(QStringLiteral("@@@@@@"), address).toUtf8());
     const QString path = MailOutPath(session, account);

@@ -29,8 +29,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace zentra {
 
@@ -82,27 +87,52 @@ std::pair<const char*, qint64> parameterBytes(const TCommand& command, qint32 i)
 
 // The bytes in a temporary file beside `path`, which takes its place only at Commit: a
 // write that fails half-way, or whose record is not updated, leaves the old file as it
-// was. Failures name no path: the reply goes to another computer.
+// was. Synced at Commit unless told to leave that to the caller. Failures name no path:
+// the reply goes to another computer.
 class PendingFile {
 public:
-    PendingFile(const QString& path, const char* bytes, qint64 size) : m_file(path)
+    PendingFile(const QString& path, const char* bytes, qint64 size, DocumentSync sync = DocumentSync::Now)
+        : m_path(path)
     {
-        if (!m_file.open(QIODevice::WriteOnly) || m_file.write(bytes, size) != size)
-            fail();
+        if (sync == DocumentSync::Now) {
+            m_saved.emplace(path);
+            if (!m_saved->open(QIODevice::WriteOnly) || m_saved->write(bytes, size) != size)
+                fail(m_saved->errorString());
+            return;
+        }
+        m_plain.emplace(path + QStringLiteral(".part"));
+        if (!m_plain->open(QIODevice::WriteOnly) || m_plain->write(bytes, size) != size)
+            fail(m_plain->errorString());
+        m_plain->close();
+    }
+    ~PendingFile()
+    {
+        if (m_plain)
+            m_plain->remove();
     }
     void Commit()
     {
-        if (!m_file.commit())
-            fail();
+        if (m_saved) {
+            if (!m_saved->commit())
+                fail(m_saved->errorString());
+            return;
+        }
+        std::error_code error;
+        std::filesystem::rename(m_plain->fileName().toStdString(), m_path.toStdString(), error);
+        if (error)
+            fail(QString::fromStdString(error.message()));
+        m_plain.reset();
     }
 
 private:
-    [[noreturn]] void fail()
+    [[noreturn]] void fail(const QString& why)
     {
-        LogTrace(QStringLiteral("The file %1 could not be written: %2").arg(m_file.fileName(), m_file.errorString()));
+        LogTrace(QStringLiteral("The file %1 could not be written: %2").arg(m_path, why));
         throw Exception(QStringLiteral("The file could not be stored"));
     }
-    QSaveFile m_file;
+    QString m_path;
+    std::optional<QSaveFile> m_saved;
+    std::optional<QFile> m_plain;
 };
 
 void writeWhole(const QString& path, const char* bytes, qint64 size)
@@ -289,7 +319,8 @@ void makeFolder(const QString& folder)
 // failing update leaves the old file, a failing rename rolls the update back with the
 // caller's transaction.
 QString storeDocumentFile(TZThread& session, const QString& folder, const QString& name, QString documentKey,
-                          const char* bytes, qint64 size, const QString& ownerUserKey)
+                          const char* bytes, qint64 size, const QString& ownerUserKey,
+                          DocumentSync sync = DocumentSync::Now)
 {
     if (isNewDocument(documentKey)) {
         ExecuteStatement(&session, QStringLiteral("INSERT INTO OV_DOC (FILE_NAME) VALUES (:F)"), {name});
@@ -304,7 +335,7 @@ QString storeDocumentFile(TZThread& session, const QString& folder, const QStrin
     const QString path = confinedPath(documentFolder, name);
     if (path.isEmpty())
         throw Exception(QStringLiteral("\"%1\" is not a file of its folder").arg(name));
-    PendingFile file(path, bytes, size);
+    PendingFile file(path, bytes, size, sync);
     // The row names the file as every stored path does (backslashes, folder macros), so
     // the store finds it again by the same text it writes itself.
     const QString storedFolder =
@@ -540,14 +571,28 @@ CommandReply ServerSendFile(TActionCall& call)
 }
 
 QString StoreDocumentFile(TZThread& session, const QString& name, const QString& documentKey, const QByteArray& bytes,
-                          const QString& ownerUserKey)
+                          const QString& ownerUserKey, DocumentSync sync)
 {
     if (const QString refusal = FileNameRefusal(name); !refusal.isEmpty())
         throw Exception(refusal);
     if (!session.Application || session.Application->DocumentsFolder.isEmpty())
         throw Exception(QStringLiteral("The application has no documents folder"));
     return storeDocumentFile(session, session.Application->DocumentsFolder, name, documentKey, bytes.constData(),
-                             bytes.size(), ownerUserKey);
+                             bytes.size(), ownerUserKey, sync);
+}
+
+void SyncDocumentFiles(TZThread& session)
+{
+    if (!session.Application || session.Application->DocumentsFolder.isEmpty())
+        return;
+    const QByteArray folder = QFile::encodeName(ResolvePath(session.Application->DocumentsFolder));
+    const int handle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    // One sync of the folder's file system for all the files written unsynced.
+    if (::syncfs(handle) != 0)
+        LogTrace(QStringLiteral("The documents could not be synced to the disk"));
+    ::close(handle);
 }
 
 bool GetFileFromServer(TZThread& session, const QString& kind, const QString& name, const QString& localPath,

@@ -65,8 +65,13 @@ QString SendFileToServer(TZThread& session, const QString& kind, const QString& 
 // does for a peer), inside the caller's transaction: a new document (key empty or "0")
 // owned by `ownerUserKey`, or the file of an existing one replaced. Answers the key;
 // raises on a name that is not a plain file name or a failed write.
+// DocumentSync::Later leaves the file unsynced for a caller that stores many and syncs them
+// at once with SyncDocumentFiles (what a crash loses, it can store again).
+enum class DocumentSync { Now, Later };
 QString StoreDocumentFile(TZThread& session, const QString& name, const QString& documentKey, const QByteArray& bytes,
-                          const QString& ownerUserKey);
+                          const QString& ownerUserKey, DocumentSync sync = DocumentSync::Now);
+// Brings every file written under the application's documents folder to the disk.
+void SyncDocumentFiles(TZThread& session);
 
 // Registers both handlers with the server agent.
 void RegisterFileTransfer();

@@ -1,8 +1,9 @@
 // Fetching and filing 1,000 messages of 20 KB from a real dovecot on 127.0.0.1 (started
-// here, in a private folder): the mail manager's pass (`ServerGetMail`: Message-IDs first,
-// each new message fetched with BODY.PEEK[], parsed and stored as a document with its rows,
-// one transaction a message) against a bare libcurl loop fetching the same 1,000 messages
-// over one IMAPS connection. The figure is the pass's time over the loop's (aim: at most 3).
+// here, in a private folder): the mail manager's pass (`ServerGetMail`: Message-IDs and sizes
+// first, the new messages fetched with BODY.PEEK[] up to 50 a command, each parsed and
+// stored as a document with its rows, one transaction a message, the documents' files synced
+// once a batch) against a bare libcurl loop fetching the same 1,000 messages, one command
+// each, over one IMAPS connection. The figure is the pass's time over the loop's (aim: at most 3).
 // The time of a second pass over the unchanged mailbox, which asks only for what it has not
 // stored, is printed beside it.
 

@@ -106,6 +106,12 @@ TDataPanel* TFormScriptData::tableRefGroup(const QString& table) const
     for (int i = 0; own && i < own->TableCount(); ++i)
         if (const TSTable* entry = own->TableAt(i); entry && entry->name.toUpper() == table)
             return own;
+    // A script a record line's button runs reads the line the user was on: the group of the
+    // panel with the keyboard, when the table is its own.
+    const TDPanel* panel = computing ? nullptr : m_forms.CurrentPanel();
+    if (TDataPanel* current = panel ? panel->Group : nullptr)
+        if (const TSTable* entry = current->TableAt(0); entry && entry->name.toUpper() == table)
+            return current;
     return topFirstGroup();
 }
 

@@ -260,6 +260,10 @@ void TNewMailForm::PrepareMessage()
     } else if (!m_request.PrototypeDocument.trimmed().isEmpty()) {
         page = preparePrototype(m_request.PrototypeDocument.trimmed(), page);
     }
+    // The documents sent with the chosen prototype, whether or not it has a page.
+    if (source.isEmpty())
+        for (const MailPrototypeDocument& attachment : m_prototypeAttachments)
+            AddAttachment(attachment.fileName, attachment.document);
     QString pageFolder = ResolvePath(MyEditsFolderOf(m_session));
     if (source.isEmpty() && m_request.PrototypeDocument.trimmed().isEmpty() && m_ports.Engine) {
         // A new mail starts with the signature of the user's organisation unit, its pictures
@@ -309,9 +313,6 @@ QString TNewMailForm::preparePrototype(const QString& document, const QString& e
         if (!written.join(QString()).trimmed().isEmpty())
             page = written.join(u'\n');
     }
-    // The documents sent with the chosen prototype.
-    for (const MailPrototypeDocument& attachment : m_prototypeAttachments)
-        AddAttachment(attachment.fileName, attachment.document);
     return page;
 }
 

@@ -1,15 +1,16 @@
 #include "mail/windows/mail_signature.h"
 
 #include "core/context/zthread.h"
+#include "mail/mail_reading_requests.h"
+#include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
-#include "platform/db/field.h"
 #include "script/html_template.h"
-#include "storage/query/zquery.h"
 #include "storage/resources/project_folders.h"
 #include "storage/resources/project_resources.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace zentra {
@@ -18,19 +19,11 @@ QString WriteMailSignaturePage(ScriptEngine& engine, TZThread& session)
 {
     QString templateName, unitPicture;
     try {
-        TZQuery query(&session);
-        query.SQL = QStringList{QStringLiteral("SELECT OV_ORGAN_UNIT.MAIL_SIGNATURE_HTM, OV_ORGAN_UNIT.UIMAGE "
-                                               "FROM (OV_ORGAN_UNIT INNER JOIN OV_POS ON OV_ORGAN_UNIT.OV_ORGAN_UNIT "
-                                               "= OV_POS.OV_ORGAN_UNIT) INNER JOIN OV_USER ON OV_POS.OV_POS = "
-                                               "OV_USER.DEFAULT_ROLE WHERE (OV_USER.OV_USER = :U)")};
-        query.ParamValues = {session.UserKey};
-        query.Activate(true);
-        if (query.Eof())
-            return {};
-        templateName = query.Field(0).asString().trimmed();
-        unitPicture = query.Field(1).asString().trimmed();
+        // The server answers the unit of the request's own user: a client reads no positions.
+        const MailSignature own = AskMailSignature(session);
+        templateName = own.page;
+        unitPicture = own.picture;
     } catch (const std::exception& e) {
-        // An application without organisation units or default positions signs nothing.
         LogTrace(QStringLiteral("No mail signature: %1").arg(QString::fromUtf8(e.what())));
         return {};
     }
@@ -45,7 +38,13 @@ QString WriteMailSignaturePage(ScriptEngine& engine, TZThread& session)
         return QUrl::fromLocalFile(folder + u'/' + name).toString();
     };
     QString fetched = templateName;
-    ResourceFileExists(fetched, session);
+    QStringList lines;
+    if (ResourceFileExists(fetched, session)) {
+        // Read where it was fetched to: a client's copy folder is named after its server.
+        QFile source(folder + u'/' + QFileInfo(templateName).fileName());
+        if (source.open(QIODevice::ReadOnly))
+            lines = QString::fromUtf8(source.readAll()).split(u'\n');
+    }
     const QStringList parameters{QStringLiteral("__USERSIGN"),
                                  session.UserKey,
                                  QString(),
@@ -56,7 +55,10 @@ QString WriteMailSignaturePage(ScriptEngine& engine, TZThread& session)
                                  QStringLiteral("0")};
     QStringList page;
     try {
-        ProcessHtmlTemplate(engine, nullptr, templateName, parameters, &session, &page, nullptr);
+        if (lines.isEmpty())
+            throw EInOutError(QStringLiteral("the template could not be fetched"));
+        RunHtmlTemplate(engine, nullptr, QFileInfo(templateName).fileName(), lines, parameters, &session, &page,
+                        nullptr);
     } catch (const std::exception& e) {
         LogTrace(QStringLiteral("The mail signature %1 failed: %2").arg(templateName, QString::fromUtf8(e.what())));
     }

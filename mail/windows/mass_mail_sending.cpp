@@ -1,48 +1,35 @@
 #include "mail/windows/mass_mail_sending.h"
 
 #include "core/context/zthread.h"
+#include "mail/mail_reading_requests.h"
 #include "mail/prototype_mail.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
-#include "storage/query/service_queries.h"
 
-#include <QDate>
 #include <QFile>
-#include <QTime>
 
 namespace zentra {
 
 namespace {
 
-// Whether the contact asked for no mail; a contact table the application lacks asks nothing.
+// Whether the contact asked for no mail, as the server finds it; an answer that does not
+// come sends the mail.
 bool refusesMail(TZThread& session, const QString& contact)
 {
     try {
-        const QList<ServiceRow> rows = QueryRows(
-            &session, QStringLiteral("SELECT NOMAILS, DENIEDMAILS FROM OV_CONTACT WHERE (OV_CONTACT = :C)"), {contact});
-        if (rows.isEmpty())
-            return false;
-        for (const char* column : {"NOMAILS", "DENIEDMAILS"}) {
-            const QString flag = rows.first().value(QString::fromLatin1(column)).trimmed();
-            if (!flag.isEmpty() && flag != u"0")
-                return true;
-        }
+        return AskContactRefusesMail(session, contact);
     } catch (const std::exception& e) {
         LogTrace(QStringLiteral("Mass mail: the contact's mail flags were not read: ") + ExceptionMessage(e));
     }
     return false;
 }
 
+// The server writes the contact's log: a client writes none of it.
 void logSending(TZThread& session, const MassMailRecipient& recipient, const QString& prototype)
 {
     try {
-        ExecuteStatement(&session,
-                         QStringLiteral("INSERT INTO OV_CONT_EVENT (EDATE, ETIME, OV_CONTACT, ECOMM, ETYPE, RECNAME, "
-                                        "REC_ID) VALUES (:D, :T, :C, :A, 'MAIL_SENDING', 'OV_DOC', :P)"),
-                         {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
-                          QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), recipient.contact,
-                          recipient.address, prototype});
+        AskLogContactMailing(session, recipient.contact, recipient.address, prototype);
     } catch (const std::exception& e) {
         LogTrace(QStringLiteral("Mass mail: the contact log was not written: ") + ExceptionMessage(e));
     }

@@ -271,6 +271,26 @@ TEST_F(MailFetchTest, AWordFormFromAKnownBusinessBecomesARowOfItsTable)
         "31");
 }
 
+// More new messages than one fetch command asks for, a Message-ID repeated across two of
+// its commands' worth: every message is stored once, none is marked read.
+TEST_F(MailFetchTest, AMailboxLargerThanOneFetchIsStoredWholeOnceAndUnread)
+{
+    QList<QByteArray> many;
+    for (int i = 1; i <= 120; ++i)
+        many << message(QString("<note-%1@client.test>").arg(i), "anna@client.test", QString("Note %1").arg(i));
+    many << message("<note-7@client.test>", "anna@client.test", "Note 7 again");
+    seed("INBOX", many);
+    const QStringList flagsBefore = servers->Flags(user, "INBOX");
+    fetchMailboxes({{"INBOX", "1", ""}});
+    const MailFetchCount pass = ServerGetMail("1", "ALL", *db);
+    EXPECT_EQ(pass.stored, 120);
+    EXPECT_EQ(pass.skipped, 1);
+    EXPECT_EQ(pass.failed, 0);
+    EXPECT_EQ(rowsOf("SELECT COUNT(*), MIN(SUBJECT) FROM OV_MAIL WHERE MSGID = '<note-7@client.test>'"), "1:Note 7");
+    EXPECT_EQ(rowsOf("SELECT COUNT(DISTINCT MSGID) FROM OV_MAIL"), "120");
+    EXPECT_EQ(servers->Flags(user, "INBOX"), flagsBefore) << "fetching changed the messages' flags";
+}
+
 TEST_F(MailFetchTest, AMessageThatFailsToStoreLeavesNothingAndIsFetchedAgain)
 {
     seed("INBOX", {"From: anna@client.test\r\nSubject: Broken\r\nMessage-ID: <broken-1@client.test>\r\n"

@@ -5,24 +5,33 @@
 // the server for its own user only. The clerk's mail viewer, clicked offscreen, shows his own
 // mail and opens its sender's contact and business as the server finds them; another user's
 // mail, its document and its addresses stay out of his reach. A mail prototype is saved
-// through its form by an administrator or a developer only.
+// through its form by an administrator or a developer only. A new mail starts with the
+// signature of its own user's unit, and a mass mail is logged in the contact's log, both
+// through the server for the request's own user.
 
 #include "agents/agent_lookup.h"
+#include "controls/browser_view.h"
 #include "core/context/zthread.h"
+#include "mail/windows/mail_composer.h"
 #include "mail/windows/mail_viewer.h"
 #include "mail/windows/mail_window_ports.h"
+#include "mail/windows/mass_mail_sending.h"
 #include "platform/base/registry.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
 #include "script/engine.h"
+#include "storage/query/service_queries.h"
 #include "tests/support/demo_clients_fixture.h"
 #include "tests/support/form_keys.h"
 #include "tests/support/mail_servers.h"
 
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +256,104 @@ TEST_F(MailSendProcessesTest, OnlyAdministratorsAndDevelopersSaveAMailPrototype)
         EXPECT_EQ(hostValue(QStringLiteral("SELECT COUNT(*) FROM OV_MAILPROT WHERE TITLE = '%1'").arg(title)),
                   saves ? "1" : "0");
     }
+}
+
+// Two units sign differently: each composer starts with its own user's, and the server names
+// the request's own user's signature whatever the request says.
+TEST_F(MailSendProcessesTest, ARemoteComposerStartsWithItsOwnUsersSignatureOnly)
+{
+    const QString admin = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'admin'");
+    const QString clerk = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'clerk'");
+    // The demo carries no organisation units: the office's own are added here.
+    for (const QString& statement :
+         {QStringLiteral("CREATE TABLE OV_ORGAN_UNIT (OV_ORGAN_UNIT INTEGER PRIMARY KEY, MAIL_SIGNATURE_HTM TEXT, "
+                         "UIMAGE TEXT)"),
+          QStringLiteral("ALTER TABLE OV_POS ADD COLUMN OV_ORGAN_UNIT INTEGER"),
+          QStringLiteral("ALTER TABLE OV_USER ADD COLUMN DEFAULT_ROLE INTEGER"),
+          QStringLiteral(
+              "INSERT INTO OV_ORGAN_UNIT VALUES (7, 'DESK_SIGN.HTM', 'DESK.PNG'), (8, 'BOARD_SIGN.HTM', '')"),
+          QStringLiteral(
+              "INSERT INTO OV_POS (OV_POS, POS_D, OV_ORGAN_UNIT) VALUES (9701, 'DESK', 7), (9702, 'BOARD', 8)"),
+          QStringLiteral("UPDATE OV_USER SET DEFAULT_ROLE = 9701 WHERE OV_USER = %1").arg(clerk),
+          QStringLiteral("UPDATE OV_USER SET DEFAULT_ROLE = 9702 WHERE OV_USER = %1").arg(admin)})
+        hostExecute(statement);
+    for (const auto& [name, greeting] :
+         {std::pair{"DESK_SIGN.HTM", "The front desk"}, std::pair{"BOARD_SIGN.HTM", "The board"}}) {
+        QFile sign(root.filePath(QStringLiteral("host/RESOURCES/%1").arg(name)));
+        ASSERT_TRUE(sign.open(QIODevice::WriteOnly));
+        sign.write(QStringLiteral("<html><body><p>%1</p>\n<?zcode\ncall message(\"<p>Signed \", __params[2], "
+                                  "\"</p><p>Logo \", __params[4], \"</p>\")\n?>\n</body></html>\n")
+                       .arg(greeting)
+                       .toUtf8());
+    }
+    QImage logo(30, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    ASSERT_TRUE(logo.save(root.filePath("host/RESOURCES/DESK.PNG"), "PNG"));
+
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> widgets(nullptr, [](void*) { ui::SetInteractive(false); });
+    const auto newMailPage = [](TZThread& session) {
+        MailWindowPorts ports;
+        ports.Engine = AgentEngine();
+        std::unique_ptr<TNewMailForm> composer(OpenMailComposer(ports, session, {}));
+        return composer->Page()->PlainText();
+    };
+    asClient("clerk", kClerkPassword, [&](TZThread& session) {
+        const QString page = newMailPage(session);
+        EXPECT_TRUE(page.contains("The front desk")) << page.toStdString();
+        EXPECT_TRUE(page.contains("Signed " + clerk)) << page.toStdString();
+        EXPECT_FALSE(page.contains("The board")) << page.toStdString();
+        // The unit's picture was fetched beside the signature the page shows.
+        const QString logoAddress = page.section("Logo ", 1).section('\n', 0, 0).trimmed();
+        EXPECT_TRUE(QFile::exists(QUrl(logoAddress).toLocalFile())) << logoAddress.toStdString();
+        EXPECT_TRUE(logoAddress.startsWith(QUrl::fromLocalFile(clientFolder("clerk")).toString()))
+            << logoAddress.toStdString();
+        // Naming another user changes nothing: the request's own user signs.
+        EXPECT_EQ(ServerAgentReplyTexts(session, "mail_signature", {admin}),
+                  QStringList({"DESK_SIGN.HTM", "DESK.PNG"}));
+    });
+    asClient("admin", kPassword, [&](TZThread& session) {
+        const QString page = newMailPage(session);
+        EXPECT_TRUE(page.contains("The board")) << page.toStdString();
+        EXPECT_FALSE(page.contains("The front desk")) << page.toStdString();
+    });
+}
+
+// A mass mail from a remote clerk: the server writes each contact's log row, which the
+// clerk's own statements may not; an address none of his mail names is refused.
+TEST_F(MailSendProcessesTest, ARemoteMassMailIsLoggedInTheContactsLogByTheServer)
+{
+    hostExecute("INSERT INTO OV_CONTACT (OV_CONTACT, DISP_NAME) VALUES (81, 'Anna Client'), (82, 'No Mails')");
+    hostExecute("UPDATE OV_CONTACT SET NOMAILS = '1' WHERE OV_CONTACT = 82");
+    ASSERT_EQ(hostValue("SELECT NOMAILS FROM OV_CONTACT WHERE OV_CONTACT = 82"), "1");
+    QTemporaryDir local;
+    const QString prototype = local.filePath("news.eml");
+    {
+        QFile file(prototype);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Subject: Our news\r\nMIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+                   "<p>Written for @@@@@@</p>\r\n");
+    }
+    asClient("clerk", kClerkPassword, [&](TZThread& clerk) {
+        const MassMailOutcome outcome = SendMassMail(
+            clerk, prototype, {{"81", "anna@client.test"}, {"82", "nomail@client.test"}, {"", "walkin@client.test"}});
+        EXPECT_EQ(outcome.sent, 2) << outcome.failures.join('\n').toStdString();
+        EXPECT_EQ(outcome.skipped, 1);
+        // The clerk's own statement cannot write the log; the server refuses an address no
+        // mail of his names.
+        EXPECT_THROW(ExecuteStatement(&clerk, "INSERT INTO OV_CONT_EVENT (OV_CONTACT, ETYPE) VALUES (81, 'FAKE')"),
+                     std::exception);
+        const QString document = hostValue("SELECT REC_ID FROM OV_CONT_EVENT WHERE OV_CONTACT = 81");
+        EXPECT_EQ(ServerAgentReplyTexts(clerk, "mail_contact_sending", {"81", "stranger@client.test", document}),
+                  QStringList({"error", "None of your mail has this address"}));
+    });
+    const QStringList envelopes = servers->SinkEnvelopes().mid(sentBefore);
+    ASSERT_EQ(envelopes.size(), 2);
+    EXPECT_FALSE(envelopes.join(' ').contains("nomail@client.test"));
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_CONT_EVENT"), "1");
+    EXPECT_EQ(hostValue("SELECT OV_CONTACT || ' ' || ECOMM || ' ' || ETYPE || ' ' || RECNAME FROM OV_CONT_EVENT"),
+              "81 anna@client.test MAIL_SENDING OV_DOC");
+    EXPECT_EQ(hostValue("SELECT FILE_NAME FROM OV_DOC WHERE OV_DOC = (SELECT REC_ID FROM OV_CONT_EVENT)"), "news.eml");
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 // hands it to the sink, and the sent mail is filed; "Forward" keeps the attachment; a
 // prototype goes to a contact's address; the mass-mail sender sends it to the three
 // customers its designed query finds; a stored mail opens from its document; the picture
-// viewer zooms; the viewer's menu starts marked actions, lists relations and shows the page.
+// viewer zooms; the viewer's menu starts marked actions, lists relations and shows the page;
+// a prototype's form keeps the documents the composer attaches with it.
 // Pictures of the windows
 // are kept in the test output folder.
 
 #include "application/appl.h"
+#include "builtins/forms/form_access.h"
 #include "controls/browser_view.h"
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
@@ -715,6 +717,111 @@ TEST(MailWindowsDemo, AChosenPrototypeGivesTheSubjectPageAndDocuments)
         scenario(appl);
         return 0;
     });
+}
+
+// A prototype's documents kept in its form: a document added on a line by its file name
+// (typed, picked with Return), a second on the line Insert adds, the line's "Open" opens that
+// line's document, Ctrl+Delete takes a line away, Ctrl+S saves; the composer's choice of the
+// prototype then attaches what the form kept.
+TEST(MailWindowsDemo, APrototypesFormKeepsItsDocumentsAndTheComposerAttachesThem)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Mail-Pw")));
+    const QString database = demo.root.filePath("demo/DEMO.sqlite");
+    QTemporaryDir folder;
+    for (const char* name : {"prices.txt", "terms.txt"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    const auto widgets = interactive();
+    auto person = std::make_shared<Person>();
+    QStringList opened;
+    const auto scenario = [&](TDAppl& appl) {
+        TZThread& session = *appl.MainContext;
+        const QString prices =
+            SendFileToServer(session, QStringLiteral("Documents"), folder.filePath("prices.txt"), "prices.txt");
+        const QString terms =
+            SendFileToServer(session, QStringLiteral("Documents"), folder.filePath("terms.txt"), "terms.txt");
+        ASSERT_FALSE(prices.isEmpty() || terms.isEmpty());
+        ExecuteStatement(&session,
+                         "INSERT INTO OV_MAILPROT (OV_MAILPROT, TITLE, SUBJECT) VALUES (1, 'Greeting', 'Hello'), "
+                         "(2, 'News', 'Our news of December')");
+        const auto openForm = [&]() -> TDForm* {
+            appl.Services.RunScript(
+                QStringLiteral(
+                    "call OpenFormTop(\"ptEdit\",\"OV_MAILPROT_E.FM\",\"WORK.OV_MAILPROT\",\"1\",\"2=OV_MAILPROT\")"),
+                session, nullptr);
+            TDForm* form = appl.Services.FindFormByResName(QStringLiteral("OV_MAILPROT_E.FM"));
+            test::showFormWindow(form);
+            return form;
+        };
+        const auto line = [](TDForm& form, int number) {
+            return test::fieldOf(form, QStringLiteral("OV_DOC"), QStringLiteral("FILE_NAME"), number);
+        };
+        const auto documents = [&] {
+            return test::DemoDatabaseValue(
+                database, "SELECT group_concat(OV_DOC, ' ') FROM (SELECT OV_DOC FROM OV_MAILPROT_ATT WHERE "
+                          "OV_MAILPROT = 2 ORDER BY OV_DOC)");
+        };
+
+        TDForm* form = openForm();
+        ASSERT_NE(form, nullptr) << person->shown.join('\n').toStdString();
+        ASSERT_NE(line(*form, 0), nullptr);
+        form->FocusField(*line(*form, 0));
+        test::type(QStringLiteral("pri"));
+        test::key(Qt::Key_Return);
+        EXPECT_EQ(line(*form, 0)->EditorText(), "prices.txt");
+        test::key(Qt::Key_Insert);
+        ASSERT_NE(form->CurrentEdit(), nullptr);
+        EXPECT_EQ(form->CurrentEdit()->Source().LineNumber, 1);
+        test::type(QStringLiteral("ter"));
+        test::key(Qt::Key_Return);
+        EXPECT_EQ(line(*form, 1)->EditorText(), "terms.txt");
+        EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/mail_prototype_documents.png"));
+        test::key(Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_MAILPROT_E.FM")), nullptr)
+            << person->shown.join('\n').toStdString();
+        EXPECT_EQ(documents(), QStringList({prices, terms}).join(' ')) << person->shown.join('\n').toStdString();
+
+        // Opened again: the "Open" of the terms' line opens the terms, not the first line's
+        // prices; Ctrl+Delete on the prices' line and a save leave the terms alone.
+        form = openForm();
+        ASSERT_NE(form, nullptr);
+        TEdit1* termsLine = nullptr;
+        TEdit1* pricesLine = nullptr;
+        for (int number : {0, 1})
+            if (TEdit1* field = line(*form, number))
+                (field->EditorText() == u"terms.txt" ? termsLine : pricesLine) = field;
+        ASSERT_TRUE(termsLine && pricesLine);
+        form->FocusField(*termsLine);
+        auto* open = dynamic_cast<TButton*>(FindOwnedComponent(*form, QStringLiteral("OpenDocumentButton")));
+        ASSERT_NE(open, nullptr);
+        click(open);
+        ASSERT_EQ(opened.size(), 1) << person->shown.join('\n').toStdString();
+        EXPECT_TRUE(opened[0].endsWith("terms.txt")) << opened[0].toStdString();
+        form->FocusField(*pricesLine);
+        test::key(Qt::Key_Delete, Qt::ControlModifier);
+        test::key(Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(documents(), terms) << person->shown.join('\n').toStdString();
+
+        // The composer's choice of "News" attaches the document the form kept.
+        appl.Services.RunScript(QStringLiteral("call OpenNewMailForm(\"\",\"\",\"\",\"\",\"\")"), session, nullptr);
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
+        TNewMailForm* composer = TNewMailForm::OpenComposers().first();
+        QTest::keyClick(widgetOf(composer->Prototypes()), Qt::Key_Down);
+        EXPECT_EQ(composer->Prototypes()->Text(), "News");
+        EXPECT_EQ(linesOf(composer->Attachments()), QStringList{"terms.txt"});
+        composer->CloseFromPage();
+    };
+    test::RunInstalledDemoClient(
+        person, [&](TDAppl& appl) { appl.Services.OpenWithShell = [&](const QString& target) { opened << target; }; },
+        [&](TDAppl& appl) {
+            scenario(appl);
+            return 0;
+        });
 }
 
 // The viewer's menu on a stored mail shown as plain text: "New Action" holds the main
