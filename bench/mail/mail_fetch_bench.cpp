@@ -4,8 +4,8 @@
 // stored as a document with its rows, one transaction a message, the documents' files synced
 // once a batch) against a bare libcurl loop fetching the same 1,000 messages, one command
 // each, over one IMAPS connection. The figure is the pass's time over the loop's (aim: at most 3).
-// The time of a second pass over the unchanged mailbox, which asks only for what it has not
-// stored, is printed beside it.
+// Beside it is printed the time of a pass over an unchanged mailbox of 10,000 messages, which
+// asks only for what it has not stored.
 
 #include "bench/support/ratio_reporter.h"
 #include "core/users/mail_account_secrets.h"
@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kMessages = 1000;
 constexpr int kBytes = 20 * 1024;
+constexpr int kLargeMailbox = 10000;
 bool sameWork = true;
 
 class Office : public test::MailFixture {
@@ -67,6 +68,35 @@ public:
         execute("UPDATE OV_MAIL_POP3_MBOX SET SYNCH_FLAG = '1', IN_FLAG = '1', OUT_FLAG = '0' WHERE MBNAME = 'INBOX'");
     }
     ~Office() override { TearDown(); }
+
+    // A second account whose mailbox holds 10,000 short messages, all stored once: what an
+    // unchanged pass then costs is the list of what the server has, not the messages.
+    QString fillLargeMailbox()
+    {
+        const QString other = test::MailServers::User(2);
+        execute("INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, POP3_HOST, POP3_PORT, POP3_USER, SSL_FLAG, OV_USER, OV_POS) "
+                "VALUES (2, '127.0.0.1', :P, :U, '1', 1, 10)",
+                {QString::number(servers.imapsPort), other});
+        execute("UPDATE OV_MAIL_POP3 SET POP3_PASS = :R WHERE OV_MAIL_POP3 = 2",
+                {StoreMailAccountPassword(*db, "2", MailLogin::Imap, servers.password)});
+        QDir().mkpath(dir.filePath("large"));
+        QStringList files;
+        for (int i = 1; i <= kLargeMailbox; ++i) {
+            files << dir.filePath(QString("large/l%1.eml").arg(i));
+            write(files.last(),
+                  "From: bob@client.test\r\nTo: " + other.toUtf8() + "\r\nSubject: Note " + QByteArray::number(i)
+                      + "\r\nMessage-ID: <l" + QByteArray::number(i)
+                      + "@client.test>\r\nDate: Tue, 15 Dec 2026 09:00:00 +0000\r\n\r\nA short note.\r\n");
+        }
+        for (qsizetype i = 0; i < files.size(); i += 500)
+            if (QString error = servers.Append(other, "INBOX", files.mid(i, 500)); !error.isEmpty())
+                return error;
+        ServerGetMail("2", "ALL", *db);
+        execute("UPDATE OV_MAIL_POP3_MBOX SET SYNCH_FLAG = '1', IN_FLAG = '1', OUT_FLAG = '0' WHERE MBNAME = 'INBOX'");
+        if (const MailFetchCount first = ServerGetMail("2", "ALL", *db); first.stored != kLargeMailbox)
+            return QString("the first pass stored %1 of %2").arg(first.stored).arg(kLargeMailbox);
+        return {};
+    }
     void TestBody() override {}
 
     // Forgets what the last pass stored, so the next one fetches everything again.
@@ -106,12 +136,25 @@ void ThroughTheMailManager(benchmark::State& state)
         const MailFetchCount count = ServerGetMail("1", "ALL", *o.db);
         sameWork = sameWork && count.stored == kMessages;
     }
-    // The unchanged mailbox again: only the Message-IDs are asked for.
+}
+
+// Runs once, after the full fetches (which forget what they stored between their runs).
+void AnUnchangedMailboxOf10000(benchmark::State& state)
+{
+    Office& o = office();
+    QString error = o.startError.isEmpty() ? o.fillLargeMailbox() : o.startError;
+    if (!error.isEmpty()) {
+        std::printf("no pass over an unchanged mailbox of 10,000 messages: %s\n", qPrintable(error));
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    int stored = 0;
     QElapsedTimer timer;
     timer.start();
-    const MailFetchCount again = ServerGetMail("1", "ALL", *o.db);
-    std::printf("a pass over the unchanged mailbox: %lld ms, %d stored\n", static_cast<long long>(timer.elapsed()),
-                again.stored);
+    for (auto _ : state)
+        stored = ServerGetMail("2", "ALL", *o.db).stored;
+    std::printf("a pass over an unchanged mailbox of 10,000 messages: %lld ms, %d stored\n",
+                static_cast<long long>(timer.elapsed()), stored);
 }
 
 size_t keep(char* data, size_t size, size_t count, void* target)
@@ -153,6 +196,7 @@ void BareLibcurl(benchmark::State& state)
 
 BENCHMARK(ThroughTheMailManager)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BareLibcurl)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(AnUnchangedMailboxOf10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
