@@ -79,7 +79,7 @@ function(zentra_lazy_stub out library)
   set(index 0)
   foreach(function IN LISTS functions)
     math(EXPR offset "${index} * 8")
-    string(APPEND stubs "\t.globl ${function}\n\t.type ${function}, @function\n${function}:\n\tjmp *.Ltable+${offset}(%rip)\n\t.size ${function}, .-${function}\n")
+    string(APPEND stubs "\t.p2align 1\n\t.globl ${function}\n\t.type ${function}, @function\n${function}:\n\tjmp *.Ltable+${offset}(%rip)\n\t.size ${function}, .-${function}\n")
     string(APPEND firsts ".Lfirst${index}:\n\tpushq $${index}\n\tjmp .Lresolve\n")
     string(APPEND table "\t.quad .Lfirst${index}\n")
     string(APPEND names "\t.quad .Lname${index}\n")
@@ -87,6 +87,8 @@ function(zentra_lazy_stub out library)
     math(EXPR index "${index} + 1")
   endforeach()
 
+  # Each stub lies at an even address: a pointer to a C++ member function marks a virtual one
+  # by its lowest bit, so a stub at an odd address would be called as a virtual function.
   # The resolver is called with every argument register saved, then the first call goes on
   # to the function found as if it had been called directly.
   set(resolve [=[
