@@ -4,7 +4,10 @@
 # place the program links a stub per library: one small function per exported function that
 # jumps through a table, whose entries first point at a resolver that opens the library
 # (cmake/lazy_library_resolve.c). The code calls the library's functions as before; only the
-# link changes. Functions only: a library whose variables the code uses must stay linked.
+# link changes. Functions only: a library whose variables the code uses must stay linked. The
+# one kind of data a C++ library's users take is the type information of a class they derive
+# from: for a class without bases the stub carries its own copy, which the runtime holds equal
+# to the library's by its name.
 
 enable_language(ASM)
 
@@ -52,6 +55,22 @@ function(zentra_lazy_stub out library)
   endforeach()
   list(REMOVE_DUPLICATES functions)
 
+  # The type information of classes without bases: at the addresses the library fills with
+  # __class_type_info's table.
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -R ${real} OUTPUT_VARIABLE relocations)
+  string(REGEX MATCHALL "[0-9a-f]+ R_X86_64_64 +_ZTVN10__cxxabiv117__class_type_infoE[^\n]*\\+0x0*10\n"
+         roots "${relocations}")
+  # Classes of the library's own namespaces only: the standard library's are its own to give.
+  string(REGEX MATCHALL "[0-9a-f]+ D _ZTIN[0-9][A-Za-z0-9_]*" typeinfos "${symbols}")
+  set(classes "")
+  foreach(typeinfo IN LISTS typeinfos)
+    string(REGEX REPLACE " D .*" "" address ${typeinfo})
+    if(roots MATCHES "${address} R_X86_64_64")
+      string(REGEX REPLACE "^[0-9a-f]+ D _ZTI" "" class ${typeinfo})
+      list(APPEND classes ${class})
+    endif()
+  endforeach()
+
   set(stubs "")
   set(firsts "")
   set(table "")
@@ -60,7 +79,7 @@ function(zentra_lazy_stub out library)
   set(index 0)
   foreach(function IN LISTS functions)
     math(EXPR offset "${index} * 8")
-    string(APPEND stubs "\t.globl ${function}\n\t.type ${function}, @function\n${function}:\n\tjmp *.Ltable+${offset}(%rip)\n\t.size ${function}, .-${function}\n")
+    string(APPEND stubs "\t.p2align 1\n\t.globl ${function}\n\t.type ${function}, @function\n${function}:\n\tjmp *.Ltable+${offset}(%rip)\n\t.size ${function}, .-${function}\n")
     string(APPEND firsts ".Lfirst${index}:\n\tpushq $${index}\n\tjmp .Lresolve\n")
     string(APPEND table "\t.quad .Lfirst${index}\n")
     string(APPEND names "\t.quad .Lname${index}\n")
@@ -68,6 +87,8 @@ function(zentra_lazy_stub out library)
     math(EXPR index "${index} + 1")
   endforeach()
 
+  # Each stub lies at an even address: a pointer to a C++ member function marks a virtual one
+  # by its lowest bit, so a stub at an odd address would be called as a virtual function.
   # The resolver is called with every argument register saved, then the first call goes on
   # to the function found as if it had been called directly.
   set(resolve [=[
@@ -114,10 +135,15 @@ function(zentra_lazy_stub out library)
 	addq $8, %rsp
 	jmp *%r11
 ]=])
+  set(typeinfo "")
+  foreach(class IN LISTS classes)
+    string(APPEND typeinfo "\t.section .data.rel.ro,\"aw\"\n\t.p2align 3\n\t.globl _ZTI${class}\n\t.type _ZTI${class}, @object\n\t.size _ZTI${class}, 16\n_ZTI${class}:\n\t.quad _ZTVN10__cxxabiv117__class_type_infoE+16\n\t.quad .Lclass_${class}\n\t.section .rodata\n.Lclass_${class}:\n\t.asciz \"${class}\"\n")
+  endforeach()
   set(source "/* Generated from ${real} by cmake/LazyLibrary.cmake. */\n\t.text\n${stubs}${firsts}${resolve}")
   string(APPEND source "\t.data\n\t.p2align 3\n.Ltable:\n${table}.Llibrary:\n\t.quad .Lsoname\n\t.quad 0\n\t.quad .Ltable\n\t.quad .Lnames\n")
   string(APPEND source "\t.section .data.rel.ro,\"aw\"\n\t.p2align 3\n.Lnames:\n${names}")
   string(APPEND source "\t.section .rodata\n.Lsoname:\n\t.asciz \"${soname}\"\n${strings}")
+  string(APPEND source "${typeinfo}")
   string(APPEND source "\t.section .note.GNU-stack,\"\",@progbits\n")
   set(file ${CMAKE_BINARY_DIR}/lazy/${name}.S)
   file(CONFIGURE OUTPUT ${file} CONTENT "${source}" @ONLY)

@@ -3,6 +3,9 @@
 #include "comm/compressed_frame.h"
 #include "platform/base/codepage.h"
 
+#include <bit>
+#include <cstring>
+
 namespace zentra {
 
 namespace {
@@ -11,24 +14,50 @@ constexpr qsizetype kFieldWidth = 10;
 constexpr qsizetype kPlainPrefix = 50;    // "standard1" keeps this many bytes uncompressed
 constexpr qsizetype kHeaderWindow = 101;  // both ";" of a typed header lie within it
 
-// A number right-aligned in its ten-character field, written in place (a large message
-// holds two of these per parameter); wider numbers take the room they need.
+// Two decimal digits at a time: a large message holds two of these fields per parameter,
+// and writing and reading them was most of the protocol's own work beside the compressor.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// Writes the digits of `magnitude` backwards, ending just before `end`; returns where they start.
+char* writeDigitsBefore(char* end, quint64 magnitude)
+{
+    while (magnitude >= 100) {
+        const unsigned pair = unsigned(magnitude % 100);
+        magnitude /= 100;
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * pair, 2);
+    }
+    if (magnitude >= 10) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * magnitude, 2);
+    } else {
+        *--end = char('0' + magnitude);
+    }
+    return end;
+}
+
+// A number right-aligned in its ten-character field, written in place; wider numbers take
+// the room they need.
 char* writeField(char* out, qint64 value)
 {
+    const quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
+    if (value >= 0 && magnitude < 10000000000ULL) {  // fits: every length and start of a message
+        std::memset(out, ' ', kFieldWidth);
+        writeDigitsBefore(out + kFieldWidth, magnitude);
+        return out + kFieldWidth;
+    }
     char digits[24];
-    int n = 0;
-    quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
-    do {
-        digits[n++] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
+    char* const end = digits + sizeof digits;
+    char* first = writeDigitsBefore(end, magnitude);
     if (value < 0)
-        digits[n++] = '-';
+        *--first = '-';
+    const qsizetype n = end - first;
     for (qsizetype pad = kFieldWidth - n; pad > 0; --pad)
         *out++ = ' ';
-    while (n)
-        *out++ = digits[--n];
-    return out;
+    std::memcpy(out, first, size_t(n));
+    return out + n;
 }
 
 void appendField(QByteArray& out, qint64 value)
@@ -50,11 +79,42 @@ bool parseNumber(const char* text, qsizetype size, qint64& value)
         return false;
     qint64 result = 0;
     for (; i < size; ++i) {
-        if (text[i] < '0' || text[i] > '9')
+        const unsigned digit = unsigned(quint8(text[i])) - unsigned('0');
+        if (digit > 9)
             return false;
-        result = result * 10 + (text[i] - '0');
+        result = result * 10 + digit;
     }
     value = negative ? -result : result;
+    return true;
+}
+
+// The common field, eight or fewer digits after blanks, read eight bytes at once: the
+// parameter table of a large message is two of these per parameter. Anything else (a sign,
+// nine or ten digits, a malformed field) takes the byte-wise reading above.
+bool parseField(const char* field, qint64& value)
+{
+    if (field[0] != ' ' || field[1] != ' ')
+        return parseNumber(field, kFieldWidth, value);
+    quint64 word;
+    std::memcpy(&word, field + 2, 8);  // the field's first byte is the word's lowest
+    constexpr quint64 kBlanks = 0x2020202020202020ULL, kZeros = 0x3030303030303030ULL;
+    constexpr quint64 kHigh = 0x8080808080808080ULL, kLow = 0x7F7F7F7F7F7F7F7FULL;
+    const quint64 other = word ^ kBlanks;
+    const quint64 nonBlank = (((other & kLow) + kLow) | other) & kHigh;  // top bit of each non-blank byte
+    if (!nonBlank)
+        return parseNumber(field, kFieldWidth, value);
+    const int blanks = std::countr_zero(nonBlank) / 8;
+    const quint64 leading = blanks ? (quint64(1) << (8 * blanks)) - 1 : 0;
+    quint64 digits = (word & ~leading) | (kZeros & leading);  // the blanks read as zeros
+    if ((digits & 0xF0F0F0F0F0F0F0F0ULL) != kZeros
+        || ((digits + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != kZeros)
+        return parseNumber(field, kFieldWidth, value);
+    digits -= kZeros;
+    digits = digits * 10 + (digits >> 8);
+    digits = (((digits & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
+              + (((digits >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
+             >> 32;
+    value = qint64(digits);
     return true;
 }
 
@@ -72,11 +132,17 @@ public:
     {
         need(kFieldWidth, what);
         const char* field = m_message.constData() + m_pos;
+        m_pos += kFieldWidth;
+        return fieldAt(field, what);
+    }
+
+    // A field whose bytes are known to be there.
+    static qint64 fieldAt(const char* field, const char* what)
+    {
         qint64 value = 0;
-        if (!parseNumber(field, kFieldWidth, value))
+        if (!parseField(field, value))
             throw ECommandFormatError::malformed(
                 QStringLiteral("%1 field \"%2\" is not a number").arg(what, shown(field, kFieldWidth)));
-        m_pos += kFieldWidth;
         return value;
     }
 
@@ -135,13 +201,13 @@ void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int
         throw ECommandFormatError::malformed(QStringLiteral("parameter count %1 out of range").arg(count));
     // Each parameter takes 20 bytes of table: a count the message cannot hold is refused
     // before its tables are allocated.
-    reader.need(count * 2 * kFieldWidth, "parameter table");
+    const char* table = message.constData() + reader.skip(count * 2 * kFieldWidth, "parameter table");
     out.count = qint32(count);
     out.starts.assign(size_t(count) + 1, 0);
     out.lengths.assign(size_t(count) + 1, 0);
-    for (qint64 i = 1; i <= count; ++i) {
-        const qint64 start = reader.number("parameter start");
-        const qint64 length = reader.number("parameter length");
+    for (qint64 i = 1; i <= count; ++i, table += 2 * kFieldWidth) {
+        const qint64 start = BodyReader::fieldAt(table, "parameter start");
+        const qint64 length = BodyReader::fieldAt(table + kFieldWidth, "parameter length");
         if (start < 1 || length < 0 || start - 1 + length > payloadLength)
             throw ECommandFormatError::malformed(
                 QStringLiteral("parameter %1 (start %2, length %3) lies outside the payload of %4 bytes")

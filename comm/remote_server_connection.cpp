@@ -335,7 +335,7 @@ TGuardedHttpServer::TGuardedHttpServer(const TConnectionBounds& bounds, SSL_CTX*
     new_task_queue = [] { return new AcceptAtOnce; };
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // Every admitted connection can be served at once, as many as there are places.
-    m_workers = std::make_unique<httplib::ThreadPool>(size_t(std::max(1, m_bounds.maxConnections)));
+    m_workers = std::make_unique<TServingThreads>(size_t(std::max(1, m_bounds.maxConnections)));
     m_watcher = std::thread([this] { watchWaitingRoom(); });
 }
 
@@ -344,7 +344,7 @@ TGuardedHttpServer::~TGuardedHttpServer()
     BeginStop();
     if (m_watcher.joinable())
         m_watcher.join();
-    m_workers->shutdown();  // the requests in service end at their next wait
+    m_workers->Shutdown();  // the requests in service end at their next wait
     std::vector<std::unique_ptr<Connection>> waiting;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -656,7 +656,7 @@ void TGuardedHttpServer::watchWaitingRoom()
             close(std::move(connection));
         for (auto& connection : ready) {
             Connection* raw = connection.release();
-            m_workers->enqueue([this, raw] { serve(raw); });
+            m_workers->Enqueue([this, raw] { serve(raw); });
         }
         for (const auto& watch : abandoned)
             watch->Abandon();

@@ -39,6 +39,7 @@
 
 #include "comm/remote_server.h"
 #include "comm/remote_service.h"
+#include "comm/serving_threads.h"
 
 #include <QString>
 
@@ -143,7 +144,7 @@ private:
     std::uint64_t m_nextSerial = 1;
     int m_wakeFd = -1;
     std::thread m_watcher;
-    std::unique_ptr<httplib::ThreadPool> m_workers;
+    std::unique_ptr<TServingThreads> m_workers;
 };
 
 // How long a kept connection waits for its next request: short, since the client closes an

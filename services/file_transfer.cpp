@@ -654,9 +654,13 @@ public:
                                                         {context.SessionKey, QStringLiteral("GetFile"),
                                                          QStringLiteral("synch"), folderKind, fileName, value1, value2},
                                                         QString(), context.SessionKey, true, false, context);
-            if (!reply || GetCommandString(*reply, 2) == u"error")
+            if (!reply)
                 return {};
-            return GetCommandBytes(*reply, 2);
+            // The file's bytes or "error": compared as bytes, never turned into text.
+            const auto [bytes, size] = parameterBytes(*reply, 2);
+            if (QByteArrayView(bytes, size) == "error")
+                return {};
+            return QByteArray(bytes, size);
         } catch (const std::exception& e) {
             LogError(e);
             return {};

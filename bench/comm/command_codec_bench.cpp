@@ -2,10 +2,11 @@
 // against bare NRV2B compression and decompression of the same bytes with the protocol's
 // own level and match offsets. The protocol's own work (fields, tables, copies) should
 // stay under a tenth of the compressor's. The bare stream must equal the one in the
-// protocol's frame, or the figure is not printed. Both sides run single-threaded, so the
-// figure compares the least CPU time of repeated runs: what a busy machine adds to the
-// wall clock of one side does not count. The compressor's work memory, which the protocol
-// keeps per thread between calls, is kept alike for the bare calls.
+// protocol's frame, or the figure is not printed. Both sides run single-threaded and are
+// timed by the thread's CPU clock; the figure pairs them (pairedRatio), since on a busy
+// machine the least times of separate runs differed by more than the protocol's own work.
+// The compressor's work memory, which the protocol keeps per thread between calls, is
+// kept alike for the bare calls.
 
 #include "bench/support/ratio_reporter.h"
 #include "comm/command_codec.h"
@@ -13,10 +14,13 @@
 #include <benchmark/benchmark.h>
 #include <ucl/ucl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace zentra;
 
@@ -128,24 +132,89 @@ bool sameStream()
     return false;
 }
 
-// Each side runs five times; the least CPU time of each is compared.
-constexpr int kRepetitions = 5;
-BENCHMARK(BareNrv2b)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
-BENCHMARK(ProtocolStandard1)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The figure itself, paired: a batch of bare compressions and a batch of protocol messages
+// take turns, each timed by the thread's CPU clock, and the median of the rounds' ratios is
+// the protocol's over the compressor's. Whatever else the machine runs falls on both sides
+// of a round alike; a round disturbed on one side only is outvoted.
+double pairedRatio(int rounds, int batch)
+{
+    TCommand reply = queryReply();
+    const QByteArray rest = compressedPart();
+    const ucl_uint size = ucl_uint(rest.size());
+    QByteArray packed = packedBuffer(rest);
+    QByteArray unpacked(rest.size(), Qt::Uninitialized);
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const double start = threadCpuSeconds();
+        for (int i = 0; i < batch; ++i) {
+            const ucl_uint packedSize = bareCompress(rest, packed);
+            ucl_uint unpackedSize = size;
+            ucl_nrv2b_decompress_safe_8(reinterpret_cast<const ucl_bytep>(packed.constData()), packedSize,
+                                        reinterpret_cast<ucl_bytep>(unpacked.data()), &unpackedSize, nullptr);
+            benchmark::DoNotOptimize(unpacked.constData());
+        }
+        const double middle = threadCpuSeconds();
+        for (int i = 0; i < batch; ++i) {
+            const TCommunicationData wire = EncodeCommand(kEncodingStandard1, kApplication, reply, 0, 0);
+            TCommand decoded;
+            int replyFlag = 0, queueFlag = 0;
+            DecodeCommand(wire, decoded, replyFlag, queueFlag);
+            benchmark::DoNotOptimize(decoded.payload.constData());
+        }
+        const double end = threadCpuSeconds();
+        if (middle > start)
+            ratios.push_back((end - middle) / (middle - start));
+    }
+    if (ratios.empty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
+// Each side runs twenty short times, the two sides' runs interleaved in random order, and
+// the least CPU time of each is compared: on a busy machine the other work comes and goes,
+// and a side whose runs all fell into a busy spell no longer decides the figure.
+constexpr int kRepetitions = 20;
+BENCHMARK(BareNrv2b)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.1)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(false);
+BENCHMARK(ProtocolStandard1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.1)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(false);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);  // a later flag of the caller's still wins
+    argc = int(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double bare = reporter.leastCpuTimes["BareNrv2b"];
     const double protocol = reporter.leastCpuTimes["ProtocolStandard1"];
     if (bare > 0 && protocol > 0 && sameStream()) {
-        const double own = (protocol - bare) / bare;
-        std::printf("standard1 encode+decode / bare NRV2B (least CPU time of %d runs): %.3f\n", kRepetitions,
+        std::printf("standard1 encode+decode / bare NRV2B (least CPU time of %d runs each): %.3f\n", kRepetitions,
                     protocol / bare);
+        constexpr int kRounds = 400, kBatch = 4;
+        const double paired = pairedRatio(kRounds, kBatch);
+        const double own = paired - 1;
+        std::printf("standard1 encode+decode / bare NRV2B (median of %d paired rounds): %.3f\n", kRounds, paired);
         std::printf("protocol's own cost / compressor's: %.3f (target < 0.100) %s\n", own, own < 0.1 ? "ok" : "OVER");
     }
     benchmark::Shutdown();

@@ -295,6 +295,63 @@ TEST(CommandCodec, MalformedBodiesAreRejected)
     expectRejected(QByteArray(), "empty message");
 }
 
+// The fields of the parameter table in every spelling a sender may use: blanks, zeros or a
+// sign before the digits; a byte just outside the digits anywhere in the field is refused.
+TEST(CommandCodec, TableFieldsReadInEverySpelling)
+{
+    const QByteArray head = "standard0;APP;         300abc         1";
+    const struct {
+        QByteArray start, length;
+        bool read;
+    } cases[] = {
+        {"         1", "         3", true},
+        {"  00000001", "  00000003", true},
+        {"0000000001", "0000000003", true},
+        {" 000000001", "   0000003", true},
+        {"        +1", "  +0000003", true},
+        {"+000000001", "        +3", true},
+        {"  0000000/", "         3", false},
+        {"  000:0001", "         3", false},
+        {"  /0000001", "         3", false},
+        {"         1", "  00000:03", false},
+        {"  1 000000", "         3", false},
+        {"  1      1", "         3", false},
+        {QByteArray("  \0000001", 10), "         3", false},
+        {"         1", "        3 ", false},
+        {"         1", "  \xb3\xb3\xb3\xb3\xb3\xb3\xb3\xb3", false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray message = head + c.start + c.length;
+        if (!c.read) {
+            expectRejected(message, (c.start + "|" + c.length).constData());
+            continue;
+        }
+        TCommand target;
+        int reply = 0, queue = 0;
+        DecodeCommand(message, target, reply, queue);
+        EXPECT_EQ(parametersOf(target), QList<QByteArray>{"abc"}) << (c.start + "|" + c.length).constData();
+    }
+}
+
+// Starts and lengths of eight digits, the widest the table reads eight bytes at a time,
+// come back exactly.
+TEST(CommandCodec, StartsAndLengthsOfEightDigitsRoundTrip)
+{
+    const QByteArray large(12345678, 'a');
+    TCommand command = commandOf({large, "end", "", large.left(9876543)});
+    const QByteArray message = EncodeCommand(kEncodingStandard0, QStringLiteral("APP"), command, 0, 0);
+    ASSERT_TRUE(message.endsWith("         1  12345678  12345679         3  12345682         0  12345682   9876543"));
+    TCommand decoded;
+    int reply = 0, queue = 0;
+    DecodeCommand(message, decoded, reply, queue);
+    ASSERT_EQ(decoded.count, 4);
+    EXPECT_EQ(GetCommandLength(decoded, 1), 12345678);
+    EXPECT_EQ(GetCommandBytes(decoded, 2), "end");
+    EXPECT_EQ(decoded.starts[3], 12345682);
+    EXPECT_EQ(GetCommandLength(decoded, 4), 9876543);
+    EXPECT_EQ(GetCommandBytes(decoded, 4), large.left(9876543));
+}
+
 TEST(CommandCodec, BadCompressedFramesAreRejected)
 {
     TCommand command = commandOf({QByteArray(3000, 'z'), "end"}, 1);

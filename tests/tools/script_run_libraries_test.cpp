@@ -1,6 +1,7 @@
-// A script run loads Qt Multimedia and Qt Charts only when it uses them: the dynamic
-// loader's own record of the files it opened (LD_DEBUG=files) shows which libraries the
-// run of zentra-dev loaded.
+// A script run loads Qt Multimedia and Qt Charts only when it uses them, and the HTTP
+// library with OpenSSL not for a script that neither serves, fetches nor hashes: the
+// dynamic loader's own record of the files it opened (LD_DEBUG=files) shows which
+// libraries the run of zentra-dev loaded.
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,9 @@ TEST(ScriptRunLibraries, MultimediaAndChartsLoadOnlyWhenUsed)
         EXPECT_EQ(loaded.contains("libQt6Multimedia.so"), c.multimedia);
         EXPECT_EQ(loaded.contains("libzentra_media.so"), c.multimedia);
         EXPECT_FALSE(loaded.contains("libQt6Charts.so"));
+        EXPECT_FALSE(loaded.contains("libcpp-httplib.so"));
+        EXPECT_FALSE(loaded.contains("libssl.so"));
+        EXPECT_FALSE(loaded.contains("libcrypto.so"));
         if (!c.multimedia) {
             EXPECT_FALSE(loaded.contains("libpulse"));
         }
