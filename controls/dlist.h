@@ -29,7 +29,9 @@ namespace zentra {
 
 namespace db {
 class Dataset;
-}
+class Field;
+class SqlDataset;
+}  // namespace db
 class TDataPanel;
 class TDForm;
 class TDPanel;
@@ -268,7 +270,19 @@ private:
     void buildContextMenu();
     void removePanelFields();
     void freeControls();
-    QString cellText(int column, db::Dataset& rows, int& typeCode) const;
+    // `field`: the column's field among the rows, found by the caller (null: none).
+    QString cellText(int column, db::Field* field, int& typeCode) const;
+    // The field of `name` among the rows, for the row key (slot 0) or a column (its index
+    // + 1). A query's own result is searched once per opening and name, not once per cell
+    // of every row the page fills.
+    db::Field* rowField(db::Dataset& rows, db::SqlDataset* own, size_t slot, const QString& name);
+    struct FoundField {
+        QString name;
+        db::Field* field = nullptr;
+        bool found = false;
+    };
+    quint64 m_foundUnder = 0;  // the fields serial of the result they were found in
+    std::vector<FoundField> m_foundFields;
 
     int m_mouseX = 0, m_mouseY = 0;  // the last mouse position, for DoubleClick
     bool m_locatorsOff = false;

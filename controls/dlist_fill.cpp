@@ -37,18 +37,36 @@ double roundTo4(double value)
     return std::round(value * 10000.0) / 10000.0;
 }
 
-// A field by name: a query's own result finds it by its names' hash, where the general
-// search compares the name with each field in turn, for every cell of every row.
-db::Field* fieldNamed(db::Dataset& rows, const QString& name)
+// The query's own result on the session's connection, whose fields keep their places for
+// as long as it stays open; none for other rows.
+db::SqlDataset* ownResultOf(db::Dataset& rows)
 {
-    if (auto* query = dynamic_cast<TZQuery*>(&rows); query && !query->InClientMode() && !query->WrapsFlat())
-        return query->Data().findField(name);
-    return rows.findField(name);
+    if (auto* query = dynamic_cast<TZQuery*>(&rows))
+        return query->InClientMode() || query->WrapsFlat() ? nullptr : &query->Data();
+    return dynamic_cast<db::SqlDataset*>(&rows);
 }
 
 }  // namespace
 
-QString TDList::cellText(int column, db::Dataset& rows, int& typeCode) const
+db::Field* TDList::rowField(db::Dataset& rows, db::SqlDataset* own, size_t slot, const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    if (!own || own->fieldsSerial() == 0)
+        return rows.findField(name);
+    if (m_foundUnder != own->fieldsSerial()) {
+        m_foundUnder = own->fieldsSerial();
+        m_foundFields.clear();
+    }
+    if (slot >= m_foundFields.size())
+        m_foundFields.resize(slot + 1);
+    FoundField& kept = m_foundFields[slot];
+    if (!kept.found || kept.name != name)
+        kept = {name, own->findField(name), true};
+    return kept.field;
+}
+
+QString TDList::cellText(int column, db::Field* field, int& typeCode) const
 {
     const TListColumn& c = Desc.Columns[size_t(column)];
     const FormatSettings& fs = AppFormatSettings();
@@ -65,7 +83,6 @@ QString TDList::cellText(int column, db::Dataset& rows, int& typeCode) const
                                                      typeCode);
         type = db::FieldType(typeCode == 3 ? 3 : typeCode);
     } else {
-        db::Field* field = c.DataField.isEmpty() ? nullptr : fieldNamed(rows, c.DataField);
         if (!field || field->isNull())
             return {};
         type = field->dataType();
@@ -146,7 +163,8 @@ void TDList::fillRowFrom(int row, db::Dataset& source, bool tracksRecord)
     if (keyField.isEmpty())
         if (TSTable* main = group->TableAt(0); main && main->keyField)
             keyField = main->keyField->name;
-    if (db::Field* key = keyField.isEmpty() ? nullptr : fieldNamed(*rows, keyField))
+    db::SqlDataset* own = ownResultOf(*rows);
+    if (db::Field* key = rowField(*rows, own, 0, keyField))
         m_rowKeys[size_t(n)] = key->asString();
     else
         m_rowKeys[size_t(n)].clear();
@@ -155,7 +173,10 @@ void TDList::fillRowFrom(int row, db::Dataset& source, bool tracksRecord)
         QString text;
         try {
             int typeCode = 1;
-            text = cellText(c, *rows, typeCode);
+            const QString& name = Desc.Columns[size_t(c)].DataField;
+            text = cellText(
+                c, Desc.Columns[size_t(c)].Function.isEmpty() ? rowField(*rows, own, size_t(c) + 1, name) : nullptr,
+                typeCode);
         } catch (const std::exception& e) {
             // The cell shows its plain value; the column's fault is logged once, not on
             // every row that scrolls in.

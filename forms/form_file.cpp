@@ -7,6 +7,7 @@
 #include "forms/form_host.h"
 #include "forms/record_tags.h"
 #include "platform/base/exception_message.h"
+#include "platform/base/folder_index.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "storage/resources/res_reader.h"
@@ -164,12 +165,36 @@ void ReadFile(TDForm& form, const QString& path)
 
 }  // namespace
 
+namespace {
+
+// The file `name` of `folder`, in the letter case written, else in another: a form opens
+// with a look at its file and at each overlay it may have, most of which do not exist, so
+// a missing one is looked up in the folder's kept listing rather than by a walk of every
+// part of its path. A folder that itself is written in another letter case is walked.
+QString fileOfFolder(const QString& folder, const QString& name)
+{
+    const QString joined = JoinPath(folder, name);
+    if (QFileInfo(joined).isFile())
+        return joined;
+    if (!name.contains(u'/') && !name.contains(u'\\')) {
+        if (const QString found = FindEntryIgnoringCase(folder, name); !found.isEmpty()) {
+            const QString path = JoinPath(folder, found);
+            return QFileInfo(path).isFile() ? path : QString();
+        }
+        if (QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).isDir())
+            return {};
+    }
+    const QString path = ResolvePath(joined);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+}  // namespace
+
 QString FormFileLocation::FormPath() const
 {
     if (ResourceName.isEmpty())
         return {};
-    const QString path = ResolvePath(JoinPath(Folder, ResourceName));
-    return QFileInfo(path).isFile() ? path : QString();
+    return fileOfFolder(Folder, ResourceName);
 }
 
 QStringList FormFileLocation::OverlayPaths() const
@@ -180,8 +205,9 @@ QStringList FormFileLocation::OverlayPaths() const
     const QString base = ResourceName.left(at);
     QStringList paths;
     for (const QString& prefix : {QStringLiteral("E_"), QStringLiteral("EE_")}) {
-        const QString path = ResolvePath(JoinPath(Folder, prefix + base + QStringLiteral(".FR")));
-        if (QFileInfo(path).isFile())
+        const QString name = prefix + base + QStringLiteral(".FR");
+        if (const QString path = FolderFileOrKeptMissing(Folder, name, [&] { return fileOfFolder(Folder, name); });
+            !path.isEmpty())
             paths << path;
     }
     return paths;

@@ -9,6 +9,7 @@
 #include "platform/db/sql_lexer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace zentra::db {
@@ -18,6 +19,9 @@ namespace {
 // A list shows some forty rows: opening reads a few more than that.
 constexpr int kFirstRows = 64;
 constexpr int kReadAhead = 256;
+
+// Shared by every dataset, so a serial names one opening of one dataset.
+std::atomic<quint64> s_fieldsSerial{0};
 
 const QString kNotLocated =
     QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read.");
@@ -236,6 +240,7 @@ void SqlDataset::open()
             info.type = typeOfExpression(c);
         m_fields.push_back(std::make_unique<Field>(this, c, std::move(info)));
     }
+    m_fieldsSerial = ++s_fieldsSerial;
     if (m_insertStatement && !sameFieldNames(m_insertFieldNames))
         dropInsert();
     if (st)
@@ -440,6 +445,7 @@ void SqlDataset::close()
     m_countFrom.clear();
     m_countValues.clear();
     m_fields.clear();
+    m_fieldsSerial = 0;
     m_fieldsByNameMade = false;
     m_store.reset(0);
     m_nav.order.clear();

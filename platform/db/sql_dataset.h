@@ -87,6 +87,10 @@ public:
     void setRecNo(int recNo) override;
 
     int fieldCount() const override { return int(m_fields.size()); }
+    // Tells the fields of one opening from those of any other (of any dataset): it changes
+    // whenever the fields are made again or dropped, so a caller may keep the fields it
+    // found by name for as long as it stays. 0 while closed.
+    quint64 fieldsSerial() const { return m_fieldsSerial; }
     // The UTF-8 bytes a column of the current row holds when it holds a text and no edit
     // is under way: a caller that writes values out as bytes makes no text of them.
     std::optional<std::string_view> storedText(int column) const;
@@ -199,6 +203,7 @@ private:
     RowStore m_store;
     RowCursor m_nav;  // physical rows in cursor order, the current one, Bof and Eof
     std::vector<std::unique_ptr<Field>> m_fields;
+    quint64 m_fieldsSerial = 0;
     // The fields by name, letter case ignored, made at the first look-up after an opening
     // (a posting looks dozens of names up in a row of a hundred fields).
     struct FoldedNameHash {

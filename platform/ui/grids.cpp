@@ -194,8 +194,8 @@ void TStringGrid::SetCells(int col, int row, const QString& text)
     if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
         return;
     QStringList& r = m_cells[size_t(row)];
-    while (r.size() <= col)
-        r << QString();
+    if (r.size() <= col)
+        r.resize(m_colCount);  // once per row a list fills cell by cell, not once per cell
     r[col] = text;
     Invalidate();
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/app_hook.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
+#include "storage/query/zquery.h"
 #include "tests/controls/list_fixture.h"
 
 #include <QCoreApplication>
@@ -255,6 +256,36 @@ TEST_F(ListPaging, AListWithoutColumnsTakesTheFieldsOfItsRows)
         fields << c.DataField;
     EXPECT_EQ(fields, (QStringList{"NAME", "CITY", "COUNTRY_ID"}));  // the key is no column
     EXPECT_EQ(list->Grid()->Cells(1, list->TopDataRow() + 1), "Beta");
+}
+
+// The list finds its columns' fields once per reading of its rows: a reading that puts
+// them elsewhere, or leaves one out, shows each column's own values and keys, not those of
+// the places the last reading had.
+TEST_F(ListPaging, RowsReadAgainWithOtherColumnsShowEachColumnsOwnValues)
+{
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    auto* query = dynamic_cast<TZQuery*>(list->Rows());
+    ASSERT_NE(query, nullptr);
+    const struct {
+        const char* select;
+        QStringList firstRow;  // NAME, CITY
+    } readings[] = {
+        {"SELECT CITY, COUNTRY_ID, NAME, CUST_ID FROM CUSTOMER ORDER BY CUST_ID", {"Alpha", "Athens"}},
+        {"SELECT NAME, CUST_ID FROM CUSTOMER ORDER BY CUST_ID", {"Alpha", ""}},
+        {"SELECT CUST_ID, NAME, CITY FROM CUSTOMER ORDER BY CUST_ID DESC", {"Gamma", "Patras"}},
+    };
+    for (const auto& reading : readings) {
+        SCOPED_TRACE(reading.select);
+        query->Close();
+        query->SQL = QStringList{QString::fromLatin1(reading.select)};
+        query->Activate(true);
+        ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
+        list->Navigate(list_move::First);
+        const int top = list->TopDataRow();
+        EXPECT_EQ((QStringList{list->Grid()->Cells(1, top), list->Grid()->Cells(2, top)}), reading.firstRow);
+        EXPECT_EQ(list->KeyOfRow(top), query->FieldByName("CUST_ID").asString());
+    }
 }
 
 }  // namespace

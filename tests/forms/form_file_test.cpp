@@ -162,6 +162,30 @@ TEST_F(FormFile, AKeptFormFileIsReadAnewOnceItChangesOnDisk)
     EXPECT_EQ(title(), "CCCC");
 }
 
+// An overlay found missing is not looked for again while the folder stands still: one
+// made, removed or renamed later is seen at the next read, also once the folder has stood
+// still again.
+TEST_F(FormFile, AnOverlayIsSeenAsSoonAsItAppearsOrGoes)
+{
+    writeForm(QStringLiteral("PLAIN.FM"), FormSpec{});
+    auto overlay = begin(4);
+    overlay->WriteString(12, QStringLiteral("Adapted"));
+    overlay->WriteEndTag();
+    const auto title = [&] {
+        QThread::msleep(150);  // the folder's stamp has settled: a missing overlay is kept so
+        return read(QStringLiteral("PLAIN.FM"))->Desc.FormTitle;
+    };
+    EXPECT_EQ(title(), "");
+    EXPECT_EQ(title(), "");
+    writeBytes(QStringLiteral("E_PLAIN.FR"), overlay->Memory());
+    EXPECT_EQ(title(), "Adapted");
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("E_PLAIN.FR")), dir.filePath(QStringLiteral("e_plain.fr"))));
+    EXPECT_EQ(title(), "Adapted");
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("e_plain.fr"))));
+    EXPECT_EQ(title(), "");
+    EXPECT_EQ(title(), "");
+}
+
 TEST_F(FormFile, AVersionOneFileReadsTwoByteIntegersAndItsCodeBecomesALibrary)
 {
     auto res = begin(1);
