@@ -417,8 +417,9 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
             pages.menu = WebMenuSourceOf(window->WebMenu);
         a->webPages = StartWebPageDaemon(appl, appl.MainContext, std::move(pages));
     };
-    // The server agent's query services.
-    RegisterQueryServices();
+    // The server agent's query services, which let go of what they keep for a session once
+    // its token ends.
+    RegisterQueryServices(&agents->remote.Tokens());
     // Each installed application reaches its server through the remote service (its
     // client-mode queries, its forms' rows and saves, its resource files), and keeps its
     // persistent agents' variables in its OV_STATUS rows.

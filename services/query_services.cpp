@@ -12,6 +12,7 @@
 #include "platform/db/field_type.h"
 #include "platform/format/marked_number.h"
 #include "remote/query_services_rules.h"
+#include "remote/session_tokens.h"
 #include "services/query_services_cursors.h"
 #include "storage/query/zquery.h"
 #include "storage/query/zquery_client.h"
@@ -412,7 +413,7 @@ CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, cons
         rows->fields = fields;
         rows->hidden = std::move(hidden);
         rows->query = std::move(query);
-        cursors->Keep(cursorOwner, cursorKey, std::move(rows), last);
+        cursors->Keep(cursorOwner, cursorKey, std::move(rows), last, identity ? identity->token : QString());
         return reply;
     } catch (const std::exception& e) {
         // The partial reply is dropped; the reason is the database's when it gave one.
@@ -496,11 +497,14 @@ QStringList SendToServerAgent(TZThread& session, const QString& action, const QS
     return values;
 }
 
-void RegisterQueryServices()
+void RegisterQueryServices(const TSessionTokens* tokens, std::shared_ptr<QueryCursors> cursors)
 {
     // The cursors live as long as the handler that serves them.
-    auto cursors = std::make_shared<QueryCursors>();
-    RegisterServerAgentHandler(QStringLiteral("ExecuteQuery"), [cursors](TActionCall& call) {
+    if (!cursors)
+        cursors = std::make_shared<QueryCursors>();
+    RegisterServerAgentHandler(QStringLiteral("ExecuteQuery"), [cursors, tokens](TActionCall& call) {
+        if (tokens)
+            cursors->DropEnded([tokens](const QString& token) { return !tokens->Holds(token); });
         return ExecuteQuery(call.parameters, sessionOf(call), call.identity, cursors.get());
     });
     RegisterServerAgentHandler(QStringLiteral("ExecuteExecSQL"), [](TActionCall& call) {

@@ -124,8 +124,14 @@ bool QueryCursors::WouldKeep(std::int64_t values) const
     return values <= m_limits.valuesInAll / 2;
 }
 
+void QueryCursors::DropEnded(const std::function<bool(const QString& token)>& ended)
+{
+    std::lock_guard guard(m_lock);
+    std::erase_if(m_cursors, [&](const Cursor& c) { return !c.token.isEmpty() && ended(c.token); });
+}
+
 void QueryCursors::Keep(const QString& session, const QString& statement, std::shared_ptr<const KeptResult> result,
-                        int lastSent)
+                        int lastSent, const QString& token)
 {
     if (!result || !WouldKeep(result->values))
         return;
@@ -133,7 +139,7 @@ void QueryCursors::Keep(const QString& session, const QString& statement, std::s
     const Clock::time_point now = m_clock();
     dropIdle(now);
     std::erase_if(m_cursors, [&](const Cursor& c) { return c.session == session && c.statement == statement; });
-    m_cursors.push_back(Cursor{session, statement, std::move(result), lastSent, now});
+    m_cursors.push_back(Cursor{session, statement, token, std::move(result), lastSent, now});
     enforceBounds(session);
 }
 

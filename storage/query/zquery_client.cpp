@@ -217,7 +217,10 @@ void fillCache(TPageWindow& window, const QStringList& reply, qsizetype at, cons
 }
 
 // What every "ok" reply does before its rows: the cache's columns defined by the first
-// one (found again by name in later ones), the cache emptied, the total taken once.
+// one (found again by name in later ones), the cache emptied, the total taken from it. A
+// page the server read anew (a result it did not keep) counts the rows as they are now:
+// a read that went on with the first page's count would never reach its end once rows
+// were added, nor find the rows past a shortened end.
 struct OpenedReply {
     Page page;
     std::vector<int> target;
@@ -239,8 +242,7 @@ OpenedReply openReply(TPageWindow& window, const QStringList& reply)
         EmptyFlatTable(cache);
         opened.target = knownColumns(cache, opened.page.columns);
     }
-    if (window.total == 0)
-        window.total = opened.page.total;
+    window.total = opened.page.total;
     return opened;
 }
 

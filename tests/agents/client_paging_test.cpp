@@ -267,6 +267,63 @@ TEST_F(ClientPaging, ASequentialReadSeesTheResultAsItStoodAtItsFirstPage)
     EXPECT_EQ(served("ExecuteQuery"), 3);
 }
 
+TEST_F(ClientPaging, AKeptResultGoesWhenItsSessionEnds)
+{
+    const auto items = openItems();
+    const auto codes = clientQuery({"SELECT CODE FROM ITEMS ORDER BY ID"});
+    codes->Activate(true);
+    ASSERT_EQ(cursors->Count(), 2) << "a session keeps a result for each of its reads";
+    // Maria logs out and in again: her old token has ended, and so have its reads.
+    remote->Tokens().RevokeUser("DEMO", "Maria");
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Maria", "maria", false, false}));
+    const auto again = openItems();
+    EXPECT_EQ(cursors->Count(), 1) << "only the new session's read is kept";
+    // The new read goes on from what it kept: a row inserted now does not shift it.
+    serverExecute("INSERT INTO ITEMS (ID, CODE) VALUES (0, 'C000')");
+    again->SetRecNo(100);
+    again->Next();
+    EXPECT_EQ(at(*again), "101 [101-200] id 101");
+}
+
+// Results of up to 1,000 values are kept between pages; a larger one is read again for
+// each page, as the server reads it for any request that does not read on, and the client
+// follows its row count as it changes.
+class BoundedClientPaging : public ClientPaging {
+protected:
+    BoundedClientPaging() { cursorLimits.valuesInAll = 2000; }
+};
+
+TEST_F(BoundedClientPaging, AResultAboveWhatIsKeptIsReadAgainForEachPage)
+{
+    struct Case {
+        QStringList sql;
+        bool kept;
+    };
+    const Case cases[] = {
+        {{"SELECT ID, CODE, PRICE, DT", "FROM ITEMS ORDER BY ID"}, true},         // 1,000 values
+        {{"SELECT ID, CODE, NAME, PRICE, DT", "FROM ITEMS ORDER BY ID"}, false},  // 1,250 values
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.join(' ').toStdString());
+        serverExecute("DELETE FROM ITEMS WHERE ID = 0");
+        const int before = cursors->Count();
+        const auto query = clientQuery(c.sql);
+        query->Activate(true);
+        ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
+        EXPECT_EQ(cursors->Count(), before + (c.kept ? 1 : 0));
+        // A row inserted before the second page: a result read again shows it there.
+        serverExecute("INSERT INTO ITEMS (ID, CODE) VALUES (0, 'C000')");
+        QStringList ids;
+        for (; !query->Eof(); query->Next())
+            ids << query->Pages()->Cache().fieldByName("ID").asString();
+        // Read again, the result has one row more, and the read goes on to its end.
+        ASSERT_EQ(ids.size(), c.kept ? 250 : 251);
+        EXPECT_EQ(ids[0], "1");
+        EXPECT_EQ(ids[100], c.kept ? "101" : "100");
+        EXPECT_EQ(ids.last(), "250");
+    }
+}
+
 // 2,500 rows: long enough for a read to go on past a few pages.
 class LongClientPaging : public ClientPaging {
 protected:
