@@ -2,6 +2,7 @@
 
 #include "application/appl.h"
 #include "core/context/gui_mode.h"
+#include "core/context/zthread.h"
 #include "core/users/user_rights.h"
 #include "designer/design_tools.h"
 #include "forms/dform.h"

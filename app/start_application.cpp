@@ -427,6 +427,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
                             statusRows = std::make_shared<TZQueryAgentStatusStore>(),
                             engine = &agents->engine](TZServer& application) {
         application.State<ServerAgentLink>().Send = SendToServerAgent;
+        application.State<ServerAgentLink>().SendForBytes = SendToServerAgentForBytes;
         application.State<ProjectResourceServices>().Transfer = transfer;
         application.State<AgentStatusRows>().Store = statusRows;
         RegisterTableEventDispatch(application, *engine);

@@ -5,6 +5,7 @@
 #include "erp/security_records.h"
 #include "platform/db/dialect_column_names.h"
 #include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
 #include "storage/tables/ztable.h"
 
 namespace zentra::erp {

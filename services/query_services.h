@@ -11,6 +11,7 @@
 // send their requests to the server agent.
 
 #include "comm/command_reply.h"
+#include "storage/query/zquery_client.h"
 
 #include <QStringList>
 
@@ -49,5 +50,7 @@ void UnregisterQueryServices();
 // the reply (the link of an installed application served by another process,
 // storage/query/zquery_client.h). Raises when no reply comes.
 QStringList SendToServerAgent(TZThread& session, const QString& action, const QStringList& parameters);
+// The same, the reply's texts kept as the bytes they arrived in.
+TReplyBytes SendToServerAgentForBytes(TZThread& session, const QString& action, const QStringList& parameters);
 
 }  // namespace zentra

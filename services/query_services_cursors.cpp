@@ -3,6 +3,7 @@
 #include "platform/base/codepage.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace zentra {
 
@@ -77,6 +78,15 @@ void QueryResultTexts::AddUtf8(std::string_view utf8)
     if (!appendUtf8AsCodePage(bytes, utf8))
         cp1253::encodeAppend(bytes, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     lengths.push_back(qint32(bytes.size() - at));
+}
+
+void QueryResultTexts::AddInteger(qint64 value)
+{
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    const qsizetype length = error == std::errc() ? qsizetype(end - digits) : 0;
+    bytes.append(digits, length);
+    lengths.push_back(qint32(length));
 }
 
 QueryCursors::QueryCursors(Limits limits) : m_limits(limits), m_clock([] { return Clock::now(); }) {}

@@ -53,6 +53,8 @@ struct QueryResultTexts {
     void AddValue(const QString& text);
     // A value the database gave as UTF-8, written without a text of its own in between.
     void AddUtf8(std::string_view utf8);
+    // A whole number, written as its digits.
+    void AddInteger(qint64 value);
     int heldRows() const { return int(rowStarts.size()); }
     std::int64_t valueCount() const { return std::int64_t(lengths.size()); }
 };

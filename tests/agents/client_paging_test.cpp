@@ -286,8 +286,7 @@ TEST_F(ClientPaging, AKeptResultGoesWhenItsSessionEnds)
 }
 
 // Results of up to 1,000 values are kept between pages; a larger one is read again for
-// each page, as the server reads it for any request that does not read on, and the client
-// follows its row count as it changes.
+// each page, as the server reads it for any request that does not read on.
 class BoundedClientPaging : public ClientPaging {
 protected:
     BoundedClientPaging() { cursorLimits.valuesInAll = 2000; }
@@ -295,32 +294,39 @@ protected:
 
 TEST_F(BoundedClientPaging, AResultAboveWhatIsKeptIsReadAgainForEachPage)
 {
+    const QStringList fits{"SELECT ID, CODE, PRICE, DT", "FROM ITEMS ORDER BY ID"};            // 1,000 values
+    const QStringList tooLarge{"SELECT ID, CODE, NAME, PRICE, DT", "FROM ITEMS ORDER BY ID"};  // 1,250 values
+    // A row inserted or deleted after the first page: a result read again shows it in the
+    // later pages, and the read still ends, with no row past the first page's count.
     struct Case {
         QStringList sql;
+        const char* change;
         bool kept;
+        int read;
+        const char* row101;
+        const char* lastRow;
     };
     const Case cases[] = {
-        {{"SELECT ID, CODE, PRICE, DT", "FROM ITEMS ORDER BY ID"}, true},         // 1,000 values
-        {{"SELECT ID, CODE, NAME, PRICE, DT", "FROM ITEMS ORDER BY ID"}, false},  // 1,250 values
+        {fits, "INSERT INTO ITEMS (ID, CODE) VALUES (0, 'C000')", true, 250, "101", "250"},
+        {tooLarge, "INSERT INTO ITEMS (ID, CODE) VALUES (0, 'C000')", false, 250, "100", "249"},
+        {tooLarge, "DELETE FROM ITEMS WHERE ID = 50", false, 249, "102", "250"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.sql.join(' ').toStdString());
+        SCOPED_TRACE(c.change);
         serverExecute("DELETE FROM ITEMS WHERE ID = 0");
         const int before = cursors->Count();
         const auto query = clientQuery(c.sql);
         query->Activate(true);
         ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
         EXPECT_EQ(cursors->Count(), before + (c.kept ? 1 : 0));
-        // A row inserted before the second page: a result read again shows it there.
-        serverExecute("INSERT INTO ITEMS (ID, CODE) VALUES (0, 'C000')");
+        serverExecute(c.change);
         QStringList ids;
         for (; !query->Eof(); query->Next())
             ids << query->Pages()->Cache().fieldByName("ID").asString();
-        // Read again, the result has one row more, and the read goes on to its end.
-        ASSERT_EQ(ids.size(), c.kept ? 250 : 251);
+        ASSERT_EQ(ids.size(), c.read);
         EXPECT_EQ(ids[0], "1");
-        EXPECT_EQ(ids[100], c.kept ? "101" : "100");
-        EXPECT_EQ(ids.last(), "250");
+        EXPECT_EQ(ids[100], c.row101);
+        EXPECT_EQ(ids.last(), c.lastRow);
     }
 }
 

@@ -55,11 +55,13 @@ protected:
         // Every installed application reaches the server agent, as the program wires it: a
         // hosting instance's forced client mode as well as the client's.
         application->State<ServerAgentLink>().Send = SendToServerAgent;
+        application->State<ServerAgentLink>().SendForBytes = SendToServerAgentForBytes;
 
         clientApplication = std::make_unique<TZServer>(QStringLiteral("DEMO"));
         clientApplication->ServerAddress = QStringLiteral("127.0.0.1");
         clientApplication->ServerPort = QString::number(port);
         clientApplication->State<ServerAgentLink>().Send = SendToServerAgent;
+        clientApplication->State<ServerAgentLink>().SendForBytes = SendToServerAgentForBytes;
         client.Application = clientApplication.get();
         client.UserName = QStringLiteral("Maria");
         client.LoginName = QStringLiteral("maria");
