@@ -417,8 +417,9 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
             pages.menu = WebMenuSourceOf(window->WebMenu);
         a->webPages = StartWebPageDaemon(appl, appl.MainContext, std::move(pages));
     };
-    // The server agent's query services.
-    RegisterQueryServices();
+    // The server agent's query services, which let go of what they keep for a session once
+    // its token ends.
+    RegisterQueryServices(&agents->remote.Tokens());
     // Each installed application reaches its server through the remote service (its
     // client-mode queries, its forms' rows and saves, its resource files), and keeps its
     // persistent agents' variables in its OV_STATUS rows.
@@ -426,6 +427,7 @@ AgentServicesPtr RegisterAgentServices(TDAppl& appl, TSessionPool* sessions, std
                             statusRows = std::make_shared<TZQueryAgentStatusStore>(),
                             engine = &agents->engine](TZServer& application) {
         application.State<ServerAgentLink>().Send = SendToServerAgent;
+        application.State<ServerAgentLink>().SendForBytes = SendToServerAgentForBytes;
         application.State<ProjectResourceServices>().Transfer = transfer;
         application.State<AgentStatusRows>().Store = statusRows;
         RegisterTableEventDispatch(application, *engine);

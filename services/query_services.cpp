@@ -12,6 +12,7 @@
 #include "platform/db/field_type.h"
 #include "platform/format/marked_number.h"
 #include "remote/query_services_rules.h"
+#include "remote/session_tokens.h"
 #include "services/query_services_cursors.h"
 #include "storage/query/zquery.h"
 #include "storage/query/zquery_client.h"
@@ -285,17 +286,34 @@ std::vector<QString> columnTexts(const std::vector<db::Field*>& fields)
     return columns;
 }
 
-// A value as it travels: a plain text column's stored bytes go as they are, without a
-// text made of them on the way.
+// A value as it travels: a plain text column's stored bytes go as they are, and whole
+// numbers and days as their digits, without a text made of them on the way.
 void addValue(QueryResultTexts& page, TZQuery& query, const db::Field& field)
 {
     const int code = field.typeCode();
-    if (code != 9 && code != 10 && code != 11 && code != 6 && !db::isDateType(field.dataType()) && !query.InClientMode()
-        && !query.WrapsFlat())
+    const bool ownRows = !query.InClientMode() && !query.WrapsFlat();
+    if (code != 9 && code != 10 && code != 11 && code != 6 && !db::isDateType(field.dataType()) && ownRows) {
         if (const auto utf8 = query.Data().storedText(field.index())) {
             page.AddUtf8(*utf8);
             return;
         }
+        // What the column's text would be: the digits of a stored integer.
+        if (const QVariant value = field.value(); value.typeId() == QMetaType::LongLong) {
+            page.AddInteger(value.toLongLong());
+            return;
+        }
+    }
+    if (code == 11 && !field.isNull()) {
+        // A date without a time of day: its day number's digits, as dateTimeText writes them.
+        try {
+            const double day = field.asFloat();
+            if (day == std::trunc(day) && std::fabs(day) < 1e15) {
+                page.AddInteger(qint64(day));
+                return;
+            }
+        } catch (const std::exception&) {  // dateTimeText settles it
+        }
+    }
     page.AddValue(valueText(field));
 }
 
@@ -412,7 +430,7 @@ CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, cons
         rows->fields = fields;
         rows->hidden = std::move(hidden);
         rows->query = std::move(query);
-        cursors->Keep(cursorOwner, cursorKey, std::move(rows), last);
+        cursors->Keep(cursorOwner, cursorKey, std::move(rows), last, identity ? identity->token : QString());
         return reply;
     } catch (const std::exception& e) {
         // The partial reply is dropped; the reason is the database's when it gave one.
@@ -496,11 +514,34 @@ QStringList SendToServerAgent(TZThread& session, const QString& action, const QS
     return values;
 }
 
-void RegisterQueryServices()
+TReplyBytes SendToServerAgentForBytes(TZThread& session, const QString& action, const QStringList& parameters)
+{
+    const CommandReply reply =
+        SendAgentMessage(kServerAgent, action, parameters, QString(), session.SessionKey, true, false, session);
+    if (!reply)
+        throw Exception(QStringLiteral("The server did not answer \"%1\"").arg(action));
+    // The command numbers its parameters from 1 and its places from 1 too.
+    TReplyBytes bytes;
+    bytes.payload = reply->payload;
+    const qsizetype count = std::min<qsizetype>(
+        {qsizetype(reply->count), qsizetype(reply->starts.size()) - 1, qsizetype(reply->lengths.size()) - 1});
+    bytes.starts.resize(size_t(std::max<qsizetype>(count, 0)));
+    bytes.lengths.resize(bytes.starts.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        bytes.starts[size_t(i)] = reply->starts[size_t(i + 1)] - 1;
+        bytes.lengths[size_t(i)] = reply->lengths[size_t(i + 1)];
+    }
+    return bytes;
+}
+
+void RegisterQueryServices(const TSessionTokens* tokens, std::shared_ptr<QueryCursors> cursors)
 {
     // The cursors live as long as the handler that serves them.
-    auto cursors = std::make_shared<QueryCursors>();
-    RegisterServerAgentHandler(QStringLiteral("ExecuteQuery"), [cursors](TActionCall& call) {
+    if (!cursors)
+        cursors = std::make_shared<QueryCursors>();
+    RegisterServerAgentHandler(QStringLiteral("ExecuteQuery"), [cursors, tokens](TActionCall& call) {
+        if (tokens)
+            cursors->DropEnded([tokens](const QString& token) { return !tokens->Holds(token); });
         return ExecuteQuery(call.parameters, sessionOf(call), call.identity, cursors.get());
     });
     RegisterServerAgentHandler(QStringLiteral("ExecuteExecSQL"), [](TActionCall& call) {

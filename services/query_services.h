@@ -11,8 +11,11 @@
 // send their requests to the server agent.
 
 #include "comm/command_reply.h"
+#include "storage/query/zquery_client.h"
 
 #include <QStringList>
+
+#include <memory>
 
 namespace zentra {
 
@@ -20,6 +23,7 @@ class TZThread;
 
 struct TSessionIdentity;
 class QueryCursors;
+class TSessionTokens;
 
 // The handlers: `parameters` are the action's 1001 texts. A line or value count that is
 // no number raises (the dispatcher reports it); a statement the database refuses, and any
@@ -36,13 +40,17 @@ CommandReply ExecuteArrayOfQueries(const QStringList& parameters, TZThread& sess
                                    const TSessionIdentity* identity = nullptr);
 
 // Registers the three handlers with the server agent; UnregisterQueryServices takes them
-// back.
-void RegisterQueryServices();
+// back. "ExecuteQuery" keeps results in `cursors` (a set of its own when none); with
+// `tokens` (the remote service's), those kept for a session whose token has ended are let
+// go at the next request.
+void RegisterQueryServices(const TSessionTokens* tokens = nullptr, std::shared_ptr<QueryCursors> cursors = nullptr);
 void UnregisterQueryServices();
 
 // The client's side: one action of the server agent through SendAgentMessage, waiting for
 // the reply (the link of an installed application served by another process,
 // storage/query/zquery_client.h). Raises when no reply comes.
 QStringList SendToServerAgent(TZThread& session, const QString& action, const QStringList& parameters);
+// The same, the reply's texts kept as the bytes they arrived in.
+TReplyBytes SendToServerAgentForBytes(TZThread& session, const QString& action, const QStringList& parameters);
 
 }  // namespace zentra

@@ -3,6 +3,7 @@
 #include "platform/base/codepage.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace zentra {
 
@@ -79,6 +80,15 @@ void QueryResultTexts::AddUtf8(std::string_view utf8)
     lengths.push_back(qint32(bytes.size() - at));
 }
 
+void QueryResultTexts::AddInteger(qint64 value)
+{
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    const qsizetype length = error == std::errc() ? qsizetype(end - digits) : 0;
+    bytes.append(digits, length);
+    lengths.push_back(qint32(length));
+}
+
 QueryCursors::QueryCursors(Limits limits) : m_limits(limits), m_clock([] { return Clock::now(); }) {}
 
 void QueryCursors::SetClock(std::function<Clock::time_point()> clock)
@@ -124,8 +134,14 @@ bool QueryCursors::WouldKeep(std::int64_t values) const
     return values <= m_limits.valuesInAll / 2;
 }
 
+void QueryCursors::DropEnded(const std::function<bool(const QString& token)>& ended)
+{
+    std::lock_guard guard(m_lock);
+    std::erase_if(m_cursors, [&](const Cursor& c) { return !c.token.isEmpty() && ended(c.token); });
+}
+
 void QueryCursors::Keep(const QString& session, const QString& statement, std::shared_ptr<const KeptResult> result,
-                        int lastSent)
+                        int lastSent, const QString& token)
 {
     if (!result || !WouldKeep(result->values))
         return;
@@ -133,7 +149,7 @@ void QueryCursors::Keep(const QString& session, const QString& statement, std::s
     const Clock::time_point now = m_clock();
     dropIdle(now);
     std::erase_if(m_cursors, [&](const Cursor& c) { return c.session == session && c.statement == statement; });
-    m_cursors.push_back(Cursor{session, statement, std::move(result), lastSent, now});
+    m_cursors.push_back(Cursor{session, statement, token, std::move(result), lastSent, now});
     enforceBounds(session);
 }
 

@@ -15,10 +15,12 @@
 // repeats the rows of later pages; the next open sees it.
 //
 // Cursors are bounded: per session, in all, by the values they hold, and by the time they
-// lie unused (which also frees those of a session that logged out or ended: its token is
-// never presented again); the least recently used one goes first. A session that opens and
-// never closes costs the server no more than the bounds. A result too large to keep is
-// paged the old way, running the statement for each page.
+// lie unused; the least recently used one goes first. A cursor of a session whose token has
+// ended (a logout, a lapse) goes at the next query request any session makes. A session that
+// opens and never closes costs the server no more than the bounds. A result too large to
+// keep is paged the old way, running the statement for each page; a result a request may
+// read (a million rows by default) fits, so a client reading one to its end does not read it
+// again for every page.
 
 #include <QByteArray>
 #include <QString>
@@ -51,6 +53,8 @@ struct QueryResultTexts {
     void AddValue(const QString& text);
     // A value the database gave as UTF-8, written without a text of its own in between.
     void AddUtf8(std::string_view utf8);
+    // A whole number, written as its digits.
+    void AddInteger(qint64 value);
     int heldRows() const { return int(rowStarts.size()); }
     std::int64_t valueCount() const { return std::int64_t(lengths.size()); }
 };
@@ -69,7 +73,9 @@ public:
     struct Limits {
         int perSession = 4;
         int inAll = 32;
-        std::int64_t valuesInAll = 4'000'000;
+        // 16 bytes a value and its text: a few hundred megabytes at most, what a handful
+        // of requests reading their largest results hold at once anyway.
+        std::int64_t valuesInAll = 12'000'000;
         std::chrono::seconds idle{120};
     };
 
@@ -84,15 +90,19 @@ public:
     // Whether a result of that many values would be kept.
     bool WouldKeep(std::int64_t values) const;
     // Keeps a whole result whose first page ended at lastSent, in place of the cursor of the
-    // same session and statement, and drops what the bounds no longer allow.
-    void Keep(const QString& session, const QString& statement, std::shared_ptr<const KeptResult> result, int lastSent);
+    // same session and statement, and drops what the bounds no longer allow. `token` is the
+    // session token the request came with (none for the hosting instance's own calls).
+    void Keep(const QString& session, const QString& statement, std::shared_ptr<const KeptResult> result, int lastSent,
+              const QString& token = QString());
+    // Drops the cursors kept for a token that `ended` says is no longer valid.
+    void DropEnded(const std::function<bool(const QString& token)>& ended);
     int Count() const;
     // The clock the idle time is measured with (tests set their own).
     void SetClock(std::function<Clock::time_point()> clock);
 
 private:
     struct Cursor {
-        QString session, statement;
+        QString session, statement, token;
         std::shared_ptr<const KeptResult> result;
         int lastSent = 0;
         Clock::time_point used;

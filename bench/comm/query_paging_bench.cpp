@@ -56,6 +56,7 @@ struct Loopback : bench::LoopbackServer {
     Loopback() : LoopbackServer({[](TDAppl&) { RegisterQueryServices(); }, [] { UnregisterQueryServices(); }})
     {
         clientApplication->State<ServerAgentLink>().Send = SendToServerAgent;
+        clientApplication->State<ServerAgentLink>().SendForBytes = SendToServerAgentForBytes;
         fill();
     }
 
@@ -121,7 +122,7 @@ void OverLoopback(benchmark::State& state, int rows)
         query.FetchRowCount = 100;
         query.SQL = selectRows(rows);
         query.Activate(true);
-        if (readAll(query, [&](int i) -> TZFlatField& { return query.Pages()->Cache().field(i); }) != rows)
+        if (readAll(query, [&](int i) -> db::Field& { return query.Field(i); }) != rows)
             state.SkipWithError("the client-mode query did not read every row");
     }
     state.SetItemsProcessed(state.iterations() * rows);
@@ -143,7 +144,7 @@ bool sameTexts(int rows)
     remote.SQL = selectRows(rows);
     remote.Activate(true);
     readAll(
-        remote, [&](int i) -> TZFlatField& { return remote.Pages()->Cache().field(i); }, &overLoopback);
+        remote, [&](int i) -> db::Field& { return remote.Field(i); }, &overLoopback);
     const bool same = inProcess.size() == qsizetype(rows) * 5 && inProcess == overLoopback;
     if (!same)
         std::printf("the %d-row query read over loopback differs from the one read in process: not compared\n", rows);

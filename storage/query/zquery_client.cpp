@@ -4,6 +4,7 @@
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
+#include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "platform/format/marked_number.h"
 #include "storage/query/zquery.h"
@@ -14,7 +15,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <mutex>
+#include <optional>
 
 namespace zentra {
 
@@ -63,6 +66,16 @@ QStringList send(TZQuery& query, const QString& action, const QStringList& param
     return sender(*query.Session, action, parameters);
 }
 
+// The request through the link's byte transport, or through its text transport when it
+// has none.
+TReplyBytes sendForBytes(TZQuery& query, const QString& action, const QStringList& parameters)
+{
+    if (query.Session && query.Session->Application)
+        if (const TClientModeByteTransport& bytes = query.Session->Application->State<ServerAgentLink>().SendForBytes)
+            return bytes(*query.Session, action, parameters);
+    return TReplyBytes::FromTexts(send(query, action, parameters));
+}
+
 // The server refused: kept as the query's last error and shown unless the query is silent.
 void keepServerError(TZQuery& query, const QString& text)
 {
@@ -75,13 +88,13 @@ void keepServerError(TZQuery& query, const QString& text)
 // Reads the reply of "ExecuteQuery"; a reply that does not hold what it announces raises.
 class PageReader {
 public:
-    explicit PageReader(const QStringList& reply) : m_reply(reply) {}
+    explicit PageReader(const TReplyBytes& reply) : m_reply(reply) {}
 
-    const QString& text()
+    QString text()
     {
         if (m_next >= m_reply.size())
             broken();
-        return m_reply[m_next++];
+        return m_reply.text(m_next++);
     }
     int number()
     {
@@ -99,7 +112,7 @@ public:
     }
 
 private:
-    const QStringList& m_reply;
+    const TReplyBytes& m_reply;
     qsizetype m_next = 2;  // parameter 3
 };
 
@@ -186,9 +199,81 @@ std::vector<int> knownColumns(TZFlatTable& cache, const std::vector<ColumnDescri
     return target;
 }
 
+// Digits with an optional sign, and at most one "_ds_" with digits after it: the marked
+// number texts the server writes, read here without a text of their own. None for any
+// other text, which the general reading settles.
+std::optional<double> plainMarkedNumber(std::string_view bytes)
+{
+    constexpr std::string_view kMark = "_ds_";
+    char text[64];
+    size_t n = 0;
+    size_t i = 0;
+    if (i < bytes.size() && bytes[i] == '-')
+        text[n++] = bytes[i++];
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && n < sizeof text)
+            text[n++] = bytes[i++];
+        return i > from;
+    };
+    if (!digits())
+        return std::nullopt;
+    if (bytes.substr(i, kMark.size()) == kMark) {
+        if (n + 1 >= sizeof text)
+            return std::nullopt;
+        i += kMark.size();
+        text[n++] = '.';
+        if (!digits())
+            return std::nullopt;
+    }
+    if (i != bytes.size() || n >= sizeof text)
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text, text + n, value);
+    if (error != std::errc() || end != text + n)
+        return std::nullopt;
+    return value;
+}
+
+// A whole number of digits with an optional sign that fits 64 bits.
+std::optional<qint64> plainInteger(std::string_view bytes)
+{
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+    if (bytes.empty() || bytes[0] == '+' || error != std::errc() || end != bytes.data() + bytes.size())
+        return std::nullopt;
+    return value;
+}
+
+// A value of the reply into its cache field as AssignMarkedValue would set it from its
+// text: texts, whole numbers and plain marked numbers straight from the bytes.
+void assignBytes(TZFlatTable& cache, db::Field& field, std::string_view bytes)
+{
+    const db::FieldType type = field.dataType();
+    if (db::isTextType(type)) {
+        if (cache.setFieldCp1253(field, bytes))
+            return;
+    } else if (db::isDateType(type) || type == db::FieldType::Float) {
+        if (db::isDateType(type) && bytes == "0") {
+            field.clear();
+            return;
+        }
+        if (const std::optional<double> number = plainMarkedNumber(bytes)) {
+            field.setAsFloat(*number);
+            return;
+        }
+    } else if (db::isIntegerType(type)) {
+        if (const std::optional<qint64> number = plainInteger(bytes)) {
+            field.setAsInteger(*number);
+            return;
+        }
+    }
+    AssignMarkedValue(field, cp1253::decode(bytes.data(), qsizetype(bytes.size())));
+}
+
 // Fills the emptied cache with rows [first, last] of the result, whose values start at
 // `at` in the reply, one per reply column.
-void fillCache(TPageWindow& window, const QStringList& reply, qsizetype at, const std::vector<int>& target, int first,
+void fillCache(TPageWindow& window, const TReplyBytes& reply, qsizetype at, const std::vector<int>& target, int first,
                int last)
 {
     // The reply was checked to hold every value of the rows it announces (readPage).
@@ -200,11 +285,11 @@ void fillCache(TPageWindow& window, const QStringList& reply, qsizetype at, cons
     for (int row = first; row <= last; ++row) {
         cache.append();
         for (int c : target) {
-            const QString& value = reply[at++];
+            const std::string_view value = reply.bytes(at++);
             if (c < 0)
                 continue;
             try {
-                AssignMarkedValue(cache.field(c), value);
+                assignBytes(cache, cache.field(c), value);
             } catch (const std::exception&) {  // a value the column cannot take stays empty
             }
         }
@@ -217,14 +302,17 @@ void fillCache(TPageWindow& window, const QStringList& reply, qsizetype at, cons
 }
 
 // What every "ok" reply does before its rows: the cache's columns defined by the first
-// one (found again by name in later ones), the cache emptied, the total taken once.
+// one (found again by name in later ones), the cache emptied, the total taken once. A
+// page the server read anew (a result it did not keep) may count other rows than the
+// first did: rows past the total are left out, and a result that now ends before it ends
+// the read there, so a read always reaches its end.
 struct OpenedReply {
     Page page;
     std::vector<int> target;
     qsizetype valuesAt = 0;
 };
 
-OpenedReply openReply(TPageWindow& window, const QStringList& reply)
+OpenedReply openReply(TPageWindow& window, const TReplyBytes& reply)
 {
     PageReader reader(reply);
     OpenedReply opened{readPage(reader), {}, 0};
@@ -241,10 +329,13 @@ OpenedReply openReply(TPageWindow& window, const QStringList& reply)
     }
     if (window.total == 0)
         window.total = opened.page.total;
+    opened.page.last = std::min(opened.page.last, window.total);
+    if (opened.page.last < opened.page.first && opened.page.first > 1)
+        window.total = std::min(window.total, opened.page.first - 1);
     return opened;
 }
 
-void loadPage(TPageWindow& window, const QStringList& reply)
+void loadPage(TPageWindow& window, const TReplyBytes& reply)
 {
     const OpenedReply opened = openReply(window, reply);
     fillCache(window, reply, opened.valuesAt, opened.target, opened.page.first, opened.page.last);
@@ -257,6 +348,35 @@ int pageSize(const TZQuery& query)
 }
 
 }  // namespace
+
+std::string_view TReplyBytes::bytes(qsizetype i) const
+{
+    if (i < 0 || i >= size() || starts[size_t(i)] < 0 || lengths[size_t(i)] <= 0 || starts[size_t(i)] >= payload.size())
+        return {};
+    const qsizetype start = starts[size_t(i)];
+    return std::string_view(payload.constData() + start,
+                            size_t(std::min<qsizetype>(lengths[size_t(i)], payload.size() - start)));
+}
+
+QString TReplyBytes::text(qsizetype i) const
+{
+    const std::string_view b = bytes(i);
+    return cp1253::decode(b.data(), qsizetype(b.size()));
+}
+
+TReplyBytes TReplyBytes::FromTexts(const QStringList& texts)
+{
+    TReplyBytes reply;
+    reply.starts.reserve(size_t(texts.size()));
+    reply.lengths.reserve(size_t(texts.size()));
+    for (const QString& text : texts) {
+        const qsizetype at = reply.payload.size();
+        cp1253::encodeAppend(reply.payload, text);
+        reply.starts.push_back(qint32(at));
+        reply.lengths.push_back(qint32(reply.payload.size() - at));
+    }
+    return reply;
+}
 
 void AssignMarkedValue(db::Field& field, const QString& text)
 {
@@ -309,14 +429,14 @@ namespace {
 
 // Sends "ExecuteQuery" for `rows` rows from `firstRow` of the statement `lines`; an
 // "error" reply is kept and shown. Returns the reply.
-QStringList requestRows(TZQuery& query, TPageWindow& window, const QStringList& lines, int firstRow, int rows)
+TReplyBytes requestRows(TZQuery& query, TPageWindow& window, const QStringList& lines, int firstRow, int rows)
 {
     BusyCursorScope busy;
-    const QStringList reply =
-        send(query, QStringLiteral("ExecuteQuery"), BuildExecuteQueryRequest(query, lines, firstRow, rows));
-    if (reply.value(1) == u"error") {
+    TReplyBytes reply =
+        sendForBytes(query, QStringLiteral("ExecuteQuery"), BuildExecuteQueryRequest(query, lines, firstRow, rows));
+    if (reply.bytes(1) == "error") {
         window.cacheReady = window.cache.fieldCount() > 0;
-        keepServerError(query, reply.value(2));
+        keepServerError(query, reply.text(2));
     }
     return reply;
 }
@@ -344,7 +464,7 @@ bool readingOn(const TZQuery& query, const TPageWindow& window, const TPagesAhea
 // The page from `firstRow` out of the rows held ahead, when they hold all of it.
 bool loadAhead(const TZQuery& query, TPageWindow& window, TPagesAhead& ahead, int firstRow)
 {
-    if (ahead.reply.isEmpty() || firstRow < ahead.first || firstRow > ahead.last)
+    if (ahead.reply.size() == 0 || firstRow < ahead.first || firstRow > ahead.last)
         return false;
     const int last = int(std::min<qint64>(qint64(firstRow) + pageSize(query) - 1, ahead.total));
     if (last > ahead.last)
@@ -373,8 +493,8 @@ bool nextPage(TZQuery& query, TPageWindow& window, TPagesAhead& ahead)
     const int sequentialFetches = ahead.sequentialFetches + 1;
     ahead.Drop();
     const int rows = window.columnsPending ? pageSize(query) : rowsToAskFor(query, window, sequentialFetches);
-    QStringList reply = requestRows(query, window, lines, firstRow, rows);
-    if (reply.value(1) != u"ok")
+    TReplyBytes reply = requestRows(query, window, lines, firstRow, rows);
+    if (reply.bytes(1) != "ok")
         return false;
     const OpenedReply opened = openReply(window, reply);
     const int last = int(std::min<qint64>(qint64(opened.page.first) + pageSize(query) - 1, opened.page.last));
@@ -387,7 +507,7 @@ bool nextPage(TZQuery& query, TPageWindow& window, TPagesAhead& ahead)
     if (opened.page.last > last) {
         ahead.first = opened.page.first;
         ahead.last = opened.page.last;
-        ahead.total = opened.page.total;
+        ahead.total = window.total;
         ahead.valuesAt = opened.valuesAt;
         ahead.target = opened.target;
         ahead.reply = std::move(reply);
@@ -401,8 +521,8 @@ bool FetchPage(TZQuery& query, TPageWindow& window, int firstRow, TPagesAhead* a
 {
     if (ahead)
         ahead->Drop();
-    const QStringList reply = requestRows(query, window, query.OpenLines(), firstRow, pageSize(query));
-    if (reply.value(1) != u"ok")
+    const TReplyBytes reply = requestRows(query, window, query.OpenLines(), firstRow, pageSize(query));
+    if (reply.bytes(1) != "ok")
         return false;
     loadPage(window, reply);
     return true;

@@ -11,10 +11,12 @@
 
 #include "storage/tables/flat_table.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace zentra {
@@ -35,6 +37,24 @@ inline constexpr int kClientRequestLastIndex = 1000;
 using TClientModeTransport =
     std::function<QStringList(TZThread& session, const QString& action, const QStringList& parameters)>;
 
+// A reply's texts as they arrived, in code page 1253: text i (from 0, the reply's
+// parameter i + 1) is lengths[i] bytes from starts[i] of `payload`. A page of many rows is
+// read from here without a text object per value.
+struct TReplyBytes {
+    QByteArray payload;
+    std::vector<qint32> starts, lengths;
+
+    qsizetype size() const { return qsizetype(lengths.size()); }
+    // Text i's bytes, clipped to the payload; none for an i beyond the texts.
+    std::string_view bytes(qsizetype i) const;
+    QString text(qsizetype i) const;
+    // The texts a transport of texts gave.
+    static TReplyBytes FromTexts(const QStringList& texts);
+};
+// The same request as TClientModeTransport, its reply's texts given as bytes.
+using TClientModeByteTransport =
+    std::function<TReplyBytes(TZThread& session, const QString& action, const QStringList& parameters)>;
+
 // How the sessions of an installed application served by another process reach its
 // server agent: client-mode queries page through it, a form's rows and saves travel
 // through it. It is the application's own state (TZServer::State), given to each
@@ -42,6 +62,9 @@ using TClientModeTransport =
 // application without it has no client mode.
 struct ServerAgentLink {
     TClientModeTransport Send;
+    // The same link with the reply as bytes: client-mode pages read their rows through it
+    // when it is set (the network's link sets both).
+    TClientModeByteTransport SendForBytes;
 };
 // Whether the session's installed application has its link to the server agent.
 bool ReachesServerAgent(const TZThread& session);
@@ -73,7 +96,7 @@ QStringList BuildExecuteExecSQLRequest(const TZQuery& query, const QStringList& 
 struct TPagesAhead {
     void Drop() { *this = TPagesAhead(); }
 
-    QStringList reply;          // the server's reply holding the rows, none when empty
+    TReplyBytes reply;          // the server's reply holding the rows, none when empty
     QStringList lines, values;  // the statement and values it answered
     int first = 0, last = 0, total = 0;
     qsizetype valuesAt = 0;               // where the values of row `first` start in the reply

@@ -1,10 +1,13 @@
 #include "storage/tables/flat_table.h"
 
+#include "platform/base/codepage.h"
 #include "platform/base/day_number.h"
 #include "platform/db/db_error.h"
 #include "platform/db/field_lookup.h"
 #include "platform/db/field_values.h"
 #include "platform/db/unicode_fold.h"
+
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -454,6 +457,39 @@ void TZFlatTable::setFieldText(const db::Field& field, const QString& text)
     startChange(column);
     const QByteArray u = fitted(text, info.size).toUtf8();
     m_store->setText(m_editRow, column, std::string_view(u.constData(), size_t(u.size())));
+}
+
+bool TZFlatTable::setFieldCp1253(const db::Field& field, std::string_view bytes)
+{
+    const db::ColumnInfo& info = field.info();
+    if (!editing() || !db::isTextType(info.type))
+        return false;
+    // One character a byte, none of them outside 16 bits: the size cuts bytes.
+    if (info.size > 0 && bytes.size() > size_t(info.size))
+        bytes = bytes.substr(0, size_t(info.size));
+    const int column = field.index();
+    startChange(column);
+    const auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (std::all_of(bytes.begin(), bytes.end(), plain)) {
+        m_store->setText(m_editRow, column, bytes);
+        return true;
+    }
+    QVarLengthArray<char, 256> utf8;
+    for (const char c : bytes) {
+        const char16_t ch = cp1253::decodeByte(static_cast<unsigned char>(c));
+        if (ch < 0x80) {
+            utf8.append(char(ch));
+        } else if (ch < 0x800) {
+            utf8.append(char(0xC0 | (ch >> 6)));
+            utf8.append(char(0x80 | (ch & 0x3F)));
+        } else {
+            utf8.append(char(0xE0 | (ch >> 12)));
+            utf8.append(char(0x80 | ((ch >> 6) & 0x3F)));
+            utf8.append(char(0x80 | (ch & 0x3F)));
+        }
+    }
+    m_store->setText(m_editRow, column, std::string_view(utf8.constData(), size_t(utf8.size())));
+    return true;
 }
 
 bool TZFlatTable::orderKeyChanged() const

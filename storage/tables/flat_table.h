@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,11 @@ public:
     // not a whole, valid flat-table file raises EReadError and leaves the table as it was.
     void loadFromFile(const QString& fileName);
     void loadFromData(QByteArrayView data, const QString& sourceName);
+    // A text in code page 1253 (as a command carries it) into a text field of the row being
+    // edited, converted straight to the UTF-8 the row keeps and cut to the field's size as
+    // setAsString cuts it: a page cache's fill, without a text object per value. False, with
+    // nothing changed, outside an edit or for a field that is not a text.
+    bool setFieldCp1253(const db::Field& field, std::string_view bytes);
 
 private:
     // Dates a table keeps: the years 1 to 9999, as day numbers strictly between these

@@ -267,6 +267,69 @@ TEST_F(ClientPaging, ASequentialReadSeesTheResultAsItStoodAtItsFirstPage)
     EXPECT_EQ(served("ExecuteQuery"), 3);
 }
 
+TEST_F(ClientPaging, AKeptResultGoesWhenItsSessionEnds)
+{
+    const auto items = openItems();
+    const auto codes = clientQuery({"SELECT CODE FROM ITEMS ORDER BY ID"});
+    codes->Activate(true);
+    ASSERT_EQ(cursors->Count(), 2) << "a session keeps a result for each of its reads";
+    // Maria logs out and in again: her old token has ended, and so have its reads.
+    remote->Tokens().RevokeUser("DEMO", "Maria");
+    remote->SetClientToken("DEMO", remote->Tokens().Issue({QString(), "DEMO", "Maria", "maria", false, false}));
+    const auto again = openItems();
+    EXPECT_EQ(cursors->Count(), 1) << "only the new session's read is kept";
+    // The new read goes on from what it kept: a row inserted now does not shift it.
+    serverExecute("INSERT INTO ITEMS (ID, CODE) VALUES (0, 'C000')");
+    again->SetRecNo(100);
+    again->Next();
+    EXPECT_EQ(at(*again), "101 [101-200] id 101");
+}
+
+// Results of up to 1,000 values are kept between pages; a larger one is read again for
+// each page, as the server reads it for any request that does not read on.
+class BoundedClientPaging : public ClientPaging {
+protected:
+    BoundedClientPaging() { cursorLimits.valuesInAll = 2000; }
+};
+
+TEST_F(BoundedClientPaging, AResultAboveWhatIsKeptIsReadAgainForEachPage)
+{
+    const QStringList fits{"SELECT ID, CODE, PRICE, DT", "FROM ITEMS ORDER BY ID"};            // 1,000 values
+    const QStringList tooLarge{"SELECT ID, CODE, NAME, PRICE, DT", "FROM ITEMS ORDER BY ID"};  // 1,250 values
+    // A row inserted or deleted after the first page: a result read again shows it in the
+    // later pages, and the read still ends, with no row past the first page's count.
+    struct Case {
+        QStringList sql;
+        const char* change;
+        bool kept;
+        int read;
+        const char* row101;
+        const char* lastRow;
+    };
+    const Case cases[] = {
+        {fits, "INSERT INTO ITEMS (ID, CODE) VALUES (0, 'C000')", true, 250, "101", "250"},
+        {tooLarge, "INSERT INTO ITEMS (ID, CODE) VALUES (0, 'C000')", false, 250, "100", "249"},
+        {tooLarge, "DELETE FROM ITEMS WHERE ID = 50", false, 249, "102", "250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        serverExecute("DELETE FROM ITEMS WHERE ID = 0");
+        const int before = cursors->Count();
+        const auto query = clientQuery(c.sql);
+        query->Activate(true);
+        ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
+        EXPECT_EQ(cursors->Count(), before + (c.kept ? 1 : 0));
+        serverExecute(c.change);
+        QStringList ids;
+        for (; !query->Eof(); query->Next())
+            ids << query->Pages()->Cache().fieldByName("ID").asString();
+        ASSERT_EQ(ids.size(), c.read);
+        EXPECT_EQ(ids[0], "1");
+        EXPECT_EQ(ids[100], c.row101);
+        EXPECT_EQ(ids.last(), c.lastRow);
+    }
+}
+
 // 2,500 rows: long enough for a read to go on past a few pages.
 class LongClientPaging : public ClientPaging {
 protected:

@@ -13,6 +13,7 @@
 #include "core/context/session_pool.h"
 #include "remote/appl_remote.h"
 #include "services/query_services.h"
+#include "services/query_services_cursors.h"
 #include "storage/query/zquery.h"
 #include "storage/query/zquery_client.h"
 #include "storage/sql/db_connection.h"
@@ -49,15 +50,18 @@ protected:
         StartRemoteService(*appl, context());
         const int port = remote->Host().Server().Port();
         ASSERT_GT(port, 0);
-        RegisterQueryServices();
+        cursors = std::make_shared<QueryCursors>(cursorLimits);
+        RegisterQueryServices(&remote->Tokens(), cursors);
         // Every installed application reaches the server agent, as the program wires it: a
         // hosting instance's forced client mode as well as the client's.
         application->State<ServerAgentLink>().Send = SendToServerAgent;
+        application->State<ServerAgentLink>().SendForBytes = SendToServerAgentForBytes;
 
         clientApplication = std::make_unique<TZServer>(QStringLiteral("DEMO"));
         clientApplication->ServerAddress = QStringLiteral("127.0.0.1");
         clientApplication->ServerPort = QString::number(port);
         clientApplication->State<ServerAgentLink>().Send = SendToServerAgent;
+        clientApplication->State<ServerAgentLink>().SendForBytes = SendToServerAgentForBytes;
         client.Application = clientApplication.get();
         client.UserName = QStringLiteral("Maria");
         client.LoginName = QStringLiteral("maria");
@@ -120,6 +124,10 @@ protected:
     static QString dayText(int n) { return QDate(2026, 1, 1).addDays(n).toString(QStringLiteral("dd/MM/yyyy")); }
 
     int rows = 250;
+    // The bounds of the results the server keeps between the pages of a read, and the
+    // results it keeps.
+    QueryCursors::Limits cursorLimits;
+    std::shared_ptr<QueryCursors> cursors;
     QTemporaryDir dir;
     std::unique_ptr<TSessionPool> pool;
     TZThread* db = nullptr;
