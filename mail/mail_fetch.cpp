@@ -20,10 +20,12 @@
 #include "storage/query/service_queries.h"
 #include "storage/sql/session_transaction.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMutex>
 #include <QSet>
 #include <QTime>
+#include <QWaitCondition>
 
 namespace zentra {
 
@@ -35,11 +37,20 @@ namespace {
 constexpr int kMessagesPerFetch = 50;
 constexpr qint64 kBytesPerFetch = 16LL * 1024 * 1024;
 
-// The accounts being fetched now, so that a second fetch of one account skips it.
+// The longest a user's "Get Mail" waits for the server's own pass over the same account.
+constexpr int kWaitForRunningFetchMs = 120000;
+
+// The accounts being fetched now: the scheduler's pass skips one being fetched, a user's fetch
+// of one account waits for it to end (or the user would see nothing new until the next look).
 QMutex& busyLock()
 {
     static QMutex lock;
     return lock;
+}
+QWaitCondition& accountFreed()
+{
+    static QWaitCondition freed;
+    return freed;
 }
 QSet<QString>& busyAccounts()
 {
@@ -49,9 +60,12 @@ QSet<QString>& busyAccounts()
 
 class AccountClaim {
 public:
-    explicit AccountClaim(QString key) : m_key(std::move(key))
+    AccountClaim(QString key, bool waitIfBusy) : m_key(std::move(key))
     {
         QMutexLocker locker(&busyLock());
+        const QDeadlineTimer deadline(waitIfBusy ? kWaitForRunningFetchMs : 0);
+        while (busyAccounts().contains(m_key) && !deadline.hasExpired())
+            accountFreed().wait(&busyLock(), deadline);
         m_claimed = !busyAccounts().contains(m_key);
         if (m_claimed)
             busyAccounts().insert(m_key);
@@ -62,6 +76,7 @@ public:
             return;
         QMutexLocker locker(&busyLock());
         busyAccounts().remove(m_key);
+        accountFreed().wakeAll();
     }
     bool Claimed() const { return m_claimed; }
 
@@ -212,10 +227,10 @@ void fetchMailbox(ImapSession& imap, const QString& name, const MailboxOfAccount
 }
 
 void fetchAccount(const ServiceRow& account, const QString& filter, const MailSettings& settings, TZThread& session,
-                  MailFetchCount& count)
+                  MailFetchCount& count, bool waitIfBusy)
 {
     const QString key = account.value(QStringLiteral("OV_MAIL_POP3"));
-    const AccountClaim claim(key);
+    const AccountClaim claim(key, waitIfBusy);
     if (!claim.Claimed()) {
         LogTrace(QStringLiteral("get mail: the account %1 is being fetched already").arg(key));
         return;
@@ -287,7 +302,7 @@ MailFetchCount ServerGetMail(const QString& accountKey, const QString& filter, T
     }
     const MailSettings settings = ReadMailSettings(session);
     for (const ServiceRow& account : accounts)
-        fetchAccount(account, filter, settings, session, count);
+        fetchAccount(account, filter, settings, session, count, !accountKey.trimmed().isEmpty());
     LogTrace(QStringLiteral("GET MAIL 2 = ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     return count;
 }

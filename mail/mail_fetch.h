@@ -33,7 +33,8 @@ struct MailFetchCount {
     int failed = 0;
 };
 
-// `accountKey` empty: all accounts. `filter`: see MailSearchCriterion (mail/mail_names.h).
+// `accountKey` empty: all accounts, skipping one another fetch holds; one account: waits for
+// a fetch of it already running. `filter`: see MailSearchCriterion (mail/mail_names.h).
 MailFetchCount ServerGetMail(const QString& accountKey, const QString& filter, TZThread& session);
 
 struct MailboxOfAccount {

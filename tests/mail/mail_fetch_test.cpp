@@ -15,9 +15,14 @@
 #include "script/engine.h"
 #include "tests/mail/mail_fixture.h"
 #include "tests/support/mail_servers.h"
+#include "tests/support/test_support.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <thread>
 
 namespace zentra::test {
 namespace {
@@ -289,6 +294,29 @@ TEST_F(MailFetchTest, AMailboxLargerThanOneFetchIsStoredWholeOnceAndUnread)
     EXPECT_EQ(rowsOf("SELECT COUNT(*), MIN(SUBJECT) FROM OV_MAIL WHERE MSGID = '<note-7@client.test>'"), "1:Note 7");
     EXPECT_EQ(rowsOf("SELECT COUNT(DISTINCT MSGID) FROM OV_MAIL"), "120");
     EXPECT_EQ(servers->Flags(user, "INBOX"), flagsBefore) << "fetching changed the messages' flags";
+}
+
+// "Get Mail" while the scheduler's pass is fetching the same account: the user's fetch waits
+// for that pass and returns with the mail stored, instead of returning at once with nothing.
+TEST_F(MailFetchTest, AUsersFetchWaitsForTheServersPassOverTheSameAccount)
+{
+    QList<QByteArray> many;
+    for (int i = 1; i <= 200; ++i)
+        many << message(QString("<pass-%1@client.test>").arg(i), "anna@client.test", QString("Pass %1").arg(i));
+    seed("INBOX", many);
+    fetchMailboxes({{"INBOX", "1", ""}});
+    std::thread schedulerPass([this] {
+        TSessionLease session(*pool, "DEMO", "exe");
+        ASSERT_TRUE(session);
+        ServerGetMail(QString(), "ALL", *session.get());
+    });
+    const QDeadlineTimer started(30000 * kWaitScale);
+    while (value("SELECT COUNT(*) FROM OV_MAIL").toInt() == 0 && !started.hasExpired())
+        QThread::msleep(2);
+    ServerGetMail("1", "ALL", *db);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_MAIL"), "200");
+    schedulerPass.join();
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT MSGID) FROM OV_MAIL"), "200");
 }
 
 TEST_F(MailFetchTest, AMessageThatFailsToStoreLeavesNothingAndIsFetchedAgain)
