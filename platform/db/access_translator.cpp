@@ -612,7 +612,9 @@ private:
 
     // Access lets a select item use the alias of an item before it
     // ("Sum(X) AS A, Sum(P) AS B, [A]-[B] AS YP"); SQLite does not, so such a name is
-    // replaced by the aliased expression in parentheses.
+    // replaced by the aliased expression in parentheses. An alias whose expression names the
+    // item's own alias would be a circular reference there ("NAME AS CITY, CITY AS NAME"): its
+    // name stays the column, which swaps the two.
     void selectAliases()
     {
         for (qsizetype i = 0; i < count(); ++i) {
@@ -632,6 +634,15 @@ private:
             }
             QHash<QString, std::pair<qsizetype, qsizetype>> aliases;  // upper-case alias -> expression
             for (auto [a, b] : splitList(i + 1, end)) {
+                const qsizetype last = prev(b), as = prev(last);
+                const QString own = last > a && isName(last) && is(as, "AS") ? name(last).toUpper() : QString();
+                auto names = [&](std::pair<qsizetype, qsizetype> expression) {
+                    for (qsizetype e = expression.first; e < expression.second; ++e)
+                        if ((m_t[e].kind == SqlToken::Word || m_t[e].kind == SqlToken::Bracketed)
+                            && name(e).toUpper() == own)
+                            return true;
+                    return false;
+                };
                 for (qsizetype k = a; k < b; ++k) {
                     if (text(k) == u"(" && is(next(k), "SELECT")) {
                         k = partner(k);  // a subquery has names of its own
@@ -644,11 +655,10 @@ private:
                         || (after < count() && (text(after) == u"." || text(after) == u"(")))
                         continue;  // a qualified column or a function
                     auto it = aliases.constFind(name(k).toUpper());
-                    if (it != aliases.constEnd())
+                    if (it != aliases.constEnd() && (own.isEmpty() || !names(*it)))
                         m_aliasOf[k] = *it;
                 }
-                const qsizetype last = prev(b), as = prev(last);
-                if (last > a && isName(last) && is(as, "AS")) {
+                if (!own.isEmpty()) {
                     qsizetype from = next(a - 1);
                     if (is(from, "DISTINCT") || is(from, "DISTINCTROW") || is(from, "ALL"))
                         from = next(from);

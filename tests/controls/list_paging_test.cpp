@@ -274,6 +274,8 @@ TEST_F(ListPaging, RowsReadAgainWithOtherColumnsShowEachColumnsOwnValues)
         {"SELECT CITY, COUNTRY_ID, NAME, CUST_ID FROM CUSTOMER ORDER BY CUST_ID", {"Alpha", "Athens"}},
         {"SELECT NAME, CUST_ID FROM CUSTOMER ORDER BY CUST_ID", {"Alpha", ""}},
         {"SELECT CUST_ID, NAME, CITY FROM CUSTOMER ORDER BY CUST_ID DESC", {"Gamma", "Patras"}},
+        // Each column shows the value given its name, not that of the column it comes from.
+        {"SELECT NAME AS CITY, CITY AS NAME, CUST_ID FROM CUSTOMER ORDER BY CUST_ID", {"Athens", "Alpha"}},
     };
     for (const auto& reading : readings) {
         SCOPED_TRACE(reading.select);

@@ -101,6 +101,9 @@ const Case kCases[] = {
     {"SELECT Sum(S.X) AS X, Sum(S.XA) AS XA, X+XA AS YP, S.X FROM S",
      "SELECT Sum(S.X) AS X, Sum(S.XA) AS XA, (Sum(S.X))+(Sum(S.XA)) AS YP, S.X FROM S"},
     {"SELECT A AS B, (SELECT B FROM U) AS C FROM T", "SELECT A AS B, (SELECT B FROM U) AS C FROM T"},
+    // Where an alias would name the item's own alias (circular), the name is the column.
+    {"SELECT NAME AS CITY, CITY AS NAME FROM T", "SELECT NAME AS CITY, CITY AS NAME FROM T"},
+    {"SELECT A AS B, B + 1 AS A, B * 2 AS C FROM T", "SELECT A AS B, B + 1 AS A, (A) * 2 AS C FROM T"},
     // Parameters, comments and brackets pass unchanged.
     {"SELECT * FROM [My Table] WHERE A = ? -- \"x\" & y", "SELECT * FROM [My Table] WHERE A = ? -- \"x\" & y"},
 };
