@@ -6,8 +6,9 @@
 # (cmake/lazy_library_resolve.c). The code calls the library's functions as before; only the
 # link changes. Functions only: a library whose variables the code uses must stay linked. The
 # one kind of data a C++ library's users take is the type information of a class they derive
-# from: for a class without bases the stub carries its own copy, which the runtime holds equal
-# to the library's by its name.
+# from or that a checker looks up (the undefined-behaviour sanitizer takes it for every
+# polymorphic class it checks): for a class without bases, or with one base so copied, the stub
+# carries its own copy, which the runtime holds equal to the library's by its name.
 
 enable_language(ASM)
 
@@ -55,21 +56,46 @@ function(zentra_lazy_stub out library)
   endforeach()
   list(REMOVE_DUPLICATES functions)
 
-  # The type information of classes without bases: at the addresses the library fills with
-  # __class_type_info's table.
+  # The type information of classes without bases, at the addresses the library fills with
+  # __class_type_info's table, and of classes with one base (__si_class_type_info's table, the
+  # base's type information eight bytes after the name) whose base is copied too.
   execute_process(COMMAND ${CMAKE_OBJDUMP} -R ${real} OUTPUT_VARIABLE relocations)
   string(REGEX MATCHALL "[0-9a-f]+ R_X86_64_64 +_ZTVN10__cxxabiv117__class_type_infoE[^\n]*\\+0x0*10\n"
          roots "${relocations}")
+  string(REGEX MATCHALL "[0-9a-f]+ R_X86_64_64 +_ZTVN10__cxxabiv120__si_class_type_infoE[^\n]*\\+0x0*10\n"
+         singles "${relocations}")
   # Classes of the library's own namespaces only: the standard library's are its own to give.
   string(REGEX MATCHALL "[0-9a-f]+ D _ZTIN[0-9][A-Za-z0-9_]*" typeinfos "${symbols}")
   set(classes "")
+  set(derived "")
   foreach(typeinfo IN LISTS typeinfos)
     string(REGEX REPLACE " D .*" "" address ${typeinfo})
+    string(REGEX REPLACE "^[0-9a-f]+ D _ZTI" "" class ${typeinfo})
     if(roots MATCHES "${address} R_X86_64_64")
-      string(REGEX REPLACE "^[0-9a-f]+ D _ZTI" "" class ${typeinfo})
       list(APPEND classes ${class})
+    elseif(singles MATCHES "${address} R_X86_64_64")
+      math(EXPR base_address "0x${address} + 16" OUTPUT_FORMAT HEXADECIMAL)
+      string(REGEX REPLACE "^0x" "" base_address ${base_address})
+      if(relocations MATCHES "(^|\n)0*${base_address} R_X86_64_64 +_ZTI([A-Za-z0-9_]+)@")
+        list(APPEND derived "${class}:${CMAKE_MATCH_2}")
+      endif()
     endif()
   endforeach()
+  set(singles "")
+  set(found TRUE)
+  while(found)
+    set(found FALSE)
+    foreach(pair IN LISTS derived)
+      string(REPLACE ":" ";" pair ${pair})
+      list(GET pair 0 class)
+      list(GET pair 1 base)
+      if(NOT class IN_LIST classes AND NOT class IN_LIST singles AND (base IN_LIST classes OR base IN_LIST singles))
+        list(APPEND singles ${class})
+        set(bases_${class} ${base})
+        set(found TRUE)
+      endif()
+    endforeach()
+  endwhile()
 
   set(stubs "")
   set(firsts "")
@@ -138,6 +164,9 @@ function(zentra_lazy_stub out library)
   set(typeinfo "")
   foreach(class IN LISTS classes)
     string(APPEND typeinfo "\t.section .data.rel.ro,\"aw\"\n\t.p2align 3\n\t.globl _ZTI${class}\n\t.type _ZTI${class}, @object\n\t.size _ZTI${class}, 16\n_ZTI${class}:\n\t.quad _ZTVN10__cxxabiv117__class_type_infoE+16\n\t.quad .Lclass_${class}\n\t.section .rodata\n.Lclass_${class}:\n\t.asciz \"${class}\"\n")
+  endforeach()
+  foreach(class IN LISTS singles)
+    string(APPEND typeinfo "\t.section .data.rel.ro,\"aw\"\n\t.p2align 3\n\t.globl _ZTI${class}\n\t.type _ZTI${class}, @object\n\t.size _ZTI${class}, 24\n_ZTI${class}:\n\t.quad _ZTVN10__cxxabiv120__si_class_type_infoE+16\n\t.quad .Lclass_${class}\n\t.quad _ZTI${bases_${class}}\n\t.section .rodata\n.Lclass_${class}:\n\t.asciz \"${class}\"\n")
   endforeach()
   set(source "/* Generated from ${real} by cmake/LazyLibrary.cmake. */\n\t.text\n${stubs}${firsts}${resolve}")
   string(APPEND source "\t.data\n\t.p2align 3\n.Ltable:\n${table}.Llibrary:\n\t.quad .Lsoname\n\t.quad 0\n\t.quad .Ltable\n\t.quad .Lnames\n")
