@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLibrary>
 
+#include <memory>
 #include <mutex>
 
 namespace zentra {
@@ -36,10 +37,16 @@ QStringList ModuleFolders()
 
 void* LoadModule(const QString& name, const QString& purpose, int version)
 {
+    // Never unloaded: the objects a module made live until the process ends. Its library is
+    // kept beside it in a table never destroyed, so both stay reachable to the very end.
+    struct Opened {
+        QLibrary* library = nullptr;
+        void* module = nullptr;
+    };
     static std::mutex mutex;
-    static QHash<QString, void*> opened;
+    static auto& opened = *new QHash<QString, Opened>();
     const std::lock_guard lock(mutex);
-    if (void* module = opened.value(name))
+    if (void* module = opened.value(name).module)
         return module;
 
     const QString file = QStringLiteral("libzentra_%1.so").arg(name);
@@ -51,8 +58,7 @@ void* LoadModule(const QString& name, const QString& purpose, int version)
         const QString path = folder + QLatin1Char('/') + file;
         if (!QFileInfo::exists(path))
             continue;
-        // Never unloaded: the objects it made live until the process ends.
-        auto* library = new QLibrary(path);
+        auto library = std::make_unique<QLibrary>(path);
         if (!library->load())
             throw fail(QStringLiteral("cannot be opened: %1").arg(library->errorString()));
         using Entry = void* (*)(int);
@@ -62,7 +68,7 @@ void* LoadModule(const QString& name, const QString& purpose, int version)
         void* module = entry(version);
         if (!module)
             throw fail(QStringLiteral("at %1 belongs to another version of the program").arg(path));
-        opened.insert(name, module);
+        opened.insert(name, {library.release(), module});
         return module;
     }
     throw fail(QStringLiteral("is not installed: it was looked for in %1").arg(folders.join(QStringLiteral(", "))));
