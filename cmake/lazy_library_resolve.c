@@ -6,7 +6,6 @@
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
-#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -17,26 +16,28 @@ struct zentra_lazy_library {
     const char* const* names;
 };
 
-/* Recursive: a library's constructors may call into another library loaded on first use. */
-static pthread_mutex_t zentra_lazy_lock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
-
+/* No lock of our own: dlopen and dlsym are safe from any thread, and a library opened twice
+   by two first calls at once is the same handle counted twice. A lock held across dlopen
+   would order itself against the locks of the library's constructors, which may call back
+   into stubs of the same library (its own calls reach the program's exported stubs first):
+   two threads making their first calls could then wait on each other. */
 void* zentra_lazy_resolve(struct zentra_lazy_library* library, unsigned long index)
 {
-    pthread_mutex_lock(&zentra_lazy_lock);
-    if (!library->handle) {
-        library->handle = dlopen(library->soname, RTLD_NOW | RTLD_GLOBAL);
-        if (!library->handle) {
+    void* handle = __atomic_load_n(&library->handle, __ATOMIC_ACQUIRE);
+    if (!handle) {
+        handle = dlopen(library->soname, RTLD_NOW | RTLD_GLOBAL);
+        if (!handle) {
             /* A library the program was built with is missing: nothing the caller could do. */
             fprintf(stderr, "zentra: %s could not be loaded: %s\n", library->soname, dlerror());
             abort();
         }
+        __atomic_store_n(&library->handle, handle, __ATOMIC_RELEASE);
     }
-    void* function = dlsym(library->handle, library->names[index]);
+    void* function = dlsym(handle, library->names[index]);
     if (!function) {
         fprintf(stderr, "zentra: %s has no %s\n", library->soname, library->names[index]);
         abort();
     }
     __atomic_store_n(&library->table[index], function, __ATOMIC_RELEASE);
-    pthread_mutex_unlock(&zentra_lazy_lock);
     return function;
 }
