@@ -146,7 +146,9 @@ TEST(Calls, AThreadWithASmallStackStopsDeepRecursionCleanly)
 #endif
     thread->setStackSize(512 * 1024 + kSanitizerState);
     thread->start();
-    ASSERT_TRUE(thread->wait(60000));
+    // No time limit of its own: under a sanitizer on a loaded machine the 1000 levels took
+    // over a minute; a run that never ends is the test's time-out.
+    thread->wait();
     EXPECT_TRUE(finished);
     EXPECT_TRUE(f.host.terminateRequested);
     EXPECT_TRUE(lastError.contains(QStringLiteral("Range check error"))) << lastError.toStdString();
