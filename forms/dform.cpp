@@ -76,7 +76,7 @@ TDForm::TDForm(TComponent* owner, FormHost* runtime)
             m_session = m_callerForm->Session();
     }
     SetPosition(poDefault);
-    m_openedAt = QDateTime::currentDateTime();
+    m_openedAt = QDateTime::currentDateTimeUtc();  // an instant: no look at the time zone per open
     OnClose = [this](TObject*, TCloseAction& action) { FormClose(action); };
     // FormDeactivate: the window was left (another window took the keyboard), so the
     // current form of scripts is the top form again, not the form left behind. Windows
@@ -93,7 +93,7 @@ TDForm::TDForm(FormHost* runtime, TZThread& pageSession)
     : TZForm(nullptr), m_host(runtime), m_hookView(std::make_unique<FormHookView>(*this)), m_pageSession(&pageSession)
 {
     SetVisible(false);
-    m_openedAt = QDateTime::currentDateTime();
+    m_openedAt = QDateTime::currentDateTimeUtc();  // an instant: no look at the time zone per open
 }
 
 void TDForm::SetSelectionListPanel(TDPanel* panel)

@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -167,50 +168,58 @@ void ReadFile(TDForm& form, const QString& path)
 
 namespace {
 
-// The file `name` of `folder`, in the letter case written, else in another: a form opens
-// with a look at its file and at each overlay it may have, most of which do not exist, so
-// a missing one is looked up in the folder's kept listing rather than by a walk of every
-// part of its path. A folder that itself is written in another letter case is walked.
-QString fileOfFolder(const QString& folder, const QString& name)
+// The files `names` of `folder`, each in the letter case written, else in another; empty
+// for one the folder lacks. A form opens with a look at its file and at each overlay it
+// may have, most of which do not exist: plain names are answered from the folder's kept
+// listing under one look at its stamp. A name with a folder part, or a folder itself
+// written in another letter case, is walked.
+QStringList filesOfFolder(const QString& folder, const QStringList& names)
 {
-    const QString joined = JoinPath(folder, name);
-    if (QFileInfo(joined).isFile())
-        return joined;
-    if (!name.contains(u'/') && !name.contains(u'\\')) {
-        if (const QString found = FindEntryIgnoringCase(folder, name); !found.isEmpty()) {
-            const QString path = JoinPath(folder, found);
-            return QFileInfo(path).isFile() ? path : QString();
+    const bool plain = std::none_of(names.begin(), names.end(),
+                                    [](const QString& name) { return name.contains(u'/') || name.contains(u'\\'); });
+    const std::optional<QStringList> entries = plain ? FindEntriesIgnoringCase(folder, names) : std::nullopt;
+    QStringList paths;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString joined = JoinPath(folder, names[i]);
+        if (!entries) {
+            const QString path = ResolvePath(joined);
+            paths << (QFileInfo(path).isFile() ? path : QString());
+        } else if (const QString& found = entries->at(i); found.isEmpty()) {
+            paths << QString();
+        } else {
+            // Two entries differing only in case: the one written as asked wins.
+            paths << (found == names[i] || QFileInfo(joined).isFile() ? joined : JoinPath(folder, found));
         }
-        if (QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).isDir())
-            return {};
     }
-    const QString path = ResolvePath(joined);
-    return QFileInfo(path).isFile() ? path : QString();
+    return paths;
 }
 
 }  // namespace
 
-QString FormFileLocation::FormPath() const
+FormFileLocation::Files FormFileLocation::Find() const
 {
     if (ResourceName.isEmpty())
         return {};
-    return fileOfFolder(Folder, ResourceName);
+    QStringList names{ResourceName};
+    if (const qsizetype at = ResourceName.indexOf(QStringLiteral(".FM"), 0, Qt::CaseInsensitive); at > 0)
+        for (const QString& prefix : {QStringLiteral("E_"), QStringLiteral("EE_")})
+            names << prefix + ResourceName.left(at) + QStringLiteral(".FR");
+    QStringList paths = filesOfFolder(Folder, names);
+    Files files{paths.takeFirst(), {}};
+    for (const QString& path : paths)
+        if (!path.isEmpty())
+            files.Overlays << path;
+    return files;
+}
+
+QString FormFileLocation::FormPath() const
+{
+    return Find().Form;
 }
 
 QStringList FormFileLocation::OverlayPaths() const
 {
-    const qsizetype at = ResourceName.indexOf(QStringLiteral(".FM"), 0, Qt::CaseInsensitive);
-    if (at <= 0)
-        return {};
-    const QString base = ResourceName.left(at);
-    QStringList paths;
-    for (const QString& prefix : {QStringLiteral("E_"), QStringLiteral("EE_")}) {
-        const QString name = prefix + base + QStringLiteral(".FR");
-        if (const QString path = FolderFileOrKeptMissing(Folder, name, [&] { return fileOfFolder(Folder, name); });
-            !path.isEmpty())
-            paths << path;
-    }
-    return paths;
+    return Find().Overlays;
 }
 
 void ReadFormStream(TDForm& form, TRes& res)
@@ -236,15 +245,19 @@ void ReadFormStream(TDForm& form, TRes& res)
 
 void LoadFormResource(TDForm& form, const FormFileLocation& location)
 {
+    LoadFormResource(form, location, location.Find());
+}
+
+void LoadFormResource(TDForm& form, const FormFileLocation& location, const FormFileLocation::Files& files)
+{
     form.SetResourceName(location.ResourceName);
     form.Desc.OldStartLines.clear();
     form.Desc.OldEndLines.clear();
     form.Desc.CodeCut.reset();
-    const QString path = location.FormPath();
-    if (path.isEmpty())
+    if (files.Form.isEmpty())
         throw EFormFileError(location.ResourceName, QStringLiteral("the file is missing"));
-    ReadFile(form, path);
-    for (const QString& overlay : location.OverlayPaths())
+    ReadFile(form, files.Form);
+    for (const QString& overlay : files.Overlays)
         ReadFile(form, overlay);
     const QString upper = location.ResourceName.toUpper();
     if (upper == u"USERPASS.FM" || upper == u"ETXRPER.FM")

@@ -33,9 +33,14 @@ inline constexpr quint8 kFormFileVersion = 4;
 struct FormFileLocation {
     QString Folder;
     QString ResourceName;
-    // The overlay paths that exist ("E_" first, then "EE_"); none for a name without ".FM".
+    struct Files {
+        QString Form;  // empty when the form file is missing
+        // The overlays that exist ("E_" first, then "EE_"); none for a name without ".FM".
+        QStringList Overlays;
+    };
+    Files Find() const;  // the form file and its overlays under one look at the folder
     QStringList OverlayPaths() const;
-    QString FormPath() const;  // empty when the form file is missing
+    QString FormPath() const;
 };
 
 // Builds `form` from its file and overlays, and only builds it: a passive tree of elements
@@ -44,6 +49,8 @@ struct FormFileLocation {
 // naming the file and the fault when the form file is missing, truncated or malformed;
 // nothing the form built before the fault is kept by the caller.
 void LoadFormResource(TDForm& form, const FormFileLocation& location);
+// The same from the files `location` was found to have.
+void LoadFormResource(TDForm& form, const FormFileLocation& location, const FormFileLocation::Files& files);
 
 // Reads one form file's stream into the form (the pass of one file).
 void ReadFormStream(TDForm& form, TRes& res);

@@ -24,10 +24,10 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-std::optional<FileStamp> stampOf(const QString& path, bool folder = false)
+std::optional<FileStamp> stampOf(const QString& path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !(folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return FileStamp{quint64(st.st_dev),        quint64(st.st_ino),         qint64(st.st_size),
                      qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
@@ -76,37 +76,7 @@ QByteArray readWhole(const QString& path)
     return res.Memory();
 }
 
-// The names found missing, by folder and name, with the folder's stamp at the time.
-QHash<QString, FileStamp>& missingFiles()
-{
-    static QHash<QString, FileStamp> files;
-    return files;
-}
-
 }  // namespace
-
-QString FolderFileOrKeptMissing(const QString& folder, const QString& name, const std::function<QString()>& find)
-{
-    const QString dir = folder.isEmpty() ? QStringLiteral(".") : folder;
-    // Taken before the look, so an entry made during it changes the stamp kept.
-    const std::optional<FileStamp> before = stampOf(dir, true);
-    if (!before || !settled(*before))
-        return find();
-    const QString key = dir + QChar(0) + name;
-    {
-        QMutexLocker guard(&keptLock());
-        if (const auto kept = missingFiles().constFind(key); kept != missingFiles().constEnd() && *kept == *before)
-            return {};
-    }
-    const QString path = find();
-    if (path.isEmpty()) {
-        QMutexLocker guard(&keptLock());
-        if (missingFiles().size() >= kMostKept)
-            missingFiles().clear();
-        missingFiles().insert(key, *before);
-    }
-    return path;
-}
 
 QByteArray FormFileBytes(const QString& path)
 {

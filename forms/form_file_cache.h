@@ -8,18 +8,10 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
 namespace zentra {
 
 // The bytes of the file at `path` (a resolved path). Raises EInOutError, as reading it
 // would, when the file cannot be read.
 QByteArray FormFileBytes(const QString& path);
-
-// The path `find` gives for the file `name` of `folder`, empty when there is none. An answer
-// of none is kept while the folder stays as it was when `find` ran (creating, renaming or
-// removing an entry changes its stamp), so the overlays a form may have and mostly has not
-// cost one look at the folder at each open.
-QString FolderFileOrKeptMissing(const QString& folder, const QString& name, const std::function<QString()>& find);
 
 }  // namespace zentra

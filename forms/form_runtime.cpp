@@ -302,12 +302,14 @@ void FormRuntime::readForm(TDForm& form, const FormOpenRequest& request, TTask t
     const QStringList groupArguments = reportLike ? QStringList{QString()} : s.mid(2);
     // A form the project does not have yet is offered to a developer to be made from its
     // table or a query; declined or refused, the open says the file is missing.
-    if (location.FormPath().isEmpty()) {
+    FormFileLocation::Files files = location.Find();
+    if (files.Form.isEmpty()) {
         const QString work = s.value(2);
         const QString table = work.startsWith(QLatin1String("WORK."), Qt::CaseInsensitive) ? work.mid(5) : QString();
         OfferMissingForm(*this, s[0], form.m_resName, table, session);
+        files = location.Find();
     }
-    LoadFormResource(form, location);
+    LoadFormResource(form, location, files);
     LinkReadGroups(form, reportLike ? QString() : s.value(4), groupArguments);
     CompileReadFormCode(form);
     if (session && session->Application && session->Application->Schema)

@@ -8,16 +8,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ctime>
 #include <optional>
 
 namespace zentra {
 
 namespace {
 
-// What changes whenever an entry of the folder is created, renamed or removed.
+// What changes whenever an entry of the folder is created, renamed or removed. The status
+// change time goes with the modification time, and no one can set it back.
 struct FolderStamp {
-    qint64 seconds = 0;
-    qint64 nanoseconds = 0;
+    qint64 modified = 0;  // nanoseconds since the epoch
+    qint64 changed = 0;
     quint64 inode = 0;
     quint64 device = 0;
     bool operator==(const FolderStamp&) const = default;
@@ -28,12 +31,29 @@ std::optional<FolderStamp> stampOf(const QString& folder)
     struct stat st {};
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
-    return FolderStamp{qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), quint64(st.st_ino), quint64(st.st_dev)};
+    const auto nanoseconds = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return FolderStamp{nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), quint64(st.st_ino), quint64(st.st_dev)};
+}
+
+// A change stamps the folder with the kernel's coarse clock, so an entry made in the same
+// tick as the change before it leaves the stamp as it was: a listing taken within a tick
+// or two of the folder's last change may already be out of date under the stamp it holds.
+constexpr qint64 kSettledNanoseconds = 100'000'000;
+
+bool settled(const FolderStamp& stamp)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return std::max(stamp.modified, stamp.changed) + kSettledNanoseconds
+           < qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 struct FolderEntries {
     FolderStamp stamp;
     QHash<QString, QString> byFoldedName;
+    // Listed once the folder had settled: the listing holds while the stamp does. One taken
+    // while the folder was being written is listed again at the next lookup.
+    bool settledWhenListed = false;
 };
 
 // A server resolves names in a handful of folders; more than this means paths of every
@@ -59,7 +79,7 @@ QString keyOf(const QString& folder)
 
 FolderEntries listed(const QString& folder, const FolderStamp& stamp)
 {
-    FolderEntries entries{stamp, {}};
+    FolderEntries entries{stamp, {}, settled(stamp)};
     const QStringList names =
         QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     entries.byFoldedName.reserve(names.size());
@@ -100,21 +120,31 @@ void noteChange(const QString& path, bool created)
 
 }  // namespace
 
-QString FindEntryIgnoringCase(const QString& folder, const QString& name)
+std::optional<QStringList> FindEntriesIgnoringCase(const QString& folder, const QStringList& names)
 {
     const QString dir = folder.isEmpty() ? QStringLiteral(".") : folder;
+    // Taken before the listing, so an entry made during it changes the stamp kept.
     const std::optional<FolderStamp> stamp = stampOf(dir);
     if (!stamp)
-        return {};
+        return std::nullopt;
     const QString key = keyOf(dir);
     QMutexLocker guard(&indexLock());
     auto it = indexes().find(key);
-    if (it == indexes().end() || !(it->stamp == *stamp)) {
+    if (it == indexes().end() || !(it->stamp == *stamp) || !it->settledWhenListed) {
         if (it == indexes().end() && indexes().size() >= kMaxFolders)
             indexes().clear();
         it = indexes().insert(key, listed(dir, *stamp));
     }
-    return it->byFoldedName.value(name.toCaseFolded());
+    QStringList found;
+    found.reserve(names.size());
+    for (const QString& name : names)
+        found << it->byFoldedName.value(name.toCaseFolded());
+    return found;
+}
+
+QString FindEntryIgnoringCase(const QString& folder, const QString& name)
+{
+    return FindEntriesIgnoringCase(folder, {name}).value_or(QStringList{QString()}).constFirst();
 }
 
 void NoteEntryCreated(const QString& path)

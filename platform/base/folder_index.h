@@ -9,15 +9,24 @@
 // (NoteEntryCreated, NoteEntryRemoved) and the folder is not listed again for them.
 // Another process's change, found by the stamp, makes the next lookup list again; one
 // made in the instant between our own change and its note goes unseen until the folder
-// changes again, the same window a listing followed by a creation always had.
+// changes again, the same window a listing followed by a creation always had. A listing
+// taken while the folder was still changing (within a tick of the kernel's coarse clock,
+// which stamps changes) is not trusted: the next lookup lists again, so a name the index
+// says is missing was missing once the folder had stood still.
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace zentra {
 
 // The real name of the entry of `folder` that equals `name` ignoring case; empty when the
 // folder has none (or cannot be read). The first of the listing wins when several do.
 QString FindEntryIgnoringCase(const QString& folder, const QString& name);
+// The same for several names under one look at the folder's stamp, in their order (empty
+// for each the folder lacks); none when the folder cannot be read.
+std::optional<QStringList> FindEntriesIgnoringCase(const QString& folder, const QStringList& names);
 
 // This process created (or replaced) the file at the real path `path`, or removed it.
 void NoteEntryCreated(const QString& path);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,17 +17,46 @@ bool FontsAvailable()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+namespace {
+
+// Labels measure their text whenever their font or parent changes, and every form opened
+// builds the same few again: a text's measure in a font is kept, a few hundred per thread.
+struct Measured {
+    QFont font;
+    QString text;
+    int wrapWidth = 0;
+    bool operator==(const Measured&) const = default;
+};
+
+size_t qHash(const Measured& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.text, key.wrapWidth);
+}
+
+constexpr qsizetype kMostMeasuresKept = 512;
+
+TPoint measureWithFonts(const QFont& font, const QString& text, int wrapWidth)
+{
+    thread_local QHash<Measured, TPoint> kept;
+    Measured key{font, text, wrapWidth};
+    if (const auto it = kept.constFind(key); it != kept.constEnd())
+        return *it;
+    QFontMetrics fm(font);
+    const QRect r = wrapWidth > 0 ? fm.boundingRect(QRect(0, 0, wrapWidth, 100000), Qt::TextWordWrap, text)
+                                  : fm.boundingRect(QRect(0, 0, 100000, 100000), 0, text);
+    const TPoint need{r.width(), std::max(r.height(), fm.height())};
+    if (kept.size() >= kMostMeasuresKept)
+        kept.clear();
+    kept.insert(std::move(key), need);
+    return need;
+}
+
+}  // namespace
+
 TPoint MeasureText(const TFont& font, const QString& text, int wrapWidth)
 {
-    if (FontsAvailable()) {
-        QFontMetrics fm(font.ToQFont());
-        if (wrapWidth > 0) {
-            QRect r = fm.boundingRect(QRect(0, 0, wrapWidth, 100000), Qt::TextWordWrap, text);
-            return {r.width(), std::max(r.height(), fm.height())};
-        }
-        QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), 0, text);
-        return {r.width(), std::max(r.height(), fm.height())};
-    }
+    if (FontsAvailable())
+        return measureWithFonts(font.ToQFont(), text, wrapWidth);
     // Without fonts: an average character is a little over half the character height.
     int h = font.Height() < 0 ? -font.Height() : font.Height();
     int lineH = h + h / 4 + 1;

@@ -164,7 +164,7 @@ TEST_F(FormFile, AKeptFormFileIsReadAnewOnceItChangesOnDisk)
 
 // An overlay found missing is not looked for again while the folder stands still: one
 // made, removed or renamed later is seen at the next read, also once the folder has stood
-// still again.
+// still again, and also when made the moment after a read found it missing.
 TEST_F(FormFile, AnOverlayIsSeenAsSoonAsItAppearsOrGoes)
 {
     writeForm(QStringLiteral("PLAIN.FM"), FormSpec{});
@@ -184,6 +184,13 @@ TEST_F(FormFile, AnOverlayIsSeenAsSoonAsItAppearsOrGoes)
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("e_plain.fr"))));
     EXPECT_EQ(title(), "");
     EXPECT_EQ(title(), "");
+    // Made the moment after a read found it missing, while the folder is still changing.
+    const auto titleNow = [&] { return read(QStringLiteral("PLAIN.FM"))->Desc.FormTitle; };
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("PLAIN.FM"))));
+    writeForm(QStringLiteral("PLAIN.FM"), FormSpec{});
+    EXPECT_EQ(titleNow(), "");
+    writeBytes(QStringLiteral("EE_PLAIN.FR"), overlay->Memory());
+    EXPECT_EQ(titleNow(), "Adapted");
 }
 
 TEST_F(FormFile, AVersionOneFileReadsTwoByteIntegersAndItsCodeBecomesALibrary)

@@ -90,3 +90,23 @@ TEST(PathResolver, NewNamesSeeTheFolderAsItIsNow)
     EXPECT_EQ(ResolvePath(agents + "/MINE.1.3.PR"), agents + "/MINE.1.3.PR");
     EXPECT_EQ(ResolvePath(agents + "/other.1.1.PR"), agents + "/Other.1.1.pr");
 }
+
+// A folder being written: each name is looked up (and found missing) just before it is
+// made, within a tick of the clock that stamps the folder's changes, so the change may
+// leave the stamp of the listing as it was. The next lookup must still find it.
+TEST(PathResolver, AnEntryMadeJustAfterALookupIsFoundAtTheNext)
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("Made.%1.pr").arg(i);
+        ASSERT_EQ(FindEntryIgnoringCase(folder, name.toUpper()), QString()) << i;
+        touch(folder + u'/' + name);
+        ASSERT_EQ(FindEntryIgnoringCase(folder, name.toUpper()), name) << i;
+    }
+    const std::optional<QStringList> both =
+        FindEntriesIgnoringCase(folder, {QStringLiteral("made.7.PR"), QStringLiteral("none")});
+    ASSERT_TRUE(both);
+    EXPECT_EQ(*both, (QStringList{QStringLiteral("Made.7.pr"), QString()}));
+    EXPECT_FALSE(FindEntriesIgnoringCase(folder + QStringLiteral("/missing"), {QStringLiteral("x")}));
+}

@@ -111,6 +111,29 @@ TEST(Canvas, TextOutMeasuresAndDraws)
     EXPECT_EQ(countNotWhite(img, Rect(5 + w + 2, 0, 200, 40)), 0);
 }
 
+// Measures are kept by font, text and wrapping width: a text measured again in another
+// size, weight or wrapping is measured anew, and the first measure is given back after.
+TEST(Canvas, ATextKeepsItsMeasureInEachFont)
+{
+    TFont font;
+    font.SetName("DejaVu Sans");
+    font.SetSize(9);
+    const QString text = QStringLiteral("Customers of the north");
+    const TPoint small = MeasureText(font, text);
+    font.SetSize(18);
+    const TPoint large = MeasureText(font, text);
+    EXPECT_GT(large.X, small.X + small.X / 2);
+    EXPECT_GT(large.Y, small.Y);
+    font.SetStyle(FontStyle(fsBold));
+    EXPECT_GT(MeasureText(font, text).X, large.X);
+    font.SetStyle(0);
+    EXPECT_EQ(MeasureText(font, text), large);
+    EXPECT_GT(MeasureText(font, text, small.X).Y, large.Y);  // wrapped onto more lines
+    font.SetSize(9);
+    EXPECT_EQ(MeasureText(font, text), small);
+    EXPECT_GT(MeasureText(font, text + QStringLiteral(" and east")).X, small.X);
+}
+
 TEST(Canvas, DrawTextWrapsAndCalculates)
 {
     TCanvas c;  // measuring needs no device
