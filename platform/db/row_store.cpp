@@ -10,27 +10,38 @@ namespace {
 // for each of a server's request threads.
 constexpr size_t kPoolUnits = 256;
 
-std::vector<std::unique_ptr<char[]>>& pool()
+// Set once this thread's pool is gone: a store released later in the thread's end (a kept
+// result freed by a static destructor at exit) frees its units instead of handing them to it.
+thread_local bool poolGone = false;
+
+struct Pool {
+    std::vector<std::unique_ptr<char[]>> units;
+    ~Pool() { poolGone = true; }
+};
+
+std::vector<std::unique_ptr<char[]>>* pool()
 {
-    thread_local std::vector<std::unique_ptr<char[]>> units;
-    return units;
+    if (poolGone)
+        return nullptr;
+    thread_local Pool kept;
+    return &kept.units;
 }
 
 std::unique_ptr<char[]> takeUnit(size_t unitBytes)
 {
-    auto& units = pool();
-    if (units.empty())
+    auto* units = pool();
+    if (!units || units->empty())
         return std::make_unique_for_overwrite<char[]>(unitBytes);
-    auto unit = std::move(units.back());
-    units.pop_back();
+    auto unit = std::move(units->back());
+    units->pop_back();
     return unit;
 }
 
 void giveUnit(std::unique_ptr<char[]> unit)
 {
-    auto& units = pool();
-    if (units.size() < kPoolUnits)
-        units.push_back(std::move(unit));
+    auto* units = pool();
+    if (units && units->size() < kPoolUnits)
+        units->push_back(std::move(unit));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 using namespace zentra::db;
 
@@ -30,4 +31,28 @@ TEST(RowStore, KeepsTextsOfEveryLengthWhole)
         EXPECT_EQ(store.bytes(store.cell(row, 0)), texts[size_t(row)]) << "length " << row;
         EXPECT_EQ(store.cell(row, 1).integer, row);
     }
+}
+
+// A store released at its thread's end after the thread's pool of free units is gone (a
+// result kept by an object the thread's end destroys later) frees its units: it handed
+// them to the destroyed pool, which the address checker reports and a plain run may not.
+TEST(RowStore, AStoreReleasedAfterItsThreadsPoolEndsFreesItsUnits)
+{
+    const auto fill = [](RowStore& store) {
+        store.reset(2);
+        for (int row = 0; row < 20000; ++row) {
+            Cell* cells = store.rowCells(store.appendRowToFill());
+            store.putBytes(cells[0], Cell::Text, std::string(40, 'x'));
+            RowStore::putInteger(cells[1], row);
+        }
+    };
+    std::thread([&] {
+        thread_local RowStore late;  // made before the pool, so destroyed after it
+        fill(late);
+        {
+            RowStore early;  // its units go back to the pool, which then holds some
+            fill(early);
+        }
+        EXPECT_EQ(late.rowCount(), 20000);
+    }).join();
 }
