@@ -201,7 +201,8 @@ CommandReply TApplRemote::Send(const QString& host, const QString& userName, TCo
     }
     if (!SendCommand(m_host.Pool(), target, command, replyWanted, m_log))
         return nullptr;
-    return std::make_shared<TCommand>(command);
+    // The reply's tables hold two numbers per value of a page of rows: moved, not copied.
+    return std::make_shared<TCommand>(std::move(command));
 }
 
 std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCall& call)

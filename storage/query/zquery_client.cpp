@@ -351,11 +351,13 @@ int pageSize(const TZQuery& query)
 
 std::string_view TReplyBytes::bytes(qsizetype i) const
 {
-    if (i < 0 || i >= size() || starts[size_t(i)] < 0 || lengths[size_t(i)] <= 0 || starts[size_t(i)] >= payload.size())
+    if (i < 0 || i >= size())
         return {};
-    const qsizetype start = starts[size_t(i)];
-    return std::string_view(payload.constData() + start,
-                            size_t(std::min<qsizetype>(lengths[size_t(i)], payload.size() - start)));
+    const qsizetype start = qsizetype(starts[size_t(i + 1)]) - 1;
+    const qint32 length = lengths[size_t(i + 1)];
+    if (start < 0 || length <= 0 || start >= payload.size())
+        return {};
+    return std::string_view(payload.constData() + start, size_t(std::min<qsizetype>(length, payload.size() - start)));
 }
 
 QString TReplyBytes::text(qsizetype i) const
@@ -367,14 +369,17 @@ QString TReplyBytes::text(qsizetype i) const
 TReplyBytes TReplyBytes::FromTexts(const QStringList& texts)
 {
     TReplyBytes reply;
-    reply.starts.reserve(size_t(texts.size()));
-    reply.lengths.reserve(size_t(texts.size()));
+    reply.starts.reserve(size_t(texts.size()) + 1);
+    reply.lengths.reserve(size_t(texts.size()) + 1);
+    reply.starts.push_back(0);
+    reply.lengths.push_back(0);
     for (const QString& text : texts) {
         const qsizetype at = reply.payload.size();
         cp1253::encodeAppend(reply.payload, text);
-        reply.starts.push_back(qint32(at));
+        reply.starts.push_back(qint32(at + 1));
         reply.lengths.push_back(qint32(reply.payload.size() - at));
     }
+    reply.count = texts.size();
     return reply;
 }
 

@@ -37,14 +37,17 @@ inline constexpr int kClientRequestLastIndex = 1000;
 using TClientModeTransport =
     std::function<QStringList(TZThread& session, const QString& action, const QStringList& parameters)>;
 
-// A reply's texts as they arrived, in code page 1253: text i (from 0, the reply's
-// parameter i + 1) is lengths[i] bytes from starts[i] of `payload`. A page of many rows is
-// read from here without a text object per value.
+// A reply's texts as they arrived, in code page 1253, in the reply command's own tables:
+// text i (from 0, the reply's parameter i + 1) is lengths[i + 1] bytes from position
+// starts[i + 1] (counted from 1) of `payload`; slot 0 holds none. A page of many rows is
+// read from here without a text object per value, and its tables are taken over from the
+// command rather than copied.
 struct TReplyBytes {
     QByteArray payload;
     std::vector<qint32> starts, lengths;
+    qsizetype count = 0;  // of texts
 
-    qsizetype size() const { return qsizetype(lengths.size()); }
+    qsizetype size() const { return count; }
     // Text i's bytes, clipped to the payload; none for an i beyond the texts.
     std::string_view bytes(qsizetype i) const;
     QString text(qsizetype i) const;

@@ -233,6 +233,61 @@ TEST(CommandCodec, RoundTripsInEveryEncoding)
     }
 }
 
+// A message written in runs is the encoder's bytes, from whatever offset the transport
+// asks: around the stored frame's field after byte 50, inside the payload and the table.
+TEST(CommandCodec, MessageInRunsIsTheEncodersBytesFromAnyOffset)
+{
+    QList<QByteArray> values, empties;
+    for (int i = 0; i < 6000; ++i)
+        values << QByteArray::number(i * 7919) + "_ds_5";
+    for (int i = 0; i < 4000; ++i)
+        empties << QByteArray();
+    TCommand negative = commandOf(values);
+    negative.lengths[7] = -1;
+    struct Case {
+        const char* name;
+        QString encoding;
+        TCommand command;
+        qsizetype compressFrom;
+    };
+    const Case cases[] = {
+        {"small, held whole", kEncodingStandard1, commandOf({"ok", "1"}, 1), kCompressNoFrame},
+        {"stored page", kEncodingStandard1, commandOf(values, 1), kCompressNoFrame},
+        {"stored, payload under 50 bytes", kEncodingStandard1, commandOf(empties), kCompressNoFrame},
+        {"compressed", kEncodingStandard1, commandOf(values, 1), kCompressEveryFrame},
+        {"standard0", kEncodingStandard0, commandOf(values, 1), kCompressEveryFrame},
+        {"untyped", kEncodingUntyped, commandOf(values, 1), kCompressEveryFrame},
+        {"a negative length", kEncodingStandard0, negative, kCompressNoFrame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCommand copy = c.command;
+        const QByteArray expected = EncodeCommand(c.encoding, QStringLiteral("DEMO"), copy, 0, 0, c.compressFrom);
+        const TCommandMessage message =
+            EncodeCommandMessage(c.encoding, QStringLiteral("DEMO"), c.command, 0, 0, c.compressFrom);
+        ASSERT_EQ(message.Size(), expected.size());
+        EXPECT_EQ(message.Bytes(), expected);
+        const qsizetype n = expected.size();
+        for (const qsizetype offset : {qsizetype(1), qsizetype(49), qsizetype(50), qsizetype(52), qsizetype(54),
+                                       qsizetype(55), n / 3, n - 20 * 1024 - 7, n - 21, n - 1, n}) {
+            if (offset < 0 || offset > n)
+                continue;
+            QByteArray tail;
+            message.WriteFrom(offset, [&](const char* data, qsizetype size) {
+                tail.append(data, size);
+                return true;
+            });
+            EXPECT_EQ(tail, expected.mid(offset)) << "from " << offset;
+        }
+        // A writer that fails stops the writing at once.
+        int calls = 0;
+        EXPECT_FALSE(message.WriteFrom(0, [&](const char*, qsizetype) { return ++calls, false; }));
+        EXPECT_EQ(calls, 1);
+    }
+    TCommand refused = commandOf({"x"});
+    EXPECT_THROW(EncodeCommandMessage(kEncodingStandard1, QStringLiteral("A;B"), refused, 0, 0), ECommandFormatError);
+}
+
 TEST(CommandCodec, EveryTruncationIsRejected)
 {
     TCommand command = commandOf({"ExecuteQuery", QByteArray(200, 'q'), "", "5"}, 1);
