@@ -264,6 +264,10 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
         ReleaseContext(context);
     if (!reply)
         return std::nullopt;
+    // A page of rows holds two table entries per value: the reply nobody else holds is
+    // moved on, not copied.
+    if (reply.use_count() == 1)
+        return std::move(*reply);
     return *reply;
 }
 

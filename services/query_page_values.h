@@ -13,7 +13,11 @@ namespace zentra {
 
 class PageValues {
 public:
-    explicit PageValues(TCommand& reply) : m_reply(reply) {}
+    explicit PageValues(TCommand& reply) : m_reply(reply), m_end(reply.payload.size()) {}
+    // The payload ends with the last value written.
+    ~PageValues() { m_reply.payload.truncate(m_end); }
+    PageValues(const PageValues&) = delete;
+    PageValues& operator=(const PageValues&) = delete;
 
     // Room for `values` more values of about `bytes` bytes in all.
     void Reserve(qsizetype values, qsizetype bytes);
@@ -23,13 +27,17 @@ public:
     // A whole number, written as its digits.
     void AddInteger(qint64 value);
     // The payload's bytes so far.
-    qsizetype Bytes() const { return m_reply.payload.size(); }
+    qsizetype Bytes() const { return m_end; }
 
 private:
-    // The value whose bytes were appended from `at` on becomes the next parameter.
-    void close(qsizetype at);
+    // Where `bytes` more bytes go: the payload is made longer ahead of the values, not for
+    // each of them, and cut to the last one at the end.
+    char* room(qsizetype bytes);
+    // The value of `length` bytes written at the end becomes the next parameter.
+    void close(qsizetype length);
 
     TCommand& m_reply;
+    qsizetype m_end;
 };
 
 }  // namespace zentra
