@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace zentra {
 
@@ -490,6 +491,35 @@ void DecodeCommand(const TCommunicationData& data, TCommand& command, int& reply
                 QStringLiteral("unknown encoding \"%1\"").arg(shown(data.constData(), first)));
         }
     }
+    command = std::move(decoded);
+    replyFlag = reply;
+    queueFlag = queue;
+}
+
+void DecodeCommand(TCommunicationData&& data, TCommand& command, int& replyFlag, int& queueFlag, qsizetype maxSize)
+{
+    const qsizetype frameAt = kPlainPrefix;
+    const bool stored = data.size() > frameAt + kStoredFrameField
+                        && data.startsWith(kEncodingStandard1.toLatin1() + ';')
+                        && std::memcmp(data.constData() + frameAt, "\0\0\0\0", kStoredFrameField) == 0;
+    if (!stored || data.size() > qBound<qsizetype>(kPlainPrefix, maxSize, kMaxCommandMessageSize))
+        return DecodeCommand(std::as_const(data), command, replyFlag, queueFlag, maxSize);
+    // The frame's length field goes: the plain part moves up over it, and the message then
+    // starts four bytes later (which moves no byte of the rest).
+    char* const bytes = data.data();
+    std::memmove(bytes + kStoredFrameField, bytes, size_t(frameAt));
+    data.remove(0, kStoredFrameField);
+    const qsizetype first = kEncodingStandard1.size();
+    const qsizetype second = QByteArrayView(data).first(kHeaderWindow).indexOf(';', first + 1);
+    if (second < 0)
+        throw ECommandFormatError::malformed(QStringLiteral("no application name after the encoding name"));
+    if (second >= kPlainPrefix)
+        throw ECommandFormatError::malformed(QStringLiteral("application name runs into the compressed part"));
+    TCommand decoded;
+    decoded.encodingType = kEncodingStandard1;
+    decoded.applicationName = cp1253::decode(data.constData() + first + 1, second - first - 1);
+    int reply = 0, queue = 0;
+    readBody(data, second + 1, decoded, reply, queue, &data);
     command = std::move(decoded);
     replyFlag = reply;
     queueFlag = queue;

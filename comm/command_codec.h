@@ -97,5 +97,9 @@ TCommandMessage EncodeCommandMessage(const QString& encoding, const QString& app
 // lower limit for what strangers send.
 void DecodeCommand(const TCommunicationData& data, TCommand& command, int& replyFlag, int& queueFlag,
                    qsizetype maxSize = kMaxCommandMessageSize);
+// The same for a message handed over: a stored "standard1" frame is opened in place and
+// the payload cut out of the message itself, so a reply of megabytes is not copied.
+void DecodeCommand(TCommunicationData&& data, TCommand& command, int& replyFlag, int& queueFlag,
+                   qsizetype maxSize = kMaxCommandMessageSize);
 
 }  // namespace zentra
