@@ -447,15 +447,23 @@ TReplyBytes requestRows(TZQuery& query, TPageWindow& window, const QStringList& 
 }
 
 // Reading on asks for more pages at once the longer it goes on, up to this many pages and
-// values in one reply.
+// values in one reply, and up to a reply of about this many bytes: below the size from
+// which the allocator maps a block of its own (a quarter of a megabyte on a server), so
+// that the buffers of each reply, on both sides, are taken from the heap and used again
+// rather than mapped and touched in anew page by page. Past a few pages, more per reply
+// saves little: a request costs a fraction of a millisecond on a local network.
 constexpr int kMaxPagesAhead = 64;
 constexpr qint64 kMaxValuesAhead = 64 * 1024;
+constexpr qint64 kReplyBytesAhead = 192 * 1024;
+// What a value costs a reply besides its bytes: its start and length in the table.
+constexpr qint64 kTableBytesPerValue = 20;
 
-int rowsToAskFor(const TZQuery& query, const TPageWindow& window, int sequentialFetches)
+int rowsToAskFor(const TZQuery& query, const TPageWindow& window, int sequentialFetches, qint64 bytesPerValue)
 {
     const qint64 size = pageSize(query);
     const qint64 pages = std::min<qint64>(qint64(1) << std::clamp(sequentialFetches - 1, 0, 30), kMaxPagesAhead);
-    const qint64 pagesByValues = kMaxValuesAhead / std::max(1, window.cache.fieldCount()) / size;
+    const qint64 values = std::min(kMaxValuesAhead, kReplyBytesAhead / (kTableBytesPerValue + bytesPerValue));
+    const qint64 pagesByValues = values / std::max(1, window.cache.fieldCount()) / size;
     return int(std::max<qint64>(1, std::min(pages, pagesByValues)) * size);
 }
 
@@ -496,11 +504,14 @@ bool nextPage(TZQuery& query, TPageWindow& window, TPagesAhead& ahead)
         return true;
     }
     const int sequentialFetches = ahead.sequentialFetches + 1;
+    const qint64 bytesPerValue = ahead.bytesPerValue;
     ahead.Drop();
-    const int rows = window.columnsPending ? pageSize(query) : rowsToAskFor(query, window, sequentialFetches);
+    const int rows =
+        window.columnsPending ? pageSize(query) : rowsToAskFor(query, window, sequentialFetches, bytesPerValue);
     TReplyBytes reply = requestRows(query, window, lines, firstRow, rows);
     if (reply.bytes(1) != "ok")
         return false;
+    ahead.bytesPerValue = reply.payload.size() / std::max<qsizetype>(1, reply.size());
     const OpenedReply opened = openReply(window, reply);
     const int last = int(std::min<qint64>(qint64(opened.page.first) + pageSize(query) - 1, opened.page.last));
     fillCache(window, reply, opened.valuesAt, opened.target, opened.page.first, last);

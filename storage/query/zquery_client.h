@@ -90,7 +90,7 @@ QStringList BuildExecuteExecSQLRequest(const TZQuery& query, const QStringList& 
 
 // The pages a client-mode query that reads on has been sent ahead of its window. A read
 // that moves from page to page with Next asks for one page, then for two at once, then
-// four, and so on up to a bound of values; the page cache still holds one page of
+// four, and so on up to a bound of values and of the reply's bytes; the page cache still holds one page of
 // FetchRowCount rows and is filled from the rows held here without another request. The
 // rows are those the server would have sent for each page (the continuation of the same
 // result), so nothing a client sees changes; only the number of requests does. Any other
@@ -106,6 +106,7 @@ struct TPagesAhead {
     std::vector<int> target;              // the cache column of each reply column (-1: left out)
     int windowFirst = 0, windowLast = 0;  // the window last loaded by reading on
     int sequentialFetches = 0;            // requests in a row made by reading on
+    qint64 bytesPerValue = 0;             // in the last reply, which sizes the next request
 };
 
 // The window of the result a client-mode query holds: the page cache with the rows
