@@ -3,16 +3,19 @@
 #include "comm/compressed_frame.h"
 #include "platform/base/codepage.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace zentra {
 
 namespace {
 
 constexpr qsizetype kFieldWidth = 10;
-constexpr qsizetype kPlainPrefix = 50;    // "standard1" keeps this many bytes uncompressed
-constexpr qsizetype kHeaderWindow = 101;  // both ";" of a typed header lie within it
+constexpr qsizetype kPlainPrefix = 50;      // "standard1" keeps this many bytes uncompressed
+constexpr qsizetype kHeaderWindow = 101;    // both ";" of a typed header lie within it
+constexpr qsizetype kStoredFrameField = 4;  // a stored frame's length field: four zero bytes
 
 // Two decimal digits at a time: a large message holds two of these fields per parameter,
 // and writing and reading them was most of the protocol's own work beside the compressor.
@@ -180,6 +183,14 @@ private:
     qsizetype m_pos;
 };
 
+void checkTables(const TCommand& command)
+{
+    if (command.count < 0 || (command.count > 0 && qsizetype(command.count) >= command.capacity())
+        || command.lengths.size() != command.starts.size())
+        throw ECommandFormatError::unencodable(
+            QStringLiteral("the command's tables do not hold its %1 parameters").arg(command.count));
+}
+
 // `owned`, when given, is `message` itself, no longer needed by the caller: the payload is
 // then cut out of it in place rather than copied.
 void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int& replyFlag, int& queueFlag,
@@ -234,10 +245,7 @@ void readBody(const QByteArray& message, qsizetype bodyStart, TCommand& out, int
 // once rather than moved again behind it; returns whether it went in.
 bool appendBody(QByteArray& body, const TCommand& command, int replyFlag, int queueFlag, qsizetype frameAt = -1)
 {
-    if (command.count < 0 || (command.count > 0 && qsizetype(command.count) >= command.capacity())
-        || command.lengths.size() != command.starts.size())
-        throw ECommandFormatError::unencodable(
-            QStringLiteral("the command's tables do not hold its %1 parameters").arg(command.count));
+    checkTables(command);
     body.reserve(body.size() + 2 * kFieldWidth + 2 + command.payload.size() + qsizetype(command.count) * 2 * kFieldWidth
                  + 4);
     appendField(body, command.payload.size());
@@ -272,10 +280,10 @@ bool appendBody(QByteArray& body, const TCommand& command, int replyFlag, int qu
     return framed;
 }
 
-}  // namespace
-
-TCommunicationData EncodeCommand(const QString& encoding, const QString& application, TCommand& command, int replyFlag,
-                                 int queueFlag, qsizetype compressFrom)
+// The checks every encoding makes of what it is given, and the typed header ("" for
+// untyped) it begins with.
+QByteArray checkedHeader(const QString& encoding, const QString& application, const TCommand& command, int replyFlag,
+                         int queueFlag)
 {
     if (replyFlag < 0 || replyFlag > 9 || queueFlag < 0 || queueFlag > 9)
         throw ECommandFormatError::unencodable(
@@ -300,6 +308,16 @@ TCommunicationData EncodeCommand(const QString& encoding, const QString& applica
             throw ECommandFormatError::unencodable(
                 QStringLiteral("application name \"%1\" is too long for a \"%2\" header").arg(application, encoding));
     }
+    return header;
+}
+
+}  // namespace
+
+TCommunicationData EncodeCommand(const QString& encoding, const QString& application, TCommand& command, int replyFlag,
+                                 int queueFlag, qsizetype compressFrom)
+{
+    const bool untyped = encoding == kEncodingUntyped;
+    const QByteArray header = checkedHeader(encoding, application, command, replyFlag, queueFlag);
     // A rest that cannot reach the size compression starts from is stored: its frame is
     // made while the body is written.
     const qsizetype longest =
@@ -322,6 +340,114 @@ TCommunicationData EncodeCommand(const QString& encoding, const QString& applica
     message.append(text.constData(), kPlainPrefix);
     AppendCompressedFrame(message, text.constData() + kPlainPrefix, restSize, compressFrom);
     return message;
+}
+
+TCommandMessage EncodeCommandMessage(const QString& encoding, const QString& application, TCommand command,
+                                     int replyFlag, int queueFlag, qsizetype compressFrom)
+{
+    const QByteArray header = checkedHeader(encoding, application, command, replyFlag, queueFlag);
+    checkTables(command);
+    // Runs need every table field ten characters wide, which any start or length of a
+    // payload is; only then does the message's size follow from the command's.
+    bool tenWide = true;
+    for (qint32 i = 1; i <= command.count && tenWide; ++i)
+        tenWide = command.starts[size_t(i)] >= 0 && command.lengths[size_t(i)] >= 0;
+    const qsizetype textSize =
+        header.size() + 2 * kFieldWidth + 2 + command.payload.size() + qsizetype(command.count) * 2 * kFieldWidth;
+    const bool standard1 = encoding == kEncodingStandard1;
+    TCommandMessage message;
+    if (!tenWide || (standard1 && textSize - kPlainPrefix >= compressFrom) || textSize <= kRunsFrom) {
+        message.m_whole = EncodeCommand(encoding, application, command, replyFlag, queueFlag, compressFrom);
+        return message;
+    }
+    QByteArray head = header;
+    appendField(head, command.payload.size());
+    head.append(char('0' + replyFlag));
+    head.append(char('0' + queueFlag));
+    message.m_head = head;
+    appendField(message.m_countField, command.count);
+    message.m_framed = standard1;  // textSize is above kPlainPrefix here
+    command.encodingType = encoding;
+    command.applicationName = encoding == kEncodingUntyped ? QString() : application;
+    message.m_command = std::make_shared<const TCommand>(std::move(command));
+    return message;
+}
+
+qsizetype TCommandMessage::textSize() const
+{
+    return m_head.size() + m_command->payload.size() + m_countField.size()
+           + qsizetype(m_command->count) * 2 * kFieldWidth;
+}
+
+qsizetype TCommandMessage::Size() const
+{
+    if (!m_command)
+        return m_whole.size();
+    return textSize() + (m_framed ? kStoredFrameField : 0);
+}
+
+bool TCommandMessage::writeText(qsizetype from, qsizetype to, const Writer& write) const
+{
+    // The text is the head, the payload, the count and the table, one after another.
+    const auto part = [&](const char* data, qsizetype size) {
+        const qsizetype begin = std::max<qsizetype>(from, 0), end = std::min(to, size);
+        from -= size;
+        to -= size;
+        return begin >= end || write(data + begin, end - begin);
+    };
+    const TCommand& command = *m_command;
+    if (!part(m_head.constData(), m_head.size()) || !part(command.payload.constData(), command.payload.size())
+        || !part(m_countField.constData(), m_countField.size()))
+        return false;
+    // The table, written a block of entries at a time.
+    constexpr qsizetype kEntry = 2 * kFieldWidth, kEntriesPerBlock = 1024;
+    char block[kEntry * kEntriesPerBlock];
+    const qsizetype tableSize = qsizetype(command.count) * kEntry;
+    for (qsizetype at = std::max<qsizetype>(from, 0) / kEntry * kEntry; at < std::min(to, tableSize);) {
+        const qsizetype first = at / kEntry;
+        const qsizetype entries = std::min<qsizetype>(kEntriesPerBlock, command.count - first);
+        char* out = block;
+        for (qsizetype i = first + 1; i <= first + entries; ++i) {
+            out = writeField(out, command.starts[size_t(i)]);
+            out = writeField(out, command.lengths[size_t(i)]);
+        }
+        const qsizetype begin = std::max(from, at) - at, end = std::min(to, at + entries * kEntry) - at;
+        if (!write(block + begin, end - begin))
+            return false;
+        at += entries * kEntry;
+    }
+    return true;
+}
+
+bool TCommandMessage::WriteFrom(qsizetype offset, const Writer& write) const
+{
+    if (!m_command) {
+        return offset >= m_whole.size() || write(m_whole.constData() + offset, m_whole.size() - offset);
+    }
+    const qsizetype size = textSize();
+    if (!m_framed)
+        return writeText(offset, size, write);
+    // The stored frame's length field (0) stands after the text's first kPlainPrefix bytes.
+    static constexpr char kZeros[kStoredFrameField] = {};
+    if (offset < kPlainPrefix && !writeText(offset, kPlainPrefix, write))
+        return false;
+    const qsizetype zerosFrom = std::max<qsizetype>(offset - kPlainPrefix, 0);
+    if (zerosFrom < kStoredFrameField && !write(kZeros + zerosFrom, kStoredFrameField - zerosFrom))
+        return false;
+    return writeText(std::max<qsizetype>(offset - kStoredFrameField, kPlainPrefix), size, write);
+}
+
+QByteArray TCommandMessage::Bytes() const
+{
+    if (!m_command)
+        return m_whole;
+    QByteArray bytes;
+    bytes.reserve(Size());
+    WriteFrom(0, [&](const char* data, qsizetype size) {
+        bytes.append(data, size);
+        return true;
+    });
+    return bytes;
 }
 
 void DecodeCommand(const TCommunicationData& data, TCommand& command, int& replyFlag, int& queueFlag, qsizetype maxSize)
@@ -365,6 +491,35 @@ void DecodeCommand(const TCommunicationData& data, TCommand& command, int& reply
                 QStringLiteral("unknown encoding \"%1\"").arg(shown(data.constData(), first)));
         }
     }
+    command = std::move(decoded);
+    replyFlag = reply;
+    queueFlag = queue;
+}
+
+void DecodeCommand(TCommunicationData&& data, TCommand& command, int& replyFlag, int& queueFlag, qsizetype maxSize)
+{
+    const qsizetype frameAt = kPlainPrefix;
+    const bool stored = data.size() > frameAt + kStoredFrameField
+                        && data.startsWith(kEncodingStandard1.toLatin1() + ';')
+                        && std::memcmp(data.constData() + frameAt, "\0\0\0\0", kStoredFrameField) == 0;
+    if (!stored || data.size() > qBound<qsizetype>(kPlainPrefix, maxSize, kMaxCommandMessageSize))
+        return DecodeCommand(std::as_const(data), command, replyFlag, queueFlag, maxSize);
+    // The frame's length field goes: the plain part moves up over it, and the message then
+    // starts four bytes later (which moves no byte of the rest).
+    char* const bytes = data.data();
+    std::memmove(bytes + kStoredFrameField, bytes, size_t(frameAt));
+    data.remove(0, kStoredFrameField);
+    const qsizetype first = kEncodingStandard1.size();
+    const qsizetype second = QByteArrayView(data).first(kHeaderWindow).indexOf(';', first + 1);
+    if (second < 0)
+        throw ECommandFormatError::malformed(QStringLiteral("no application name after the encoding name"));
+    if (second >= kPlainPrefix)
+        throw ECommandFormatError::malformed(QStringLiteral("application name runs into the compressed part"));
+    TCommand decoded;
+    decoded.encodingType = kEncodingStandard1;
+    decoded.applicationName = cp1253::decode(data.constData() + first + 1, second - first - 1);
+    int reply = 0, queue = 0;
+    readBody(data, second + 1, decoded, reply, queue, &data);
     command = std::move(decoded);
     replyFlag = reply;
     queueFlag = queue;

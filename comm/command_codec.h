@@ -12,6 +12,9 @@
 #include "comm/compressed_frame.h"
 #include "platform/base/exception.h"
 
+#include <functional>
+#include <memory>
+
 namespace zentra {
 
 using TCommunicationData = QByteArray;
@@ -51,11 +54,52 @@ public:
 TCommunicationData EncodeCommand(const QString& encoding, const QString& application, TCommand& command, int replyFlag,
                                  int queueFlag, qsizetype compressFrom = kCompressEveryFrame);
 
+// A command's encoding as a transport sends it: the bytes EncodeCommand gives, written in
+// runs from the command itself, so a reply of megabytes (a page of rows) leaves without a
+// copy of its payload or a buffer holding the whole message. A message that is compressed,
+// small, or whose tables hold a negative number is held whole.
+class TCommandMessage {
+public:
+    using Writer = std::function<bool(const char* data, qsizetype size)>;
+
+    qsizetype Size() const;
+    bool IsEmpty() const { return Size() == 0; }
+    // Gives `write` the bytes from `offset` on, in order, in runs; false, at once, when
+    // `write` is (the connection failed).
+    bool WriteFrom(qsizetype offset, const Writer& write) const;
+    // The whole message.
+    QByteArray Bytes() const;
+
+private:
+    friend TCommandMessage EncodeCommandMessage(const QString&, const QString&, TCommand, int, int, qsizetype);
+    // The text, as EncodeCommand writes it before a frame, from `from` to `to`.
+    bool writeText(qsizetype from, qsizetype to, const Writer& write) const;
+    qsizetype textSize() const;
+
+    QByteArray m_whole;
+    // Otherwise: the header with the payload's length and the flags, the command's payload,
+    // its count and its table, with a stored frame's length field after the first 50 bytes.
+    std::shared_ptr<const TCommand> m_command;
+    QByteArray m_head, m_countField;
+    bool m_framed = false;
+};
+
+// From this size on a message is written in runs.
+inline constexpr qsizetype kRunsFrom = 64 * 1024;
+
+// EncodeCommand for a command handed over, checked and refused the same way.
+TCommandMessage EncodeCommandMessage(const QString& encoding, const QString& application, TCommand command,
+                                     int replyFlag, int queueFlag, qsizetype compressFrom = kCompressEveryFrame);
+
 // Fills `command` from a message and returns its two flags. Raises ECommandFormatError for
 // a malformed message, or one whose text (decompressed where it is compressed) would
 // exceed `maxSize` bytes; the command is then left as it was. A receiver passes its own,
 // lower limit for what strangers send.
 void DecodeCommand(const TCommunicationData& data, TCommand& command, int& replyFlag, int& queueFlag,
+                   qsizetype maxSize = kMaxCommandMessageSize);
+// The same for a message handed over: a stored "standard1" frame is opened in place and
+// the payload cut out of the message itself, so a reply of megabytes is not copied.
+void DecodeCommand(TCommunicationData&& data, TCommand& command, int& replyFlag, int& queueFlag,
                    qsizetype maxSize = kMaxCommandMessageSize);
 
 }  // namespace zentra

@@ -98,20 +98,19 @@ void TROServer::Impl::route(const TROServerOptions& options)
             return;
         }
         res.status = 200;
-        // Written from the encoded reply itself, not from a copy in the response
+        // Written from the reply command itself, in runs, not from a copy in the response
         // (the library reads a provider of no bytes as a reply of unknown length).
-        const QByteArray reply = answer.reply;
-        if (reply.isEmpty()) {
+        const TCommandMessage reply = answer.reply;
+        if (reply.IsEmpty()) {
             res.set_content(std::string(), kBinaryType);
             return;
         }
-        res.set_content_provider(size_t(reply.size()), kBinaryType,
-                                 [reply](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     const size_t size = size_t(reply.size());
-                                     if (offset < size)
-                                         sink.write(reply.constData() + offset, std::min(length, size - offset));
-                                     return true;
-                                 });
+        res.set_content_provider(
+            size_t(reply.Size()), kBinaryType, [reply](size_t offset, size_t, httplib::DataSink& sink) {
+                reply.WriteFrom(qsizetype(offset),
+                                [&sink](const char* data, qsizetype size) { return sink.write(data, size_t(size)); });
+                return true;
+            });
     });
     server->Post(kSoapMessagePath, [](const httplib::Request&, httplib::Response& res) {
         answerText(res, 501, QStringLiteral("SOAP messages are not served; post the command bytes to /BIN"));

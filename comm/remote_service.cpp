@@ -168,17 +168,19 @@ TZentraService::Answer TZentraService::Send(const QByteArray& comm, TRemoteCall 
 
     const qsizetype compressFrom = CompressedFromSize(compression, call.peerAddress);
     try {
-        answer.reply = EncodeCommand(call.encodingType, call.applicationName, *reply, 0, 0, compressFrom);
+        answer.reply =
+            EncodeCommandMessage(call.encodingType, call.applicationName, std::move(*reply), 0, 0, compressFrom);
     } catch (const std::exception& e) {
         // A reply the encoder refuses (an empty payload sent "untyped", a main application
         // name too long for the header) still owes the sender an answer.
         m_log.exception(e, kWhere);
         try {
             TCommand error = NewErrorReply(ExceptionMessage(e));
-            answer.reply = EncodeCommand(call.encodingType, request.applicationName, error, 0, 0, compressFrom);
+            answer.reply =
+                EncodeCommandMessage(call.encodingType, request.applicationName, std::move(error), 0, 0, compressFrom);
         } catch (const std::exception& again) {
             m_log.exception(again, kWhere);
-            answer.reply.clear();
+            answer.reply = TCommandMessage();
         }
     }
     return answer;

@@ -7,6 +7,7 @@
 
 #include "comm/comm_log.h"
 #include "comm/command.h"
+#include "comm/command_codec.h"
 #include "comm/compression_scope.h"
 
 #include <QByteArray>
@@ -102,7 +103,7 @@ public:
 
     struct Answer {
         // The encoded reply; empty when no reply was wanted or none was produced.
-        QByteArray reply;
+        TCommandMessage reply;
         // Not empty when the request itself was refused (it could not be decoded): the
         // reason, for the transport to answer as a protocol error.
         QString refusal;

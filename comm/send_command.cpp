@@ -58,7 +58,7 @@ bool SendCommand(TROClientPool& pool, const TSendTarget& target, TCommand& comma
         // The reply's own flags mean nothing to the sender.
         int replyFlag = 0;
         int queueFlag = 0;
-        DecodeCommand(reply, command, replyFlag, queueFlag);
+        DecodeCommand(std::move(reply), command, replyFlag, queueFlag);
         return true;
     } catch (const std::exception& e) {
         log.exception(e, QStringLiteral("SendCommand"));

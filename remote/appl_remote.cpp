@@ -201,7 +201,8 @@ CommandReply TApplRemote::Send(const QString& host, const QString& userName, TCo
     }
     if (!SendCommand(m_host.Pool(), target, command, replyWanted, m_log))
         return nullptr;
-    return std::make_shared<TCommand>(command);
+    // The reply's tables hold two numbers per value of a page of rows: moved, not copied.
+    return std::make_shared<TCommand>(std::move(command));
 }
 
 std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCall& call)
@@ -263,6 +264,10 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
         ReleaseContext(context);
     if (!reply)
         return std::nullopt;
+    // A page of rows holds two table entries per value: the reply nobody else holds is
+    // moved on, not copied.
+    if (reply.use_count() == 1)
+        return std::move(*reply);
     return *reply;
 }
 

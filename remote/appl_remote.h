@@ -76,7 +76,8 @@ public:
 
     // SendCommand: queued for `userName`, or direct (in process when the session's
     // application is hosted here, else to `host` on the application's port). Returns
-    // the reply; none when none was wanted, it was queued or the send failed.
+    // the reply, which `command` is moved into (it is left empty); none when none was
+    // wanted, it was queued or the send failed.
     CommandReply Send(const QString& host, const QString& userName, TCommand& command, TZThread& session, bool queued,
                       bool replyWanted);
 

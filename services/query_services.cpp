@@ -13,6 +13,7 @@
 #include "platform/format/marked_number.h"
 #include "remote/query_services_rules.h"
 #include "remote/session_tokens.h"
+#include "services/query_page_values.h"
 #include "services/query_services_cursors.h"
 #include "storage/query/zquery.h"
 #include "storage/query/zquery_client.h"
@@ -288,7 +289,7 @@ std::vector<QString> columnTexts(const std::vector<db::Field*>& fields)
 
 // A value as it travels: a plain text column's stored bytes go as they are, and whole
 // numbers and days as their digits, without a text made of them on the way.
-void addValue(QueryResultTexts& page, TZQuery& query, const db::Field& field)
+void addValue(PageValues& page, TZQuery& query, const db::Field& field)
 {
     const int code = field.typeCode();
     const bool ownRows = !query.InClientMode() && !query.WrapsFlat();
@@ -317,22 +318,24 @@ void addValue(QueryResultTexts& page, TZQuery& query, const db::Field& field)
     page.AddValue(valueText(field));
 }
 
-// The page [from, to] of the result: its columns, its row count and its rows' values.
-QueryResultTexts readPage(TZQuery& query, const std::vector<db::Field*>& fields, const std::vector<bool>& hidden,
-                          std::vector<QString> columns, int total, int from, int to)
+// "ok", the columns (three texts each), the row count, and the rows [first, last] of the
+// result, their values written into the reply as they are read.
+CommandReply pageReply(TZQuery& query, const std::vector<db::Field*>& fields, const std::vector<bool>& hidden,
+                       const std::vector<QString>& columns, int total, int first, int last)
 {
-    QueryResultTexts page;
-    page.columnCount = int(fields.size());
-    page.columns = std::move(columns);
-    page.rowCount = total;
-    page.firstHeldRow = from;
-    if (to >= from) {
-        page.rowStarts.reserve(size_t(to - from + 1));
-        page.lengths.reserve(size_t(to - from + 1) * fields.size());
-    }
-    for (int row = from; row <= to; ++row) {
+    CommandReply reply = newReply(QStringLiteral("ok"));
+    AddCommandString(*reply, QString::number(fields.size()));
+    for (const QString& text : columns)
+        AddCommandString(*reply, text);
+    AddCommandString(*reply, QString::number(total));
+    AddCommandString(*reply, QString::number(first));
+    AddCommandString(*reply, QString::number(last));
+    PageValues page(*reply);
+    if (last >= first)
+        page.Reserve(qsizetype(last - first + 1) * qsizetype(fields.size()), 0);
+    const qsizetype before = page.Bytes();
+    for (int row = first; row <= last; ++row) {
         moveTo(query, row);
-        page.AddRow();
         for (size_t c = 0; c < fields.size(); ++c) {
             if (hidden[c])
                 page.AddValue(QString());
@@ -341,33 +344,9 @@ QueryResultTexts readPage(TZQuery& query, const std::vector<db::Field*>& fields,
         }
         // A page of many rows runs to megabytes: room for them all, judged by the first
         // rows, spares copying them over each time the buffer grows.
-        if (row == from + kRowsToJudge - 1 && to > row)
-            page.bytes.reserve(page.bytes.size() / kRowsToJudge * (to - from + 1) * 9 / 8);
+        if (row == first + kRowsToJudge - 1 && last > row)
+            page.Reserve(0, (page.Bytes() - before) / kRowsToJudge * (last - row) * 9 / 8);
     }
-    return page;
-}
-
-// "ok", the columns, the row count, and the page [first, last] of the result.
-CommandReply pageReply(const QueryResultTexts& result, int first, int last)
-{
-    CommandReply reply = newReply(QStringLiteral("ok"));
-    AddCommandString(*reply, QString::number(result.columnCount));
-    for (const QString& text : result.columns)
-        AddCommandString(*reply, text);
-    AddCommandString(*reply, QString::number(result.rowCount));
-    AddCommandString(*reply, QString::number(first));
-    AddCommandString(*reply, QString::number(last));
-    if (last < first)
-        return reply;
-    const qint64 from = qint64(first) - result.firstHeldRow;
-    const qint64 to = qint64(last) - result.firstHeldRow;
-    for (const qint64 at : {from, to})
-        if (at < 0 || at >= result.heldRows())
-            throw Exception(QStringLiteral("Row %1 of the result cannot be reached").arg(at + result.firstHeldRow));
-    // The page's values lie one after another: they leave in one run.
-    const qsizetype start = result.rowStarts[size_t(from)];
-    AddCommandRun(*reply, result.bytes.constData() + start, result.lengths.data() + from * result.columnCount,
-                  qint32((to - from + 1) * result.columnCount));
     return reply;
 }
 
@@ -391,9 +370,8 @@ CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, cons
             const int last = lastOfPage(*requestedFirst, *requestedSize, rows.rowCount);
             try {
                 std::lock_guard hold(rows.lock);
-                return pageReply(
-                    readPage(*rows.query, rows.fields, rows.hidden, rows.columns, rows.rowCount, *requestedFirst, last),
-                    *requestedFirst, last);
+                return pageReply(*rows.query, rows.fields, rows.hidden, rows.columns, rows.rowCount, *requestedFirst,
+                                 last);
             } catch (const std::exception& e) {
                 logFailure(ExceptionMessage(e), statement);
                 return errorReply(ExceptionMessage(e));
@@ -416,8 +394,7 @@ CommandReply ExecuteQuery(const QStringList& parameters, TZThread& session, cons
             hidden.push_back(guard.hides(*field));
         const bool keep = cursors && first >= 1 && !query->InClientMode() && !query->WrapsFlat()
                           && cursors->WouldKeep(qint64(total) * query->FieldCount());
-        CommandReply reply =
-            pageReply(readPage(*query, fields, hidden, columnTexts(fields), total, first, last), first, last);
+        CommandReply reply = pageReply(*query, fields, hidden, columnTexts(fields), total, first, last);
         if (!keep) {
             query->Close();
             return reply;
@@ -520,16 +497,19 @@ TReplyBytes SendToServerAgentForBytes(TZThread& session, const QString& action, 
         SendAgentMessage(kServerAgent, action, parameters, QString(), session.SessionKey, true, false, session);
     if (!reply)
         throw Exception(QStringLiteral("The server did not answer \"%1\"").arg(action));
-    // The command numbers its parameters from 1 and its places from 1 too.
+    // Its tables become the reply's: the texts are its parameters 1 on, a page's values
+    // among them.
     TReplyBytes bytes;
+    bytes.count =
+        std::max<qsizetype>(0, std::min<qsizetype>({qsizetype(reply->count), qsizetype(reply->starts.size()) - 1,
+                                                    qsizetype(reply->lengths.size()) - 1}));
     bytes.payload = reply->payload;
-    const qsizetype count = std::min<qsizetype>(
-        {qsizetype(reply->count), qsizetype(reply->starts.size()) - 1, qsizetype(reply->lengths.size()) - 1});
-    bytes.starts.resize(size_t(std::max<qsizetype>(count, 0)));
-    bytes.lengths.resize(bytes.starts.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        bytes.starts[size_t(i)] = reply->starts[size_t(i + 1)] - 1;
-        bytes.lengths[size_t(i)] = reply->lengths[size_t(i + 1)];
+    if (reply.use_count() == 1) {
+        bytes.starts = std::move(reply->starts);
+        bytes.lengths = std::move(reply->lengths);
+    } else {
+        bytes.starts = reply->starts;
+        bytes.lengths = reply->lengths;
     }
     return bytes;
 }

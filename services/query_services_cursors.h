@@ -22,7 +22,6 @@
 // read (a million rows by default) fits, so a client reading one to its end does not read it
 // again for every page.
 
-#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -30,34 +29,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <vector>
 
 namespace zentra {
-
-// A page as it travels: column descriptions (type code, name and size of each), the row
-// count and the values of the page's rows. The values are held as they leave, in code page 1253, one after another and row by row,
-// each with its length: a page leaves in one copy, and a kept result costs its bytes
-// rather than a text object per value.
-struct QueryResultTexts {
-    std::vector<QString> columns;  // three texts per column
-    int columnCount = 0;
-    int rowCount = 0;
-    int firstHeldRow = 1;              // the row of the first held values
-    QByteArray bytes;                  // the values
-    std::vector<qint32> lengths;       // of each value
-    std::vector<qsizetype> rowStarts;  // where each held row's values start in `bytes`
-
-    // A row starts; its values follow, one per column.
-    void AddRow() { rowStarts.push_back(bytes.size()); }
-    void AddValue(const QString& text);
-    // A value the database gave as UTF-8, written without a text of its own in between.
-    void AddUtf8(std::string_view utf8);
-    // A whole number, written as its digits.
-    void AddInteger(qint64 value);
-    int heldRows() const { return int(rowStarts.size()); }
-    std::int64_t valueCount() const { return std::int64_t(lengths.size()); }
-};
 
 // What a cursor keeps of a result: its row count and the values it holds, which the bounds
 // count; the rows themselves are the service's, in a type of its own.

@@ -76,10 +76,15 @@ struct Loopback : bench::LoopbackServer {
     }
 };
 
+// Made at first use and ended by main() while this thread's own storage still lives: the
+// results the server keeps give their rows back to the thread that ends them.
+std::unique_ptr<Loopback> g_loopback;
+
 Loopback& loopback()
 {
-    static Loopback instance;
-    return instance;
+    if (!g_loopback)
+        g_loopback = std::make_unique<Loopback>();
+    return *g_loopback;
 }
 
 // Reads every field of every row as text; returns the rows read. With `texts`, keeps
@@ -201,6 +206,7 @@ int main(int argc, char** argv)
             std::printf("rows per second of a %d-row query, paged over loopback / in process: %.2f (target >= 0.50)\n",
                         rows, inProcess / overLoopback);
     }
+    g_loopback.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -55,7 +55,7 @@ void InProcess(benchmark::State& state)
     Receiver receiver;
     const QByteArray request = pageRequest();
     for (auto _ : state) {
-        const QByteArray reply = receiver.service.Send(request, {}).reply;
+        const QByteArray reply = receiver.service.Send(request, {}).reply.Bytes();
         TCommand decoded;
         int replyFlag = 0, queueFlag = 0;
         DecodeCommand(reply, decoded, replyFlag, queueFlag);

@@ -351,11 +351,13 @@ int pageSize(const TZQuery& query)
 
 std::string_view TReplyBytes::bytes(qsizetype i) const
 {
-    if (i < 0 || i >= size() || starts[size_t(i)] < 0 || lengths[size_t(i)] <= 0 || starts[size_t(i)] >= payload.size())
+    if (i < 0 || i >= size())
         return {};
-    const qsizetype start = starts[size_t(i)];
-    return std::string_view(payload.constData() + start,
-                            size_t(std::min<qsizetype>(lengths[size_t(i)], payload.size() - start)));
+    const qsizetype start = qsizetype(starts[size_t(i + 1)]) - 1;
+    const qint32 length = lengths[size_t(i + 1)];
+    if (start < 0 || length <= 0 || start >= payload.size())
+        return {};
+    return std::string_view(payload.constData() + start, size_t(std::min<qsizetype>(length, payload.size() - start)));
 }
 
 QString TReplyBytes::text(qsizetype i) const
@@ -367,14 +369,17 @@ QString TReplyBytes::text(qsizetype i) const
 TReplyBytes TReplyBytes::FromTexts(const QStringList& texts)
 {
     TReplyBytes reply;
-    reply.starts.reserve(size_t(texts.size()));
-    reply.lengths.reserve(size_t(texts.size()));
+    reply.starts.reserve(size_t(texts.size()) + 1);
+    reply.lengths.reserve(size_t(texts.size()) + 1);
+    reply.starts.push_back(0);
+    reply.lengths.push_back(0);
     for (const QString& text : texts) {
         const qsizetype at = reply.payload.size();
         cp1253::encodeAppend(reply.payload, text);
-        reply.starts.push_back(qint32(at));
+        reply.starts.push_back(qint32(at + 1));
         reply.lengths.push_back(qint32(reply.payload.size() - at));
     }
+    reply.count = texts.size();
     return reply;
 }
 
@@ -442,15 +447,23 @@ TReplyBytes requestRows(TZQuery& query, TPageWindow& window, const QStringList& 
 }
 
 // Reading on asks for more pages at once the longer it goes on, up to this many pages and
-// values in one reply.
+// values in one reply, and up to a reply of about this many bytes: below the size from
+// which the allocator maps a block of its own (a quarter of a megabyte on a server), so
+// that the buffers of each reply, on both sides, are taken from the heap and used again
+// rather than mapped and touched in anew page by page. Past a few pages, more per reply
+// saves little: a request costs a fraction of a millisecond on a local network.
 constexpr int kMaxPagesAhead = 64;
 constexpr qint64 kMaxValuesAhead = 64 * 1024;
+constexpr qint64 kReplyBytesAhead = 192 * 1024;
+// What a value costs a reply besides its bytes: its start and length in the table.
+constexpr qint64 kTableBytesPerValue = 20;
 
-int rowsToAskFor(const TZQuery& query, const TPageWindow& window, int sequentialFetches)
+int rowsToAskFor(const TZQuery& query, const TPageWindow& window, int sequentialFetches, qint64 bytesPerValue)
 {
     const qint64 size = pageSize(query);
     const qint64 pages = std::min<qint64>(qint64(1) << std::clamp(sequentialFetches - 1, 0, 30), kMaxPagesAhead);
-    const qint64 pagesByValues = kMaxValuesAhead / std::max(1, window.cache.fieldCount()) / size;
+    const qint64 values = std::min(kMaxValuesAhead, kReplyBytesAhead / (kTableBytesPerValue + bytesPerValue));
+    const qint64 pagesByValues = values / std::max(1, window.cache.fieldCount()) / size;
     return int(std::max<qint64>(1, std::min(pages, pagesByValues)) * size);
 }
 
@@ -491,11 +504,14 @@ bool nextPage(TZQuery& query, TPageWindow& window, TPagesAhead& ahead)
         return true;
     }
     const int sequentialFetches = ahead.sequentialFetches + 1;
+    const qint64 bytesPerValue = ahead.bytesPerValue;
     ahead.Drop();
-    const int rows = window.columnsPending ? pageSize(query) : rowsToAskFor(query, window, sequentialFetches);
+    const int rows =
+        window.columnsPending ? pageSize(query) : rowsToAskFor(query, window, sequentialFetches, bytesPerValue);
     TReplyBytes reply = requestRows(query, window, lines, firstRow, rows);
     if (reply.bytes(1) != "ok")
         return false;
+    ahead.bytesPerValue = reply.payload.size() / std::max<qsizetype>(1, reply.size());
     const OpenedReply opened = openReply(window, reply);
     const int last = int(std::min<qint64>(qint64(opened.page.first) + pageSize(query) - 1, opened.page.last));
     fillCache(window, reply, opened.valuesAt, opened.target, opened.page.first, last);

@@ -37,14 +37,17 @@ inline constexpr int kClientRequestLastIndex = 1000;
 using TClientModeTransport =
     std::function<QStringList(TZThread& session, const QString& action, const QStringList& parameters)>;
 
-// A reply's texts as they arrived, in code page 1253: text i (from 0, the reply's
-// parameter i + 1) is lengths[i] bytes from starts[i] of `payload`. A page of many rows is
-// read from here without a text object per value.
+// A reply's texts as they arrived, in code page 1253, in the reply command's own tables:
+// text i (from 0, the reply's parameter i + 1) is lengths[i + 1] bytes from position
+// starts[i + 1] (counted from 1) of `payload`; slot 0 holds none. A page of many rows is
+// read from here without a text object per value, and its tables are taken over from the
+// command rather than copied.
 struct TReplyBytes {
     QByteArray payload;
     std::vector<qint32> starts, lengths;
+    qsizetype count = 0;  // of texts
 
-    qsizetype size() const { return qsizetype(lengths.size()); }
+    qsizetype size() const { return count; }
     // Text i's bytes, clipped to the payload; none for an i beyond the texts.
     std::string_view bytes(qsizetype i) const;
     QString text(qsizetype i) const;
@@ -87,7 +90,7 @@ QStringList BuildExecuteExecSQLRequest(const TZQuery& query, const QStringList& 
 
 // The pages a client-mode query that reads on has been sent ahead of its window. A read
 // that moves from page to page with Next asks for one page, then for two at once, then
-// four, and so on up to a bound of values; the page cache still holds one page of
+// four, and so on up to a bound of values and of the reply's bytes; the page cache still holds one page of
 // FetchRowCount rows and is filled from the rows held here without another request. The
 // rows are those the server would have sent for each page (the continuation of the same
 // result), so nothing a client sees changes; only the number of requests does. Any other
@@ -103,6 +106,7 @@ struct TPagesAhead {
     std::vector<int> target;              // the cache column of each reply column (-1: left out)
     int windowFirst = 0, windowLast = 0;  // the window last loaded by reading on
     int sequentialFetches = 0;            // requests in a row made by reading on
+    qint64 bytesPerValue = 0;             // in the last reply, which sizes the next request
 };
 
 // The window of the result a client-mode query holds: the page cache with the rows

@@ -5,6 +5,8 @@
 #include "query_fixture.h"
 
 #include "application/appl.h"
+#include "comm/command.h"
+#include "services/query_page_values.h"
 #include "services/query_services_cursors.h"
 #include "storage/query/zquery_client.h"
 #include "storage/query/zquery_pages.h"
@@ -404,7 +406,7 @@ TEST_F(LongClientPaging, MovesThatFetchAndRefreshesDropThePagesSentAhead)
 // A text the database gave as UTF-8 travels in the same bytes whether or not it is
 // decoded first: Greek letters, a character the code page lacks, one beyond 16 bits and
 // bytes that are no UTF-8 at all.
-TEST(QueryResultTexts, StoredUtf8TravelsAsItsTextWould)
+TEST(PageValues, StoredUtf8TravelsAsItsTextWould)
 {
     const QByteArray cases[] = {
         "plain",
@@ -417,11 +419,12 @@ TEST(QueryResultTexts, StoredUtf8TravelsAsItsTextWould)
         QByteArray("\xED\xA0\x80 surrogate"),
     };
     for (const QByteArray& utf8 : cases) {
-        QueryResultTexts direct, decoded;
-        direct.AddUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
-        decoded.AddValue(QString::fromUtf8(utf8));
-        EXPECT_EQ(direct.bytes, decoded.bytes) << utf8.toHex().toStdString();
-        EXPECT_EQ(direct.lengths, decoded.lengths) << utf8.toHex().toStdString();
+        TCommand direct = NewCommand(-1), decoded = NewCommand(-1);
+        PageValues(direct).AddUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
+        PageValues(decoded).AddValue(QString::fromUtf8(utf8));
+        EXPECT_EQ(direct.payload, decoded.payload) << utf8.toHex().toStdString();
+        EXPECT_EQ(direct.count, 1);
+        EXPECT_EQ(GetCommandLength(direct, 1), GetCommandLength(decoded, 1)) << utf8.toHex().toStdString();
     }
 }
 

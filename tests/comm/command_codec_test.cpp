@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace zentra;
@@ -231,6 +232,114 @@ TEST(CommandCodec, RoundTripsInEveryEncoding)
             }
         }
     }
+}
+
+// A message written in runs is the encoder's bytes, from whatever offset the transport
+// asks: around the stored frame's field after byte 50, inside the payload and the table.
+TEST(CommandCodec, MessageInRunsIsTheEncodersBytesFromAnyOffset)
+{
+    QList<QByteArray> values, empties;
+    for (int i = 0; i < 6000; ++i)
+        values << QByteArray::number(i * 7919) + "_ds_5";
+    for (int i = 0; i < 4000; ++i)
+        empties << QByteArray();
+    TCommand negative = commandOf(values);
+    negative.lengths[7] = -1;
+    struct Case {
+        const char* name;
+        QString encoding;
+        TCommand command;
+        qsizetype compressFrom;
+    };
+    const Case cases[] = {
+        {"small, held whole", kEncodingStandard1, commandOf({"ok", "1"}, 1), kCompressNoFrame},
+        {"stored page", kEncodingStandard1, commandOf(values, 1), kCompressNoFrame},
+        {"stored, payload under 50 bytes", kEncodingStandard1, commandOf(empties), kCompressNoFrame},
+        {"compressed", kEncodingStandard1, commandOf(values, 1), kCompressEveryFrame},
+        {"standard0", kEncodingStandard0, commandOf(values, 1), kCompressEveryFrame},
+        {"untyped", kEncodingUntyped, commandOf(values, 1), kCompressEveryFrame},
+        {"a negative length", kEncodingStandard0, negative, kCompressNoFrame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCommand copy = c.command;
+        const QByteArray expected = EncodeCommand(c.encoding, QStringLiteral("DEMO"), copy, 0, 0, c.compressFrom);
+        const TCommandMessage message =
+            EncodeCommandMessage(c.encoding, QStringLiteral("DEMO"), c.command, 0, 0, c.compressFrom);
+        ASSERT_EQ(message.Size(), expected.size());
+        EXPECT_EQ(message.Bytes(), expected);
+        const qsizetype n = expected.size();
+        for (const qsizetype offset : {qsizetype(1), qsizetype(49), qsizetype(50), qsizetype(52), qsizetype(54),
+                                       qsizetype(55), n / 3, n - 20 * 1024 - 7, n - 21, n - 1, n}) {
+            if (offset < 0 || offset > n)
+                continue;
+            QByteArray tail;
+            message.WriteFrom(offset, [&](const char* data, qsizetype size) {
+                tail.append(data, size);
+                return true;
+            });
+            EXPECT_EQ(tail, expected.mid(offset)) << "from " << offset;
+        }
+        // A writer that fails stops the writing at once.
+        int calls = 0;
+        EXPECT_FALSE(message.WriteFrom(0, [&](const char*, qsizetype) { return ++calls, false; }));
+        EXPECT_EQ(calls, 1);
+    }
+    TCommand refused = commandOf({"x"});
+    EXPECT_THROW(EncodeCommandMessage(kEncodingStandard1, QStringLiteral("A;B"), refused, 0, 0), ECommandFormatError);
+}
+
+// A message handed over decodes as one that is only read, whatever its encoding, and a
+// stored frame's payload is the message's own bytes, not a copy.
+TEST(CommandCodec, MessageHandedOverDecodesInPlace)
+{
+    QList<QByteArray> values;
+    for (int i = 0; i < 3000; ++i)
+        values << QByteArray::number(i * 7919) + "_ds_5";
+    struct Case {
+        const char* name;
+        QString encoding;
+        QList<QByteArray> parameters;
+        qsizetype compressFrom;
+    };
+    const Case cases[] = {
+        {"stored", kEncodingStandard1, values, kCompressNoFrame},
+        {"stored, name up to byte 49", kEncodingStandard1, values, kCompressNoFrame},
+        {"compressed", kEncodingStandard1, values, kCompressEveryFrame},
+        {"short", kEncodingStandard1, {"ok"}, kCompressNoFrame},
+        {"standard0", kEncodingStandard0, values, kCompressNoFrame},
+        {"untyped", kEncodingUntyped, values, kCompressNoFrame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString application = QString(c.name).contains("49") ? QString(39, u'N') : QStringLiteral("Αποθήκη");
+        TCommand command = commandOf(c.parameters, 1);
+        const QByteArray message = EncodeCommand(c.encoding, application, command, 1, 0, c.compressFrom);
+        TCommand read, handed;
+        int readReply = -1, readQueue = -1, handedReply = -1, handedQueue = -1;
+        DecodeCommand(message, read, readReply, readQueue);
+        QByteArray owned(message.constData(), message.size());
+        const char* const ownedBytes = owned.constData();
+        DecodeCommand(std::move(owned), handed, handedReply, handedQueue);
+        EXPECT_EQ(parametersOf(handed), parametersOf(read));
+        EXPECT_EQ(handed.encodingType, read.encodingType);
+        EXPECT_EQ(handed.applicationName, read.applicationName);
+        EXPECT_EQ(handed.payloadLength, read.payloadLength);
+        EXPECT_EQ(handedReply, 1);
+        EXPECT_EQ(handedQueue, 0);
+        if (c.compressFrom == kCompressNoFrame && c.encoding == kEncodingStandard1 && c.parameters.size() > 1) {
+            EXPECT_GE(handed.payload.constData(), ownedBytes);
+            EXPECT_LT(handed.payload.constData(), ownedBytes + message.size());
+        }
+    }
+    // Refused as the message that is only read is.
+    TCommand command = commandOf(values, 1);
+    QByteArray broken = EncodeCommand(kEncodingStandard1, QStringLiteral("APP"), command, 1, 0, kCompressNoFrame);
+    broken.replace(13, 1, "X");  // the ";" after the name gone
+    TCommand out;
+    int reply = 0, queue = 0;
+    EXPECT_THROW(DecodeCommand(QByteArray(broken), out, reply, queue), ECommandFormatError);
+    EXPECT_THROW(DecodeCommand(std::as_const(broken), out, reply, queue), ECommandFormatError);
 }
 
 TEST(CommandCodec, EveryTruncationIsRejected)

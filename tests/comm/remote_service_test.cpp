@@ -250,7 +250,7 @@ TEST_F(RemoteServiceTest, RepliesToThisMachineTravelStoredAndToOthersCompressed)
         service.SetReplyCompression(QStringLiteral("app"), scope);
         TRemoteCall far;
         far.peerAddress = test::FarAddress();
-        const QByteArray farReply = service.Send(request, far).reply;
+        const QByteArray farReply = service.Send(request, far).reply.Bytes();
         EXPECT_FALSE(frameIsStored(farReply));
         EXPECT_LT(farReply.size(), rows.size() / 4);
         EXPECT_EQ(echoed(farReply), rows);
@@ -560,7 +560,7 @@ TEST(SendCommandTest, HostedApplicationRunsInProcessWithoutTheNetwork)
     TSendTarget target;
     target.applicationName = QStringLiteral("APP");
     target.endpoint = {QStringLiteral("127.0.0.1"), 1};  // nothing listens: a network send would fail
-    target.executeLocally = [&](const QByteArray& encoded, bool) { return local.Send(encoded, {}).reply; };
+    target.executeLocally = [&](const QByteArray& encoded, bool) { return local.Send(encoded, {}).reply.Bytes(); };
     TCommand command = commandOf({"hello"});
     ASSERT_TRUE(SendCommand(pool, target, command, true));
     EXPECT_EQ(GetCommandString(command, 3), QStringLiteral("hello"));
