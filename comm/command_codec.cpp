@@ -510,7 +510,7 @@ void DecodeCommand(TCommunicationData&& data, TCommand& command, int& replyFlag,
     std::memmove(bytes + kStoredFrameField, bytes, size_t(frameAt));
     data.remove(0, kStoredFrameField);
     const qsizetype first = kEncodingStandard1.size();
-    const qsizetype second = QByteArrayView(data).first(kHeaderWindow).indexOf(';', first + 1);
+    const qsizetype second = QByteArrayView(data).first(qMin(data.size(), kHeaderWindow)).indexOf(';', first + 1);
     if (second < 0)
         throw ECommandFormatError::malformed(QStringLiteral("no application name after the encoding name"));
     if (second >= kPlainPrefix)

@@ -425,7 +425,10 @@ TEST(CommandCodec, TableFieldsReadInEverySpelling)
         {"         1", "  00000:03", false},
         {"  1 000000", "         3", false},
         {"  1      1", "         3", false},
-        {QByteArray("  \0" "0000001", 10), "         3", false},
+        {QByteArray("  \0"
+                    "0000001",
+                    10),
+         "         3", false},
         {"         1", "        3 ", false},
         {"         1", "  \xb3\xb3\xb3\xb3\xb3\xb3\xb3\xb3", false},
     };
