@@ -56,7 +56,10 @@ protected:
             seenName = dialog->Edit1->Text();
             dialog->Edit1->SetText(name);
             dialog->Edit2->SetText(password);
-            (ok ? dialog->Button1 : dialog->Button2)->Click();
+            if (ok)
+                dialog->Button1->Click();
+            else
+                dialog->Button2->Click();
             return dialog->ModalResult();
         });
     }
