@@ -20,25 +20,38 @@ void reportAppendFailure(const QString& text)
     qWarning("%s", qUtf8Printable(text));
 }
 
+// Undoes the parameters recorded since it was made unless kept: bytes that could not be
+// appended leave no parameter behind.
+class RecordedParameters {
+public:
+    explicit RecordedParameters(TCommand& command)
+        : m_command(command), m_count(command.count), m_payloadLength(command.payloadLength)
+    {}
+    ~RecordedParameters()
+    {
+        if (!m_kept) {
+            m_command.count = m_count;
+            m_command.payloadLength = m_payloadLength;
+        }
+    }
+    void keep() { m_kept = true; }
+
+private:
+    TCommand& m_command;
+    const qint32 m_count;
+    const qint32 m_payloadLength;
+    bool m_kept = false;
+};
+
 void appendParameter(TCommand& command, const char* data, qint32 length)
 {
     try {
-        if (length < 0 || (length > 0 && !data))
+        if (length > 0 && !data)
             throw Exception(QStringLiteral("Invalid parameter length %1").arg(length));
-        if (qint64(command.payloadLength) + length > std::numeric_limits<qint32>::max()
-            || command.count > std::numeric_limits<qint32>::max() - 101)
-            throw Exception(QStringLiteral("Command too large"));
-        // The tables grow by 100 slots once the next parameter would reach their last slot.
-        if (qsizetype(command.count) + 1 >= command.capacity() - 1) {
-            command.starts.resize(size_t(command.count) + 100);
-            command.lengths.resize(size_t(command.count) + 100);
-        }
+        RecordedParameters recorded(command);
+        RecordParameters(command, &length, 1);
         command.payload.append(data, length);
-        const qint32 index = command.count + 1;
-        command.starts[size_t(index)] = command.payloadLength + 1;
-        command.lengths[size_t(index)] = length;
-        command.payloadLength += length;
-        command.count = index;
+        recorded.keep();
     } catch (const std::exception& e) {
         reportAppendFailure(QStringLiteral("%1, erro%2").arg(ExceptionMessage(e)).arg(command.count));
     }
@@ -92,33 +105,44 @@ void AddCommandBytes(TCommand& command, const char* data, qint32 length)
 void AddCommandRun(TCommand& command, const char* data, const qint32* lengths, qint32 count)
 {
     try {
-        qint64 total = 0;
-        for (qint32 i = 0; i < count; ++i) {
-            if (lengths[i] < 0)
-                throw Exception(QStringLiteral("Invalid parameter length %1").arg(lengths[i]));
-            total += lengths[i];
-        }
-        if (count < 0 || (total > 0 && !data))
+        if (count < 0)
             throw Exception(QStringLiteral("Invalid run of %1 parameters").arg(count));
-        if (qint64(command.payloadLength) + total > std::numeric_limits<qint32>::max()
-            || qint64(command.count) + count > std::numeric_limits<qint32>::max() - 101)
-            throw Exception(QStringLiteral("Command too large"));
-        // The same room as one parameter at a time would leave: 100 slots beyond the last.
-        if (qsizetype(command.count) + count + 1 >= command.capacity() - 1) {
-            command.starts.resize(size_t(command.count) + size_t(count) + 100);
-            command.lengths.resize(size_t(command.count) + size_t(count) + 100);
-        }
+        RecordedParameters recorded(command);
+        const qint64 total = RecordParameters(command, lengths, count);
+        if (total > 0 && !data)
+            throw Exception(QStringLiteral("Invalid run of %1 parameters").arg(count));
         command.payload.append(data, qsizetype(total));
-        for (qint32 i = 0; i < count; ++i) {
-            const qint32 index = command.count + 1;
-            command.starts[size_t(index)] = command.payloadLength + 1;
-            command.lengths[size_t(index)] = lengths[i];
-            command.payloadLength += lengths[i];
-            command.count = index;
-        }
+        recorded.keep();
     } catch (const std::exception& e) {
         reportAppendFailure(QStringLiteral("%1, erro%2").arg(ExceptionMessage(e)).arg(command.count));
     }
+}
+
+qint64 RecordParameters(TCommand& command, const qint32* lengths, qint32 count)
+{
+    qint64 total = 0;
+    for (qint32 i = 0; i < count; ++i) {
+        if (lengths[i] < 0)
+            throw Exception(QStringLiteral("Invalid parameter length %1").arg(lengths[i]));
+        total += lengths[i];
+    }
+    if (qint64(command.payloadLength) + total > std::numeric_limits<qint32>::max()
+        || qint64(command.count) + count > std::numeric_limits<qint32>::max() - 101)
+        throw Exception(QStringLiteral("Command too large"));
+    // The tables grow by 100 slots once the next parameter would reach their last slot (a
+    // run grows them as far as its parameters one at a time would).
+    if (qsizetype(command.count) + count >= command.capacity() - 1) {
+        command.starts.resize(size_t(command.count) + size_t(count) + 99);
+        command.lengths.resize(size_t(command.count) + size_t(count) + 99);
+    }
+    for (qint32 i = 0; i < count; ++i) {
+        const qint32 index = command.count + 1;
+        command.starts[size_t(index)] = command.payloadLength + 1;
+        command.lengths[size_t(index)] = lengths[i];
+        command.payloadLength += lengths[i];
+        command.count = index;
+    }
+    return total;
 }
 
 QByteArray GetCommandBytes(const TCommand& command, qint32 i)

@@ -47,6 +47,11 @@ void AddCommandBytes(TCommand& command, const char* data, qint32 length);
 // i-th of them lengths[i] long: many values leave in one copy.
 void AddCommandRun(TCommand& command, const char* data, const qint32* lengths, qint32 count);
 
+// Records `count` parameters, the i-th lengths[i] long, whose bytes the caller has written or
+// writes into the payload right after the last parameter's; returns their total length.
+// Throws, changing nothing, on a negative length or a command that would grow too large.
+qint64 RecordParameters(TCommand& command, const qint32* lengths, qint32 count);
+
 // Parameter i as a text (code page 1253) or as bytes; empty when i names no slot. A
 // parameter that would run past the end of the payload yields only the part inside it.
 QString GetCommandString(const TCommand& command, qint32 i);

@@ -81,18 +81,14 @@ char* PageValues::room(qsizetype bytes)
 
 void PageValues::close(qsizetype length)
 {
-    if (qint64(m_reply.payloadLength) + length > std::numeric_limits<qint32>::max()
-        || m_reply.count > std::numeric_limits<qint32>::max() - 101)
+    try {
+        if (length > std::numeric_limits<qint32>::max())
+            throw Exception(QStringLiteral("Command too large"));
+        const qint32 written = qint32(length);
+        RecordParameters(m_reply, &written, 1);
+    } catch (const Exception&) {
         throw Exception(QStringLiteral("The page is too large for one reply"));
-    if (qsizetype(m_reply.count) + 1 >= m_reply.capacity() - 1) {
-        m_reply.starts.resize(size_t(m_reply.count) + 100);
-        m_reply.lengths.resize(size_t(m_reply.count) + 100);
     }
-    const qint32 index = m_reply.count + 1;
-    m_reply.starts[size_t(index)] = m_reply.payloadLength + 1;
-    m_reply.lengths[size_t(index)] = qint32(length);
-    m_reply.payloadLength += qint32(length);
-    m_reply.count = index;
     m_end += length;
 }
 
