@@ -6,6 +6,9 @@
 // and free ports), offscreen, from its start to the first window it shows (its login
 // dialog), against a bare Qt Widgets program showing one window. Both report the window
 // through the same probe (ZENTRA_FIRST_WINDOW_PROBE) and are killed once they did.
+// Each is also set against the same bare program linked with every library the program loads:
+// the part of a start that is the dynamic loader's work for those libraries, which no change
+// of the program's own start-up takes away.
 
 #include "bench/support/ratio_reporter.h"
 #include "tests/support/demo_install.h"
@@ -72,6 +75,7 @@ struct Programs {
     QTemporaryDir dir;
     std::vector<std::string> tool;
     std::vector<std::string> bare{BARE_QT_PATH};
+    std::vector<std::string> bareLibraries{BARE_QT_LIBRARIES_PATH};
     Programs()
     {
         const QString script = dir.filePath("first_line.cd");
@@ -109,6 +113,7 @@ struct Client {
     QTemporaryDir dir;
     std::vector<std::string> client{ZENTRA_PATH, "DEMO"};
     std::vector<std::string> bare{BARE_QT_WINDOW_PATH};
+    std::vector<std::string> bareLibraries{BARE_QT_WINDOW_LIBRARIES_PATH};
     std::vector<std::string> variables;
     std::vector<char*> environment;
     QString failure;
@@ -159,14 +164,24 @@ void ToolFirstLine(benchmark::State& state)
     }
 }
 
-void BareQtFirstLine(benchmark::State& state)
+void bareFirstLine(benchmark::State& state, const std::vector<std::string>& program, const char* name)
 {
     for (auto _ : state) {
         double cpu = 0;
-        if (firstLine(programs().bare, environ, false, &cpu) != "hi")
+        if (firstLine(program, environ, false, &cpu) != "hi")
             state.SkipWithError("the bare program did not print its line");
-        noteTime(state, "BareQtFirstLine", cpu);
+        noteTime(state, name, cpu);
     }
+}
+
+void BareQtFirstLine(benchmark::State& state)
+{
+    bareFirstLine(state, programs().bare, "BareQtFirstLine");
+}
+
+void BareQtLibrariesFirstLine(benchmark::State& state)
+{
+    bareFirstLine(state, programs().bareLibraries, "BareQtLibrariesFirstLine");
 }
 
 void ClientFirstWindow(benchmark::State& state)
@@ -179,33 +194,47 @@ void ClientFirstWindow(benchmark::State& state)
     }
 }
 
-void BareQtFirstWindow(benchmark::State& state)
+void bareFirstWindow(benchmark::State& state, const std::vector<std::string>& program, const char* name)
 {
     for (auto _ : state) {
         double cpu = 0;
-        if (client().window(client().bare, &cpu).rfind("first window: ", 0) != 0)
+        if (client().window(program, &cpu).rfind("first window: ", 0) != 0)
             state.SkipWithError("the bare program showed no window");
-        noteTime(state, "BareQtFirstWindow", cpu);
+        noteTime(state, name, cpu);
     }
+}
+
+void BareQtFirstWindow(benchmark::State& state)
+{
+    bareFirstWindow(state, client().bare, "BareQtFirstWindow");
+}
+
+void BareQtLibrariesFirstWindow(benchmark::State& state)
+{
+    bareFirstWindow(state, client().bareLibraries, "BareQtLibrariesFirstWindow");
 }
 
 // The child's CPU time, user and system, as each iteration's time: on a machine busy with
 // other work the wall time grows with the load, while the CPU a start costs stays put.
 BENCHMARK(ToolFirstLine)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BareQtFirstLine)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BareQtLibrariesFirstLine)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(ClientFirstWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BareQtFirstWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BareQtLibrariesFirstWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const bool same = firstLine(programs().tool) == "hi" && firstLine(programs().bare) == "hi";
+    const bool same = firstLine(programs().tool) == "hi" && firstLine(programs().bare) == "hi"
+                      && firstLine(programs().bareLibraries) == "hi";
     if (!same)
         std::printf("the tool or the bare program did not print \"hi\": no ratio\n");
     const std::string clientWindow = client().failure.isEmpty() ? client().window(client().client) : std::string();
     const bool windows = !clientWindow.empty() && clientWindow.rfind("first window: ", 0) == 0
-                         && client().window(client().bare).rfind("first window: ", 0) == 0;
+                         && client().window(client().bare).rfind("first window: ", 0) == 0
+                         && client().window(client().bareLibraries).rfind("first window: ", 0) == 0;
     if (!client().failure.isEmpty())
         std::printf("%s: no ratio\n", client().failure.toLocal8Bit().constData());
     else if (!windows)
@@ -222,6 +251,12 @@ int main(int argc, char** argv)
     };
     print(same, "ToolFirstLine", "BareQtFirstLine", "zentra-dev script-run start to first line / a bare Qt program's");
     print(windows, "ClientFirstWindow", "BareQtFirstWindow", "zentra start to first window / a bare Qt program's");
+    print(same, "ToolFirstLine", "BareQtLibrariesFirstLine",
+          "zentra-dev script-run start to first line / the bare Qt program's loading the same libraries");
+    print(windows, "ClientFirstWindow", "BareQtLibrariesFirstWindow",
+          "zentra start to first window / the bare Qt program's loading the same libraries");
+    print(same, "BareQtLibrariesFirstLine", "BareQtFirstLine",
+          "the loader's share: the bare Qt program loading the program's libraries / the bare Qt program's");
     benchmark::Shutdown();
     return 0;
 }
