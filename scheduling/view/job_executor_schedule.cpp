@@ -14,6 +14,8 @@ namespace zentra::sched {
 
 namespace {
 
+constexpr int kWaitingItemFields = 5;
+
 double strictDate(const QString& text)
 {
     double value = 0;
@@ -213,6 +215,9 @@ ExecutorSchedule ReadExecutorSchedule(const QStringList& reply, double pickedDat
     }
 
     if (withSideLists) {
+        // A waiting item is five reply items, and they are nearly all that is left: one
+        // allocation instead of a dozen growths, each moving every item read so far.
+        s.waiting.reserve(std::size_t(in.Remaining() / kWaitingItemFields));
         for (;;) {
             const int level = in.Count("level count");
             if (level == 0)
