@@ -227,7 +227,7 @@ ExecutorSchedule ReadExecutorSchedule(const QStringList& reply, double pickedDat
             for (int p = 0; p < level; ++p) {
                 const int rows = in.Count("waiting count");
                 for (int r = 0; r < rows; ++r) {
-                    WaitingItem w;
+                    WaitingItem& w = s.waiting.emplace_back();  // filled where it stays
                     w.dateText = in.Text();
                     w.record.shownText = in.Text();
                     w.record.quantity = MarkedTextToFloat(in.Text());
@@ -235,7 +235,6 @@ ExecutorSchedule ReadExecutorSchedule(const QStringList& reply, double pickedDat
                     w.record.stepKey = in.Text();
                     w.record.sdate1 = w.record.sdate2 = ItemDate(w.dateText);
                     w.quantityText = QString::number(w.record.quantity, 'f', 0);
-                    s.waiting.push_back(std::move(w));
                 }
             }
         }
