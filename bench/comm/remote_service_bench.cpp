@@ -1,7 +1,9 @@
 // What the HTTP transport adds to one command: a "standard1" request answered by a page of
 // 100 query rows, sent through a pooled client to a server on loopback, against the same
 // request handed to the receiver in process (decode, execute, encode: everything but the
-// network). The ratio is the price of the hop a client-mode instance pays per page.
+// network). Printed as pages per second over loopback over pages per second in process
+// (a rate, as the other over-loopback figures), once both sides are seen to decode the
+// same page: what a client-mode instance keeps of the in-process rate.
 
 #include "bench/support/ratio_reporter.h"
 #include "comm/command_codec.h"
@@ -82,6 +84,44 @@ void OverLoopback(benchmark::State& state)
     }
 }
 
+// One page each way outside the timing, for the check in main().
+TCommand decodeReply(const QByteArray& reply)
+{
+    TCommand decoded;
+    int replyFlag = 0, queueFlag = 0;
+    DecodeCommand(reply, decoded, replyFlag, queueFlag);
+    return decoded;
+}
+
+// The same rows: every parameter after the message number alike.
+bool samePage(const TCommand& decoded, const TCommand& expected)
+{
+    if (decoded.count != expected.count)
+        return false;
+    for (qint32 i = 2; i <= expected.count; ++i)
+        if (GetCommandBytes(decoded, i) != GetCommandBytes(expected, i))
+            return false;
+    return true;
+}
+
+TCommand decodedInProcess()
+{
+    Receiver receiver;
+    return decodeReply(receiver.service.Send(pageRequest(), {}).reply.Bytes());
+}
+
+TCommand decodedOverLoopback()
+{
+    Receiver receiver;
+    TROServer server(receiver.service);
+    TROServerOptions options;
+    options.listenAddress = QStringLiteral("127.0.0.1");
+    server.Setup(options);
+    const TRemoteEndpoint endpoint(QStringLiteral("127.0.0.1"), server.Port());
+    TROClientPool pool(1);
+    return decodeReply(pool.Acquire(endpoint)->Call(endpoint, pageRequest(), true, 30));
+}
+
 BENCHMARK(InProcess)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OverLoopback)->Unit(benchmark::kMicrosecond);
 
@@ -89,6 +129,11 @@ BENCHMARK(OverLoopback)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return bench::RunAndPrintRatio(argc, argv, "OverLoopback", "InProcess",
-                                   "page of 100 rows over loopback HTTP / in process");
+    // The page both sides decode must be the one the receiver answers.
+    const TCommand expected = pageOfRows();
+    const bool same = samePage(decodedInProcess(), expected) && samePage(decodedOverLoopback(), expected);
+    if (!same)
+        std::printf("not compared: a side decoded another page than the receiver's\n");
+    return bench::RunAndPrintRatio(argc, argv, "InProcess", "OverLoopback",
+                                   "pages of 100 rows per second over loopback HTTP / in process", same);
 }

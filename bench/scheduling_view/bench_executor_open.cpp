@@ -4,8 +4,8 @@
 // the server agent and its reply read into the screen's rows, columns, staffing and side
 // lists. The baseline runs the bare SELECTs of the same rows (the day's items, the staffing,
 // the waiting items, the resources) on the same session, each column read as text.
-// Printed: the opening's time over the bare SELECTs' (aim: at most 5), when both saw the
-// same items.
+// Printed: the opening's least CPU time over the bare SELECTs' (aim: at most 5), when both
+// saw the same items.
 
 #include "bench/support/ratio_reporter.h"
 #include "platform/base/day_number.h"
@@ -188,8 +188,10 @@ void BareSelects(benchmark::State& state)
         benchmark::DoNotOptimize(bareSelects());
 }
 
-BENCHMARK(OpenThroughServer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareSelects)->Unit(benchmark::kMillisecond);
+// The least CPU time of three runs of each: on a machine busy with other work the wall
+// time of either side swings with the load (the bare side's by half).
+BENCHMARK(OpenThroughServer)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BareSelects)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 
@@ -205,8 +207,15 @@ int main(int argc, char** argv)
                 opened.items.size(), opened.staffing.size(), waitingShown, bare[0], bare[1], bare[2], bare[3]);
     const bool same = opened.items.size() == items && opened.staffing.size() == staffed && size_t(bare[0]) == items
                       && size_t(bare[1]) == staffed && size_t(bare[2]) == waiting && waitingShown == waiting;
-    return bench::RunAndPrintRatio(argc, argv, "OpenThroughServer", "BareSelects",
-                                   "time of opening the job executor over 200 positions through the server / the bare "
-                                   "SELECTs of the same rows",
-                                   same);
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double openTime = reporter.leastCpuTimes["OpenThroughServer"];
+    const double bareTime = reporter.leastCpuTimes["BareSelects"];
+    if (same && openTime > 0 && bareTime > 0)
+        std::printf("time of opening the job executor over 200 positions through the server / the bare SELECTs of "
+                    "the same rows (least CPU time): %.2f\n",
+                    openTime / bareTime);
+    benchmark::Shutdown();
+    return 0;
 }

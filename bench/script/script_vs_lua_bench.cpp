@@ -4,17 +4,25 @@
 // with its ratio to Lua's time for the same work, measured in the same run; the "Walked"
 // figures run the same texts with every line's tokens walked (the instructions off), and
 // a loop of lines the instructions leave to the walk is timed against itself walked. The
-// scripts run on the application's script host with its built-ins, as an application's do.
+// scripts run on the engine the application's start-up makes (its forms' script host, every
+// part's built-ins and classes), as an application's do. A figure is printed only when the
+// script's result equals Lua's (aim: at most 10 times Lua's time).
 
+#include "agents/agent_lookup.h"
+#include "app/start_application.h"
 #include "application/appl.h"
-#include "builtins/appl_script_host.h"
-#include "builtins/register_builtins.h"
+#include "core/context/session_pool.h"
 #include "script/engine.h"
 #include "script/procedure.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <cstdio>
+#include <map>
+#include <string>
 #include <time.h>
 
 namespace {
@@ -104,22 +112,47 @@ struct WalkSwitch {
     ~WalkSwitch() { RunState().WalkOnly = false; }
 };
 
-// The engine as the application makes it: its own script host and its library built-ins.
+// The engine as the application's start-up makes it, its registry in a private folder.
 struct ApplicationEngine {
+    QTemporaryDir registry;
     TDAppl appl;
-    TApplScriptHost host{appl};
-    ScriptEngine engine{&host};
-    ApplicationEngine() { RegisterLibraryBuiltins(engine); }
+    TSessionPool sessions{appl};
+    AgentServicesPtr services;
+    ScriptEngine* engine = nullptr;
+    ApplicationEngine()
+    {
+        qputenv("ZENTRA_REGISTRY_ROOT", registry.filePath(QStringLiteral("registry")).toUtf8());
+        services = RegisterAllServices(appl, sessions);
+        engine = AgentEngine();
+    }
 };
+
+ApplicationEngine& application()
+{
+    static ApplicationEngine made;
+    return made;
+}
+
+// The ratio of each benchmark's last run, by its label; left out when its results differed.
+std::map<std::string, double>& ratios()
+{
+    static std::map<std::string, double> kept;
+    return kept;
+}
+// Why a label has no ratio.
+std::map<std::string, std::string>& differences()
+{
+    static std::map<std::string, std::string> kept;
+    return kept;
+}
 
 // The two sides must do the same work: the variable resultName of the script and the
 // value the Lua chunk returns agree, or the benchmark reports an error.
-void runScript(benchmark::State& state, const char* scriptText, const char* luaText, const char* resultName,
-               bool library, bool walk = false)
+void runScript(benchmark::State& state, const char* label, const char* scriptText, const char* luaText,
+               const char* resultName, bool library, bool walk = false)
 {
     const WalkSwitch walking(walk);
-    ApplicationEngine application;
-    TProcedure p(application.engine);
+    TProcedure p(*application().engine);
     p.SetSource(QString::fromLatin1(scriptText).split(u'\n'));
     p.Compile(nullptr);
     TProcedure& target = library ? *p.subProcedures()[0] : p;
@@ -153,43 +186,46 @@ void runScript(benchmark::State& state, const char* scriptText, const char* luaT
                                       .arg(luaResult)
                                       .toStdString();
         state.SkipWithError(error.c_str());
+        ratios().erase(std::string("OrvoScript / Lua 5.4, ") + label);
+        differences()[std::string("OrvoScript / Lua 5.4, ") + label] = error;
+        return;
     }
     state.counters["ratio_to_lua"] = luaTime > 0 ? scriptTime / luaTime : 0;
+    ratios()[std::string("OrvoScript / Lua 5.4, ") + label] = scriptTime / luaTime;
 }
 
 void BM_LoopWithCallsAndStrings(benchmark::State& state)
 {
-    runScript(state, kScriptLoop, kLuaLoop, "total", true);
+    runScript(state, "loop with calls and strings", kScriptLoop, kLuaLoop, "total", true);
 }
 void BM_ArrayLoop(benchmark::State& state)
 {
-    runScript(state, kScriptArray, kLuaArray, "sum", false);
+    runScript(state, "array loop", kScriptArray, kLuaArray, "sum", false);
 }
 
 void BM_CallsWithArgumentsAndTexts(benchmark::State& state)
 {
-    runScript(state, kScriptCalls, kLuaCalls, "total", true);
+    runScript(state, "calls with arguments and texts", kScriptCalls, kLuaCalls, "total", true);
 }
 
 void BM_LoopWithCallsAndStringsWalked(benchmark::State& state)
 {
-    runScript(state, kScriptLoop, kLuaLoop, "total", true, true);
+    runScript(state, "loop with calls and strings, walked", kScriptLoop, kLuaLoop, "total", true, true);
 }
 void BM_ArrayLoopWalked(benchmark::State& state)
 {
-    runScript(state, kScriptArray, kLuaArray, "sum", false, true);
+    runScript(state, "array loop, walked", kScriptArray, kLuaArray, "sum", false, true);
 }
 void BM_CallsWithArgumentsAndTextsWalked(benchmark::State& state)
 {
-    runScript(state, kScriptCalls, kLuaCalls, "total", true, true);
+    runScript(state, "calls with arguments and texts, walked", kScriptCalls, kLuaCalls, "total", true, true);
 }
 
 // Lines the instructions do not model cost what they cost walked: the ratio of the run
 // with the instructions to the same run walked.
 void BM_UnmodelledLines(benchmark::State& state)
 {
-    ApplicationEngine application;
-    TProcedure p(application.engine);
+    TProcedure p(*application().engine);
     p.SetSource(QString::fromLatin1(kScriptUnmodelled).split(u'\n'));
     p.Compile(nullptr);
     double compiledTime = 0, walkedTime = 0;
@@ -205,6 +241,7 @@ void BM_UnmodelledLines(benchmark::State& state)
         walkedTime += threadSeconds() - start;
     }
     state.counters["ratio_to_walk"] = walkedTime > 0 ? compiledTime / walkedTime : 0;
+    ratios()["unmodelled lines with the instructions / walked"] = compiledTime / walkedTime;
 }
 
 BENCHMARK(BM_LoopWithCallsAndStrings)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -217,4 +254,14 @@ BENCHMARK(BM_UnmodelledLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    for (const auto& [label, ratio] : ratios())
+        std::printf("%s (CPU time): %.2f\n", label.c_str(), ratio);
+    for (const auto& [label, difference] : differences())
+        std::printf("%s: not compared, %s\n", label.c_str(), difference.c_str());
+    benchmark::Shutdown();
+    return 0;
+}

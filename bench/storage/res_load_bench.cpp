@@ -1,7 +1,10 @@
 // Loading a form file through TRes and the reading pattern (typed primitives, handlers,
 // unknown items skipped) as a ratio to a bare walk over the same bytes with no stream
-// object, both measured in the same run.
+// object, both measured in the same run. The walk reads what the loader reads and skips
+// what it skips (the unknown record, the nested label); the ratio is printed only when
+// both sum the same values.
 
+#include "bench/support/ratio_reporter.h"
 #include "storage/resources/res_reader.h"
 #include "storage/resources/res_stream.h"
 
@@ -9,7 +12,7 @@
 
 #include <QtEndian>
 
-#include <chrono>
+#include <cstdio>
 
 using namespace zentra;
 
@@ -42,31 +45,42 @@ QByteArray formFile(int fields)
     return res.Memory();
 }
 
-// The baseline: the same walk with raw pointer reads, texts decoded likewise.
+constexpr int kFields = 1000;
+constexpr quint16 kFieldKind = 10003;
+
+// The baseline: the same walk with raw pointer reads, texts decoded likewise. Inside an
+// object other than a field (the label) everything is skipped, as the loader skips it.
 qint64 bareWalk(const QByteArray& file)
 {
-    const uchar* p = reinterpret_cast<const uchar*>(file.constData()) + 3;
+    const uchar* p = reinterpret_cast<const uchar*>(file.constData()) + 3;  // version byte, kind word
     const uchar* end = reinterpret_cast<const uchar*>(file.constData()) + file.size();
     qint64 sum = 0;
-    int depth = 1;
+    int depth = 1, skippedFrom = 0;  // the depth of the object being skipped, 0 for none
     while (depth > 0 && p + 2 <= end) {
         const quint16 tag = qFromLittleEndian<quint16>(p);
         p += 2;
         if (tag == 0) {
-            --depth;
-        } else if (tag >= 10000) {
-            ++depth;
-        } else {
-            const quint32 size = qFromLittleEndian<quint32>(p);
-            p += 4;
-            if (tag == 1)
-                sum += QString::fromLatin1(reinterpret_cast<const char*>(p) + 1, p[0]).size();
-            else if (size == 4)
-                sum += qFromLittleEndian<qint32>(p);
-            else
-                sum += p[0];
-            p += size;
+            if (depth-- == skippedFrom)
+                skippedFrom = 0;
+            continue;
         }
+        if (tag >= 10000) {
+            ++depth;
+            if (skippedFrom == 0 && tag != kFieldKind)
+                skippedFrom = depth;
+            continue;
+        }
+        const quint32 size = qFromLittleEndian<quint32>(p);
+        p += 4;
+        if (skippedFrom == 0) {
+            if (tag == 1)
+                sum += QString::fromLatin1(reinterpret_cast<const char*>(p) + 1, qMin<int>(p[0], int(size) - 1)).size();
+            else if (tag >= 2 && tag <= 6)
+                sum += qFromLittleEndian<qint32>(p);
+            else if (tag == 7)
+                sum += p[0];
+        }
+        p += size;
     }
     return sum;
 }
@@ -100,25 +114,47 @@ qint64 loadThroughTRes(const QByteArray& file)
     return sum;
 }
 
-void BM_LoadForm(benchmark::State& state)
+const QByteArray& form()
 {
-    using Clock = std::chrono::steady_clock;
-    const QByteArray file = formFile(int(state.range(0)));
-    Clock::duration bare{}, tres{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(bareWalk(file));
-        const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(loadThroughTRes(file));
-        const auto t2 = Clock::now();
-        bare += t1 - t0;
-        tres += t2 - t1;
-    }
-    state.counters["ratio_to_bare_walk"] = double(tres.count()) / double(bare.count());
-    state.SetBytesProcessed(state.iterations() * file.size());
+    static const QByteArray file = formFile(kFields);
+    return file;
 }
-BENCHMARK(BM_LoadForm)->Arg(1000);
+
+void BM_LoadThroughTRes(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadThroughTRes(form()));
+    state.SetBytesProcessed(state.iterations() * form().size());
+}
+
+void BM_BareWalk(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareWalk(form()));
+    state.SetBytesProcessed(state.iterations() * form().size());
+}
+
+// Each side's least CPU time of five runs: a walk of a few tens of microseconds is easily
+// disturbed on a busy machine.
+BENCHMARK(BM_LoadThroughTRes)->Repetitions(5);
+BENCHMARK(BM_BareWalk)->Repetitions(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const qint64 loaded = loadThroughTRes(form()), walked = bareWalk(form());
+    if (loaded != walked)
+        std::printf("not compared: the loader summed %lld, the bare walk %lld\n", static_cast<long long>(loaded),
+                    static_cast<long long>(walked));
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double tres = reporter.leastCpuTimes["BM_LoadThroughTRes"], bare = reporter.leastCpuTimes["BM_BareWalk"];
+    if (loaded == walked && tres > 0 && bare > 0)
+        std::printf("form file of 1,000 fields loaded through TRes / bare walk of the same bytes (least CPU "
+                    "time): %.2f\n",
+                    tres / bare);
+    benchmark::Shutdown();
+    return 0;
+}

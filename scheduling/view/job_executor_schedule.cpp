@@ -14,6 +14,8 @@ namespace zentra::sched {
 
 namespace {
 
+constexpr int kWaitingItemFields = 5;
+
 double strictDate(const QString& text)
 {
     double value = 0;
@@ -213,6 +215,9 @@ ExecutorSchedule ReadExecutorSchedule(const QStringList& reply, double pickedDat
     }
 
     if (withSideLists) {
+        // A waiting item is five reply items, and they are nearly all that is left: one
+        // allocation instead of a dozen growths, each moving every item read so far.
+        s.waiting.reserve(std::size_t(in.Remaining() / kWaitingItemFields));
         for (;;) {
             const int level = in.Count("level count");
             if (level == 0)
@@ -222,7 +227,7 @@ ExecutorSchedule ReadExecutorSchedule(const QStringList& reply, double pickedDat
             for (int p = 0; p < level; ++p) {
                 const int rows = in.Count("waiting count");
                 for (int r = 0; r < rows; ++r) {
-                    WaitingItem w;
+                    WaitingItem& w = s.waiting.emplace_back();  // filled where it stays
                     w.dateText = in.Text();
                     w.record.shownText = in.Text();
                     w.record.quantity = MarkedTextToFloat(in.Text());
@@ -230,7 +235,6 @@ ExecutorSchedule ReadExecutorSchedule(const QStringList& reply, double pickedDat
                     w.record.stepKey = in.Text();
                     w.record.sdate1 = w.record.sdate2 = ItemDate(w.dateText);
                     w.quantityText = QString::number(w.record.quantity, 'f', 0);
-                    s.waiting.push_back(std::move(w));
                 }
             }
         }

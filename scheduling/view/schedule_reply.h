@@ -16,6 +16,8 @@ public:
     QString Text() { return m_reply.value(m_next++); }
     // The next item as a count; a text that is none throws, naming `what` and its place.
     int Count(const char* what);
+    // Items not read yet: a bound for the rows still to come.
+    int Remaining() const { return qMax(0, int(m_reply.size()) - m_next); }
 
 private:
     const QStringList& m_reply;
