@@ -10,9 +10,11 @@
 #include <QMutex>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <optional>
 
 namespace zentra {
@@ -113,8 +115,10 @@ private:
     void dropAll();
 
     QMutex m_lock;
-    FolderWatch m_watch;
+    std::unique_ptr<FolderWatch> m_watch = std::make_unique<FolderWatch>();
     Folders m_folders;  // by absolute clean path
+    // A child made by fork shares the parent's queue: each would read events the other needs.
+    pid_t m_process = ::getpid();
 };
 
 FolderIndex& index()
@@ -130,7 +134,12 @@ QString keyOf(const QString& folder)
 
 void FolderIndex::applyEvents()
 {
-    for (const FolderEvent& event : m_watch.Take()) {
+    if (m_process != ::getpid()) {
+        m_folders.clear();
+        m_watch = std::make_unique<FolderWatch>();
+        m_process = ::getpid();
+    }
+    for (const FolderEvent& event : m_watch->Take()) {
         if (event.kind == FolderEvent::Overflow) {
             dropAll();
             continue;
@@ -158,14 +167,14 @@ FolderIndex::Folders::iterator FolderIndex::drop(Folders::iterator it)
     const bool shared = std::any_of(m_folders.cbegin(), m_folders.cend(),
                                     [watch](const FolderEntries& entries) { return entries.watch == watch; });
     if (!shared)
-        m_watch.Unwatch(watch);
+        m_watch->Unwatch(watch);
     return it;
 }
 
 void FolderIndex::dropAll()
 {
     for (const FolderEntries& entries : std::as_const(m_folders))
-        m_watch.Unwatch(entries.watch);
+        m_watch->Unwatch(entries.watch);
     m_folders.clear();
 }
 
@@ -176,7 +185,7 @@ FolderIndex::Folders::iterator FolderIndex::list(const QString& key, const QStri
     entries.settledWhenListed = settled(stamp);
     // Watched before the listing: what changes during it comes as events too, and applying
     // an event to a listing that already shows it leaves the listing as it was.
-    entries.watch = m_watch.Watch(folder);
+    entries.watch = m_watch->Watch(folder);
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext())
         entries.add(it.nextFileInfo().fileName());
