@@ -248,7 +248,9 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
         }
         res->WriteInt(kNextGroupId, m_frame.NextGroupId);
         res->WriteEndTag();
-        const QString failure = ReplaceRunStateFile(path, res->Memory());
+        const bool ownStep = !keepStep && fileName.isEmpty() && !debugging && m_agent->AgentKind() != 5;
+        const QString failure =
+            ownStep ? WriteStepRunStateFile(path, res->Memory()) : ReplaceRunStateFile(path, res->Memory());
         if (!failure.isEmpty())
             m_engine.host().LogException(failure);
     } catch (const std::exception& e) {

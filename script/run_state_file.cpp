@@ -6,7 +6,9 @@
 #include <QFile>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace zentra {
@@ -20,7 +22,39 @@ QString temporaryNameFor(const QString& path)
     return QStringLiteral("%1.%2.%3.tmp").arg(path).arg(::getpid()).arg(counter.fetch_add(1));
 }
 
+// Writes `bytes` to a file at `path` that did not exist; false when one did (errno EEXIST)
+// or the write failed, in which case the file made is removed again.
+bool writeNewFile(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    const bool closed = ::close(fd) == 0;
+    if (written == bytes.size() && closed)
+        return true;
+    ::unlink(name.constData());
+    return false;
+}
+
 }  // namespace
+
+QString WriteStepRunStateFile(const QString& path, const QByteArray& bytes)
+{
+    if (!writeNewFile(path, bytes))
+        return ReplaceRunStateFile(path, bytes);
+    NoteEntryCreated(path);
+    return {};
+}
 
 QString ReplaceRunStateFile(const QString& path, const QByteArray& bytes)
 {

@@ -13,6 +13,12 @@ namespace zentra {
 // Returns the reason the file could not be written, or an empty text.
 QString ReplaceRunStateFile(const QString& path, const QByteArray& bytes);
 
+// The state an activation saves under its step's own number: a name not taken yet is
+// written in place, without the temporary file. That state is loaded only once the
+// step's transaction has committed (a load reads the state before the step counter), so a
+// save cut short is never loaded, and the next save of that step replaces it whole.
+QString WriteStepRunStateFile(const QString& path, const QByteArray& bytes);
+
 // The file of the run state an agent instance saved at `step`: "<agent>.<instance>.<step>.pr".
 QString RunStateFileName(const QString& agent, const QString& instance, qint64 step);
 

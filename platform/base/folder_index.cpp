@@ -1,15 +1,20 @@
 #include "platform/base/folder_index.h"
 
+#include "platform/base/folder_watch.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <optional>
 
 namespace zentra {
@@ -24,6 +29,7 @@ struct FolderStamp {
     quint64 inode = 0;
     quint64 device = 0;
     bool operator==(const FolderStamp&) const = default;
+    bool sameFolder(const FolderStamp& other) const { return inode == other.inode && device == other.device; }
 };
 
 std::optional<FolderStamp> stampOf(const QString& folder)
@@ -50,25 +56,74 @@ bool settled(const FolderStamp& stamp)
 
 struct FolderEntries {
     FolderStamp stamp;
-    QHash<QString, QString> byFoldedName;
-    // Listed once the folder had settled: the listing holds while the stamp does. One taken
-    // while the folder was being written is listed again at the next lookup.
+    // The real names under each case-folded one, in order: the first wins a lookup, whatever
+    // order the folder lists them in, and a removal leaves the others.
+    QHash<QString, QStringList> byFoldedName;
+    // The kernel's watch of the folder: its events keep the entries true whoever on this
+    // computer changes the folder. A stamp that moved with no event heard since it was
+    // seen is a change the watch does not see (another computer's, on a shared folder).
+    int watch = -1;
+    bool heardSinceStamp = false;
+    // Without a watch the entries hold while the stamp does, when they were listed once
+    // the folder had settled; a listing taken while it was being written is taken again.
     bool settledWhenListed = false;
+
+    void add(const QString& name)
+    {
+        QStringList& names = byFoldedName[name.toCaseFolded()];
+        const auto at = std::lower_bound(names.begin(), names.end(), name);
+        if (at == names.end() || *at != name)
+            names.insert(at, name);
+    }
+    void remove(const QString& name)
+    {
+        const auto it = byFoldedName.find(name.toCaseFolded());
+        if (it == byFoldedName.end())
+            return;
+        it->removeOne(name);
+        if (it->isEmpty())
+            byFoldedName.erase(it);
+    }
+    // Whether the entries are the folder's now that its stamp is `now`.
+    bool holdsAt(const FolderStamp& now) const
+    {
+        if (watch >= 0)
+            return stamp == now || (heardSinceStamp && stamp.sameFolder(now));
+        return stamp == now && settledWhenListed;
+    }
+    QString find(const QString& name) const
+    {
+        const auto it = byFoldedName.constFind(name.toCaseFolded());
+        return it == byFoldedName.constEnd() ? QString() : it->constFirst();
+    }
 };
 
 // A server resolves names in a handful of folders; more than this means paths of every
-// kind pass through, and starting afresh keeps the memory bounded.
+// kind pass through, and starting afresh keeps the memory and the watches bounded.
 constexpr qsizetype kMaxFolders = 64;
 
-QMutex& indexLock()
-{
-    static QMutex lock;
-    return lock;
-}
+class FolderIndex {
+public:
+    std::optional<QStringList> find(const QString& folder, const QStringList& names);
+    void noteChange(const QString& path, bool created);
 
-QHash<QString, FolderEntries>& indexes()
+private:
+    using Folders = QHash<QString, FolderEntries>;
+    void applyEvents();
+    Folders::iterator list(const QString& key, const QString& folder, const FolderStamp& stamp);
+    Folders::iterator drop(Folders::iterator it);
+    void dropAll();
+
+    QMutex m_lock;
+    std::unique_ptr<FolderWatch> m_watch = std::make_unique<FolderWatch>();
+    Folders m_folders;  // by absolute clean path
+    // A child made by fork shares the parent's queue: each would read events the other needs.
+    pid_t m_process = ::getpid();
+};
+
+FolderIndex& index()
 {
-    static QHash<QString, FolderEntries> folders;
+    static FolderIndex folders;
     return folders;
 }
 
@@ -77,50 +132,67 @@ QString keyOf(const QString& folder)
     return QDir::cleanPath(QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath());
 }
 
-FolderEntries listed(const QString& folder, const FolderStamp& stamp)
+void FolderIndex::applyEvents()
 {
-    FolderEntries entries{stamp, {}, settled(stamp)};
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    entries.byFoldedName.reserve(names.size());
-    for (const QString& name : names) {
-        const QString folded = name.toCaseFolded();
-        if (!entries.byFoldedName.contains(folded))  // the first of the listing wins
-            entries.byFoldedName.insert(folded, name);
+    if (m_process != ::getpid()) {
+        m_folders.clear();
+        m_watch = std::make_unique<FolderWatch>();
+        m_process = ::getpid();
     }
-    return entries;
+    for (const FolderEvent& event : m_watch->Take()) {
+        if (event.kind == FolderEvent::Overflow) {
+            dropAll();
+            continue;
+        }
+        // Two paths may name one folder, and so share its watch.
+        for (auto it = m_folders.begin(); it != m_folders.end();) {
+            if (it->watch != event.watch) {
+                ++it;
+                continue;
+            }
+            switch (event.kind) {
+            case FolderEvent::Added: it->add(event.name), it->heardSinceStamp = true; break;
+            case FolderEvent::Removed: it->remove(event.name), it->heardSinceStamp = true; break;
+            default: it = drop(it); continue;
+            }
+            ++it;
+        }
+    }
 }
 
-// The parent folder's entries, when they are held, brought up to date with our own change
-// and the stamp it left behind.
-void noteChange(const QString& path, bool created)
+FolderIndex::Folders::iterator FolderIndex::drop(Folders::iterator it)
 {
-    const QFileInfo info(path);
-    const QString folder = info.path();
-    QMutexLocker guard(&indexLock());
-    const auto it = indexes().find(keyOf(folder));
-    if (it == indexes().end())
-        return;
-    const std::optional<FolderStamp> stamp = stampOf(folder);
-    if (!stamp) {
-        indexes().erase(it);
-        return;
-    }
-    const QString folded = info.fileName().toCaseFolded();
-    if (created) {
-        if (!it->byFoldedName.contains(folded))
-            it->byFoldedName.insert(folded, info.fileName());
-    } else if (it->byFoldedName.value(folded) == info.fileName()) {
-        // Another entry may differ from the removed one only in case: only a listing knows.
-        indexes().erase(it);
-        return;
-    }
-    it->stamp = *stamp;
+    const int watch = it->watch;
+    it = m_folders.erase(it);
+    const bool shared = std::any_of(m_folders.cbegin(), m_folders.cend(),
+                                    [watch](const FolderEntries& entries) { return entries.watch == watch; });
+    if (!shared)
+        m_watch->Unwatch(watch);
+    return it;
 }
 
-}  // namespace
+void FolderIndex::dropAll()
+{
+    for (const FolderEntries& entries : std::as_const(m_folders))
+        m_watch->Unwatch(entries.watch);
+    m_folders.clear();
+}
 
-std::optional<QStringList> FindEntriesIgnoringCase(const QString& folder, const QStringList& names)
+FolderIndex::Folders::iterator FolderIndex::list(const QString& key, const QString& folder, const FolderStamp& stamp)
+{
+    FolderEntries entries;
+    entries.stamp = stamp;
+    entries.settledWhenListed = settled(stamp);
+    // Watched before the listing: what changes during it comes as events too, and applying
+    // an event to a listing that already shows it leaves the listing as it was.
+    entries.watch = m_watch->Watch(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext())
+        entries.add(it.nextFileInfo().fileName());
+    return m_folders.insert(key, std::move(entries));
+}
+
+std::optional<QStringList> FolderIndex::find(const QString& folder, const QStringList& names)
 {
     const QString dir = folder.isEmpty() ? QStringLiteral(".") : folder;
     // Taken before the listing, so an entry made during it changes the stamp kept.
@@ -128,18 +200,58 @@ std::optional<QStringList> FindEntriesIgnoringCase(const QString& folder, const 
     if (!stamp)
         return std::nullopt;
     const QString key = keyOf(dir);
-    QMutexLocker guard(&indexLock());
-    auto it = indexes().find(key);
-    if (it == indexes().end() || !(it->stamp == *stamp) || !it->settledWhenListed) {
-        if (it == indexes().end() && indexes().size() >= kMaxFolders)
-            indexes().clear();
-        it = indexes().insert(key, listed(dir, *stamp));
+    QMutexLocker guard(&m_lock);
+    applyEvents();
+    auto it = m_folders.find(key);
+    if (it != m_folders.end()) {
+        const bool holds = it->holdsAt(*stamp);
+        if (holds) {
+            it->stamp = *stamp;
+            it->heardSinceStamp = false;
+        } else {
+            drop(it);
+            it = m_folders.end();
+        }
+    }
+    if (it == m_folders.end()) {
+        if (m_folders.size() >= kMaxFolders)
+            dropAll();
+        it = list(key, dir, *stamp);
     }
     QStringList found;
     found.reserve(names.size());
     for (const QString& name : names)
-        found << it->byFoldedName.value(name.toCaseFolded());
+        found << it->find(name);
     return found;
+}
+
+// Brings the entries of an unwatched parent folder up to date with our own change and the
+// stamp it left behind; a watched one hears of it from the kernel.
+void FolderIndex::noteChange(const QString& path, bool created)
+{
+    const QFileInfo info(path);
+    const QString folder = info.path();
+    QMutexLocker guard(&m_lock);
+    const auto it = m_folders.find(keyOf(folder));
+    if (it == m_folders.end() || it->watch >= 0)
+        return;
+    const std::optional<FolderStamp> stamp = stampOf(folder);
+    if (!stamp) {
+        drop(it);
+        return;
+    }
+    if (created)
+        it->add(info.fileName());
+    else
+        it->remove(info.fileName());
+    it->stamp = *stamp;
+}
+
+}  // namespace
+
+std::optional<QStringList> FindEntriesIgnoringCase(const QString& folder, const QStringList& names)
+{
+    return index().find(folder, names);
 }
 
 QString FindEntryIgnoringCase(const QString& folder, const QString& name)
@@ -149,12 +261,12 @@ QString FindEntryIgnoringCase(const QString& folder, const QString& name)
 
 void NoteEntryCreated(const QString& path)
 {
-    noteChange(path, true);
+    index().noteChange(path, true);
 }
 
 void NoteEntryRemoved(const QString& path)
 {
-    noteChange(path, false);
+    index().noteChange(path, false);
 }
 
 }  // namespace zentra

@@ -3,16 +3,17 @@
 // Stored paths name files in any letter case, and a name about to be created must still
 // find a file that exists in another case; listing a folder of thousands of run states
 // for every save made each save cost more the longer the server ran. Each folder is
-// listed once and its entries kept by case-folded name while the folder's change stamp
-// (modification time and inode) stays the one seen at the listing. Creating or removing
-// a file changes that stamp, so the writers of this process report their own changes
-// (NoteEntryCreated, NoteEntryRemoved) and the folder is not listed again for them.
-// Another process's change, found by the stamp, makes the next lookup list again; one
-// made in the instant between our own change and its note goes unseen until the folder
-// changes again, the same window a listing followed by a creation always had. A listing
-// taken while the folder was still changing (within a tick of the kernel's coarse clock,
-// which stamps changes) is not trusted: the next lookup lists again, so a name the index
-// says is missing was missing once the folder had stood still.
+// listed once and its entries kept by case-folded name. The kernel's watch of the folder
+// (inotify) reports every entry made or removed since, by this process or any other, and
+// the next lookup applies them: a folder being written all the time is never listed again.
+// A change of the folder's stamp that no event came with (another computer's, on a shared
+// folder) has it listed again. Without a watch (the user's limit of watches reached, or
+// none in the kernel) the entries hold while the
+// folder's change stamp (modification time and inode) stays the one seen at the listing;
+// the writers of this process report their own changes (NoteEntryCreated,
+// NoteEntryRemoved) so the folder is not listed again for them, and a listing taken while
+// the folder was still changing (within a tick of the kernel's coarse clock, which stamps
+// changes) is taken again at the next lookup.
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,7 @@
 namespace zentra {
 
 // The real name of the entry of `folder` that equals `name` ignoring case; empty when the
-// folder has none (or cannot be read). The first of the listing wins when several do.
+// folder has none (or cannot be read). The least by code point wins when several do.
 QString FindEntryIgnoringCase(const QString& folder, const QString& name);
 // The same for several names under one look at the folder's stamp, in their order (empty
 // for each the folder lacks); none when the folder cannot be read.

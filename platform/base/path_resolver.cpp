@@ -24,6 +24,17 @@ QString ResolvePath(const QString& storedPath)
     const QString path = normalise(storedPath);
     if (path.isEmpty() || QFileInfo::exists(path))
         return path;
+    // Most often a file about to be made in a folder that exists as written: only its own
+    // name is looked for, not every folder on the way.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        const QString folder = path.left(slash);
+        const QStringView name = QStringView(path).mid(slash + 1);
+        if (!name.isEmpty() && name != u"." && name != u".." && !folder.contains(u"//") && QFileInfo(folder).isDir()) {
+            const QString found = FindEntryIgnoringCase(folder, name.toString());
+            return found.isEmpty() ? path : folder + QLatin1Char('/') + found;
+        }
+    }
 
     const bool absolute = path.startsWith(QLatin1Char('/'));
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);

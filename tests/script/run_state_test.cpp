@@ -170,6 +170,28 @@ TEST(RunStateFile, ASaveRemovesTheStatesAStepBackLeftAboveIt)
     EXPECT_EQ(f.agent.replaced, (QStringList{"AG.7.3.pr", "AG.7.4.pr", "AG.7.5.pr", "AG.7.6.pr"}));
 }
 
+// A save killed while it wrote the state of its step leaves that file torn, and its step
+// uncommitted: the activation runs again from the state before and saves the same step,
+// which must replace the torn file whole.
+TEST(RunStateFile, AStepsNextSaveReplacesAStateTornByAKilledSave)
+{
+    RunStateFixture f;
+    const QString torn = f.dir.path() + QStringLiteral("/AGENTS/AG.7.3.pr");
+    {
+        QFile file(torn);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x01\x10\x27\x05\x00", 5));
+    }
+    auto p = f.make(QString::fromLatin1(kProcess));
+    p->ExecLine(nullptr);  // waits: saves state 3
+    TProcedure fresh(f.engine);
+    fresh.SetAgent(&f.agent);
+    ASSERT_EQ(fresh.LoadRunState(1, QString(), nullptr), RunStateLoad::Loaded);
+    EXPECT_EQ(fresh.BranchCount(), 3);
+    EXPECT_EQ(f.agent.replaced, QStringList{QStringLiteral("AG.7.3.pr")});
+    EXPECT_EQ(QDir(f.dir.path() + QStringLiteral("/AGENTS")).entryList(QDir::Files), QStringList{"AG.7.3.pr"});
+}
+
 }  // namespace
 }  // namespace zentra
 

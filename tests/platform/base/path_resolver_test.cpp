@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -109,4 +112,62 @@ TEST(PathResolver, AnEntryMadeJustAfterALookupIsFoundAtTheNext)
     ASSERT_TRUE(both);
     EXPECT_EQ(*both, (QStringList{QStringLiteral("Made.7.pr"), QString()}));
     EXPECT_FALSE(FindEntriesIgnoringCase(folder + QStringLiteral("/missing"), {QStringLiteral("x")}));
+}
+
+// Whoever changes the folder, and however (made, removed, renamed within it, moved in or
+// out, the folder itself made again), the next lookup sees the folder as it is.
+TEST(PathResolver, EveryChangeOfAKeptFolderShowsInTheNextLookup)
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/AGENTS";
+    const QString elsewhere = tmp.path() + "/elsewhere";
+    QDir().mkpath(folder);
+    QDir().mkpath(elsewhere);
+    touch(folder + "/Job.1.1.pr");
+    ASSERT_EQ(FindEntryIgnoringCase(folder, "JOB.1.1.PR"), "Job.1.1.pr");
+
+    const auto rename = [](const QString& from, const QString& to) {
+        ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* lookedUp;
+        const char* found;
+    } cases[] = {
+        {"made", [&] { touch(folder + "/job.1.2.pr"); }, "JOB.1.2.PR", "job.1.2.pr"},
+        {"a twin in another case: the least wins", [&] { touch(folder + "/JOB.1.2.pr"); }, "job.1.2.PR", "JOB.1.2.pr"},
+        {"the twin that won removed: the other stays", [&] { QFile::remove(folder + "/JOB.1.2.pr"); }, "JOB.1.2.PR",
+         "job.1.2.pr"},
+        {"renamed within the folder: the old name", [&] { rename(folder + "/job.1.2.pr", folder + "/Job.1.3.pr"); },
+         "JOB.1.2.PR", ""},
+        {"renamed within the folder: the new name", [] {}, "job.1.3.PR", "Job.1.3.pr"},
+        {"moved out", [&] { rename(folder + "/Job.1.3.pr", elsewhere + "/Job.1.3.pr"); }, "JOB.1.3.PR", ""},
+        {"moved in", [&] { rename(elsewhere + "/Job.1.3.pr", folder + "/Moved.pr"); }, "MOVED.PR", "Moved.pr"},
+        {"the folder made again", [&] { ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder)); },
+         "JOB.1.1.PR", ""},
+        {"made in the new folder", [&] { touch(folder + "/New.pr"); }, "NEW.PR", "New.pr"},
+        {"the old folder's file is not back", [] {}, "MOVED.PR", ""},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(FindEntryIgnoringCase(folder, c.lookedUp).toStdString(), c.found) << c.what;
+    }
+}
+
+// A folder moved away and another made at its path: the path's entries are the new folder's.
+TEST(PathResolver, AFolderReplacedUnderItsPathIsListedAnew)
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/AGENTS";
+    QDir().mkpath(folder);
+    touch(folder + "/Old.pr");
+    ASSERT_EQ(FindEntryIgnoringCase(folder, "OLD.PR"), "Old.pr");
+    ASSERT_TRUE(QDir().rename(folder, tmp.path() + "/AGENTS.before"));
+    QDir().mkpath(folder);
+    touch(folder + "/New.pr");
+    EXPECT_EQ(FindEntryIgnoringCase(folder, "OLD.PR"), "");
+    EXPECT_EQ(FindEntryIgnoringCase(folder, "NEW.PR"), "New.pr");
+    // The folder moved away keeps its own entries under its new path.
+    EXPECT_EQ(FindEntryIgnoringCase(tmp.path() + "/AGENTS.before", "OLD.PR"), "Old.pr");
 }
