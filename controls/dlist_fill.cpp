@@ -69,7 +69,6 @@ db::Field* TDList::rowField(db::Dataset& rows, db::SqlDataset* own, size_t slot,
 QString TDList::cellText(int column, db::Field* field, int& typeCode) const
 {
     const TListColumn& c = Desc.Columns[size_t(column)];
-    const FormatSettings& fs = AppFormatSettings();
     QString text;
     typeCode = 1;
     db::FieldType type = db::FieldType::String;
@@ -91,10 +90,15 @@ QString TDList::cellText(int column, db::Field* field, int& typeCode) const
         if (type == db::FieldType::Date || type == db::FieldType::DateTime)
             dayNumber = field->asFloat();
     }
-    if (text.isEmpty() || IsCellKind(c.Format))
+    // Most cells are plain texts: the settings and the column's pattern are looked up only
+    // for the numbers and dates they format.
+    const bool number = isNumberType(type);
+    if (text.isEmpty() || !(number || type == db::FieldType::Date || type == db::FieldType::DateTime)
+        || IsCellKind(c.Format))
         return text;
+    const FormatSettings& fs = AppFormatSettings();
     const QString pattern = ColumnPattern(c.Format);
-    if (isNumberType(type)) {
+    if (number) {
         const double value = roundTo4(StrToFloatApp(text, 0));
         if (!pattern.isEmpty())
             return FormatNumberFmt(pattern, value, fs).trimmed();

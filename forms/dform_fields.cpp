@@ -17,11 +17,15 @@ std::vector<TEdit1*> TDForm::DataFields()
     std::vector<TEdit1*> fields;
     std::function<void(TComponent*)> collect = [&](TComponent* owner) {
         for (int i = 0; i < owner->ComponentCount(); ++i) {
-            TComponent* c = owner->Components(i);
-            if (auto* field = dynamic_cast<TEdit1*>(c))
+            // Fields and their owners are all windowed controls: the menus, items and labels
+            // a form owns too are passed over with one cast.
+            auto* control = dynamic_cast<TWinControl*>(owner->Components(i));
+            if (!control)
+                continue;
+            if (auto* field = dynamic_cast<TEdit1*>(control))
                 fields.push_back(field);
-            else if (dynamic_cast<TWinControl*>(c))
-                collect(c);
+            else
+                collect(control);
         }
     };
     collect(this);

@@ -9,7 +9,9 @@
 // the bare reads give; a ratio whose sides differ is not printed.
 // The list holds one page whatever the table's size: the grid's cell count is reported,
 // and equals the page's for a table of 1,000 rows and of 100,000. Its opening is timed
-// over 1,000, 10,000 and 100,000 rows: the first page must cost the same at each.
+// over 1,000, 10,000 and 100,000 rows: the first page must cost the same at each. Its ratio
+// is printed twice: from the least time of separate runs, and as the median of rounds in
+// which a batch of each side takes its turn (steadier on a busy machine).
 
 #include "application/appl.h"
 #include "bench/support/ratio_reporter.h"
@@ -39,11 +41,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zentra {
 namespace {
@@ -207,6 +212,43 @@ void ListOpen(benchmark::State& state, int tableRows)
     }
 }
 
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The first page's figure paired: a batch of bare first pages and a batch of list opens
+// take turns, each timed by the thread's CPU clock, and the median of the rounds' ratios is
+// the figure. The least times of separate runs swung from 1.9 to 3.2 at load 13: whatever
+// else the machine runs now falls on both sides of a round alike. 0 when a side failed.
+double pairedOpenRatio(int tableRows, int rounds, int batch)
+{
+    World& w = world(tableRows);
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const double start = threadCpuSeconds();
+        for (int i = 0; i < batch; ++i)
+            if (bareRead(kPageRows, nullptr, nullptr, tableRows) != kPageRows)
+                return 0;
+        const double middle = threadCpuSeconds();
+        for (int i = 0; i < batch; ++i) {
+            const std::unique_ptr<TDForm> form(w.open());
+            const TDList* list = form ? FirstDataList(*form) : nullptr;
+            if (!list || list->FilledRows() != kPageRows)
+                return 0;
+        }
+        const double end = threadCpuSeconds();
+        if (middle > start)
+            ratios.push_back((end - middle) / (middle - start));
+    }
+    if (ratios.empty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
 std::string sized(const char* name, int rows)
 {
     return std::string(name) + "/" + std::to_string(rows);
@@ -359,6 +401,11 @@ int main(int argc, char** argv)
         if (sameFirst && open > 0 && bare > 0)
             std::printf("ratio list open / bare first page (%d rows, aim <= 2.00): %.2f\n", rows, open / bare);
     }
+    constexpr int kRounds = 200, kBatch = 10;
+    for (const int rows : zentra::kSizes)
+        if (const double paired = sameFirst ? zentra::pairedOpenRatio(rows, kRounds, kBatch) : 0; paired > 0)
+            std::printf("ratio list open / bare first page (%d rows, median of %d paired rounds, aim <= 2.00): %.2f\n",
+                        rows, kRounds, paired);
     const double smallest = least(sized("BM_ListOpen", zentra::kSizes[0]));
     const double largest = least(sized("BM_ListOpen", zentra::kLargest));
     if (sameFirst && smallest > 0 && largest > 0)

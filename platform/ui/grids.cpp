@@ -72,9 +72,11 @@ void TStringGrid::resize()
     m_colWidths.resize(size_t(m_colCount), m_defaultColWidth);
     m_rowHeights.resize(size_t(m_rowCount), m_defaultRowHeight);
     m_cells.resize(size_t(m_rowCount));
-    for (auto& row : m_cells)
-        while (row.size() > m_colCount)
-            row.removeLast();
+    for (PackedRow& row : m_cells)
+        if (row.ends.size() > m_colCount) {
+            row.ends.resize(m_colCount);
+            row.text.truncate(row.ends.isEmpty() ? 0 : row.ends.back());
+        }
     clampCurrent();
     Changed(TPeerChange::Items);
     Invalidate();
@@ -185,18 +187,34 @@ QString TStringGrid::Cells(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
         return QString();
-    const QStringList& r = m_cells[size_t(row)];
-    return col < r.size() ? r[col] : QString();
+    const PackedRow& r = m_cells[size_t(row)];
+    if (col >= r.ends.size())
+        return QString();
+    const int start = col ? r.ends[col - 1] : 0;
+    return r.text.mid(start, r.ends[col] - start);
 }
 
 void TStringGrid::SetCells(int col, int row, const QString& text)
 {
     if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
         return;
-    QStringList& r = m_cells[size_t(row)];
-    if (r.size() <= col)
-        r.resize(m_colCount);  // once per row a list fills cell by cell, not once per cell
-    r[col] = text;
+    PackedRow& r = m_cells[size_t(row)];
+    if (col >= r.ends.size()) {
+        // A row filled cell by cell left to right: room for the whole row at its first cell.
+        if (r.text.capacity() == 0)
+            r.text.reserve(qsizetype(m_colCount) * std::max<qsizetype>(text.size() + 4, 16));
+        const int end = int(r.text.size());
+        while (r.ends.size() < col)
+            r.ends.append(end);
+        r.text.append(text);
+        r.ends.append(int(r.text.size()));
+    } else {
+        const int start = col ? r.ends[col - 1] : 0;
+        const int delta = int(text.size()) - (r.ends[col] - start);
+        r.text.replace(start, r.ends[col] - start, text);
+        for (qsizetype c = col; c < r.ends.size(); ++c)
+            r.ends[c] += delta;
+    }
     Invalidate();
 }
 

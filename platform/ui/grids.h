@@ -5,6 +5,7 @@
 #include "platform/ui/control.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -133,7 +134,13 @@ private:
     int m_defaultColWidth = 64, m_defaultRowHeight = 24, m_gridLineWidth = 1;
     int m_col = 1, m_row = 1, m_topRow = 1, m_leftCol = 1;
     std::vector<int> m_colWidths, m_rowHeights;
-    std::vector<QStringList> m_cells;  // by row
+    // A row's texts in one block: a list fills hundreds of cells at each page, and one
+    // string per cell made that many blocks to allocate and free.
+    struct PackedRow {
+        QString text;
+        QVarLengthArray<int, 16> ends;  // where each cell's text ends in `text`
+    };
+    std::vector<PackedRow> m_cells;  // by row
     TGridOptions m_options;
     TColor m_fixedColor = clBtnFace;
     bool m_defaultDrawing = true;

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace zentra;
 
@@ -130,6 +132,50 @@ TEST(Controls, ReleasedFormIsFreedLater)
     QCoreApplication::processEvents();
     ui::ProcessReleases();
     EXPECT_FALSE(ref);
+}
+
+// A row keeps its cells' texts together: a cell written in any order, rewritten longer,
+// shorter or empty, or cut off by fewer columns must leave its neighbours as they were.
+TEST(Controls, StringGridRowKeepsEachCellWhateverTheOrderOfWrites)
+{
+    TForm form(nullptr);
+    auto* grid = new TStringGrid(&form);
+    grid->SetColCount(4);
+    grid->SetRowCount(2);
+    struct Write {
+        int col;
+        const char* text;
+    };
+    const struct {
+        const char* what;
+        std::vector<Write> writes;
+        QStringList row;
+    } cases[] = {
+        {"left to right", {{0, "a"}, {1, "bb"}, {2, "ccc"}, {3, "d"}}, {"a", "bb", "ccc", "d"}},
+        {"a gap left empty", {{1, "x"}, {3, "z"}}, {"", "x", "", "z"}},
+        {"the gap filled later", {{1, "x"}, {3, "z"}, {2, "yy"}, {0, "w"}}, {"w", "x", "yy", "z"}},
+        {"a middle cell longer", {{0, "a"}, {1, "b"}, {2, "c"}, {1, "longer text"}}, {"a", "longer text", "c", ""}},
+        {"a middle cell shorter", {{0, "a"}, {1, "long"}, {2, "c"}, {1, "s"}}, {"a", "s", "c", ""}},
+        {"a cell emptied", {{0, "a"}, {1, "b"}, {2, "c"}, {1, ""}, {2, "c2"}}, {"a", "", "c2", ""}},
+        {"out of range ignored", {{0, "a"}, {4, "no"}, {-1, "no"}}, {"a", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        grid->SetRowCount(1);  // drops the row the case before wrote
+        grid->SetRowCount(2);
+        for (const Write& w : c.writes)
+            grid->SetCells(w.col, 1, QString::fromUtf8(w.text));
+        EXPECT_EQ(grid->Rows(1), c.row) << c.what;
+        EXPECT_EQ(grid->Rows(0), QStringList({"", "", "", ""})) << c.what;
+    }
+    // Fewer columns cut the row's texts; the cells come back empty when widened again.
+    for (const auto& [col, text] : {std::pair{1, "x"}, std::pair{0, "w"}, std::pair{2, "yy"}})
+        grid->SetCells(col, 1, QString::fromUtf8(text));
+    grid->SetColCount(2);
+    EXPECT_EQ(grid->Rows(1), QStringList({"w", "x"}));
+    grid->SetColCount(4);
+    EXPECT_EQ(grid->Rows(1), QStringList({"w", "x", "", ""}));
+    grid->SetCells(3, 1, "z");
+    EXPECT_EQ(grid->Rows(1), QStringList({"w", "x", "", "z"}));
 }
 
 TEST(Controls, StringGridCellsEditorAndSelection)
