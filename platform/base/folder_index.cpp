@@ -35,29 +35,34 @@ std::optional<FolderStamp> stampOf(const QString& folder)
     return FolderStamp{nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), quint64(st.st_ino), quint64(st.st_dev)};
 }
 
-// A change stamps the folder with the kernel's coarse clock, so an entry made in the same
-// tick as the change before it leaves the stamp as it was: a listing taken within a tick
-// or two of the folder's last change may already be out of date under the stamp it holds.
-constexpr qint64 kSettledNanoseconds = 100'000'000;
-
-bool settled(const FolderStamp& stamp)
+// A change stamps the folder with the kernel's coarse clock (4 ms a tick here), so an entry
+// made later in the same tick as the change before it leaves the stamp as it was. A listing
+// holds under its stamp only when the coarse clock had passed the stamp's tick before the
+// listing began: every change after that stamps the folder anew. (Where the kernel stamps a
+// change after a look at the folder with its fine clock, the stamp then lies ahead of the
+// coarse clock, and the listing is taken again until the tick has passed.) Waiting for the
+// folder to stand still instead made a folder this process writes every few milliseconds,
+// as the mail fetch's documents, be listed whole at each new name.
+bool stampBeforeThisTick(const FolderStamp& stamp)
 {
     timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return std::max(stamp.modified, stamp.changed) + kSettledNanoseconds
-           < qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return std::max(stamp.modified, stamp.changed) < qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 struct FolderEntries {
     FolderStamp stamp;
     QHash<QString, QString> byFoldedName;
-    // Listed once the folder had settled: the listing holds while the stamp does. One taken
-    // while the folder was being written is listed again at the next lookup.
-    bool settledWhenListed = false;
+    // Listed after the stamp's tick: the listing holds while the stamp does. One taken in
+    // the tick of the folder's last change is listed again at the next lookup; this
+    // process's own noted changes keep what the listing was.
+    bool listedAfterStamp = false;
+    quint64 lastLookup = 0;  // the lookup count when it last answered
 };
 
-// A server resolves names in a handful of folders; more than this means paths of every
-// kind pass through, and starting afresh keeps the memory bounded.
+// A server resolves names in a handful of folders, and in each new document's folder once;
+// beyond this many the folder looked in longest ago goes, so the busy ones (the documents'
+// folder itself, written at every stored document) keep their listings.
 constexpr qsizetype kMaxFolders = 64;
 
 QMutex& indexLock()
@@ -79,7 +84,7 @@ QString keyOf(const QString& folder)
 
 FolderEntries listed(const QString& folder, const FolderStamp& stamp)
 {
-    FolderEntries entries{stamp, {}, settled(stamp)};
+    FolderEntries entries{stamp, {}, stampBeforeThisTick(stamp)};
     const QStringList names =
         QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     entries.byFoldedName.reserve(names.size());
@@ -130,11 +135,15 @@ std::optional<QStringList> FindEntriesIgnoringCase(const QString& folder, const 
     const QString key = keyOf(dir);
     QMutexLocker guard(&indexLock());
     auto it = indexes().find(key);
-    if (it == indexes().end() || !(it->stamp == *stamp) || !it->settledWhenListed) {
+    if (it == indexes().end() || !(it->stamp == *stamp) || !it->listedAfterStamp) {
         if (it == indexes().end() && indexes().size() >= kMaxFolders)
-            indexes().clear();
+            indexes().erase(std::min_element(
+                indexes().begin(), indexes().end(),
+                [](const FolderEntries& a, const FolderEntries& b) { return a.lastLookup < b.lastLookup; }));
         it = indexes().insert(key, listed(dir, *stamp));
     }
+    static quint64 lookups = 0;
+    it->lastLookup = ++lookups;
     QStringList found;
     found.reserve(names.size());
     for (const QString& name : names)

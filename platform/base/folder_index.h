@@ -10,9 +10,10 @@
 // Another process's change, found by the stamp, makes the next lookup list again; one
 // made in the instant between our own change and its note goes unseen until the folder
 // changes again, the same window a listing followed by a creation always had. A listing
-// taken while the folder was still changing (within a tick of the kernel's coarse clock,
-// which stamps changes) is not trusted: the next lookup lists again, so a name the index
-// says is missing was missing once the folder had stood still.
+// taken in the same tick of the kernel's coarse clock (which stamps changes) as the
+// folder's last change is not trusted, as a later change in that tick leaves the stamp
+// unchanged: the next lookup lists again. One taken after that tick holds while the stamp
+// does, however often this process itself then writes the folder.
 
 #include <QString>
 #include <QStringList>

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -109,4 +111,34 @@ TEST(PathResolver, AnEntryMadeJustAfterALookupIsFoundAtTheNext)
     ASSERT_TRUE(both);
     EXPECT_EQ(*both, (QStringList{QStringLiteral("Made.7.pr"), QString()}));
     EXPECT_FALSE(FindEntriesIgnoringCase(folder + QStringLiteral("/missing"), {QStringLiteral("x")}));
+}
+
+// A folder this process writes every few milliseconds keeps its listing through its own
+// noted changes; another process's entry, made once the stamping clock has moved on, is
+// still found at the next lookup.
+TEST(PathResolver, AFolderWrittenHereStillSeesAnotherProcessesEntries)
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/OrvoDocuments";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto nextTick = [] {
+        timespec start{}, now{};
+        clock_gettime(CLOCK_REALTIME_COARSE, &start);
+        do
+            clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        while (now.tv_sec == start.tv_sec && now.tv_nsec == start.tv_nsec);
+    };
+    for (int i = 0; i < 60; ++i) {
+        const QString own = QStringLiteral("DOC%1").arg(i);
+        ASSERT_EQ(FindEntryIgnoringCase(folder, own.toLower()), QString()) << i;
+        ASSERT_TRUE(QDir(folder).mkdir(own));
+        NoteEntryCreated(folder + u'/' + own);
+        ASSERT_EQ(FindEntryIgnoringCase(folder, own.toLower()), own) << i;
+        if (i % 20 == 19) {
+            const QString foreign = QStringLiteral("Foreign.%1").arg(i);
+            nextTick();
+            touch(folder + u'/' + foreign);
+            EXPECT_EQ(FindEntryIgnoringCase(folder, foreign.toUpper()), foreign) << i;
+        }
+    }
 }
