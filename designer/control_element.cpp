@@ -79,7 +79,9 @@ ElementKind KindOfControl(const TControl* c)
 
 ElementKind ControlElement::Kind() const
 {
-    return KindOfControl(&m_control);
+    if (!m_kind)
+        m_kind = KindOfControl(&m_control);
+    return *m_kind;
 }
 
 QString ControlElement::Name() const

@@ -7,6 +7,7 @@
 #include "designer/design_element.h"
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace zentra {
@@ -39,6 +40,9 @@ public:
 private:
     TControl& m_control;
     ControlElements& m_all;
+    // A control's class never changes, and finding its kind takes up to twenty casts: a
+    // drag asks it of every selected element at each step.
+    mutable std::optional<ElementKind> m_kind;
 };
 
 // The elements of the controls met so far; an element whose control is gone is dropped

@@ -27,6 +27,8 @@
 #include <QTime>
 #include <QWaitCondition>
 
+#include <thread>
+
 namespace zentra {
 
 namespace {
@@ -83,6 +85,32 @@ public:
 private:
     QString m_key;
     bool m_claimed = false;
+};
+
+// Each batch's document files go to the disk while the next batch is fetched and filed:
+// a sync waits on the disk, not on us. One sync runs at a time, and the pass ends only
+// when the last has, so a crash during a pass loses at most two batches' files (their
+// mail stays on the server).
+class BatchSync {
+public:
+    explicit BatchSync(TZThread& session) : m_session(session) {}
+    ~BatchSync() { Wait(); }
+    BatchSync(const BatchSync&) = delete;
+    BatchSync& operator=(const BatchSync&) = delete;
+    void Start()
+    {
+        Wait();
+        m_running = std::thread([this] { SyncDocumentFiles(m_session); });
+    }
+    void Wait()
+    {
+        if (m_running.joinable())
+            m_running.join();
+    }
+
+private:
+    TZThread& m_session;
+    std::thread m_running;
 };
 
 QString trimmedSubject(const QString& subject)
@@ -189,6 +217,7 @@ void fetchMailbox(ImapSession& imap, const QString& name, const MailboxOfAccount
         batches.last() << uid;
         batchBytes += head.size;
     }
+    BatchSync sync(session);
     for (const QList<qint64>& batch : batches) {
         QHash<qint64, QByteArray> bodies;
         try {
@@ -221,8 +250,9 @@ void fetchMailbox(ImapSession& imap, const QString& name, const MailboxOfAccount
                 ++count.failed;
             }
         }
-        SyncDocumentFiles(session);
+        sync.Start();
     }
+    sync.Wait();
     LogTrace(QStringLiteral("MAILS PROCESSED FOR (%1)").arg(name));
 }
 

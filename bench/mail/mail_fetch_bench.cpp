@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -31,7 +32,10 @@ namespace {
 constexpr int kMessages = 1000;
 constexpr int kBytes = 20 * 1024;
 constexpr int kLargeMailbox = 10000;
+// Both sides must have brought every message's bytes: the pass stored them as documents,
+// the loop received them.
 bool sameWork = true;
+qint64 messageBytes = 0;  // of the 1,000 messages as appended
 
 class Office : public test::MailFixture {
 public:
@@ -54,11 +58,13 @@ public:
         const QByteArray body = QByteArray(kBytes, 'x').replace(QByteArray(76, 'x'), QByteArray(74, 'y') + "\r\n");
         for (int i = 1; i <= kMessages; ++i) {
             files << dir.filePath(QString("m%1.eml").arg(i));
-            write(files.last(), "From: anna@client.test\r\nTo: " + user.toUtf8() + "\r\nSubject: Message "
-                                    + QByteArray::number(i) + "\r\nMessage-ID: <m" + QByteArray::number(i)
-                                    + "@client.test>\r\nDate: Tue, 15 Dec 2026 09:00:00 +0000\r\nMIME-Version: "
-                                      "1.0\r\nContent-Type: text/plain\r\n\r\n"
-                                    + body.left(kBytes));
+            const QByteArray message = "From: anna@client.test\r\nTo: " + user.toUtf8() + "\r\nSubject: Message "
+                                       + QByteArray::number(i) + "\r\nMessage-ID: <m" + QByteArray::number(i)
+                                       + "@client.test>\r\nDate: Tue, 15 Dec 2026 09:00:00 +0000\r\nMIME-Version: "
+                                         "1.0\r\nContent-Type: text/plain\r\n\r\n"
+                                       + body.left(kBytes);
+            write(files.last(), message);
+            messageBytes += message.size();
         }
         // In batches: the helper that appends them has a time limit per call.
         for (qsizetype i = 0; i < files.size() && startError.isEmpty(); i += 100)
@@ -99,6 +105,16 @@ public:
     }
     void TestBody() override {}
 
+    // The bytes of the stored mail documents (each message's own file).
+    qint64 storedMessageBytes() const
+    {
+        qint64 total = 0;
+        QDirIterator it(dir.filePath("DOCS/OrvoDocuments"), {"Mail.eml"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            total += it.nextFileInfo().size();
+        return total;
+    }
+
     // Forgets what the last pass stored, so the next one fetches everything again.
     void forget()
     {
@@ -134,7 +150,9 @@ void ThroughTheMailManager(benchmark::State& state)
         o.forget();
         state.ResumeTiming();
         const MailFetchCount count = ServerGetMail("1", "ALL", *o.db);
-        sameWork = sameWork && count.stored == kMessages;
+        state.PauseTiming();
+        sameWork = sameWork && count.stored == kMessages && o.storedMessageBytes() == messageBytes;
+        state.ResumeTiming();
     }
 }
 
@@ -190,7 +208,7 @@ void BareLibcurl(benchmark::State& state)
                 ++fetched;
         }
         curl_easy_cleanup(curl);
-        sameWork = sameWork && fetched == kMessages && bytes.size() >= qsizetype(kMessages) * kBytes;
+        sameWork = sameWork && fetched == kMessages && bytes.size() == messageBytes;
     }
 }
 
@@ -204,12 +222,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    const int code =
-        bench::RunAndPrintRatio(argc, argv, "ThroughTheMailManager", "BareLibcurl",
-                                "fetching and filing 1,000 messages of 20 KB over a bare libcurl loop (aim "
-                                "<= 3)",
-                                true);
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     if (!sameWork)
-        std::printf("the two sides did not do the same work\n");
-    return code;
+        std::printf("the two sides did not bring the same messages' bytes: no ratio\n");
+    reporter.PrintRatio(sameWork, "ThroughTheMailManager", "BareLibcurl",
+                        "fetching and filing 1,000 messages of 20 KB over a bare libcurl loop (aim <= 3)");
+    benchmark::Shutdown();
+    return 0;
 }

@@ -41,17 +41,16 @@ std::optional<FolderStamp> stampOf(const QString& folder)
     return FolderStamp{nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), quint64(st.st_ino), quint64(st.st_dev)};
 }
 
-// A change stamps the folder with the kernel's coarse clock, so an entry made in the same
-// tick as the change before it leaves the stamp as it was: a listing taken within a tick
-// or two of the folder's last change may already be out of date under the stamp it holds.
-constexpr qint64 kSettledNanoseconds = 100'000'000;
-
-bool settled(const FolderStamp& stamp)
+// A change stamps the folder with the kernel's coarse clock, so an entry made later in the
+// same tick as the change before it leaves the stamp as it was. Without a watch, a listing
+// holds under its stamp only when the coarse clock had passed the stamp's tick before the
+// listing began: every change after that stamps the folder anew. (Waiting for the folder to
+// stand still instead had a folder written every few milliseconds listed at every lookup.)
+bool stampBeforeThisTick(const FolderStamp& stamp)
 {
     timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return std::max(stamp.modified, stamp.changed) + kSettledNanoseconds
-           < qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return std::max(stamp.modified, stamp.changed) < qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 struct FolderEntries {
@@ -64,9 +63,10 @@ struct FolderEntries {
     // seen is a change the watch does not see (another computer's, on a shared folder).
     int watch = -1;
     bool heardSinceStamp = false;
-    // Without a watch the entries hold while the stamp does, when they were listed once
-    // the folder had settled; a listing taken while it was being written is taken again.
-    bool settledWhenListed = false;
+    // Without a watch the entries hold while the stamp does, when they were listed after
+    // the stamp's tick; one taken in the tick of the folder's last change is taken again.
+    bool listedAfterStamp = false;
+    quint64 lastLookup = 0;  // the index's lookup count when it last answered
 
     void add(const QString& name)
     {
@@ -89,7 +89,7 @@ struct FolderEntries {
     {
         if (watch >= 0)
             return stamp == now || (heardSinceStamp && stamp.sameFolder(now));
-        return stamp == now && settledWhenListed;
+        return stamp == now && listedAfterStamp;
     }
     QString find(const QString& name) const
     {
@@ -98,8 +98,9 @@ struct FolderEntries {
     }
 };
 
-// A server resolves names in a handful of folders; more than this means paths of every
-// kind pass through, and starting afresh keeps the memory and the watches bounded.
+// A server resolves names in a handful of folders, and in each new document's folder once;
+// beyond this many the folder looked in longest ago goes, so the busy ones (the documents'
+// folder itself, written at every stored document) keep their entries and watches.
 constexpr qsizetype kMaxFolders = 64;
 
 class FolderIndex {
@@ -117,6 +118,7 @@ private:
     QMutex m_lock;
     std::unique_ptr<FolderWatch> m_watch = std::make_unique<FolderWatch>();
     Folders m_folders;  // by absolute clean path
+    quint64 m_lookups = 0;
     // A child made by fork shares the parent's queue: each would read events the other needs.
     pid_t m_process = ::getpid();
 };
@@ -182,7 +184,7 @@ FolderIndex::Folders::iterator FolderIndex::list(const QString& key, const QStri
 {
     FolderEntries entries;
     entries.stamp = stamp;
-    entries.settledWhenListed = settled(stamp);
+    entries.listedAfterStamp = stampBeforeThisTick(stamp);
     // Watched before the listing: what changes during it comes as events too, and applying
     // an event to a listing that already shows it leaves the listing as it was.
     entries.watch = m_watch->Watch(folder);
@@ -215,9 +217,11 @@ std::optional<QStringList> FolderIndex::find(const QString& folder, const QStrin
     }
     if (it == m_folders.end()) {
         if (m_folders.size() >= kMaxFolders)
-            dropAll();
+            drop(std::min_element(m_folders.begin(), m_folders.end(),
+                                  [](const auto& a, const auto& b) { return a.lastLookup < b.lastLookup; }));
         it = list(key, dir, *stamp);
     }
+    it->lastLookup = ++m_lookups;
     QStringList found;
     found.reserve(names.size());
     for (const QString& name : names)

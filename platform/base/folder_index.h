@@ -11,9 +11,9 @@
 // none in the kernel) the entries hold while the
 // folder's change stamp (modification time and inode) stays the one seen at the listing;
 // the writers of this process report their own changes (NoteEntryCreated,
-// NoteEntryRemoved) so the folder is not listed again for them, and a listing taken while
-// the folder was still changing (within a tick of the kernel's coarse clock, which stamps
-// changes) is taken again at the next lookup.
+// NoteEntryRemoved) so the folder is not listed again for them, and a listing taken in the
+// same tick of the kernel's coarse clock (which stamps changes) as the folder's last change
+// is taken again at the next lookup, as a later change in that tick leaves the stamp as it was.
 
 #include <QString>
 #include <QStringList>

@@ -321,15 +321,17 @@ int TCanvas::DrawText(const QString& text, TRect& r, quint32 flags)
         r.Bottom = r.Top + std::max(need.height(), fm.height());
         return r.Height();
     }
-    QRect bounds = fm.boundingRect(area, qtFlags, shown);
-    if (m_painter) {
-        m_painter->save();
-        if (!(flags & dtNoClip))
-            m_painter->setClipRect(area, Qt::IntersectClip);
-        applyFont();
-        m_painter->drawText(area, qtFlags, shown);
-        m_painter->restore();
-    }
+    // Painted, the text is laid out once and tells its own bounds: measuring it first as
+    // well made every caption of a repaint be laid out twice.
+    if (!m_painter)
+        return fm.boundingRect(area, qtFlags, shown).height();
+    QRect bounds;
+    m_painter->save();
+    if (!(flags & dtNoClip))
+        m_painter->setClipRect(area, Qt::IntersectClip);
+    applyFont();
+    m_painter->drawText(area, qtFlags, shown, &bounds);
+    m_painter->restore();
     return bounds.height();
 }
 

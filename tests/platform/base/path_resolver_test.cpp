@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 #include <fcntl.h>
@@ -170,4 +171,34 @@ TEST(PathResolver, AFolderReplacedUnderItsPathIsListedAnew)
     EXPECT_EQ(FindEntryIgnoringCase(folder, "NEW.PR"), "New.pr");
     // The folder moved away keeps its own entries under its new path.
     EXPECT_EQ(FindEntryIgnoringCase(tmp.path() + "/AGENTS.before", "OLD.PR"), "Old.pr");
+}
+
+// A folder this process writes every few milliseconds keeps its listing through its own
+// noted changes; another process's entry, made once the stamping clock has moved on, is
+// still found at the next lookup.
+TEST(PathResolver, AFolderWrittenHereStillSeesAnotherProcessesEntries)
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/OrvoDocuments";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto nextTick = [] {
+        timespec start{}, now{};
+        clock_gettime(CLOCK_REALTIME_COARSE, &start);
+        do
+            clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        while (now.tv_sec == start.tv_sec && now.tv_nsec == start.tv_nsec);
+    };
+    for (int i = 0; i < 60; ++i) {
+        const QString own = QStringLiteral("DOC%1").arg(i);
+        ASSERT_EQ(FindEntryIgnoringCase(folder, own.toLower()), QString()) << i;
+        ASSERT_TRUE(QDir(folder).mkdir(own));
+        NoteEntryCreated(folder + u'/' + own);
+        ASSERT_EQ(FindEntryIgnoringCase(folder, own.toLower()), own) << i;
+        if (i % 20 == 19) {
+            const QString foreign = QStringLiteral("Foreign.%1").arg(i);
+            nextTick();
+            touch(folder + u'/' + foreign);
+            EXPECT_EQ(FindEntryIgnoringCase(folder, foreign.toUpper()), foreign) << i;
+        }
+    }
 }
