@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <filesystem>
 
 namespace zentra {
 
@@ -28,13 +30,26 @@ ResourceFileTransfer& transfer(const TZThread& session)
     return *transfer;
 }
 
-// Writes the bytes into the file as a whole or not at all.
+// Writes the bytes into the file as a whole or not at all: they go to a temporary file
+// beside it, which takes the file's name once written, so a reader or a program that dies
+// half-way finds the old file or the new one, never a part. The copy is not flushed to the
+// disk, a wait of milliseconds a file: it is a working copy of a file the server keeps.
 void writeWhole(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(QStringLiteral("The file %1 cannot be written").arg(file.fileName()));
+    const QFileInfo target(path);
+    QDir().mkpath(target.path());
+    QTemporaryFile file(target.dir().filePath(u'.' + target.fileName() + QStringLiteral(".XXXXXX")));
+    std::error_code error;
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                | QFileDevice::ReadOther))
+        throw Exception(QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()));
+    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(path).toStdString(),
+                            error);
+    if (error)
+        throw Exception(
+            QStringLiteral("The file %1 cannot be written: %2").arg(path, QString::fromStdString(error.message())));
+    file.setAutoRemove(false);  // it is the file now
 }
 
 QByteArray readWhole(const QString& path)

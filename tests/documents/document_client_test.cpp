@@ -218,6 +218,26 @@ TEST_F(DocumentLinksAndViews, DocViewOpensTheFormOfARecordOrTheFetchedFile)
     EXPECT_EQ(opened.size(), 2);
 }
 
+// A fetched copy takes its name only once written whole: My Edits then holds it and
+// nothing else, and one that cannot take its name leaves nothing behind.
+TEST_F(DocumentLinksAndViews, AFetchedCopyReplacesTheOldOneWholeAndLeavesNoOtherFile)
+{
+    const auto agree = [](const QString&) { return true; };
+    const auto entries = [this] {
+        return QDir(myEdits("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    write(myEdits("plan.pdf"), "my notes, longer than the plan");
+    EXPECT_EQ(FetchDocumentForView("45", "", client, agree).Local, myEdits("plan.pdf"));
+    EXPECT_EQ(read(myEdits("plan.pdf")), "the plan");
+    EXPECT_EQ(entries(), QStringList{"plan.pdf"});
+
+    ASSERT_TRUE(QFile::remove(myEdits("plan.pdf")));
+    ASSERT_TRUE(QDir().mkpath(myEdits("plan.pdf/kept")));  // a folder of that name
+    EXPECT_ANY_THROW(FetchDocumentForView("45", "", client, agree));
+    EXPECT_EQ(entries(), QStringList{"plan.pdf"});
+    EXPECT_TRUE(QFileInfo(myEdits("plan.pdf/kept")).isDir());
+}
+
 TEST_F(DocumentLinksAndViews, DocumentEntryUploadsTheWorkingCopyAsTheNextVersion)
 {
     serverExecute("UPDATE OV_DOC SET DVERSION = '1' WHERE OV_DOC = 45");
