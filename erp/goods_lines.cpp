@@ -44,6 +44,20 @@ bool switchOn(Schema schema, const Record& type, const QString& column, bool tex
     return text && schema == Schema::A ? value == u"1" : wholeNumber(value) == 1;
 }
 
+bool goodsKeptByCodes(PostingRun& run)
+{
+    const auto ask = [&run] {
+        const TZServer* application = run.session.Application;
+        return application && application->Schema
+               && application->Schema->FindTable(GoodsNamesOf(run.schema).goodsCodes);
+    };
+    if (!run.context.inSavedSet)
+        return ask();
+    if (!run.context.goodsKeptByCodes)
+        run.context.goodsKeptByCodes = ask();
+    return *run.context.goodsKeptByCodes;
+}
+
 // The ratio of the line's unit to the goods' main unit, in ten-thousandths.
 qint64 unitRatio(PostingRun& run, TSTable& line, const Record& goods)
 {
@@ -52,8 +66,7 @@ qint64 unitRatio(PostingRun& run, TSTable& line, const Record& goods)
     if (unit == 0)
         RefusePosting(PostingMessage(1202, run.schema).arg(goods.value(g.goodsText.toUpper())), run.session);
     // Goods kept by their own codes carry their unit on the code: any unit counts as one.
-    if (run.session.Application && run.session.Application->Schema
-        && run.session.Application->Schema->FindTable(g.goodsCodes))
+    if (goodsKeptByCodes(run))
         return Amount::Scale;
     if (wholeNumber(goods.value(g.mainUnit.toUpper())) == unit)
         return Amount::Scale;
@@ -124,13 +137,23 @@ QString overSecondQuantity(const QString& rule, const GoodsNames& g)
 {
     if (!rule.contains(g.quantity))
         return rule;
-    // Made once per thread and name: every goods line asks for it.
+    // Made once per thread, rule and names: every goods line asks for it, over the few
+    // rules of its event types.
     thread_local QHash<QString, QRegularExpression> words;
+    thread_local QHash<QString, QString> made;
+    const QString key = rule + QChar(0x1F) + g.quantity + QChar(0x1F) + g.quantity2;
+    if (const auto found = made.constFind(key); found != made.constEnd())
+        return *found;
     auto word = words.constFind(g.quantity);
     if (word == words.constEnd())
         word = words.insert(g.quantity, QRegularExpression(QStringLiteral("\\b%1\\b").arg(g.quantity)));
     QString text = rule;
-    return text.replace(*word, g.quantity2);
+    text.replace(*word, g.quantity2);
+    constexpr qsizetype kKeptRules = 256;
+    if (made.size() >= kKeptRules)
+        made.clear();
+    made.insert(key, text);
+    return text;
 }
 
 void postLeg(PostingRun& run, TableCopy& ledger, TSTable& line, TSTable& event, const Record& type,
