@@ -149,7 +149,8 @@ call CloseTable(t))");
     const auto inTransaction = [this](const QString& text) { InSessionTransaction(*ctx, [&] { run(text); }); };
     inTransaction(appendTwo.arg(QStringLiteral("T1"), QStringLiteral("T2")));
     script("CUST_AFTERPOST.CD", R"cd(proc CUST_AFTERPOST(t)
-call ExecuteSQL("INSERT INTO ITEM (ICODE, DESCR) VALUES ('", TGetFld(t, "CODE"), "', 'seen')")
+n = TGetFld(t, "CODE")
+call ExecuteSQL("INSERT INTO ITEM (ICODE, DESCR) VALUES ('", n, "', 'seen')")
 end)cd");
     inTransaction(appendTwo.arg(QStringLiteral("T3"), QStringLiteral("T4")));
     EXPECT_EQ(row("SELECT COUNT(*) FROM CUST WHERE CODE IN ('T1', 'T2', 'T3', 'T4')"), "4");
