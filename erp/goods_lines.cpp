@@ -10,6 +10,7 @@
 #include "erp/posting_rules.h"
 #include "erp/posting_tables.h"
 #include "erp/unit_migration.h"
+#include "platform/base/day_number.h"
 #include "platform/db/dialect_column_names.h"
 #include "storage/schema/schema_model.h"
 
@@ -91,6 +92,15 @@ double quantityIn(Amount quantity, qint64 ratio)
     return double(quantity.units()) * double(ratio) / 1e8;
 }
 
+// Whether a date column's value is a day: a date read is a QDateTime, which converts to
+// no number; day 0 (or none) means the column was left empty.
+bool isDay(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return daynum::fromDateTime(value.toDateTime()) > 0;
+    return value.toDouble() > 0;
+}
+
 // The columns every goods-ledger row takes from its line and event.
 void fillCommon(PostingRun& run, TSTable& row, TSTable& line, TSTable& event, const QString& warehouse,
                 const QString& reason)
@@ -109,7 +119,7 @@ void fillCommon(PostingRun& run, TSTable& row, TSTable& line, TSTable& event, co
     SetFieldText(row, QStringLiteral("CREAT"), FieldText(line, line.keyField ? line.keyField->name : g.line));
     SetFieldText(row, n.eventKey, FieldText(event, n.eventKey));
     const QVariant lineDate = FieldValue(line, QStringLiteral("DATE1"));
-    SetFieldValue(row, QStringLiteral("DATE1"), lineDate.toDouble() > 0 ? lineDate : FieldValue(event, g.deliveryDate));
+    SetFieldValue(row, QStringLiteral("DATE1"), isDay(lineDate) ? lineDate : FieldValue(event, g.deliveryDate));
     SetFieldValue(row, QStringLiteral("DATE2"), FieldValue(line, QStringLiteral("DATE2")));
     SetFieldText(row, QStringLiteral("CR_EID_C"), FieldText(line, QStringLiteral("CR_EID_C")));
 }
