@@ -10,6 +10,7 @@
 #include "erp/posting_rules.h"
 #include "erp/posting_tables.h"
 #include "erp/unit_migration.h"
+#include "platform/base/day_number.h"
 #include "platform/db/dialect_column_names.h"
 #include "storage/schema/schema_model.h"
 
@@ -44,6 +45,20 @@ bool switchOn(Schema schema, const Record& type, const QString& column, bool tex
     return text && schema == Schema::A ? value == u"1" : wholeNumber(value) == 1;
 }
 
+bool goodsKeptByCodes(PostingRun& run)
+{
+    const auto ask = [&run] {
+        const TZServer* application = run.session.Application;
+        return application && application->Schema
+               && application->Schema->FindTable(GoodsNamesOf(run.schema).goodsCodes);
+    };
+    if (!run.context.inSavedSet)
+        return ask();
+    if (!run.context.goodsKeptByCodes)
+        run.context.goodsKeptByCodes = ask();
+    return *run.context.goodsKeptByCodes;
+}
+
 // The ratio of the line's unit to the goods' main unit, in ten-thousandths.
 qint64 unitRatio(PostingRun& run, TSTable& line, const Record& goods)
 {
@@ -52,8 +67,7 @@ qint64 unitRatio(PostingRun& run, TSTable& line, const Record& goods)
     if (unit == 0)
         RefusePosting(PostingMessage(1202, run.schema).arg(goods.value(g.goodsText.toUpper())), run.session);
     // Goods kept by their own codes carry their unit on the code: any unit counts as one.
-    if (run.session.Application && run.session.Application->Schema
-        && run.session.Application->Schema->FindTable(g.goodsCodes))
+    if (goodsKeptByCodes(run))
         return Amount::Scale;
     if (wholeNumber(goods.value(g.mainUnit.toUpper())) == unit)
         return Amount::Scale;
@@ -78,6 +92,15 @@ double quantityIn(Amount quantity, qint64 ratio)
     return double(quantity.units()) * double(ratio) / 1e8;
 }
 
+// Whether a date column's value is a day: a date read is a QDateTime, which converts to
+// no number; day 0 (or none) means the column was left empty.
+bool isDay(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return daynum::fromDateTime(value.toDateTime()) > 0;
+    return value.toDouble() > 0;
+}
+
 // The columns every goods-ledger row takes from its line and event.
 void fillCommon(PostingRun& run, TSTable& row, TSTable& line, TSTable& event, const QString& warehouse,
                 const QString& reason)
@@ -96,7 +119,7 @@ void fillCommon(PostingRun& run, TSTable& row, TSTable& line, TSTable& event, co
     SetFieldText(row, QStringLiteral("CREAT"), FieldText(line, line.keyField ? line.keyField->name : g.line));
     SetFieldText(row, n.eventKey, FieldText(event, n.eventKey));
     const QVariant lineDate = FieldValue(line, QStringLiteral("DATE1"));
-    SetFieldValue(row, QStringLiteral("DATE1"), lineDate.toDouble() > 0 ? lineDate : FieldValue(event, g.deliveryDate));
+    SetFieldValue(row, QStringLiteral("DATE1"), isDay(lineDate) ? lineDate : FieldValue(event, g.deliveryDate));
     SetFieldValue(row, QStringLiteral("DATE2"), FieldValue(line, QStringLiteral("DATE2")));
     SetFieldText(row, QStringLiteral("CR_EID_C"), FieldText(line, QStringLiteral("CR_EID_C")));
 }
@@ -124,13 +147,23 @@ QString overSecondQuantity(const QString& rule, const GoodsNames& g)
 {
     if (!rule.contains(g.quantity))
         return rule;
-    // Made once per thread and name: every goods line asks for it.
+    // Made once per thread, rule and names: every goods line asks for it, over the few
+    // rules of its event types.
     thread_local QHash<QString, QRegularExpression> words;
+    thread_local QHash<QString, QString> made;
+    const QString key = rule + QChar(0x1F) + g.quantity + QChar(0x1F) + g.quantity2;
+    if (const auto found = made.constFind(key); found != made.constEnd())
+        return *found;
     auto word = words.constFind(g.quantity);
     if (word == words.constEnd())
         word = words.insert(g.quantity, QRegularExpression(QStringLiteral("\\b%1\\b").arg(g.quantity)));
     QString text = rule;
-    return text.replace(*word, g.quantity2);
+    text.replace(*word, g.quantity2);
+    constexpr qsizetype kKeptRules = 256;
+    if (made.size() >= kKeptRules)
+        made.clear();
+    made.insert(key, text);
+    return text;
 }
 
 void postLeg(PostingRun& run, TableCopy& ledger, TSTable& line, TSTable& event, const Record& type,

@@ -19,6 +19,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zentra {
@@ -84,6 +85,9 @@ struct PostingContext {
     std::map<QString, std::shared_ptr<TableCopy>> sharedCopies;
     // Records read by key during the set, by upper-case table name.
     QHash<QString, KeptRows> keptRows;
+    // Whether the schema keeps goods by their own codes, asked once per set (every goods
+    // line asks).
+    std::optional<bool> goodsKeptByCodes;
 };
 
 // A fresh context for a saved record set, filled from the save's values on the session.

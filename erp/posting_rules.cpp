@@ -9,6 +9,8 @@
 #include "storage/schema/schema_model.h"
 #include "storage/schema/schema_table_rows.h"
 
+#include <cmath>
+
 namespace zentra::erp {
 
 namespace {
@@ -30,6 +32,17 @@ void tellSaver(TZThread& session, const QString& text)
     UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), text);
 }
 
+// A number as a rule reads it, every digit kept ("g" with 17 digits). A whole number,
+// as most amounts and quantities are, is written as an integer: the same text, made
+// without the floating-point formatter.
+QString NumberText(double value)
+{
+    constexpr double kWholeBelow = 1e15;
+    if (value == std::trunc(value) && std::fabs(value) < kWholeBelow && !(value == 0 && std::signbit(value)))
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 17);
+}
+
 // The column of the records named `name` (any letter case) as a variable of the scope;
 // the first record that has it wins.
 void BindRuleColumn(TProcedure& scope, const std::vector<TSTable*>& tables, const QString& name)
@@ -44,9 +57,8 @@ void BindRuleColumn(TProcedure& scope, const std::vector<TSTable*>& tables, cons
                 break;
             const bool number = ftype::IsNumericKey(def->dtype) || def->dtype == kCurrencyFieldType;
             const QVariant value = field.value();
-            const QString text = number && value.typeId() == QMetaType::Double
-                                     ? QString::number(value.toDouble(), 'g', 17)
-                                     : field.asString();
+            const QString text =
+                number && value.typeId() == QMetaType::Double ? NumberText(value.toDouble()) : field.asString();
             scope.SetVar(def->name, number && text.isEmpty() ? QStringLiteral("0") : text,
                          number ? kNumberType : kTextType, 0);
             return;

@@ -15,8 +15,10 @@
 // writes: the form save, the table events and the checks (period, journals, movable
 // accounts, balance), the rules evaluated, the partner balance recounted and the rows read
 // back as the table events see them. Each side runs in a world of its own (its own file,
-// session and ledger, grown alike); both sides' times are wall-clock means over their
-// iterations, so on a busy machine compare several runs, not one.
+// session and ledger, grown alike); each side runs three times and its figure is the
+// median of their wall-clock means, so on a busy machine compare several runs, not one.
+// Beside each figure the same ratio by the least CPU time of the three, which the waits of
+// a loaded machine (other work, the disk) move far less.
 
 #include "agents/agent.h"
 #include "application/appl.h"
@@ -39,6 +41,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace zentra::bench {
 namespace {
@@ -163,10 +166,12 @@ public:
 
     // The rows the cheque's two saves write, by bound statements: each event with its
     // currency line and update log, the security, its goods item, its lines and movements,
-    // and the record's covered amount and status written once per save.
+    // and the record's covered amount and status written once per save. Each save is a
+    // transaction of its own, as the two posted saves are (the receipt and, later, the
+    // bank's payment).
     void insertChequeBare()
     {
-        TSessionTransaction transaction(session);
+        std::optional<TSessionTransaction> transaction(std::in_place, session);
         const auto event = [this](const QString& type, const QString& to, const QString& toName) {
             ExecuteStatement(session,
                              QStringLiteral("INSERT INTO OV_EVENT (OV_T_EVENT, [DATE], BUSINESS_FROM, BUSINESS_TO, "
@@ -224,13 +229,15 @@ public:
         movement(security, received, line, QStringLiteral("2"), QStringLiteral("500"), QStringLiteral("0"),
                  QStringLiteral("100"));
 
+        transaction->Commit();
+        transaction.emplace(session);
         const QString paid = event(QStringLiteral("23"), QStringLiteral("201"), QStringLiteral("Beta SA"));
         ExecuteStatement(session,
                          QStringLiteral("INSERT INTO OV_KE_SECUR (OV_EVENT, OV_SECUR, AMOUNT) VALUES (:E, :S, 100)"),
                          {paid, security});
         movement(security, paid, LastInsertedKey(session), QStringLiteral("3"), QStringLiteral("0"),
                  QStringLiteral("100"), QString());
-        transaction.Commit();
+        transaction->Commit();
     }
 
     // The rows a goods invoice of `lines` lines of 100 + 24 writes, by bound statements.
@@ -385,6 +392,16 @@ PostingWorld& world(int ledgerRows, bool bare, int goodsLines = 0)
 }
 
 bool g_allPosted = true;
+
+// Prints "<label>: <wall-clock ratio> (CPU time <ratio>)", documents per second posted over
+// those inserted bare.
+void printRatio(RatioReporter& reporter, const std::string& posted, const std::string& bare, const char* label)
+{
+    const double postedTime = reporter.times[posted], bareTime = reporter.times[bare];
+    const double postedCpu = reporter.leastCpuTimes[posted], bareCpu = reporter.leastCpuTimes[bare];
+    if (postedTime > 0 && bareTime > 0 && postedCpu > 0 && bareCpu > 0)
+        std::printf("%s: %.3f (CPU time %.3f)\n", label, bareTime / postedTime, bareCpu / postedCpu);
+}
 constexpr int kLedgerSizes[] = {1000, 10000};
 constexpr int kGoodsLines[] = {1, 10, 100};
 constexpr int kGoodsLedger = 1000;
@@ -406,6 +423,7 @@ void registerBenchmarks()
                                              g_allPosted = w.postInvoice() && g_allPosted;
                                      })
             ->Iterations(40)
+            ->Repetitions(3)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(name("BareInserts", rows).c_str(),
                                      [rows](benchmark::State& state) {
@@ -414,6 +432,7 @@ void registerBenchmarks()
                                              w.insertBare();
                                      })
             ->Iterations(40)
+            ->Repetitions(3)
             ->Unit(benchmark::kMillisecond);
     }
     for (const int lines : kGoodsLines) {
@@ -425,6 +444,7 @@ void registerBenchmarks()
                                              g_allPosted = w.postGoodsInvoice(lines) && g_allPosted;
                                      })
             ->Iterations(iterations)
+            ->Repetitions(3)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(name("BareGoodsInserts", lines).c_str(),
                                      [lines](benchmark::State& state) {
@@ -433,6 +453,7 @@ void registerBenchmarks()
                                              w.insertGoodsBare(lines);
                                      })
             ->Iterations(iterations)
+            ->Repetitions(3)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("PostCheque",
@@ -442,6 +463,7 @@ void registerBenchmarks()
                                          g_allPosted = w.postCheque() && g_allPosted;
                                  })
         ->Iterations(40)
+        ->Repetitions(3)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BareChequeInserts",
                                  [](benchmark::State& state) {
@@ -450,6 +472,7 @@ void registerBenchmarks()
                                          w.insertChequeBare();
                                  })
         ->Iterations(40)
+        ->Repetitions(3)
         ->Unit(benchmark::kMillisecond);
 }
 
@@ -468,29 +491,23 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const int rows : kLedgerSizes) {
-        const double posted = reporter.times[name("PostInvoice", rows)];
-        const double bare = reporter.times[name("BareInserts", rows)];
         if (world(rows, false).footprint() != world(rows, true).footprint()) {
             std::printf("the posting and the bare inserts wrote different rows: no ratio\n");
             return 1;
         }
-        if (posted > 0 && bare > 0)
-            std::printf("invoices posted per second / bare inserts per second, ledger of %d rows: %.3f\n", rows,
-                        bare / posted);
+        const std::string label =
+            "invoices posted per second / bare inserts per second, ledger of " + std::to_string(rows) + " rows";
+        printRatio(reporter, name("PostInvoice", rows), name("BareInserts", rows), label.c_str());
     }
     for (const int lines : kGoodsLines) {
-        const double posted = reporter.times[name("PostGoodsInvoice", lines)];
-        const double bare = reporter.times[name("BareGoodsInserts", lines)];
         if (world(kGoodsLedger, false, lines).footprint() != world(kGoodsLedger, true, lines).footprint()) {
             std::printf("the goods posting and its bare inserts wrote different rows: no ratio\n");
             return 1;
         }
-        if (posted > 0 && bare > 0)
-            std::printf("goods invoices of %d lines posted per second / bare inserts per second: %.3f\n", lines,
-                        bare / posted);
+        const std::string label =
+            "goods invoices of " + std::to_string(lines) + " lines posted per second / bare inserts per second";
+        printRatio(reporter, name("PostGoodsInvoice", lines), name("BareGoodsInserts", lines), label.c_str());
     }
-    const double posted = reporter.times["PostCheque"];
-    const double bare = reporter.times["BareChequeInserts"];
     const QString postedRows = world(kGoodsLedger, false, kCheque).footprint();
     const QString bareRows = world(kGoodsLedger, true, kCheque).footprint();
     if (postedRows != bareRows) {
@@ -498,8 +515,8 @@ int main(int argc, char** argv)
                     qPrintable(postedRows), qPrintable(bareRows));
         return 1;
     }
-    if (posted > 0 && bare > 0)
-        std::printf("cheques received and covered per second / bare inserts per second: %.3f\n", bare / posted);
+    printRatio(reporter, "PostCheque", "BareChequeInserts",
+               "cheques received and covered per second / bare inserts per second");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,8 +2,10 @@
 
 #include "builtins/data/table_object_handles.h"
 #include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/path_resolver.h"
+#include "platform/db/connection.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_file.h"
@@ -48,12 +50,20 @@ bool IsBeforeEvent(int code)
     return code >= table_event::BeforeInsert && code <= table_event::BeforePost;
 }
 
+// The folder whose listing a session checked in its open transaction.
+struct ScriptFolderChecked {
+    quint64 transaction = 0;
+    QString folder;
+};
+
 // Whether the folder surely holds no file of the name, any letter case: every row a save
 // writes asks for its table's scripts, and most tables have none. The folder's listing is
 // kept while its modification time stays, and trusted only when it was read a while after
 // that time: a file system stamps times by its clock's ticks (whole seconds on some), so a
-// file made just after a listing could leave the time as it was.
-bool SurelyNoScriptFile(const QString& folder, const QString& fileName)
+// file made just after a listing could leave the time as it was. Once checked in a
+// transaction it stands for the rest of it (a save posts hundreds of rows, three events
+// each): a script made meanwhile runs from the next transaction on.
+bool SurelyNoScriptFile(const QString& folder, const QString& fileName, TZThread* session)
 {
     struct Listing {
         qint64 modified = -1;  // nanoseconds
@@ -62,6 +72,12 @@ bool SurelyNoScriptFile(const QString& folder, const QString& fileName)
     };
     static std::mutex guard;
     static QHash<QString, Listing> listings;
+    const quint64 transaction = session && session->Connection ? session->Connection->transactionSerial() : 0;
+    ScriptFolderChecked* checked = transaction ? &session->State<ScriptFolderChecked>() : nullptr;
+    if (checked && checked->transaction == transaction && checked->folder == folder) {
+        const std::lock_guard lock(guard);
+        return !listings[folder].names.contains(fileName.toCaseFolded());
+    }
     struct stat info {};
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;  // a folder written in another case: resolved the long way
@@ -79,6 +95,8 @@ bool SurelyNoScriptFile(const QString& folder, const QString& fileName)
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
             listing.names.insert(name.toCaseFolded());
     }
+    if (checked)
+        *checked = {transaction, folder};
     return !listing.names.contains(fileName.toCaseFolded());
 }
 
@@ -104,7 +122,7 @@ bool RunTableEventScript(ScriptEngine& engine, int code, TSTable* table, TZThrea
     if (folder.isEmpty())
         return true;
     const QString name = table->name + u'_' + word;
-    if (SurelyNoScriptFile(folder, name + QStringLiteral(".CD")))
+    if (SurelyNoScriptFile(folder, name + QStringLiteral(".CD"), session))
         return true;
     const QString path = ResolvePath(JoinPath(folder, name + QStringLiteral(".CD")));
     if (!QFileInfo::exists(path))

@@ -8,6 +8,7 @@
 #include "platform/db/sqlite_driver.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace zentra::db {
 
@@ -390,6 +391,8 @@ void Connection::beginTrans()
     driver().begin();
     checkStructure();
     noteWrite({});
+    static std::atomic<quint64> transactions{0};
+    m_transactionSerial = ++transactions;
     m_inTransaction = true;
 }
 

@@ -60,6 +60,10 @@ public:
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return m_inTransaction; }
+    // The open transaction's number, which no other transaction of the process had; 0
+    // outside one. What was checked once in a transaction can be taken as it was for the
+    // rest of it, and no longer.
+    quint64 transactionSerial() const { return m_inTransaction ? m_transactionSerial : 0; }
     // What a dataset learnt of a table's structure (its indexes, its key) holds while this
     // stays the same and is not 0: inside a transaction, until the structure is forgotten.
     quint64 keptStructure() const { return m_inTransaction ? m_structureGeneration : 0; }
@@ -155,6 +159,7 @@ private:
     std::optional<qint64> m_structureStamp;
     quint64 m_structureGeneration = 1;  // counts the times the structure was forgotten
     quint64 m_writeCount = 0;
+    quint64 m_transactionSerial = 0;
     quint64 m_allWritten = 0;               // the count at the last write of every table
     QHash<QString, quint64> m_tableWrites;  // by upper-case table name
 };

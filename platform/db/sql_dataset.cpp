@@ -232,14 +232,7 @@ void SqlDataset::open()
         for (int c = 0; c < columns; ++c)
             read.columns.push_back(result.column(c));
     }
-    m_fields.clear();
-    m_fieldsByNameMade = false;
-    for (int c = 0; c < columns; ++c) {
-        ColumnInfo info = read.columns[size_t(c)];
-        if (info.type == FieldType::Unknown)
-            info.type = typeOfExpression(c);
-        m_fields.push_back(std::make_unique<Field>(this, c, std::move(info)));
-    }
+    makeFields(read.columns);
     m_fieldsSerial = ++s_fieldsSerial;
     if (m_insertStatement && !sameFieldNames(m_insertFieldNames))
         dropInsert();
@@ -435,6 +428,45 @@ Statement& SqlDataset::writeStatement(const QString& sql)
     return *m_writeStatements.back().second;
 }
 
+namespace {
+
+// Texts of one kept statement's columns share their data: most compare by address.
+bool sameText(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() || a == b;
+}
+
+}  // namespace
+
+void SqlDataset::makeFields(const std::vector<ColumnInfo>& columns)
+{
+    std::vector<std::unique_ptr<Field>> closed = std::move(m_closedFields);
+    m_closedFields.clear();
+    std::vector<FieldType> types(columns.size());
+    bool same = closed.size() == columns.size();
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const ColumnInfo& info = columns[c];
+        types[c] = info.type == FieldType::Unknown ? typeOfExpression(int(c)) : info.type;
+        if (!same)
+            continue;
+        const ColumnInfo& kept = closed[c]->info();
+        same = kept.type == types[c] && kept.size == info.size && sameText(kept.name, info.name)
+               && sameText(kept.baseColumn, info.baseColumn) && sameText(kept.baseTable, info.baseTable);
+    }
+    if (same) {
+        m_fields = std::move(closed);
+        m_fieldsByNameMade = m_closedFieldsByNameMade;
+        return;
+    }
+    m_fields.clear();
+    m_fieldsByNameMade = false;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        ColumnInfo info = columns[c];
+        info.type = types[c];
+        m_fields.push_back(std::make_unique<Field>(this, int(c), std::move(info)));
+    }
+}
+
 void SqlDataset::close()
 {
     // The insert's columns are positions in this opening's fields: kept only when the next
@@ -444,6 +476,10 @@ void SqlDataset::close()
     m_unreadTotal = -1;
     m_countFrom.clear();
     m_countValues.clear();
+    if (!m_fields.empty()) {
+        m_closedFields = std::move(m_fields);
+        m_closedFieldsByNameMade = m_fieldsByNameMade;
+    }
     m_fields.clear();
     m_fieldsSerial = 0;
     m_fieldsByNameMade = false;
@@ -536,8 +572,12 @@ Field& SqlDataset::field(int index)
 size_t SqlDataset::FoldedNameHash::operator()(const QString& name) const
 {
     size_t hash = size_t(name.size());
-    for (const QChar c : name)
-        hash = hash * 31 + c.toCaseFolded().unicode();
+    for (const QChar c : name) {
+        // Names are nearly always ASCII, where folding is lowering A to Z.
+        const char16_t u = c.unicode();
+        const char16_t folded = u < 0x80 ? char16_t(u >= u'A' && u <= u'Z' ? u + 32 : u) : c.toCaseFolded().unicode();
+        hash = hash * 31 + folded;
+    }
     return hash;
 }
 
@@ -550,6 +590,7 @@ Field* SqlDataset::findField(const QString& name)
 {
     if (!m_fieldsByNameMade) {
         m_fieldsByNameMade = true;
+        m_closedFieldsByNameMade = false;  // the map is made for these fields now
         m_fieldsByName.clear();
         m_fieldsByNameUsable = true;
         for (int i = 0; i < int(m_fields.size()) && m_fieldsByNameUsable; ++i) {

@@ -214,6 +214,12 @@ private:
     };
     std::unordered_map<QString, int, FoldedNameHash, FoldedNameEqual> m_fieldsByName;
     bool m_fieldsByNameMade = false;
+    // The last opening's fields, set aside by close: a keyed table is opened again after
+    // each row it appends, and an opening that gives the same columns takes them back
+    // with their names' map instead of making a hundred fields and their map again.
+    std::vector<std::unique_ptr<Field>> m_closedFields;
+    bool m_closedFieldsByNameMade = false;
+    void makeFields(const std::vector<ColumnInfo>& columns);
     bool m_fieldsByNameUsable = false;  // no name the hash could fold otherwise than the comparison
 
     std::vector<QVariant> m_buffer;  // values of the row being edited or inserted

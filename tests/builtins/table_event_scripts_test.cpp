@@ -4,6 +4,7 @@
 // the table's hooks are on.
 
 #include "builtins/data/table_event_scripts.h"
+#include "storage/sql/db_connection.h"
 #include "tests/builtins/builtins_fixture.h"
 
 #include <QFile>
@@ -128,6 +129,38 @@ call CloseTable(t))");
     ASSERT_TRUE(QFile::remove(dir.filePath("CUST_BEFOREINSERT.CD")));
     run(append.arg(QStringLiteral("N3")));
     EXPECT_EQ(row("SELECT COUNT(*) FROM CUST WHERE CODE IN ('N1', 'N2', 'N3')"), "2");
+}
+
+// Inside a transaction the folder is looked at once; what was seen holds for that
+// transaction alone: a script added or removed between two transactions is seen by the
+// second, and a transaction that writes many rows runs its table's script at each.
+TEST_F(TableEventScripts, AScriptAddedOrRemovedBetweenTransactionsIsSeenByTheNext)
+{
+    const QString appendTwo = QStringLiteral(R"(t = OpenTable("CUST")
+call TAppend(t)
+call TSetFld(t, "CODE", "%1")
+call TSetFld(t, "NAME", "%1")
+call TPost(t)
+call TAppend(t)
+call TSetFld(t, "CODE", "%2")
+call TSetFld(t, "NAME", "%2")
+call TPost(t)
+call CloseTable(t))");
+    const auto inTransaction = [this](const QString& text) { InSessionTransaction(*ctx, [&] { run(text); }); };
+    inTransaction(appendTwo.arg(QStringLiteral("T1"), QStringLiteral("T2")));
+    script("CUST_AFTERPOST.CD", R"cd(proc CUST_AFTERPOST(t)
+n = TGetFld(t, "CODE")
+call ExecuteSQL("INSERT INTO ITEM (ICODE, DESCR) VALUES ('", n, "', 'seen')")
+end)cd");
+    inTransaction(appendTwo.arg(QStringLiteral("T3"), QStringLiteral("T4")));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM CUST WHERE CODE IN ('T1', 'T2', 'T3', 'T4')"), "4");
+    EXPECT_EQ(row("SELECT COUNT(*) FROM ITEM WHERE DESCR = 'seen' AND ICODE IN ('T3', 'T4')"), "2");
+    EXPECT_EQ(row("SELECT COUNT(*) FROM ITEM WHERE DESCR = 'seen' AND ICODE IN ('T1', 'T2')"), "0");
+
+    ASSERT_TRUE(QFile::remove(dir.filePath("CUST_AFTERPOST.CD")));
+    inTransaction(appendTwo.arg(QStringLiteral("T5"), QStringLiteral("T6")));
+    EXPECT_EQ(row("SELECT COUNT(*) FROM CUST WHERE CODE IN ('T5', 'T6')"), "2");
+    EXPECT_EQ(row("SELECT COUNT(*) FROM ITEM WHERE DESCR = 'seen'"), "2");
 }
 
 }  // namespace

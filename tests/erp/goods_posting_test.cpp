@@ -343,6 +343,29 @@ TEST_P(GoodsPostingTest, AGoodsRecordKeptForTheSaveIsReadAgainOnceItsTableIsWrit
     erp::ClosePostingContext(*ctx);
 }
 
+// A line's stock row is dated by the line's own date when it has one, by its event's
+// delivery date otherwise.
+TEST_P(GoodsPostingTest, AStockRowTakesItsLinesDateOrElseTheDeliveryDate)
+{
+    const erp::GoodsNames& g = goods();
+    FormSaveRequest request = GoodsInvoiceRequest(schemaKind, 2, QString(), {}, {GoodsLine{}, GoodsLine{}});
+    request.tables[0].fields << g.deliveryDate;
+    request.tables[0].rows[0] << QStringLiteral("45310");
+    request.tables[1].fields << QStringLiteral("DATE1");
+    request.tables[1].rows[0] << QStringLiteral("45300");
+    request.tables[1].rows[1] << QString();
+    const FormSaveReply reply = saveRequest(request);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    const QString lineDate = rows(QStringLiteral("SELECT DATE1 FROM %1 WHERE DATE1 IS NOT NULL").arg(g.line)).value(0);
+    const QString delivery = rows(QStringLiteral("SELECT %1 FROM %2").arg(g.deliveryDate, names().event)).value(0);
+    ASSERT_FALSE(lineDate.isEmpty());
+    ASSERT_NE(lineDate, delivery);
+    EXPECT_EQ(rows(QStringLiteral("SELECT DATE1 FROM %1 WHERE %2 = %3 ORDER BY CREAT")
+                       .arg(g.ledger, names().eventKey)
+                       .arg(reply.key.toLongLong())),
+              (QStringList{lineDate, delivery}));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSchemas, GoodsPostingTest, testing::Values(erp::Schema::A, erp::Schema::G),
                          [](const testing::TestParamInfo<erp::Schema>& info) {
                              return std::string("Schema") + erp::SchemaName(info.param);

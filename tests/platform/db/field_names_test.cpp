@@ -54,5 +54,38 @@ TEST(FieldNames, FoundInAnyCaseFirstOfANameAndOnlyOfTheLatestOpening)
     EXPECT_EQ(q.findField(QStringLiteral("ΌΝΟΜΑ")), nullptr);
 }
 
+// A dataset opened again by the same text takes its fields back only while the columns
+// are the same: a column renamed between the openings is found by its new name alone, and
+// a look-up made while the dataset was closed leaves the next opening's names whole.
+TEST(FieldNames, AReopeningFindsTheColumnsTheTableHasThen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Connection db;
+    db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("data.mdb"));
+    db.open();
+    db.execute(QStringLiteral("CREATE TABLE [H] ([OTHER] INTEGER, [CODE] INTEGER)"));
+    db.execute(QStringLiteral("INSERT INTO H (OTHER, CODE) VALUES (5, 6)"));
+    SqlDataset q(&db);
+    q.setCommandText(QStringLiteral("SELECT * FROM H"));
+    const auto valueOf = [&q](const char* name) {
+        const Field* field = q.findField(QString::fromLatin1(name));
+        return field ? field->asInteger() : -1;
+    };
+    q.open();
+    EXPECT_EQ(valueOf("code"), 6);
+    q.close();
+    EXPECT_EQ(q.findField(QStringLiteral("CODE")), nullptr);
+    q.open();
+    EXPECT_EQ(valueOf("Code"), 6);
+    EXPECT_EQ(valueOf("other"), 5);
+    q.close();
+    db.execute(QStringLiteral("ALTER TABLE [H] RENAME COLUMN [CODE] TO [KODE]"));
+    q.open();
+    EXPECT_EQ(valueOf("code"), -1);
+    EXPECT_EQ(valueOf("kode"), 6);
+    EXPECT_EQ(valueOf("OTHER"), 5);
+}
+
 }  // namespace
 }  // namespace zentra::db
