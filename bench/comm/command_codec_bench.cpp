@@ -8,6 +8,7 @@
 // The compressor's work memory, which the protocol keeps per thread between calls, is
 // kept alike for the bare calls.
 
+#include "bench/support/paired_ratio.h"
 #include "bench/support/ratio_reporter.h"
 #include "comm/command_codec.h"
 
@@ -132,17 +133,8 @@ bool sameStream()
     return false;
 }
 
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// The figure itself, paired: a batch of bare compressions and a batch of protocol messages
-// take turns, each timed by the thread's CPU clock, and the median of the rounds' ratios is
-// the protocol's over the compressor's. Whatever else the machine runs falls on both sides
-// of a round alike; a round disturbed on one side only is outvoted.
+// The figure itself, paired (bench/support/paired_ratio.h): the protocol's messages over the
+// bare compressions.
 double pairedRatio(int rounds, int batch)
 {
     TCommand reply = queryReply();
@@ -150,32 +142,24 @@ double pairedRatio(int rounds, int batch)
     const ucl_uint size = ucl_uint(rest.size());
     QByteArray packed = packedBuffer(rest);
     QByteArray unpacked(rest.size(), Qt::Uninitialized);
-    std::vector<double> ratios;
-    for (int round = 0; round < rounds; ++round) {
-        const double start = threadCpuSeconds();
-        for (int i = 0; i < batch; ++i) {
+    return zentra::bench::PairedMedianRatio(
+        rounds, batch,
+        [&] {
             const ucl_uint packedSize = bareCompress(rest, packed);
             ucl_uint unpackedSize = size;
             ucl_nrv2b_decompress_safe_8(reinterpret_cast<const ucl_bytep>(packed.constData()), packedSize,
                                         reinterpret_cast<ucl_bytep>(unpacked.data()), &unpackedSize, nullptr);
             benchmark::DoNotOptimize(unpacked.constData());
-        }
-        const double middle = threadCpuSeconds();
-        for (int i = 0; i < batch; ++i) {
+            return true;
+        },
+        [&] {
             const TCommunicationData wire = EncodeCommand(kEncodingStandard1, kApplication, reply, 0, 0);
             TCommand decoded;
             int replyFlag = 0, queueFlag = 0;
             DecodeCommand(wire, decoded, replyFlag, queueFlag);
             benchmark::DoNotOptimize(decoded.payload.constData());
-        }
-        const double end = threadCpuSeconds();
-        if (middle > start)
-            ratios.push_back((end - middle) / (middle - start));
-    }
-    if (ratios.empty())
-        return 0;
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
+            return true;
+        });
 }
 
 // Each side runs twenty short times, the two sides' runs interleaved in random order, and

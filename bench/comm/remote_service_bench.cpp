@@ -65,18 +65,27 @@ void InProcess(benchmark::State& state)
     }
 }
 
+// The receiver behind a server listening on loopback, and the endpoint a client calls.
+struct LoopbackReceiver {
+    Receiver receiver;
+    TROServer server{receiver.service};
+    TRemoteEndpoint endpoint;
+    LoopbackReceiver()
+    {
+        TROServerOptions options;
+        options.listenAddress = QStringLiteral("127.0.0.1");
+        server.Setup(options);
+        endpoint = TRemoteEndpoint(QStringLiteral("127.0.0.1"), server.Port());
+    }
+};
+
 void OverLoopback(benchmark::State& state)
 {
-    Receiver receiver;
-    TROServer server(receiver.service);
-    TROServerOptions options;
-    options.listenAddress = QStringLiteral("127.0.0.1");
-    server.Setup(options);
-    const TRemoteEndpoint endpoint(QStringLiteral("127.0.0.1"), server.Port());
+    LoopbackReceiver loopback;
     TROClientPool pool(4);
     const QByteArray request = pageRequest();
     for (auto _ : state) {
-        const QByteArray reply = pool.Acquire(endpoint)->Call(endpoint, request, true, 30);
+        const QByteArray reply = pool.Acquire(loopback.endpoint)->Call(loopback.endpoint, request, true, 30);
         TCommand decoded;
         int replyFlag = 0, queueFlag = 0;
         DecodeCommand(reply, decoded, replyFlag, queueFlag);
@@ -112,14 +121,9 @@ TCommand decodedInProcess()
 
 TCommand decodedOverLoopback()
 {
-    Receiver receiver;
-    TROServer server(receiver.service);
-    TROServerOptions options;
-    options.listenAddress = QStringLiteral("127.0.0.1");
-    server.Setup(options);
-    const TRemoteEndpoint endpoint(QStringLiteral("127.0.0.1"), server.Port());
+    LoopbackReceiver loopback;
     TROClientPool pool(1);
-    return decodeReply(pool.Acquire(endpoint)->Call(endpoint, pageRequest(), true, 30));
+    return decodeReply(pool.Acquire(loopback.endpoint)->Call(loopback.endpoint, pageRequest(), true, 30));
 }
 
 BENCHMARK(InProcess)->Unit(benchmark::kMicrosecond);

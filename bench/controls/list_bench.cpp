@@ -14,6 +14,7 @@
 // which a batch of each side takes its turn (steadier on a busy machine).
 
 #include "application/appl.h"
+#include "bench/support/paired_ratio.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/sqlite_baseline.h"
 #include "controls/dlist.h"
@@ -212,41 +213,18 @@ void ListOpen(benchmark::State& state, int tableRows)
     }
 }
 
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// The first page's figure paired: a batch of bare first pages and a batch of list opens
-// take turns, each timed by the thread's CPU clock, and the median of the rounds' ratios is
-// the figure. The least times of separate runs swung from 1.9 to 3.2 at load 13: whatever
-// else the machine runs now falls on both sides of a round alike. 0 when a side failed.
+// The first page's figure paired (bench/support/paired_ratio.h): the least times of separate
+// runs swung from 1.9 to 3.2 at load 13. 0 when a side failed.
 double pairedOpenRatio(int tableRows, int rounds, int batch)
 {
     World& w = world(tableRows);
-    std::vector<double> ratios;
-    for (int round = 0; round < rounds; ++round) {
-        const double start = threadCpuSeconds();
-        for (int i = 0; i < batch; ++i)
-            if (bareRead(kPageRows, nullptr, nullptr, tableRows) != kPageRows)
-                return 0;
-        const double middle = threadCpuSeconds();
-        for (int i = 0; i < batch; ++i) {
+    return zentra::bench::PairedMedianRatio(
+        rounds, batch, [&] { return bareRead(kPageRows, nullptr, nullptr, tableRows) == kPageRows; },
+        [&] {
             const std::unique_ptr<TDForm> form(w.open());
             const TDList* list = form ? FirstDataList(*form) : nullptr;
-            if (!list || list->FilledRows() != kPageRows)
-                return 0;
-        }
-        const double end = threadCpuSeconds();
-        if (middle > start)
-            ratios.push_back((end - middle) / (middle - start));
-    }
-    if (ratios.empty())
-        return 0;
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
+            return list && list->FilledRows() == kPageRows;
+        });
 }
 
 std::string sized(const char* name, int rows)
