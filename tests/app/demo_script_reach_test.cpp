@@ -11,6 +11,7 @@
 #include "agents/source_procedure.h"
 #include "application/appl.h"
 #include "controls/dlist.h"
+#include "controls/list_grid.h"
 #include "core/context/zthread.h"
 #include "core/users/user_rights.h"
 #include "forms/dform.h"

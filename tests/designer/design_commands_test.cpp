@@ -1,6 +1,7 @@
 // The editing commands: which element each insert kind accepts and where the new element
 // goes, duplication, spacing, copy and paste, deletion by class.
 
+#include "platform/base/exception.h"
 #include "tests/designer/fake_elements.h"
 
 #include <gtest/gtest.h>

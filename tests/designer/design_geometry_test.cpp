@@ -1,6 +1,7 @@
 // Where the handles sit, what a handle drag and a mouse move do to the bounds, and the
 // designer's keys.
 
+#include "platform/base/exception.h"
 #include "tests/designer/fake_elements.h"
 
 #include <gtest/gtest.h>
