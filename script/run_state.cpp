@@ -201,7 +201,10 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
     const QString path = RunStatePath(fileName, false, keepStep, session);
     // The agent may keep the state it replaces, to put it back when its run is undone.
     m_agent->RunStateReplacing(path);
+    // A state named by its step (not a named file, a debug run's or a planner's single
+    // state): written fresh each step, and the superseded ones removed.
     const bool debugging = m_engine.AgentDebugging();
+    const bool namedByStep = fileName.isEmpty() && !debugging && m_agent->AgentKind() != 5;
     auto res = std::make_unique<TRes>();
     res->Version = 2;
     try {
@@ -248,9 +251,8 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
         }
         res->WriteInt(kNextGroupId, m_frame.NextGroupId);
         res->WriteEndTag();
-        const bool ownStep = !keepStep && fileName.isEmpty() && !debugging && m_agent->AgentKind() != 5;
-        const QString failure =
-            ownStep ? WriteStepRunStateFile(path, res->Memory()) : ReplaceRunStateFile(path, res->Memory());
+        const QString failure = namedByStep && !keepStep ? WriteStepRunStateFile(path, res->Memory())
+                                                         : ReplaceRunStateFile(path, res->Memory());
         if (!failure.isEmpty())
             m_engine.host().LogException(failure);
     } catch (const std::exception& e) {
@@ -260,7 +262,7 @@ void TProcedure::SaveRunState(bool keepStep, const QString& fileName, TZThread* 
         QString v;
         m_agent->GetVar(QStringLiteral("__ov_curr_step"), v, 0);
         const qint64 saved = StrToInt64Strict(v);
-        if (fileName.isEmpty() && !debugging && m_agent->AgentKind() != 5)
+        if (namedByStep)
             removeSupersededRunStates(*m_agent, path, saved);
         m_agent->SetVar(QStringLiteral("__ov_curr_step"), QString::number(saved + 1), 0);
     }
