@@ -92,8 +92,14 @@ class DevTools:
     def wait_for(self, expression, seconds=20):
         deadline = time.time() + seconds
         while time.time() < deadline:
-            if self.evaluate(expression):
-                return True
+            try:
+                if self.evaluate(expression):
+                    return True
+            except RuntimeError as error:
+                # The page may navigate while it is asked (the live search reloads it): that
+                # is waited out like any other not-yet, until the deadline.
+                if "navigated" not in str(error) and "context" not in str(error).lower():
+                    raise
             time.sleep(0.2)
         return False
 

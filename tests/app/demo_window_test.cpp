@@ -150,8 +150,10 @@ TEST(DemoWindow, CrowdedTabsNarrowWithATooltipAndScrollByTheirArrows)
                 last = i;
             }
         clickAt(bar, centre(pager.TabRect(pager.ActivePageIndex())));
-        while (pager.CanScroll(false))
+        // Bounded: a back arrow that never wears out must fail the test, not hang it.
+        for (int back = 0; pager.CanScroll(false) && back <= pager.PageCount(); ++back)
             clickAt(bar, centre(pager.ScrollButtonRect(false)));
+        ASSERT_FALSE(pager.CanScroll(false)) << "the back arrow still scrolls after one click per tab";
         EXPECT_FALSE(pager.TabRect(first).IsEmpty());
         EXPECT_TRUE(pager.TabRect(last).IsEmpty()) << "the last tab fits without scrolling";
         int clicks = 0;

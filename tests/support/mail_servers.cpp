@@ -12,6 +12,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #ifndef ZENTRA_MAIL_SERVERS_SCRIPT
@@ -64,18 +65,30 @@ bool listening(int port)
     return socket.waitForConnected(200);
 }
 
-void stopPid(qint64& pid)
+// Starts a server as a child that the kernel ends when this process dies, even by SIGKILL.
+std::unique_ptr<QProcess> startTied(const QString& program, const QStringList& arguments, const QString& folder)
 {
-    if (pid <= 0)
+    auto process = std::make_unique<QProcess>();
+    process->setWorkingDirectory(folder);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process->start(program, arguments);
+    if (!process->waitForStarted(10000))
+        process.reset();
+    return process;
+}
+
+void stop(std::unique_ptr<QProcess>& process)
+{
+    if (!process)
         return;
-    ::kill(static_cast<pid_t>(pid), SIGTERM);
-    // Wait until it is gone (it may be our child or, for dovecot, a daemon of its own).
-    const QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && ::kill(static_cast<pid_t>(pid), 0) == 0)
-        QThread::msleep(20);
-    if (::kill(static_cast<pid_t>(pid), 0) == 0)
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
-    pid = 0;
+    process->terminate();
+    if (!process->waitForFinished(5000)) {
+        process->kill();
+        process->waitForFinished(5000);
+    }
+    process.reset();
 }
 
 // Who dovecot's mail processes run as: ourselves, or (as root, which dovecot refuses for
@@ -108,8 +121,8 @@ MailServers::~MailServers()
 
 void MailServers::Stop()
 {
-    stopPid(m_sinkPid);
-    stopPid(m_dovecotPid);
+    stop(m_sink);
+    stop(m_dovecot);
 }
 
 QString MailServers::Start(const QString& folder, const QString& refusedRecipient)
@@ -218,21 +231,20 @@ namespace inbox {
         const QString configFile = m_folder + QStringLiteral("/dovecot.conf");
         writeFile(configFile, configTemplate.arg(imapPort).arg(imapsPort).toUtf8());
         QFile::remove(m_folder + QStringLiteral("/run/master.pid"));
-        if (QString why = run(QStringLiteral("/usr/sbin/dovecot"), {"-c", configFile}); !why.isEmpty()) {
+        // In the foreground (-F): its master stays our child and ends its own processes when
+        // it is ended.
+        m_dovecot = startTied(QStringLiteral("/usr/sbin/dovecot"), {"-F", "-c", configFile}, m_folder);
+        if (!m_dovecot) {
             if (attempt == kAttempts)
-                return why;
+                return QStringLiteral("dovecot did not start");
             continue;
         }
-        // dovecot forks itself into the background; its master writes its pid.
         const QDeadlineTimer ready(10000);
-        while (!ready.hasExpired() && !(QFileInfo::exists(m_folder + "/run/master.pid") && listening(imapsPort)))
+        while (!ready.hasExpired() && m_dovecot->state() == QProcess::Running && !listening(imapsPort))
             QThread::msleep(50);
-        QFile pidFile(m_folder + QStringLiteral("/run/master.pid"));
-        if (pidFile.open(QIODevice::ReadOnly))
-            m_dovecotPid = pidFile.readAll().trimmed().toLongLong();
-        if (m_dovecotPid > 0 && listening(imapPort))
+        if (m_dovecot->state() == QProcess::Running && listening(imapPort))
             break;
-        stopPid(m_dovecotPid);
+        stop(m_dovecot);
         if (attempt == kAttempts)
             return QStringLiteral("dovecot did not start");
     }
@@ -246,16 +258,17 @@ namespace inbox {
                          key};
         if (!refusedRecipient.isEmpty())
             sink << refusedRecipient;
-        if (!QProcess::startDetached(QStringLiteral("/usr/bin/python3"), sink, m_folder, &m_sinkPid))
+        m_sink = startTied(QStringLiteral("/usr/bin/python3"), sink, m_folder);
+        if (!m_sink)
             return QStringLiteral("the SMTP sink did not start");
         // Ready, or gone (its port was taken meanwhile).
         const QDeadlineTimer sinkReady(15000);
         while (!sinkReady.hasExpired() && !QFileInfo::exists(m_folder + "/sink/ready")
-               && ::kill(static_cast<pid_t>(m_sinkPid), 0) == 0)
+               && m_sink->state() == QProcess::Running)
             QThread::msleep(50);
         if (QFileInfo::exists(m_folder + "/sink/ready"))
             return {};
-        stopPid(m_sinkPid);
+        stop(m_sink);
         if (attempt == kAttempts)
             return QStringLiteral("the SMTP sink did not listen");
         int unusedImap = 0, unusedImaps = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Real mail servers for the mail tests, each in a private folder on free ports of
-// 127.0.0.1, from a configuration generated there, stopped by their pids:
+// 127.0.0.1, from a configuration generated there, stopped by Stop and ended with the
+// test process however it ends:
 //  - dovecot (IMAP with STARTTLS and IMAPS, a passwd-file user, maildir with INBOX, Sent,
 //    Junk and Archive), with a certificate made by openssl at start, which only the tests
 //    trust (`caFile`);
@@ -10,6 +11,10 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class QProcess;
 
 namespace zentra::test {
 
@@ -46,8 +51,9 @@ public:
 private:
     QString runHelper(const QStringList& arguments, QString* output) const;
     QString m_folder;
-    qint64 m_dovecotPid = 0;
-    qint64 m_sinkPid = 0;
+    // Children of this process that die with it (a test killed at its time-out leaves no
+    // server behind).
+    std::unique_ptr<QProcess> m_dovecot, m_sink;
 };
 
 }  // namespace zentra::test
