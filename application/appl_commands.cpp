@@ -1,5 +1,7 @@
 #include "application/appl_commands.h"
 
+#include "application/session_renewal.h"
+
 #include "application/appl.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
@@ -109,6 +111,7 @@ RemotePorts RemotePortsOf(TDAppl& appl)
         RegisterApplCommandServices(appl, {std::move(execute), std::move(start)});
     };
     ports.Forget = [&appl] { ForgetApplCommandServices(appl); };
+    ports.RenewSession = [&appl](TZThread& context) { return RenewSession(appl, context); };
     return ports;
 }
 

@@ -5,6 +5,7 @@
 #include "application/appl.h"
 
 #include "application/appl_commands.h"
+#include "application/session_renewal.h"
 #include "core/context/gui_mode.h"
 #include "core/context/local_ip.h"
 #include "core/context/zserver.h"
@@ -21,7 +22,8 @@ void TDAppl::procGetConfiguration(TZThread& context)
 {
     TZServer& application = *context.Application;
     const QString key = application.RegistryKeyName;
-    ReadRegistryConfig(key, QString(), application.HostedHere, &context);
+    const bool readServerValues = application.HostedHere;
+    ReadRegistryConfig(key, QString(), readServerValues, &context);
     application.ResourceFolder = application.InstalledFolder + QStringLiteral("\\RESOURCES");
     if (context.Language.isEmpty()) {
         const QString message = QStringLiteral("No Language Defined in Registry!");
@@ -33,6 +35,10 @@ void TDAppl::procGetConfiguration(TZThread& context)
     LocalIP = LocalIPText();
     if (application.ServerAddress.isEmpty() || application.ServerAddress == LocalIP) {
         application.HostedHere = true;
+        // Whether this instance hosts is known only now: at its first start the server's own
+        // values (its FTP, SMS and SMTP accounts) are read here.
+        if (!readServerValues)
+            ReadRegistryConfig(key, QString(), true, &context);
         application.ServerAddress = LocalIP;
         application.DbConnection = ReadRegistryConfig(key, QStringLiteral("DBCONNECTION"), false, nullptr);
     } else {
@@ -134,6 +140,8 @@ void TDAppl::EndSession()
 {
     if (Login.OfflineMode || !MainContext)
         return;
+    // The session ends here: a host that already ended it is not asked for a new one.
+    const SessionEndingScope ending(*this);
     try {
         TZThread& context = *MainContext;
         if (HasService(Services.RunScript, "EndSession", "the script engine"))

@@ -3,6 +3,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
+#include "platform/base/kept_text.h"
 
 #include <QRandomGenerator>
 #include <QtGlobal>
@@ -93,7 +94,9 @@ TCommand NewCommand(int kind)
 
 void AddCommandString(TCommand& command, const QString& text)
 {
-    const QByteArray bytes = cp1253::encode(text);
+    // A text the code page cannot hold whole travels escaped; GetCommandString reads it
+    // back as it was.
+    const QByteArray bytes = cp1253::encodeKept(text);
     appendParameter(command, bytes.constData(), qint32(bytes.size()));
 }
 
@@ -158,7 +161,7 @@ QString GetCommandString(const TCommand& command, qint32 i)
     qsizetype offset = 0, length = 0;
     if (!clippedRange(command, i, offset, length))
         return {};
-    return cp1253::decode(command.payload.constData() + offset, length);
+    return cp1253::decodeKept(command.payload.constData() + offset, length);
 }
 
 char* GetCommandPointer(TCommand& command, qint32 i)

@@ -199,8 +199,19 @@ CommandReply TApplRemote::Send(const QString& host, const QString& userName, TCo
             return ExecuteEncodedCommand(encoded, session);
         };
     }
+    // A session the host no longer knows is renewed by a new login, and the request sent
+    // once more, so what the user was doing is not lost.
+    std::optional<TCommand> again;
+    if (!application->HostedHere && m_ports.RenewSession && !target.sessionToken.isEmpty())
+        again = command;
     if (!SendCommand(m_host.Pool(), target, command, replyWanted, m_log))
         return nullptr;
+    if (again && IsNotLoggedInReply(command) && m_ports.RenewSession(session)) {
+        target.sessionToken = ClientToken(application->Name);
+        command = std::move(*again);
+        if (!SendCommand(m_host.Pool(), target, command, replyWanted, m_log))
+            return nullptr;
+    }
     // The reply's tables hold two numbers per value of a page of rows: moved, not copied.
     return std::make_shared<TCommand>(std::move(command));
 }
@@ -217,7 +228,7 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
         if (!identity) {
             LimitedRequestTrace(
                 QStringLiteral("ERROR : request without a valid session token from ") + call.peerAddress, m_log);
-            return NewErrorReply(QStringLiteral("Not logged in: the request carries no valid session token"));
+            return NewNotLoggedInReply();
         }
     }
     const TRequestByteBudget::Charge held(
@@ -269,6 +280,22 @@ std::optional<TCommand> TApplRemote::Receive(TCommand& request, const TRemoteCal
     if (reply.use_count() == 1)
         return std::move(*reply);
     return *reply;
+}
+
+namespace {
+
+const QString kNotLoggedIn = QStringLiteral("Not logged in: the request carries no valid session token");
+
+}  // namespace
+
+TCommand NewNotLoggedInReply()
+{
+    return NewErrorReply(kNotLoggedIn);
+}
+
+bool IsNotLoggedInReply(const TCommand& reply)
+{
+    return reply.count >= 3 && GetCommandString(reply, 2) == u"error" && GetCommandString(reply, 3) == kNotLoggedIn;
 }
 
 }  // namespace zentra

@@ -114,4 +114,9 @@ private:
 // needs no token.
 bool IsLoginRequest(const TCommand& command);
 
+// The host's answer to a request whose session token it does not hold (the session was
+// logged out or lapsed): a client recognises it, tells its user and offers a new login.
+TCommand NewNotLoggedInReply();
+bool IsNotLoggedInReply(const TCommand& reply);
+
 }  // namespace zentra

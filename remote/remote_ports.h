@@ -21,6 +21,10 @@ struct RemotePorts {
     std::function<void(ReceivedCommandExecutor execute, std::function<void(TZThread& context)> start)> Install;
     // Takes them back: the wiring ends.
     std::function<void()> Forget;
+    // The host answered that the session of `context` has ended (logged out, lapsed, the
+    // host restarted): the user is told and offered to log in again. True when a new
+    // session is there, so the request is sent once more; none: the answer stands.
+    std::function<bool(TZThread& context)> RenewSession;
 };
 
 }  // namespace zentra

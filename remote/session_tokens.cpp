@@ -79,6 +79,16 @@ void TSessionTokens::RevokeUser(const QString& application, const QString& userN
     }
 }
 
+bool TSessionTokens::HoldsUser(const QString& application, const QString& userName) const
+{
+    const QDateTime now = Clock();
+    std::lock_guard<std::mutex> guard(m_lock);
+    return std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const Entry& entry) {
+        return entry.identity.application.compare(application, Qt::CaseInsensitive) == 0
+               && entry.identity.userName == userName && entry.lastUse.secsTo(now) <= m_idleSeconds;
+    });
+}
+
 int TSessionTokens::Count() const
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -38,8 +38,11 @@ public:
     // A client that is still running uses its token at least at every idle poll.
     bool UsedWithin(const QString& token, qint64 seconds) const;
     void Revoke(const QString& token);
-    // Every token of a user of an application (logout, terminated sessions).
+    // Every token of a user of an application (terminated sessions, the server's shutdown).
     void RevokeUser(const QString& application, const QString& userName);
+    // Whether a user of an application still holds a token that has not lapsed (another
+    // client of his is still logged in); does not renew it.
+    bool HoldsUser(const QString& application, const QString& userName) const;
     int Count() const;
 
     TLoginThrottle& Throttle() { return m_throttle; }

@@ -320,12 +320,21 @@ CommandReply UserLoggedOut_Ov(TActionCall& call, TSessionTokens* tokens)
     const bool serverShutdown = !call.identity && host == LocalIPText();
     const QString application = session->Application->Name;
 
+    // A logout ends the session of its token, never the user's others: a second client of
+    // the same user keeps working, and the user stays logged in (with his time record
+    // running) until his last session ends.
+    if (tokens && call.identity)
+        tokens->Revoke(call.identity->token);
+    const bool lastSession = !tokens || !call.identity || !tokens->HoldsUser(application, userName);
+
     QStringList loggedOff;
     try {
         TSessionTransaction transaction(session);
-        CloseUserJobTracking(call.caller, userName, session);
+        if (lastSession)
+            CloseUserJobTracking(call.caller, userName, session);
         if (!serverShutdown) {
-            markLoggedOut(session, userName);
+            if (lastSession)
+                markLoggedOut(session, userName);
             const auto keys =
                 select(session, {QStringLiteral("SELECT OV_USER FROM OV_USER WHERE (UNAME = :UNAME)")}, {userName});
             writeLogRow(session, keys.isEmpty() ? QString() : keys.first().value(QStringLiteral("OV_USER")),
@@ -346,13 +355,10 @@ CommandReply UserLoggedOut_Ov(TActionCall& call, TSessionTokens* tokens)
     } catch (const std::exception& e) {
         throw Exception(ExceptionMessage(e));
     }
-    if (tokens) {
-        if (call.identity)
-            tokens->Revoke(call.identity->token);
-        tokens->RevokeUser(application, userName);
+    // The server's shutdown ends every session it logged off.
+    if (tokens)
         for (const QString& name : loggedOff)
             tokens->RevokeUser(application, name);
-    }
     return startReply(call.caller, QStringLiteral("UserLoggedOut"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/kept_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,8 +15,9 @@ namespace {
 
 // UTF-8 as the code page holds it, character by character as encodeAppend does, written
 // at `dst` (room for as many bytes as `utf8` holds): the bytes written, or -1 for bytes
-// whose decoding is not plain (invalid or overlong sequences, surrogates), which the
-// text's own decoding then settles.
+// whose decoding is not plain (invalid or overlong sequences, surrogates) or that hold what
+// the code page keeps only escaped (a character outside it, an "&#x"), which the text's
+// own encoding then settles.
 qsizetype utf8AsCodePage(char* dst, std::string_view utf8)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -24,6 +26,8 @@ qsizetype utf8AsCodePage(char* dst, std::string_view utf8)
     for (size_t i = 0; i < n;) {
         const unsigned char b = p[i];
         if (b < 0x80) {
+            if (b == '&' && i + 2 < n && p[i + 1] == '#' && p[i + 2] == 'x')
+                return -1;
             dst[written++] = char(b);
             ++i;
             continue;
@@ -50,8 +54,10 @@ qsizetype utf8AsCodePage(char* dst, std::string_view utf8)
         const bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
         if (overlong || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
             return -1;
-        // A character beyond the 16-bit range is one outside the code page: one "?".
-        dst[written++] = ch > 0xFFFF ? '?' : cp1253::encodeChar(char16_t(ch));
+        const char byte = ch > 0xFFFF ? '?' : cp1253::encodeChar(char16_t(ch));
+        if (byte == '?')
+            return -1;  // outside the code page
+        dst[written++] = byte;
         i += length;
     }
     return qsizetype(written);
@@ -94,7 +100,7 @@ void PageValues::close(qsizetype length)
 
 void PageValues::AddValue(const QString& text)
 {
-    const QByteArray bytes = cp1253::encode(text);
+    const QByteArray bytes = cp1253::encodeKept(text);
     std::memcpy(room(bytes.size()), bytes.constData(), size_t(bytes.size()));
     close(bytes.size());
 }

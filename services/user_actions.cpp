@@ -266,7 +266,10 @@ CommandReply ServerSaveUserJobTracking(TActionCall& call)
 
         for (int i = 0; i < entries; ++i) {
             const int at = 1 + 5 * i;
-            const QString step = keyNumber(items[at], "step key");
+            // A row without a step is one of the user's other activities: stored with its
+            // times and comment, so that it comes back when the window opens again.
+            const bool ofAStep = !items[at].trimmed().isEmpty();
+            const QString step = ofAStep ? keyNumber(items[at], "step key") : QString();
             const QString start = items[at + 1];
             const QString end = items[at + 2];
             bool isNumber = false;
@@ -276,10 +279,13 @@ CommandReply ServerSaveUserJobTracking(TActionCall& call)
                 throw Exception(QStringLiteral("\"%1\" is not a quantity").arg(items[at + 3]));
             const QString comment = items[at + 4];
 
-            const QStringList stepRow = firstRow(
-                session, QStringLiteral("SELECT OV_PROCESS, ACTIVITY FROM OV_STEP WHERE (OV_STEP=%1)").arg(step));
-            if (stepRow.isEmpty())
-                throw Exception(QStringLiteral("There is no step %1").arg(step));
+            QStringList stepRow{QString(), QStringLiteral("__OTHER_ACTIVITIES")};
+            if (ofAStep) {
+                stepRow = firstRow(
+                    session, QStringLiteral("SELECT OV_PROCESS, ACTIVITY FROM OV_STEP WHERE (OV_STEP=%1)").arg(step));
+                if (stepRow.isEmpty())
+                    throw Exception(QStringLiteral("There is no step %1").arg(step));
+            }
             const double duration = sql::SqlTextToTime(end, dialect) - sql::SqlTextToTime(start, dialect);
             execute(
                 session,
@@ -287,8 +293,10 @@ CommandReply ServerSaveUserJobTracking(TActionCall& call)
                                "OV_RESOURCE_GROUP, OV_PROCESS, UNAME, OV_STEP, STAT, COMM, STITLE) VALUES (%1, %1, "
                                ":RTIME1, :RTIME2, %2, %3, 10000, %4, %5, :UNAME, %6, 'FINISHED', :COMM, :STITLE)")
                     .arg(day, numberText(duration), numberText(quantity), groupKey,
-                         keyOrNull(stepRow.value(0), "process key"), step),
+                         keyOrNull(stepRow.value(0), "process key"), ofAStep ? step : QStringLiteral("NULL")),
                 {start, end, userName, comment, items[at + 3] + u'/' + stepRow.value(1)});
+            if (!ofAStep)
+                continue;
 
             const double finished = firstNumber(
                 session, QStringLiteral("SELECT SUM(QUANT1) FROM OV_STEP_SCHED WHERE (OV_STEP=%1)").arg(step));

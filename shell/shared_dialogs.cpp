@@ -4,6 +4,7 @@
 #include "core/context/gui_mode.h"
 #include "core/context/process_context.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/grids.h"
@@ -147,14 +148,22 @@ bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QSt
     QString body = args.isEmpty() ? bodyCode : args.join(u' ').toHtmlEscaped();
     QString yesText = english(yesCode), noText = english(noCode);
     if (const TUMessagesPtr messages = MainMessages()) {
-        caption = QStringLiteral("zentra/") + TranslateWith(messages.get(), titleCode);
-        body = messages->Translate(bodyCode, args);
-        if (body.isEmpty())
+        // A table that lacks the platform's own codes (a new project's, a client's before
+        // its login loads it) leaves them in English, never shown as codes.
+        const auto translated = [&](const QString& code) {
+            const QString text = TranslateWith(messages.get(), code);
+            return text == code ? english(code) : text;
+        };
+        caption = QStringLiteral("zentra/") + translated(titleCode);
+        const QString words = messages->Translate(bodyCode, args);
+        if (!words.isEmpty() || args.isEmpty())
+            body = words;
+        if (words.isEmpty() && args.isEmpty())
             ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
                             QStringLiteral("message : ") + bodyCode
                                 + QStringLiteral(" is not found !\r\n report to zentra VEL"));
-        yesText = TranslateWith(messages.get(), yesCode);
-        noText = TranslateWith(messages.get(), noCode);
+        yesText = translated(yesCode);
+        noText = translated(noCode);
     }
     // Nothing more is shown to a program that is ending (its terminate flag set).
     if (!IsGuiMode() || Application()->Terminated())
@@ -227,6 +236,12 @@ UnsavedChanges AskSaveChangesBox(const QString& formName)
 
 void ShowUserMessage(const QString& bodyCode, const QString& text)
 {
+    // An empty message tells the user nothing: no box for it (a client showed one before
+    // every login).
+    if (bodyCode == u"A_USERS_MESSAGE" && text.trimmed().isEmpty()) {
+        LogTrace(QStringLiteral("An empty message to the user was not shown"));
+        return;
+    }
     AskUserMessage(QStringLiteral("DLG_ATTENTION"), bodyCode, {text}, QString(), QStringLiteral("DLG_CONTINUE"));
 }
 

@@ -150,16 +150,23 @@ void RegisterRowCommands(ScriptEngine& engine)
             }
         });
     });
+    // A delete the table's rules refuse (an event the posting engine cannot take back) or
+    // the database rolls back is the script's error with its reason: the row is still
+    // there, and a script that went on as if it were gone would report a success.
     c.add(QStringLiteral("TDelete"), Takes(Handle), [](CommandCall& call) {
         const TableObject o = Object(call, "TDelete");
-        Logged(call, [&] {
+        try {
             if (TSTable* t = o.schemaTable) {
                 if (!OfflineCopy(*t))
                     rows::Delete(*t);
             } else if (!o.query) {
                 o.Rows()->deleteRecord();
             }
-        });
+        } catch (const EScriptError&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw EScriptError(QStringLiteral("TDelete: the row was not deleted: %1").arg(ExceptionMessage(error)));
+        }
     });
     c.add(QStringLiteral("TAddLine_sl"), Takes(Handle), [](CommandCall& call) {
         const TableObject o = Object(call, "TAddLine_sl");

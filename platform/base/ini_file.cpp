@@ -2,6 +2,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/kept_text.h"
 #include "platform/base/log_sink.h"
 
 #include <QFile>
@@ -78,7 +79,7 @@ QString valueOf(const QStringList& lines, const QString& section, const QString&
             QString value = line.mid(line.indexOf(u'=') + 1).trimmed();
             if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
                 value = value.mid(1, value.size() - 2);
-            return value.left(kMaxIniValue);
+            return cp1253::unkept(value).left(kMaxIniValue);
         }
     }
     return QString();
@@ -99,7 +100,9 @@ QString IniTextValue(const QByteArray& text, const QString& section, const QStri
 void WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value)
 {
     QStringList lines = readLines(path);
-    const QString entry = key + u'=' + QString(value).remove(u'\r').replace(u'\n', u' ').left(kMaxIniValue);
+    // What the code page cannot hold is written escaped and read back as it was.
+    const QString entry =
+        key + u'=' + cp1253::keepable(QString(value).remove(u'\r').replace(u'\n', u' ').left(kMaxIniValue));
     qsizetype sectionAt = -1, sectionEnd = lines.size();
     bool written = false;
     for (qsizetype i = 0; i < lines.size() && !written; ++i) {

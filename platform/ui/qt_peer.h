@@ -41,16 +41,27 @@ public:
     // Copies the whole state of the model (a new peer calls it once its widget is set up).
     void syncAll();
 
-    // Runs a model call made for the user's input; the call may free the peer itself.
+    // Runs a model call made for the user's input; the call may free the peer itself. Its
+    // failure is told to the user: nothing may leave through Qt's event handling, which
+    // would end the program with the windows and what was typed in them.
     template <class F>
     void fromUser(F f)
     {
         QPointer<QObject> alive = m_context.get();
         m_syncing = true;
-        f();
+        try {
+            f();
+        } catch (...) {
+            if (alive)
+                m_syncing = false;
+            ReportInputFailure();
+            return;
+        }
         if (alive)
             m_syncing = false;
     }
+    // The exception in flight, handed to the application's handler (a message to the user).
+    static void ReportInputFailure();
 
 protected:
     // Copies one kind of change to the widget; peers handle theirs and pass the rest on.

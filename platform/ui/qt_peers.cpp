@@ -162,6 +162,20 @@ void ClickMenuItemFromQt(TMenuItem* item)
 
 }  // namespace
 
+void QtPeer::ReportInputFailure()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        if (TApplication* app = Application())
+            app->HandleException(e);
+        else
+            qWarning("Input handler failed: %s", e.what());
+    } catch (...) {
+        qWarning("Input handler failed with an unknown error");
+    }
+}
+
 QtPeer::QtPeer(TControl* control, QWidget* widget, bool nativeInput)
     : m_control(control), m_widget(widget), m_nativeInput(nativeInput)
 {
@@ -752,8 +766,8 @@ public:
             return false;
         try {
             return handle(static_cast<QWidget*>(obj), shown, control, event);
-        } catch (const std::exception& e) {
-            qWarning("Input handler failed: %s", e.what());
+        } catch (...) {
+            QtPeer::ReportInputFailure();
             return true;
         }
     }

@@ -62,14 +62,15 @@ std::vector<TrackedActivity> LoadTrackedActivities(TZThread& session, const QStr
         activities.push_back({Text(q, QStringLiteral("OV_STEP")), Text(q, QStringLiteral("ACTIVITY")),
                               Text(q, QStringLiteral("COMM")), Text(q, QStringLiteral("QUANT_MEAS"))});
     });
-    activities.push_back({QString(), QStringLiteral("__OTHER_ACTIVITIES"), QString(), hoursText});
+    activities.push_back({QString(), kOtherActivities, QString(), hoursText});
     return activities;
 }
 
-std::vector<TimeRow> LoadTimeRows(TZThread& session, const QString& userName)
+std::vector<TimeRow> LoadTimeRows(TZThread& session, const QString& userName, double day, const QString& hoursText)
 {
     std::vector<TimeRow> rows;
-    ScheduleSql(session).forEach(
+    const ScheduleSql sql(session);
+    sql.forEach(
         QStringLiteral("SELECT OV_STEP.OV_STEP, OV_STEP.ACTIVITY, OV_STEP.QUANT_MEAS, OV_STEP_SCHED.COMM AS COMM1, "
                        "OV_STEP.COMM, OV_USER.UNAME, OV_STEP_SCHED.RDATE1, OV_STEP_SCHED.RTIME1, "
                        "OV_STEP_SCHED.RTIME2, OV_STEP_SCHED.QUANT1 "
@@ -77,16 +78,18 @@ std::vector<TimeRow> LoadTimeRows(TZThread& session, const QString& userName)
                        "OV_STEP.OV_STEP) INNER JOIN OV_RESOURCE_GROUP ON OV_STEP_SCHED.OV_RESOURCE_GROUP = "
                        "OV_RESOURCE_GROUP.OV_RESOURCE_GROUP) ON OV_USER.OV_USER = OV_RESOURCE_GROUP.RECID "
                        "WHERE (((OV_RESOURCE_GROUP.RTYPE)='OV_USER') AND ((OV_USER.UNAME)=:U)) "
-                       "ORDER BY OV_STEP_SCHED.RDATE1, OV_STEP_SCHED.RTIME1"),
+                       "AND (OV_STEP_SCHED.RDATE1 = %1) "
+                       "ORDER BY OV_STEP_SCHED.RDATE1, OV_STEP_SCHED.RTIME1")
+            .arg(sql.date(std::floor(day))),
         {userName}, [&](TZQuery& q) {
             TimeRow row;
             row.stepKey = Text(q, QStringLiteral("OV_STEP"));
-            row.activity = Text(q, QStringLiteral("ACTIVITY"));
+            row.activity = row.stepKey.isEmpty() ? kOtherActivities : Text(q, QStringLiteral("ACTIVITY"));
             row.comments = Text(q, QStringLiteral("COMM"));
             row.time1 = shortTime(Text(q, QStringLiteral("RTIME1")));
             row.time2 = shortTime(Text(q, QStringLiteral("RTIME2")));
             row.quant = Text(q, QStringLiteral("QUANT1"));
-            row.measure = Text(q, QStringLiteral("QUANT_MEAS"));
+            row.measure = row.stepKey.isEmpty() ? hoursText : Text(q, QStringLiteral("QUANT_MEAS"));
             row.extra = Text(q, QStringLiteral("COMM1"));
             rows.push_back(row);
         });
@@ -169,8 +172,6 @@ QString TimeRowsText(const std::vector<TimeRow>& rows)
     QStringList items;
     int count = 0;
     for (const TimeRow& row : rows) {
-        if (row.stepKey.isEmpty())
-            continue;
         items << row.stepKey << row.time1 << row.time2 << row.quant << row.extra;
         ++count;
     }

@@ -32,8 +32,13 @@ struct TimeRow {
 // "__OTHER_ACTIVITIES" measured in `hoursText`, with no step.
 std::vector<TrackedActivity> LoadTrackedActivities(TZThread& session, const QString& userName, double today,
                                                    const QString& hoursText);
-// The user's time rows of any day, on his own resource group.
-std::vector<TimeRow> LoadTimeRows(TZThread& session, const QString& userName);
+// The activity of time rows without a step.
+inline const QString kOtherActivities = QStringLiteral("__OTHER_ACTIVITIES");
+
+// The user's time rows of `day`, on his own resource group: the day "Save" replaces, so
+// that a row of another day is never stored again as one of this day. A row without a
+// step is one of the other activities, measured in `hoursText`.
+std::vector<TimeRow> LoadTimeRows(TZThread& session, const QString& userName, double day, const QString& hoursText);
 
 // A time as typed ("08:30", "8:30", "08:30:00") as a day fraction; none when unreadable.
 std::optional<double> TimeOfText(const QString& text);
@@ -56,8 +61,8 @@ struct TimeRowProblem {
 std::optional<TimeRowProblem> CheckTimeRows(const std::vector<TimeRow>& rows);
 
 // The rows as "save_user_job_tracking" takes them: their count, then per row the step key,
-// start, end, quantity and comment, each followed by the character 1. Rows without a step
-// are left out.
+// start, end, quantity and comment, each followed by the character 1. A row without a step
+// (the other activities) goes with an empty step key: what the user typed is stored too.
 QString TimeRowsText(const std::vector<TimeRow>& rows);
 
 }  // namespace zentra::sched

@@ -95,7 +95,7 @@ JobTrackingWindow::JobTrackingWindow(TZThread& session, const QString& trackedUs
 
     try {
         m_activityRows = LoadTrackedActivities(session, m_user, today, m_hours);
-        m_rows = LoadTimeRows(session, m_user);
+        m_rows = LoadTimeRows(session, m_user, today, m_hours);
     } catch (const std::exception& e) {
         LogError(e);
     }

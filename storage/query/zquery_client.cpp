@@ -6,6 +6,7 @@
 #include "core/users/user_interaction.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
+#include "platform/base/kept_text.h"
 #include "platform/format/marked_number.h"
 #include "storage/query/zquery.h"
 #include "storage/query/zquery_pages.h"
@@ -251,7 +252,8 @@ void assignBytes(TZFlatTable& cache, db::Field& field, std::string_view bytes)
 {
     const db::FieldType type = field.dataType();
     if (db::isTextType(type)) {
-        if (cache.setFieldCp1253(field, bytes))
+        // A text holding an escape (of what the code page cannot hold) is undone below.
+        if (bytes.find("&#x") == std::string_view::npos && cache.setFieldCp1253(field, bytes))
             return;
     } else if (db::isDateType(type) || type == db::FieldType::Float) {
         if (db::isDateType(type) && bytes == "0") {
@@ -268,7 +270,7 @@ void assignBytes(TZFlatTable& cache, db::Field& field, std::string_view bytes)
             return;
         }
     }
-    AssignMarkedValue(field, cp1253::decode(bytes.data(), qsizetype(bytes.size())));
+    AssignMarkedValue(field, cp1253::decodeKept(bytes.data(), qsizetype(bytes.size())));
 }
 
 // Fills the emptied cache with rows [first, last] of the result, whose values start at
@@ -363,7 +365,7 @@ std::string_view TReplyBytes::bytes(qsizetype i) const
 QString TReplyBytes::text(qsizetype i) const
 {
     const std::string_view b = bytes(i);
-    return cp1253::decode(b.data(), qsizetype(b.size()));
+    return cp1253::decodeKept(b.data(), qsizetype(b.size()));
 }
 
 TReplyBytes TReplyBytes::FromTexts(const QStringList& texts)
@@ -375,7 +377,7 @@ TReplyBytes TReplyBytes::FromTexts(const QStringList& texts)
     reply.lengths.push_back(0);
     for (const QString& text : texts) {
         const qsizetype at = reply.payload.size();
-        cp1253::encodeAppend(reply.payload, text);
+        cp1253::encodeKeptAppend(reply.payload, text);
         reply.starts.push_back(qint32(at + 1));
         reply.lengths.push_back(qint32(reply.payload.size() - at));
     }

@@ -404,8 +404,8 @@ TEST_F(LongClientPaging, MovesThatFetchAndRefreshesDropThePagesSentAhead)
 }
 
 // A text the database gave as UTF-8 travels in the same bytes whether or not it is
-// decoded first: Greek letters, a character the code page lacks, one beyond 16 bits and
-// bytes that are no UTF-8 at all.
+// decoded first: Greek letters, characters the code page lacks (kept as escapes), one
+// beyond 16 bits and bytes that are no UTF-8 at all.
 TEST(PageValues, StoredUtf8TravelsAsItsTextWould)
 {
     const QByteArray cases[] = {
@@ -417,6 +417,7 @@ TEST(PageValues, StoredUtf8TravelsAsItsTextWould)
         QByteArray("bad \xC3 end"),
         QByteArray("over\xC0\xAFlong"),
         QByteArray("\xED\xA0\x80 surrogate"),
+        QStringLiteral("Müller &#x41; Größe").toUtf8(),
     };
     for (const QByteArray& utf8 : cases) {
         TCommand direct = NewCommand(-1), decoded = NewCommand(-1);
@@ -426,6 +427,11 @@ TEST(PageValues, StoredUtf8TravelsAsItsTextWould)
         EXPECT_EQ(direct.count, 1);
         EXPECT_EQ(GetCommandLength(direct, 1), GetCommandLength(decoded, 1)) << utf8.toHex().toStdString();
     }
+    // A text the code page cannot hold whole reads back as it was, not as "M?ller".
+    TCommand page = NewCommand(-1);
+    const QByteArray names = QStringLiteral("Müller &#x41; Größe").toUtf8();
+    PageValues(page).AddUtf8(std::string_view(names.constData(), size_t(names.size())));
+    EXPECT_EQ(GetCommandString(page, 1), QStringLiteral("Müller &#x41; Größe"));
 }
 
 TEST(QueryCursors, BoundedPerSessionInAllAndInTime)

@@ -334,11 +334,36 @@ TEST_F(LoginServicesTest, ALogoutFromAnotherInstanceEndsTheTokensUserOnly)
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(GetCommandString(*reply, 2), "return_info");
     EXPECT_EQ(GetCommandString(*reply, 4), "UserLoggedOut");
-    EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 1"), "Logged Out");
-    EXPECT_FALSE(value("SELECT LASTLOGOUT FROM OV_USER WHERE OV_USER = 1").isEmpty());
     EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 2"), "Logged In");
     EXPECT_EQ(value("SELECT UMODE FROM OV_DATAUPDATE_LOG WHERE REC_ID = 1 AND UMODE <> 'logged in'"), "logged out");
     EXPECT_FALSE(tokens.Check(maria.token, "DEMO").has_value());
+    EXPECT_EQ(tokens.Count(), 2);  // Nikos's and Maria's other session
+}
+
+TEST_F(LoginServicesTest, ALogoutEndsItsOwnSessionAndTheUsersLastOneLogsHimOut)
+{
+    // Maria logged in from two clients, Nikos from one.
+    const auto sessionOf = [&](const CommandReply& reply) {
+        return *tokens.Check(variable(*reply, "session_token"), "DEMO");
+    };
+    const TSessionIdentity first = sessionOf(login("maria", "secret", "1"));
+    const TSessionIdentity second = sessionOf(login("maria", "secret", "1", "10.0.0.10"));
+    login("nikos", "plain-old", "1");
+    const auto alive = [&](const TSessionIdentity& session) { return tokens.Holds(session.token); };
+
+    // Her other client keeps its session and she stays logged in.
+    ASSERT_NE(logout("Maria Papa", "10.0.0.9", &first), nullptr);
+    EXPECT_FALSE(alive(first));
+    EXPECT_TRUE(alive(second));
+    EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 1"), "Logged In");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG WHERE REC_ID = 1 AND UMODE = 'logged out'"), "1");
+
+    // Her last session's logout logs her out.
+    ASSERT_NE(logout("Maria Papa", "10.0.0.10", &second), nullptr);
+    EXPECT_FALSE(alive(second));
+    EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 1"), "Logged Out");
+    EXPECT_FALSE(value("SELECT LASTLOGOUT FROM OV_USER WHERE OV_USER = 1").isEmpty());
+    EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 2"), "Logged In");
     EXPECT_EQ(tokens.Count(), 1);  // Nikos's
 }
 

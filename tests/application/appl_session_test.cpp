@@ -55,14 +55,26 @@ TEST_F(SessionTest, HostedHereWhenTheServerAddressIsEmptyOrOwn)
     }
 }
 
-TEST_F(SessionTest, ConfigurationReadsTheServerValuesOnceHosted)
+TEST_F(SessionTest, TheHostingInstanceReadsItsServerAccountsAtItsFirstStart)
 {
-    install("DEMO", {{"SMS_SENDER_USER", "smsuser"}, {"SMS_SENDER_ID1", "ZENTRA"}});
-    appl->procGetConfiguration(context());
-    EXPECT_EQ(application().State<ServerAccounts>().Sms.User, "");  // the first start reads only the client values
-    appl->procGetConfiguration(context());
-    EXPECT_EQ(application().State<ServerAccounts>().Sms.User, "smsuser");
-    EXPECT_EQ(application().State<ServerAccounts>().Sms.SenderIds.size(), 1);
+    for (const HostCase& c : {HostCase{"", true}, HostCase{"192.0.2.7", false}}) {
+        SCOPED_TRACE(c.address.toStdString());
+        install("DEMO", {{"DovaRuzirServer", c.address},
+                         {"SMS_SENDER_USER", "smsuser"},
+                         {"SMS_SENDER_ID1", "ZENTRA"},
+                         {"SERVER_FTP_HOST", "127.0.0.1"},
+                         {"SERVER_FTP_PORT", "2121"},
+                         {"SERVER_SMTP_HOST", "mail.example.com"}});
+        application().HostedHere = false;  // as at the first start
+        application().State<ServerAccounts>() = {};
+        appl->procGetConfiguration(context());
+        const ServerAccounts& accounts = application().State<ServerAccounts>();
+        // A client never reads the server's accounts.
+        EXPECT_EQ(accounts.Sms.User, c.hosted ? "smsuser" : "");
+        EXPECT_EQ(accounts.Sms.SenderIds.size(), c.hosted ? 1 : 0);
+        EXPECT_EQ(accounts.Ftp.Port, c.hosted ? "2121" : "");
+        EXPECT_EQ(accounts.Smtp.Host, c.hosted ? "mail.example.com" : "");
+    }
 }
 
 TEST_F(SessionTest, ServerAgentOnlyWhenHostedAndOnline)

@@ -90,11 +90,13 @@ TEST(Command, TextsTravelAsCodePage1253)
     TCommand command = NewCommand(-1);
     const QString greek = QStringLiteral("Καλημέρα κόσμε €");
     AddCommandString(command, greek);
-    AddCommandString(command, QStringLiteral("漢"));  // outside the code page
+    AddCommandString(command, QStringLiteral("漢"));
     EXPECT_EQ(GetCommandBytes(command, 1), cp1253::encode(greek));
     EXPECT_EQ(quint8(command.payload.at(0)), 0xCA);  // capital kappa
     EXPECT_EQ(GetCommandString(command, 1), greek);
-    EXPECT_EQ(GetCommandString(command, 2), QStringLiteral("?"));
+    // Outside the code page: kept as an escape that reads back as it was.
+    EXPECT_EQ(GetCommandBytes(command, 2), QByteArray("&#x6F22;"));
+    EXPECT_EQ(GetCommandString(command, 2), QStringLiteral("漢"));
 }
 
 TEST(Command, TablesGrowByHundredSlotsKeepingTheirEntries)

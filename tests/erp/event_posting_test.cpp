@@ -317,6 +317,28 @@ call CloseTable(t))"));
     EXPECT_EQ(value(QStringLiteral("SELECT TO_NAME FROM OV_EVENT")), "Beta SA");
 }
 
+TEST_F(EventPostingTest, AScriptsRefusedDeleteOfAnEventIsItsErrorAndTheEventKeepsItsBooks)
+{
+    const FormSaveReply first = save(2, QString(), Invoice());
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    const auto books = [this] {
+        return rows(QStringLiteral("SELECT * FROM OV_EVENT"))
+               + rows(QStringLiteral("SELECT OV_ACCOUNT, ARTH_NO, DEBIT, GREDIT FROM OV_K_ACCOUNT ORDER BY ARTH_NO"));
+    };
+    const QStringList before = books();
+    ASSERT_FALSE(before.isEmpty());
+    // Its type is gone: the unposting refuses the delete.
+    exec(QStringLiteral("DELETE FROM OV_T_EVENT"));
+    run(QStringLiteral(R"(t = OpenTable("OV_EVENT")
+call TFirst(t)
+call TDelete(t)
+went_on = "1"
+call CloseTable(t))"));
+    EXPECT_EQ(RunState().ErrorCount, 1);
+    EXPECT_TRUE(RunState().LastError.contains("There is no Event Type")) << RunState().LastError.toStdString();
+    EXPECT_EQ(books(), before);
+}
+
 TEST_F(EventPostingTest, AClosedEventKeepsWhatIsStored)
 {
     const FormSaveReply first = save(2, QString(), Invoice());

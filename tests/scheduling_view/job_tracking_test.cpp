@@ -176,6 +176,50 @@ TEST_F(JobTrackingTest, AUserRecordsAnHourAndAHalfChainsASecondRowAndSaves)
     window->grab().save(QDir::current().filePath("job_tracking.png"));
 }
 
+// What was saved comes back when the window opens again, a row of the other activities
+// too, and saving it again keeps it as it is: nothing the user saved is dropped.
+TEST_F(JobTrackingTest, ASavedDayReopensWithItsActivitiesAndSavingItAgainKeepsIt)
+{
+    // A row of another day is not the day "Save" replaces: it stays out of the window.
+    run(QStringLiteral("INSERT INTO OV_STEP_SCHED (RDATE1, RDATE2, RTIME1, RTIME2, QUANT1, OV_RESOURCE_GROUP, "
+                       "OV_STEP, STAT) VALUES (CDATE(%1), CDATE(%1), '07:00', '08:00', 1, 30, 60, 'FINISHED')")
+            .arg(day() - 1));
+    {
+        auto window = open();
+        QTableWidget* activities = window->Activities();
+        QTableWidget* times = window->TimeRows();
+        ASSERT_EQ(times->rowCount(), 0);
+        addRows(activities, rowOf(activities, "Cutting"), 1);
+        addRows(activities, rowOf(activities, "__OTHER_ACTIVITIES"), 1);
+        ASSERT_EQ(times->rowCount(), 2);
+        type(times, 0, 3, "0800");
+        type(times, 1, 3, "0930");
+        type(times, 1, 4, "1000");
+        type(times, 1, 5, "0.5");
+        type(times, 1, 7, "phone calls");
+        QTest::mouseClick(window->SaveButton(), Qt::LeftButton);
+        ASSERT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    }
+    const QStringList saved = stored();
+    EXPECT_EQ(saved,
+              QStringList({"07:00|08:00|1|60|FINISHED", "08:00|09:30|1.5|60|FINISHED", "09:30|10:00|0.5||FINISHED"}));
+
+    auto again = open();
+    QTableWidget* times = again->TimeRows();
+    ASSERT_EQ(times->rowCount(), 2);
+    const auto cells = [times](int row) {
+        QStringList texts;
+        for (int c = 1; c < times->columnCount(); ++c)
+            texts << times->item(row, c)->text();
+        return texts.join('|');
+    };
+    EXPECT_EQ(cells(0), "Cutting||08:00|09:30|1.5|Hours|");
+    EXPECT_EQ(cells(1), "__OTHER_ACTIVITIES||09:30|10:00|0.5|Hours|phone calls");
+    QTest::mouseClick(again->SaveButton(), Qt::LeftButton);
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    EXPECT_EQ(stored(), saved);
+}
+
 TEST_F(JobTrackingTest, OverlappingRowsAndARowEndingBeforeItStartsAreRefused)
 {
     auto window = open();

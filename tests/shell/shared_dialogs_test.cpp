@@ -150,6 +150,22 @@ TEST_F(SharedDialogsTest, WithoutATableTheTextAndEnglishCaptionsAreShown)
     EXPECT_EQ(seen[1].no, "Continue");
 }
 
+// A table without the platform's own codes (a project made with the wizard's defaults, a
+// client before its login loads the table) still shows the message and English captions.
+TEST_F(SharedDialogsTest, ATableWithoutThePlatformsCodesShowsTheMessageInEnglish)
+{
+    test::ScopedMessages messages({{"QUESTION_TO_SAVE_DATA", "Save the data?", "Αποθήκευση;"}}, "ENGLISH");
+    answerWith([](TYesNoForm* box) { box->Button2->Click(); });
+    ShowUserMessage("A_USERS_MESSAGE", "no such table: OV_USER");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "zentra/Attention");
+    EXPECT_TRUE(seen[0].body.contains(">no such table: OV_USER<")) << seen[0].body.toStdString();
+    EXPECT_EQ(seen[0].no, "Continue");
+    // An empty message is no box at all.
+    ShowUserMessage("A_USERS_MESSAGE", "  ");
+    EXPECT_EQ(seen.size(), 1u);
+}
+
 TEST_F(SharedDialogsTest, NothingIsShownWithoutInteractiveMode)
 {
     SetGuiMode(false);

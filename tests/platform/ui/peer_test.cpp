@@ -375,6 +375,32 @@ TEST_F(PeerTest, AFailingMenuItemIsReportedAndTheProgramGoesOn)
     EXPECT_EQ(reported, (QStringList{"the designer is not available", "the designer is not available"}));
 }
 
+// A click or a typed key whose handler fails (a request the server refuses) is reported
+// through the application; the program goes on, and what was typed stays where it was.
+TEST_F(PeerTest, AFailingClickOrKeyIsReportedAndWhatWasTypedStays)
+{
+    form->Show();
+    QStringList reported;
+    Application()->OnException = [&](TObject*, const std::exception& e) { reported << QString::fromUtf8(e.what()); };
+    button->OnClick = [](TObject*) { throw std::runtime_error("the session has ended"); };
+    edit->OnChange = [](TObject*) { throw std::runtime_error("the check failed"); };
+    QWidget* pressed = button->Peer()->Widget();
+    const QPointF p(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, p, pressed->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, pressed->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    EXPECT_NO_THROW(QApplication::sendEvent(pressed, &press));
+    EXPECT_NO_THROW(QApplication::sendEvent(pressed, &release));
+    auto* line = widget<QLineEdit>(edit);
+    ASSERT_NE(line, nullptr);
+    EXPECT_NO_THROW(key(line, Qt::Key_A, "a"));
+    Application()->OnException = nullptr;
+    EXPECT_EQ(reported, (QStringList{"the session has ended", "the check failed"}));
+    EXPECT_TRUE(line->text().endsWith("a")) << line->text().toStdString();
+    EXPECT_TRUE(edit->Text().endsWith("a")) << edit->Text().toStdString();
+}
+
 TEST_F(PeerTest, FocusMovedInTheWidgetsReachesTheModel)
 {
     form->Show();
