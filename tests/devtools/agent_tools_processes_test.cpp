@@ -247,8 +247,6 @@ TEST_F(DeveloperAgentToolsTest, CatalogueEntriesAreLinkedToPositionsAndRemovedBy
 TEST_F(DeveloperAgentToolsTest, ImportResFilesRegistersEveryResourceFileOfTheHost)
 {
     const QDir resources(root.filePath(QStringLiteral("host/RESOURCES")));
-    const QString files = QString::number(resources.entryList(QDir::Files | QDir::Hidden).size());
-    ASSERT_GT(files.toInt(), 2);
     const QString registered = QStringLiteral("SELECT COUNT(*) FROM OV_DOC WHERE DDIR = '[RESOURCE]'");
     EXPECT_EQ(hostValue(registered), "0");
     auto user = std::make_shared<test::MessageKeeper>();
@@ -259,7 +257,10 @@ TEST_F(DeveloperAgentToolsTest, ImportResFilesRegistersEveryResourceFileOfTheHos
             AgentEngine()->RunCommandText(QStringLiteral("call ImportResFiles()"), nullptr, &context);
         },
         user);
-    EXPECT_EQ(hostValue(registered), files) << user->shown.join(" | ").toStdString();
+    // The host's files as they are now (the session may have left files of its own there).
+    const int files = int(resources.entryList(QDir::Files | QDir::Hidden | QDir::System).size());
+    ASSERT_GT(files, 2);
+    EXPECT_EQ(hostValue(registered).toInt(), files) << user->shown.join(" | ").toStdString();
     EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DOC WHERE STORED_FILE_NAME = '[RESOURCE]\\ORDERS_AFTERPOST.CD' AND "
                         "FILE_NAME = 'ORDERS_AFTERPOST.CD'"),
               "1");
