@@ -1,5 +1,6 @@
 #include "admin/admin_commands.h"
 
+#include "admin/admin_ports.h"
 #include "admin/communication_check.h"
 #include "admin/database_manager.h"
 #include "admin/docs/documentor_window.h"
@@ -14,10 +15,12 @@
 #include "builtins/system/ini_files.h"
 #include "core/command_text.h"
 #include "core/config/application_folders.h"
+#include "core/context/process_context.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
 #include "core/users/user_rights.h"
+#include "devtools/dictionary_tools.h"
 #include "office/office_error.h"
 #include "office/workbook.h"
 #include "office/xlsx_reader.h"
@@ -47,6 +50,14 @@ UpgradeServices SessionUpgradeServices(TZThread& session, ScriptEngine& engine)
     };
     s.sendFileToServer = [&session](const QString& path, const QString& name) {
         SendFileToServer(session, QStringLiteral("Resource"), path, name);
+    };
+    s.importResourceFiles = [&session, &engine] {
+        engine.RunCommandText(CallCommandText(QStringLiteral("ImportResFiles"), {}), nullptr, &session);
+    };
+    s.createAdminUser = [&session] { CreateAdminUser(session); };
+    s.offlineSetUp = [] {
+        const AdminPorts* ports = ProcessPort<AdminPorts>();
+        return ports && ports->OfflineSetUpLogin && ports->OfflineSetUpLogin();
     };
     s.confirm = [](const QString& text) { return UserAtScreen().Confirm(text); };
     s.runCommand = [&session, &engine](const QString& text) { engine.RunCommandText(text, nullptr, &session); };

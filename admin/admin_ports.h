@@ -26,6 +26,9 @@ struct AdminPorts {
     std::function<void(TZThread& session, const QString& name, const QString& target)> CopyFileFromServer;
     // The program's own version number (the update builder's folder and description).
     std::function<int()> ProgramVersion;
+    // The session was opened by the offline set-up login, which skips the server: a new
+    // database whose System Upgrade makes its first administrator.
+    std::function<bool()> OfflineSetUpLogin;
 };
 
 }  // namespace zentra

@@ -241,7 +241,7 @@ void DatabaseUpgrade::writeRefreshFlag(const QString& iniName, const QString& va
                   value);
 }
 
-void DatabaseUpgrade::RunSystemUpgrade(bool offlineSetUp)
+void DatabaseUpgrade::RunSystemUpgrade()
 {
     const UpgradeRunningScope running;
     const BusyCursorScope busy;
@@ -282,7 +282,7 @@ void DatabaseUpgrade::RunSystemUpgrade(bool offlineSetUp)
     m_log.Line(QStringLiteral("System Upgrade is finished!"));
     writeRefreshFlag(QStringLiteral("DEVELOPER.INI"), QStringLiteral("YES"));
     writeRefreshFlag(QStringLiteral("NEWPROJECT.INI"), QStringLiteral("NO"));
-    if (offlineSetUp && m_services.createAdminUser) {
+    if (m_services.offlineSetUp && m_services.offlineSetUp() && m_services.createAdminUser) {
         m_services.createAdminUser();
         m_log.Line(QString());
         m_log.Line(QStringLiteral("User 'admin' with black password created!"));

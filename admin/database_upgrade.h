@@ -48,8 +48,10 @@ struct UpgradeServices {
     std::function<void(const QString& path, const QString& fileName)> sendFileToServer;
     std::function<void()> checkForProcessAgents;
     std::function<void()> importResourceFiles;
-    // Only for a set-up session opened without the server (see RunSystemUpgrade).
+    // Only for a set-up session opened without the server (see RunSystemUpgrade), which
+    // `offlineSetUp` tells.
     std::function<void()> createAdminUser;
+    std::function<bool()> offlineSetUp;
     // An OK/Cancel question before a set is overwritten; none: the answer is Cancel.
     std::function<bool(const QString& text)> confirm;
     // Runs a script command text on the session (the manager's form and tool entries).
@@ -77,9 +79,9 @@ public:
     void ImportSystemMessages();
     void ImportPermissionCatalog();
 
-    // The sequences. `offlineSetUp`: the session was opened by the set-up login that
-    // skips the server; System Upgrade then ends by creating the administrator.
-    void RunSystemUpgrade(bool offlineSetUp = false);
+    // The sequences. A session opened by the set-up login that skips the server (the
+    // services' `offlineSetUp`) ends System Upgrade by creating the administrator.
+    void RunSystemUpgrade();
     void RunLocalUpgrade();
 
     // The folder text of the table files (with its separator at the end).

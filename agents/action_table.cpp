@@ -151,6 +151,8 @@ const Row kServerRows[] = {
     // A step's call outcome and reminder from the planner's step list; its handler checks
     // that the step is the user's.
     {"step_status", 141, "ServerStepStatus", A::Reply},
+    // Its handler lets developers and administrators register the resource files.
+    {"import_res_files", 177, "ServerImportResFiles", A::Reply},
 };
 
 const Row kTerminalRows[] = {
@@ -199,7 +201,7 @@ const struct {
     {"the document store",
      {"get_document", "load_directory_to_documents", "insert_document", "catalog_permissions", "document_from_rec",
       "set_document_perm", "drop_document_perm", "document_entry", "document_edit_perm", "relate_document",
-      "unrelate_document", "recreate_document_permissions_for_user", "search_documents"}},
+      "unrelate_document", "recreate_document_permissions_for_user", "search_documents", "import_res_files"}},
     {"the mail and SMS layer", {"AppendOutlookContact",
                                 "AppendOutlookMail",
                                 "get_inbound_smses",

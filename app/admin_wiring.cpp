@@ -12,6 +12,7 @@
 #include "admin/schema_requests.h"
 #include "admin/system_forms/system_forms.h"
 #include "application/appl.h"
+#include "builtins/system/os_builtins.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
@@ -39,6 +40,7 @@ AdminPorts& fillAdminPorts(TDAppl& appl)
     ports.ReportStartError = [&appl](const QString& text) { appl.ReportStartError(text); };
     ports.Terminate = [&appl] { appl.Terminate(); };
     ports.ProgramVersion = [&appl] { return appl.ApplVersion; };
+    ports.OfflineSetUpLogin = [&appl] { return appl.Login.OfflineMode; };
     ports.CopyFileFromServer = [&appl](TZThread& session, const QString& name, const QString& target) {
         if (appl.HasService(appl.Services.CopyFileFromServer, "ReadDatabaseSchema", "the file transfer"))
             appl.Services.CopyFileFromServer(session, name, target);
@@ -78,9 +80,8 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
     // the current folder), opening and serving them in this process.
     appl.Services.ShowProjectManager = [&engine, &ports](TDAppl& hosting) {
         const TZServer* first = hosting.ServerCount() > 0 ? hosting.Server(0) : nullptr;
-        const QString base = first && !first->InstalledFolder.isEmpty()
-                                 ? QFileInfo(first->InstalledFolder).absolutePath()
-                                 : QDir::currentPath();
+        const QString base =
+            first && !first->InstalledFolder.isEmpty() ? ParentDir(first->InstalledFolder) : QDir::currentPath();
         const auto contextOf = [](TZServer& project) -> TZThread& {
             if (!project.ServerContext) {
                 project.ServerContext = std::make_unique<TZThread>();

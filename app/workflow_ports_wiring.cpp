@@ -35,6 +35,12 @@ void RegisterWorkflowPortsWiring(TDAppl& appl)
         sched::CloseJobTracking(session, QString(), recordKey, false,
                                 daynum::fromDateTime(QDateTime::currentDateTime()), nullptr);
     };
+    workflow.OpenTimeRecord = [](TZThread& session, const QString& step, const QString& process,
+                                 const QString& activity, const QString& user, const QString& group,
+                                 const QString& flag) {
+        sched::InsertJobTrackingRow(session, {step, process, activity, user, group, flag},
+                                    daynum::fromDateTime(QDateTime::currentDateTime()));
+    };
 
     SchedulingPorts& scheduling = appl.State<SchedulingPorts>();
     scheduling.CheckForUnreadItems = checkForUnreadItems;

@@ -3,6 +3,7 @@
 #include "application/appl.h"
 #include "application/appl_commands.h"
 #include "application/station.h"
+#include "builtins/system/os_builtins.h"
 #include "core/config/parameters_row_source.h"
 #include "core/config/translations.h"
 #include "core/context/zserver.h"
@@ -13,7 +14,7 @@
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
 
-#include <QFileInfo>
+#include <QDir>
 
 namespace zentra {
 
@@ -42,13 +43,8 @@ void pollServerMessages(TDAppl& appl, TZThread& context)
 // The first free Screenshot<n>.jpg (n from 1 to 1000) of the user's My Edits folder.
 QString freeScreenshotName(const TZServer& application)
 {
-    const QString folder = ResolvePath(application.MyEditsFolder);
-    for (int n = 1; n <= 1000; ++n) {
-        const QString path = JoinPath(folder, QStringLiteral("Screenshot%1.jpg").arg(n));
-        if (!QFileInfo::exists(path))
-            return path;
-    }
-    return QString();
+    return FindFreeNumberedFileName(QDir::cleanPath(ResolvePath(application.MyEditsFolder)) + u'/',
+                                    QStringLiteral("Screenshot"), QStringLiteral(".jpg"));
 }
 
 // One picture per press of the key, however many idle moments it is held through.

@@ -5,6 +5,7 @@
 #include "application/appl.h"
 
 #include "application/station.h"
+#include "builtins/system/os_builtins.h"
 #include "core/context/gui_mode.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSysInfo>
 
 #include <cstdio>
 
@@ -110,8 +110,7 @@ void TDAppl::Initialize()
 {
     HelpMode = false;
     WriteTrace(QStringLiteral("Initialize 1"));
-    WriteTrace(QStringLiteral("osname=") + QSysInfo::prettyProductName() + QLatin1Char(' ')
-               + QSysInfo::kernelVersion());
+    WriteTrace(QStringLiteral("osname=") + GetOSNameVersion());
     SetAppFormatSettings(FormatSettings::fromLocale(QLocale::system()));
     ResourceSavePermission = true;
     WriteTrace(QStringLiteral("Initialize 2"));

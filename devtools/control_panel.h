@@ -10,8 +10,8 @@
 // (the database manager, the SQL executor, the menu designer, the installers, the
 // packages, the report and documentation generators) opens through its command when the
 // program has it, and otherwise the panel says which part brings it.
-// "Other > Import Res Files" registers every file of the project folder on the server
-// as the application's resource, which the server takes from developers only; "Other >
+// "Other > Import Res Files" has the server register every file of the application's
+// resource folder as a document, for developers only; "Other >
 // Library Utilities" opens the document library's bulk tools.
 
 #include <QWidget>

@@ -25,6 +25,7 @@
 #include "devtools/library_utilities.h"
 #include "devtools/sql_executor.h"
 #include "documents/document_client.h"
+#include "documents/document_store.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
 #include "platform/base/codepage.h"
@@ -185,11 +186,13 @@ QString importResourceFiles(TZThread* session)
 {
     if (!session || !session->Application)
         return {};
-    const QDir folder(ResolvePath(ServerCopyFolderOf(*session)));
-    const QStringList files = folder.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString& file : files)
-        SaveResourceToServer(file, QString(), *session);
-    return QStringLiteral("%1 resource files of %2 were sent to the server").arg(files.size()).arg(folder.path());
+    // The files live with the server, which registers them where they are: this program when
+    // it hosts the application (an offline set-up has no server to ask), else the server.
+    const QString count =
+        session->Application->HostedHere
+            ? QString::number(ImportResourceDocuments(*session))
+            : SendDocumentAction(*session, QStringLiteral("import_res_files"), {}).value(1, QStringLiteral("0"));
+    return QStringLiteral("%1 resource files were registered as documents").arg(count);
 }
 
 // A project file as the server has it: fetched, with the session's rights, into the

@@ -11,8 +11,9 @@
 //   code is read and parsed first, then stored on the server (a new prototype created
 //   when there is none); the old code is never dropped before the new one is stored, and
 //   a refusal is said;
-// - "ImportResFiles": every file of the project's server folder sent to the server, which
-//   registers each as a resource document (the control panel's "Import Res Files");
+// - "ImportResFiles": the server registers every file of the application's resource folder
+//   as a document, for developers and administrators (the control panel's "Import Res
+//   Files");
 // - "OpenLibraryUtilities": the document library's bulk tools over the session's server;
 // - "ExecuteQuery": the SQL executor over the session (sql_executor.h); "DesignQuery" the
 //   same with the query builder shown first;

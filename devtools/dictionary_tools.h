@@ -3,6 +3,8 @@
 // tables describe a table and its fields, the published tables and fields marked in the
 // session's schema, and the first administrator of a new database.
 
+#include "storage/schema/published_tables.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,11 +28,6 @@ DictionaryTables DictionaryTablesOf(const TSTable& table, const QString& field =
 // The first row of a SELECT on the session (a client's through the server), its columns by
 // position; empty texts when there is no row.
 QStringList FirstRowOnSession(TZThread& session, const QString& sql, const QStringList& values, int columns);
-
-// Marks the tables and fields the dictionary publishes (PUB "1") in the session's schema
-// with their descriptions; rows of tables or fields the schema lacks are skipped.
-// Returns how many marks were set.
-int LoadPublishedTables(TZThread& session);
 
 // The first administrator of a new database on the session's own connection: the user
 // "admin" (administrator and developer), its resource, resource group and the group's one

@@ -373,7 +373,16 @@ CommandReply ServerLoadDirectoryToDocuments(TActionCall& call)
     return nullptr;
 }
 
+// The developers' "Import Res Files" on the server that holds the files.
+CommandReply ServerImportResFiles(TActionCall& call)
+{
+    if (call.identity && !call.identity->isAdmin && !call.identity->isDeveloper)
+        throw Exception(QStringLiteral("Only developers and administrators register the resource files"));
+    return replyOf({QStringLiteral("ok"), QString::number(ImportResourceDocuments(ActionSession(call)))});
+}
+
 const ServerAgentHandlerRow kStoreActions[] = {
+    {"import_res_files", ServerImportResFiles},
     {"get_document", ServerGetDocument},
     {"relate_document", ServerRelateDocument},
     {"unrelate_document", ServerUnRelateDocument},
@@ -406,6 +415,20 @@ QString RegisterResourceDocument(const QString& fileName, const QString& documen
     document = StoreKeyOf(document, "document");
     row.Update(session, QStringLiteral("OV_DOC"), QStringLiteral("OV_DOC"), document);
     return document;
+}
+
+int ImportResourceDocuments(TZThread& session)
+{
+    if (!session.Application || session.Application->ResourceFolder.isEmpty())
+        throw Exception(QStringLiteral("The application has no resource folder"));
+    // Files only, hidden ones too: a folder or its "." entries are no document.
+    const QStringList files = QDir(ResolvePath(session.Application->ResourceFolder))
+                                  .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    InSessionTransaction(session, [&] {
+        for (const QString& file : files)
+            RegisterResourceDocument(file, QString(), session);
+    });
+    return static_cast<int>(files.size());
 }
 
 void UpdateDocProcessPositions(const QString& documentKey, const QString& processKey, TZThread& session)

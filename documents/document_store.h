@@ -35,6 +35,10 @@ class TZThread;
 // inserts one. Returns the document's key.
 QString RegisterResourceDocument(const QString& fileName, const QString& documentKey, TZThread& session);
 
+// Records every file of the application's resource folder as a document; the files already
+// recorded keep their rows. Returns how many files the folder holds.
+int ImportResourceDocuments(TZThread& session);
+
 // Records a record of the schema as a document (the action "document_from_rec"): its
 // stored open command opens `form` on the record; with a grouping column the document is
 // the next version of the records sharing `groupValue`. Returns the new document's key.

@@ -7,6 +7,7 @@
 #include "erp/ov_trigger_record.h"
 #include "erp/posting_tables.h"
 #include "platform/base/exception.h"
+#include "platform/base/log_sink.h"
 #include "storage/query/service_queries.h"
 #include "storage/resources/path_macros.h"
 #include "storage/schema/schema_model.h"
@@ -48,8 +49,10 @@ std::vector<std::pair<QString, QString>> formFields(const QString& path)
     file.close();
     std::vector<std::pair<QString, QString>> fields;
     for (auto& field : DocxFormFields(path))
-        if (!field.second.contains(u'?'))  // unfilled
+        if (!field.second.contains(u'?')) {  // unfilled
+            LogTrace(QStringLiteral("code [%1]=%2, val=%3").arg(fields.size()).arg(field.first, field.second));
             fields.push_back(std::move(field));
+        }
     return fields;
 }
 

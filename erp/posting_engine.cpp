@@ -48,8 +48,14 @@ struct HandlerRow {
 
 void beforeWriteEvent(PostingRun& run, int code, TSTable& header)
 {
-    if (code == table_event::BeforePost && header.TableData)
-        CheckEventPeriod(run.schema, *header.TableData, run.context.fiscalUse, run.session);
+    // Schema G's period check is the platform routine every G caller shares; schema A
+    // runs the same rules over its own tables and messages.
+    if (code == table_event::BeforePost && header.TableData) {
+        if (run.schema == erp::Schema::G)
+            CheckDocumentPeriod(*header.TableData, run.context.fiscalUse, run.session);
+        else
+            CheckEventPeriod(run.schema, *header.TableData, run.context.fiscalUse, run.session);
+    }
     EventBeforeWrite(run, code, header);
 }
 

@@ -11,10 +11,12 @@
 #include "core/users/server_accounts.h"
 #include "messaging/inbound_folder.h"
 #include "messaging/inbound_sources.h"
+#include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
+#include "remote/request_identity.h"
 #include "storage/query/service_queries.h"
 #include "storage/resources/project_folders.h"
 #include "storage/sql/session_transaction.h"
@@ -63,7 +65,27 @@ void contactEvent(TZThread& session, const QString& mail, const QString& type, c
         .Insert(session, QStringLiteral("OV_CONT_EVENT"));
 }
 
-void apply(TZThread& session, const InboundResponse& r)
+// A contact's chat line, submitted through the chat service as the server's own call: the
+// line is the contact's whoever asked for the poll, and only a contact the chat invited
+// writes in it.
+QString submitChatLine(TZThread& session, const InboundResponse& r)
+{
+    if (QueryValue(&session,
+                   QStringLiteral("SELECT COUNT(*) FROM OV_CHAT_USER WHERE (OV_CHAT = :C) AND (OV_CONTACT = :K)"),
+                   {r.recid, r.contact})
+        == u"0")
+        return QStringLiteral("contact %1 takes no part in chat %2").arg(r.contact, r.recid);
+    TAgent* server = session.Application ? session.Application->State<AgentDirectory>().ServerAgent : nullptr;
+    if (!server)
+        throw Exception(QStringLiteral("There is no server agent to take the chat line"));
+    const RequestIdentityScope ownCall(nullptr);
+    AgentExecute(*server, QString(), QStringLiteral("submit_chatting"),
+                 {r.recid, QString(), r.contact, r.text, r.urgent}, nullptr, &session);
+    return {};
+}
+
+// Applies the response; the reason when it cannot be, which sets the file aside.
+QString apply(TZThread& session, const InboundResponse& r)
 {
     switch (r.kind) {
     case InboundResponse::Kind::MailLink:
@@ -79,8 +101,9 @@ void apply(TZThread& session, const InboundResponse& r)
             contactEvent(session, r.recid, QStringLiteral("GOT_CONTACT_INFO"),
                          r.name + QStringLiteral(", ") + r.telephone);
         break;
-    case InboundResponse::Kind::Chatting: break;  // set aside before it gets here
+    case InboundResponse::Kind::Chatting: return submitChatLine(session, r);
     }
+    return {};
 }
 
 void setAside(ResponseFileStore& store, const QString& name, const QString& why)
@@ -185,7 +208,18 @@ std::optional<InboundResponse> ReadResponse(const QByteArray& bytes, const QStri
             why = QStringLiteral("it names no contact");
     } else if (kind == u"chatting") {
         r.kind = InboundResponse::Kind::Chatting;
-        why = QStringLiteral("chat lines wait for the chat service of the workflow layer, which is not available yet");
+        r.contact = value("VALUES", "contactid").trimmed();
+        r.urgent = value("VALUES", "urgent") == u"1" ? QStringLiteral("1") : QStringLiteral("0");
+        r.text = value("VALUES", "subtext");
+        bool chatOk = false, contactOk = false;
+        const qint64 chat = r.recid.trimmed().toLongLong(&chatOk);
+        const qint64 contact = r.contact.toLongLong(&contactOk);
+        if (!chatOk || chat <= 0)
+            why = QStringLiteral("its chat key \"%1\" is no number").arg(r.recid.left(40));
+        else if (!contactOk || contact <= 0)
+            why = QStringLiteral("its contact key \"%1\" is no number").arg(r.contact.left(40));
+        r.recid = QString::number(chat);
+        r.contact = QString::number(contact);
     } else {
         why = kind.isEmpty() ? QStringLiteral("it has no kind (recname)")
                              : QStringLiteral("its kind \"%1\" is unknown").arg(kind.left(40));
@@ -259,7 +293,12 @@ int GetInboundMails(TZThread& session, const QString& caller, ResponseFileStore&
         }
         {
             TSessionTransaction transaction(&session);
-            apply(session, *response);  // a database error leaves the file for the next poll
+            why = apply(session, *response);  // a database error leaves the file for the next poll
+            if (!why.isEmpty()) {
+                transaction.Rollback();
+                setAside(store, name, why);
+                continue;
+            }
             transaction.Commit();
         }
         ++applied;

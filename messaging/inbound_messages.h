@@ -18,7 +18,10 @@
 //   [VALUES] recname=setcontactinfo     recid (the contact's mail), name, telephone:
 //                                       "GOT_CONTACT_INFO" contact event (twice when the
 //                                       key "?recname" says "setcontactinfo" too)
-//   [VALUES] recname=chatting           set aside: the chat service is not built yet
+//   [VALUES] recname=chatting           recid (OV_CHAT key), contactid, urgent, subtext: a
+//                                       chat line of that contact, who must take part in
+//                                       the chat ("userid" is not read: a file from
+//                                       outside speaks for no user)
 // A file that is too large, not text, or lacks what its kind needs is logged and set
 // aside; a database error rolls back that file, ends the poll and leaves the file for the
 // next. Every value reaches SQL bound.
@@ -40,7 +43,7 @@ class TZThread;
 struct InboundResponse {
     enum class Kind { MailLink, ConfirmInvitation, ContactInfo, Chatting };
     Kind kind = Kind::MailLink;
-    QString recid, accept, propose, name, telephone, mail, href;
+    QString recid, accept, propose, name, telephone, mail, href, contact, urgent, text;
     bool secondContactEvent = false;
 };
 std::optional<InboundResponse> ReadResponse(const QByteArray& bytes, const QString& name, QString& why);

@@ -303,6 +303,8 @@ struct ReportRenderer::PageFill {
 
 RenderedPage ReportRenderer::Render(int page)
 {
+    const ReportPageScope current(this);
+    m_lastPage = std::max(m_lastPage, page);
     RenderedPage out;
     out.page.size = PageSize();
     out.textLines = QStringList(m_lines, QString(m_columns, u' '));
@@ -591,6 +593,7 @@ int ReportRenderer::GroupLine(int level) const
 
 void ReportRenderer::ListFirst()
 {
+    const ReportPageScope current(this);
     if (!m_data)
         return;
     first();
@@ -604,6 +607,7 @@ bool ReportRenderer::ListAtEnd() const
 
 QStringList ReportRenderer::ListRow()
 {
+    const ReportPageScope current(this);
     QStringList texts;
     ReportBand* detail = findBand(BandKind::Detail, 0);
     if (eof())
@@ -617,10 +621,36 @@ QStringList ReportRenderer::ListRow()
 
 void ReportRenderer::ListNext()
 {
+    const ReportPageScope current(this);
     if (eof())
         return;
     next();
     skipRejected();
+}
+
+bool ReportRenderer::Cell(const QString& name, QString& value, int& typeCode) const
+{
+    for (const ReportBand& band : m_def.bands)
+        for (const BandElement& element : band.elements)
+            if (const auto* cell = std::get_if<ReportCell>(&element); cell && cell->name == name) {
+                value = cell->value;
+                typeCode = cell->valueType;
+                return true;
+            }
+    return false;
+}
+
+bool ReportRenderer::Field(const QString& name, QString& value, int& typeCode) const
+{
+    if (!m_data || name.isEmpty() || eof())
+        return false;
+    for (const QString& field : m_data->FieldNames())
+        if (field.compare(name, Qt::CaseInsensitive) == 0) {
+            value = m_data->FieldText(field);
+            typeCode = m_data->FieldType(field);
+            return true;
+        }
+    return false;
 }
 
 }  // namespace zentra::reports

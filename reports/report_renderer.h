@@ -11,8 +11,11 @@
 #include "printing/print_page.h"
 #include "reports/report_definition.h"
 #include "reports/report_document.h"
+#include "script/report_page.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -70,7 +73,9 @@ struct RenderState {
     std::vector<Band> bands;
 };
 
-class ReportRenderer {
+// While it renders, the renderer is the report page its expressions and band events read
+// (script/report_page.h): its cells by name, its data's fields, the page and the line.
+class ReportRenderer : private ScriptReportPage {
 public:
     // Raises ReportError for a report that cannot render at all (a page size of 0, a detail
     // band taller than the page). `data` may be null: a report without data.
@@ -102,6 +107,14 @@ public:
 
 private:
     struct PageFill;
+
+    // The report page its expressions read.
+    bool Cell(const QString& name, QString& value, int& typeCode) const override;
+    bool HasDataSet() const override { return m_data != nullptr; }
+    bool Field(const QString& name, QString& value, int& typeCode) const override;
+    int Page() const override { return m_page; }
+    int LastPage() const override { return std::max(m_page, m_lastPage); }
+    int Line() const override { return m_textRow + 1; }
 
     // The steps of a page, in their order.
     void startReport();
@@ -138,6 +151,7 @@ private:
     std::unique_ptr<ReportBand> m_implicitDetail;  // when the report has no detail band
     int m_lines = 66, m_columns = 80;
     int m_page = 0;
+    int m_lastPage = 0;  // the last page rendered so far
     double m_x = 0, m_y = 0;
     int m_textRow = 0;
     int m_position = 0;

@@ -23,4 +23,18 @@ QStringList SendSchedulerEvent(TZThread& session, const QStringList& arguments)
     return AgentReplyTexts(reply);
 }
 
+QStringList ABCSchedCalculationMessage(const QString& caller, const QString& workItem, const QString& step,
+                                       const QString& costDate)
+{
+    return {caller, QStringLiteral("abc_schedcalculation"), QStringLiteral("synch"), workItem, step, costDate};
+}
+
+void RequestABCSchedCalculation(TZThread& session, const QString& workItem, const QString& step,
+                                const QString& costDate)
+{
+    SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("abc_schedcalculation"),
+                     ABCSchedCalculationMessage(session.SessionKey, workItem, step, costDate), QString(),
+                     session.SessionKey, true, false, session);
+}
+
 }  // namespace zentra::sched

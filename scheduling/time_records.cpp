@@ -17,17 +17,23 @@ constexpr double kOpenRecordSpan = 0.01;  // an open record ends 14.4 minutes af
 
 QString OpenJobTracking(TZThread& session, const QString& stepKey, const QString& userName, double now)
 {
-    const QString step = Key(stepKey, QStringLiteral("step"));
+    JobTrackingRow row;
+    row.step = Key(stepKey, QStringLiteral("step"));
+    row.userName = userName;
+    ScheduleSql(session).forEach(
+        QStringLiteral("SELECT OV_PROCESS, ACTIVITY, MONIT_FLAG, OV_RESOURCE_GROUP FROM OV_STEP WHERE (OV_STEP = :S)"),
+        {row.step}, [&](TZQuery& q) {
+            row.process = Text(q, QStringLiteral("OV_PROCESS"));
+            row.activity = Text(q, QStringLiteral("ACTIVITY"));
+            row.monitorFlag = Text(q, QStringLiteral("MONIT_FLAG"));
+            row.resourceGroup = Text(q, QStringLiteral("OV_RESOURCE_GROUP"));
+        });
+    return InsertJobTrackingRow(session, row, now);
+}
+
+QString InsertJobTrackingRow(TZThread& session, const JobTrackingRow& row, double now)
+{
     const ScheduleSql sql(session);
-    QString process, activity, flag, group;
-    sql.forEach(QStringLiteral("SELECT OV_PROCESS, ACTIVITY, MONIT_FLAG, OV_RESOURCE_GROUP FROM OV_STEP WHERE "
-                               "(OV_STEP = :S)"),
-                {step}, [&](TZQuery& q) {
-                    process = Text(q, QStringLiteral("OV_PROCESS"));
-                    activity = Text(q, QStringLiteral("ACTIVITY"));
-                    flag = Text(q, QStringLiteral("MONIT_FLAG"));
-                    group = Text(q, QStringLiteral("OV_RESOURCE_GROUP"));
-                });
     const double day = std::floor(now);
     QString key;
     InSessionTransaction(session, [&] {
@@ -35,8 +41,9 @@ QString OpenJobTracking(TZThread& session, const QString& stepKey, const QString
                                    "OV_STEP, OV_RESOURCE_GROUP, OV_PROCESS, STAT, STITLE, MONIT_FLAG) VALUES (%1, "
                                    "%2, %1, %3, 0, :U, :S, :G, :P, 'WORKING', :T, :M)")
                         .arg(sql.date(day), sql.time(now - day), sql.time(now - day + kOpenRecordSpan)),
-                    {userName, step, Key(group, QStringLiteral("resource group")),
-                     Key(process, QStringLiteral("process")), activity, flag});
+                    {row.userName, Key(row.step, QStringLiteral("step")),
+                     Key(row.resourceGroup, QStringLiteral("resource group")),
+                     Key(row.process, QStringLiteral("process")), row.activity, row.monitorFlag});
         key = sql.lastKey(QStringLiteral("OV_STEP_SCHED"));
     });
     return key;

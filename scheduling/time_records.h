@@ -14,8 +14,15 @@ class TZThread;
 
 namespace zentra::sched {
 
-// Opens a time record of `stepKey` for `userName` at `now` (days); its key.
+// Opens a time record of `stepKey` for `userName` at `now` (days), charged to the step's
+// resource group; its key.
 QString OpenJobTracking(TZThread& session, const QString& stepKey, const QString& userName, double now);
+// The record itself, "WORKING" from `now` for 14.4 minutes until closed, of the step's
+// process and activity, charged to `resourceGroup`, with the step's monitor flag; its key.
+struct JobTrackingRow {
+    QString step, process, activity, userName, resourceGroup, monitorFlag;
+};
+QString InsertJobTrackingRow(TZThread& session, const JobTrackingRow& row, double now);
 // Closes the record at `now`: its end, its duration in days, finished. With `notify` the
 // step's process agent is continued with "userstependded" through `continueAgent` (agent
 // name, agent id, the parameters: the caller, "userstependded", step key, STEP_ID, process,

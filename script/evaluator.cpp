@@ -7,6 +7,7 @@
 #include "script/lexer.h"
 #include "script/native_stack.h"
 #include "script/procedure.h"
+#include "script/report_page.h"
 #include "script/script_error.h"
 
 #include <QDateTime>
@@ -658,10 +659,10 @@ constexpr NamedConstant kConstants[] = {
     {QLatin1StringView("crArrow"), QLatin1StringView("-1"), false},
     {QLatin1StringView("crHourGlass"), QLatin1StringView("-11"), false},
     {QLatin1StringView("IsEmpty"), QLatin1StringView(""), false},
-    // No report page is current outside the report layer.
-    {QLatin1StringView("crPage"), QLatin1StringView("0"), false},
-    {QLatin1StringView("LastPage"), QLatin1StringView("0"), false},
-    {QLatin1StringView("crLine"), QLatin1StringView(""), false},
+    // The report page being rendered, when there is one.
+    {QLatin1StringView("crPage"), QLatin1StringView(), true},
+    {QLatin1StringView("LastPage"), QLatin1StringView(), true},
+    {QLatin1StringView("crLine"), QLatin1StringView(), true},
     {QLatin1StringView("_app"), QLatin1StringView(), true},
     {QLatin1StringView("crTime"), QLatin1StringView(), true},
     {QLatin1StringView("crNow"), QLatin1StringView(), true},
@@ -695,6 +696,12 @@ bool namedConstant(ScriptEngine& engine, TZThread* session, const QString& name,
         value = FormatDateTimeApp(fs.longTimeFormat, daynum::fromDateTime(QDateTime::currentDateTime()), fs);
     else if (key == u"crnow")
         value = FloatToStrApp(daynum::fromDateTime(QDateTime::currentDateTime()), fs);
+    else if (key == u"crpage")
+        value = QString::number(CurrentReportPage() ? CurrentReportPage()->Page() + 1 : 0);
+    else if (key == u"lastpage")
+        value = QString::number(CurrentReportPage() ? CurrentReportPage()->LastPage() + 1 : 0);
+    else if (key == u"crline")
+        value = CurrentReportPage() ? QString::number(CurrentReportPage()->Line()) : QString();
     else if (key == u"crdate")
         value = DateToStrApp(daynum::fromDate(QDate::currentDate()), fs);
     else if (key == u"sysdate")
@@ -733,6 +740,10 @@ void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCod
     const qint32 tokenIndex = varIndex;
     typeCode = 1;
     if (TryFunctionCall(value, typeCode))
+        return;
+    // A cell of the report page being rendered, by its own name.
+    const ScriptReportPage* page = CurrentReportPage();
+    if (page && page->Cell(name, value, typeCode))
         return;
 
     const qsizetype dot = name.indexOf(u'.');
@@ -808,9 +819,26 @@ void TComp::ResolveIdentifier(QString& value, const QString& index, int& typeCod
             if (m_engine.host().ReadFieldRef(name, v, tc)) {
                 value = v;
                 typeCode = tc;
+                return;
             }
         } catch (const std::exception&) {
             // A data-set field that cannot be read is no value here.
+        }
+    }
+    // A field of the report page's data set: "TABLE.FIELD" (of "TABLE.FIELD.MORE"), then the
+    // name as it stands.
+    if (page && page->HasDataSet()) {
+        if (dot > 0) {
+            const QString rest = name.mid(dot + 1);
+            const QString field = name.left(dot) + u'.' + rest.left(rest.indexOf(u'.'));
+            if (page->Field(field, v, tc)) {
+                value = v;
+                typeCode = tc;
+            }
+        }
+        if (page->Field(name, v, tc)) {
+            value = v;
+            typeCode = tc;
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "documents/document_folders.h"
+#include "documents/document_store.h"
 #include "documents/store_queries.h"
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
@@ -555,6 +556,9 @@ CommandReply ServerSendFile(TActionCall& call)
                 importSheet(*call.session, kind, path);
             else if (kind == u"Mailoutbox" || kind == u"Maildraft")
                 key = handOutgoingMail(call, path, documentKey);
+            else if (kind == u"Resource")
+                // A resource file is a document too, found by its name among the others.
+                key = RegisterResourceDocument(name, documentKey, *call.session);
         }
         transaction.Commit();
     } catch (const std::exception& e) {

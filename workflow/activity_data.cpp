@@ -131,9 +131,7 @@ CommandReply GetUserActivityData(TActionCall& call)
 
     CloseUserJobTracking(call.caller, user, &session);
     if (stepRow.value("MONIT_FLAG") == u"1" && stepRow.value("FINISHED") != u"1")
-        LogTrace(QStringLiteral("GetUserActivityData: the time record of step %1 is started by the scheduling "
-                                "layer, which is not available yet")
-                     .arg(step));
+        StartUserJobTracking(session, step, stepRow.value("OV_PROCESS"), stepRow.value("ACTIVITY"), user);
     transaction.Commit();
     return reply;
 }

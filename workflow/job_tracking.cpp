@@ -5,6 +5,7 @@
 #include "platform/base/day_number.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/field.h"
+#include "storage/query/service_queries.h"
 #include "storage/query/zquery.h"
 #include "storage/sql/sql_literal.h"
 #include "workflow/workflow_ports.h"
@@ -36,6 +37,25 @@ void CloseUserJobTracking(const QString& caller, const QString& userName, TZThre
         return;
     }
     ports->CloseTimeRecord(*session, record);
+}
+
+void StartUserJobTracking(TZThread& session, const QString& stepKey, const QString& process, const QString& activity,
+                          const QString& userName)
+{
+    const QString group = QueryValue(
+        &session,
+        QStringLiteral("SELECT OV_RESOURCE_GROUP.OV_RESOURCE_GROUP FROM OV_USER INNER JOIN OV_RESOURCE_GROUP ON "
+                       "OV_USER.OV_USER = OV_RESOURCE_GROUP.RECID WHERE (((OV_RESOURCE_GROUP.RTYPE) = "
+                       "'OV_USER') AND ((OV_USER.UNAME) = :U))"),
+        {userName});
+    const WorkflowPorts* ports = ProcessPort<WorkflowPorts>();
+    if (!ports || !ports->OpenTimeRecord) {
+        LogTrace(QStringLiteral("StartUserJobTracking: no time record of step %1 in a program without the scheduling "
+                                "layer")
+                     .arg(stepKey));
+        return;
+    }
+    ports->OpenTimeRecord(session, stepKey, process, activity, userName, group, QStringLiteral("1"));
 }
 
 }  // namespace zentra

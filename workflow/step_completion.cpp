@@ -17,6 +17,7 @@
 #include "storage/sql/session_transaction.h"
 #include "workflow/agent_activation.h"
 #include "workflow/agent_calls.h"
+#include "workflow/process_documents.h"
 #include "workflow/process_records.h"
 
 namespace zentra {
@@ -137,6 +138,7 @@ void AgentSuccessfullEnd(TAgent& agent, TZThread* session)
                  NumberText(WorkflowNowNumber()
                             - StoredDayNumber(p.value("STARTED_AT_DATE"), p.value("STARTED_AT_TIME"))));
         row.Update(*session, QStringLiteral("OV_PROCESS"), QStringLiteral("OV_PROCESS"), p.value("OV_PROCESS"));
+        CloseProcessDocuments(*session, p.value("OV_PROCESS"));
     }
     transaction.Commit();
 }
@@ -166,6 +168,7 @@ void CancelProcedure(TAgent& agent, const QString& user, TZThread& session)
         .Set(QStringLiteral("COMM"), QStringLiteral("<canceled>"));
     process.Update(session, QStringLiteral("OV_PROCESS"), QStringLiteral("OV_PROCESS"),
                    steps.last().value("OV_PROCESS"));
+    CloseProcessDocuments(session, steps.last().value("OV_PROCESS"));
     transaction.Commit();
 }
 

@@ -31,6 +31,11 @@ struct WorkflowPorts {
     // Closes the time record `recordKey` now, in the session's transaction, telling no
     // agent: the scheduling layer's closing, for a logout and the next job's opening.
     std::function<void(TZThread& session, const QString& recordKey)> CloseTimeRecord;
+    // Opens the user's time record of a monitored step, charged to `resourceGroup`, in the
+    // session's transaction: the scheduling layer's, for a job the user opens.
+    std::function<void(TZThread& session, const QString& stepKey, const QString& process, const QString& activity,
+                       const QString& userName, const QString& resourceGroup, const QString& monitorFlag)>
+        OpenTimeRecord;
 };
 
 }  // namespace zentra

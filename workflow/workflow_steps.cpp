@@ -12,6 +12,7 @@
 #include "storage/query/service_queries.h"
 #include "storage/sql/session_transaction.h"
 #include "workflow/agent_calls.h"
+#include "workflow/process_documents.h"
 
 #include <cmath>
 
@@ -260,6 +261,8 @@ QString CreateStep(TAgent& agent, TProcedure& creator, TZThread& session, const 
         linkStepToParent(session, step, stepParent);
     if (job && !appended)
         notifyAssignee(agent, session, user, position, step);
+    if (job)
+        UpdateProcessDocumentPositions(session, processKey);
     if (!info && request.wait)
         creator.WaitInCurrentBranch();
     transaction.Commit();

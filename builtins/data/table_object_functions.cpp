@@ -8,8 +8,8 @@
 #include "builtins/builtin_ports.h"
 #include "builtins/data/table_object_handles.h"
 #include "builtins/forms/script_form_data.h"
+#include "builtins/system/agent_commands.h"
 #include "comm/command.h"
-#include "core/context/local_ip.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "platform/base/exception_message.h"
@@ -153,17 +153,18 @@ void RegisterOpeners(ScriptEngine& engine)
             call.engine.host().LogException(ExceptionMessage(error));
         }
     });
-    // A server action that has no built-in of its own, with the user, this computer and up
-    // to 14 values; the reply message as a handle.
+    // A server action that has no built-in of its own, with the user, this computer, the
+    // mode and up to 14 values; the reply message as a handle.
     f.add(QStringLiteral("ExecuteServerFun"), UpTo(Takes(Text), Text, 14).Returns(Handle), [](FunctionCall& call) {
         call.typeCode = 6;
         const BuiltinPorts& ports = Ports();
         TZThread* context = call.session;
         if (!ports.SendAgentRequest || !context || !context->Application)
             throw EScriptError(QStringLiteral("ExecuteServerFun: no session to send %1 from").arg(call.args.at(0)));
-        QStringList arguments{context->UserName, StationIP()};
+        QStringList values;
         for (int i = 1; i <= 14; ++i)
-            arguments << call.args.at(i);
+            values << call.args.at(i);
+        const QStringList arguments = ExecuteServerParameters(context->UserName, values);
         std::shared_ptr<TCommand> reply = ports.SendAgentRequest(*context, QStringLiteral("SERVER_AG"), call.args.at(0),
                                                                  arguments, context->Application->ServerAddress);
         call.result = reply ? KeepWithRun(storage_handles::Put(std::move(reply)), call.procedure) : QStringLiteral("0");

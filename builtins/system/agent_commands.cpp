@@ -40,7 +40,7 @@ QString userName(const CommandCall& call)
 
 void executeServer(const BuiltinPorts& ports, CommandCall& call)
 {
-    askServer(ports, call, call.args.at(0), QStringList{userName(call), StationIP()} + call.args.texts(1, 14));
+    askServer(ports, call, call.args.at(0), ExecuteServerParameters(userName(call), call.args.texts(1, 14)));
 }
 
 // The fields of a related record, in the order the server lists them.
@@ -76,6 +76,12 @@ void askForRelatedRecords(const BuiltinPorts& ports, CommandCall& call)
 }
 
 }  // namespace
+
+QStringList ExecuteServerParameters(const QString& user, const QStringList& values)
+{
+    // The mode stands where every request has it, so the first value is element 0.
+    return QStringList{user, StationIP(), QStringLiteral("synch")} + values;
+}
 
 void RegisterAgentCommands(ScriptEngine& engine, const BuiltinPorts& ports)
 {

@@ -1,11 +1,12 @@
 #include "builtins/system/text_utilities.h"
 
+#include <QRegularExpression>
+
 namespace zentra {
 
 namespace {
 
-constexpr qsizetype kMaxPiece = 1000;          // of an address or name
-constexpr qsizetype kMaxPageTail = 6'500'000;  // of a page after the insertion point
+constexpr qsizetype kMaxPiece = 1000;  // of an address or name
 
 }  // namespace
 
@@ -58,20 +59,25 @@ bool IsValidEmailAddress(const QString& text)
 
 void InsertHtmlText(QStringList& pageLines, const QString& place, const QString& side, const QString& text)
 {
+    // Whole tags in any letter case, as mail pages write them ("<BODY>" too, never
+    // "<bodyguard>"); the page is kept whole after the insertion.
+    static const QRegularExpression bodyStart(QStringLiteral("<body(?=[\\s>/])[^>]*>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bodyEnd(QStringLiteral("</body\\s*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression headEnd(QStringLiteral("</head\\s*>"), QRegularExpression::CaseInsensitiveOption);
     const QString page = pageLines.join(u'\n');
     qsizetype at = -1;
     if (place == u"body_start" && side == u"after") {
-        const qsizetype body = page.indexOf(QStringLiteral("<body"));
-        const qsizetype close = body < 0 ? -1 : page.indexOf(u'>', body);
-        at = close < 0 ? -1 : close + 1;
+        if (const QRegularExpressionMatch m = bodyStart.match(page); m.hasMatch())
+            at = m.capturedEnd();
     } else if (place == u"body_end" && side == u"before") {
-        at = page.indexOf(QStringLiteral("</body>"));
+        at = page.indexOf(bodyEnd);
     } else if (place == u"head_end" && side == u"before") {
-        at = page.indexOf(QStringLiteral("</head>"));
+        at = page.indexOf(headEnd);
     }
     if (at < 0)
         return;
-    pageLines = (page.left(at) + text + page.mid(at, kMaxPageTail)).split(u'\n');
+    pageLines = (page.left(at) + text + page.mid(at)).split(u'\n');
 }
 
 QString ExcelCellName(int columnCode, int row)

@@ -20,7 +20,8 @@ bool IsEmailPartValid(const QString& text);
 // characters with a "." that is not among its last two characters.
 bool IsValidEmailAddress(const QString& text);
 // Inserts the text into the page (its lines) at "body_start"/"after", "body_end"/"before"
-// or "head_end"/"before"; any other place, or a page without the tag, stays unchanged.
+// or "head_end"/"before", the tags found in any letter case; any other place, or a page
+// without the tag, stays unchanged.
 void InsertHtmlText(QStringList& pageLines, const QString& place, const QString& side, const QString& text);
 // The spreadsheet name of a cell: the column as a character code (65 is "A"; past 90 two
 // letters, so 91 is "AA") and the row number.

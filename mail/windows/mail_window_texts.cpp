@@ -1,6 +1,8 @@
 #include "mail/windows/mail_window_texts.h"
 
-#include <QRegularExpression>
+#include "builtins/system/text_utilities.h"
+
+#include <QStringList>
 
 namespace zentra {
 
@@ -23,14 +25,10 @@ QString QuotedMailHead(const QString& from, const QString& sent, const QString& 
 
 QString InsertAfterBodyStart(const QString& html, const QString& text)
 {
-    static const QRegularExpression bodyStart(QStringLiteral("<body\\b[^>]*>"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = bodyStart.match(html);
-    if (!match.hasMatch())
-        return text + html;
-    QString result = html;
-    result.insert(match.capturedEnd(), text);
-    return result;
+    QStringList lines = html.split(u'\n');
+    InsertHtmlText(lines, QStringLiteral("body_start"), QStringLiteral("after"), text);
+    const QString page = lines.join(u'\n');
+    return page == html ? text + html : page;
 }
 
 QString PlainTextPage(const QString& text)

@@ -35,6 +35,10 @@ const NodeKey kStepKeys[] = {
     {"childcount", Kind::Integer, kChart | kCleaned, nullptr, &TStep::childCount},
     {"childcount0", Kind::Integer, kCleaned | kProjectOnly, nullptr, &TStep::childCount0},
     {"deleted", Kind::Boolean, kChart, nullptr, nullptr, &TStep::deleted},
+    {"left", Kind::Integer, kChart, nullptr, &TStep::left},
+    {"top", Kind::Integer, kChart, nullptr, &TStep::top},
+    {"width", Kind::Integer, kChart, nullptr, &TStep::width},
+    {"height", Kind::Integer, kChart, nullptr, &TStep::height},
 };
 
 const char* const kOptions = "OPTIONS";
@@ -47,6 +51,8 @@ const char* const kDelStepCount = "DelStepCount";
 const char* const kConnCount = "ConnCount";
 const char* const kSource = "Steps1";
 const char* const kTarget = "Steps2";
+const char* const kEndX = "EndX";
+const char* const kEndY = "EndY";
 const char* const kDataId = "data_id";
 
 // The keys of one section as read: lower-case name to value, and the names as written.
@@ -119,7 +125,7 @@ bool known(const QString& section, const QString& key)
         for (const NodeKey& k : kStepKeys)
             names << QString::fromLatin1(k.name);
     else if (section == QLatin1String(kConns))
-        names = {kSource, kTarget};
+        names = {kSource, kTarget, kEndX, kEndY};
     else if (section == QLatin1String(kDelSteps))
         names = {kDataId};
     for (const QString& name : names)
@@ -168,6 +174,8 @@ Layout ReadLayout(const QString& text)
     for (int c = 0; c < connCount; ++c) {
         layout.coord.steps1.push_back(integer(conns.values.value(QStringLiteral("steps1") + QString::number(c))));
         layout.coord.steps2.push_back(integer(conns.values.value(QStringLiteral("steps2") + QString::number(c))));
+        layout.coord.endX.push_back(integer(conns.values.value(QStringLiteral("endx") + QString::number(c))));
+        layout.coord.endY.push_back(integer(conns.values.value(QStringLiteral("endy") + QString::number(c))));
     }
     for (int d = 0; d < delCount; ++d) {
         TStep gone;
@@ -228,6 +236,12 @@ QString WriteLayout(const Layout& layout, LayoutWriter writer)
             line(out, QString::fromLatin1(kSource) + QString::number(c), QString::number(layout.coord.steps1[c]));
             line(out, QString::fromLatin1(kTarget) + QString::number(c),
                  QString::number(c < layout.coord.steps2.size() ? layout.coord.steps2[c] : -1));
+            // A line that ends on no block keeps where it ends.
+            if (c < layout.coord.endX.size() && c < layout.coord.endY.size()
+                && (layout.coord.endX[c] != 0 || layout.coord.endY[c] != 0)) {
+                line(out, QString::fromLatin1(kEndX) + QString::number(c), QString::number(layout.coord.endX[c]));
+                line(out, QString::fromLatin1(kEndY) + QString::number(c), QString::number(layout.coord.endY[c]));
+            }
         }
         unknownOf(kConns, out);
         out += u'[' + QString::fromLatin1(kDelSteps) + QStringLiteral("]\n");

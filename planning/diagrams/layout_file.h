@@ -1,8 +1,9 @@
 #pragma once
 // The layout file of a drawn tree: an INI text of the sections OPTIONS (Scale and the
 // counts), STEPS (per node n: descr, user, role, special_code, data_id, lcode, level,
-// step0_id, childcount, childcount0, deleted), CONNS (per connection c: Steps1, Steps2) and
-// DELSTEPS (per removed node d: data_id). Keys carry their index in decimal without leading
+// step0_id, childcount, childcount0, deleted; for a freely drawn chart also its block's
+// left, top, width and height), CONNS (per connection c: Steps1, Steps2; EndX and EndY where
+// a line without a child ends) and DELSTEPS (per removed node d: data_id). Keys carry their index in decimal without leading
 // zeros and are matched without regard to case. One table of sections and keys drives both
 // the reader and the writer, so a key is never read under one name and written under
 // another.

@@ -494,50 +494,79 @@ void OrganogramWindow::NewDiagram()
 
 QString OrganogramWindow::DiagramText() const
 {
-    QJsonArray blocks;
+    // The drawing in the layout file's own sections: a block a node, a line a connection.
+    Layout drawing;
+    drawing.scale = m_layout.scale;
     for (const ChartBlock* block : m_blocks) {
-        blocks.append(QJsonObject{{"x", block->pos().x()},
-                                  {"y", block->pos().y()},
-                                  {"w", block->rect().width()},
-                                  {"h", block->rect().height()},
-                                  {"text", block->Caption()},
-                                  {"key", QString::number(block->Key())}});
+        TStep node;
+        node.descr = block->Caption();
+        node.dataId = QString::number(block->Key());
+        node.left = qRound(block->pos().x());
+        node.top = qRound(block->pos().y());
+        node.width = qRound(block->rect().width());
+        node.height = qRound(block->rect().height());
+        drawing.coord.steps.push_back(node);
     }
-    QJsonArray lines;
     const auto indexOf = [&](const ChartBlock* block) {
         const auto it = std::find(m_blocks.begin(), m_blocks.end(), block);
         return it == m_blocks.end() ? -1 : int(it - m_blocks.begin());
     };
-    for (const ChartLine& line : m_lines)
-        lines.append(QJsonObject{{"from", indexOf(line.source)},
-                                 {"to", indexOf(line.target)},
-                                 {"x", line.looseEnd.x()},
-                                 {"y", line.looseEnd.y()}});
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"organogram", 1}, {"blocks", blocks}, {"lines", lines}})
-                                 .toJson(QJsonDocument::Compact));
+    for (const ChartLine& line : m_lines) {
+        drawing.coord.steps1.push_back(indexOf(line.source));
+        drawing.coord.steps2.push_back(indexOf(line.target));
+        drawing.coord.endX.push_back(qRound(line.looseEnd.x()));
+        drawing.coord.endY.push_back(qRound(line.looseEnd.y()));
+    }
+    return WriteLayout(drawing, LayoutWriter::Chart);
 }
 
 void OrganogramWindow::LoadDiagramText(const QString& text)
 {
     clearDrawing();
-    const QJsonObject root = QJsonDocument::fromJson(text.toUtf8()).object();
-    const QJsonArray blocks = root.value("blocks").toArray();
-    for (qsizetype i = 0; i < blocks.size() && i < kMaxDrawnBlocks; ++i) {
-        const QJsonObject b = blocks[i].toObject();
-        const QSizeF size(std::clamp(b.value("w").toDouble(kBlockSize.width()), 20.0, 1000.0),
-                          std::clamp(b.value("h").toDouble(kBlockSize.height()), 20.0, 1000.0));
-        addBlock(QRectF(QPointF(b.value("x").toDouble(), b.value("y").toDouble()), size), b.value("text").toString(),
-                 b.value("key").toString().toLongLong());
-    }
-    const QJsonArray lines = root.value("lines").toArray();
     const auto blockOf = [&](int index) {
         return index >= 0 && index < int(m_blocks.size()) ? m_blocks[size_t(index)] : nullptr;
     };
-    for (qsizetype i = 0; i < lines.size() && i < kMaxDrawnBlocks; ++i) {
-        const QJsonObject l = lines[i].toObject();
-        addLine(blockOf(l.value("from").toInt(-1)), blockOf(l.value("to").toInt(-1)),
-                QPointF(l.value("x").toDouble(), l.value("y").toDouble()));
+    const auto sizeOf = [](double width, double height) {
+        return QSizeF(std::clamp(width > 0 ? width : kBlockSize.width(), 20.0, 1000.0),
+                      std::clamp(height > 0 ? height : kBlockSize.height(), 20.0, 1000.0));
+    };
+    if (text.trimmed().startsWith(u'{')) {
+        // A chart stored before charts were kept in the layout file's form: read as it was,
+        // and stored in the new form by its next save.
+        const QJsonObject root = QJsonDocument::fromJson(text.toUtf8()).object();
+        const QJsonArray blocks = root.value("blocks").toArray();
+        for (qsizetype i = 0; i < blocks.size() && i < kMaxDrawnBlocks; ++i) {
+            const QJsonObject b = blocks[i].toObject();
+            addBlock(QRectF(QPointF(b.value("x").toDouble(), b.value("y").toDouble()),
+                            sizeOf(b.value("w").toDouble(), b.value("h").toDouble())),
+                     b.value("text").toString(), b.value("key").toString().toLongLong());
+        }
+        const QJsonArray lines = root.value("lines").toArray();
+        for (qsizetype i = 0; i < lines.size() && i < kMaxDrawnBlocks; ++i) {
+            const QJsonObject l = lines[i].toObject();
+            addLine(blockOf(l.value("from").toInt(-1)), blockOf(l.value("to").toInt(-1)),
+                    QPointF(l.value("x").toDouble(), l.value("y").toDouble()));
+        }
+        m_modified = false;
+        return;
     }
+    Layout drawing;
+    try {
+        drawing = ReadLayout(text);
+    } catch (const Exception& e) {
+        if (m_setup.showMessage)
+            m_setup.showMessage(e.message());
+        m_modified = false;
+        return;
+    }
+    const std::vector<TStep>& nodes = drawing.coord.steps;
+    for (size_t i = 0; i < nodes.size() && i < size_t(kMaxDrawnBlocks); ++i)
+        addBlock(QRectF(QPointF(nodes[i].left, nodes[i].top), sizeOf(nodes[i].width, nodes[i].height)), nodes[i].descr,
+                 nodes[i].dataId.toLongLong());
+    const TCoord& c = drawing.coord;
+    for (size_t i = 0; i < c.steps1.size() && i < size_t(kMaxDrawnBlocks); ++i)
+        addLine(blockOf(c.steps1[i]), blockOf(i < c.steps2.size() ? c.steps2[i] : -1),
+                QPointF(i < c.endX.size() ? c.endX[i] : 0, i < c.endY.size() ? c.endY[i] : 0));
     m_modified = false;
 }
 

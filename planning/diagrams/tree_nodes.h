@@ -34,6 +34,8 @@ struct TStep {
     QString role;
     int step0Id = 0;  // a drawn node's parent, as an index of the list
     QString specialCode;
+    // Where a freely drawn chart (the organisation chart) places the node's block.
+    int left = 0, top = 0, width = 0, height = 0;
 };
 
 // A node list with its connections (parent index, child index) and its removed nodes.
@@ -41,6 +43,8 @@ struct TCoord {
     std::vector<TStep> steps;
     std::vector<int> steps1;  // per connection: the parent's index
     std::vector<int> steps2;  // per connection: the child's index
+    // Per connection of a freely drawn chart: where its line ends when it has no child.
+    std::vector<int> endX, endY;
     std::vector<TStep> deletedSteps;
 
     void Clear()
@@ -48,6 +52,8 @@ struct TCoord {
         steps.clear();
         steps1.clear();
         steps2.clear();
+        endX.clear();
+        endY.clear();
         deletedSteps.clear();
     }
 };

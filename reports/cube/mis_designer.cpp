@@ -13,6 +13,7 @@
 #include "reports/cube/cube_generation.h"
 #include "reports/default_forms.h"
 #include "storage/query/zquery.h"
+#include "storage/schema/published_tables.h"
 #include "storage/schema/schema_model.h"
 #include "storage/sql/emb_sql.h"
 
@@ -248,7 +249,7 @@ MisDesignerWindow::MisDesignerWindow(FormRuntime& runtime, TZThread& session)
     // A developer sees the whole schema by its names; anyone else the published tables.
     const bool developer = m_session.State<UserRights>().Developer;
     m_fullSchema->setVisible(developer);
-    m_queryPage->SetView(MisSchemaView(schemaOf(m_session), developer));
+    m_queryPage->SetView(schemaView(developer));
     {
         const QSignalBlocker quiet(m_fullSchema);
         m_fullSchema->setChecked(developer);
@@ -301,7 +302,7 @@ void MisDesignerWindow::SetDesign(const QueryDesign& design)
         const QSignalBlocker quiet(m_sqlMode);
         m_sqlMode->setChecked(design.sqlMode);
     }
-    m_queryPage->SetView(MisSchemaView(schemaOf(m_session), design.fullSchema));
+    m_queryPage->SetView(schemaView(design.fullSchema));
     showPage(m_queryPage, !design.sqlMode);
     m_designedSql->setVisible(!design.sqlMode);
     m_run->setVisible(design.sqlMode);
@@ -339,9 +340,18 @@ void MisDesignerWindow::setSqlMode(bool on)
     m_pages->setCurrentWidget(on ? m_sqlPage : m_queryPage);
 }
 
+MisSchemaView MisDesignerWindow::schemaView(bool full)
+{
+    if (!full && !m_publishedMarked) {
+        m_publishedMarked = true;
+        guarded(QStringLiteral("The published tables:"), [this] { LoadPublishedTables(m_session); });
+    }
+    return MisSchemaView(schemaOf(m_session), full);
+}
+
 void MisDesignerWindow::setFullSchema(bool on)
 {
-    m_queryPage->SetView(MisSchemaView(schemaOf(m_session), on));
+    m_queryPage->SetView(schemaView(on));
     queryChanged();
     m_pages->setCurrentWidget(m_queryPage);
 }

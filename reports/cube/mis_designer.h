@@ -62,6 +62,9 @@ private:
     QStringList queryFields(std::vector<bool>* fractional = nullptr);
     void setSqlMode(bool on);
     void setFullSchema(bool on);
+    // The builder's view of the schema; the first view without the full schema marks the
+    // tables and fields the dictionary publishes.
+    cube::MisSchemaView schemaView(bool full);
     // The builder's query changed: designed SQL, final SQL and parameters follow.
     void queryChanged();
     void showAvailableFields();
@@ -87,6 +90,7 @@ private:
     std::vector<cube::DesignMeasure> m_measures;
     std::vector<cube::DesignDimension> m_dimensions;
     bool m_showing = false;
+    bool m_publishedMarked = false;
     QLineEdit* m_title;
     QCheckBox* m_report;
     QCheckBox* m_sqlMode;

@@ -4,6 +4,8 @@
 // planner and firing the form's after-event.
 
 #include "scheduling/view/scheduler_frame.h"
+
+#include "scheduling/scheduler_client.h"
 #include "scheduling/view/scheduler_reply.h"
 
 #include "controls/dlist.h"
@@ -521,10 +523,17 @@ void TSchedulerFrame::openSheet(int entry)
                      ScriptLiteral(key + QStringLiteral("=OV_STEP_SCHED_PERF"))};
         break;
     }
-    case CostSheet:
+    case CostSheet: {
+        // The server costs the item first, so the sheet shows its cost rows as of now.
+        const QString costDate = DateToStr(record.sdate1, AppFormatSettings());
+        if (Send)
+            Send(sched::ABCSchedCalculationMessage(QString(), record.itemKey, record.stepKey, costDate));
+        else if (TZThread* s = session())
+            sched::RequestABCSchedCalculation(*s, record.itemKey, record.stepKey, costDate);
         arguments = {ScriptLiteral("ptBrowse"),   ScriptLiteral("OV_COST_B1.FM"), ScriptLiteral("QRY.DATA"),
                      ScriptLiteral("SCHED_MODE"), ScriptLiteral(record.itemKey),  ScriptLiteral(record.ShownText())};
         break;
+    }
     default: return;
     }
     const QString command = QStringLiteral("call OpenFormTop(") + arguments.join(u',') + u')';

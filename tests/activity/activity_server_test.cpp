@@ -4,6 +4,7 @@
 
 #include "tests/agents/workflow_world.h"
 
+#include "app/workflow_ports_wiring.h"
 #include "remote/request_identity.h"
 
 #include <QTemporaryDir>
@@ -125,6 +126,32 @@ TEST_F(ActivityServer, TheGuidesDataSaysWhetherTheProcessHasNotes)
     EXPECT_EQ(notesFlag(), "0");
     world->execute("UPDATE OV_STEP SET UCOMM = 'Call the customer first' WHERE OV_STEP = :S", {approve});
     EXPECT_EQ(notesFlag(), "1");
+}
+
+// A monitored job the user opens starts his time record of it, charged to his own resource
+// group, once the record of the job he worked on last is closed.
+TEST_F(ActivityServer, OpeningAMonitoredJobStartsTheUsersTimeRecordOfIt)
+{
+    RegisterWorkflowPortsWiring(*world->appl);
+    for (const char* sql : {"ALTER TABLE OV_STEP_SCHED ADD COLUMN OV_RESOURCE_GROUP INTEGER",
+                            "ALTER TABLE OV_STEP_SCHED ADD COLUMN OV_PROCESS INTEGER",
+                            "ALTER TABLE OV_STEP_SCHED ADD COLUMN STITLE TEXT(80)",
+                            "CREATE TABLE OV_RESOURCE_GROUP (OV_RESOURCE_GROUP INTEGER PRIMARY KEY, RECID INTEGER, "
+                            "RTYPE TEXT(20))"})
+        world->execute(QString::fromLatin1(sql));
+    const QString maria = world->value("SELECT OV_USER FROM OV_USER WHERE UNAME = 'maria'");
+    world->execute("INSERT INTO OV_RESOURCE_GROUP (OV_RESOURCE_GROUP, RECID, RTYPE) VALUES (40, :U, 'OV_USER')",
+                   {maria});
+    world->execute("UPDATE OV_STEP SET MONIT_FLAG = '1' WHERE OV_STEP = :S", {approve});
+    const QStringList arguments{
+        "admin;127.0.0.1", "GetUserActivityData", "synch", approve, "1", "FLOW", instance.section('.', 1), "", "maria"};
+    world->serverAction("GetUserActivityData", arguments);
+    EXPECT_EQ(world->value("SELECT COUNT(*) || '|' || UNAME || '|' || OV_STEP || '|' || OV_RESOURCE_GROUP || '|' || "
+                           "STAT || '|' || MONIT_FLAG || '|' || STITLE FROM OV_STEP_SCHED"),
+              "1|maria|" + approve + "|40|WORKING|1|Approve");
+    world->serverAction("GetUserActivityData", arguments);
+    EXPECT_EQ(world->value("SELECT GROUP_CONCAT(STAT) FROM (SELECT STAT FROM OV_STEP_SCHED ORDER BY OV_STEP_SCHED)"),
+              "FINISHED,WORKING");
 }
 
 }  // namespace

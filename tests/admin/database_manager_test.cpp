@@ -6,6 +6,8 @@
 // reader takes and refuses, a transfer that fails mid-way, and the secrets of connection
 // texts masked by their keys.
 
+#include "admin/admin_commands.h"
+#include "admin/admin_ports.h"
 #include "admin/connection_text.h"
 #include "admin/data_link_file.h"
 #include "admin/database_manager.h"
@@ -20,6 +22,8 @@
 #include "platform/db/sql_dataset.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
+#include "script/engine.h"
+#include "storage/query/service_queries.h"
 #include "storage/query/zquery.h"
 #include "storage/resources/project_folders.h"
 #include "storage/schema/schema_ddl.h"
@@ -160,6 +164,50 @@ TEST_F(DatabaseManagerTest, AStartOptionNamesTheTableOfEveryUpgradeOfTheWindow)
     EXPECT_EQ(calls.mid(3), (QStringList{"upgrade SYSTEM ", "read data", "upgrade ALL A"}));
     EXPECT_EQ(ReadIniValue(dir.filePath("DEVELOPER.INI"), "OPTIONS", "REFRESH_PROJECT"), "YES");
     window.grab().save(screenshot("database_manager_upgraded.png"));
+}
+
+// The set-up login that skips the server opens a new database: its System Upgrade, with
+// the session's own services, ends by making the first administrator and says so.
+TEST_F(DatabaseManagerTest, TheSystemUpgradeOfAnOfflineSetUpCreatesTheFirstAdministrator)
+{
+    for (const char* sql :
+         {"CREATE TABLE OV_USER (OV_USER INTEGER PRIMARY KEY, UNAME TEXT, NUNAME TEXT, ISADMIN TEXT, ISDEVELOPER "
+          "TEXT, CEO_DASHBOARD TEXT, UPASSWORD TEXT)",
+          "CREATE TABLE OV_RESOURCE (OV_RESOURCE INTEGER PRIMARY KEY, RECID INTEGER, RTITLE TEXT, RTYPE TEXT, RNAME "
+          "TEXT)",
+          "CREATE TABLE OV_RESOURCE_GROUP (OV_RESOURCE_GROUP INTEGER PRIMARY KEY, RECID INTEGER, GTITLE TEXT, RTYPE "
+          "TEXT)",
+          "CREATE TABLE OV_RESOURCE_GROUP_ITM (OV_RESOURCE_GROUP_ITM INTEGER PRIMARY KEY, OV_RESOURCE_GROUP INTEGER, "
+          "OV_RESOURCE INTEGER, PERCENT DOUBLE)"})
+        ExecuteStatement(ctx, QString::fromLatin1(sql));
+    ScriptEngine engine;
+    UpgradeServices session = SessionUpgradeServices(*ctx, engine);
+    session.readSchema = services.readSchema;
+    session.upgradeDatabase = services.upgradeDatabase;
+    int imports = 0;
+    session.importResourceFiles = [&] { ++imports; };
+    const auto countAdmins = [this] {
+        return QueryValue(ctx, "SELECT COUNT(*) FROM OV_USER WHERE UNAME = 'admin' AND ISADMIN = '1'");
+    };
+
+    // An ordinary login: no administrator is made.
+    app.State<AdminPorts>().OfflineSetUpLogin = [] { return false; };
+    {
+        DatabaseManagerWindow window(*ctx, session, "SETUP_SERVER", {});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(window.Log().Lines().last(), "System Upgrade is finished!");
+    }
+    EXPECT_EQ(countAdmins(), "0");
+    app.State<AdminPorts>().OfflineSetUpLogin = [] { return true; };
+    DatabaseManagerWindow window(*ctx, session, "SETUP_SERVER", {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.Log().Lines().mid(window.Log().Lines().size() - 4),
+              (QStringList{"", "User 'admin' with black password created!", "",
+                           "Exit application now and login as 'admin'"}));
+    EXPECT_EQ(countAdmins(), "1");
+    EXPECT_EQ(imports, 2) << "each System Upgrade registers the resource files";
 }
 
 TEST_F(DatabaseManagerTest, ATableMovesToTheDatabaseOfADataLinkFile)

@@ -44,7 +44,7 @@ TEST_F(AgentCommandsTest, CommandsSendTheirActionsWithTheParametersTheServerRead
     run("call SendPopupMessage(\"nikos;10.0.0.8\", \"hello \", \"there\")");
     run("call SendPopupMessage(\"maria;10.0.0.9\", \"to myself\")");
     EXPECT_EQ(sent, (QStringList{
-                        "SERVER_AG get_servers_statuses Maria|10.0.0.9|a|b||",
+                        "SERVER_AG get_servers_statuses Maria|10.0.0.9|synch|a|b|",
                         "SERVER_AG AskExpert maria;10.0.0.9|AskExpert|synch|RISK||1",
                         "SERVER_AG ExecuteExpert maria;10.0.0.9|AskExpert|synch|RISK|1|",
                         "SERVER_AG RunScheduler maria;10.0.0.9||synch|PLAN",

@@ -130,6 +130,7 @@ const std::pair<const char*, int> kServerActions[] = {
     {"project_task_dates", 143},
     {"project_delete_leaf", 144},
     {"step_status", 141},
+    {"import_res_files", 177},
 };
 
 class DispatcherTest : public AgentsFixture {

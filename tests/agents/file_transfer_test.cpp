@@ -8,6 +8,7 @@
 #include "platform/base/registry.h"
 #include "query_fixture.h"
 #include "services/file_transfer.h"
+#include "storage/query/service_queries.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ protected:
         write(dir.filePath("outside/secret.txt"), "secret");
         QFile::link(dir.filePath("outside/secret.txt"), dir.filePath("RESOURCES/leak.txt"));
         serverExecute("CREATE TABLE OV_DOC (OV_DOC INTEGER PRIMARY KEY, FILE_NAME TEXT(100), STORED_FILE_NAME "
-                      "TEXT(200), DDIR TEXT(200), ISEDITED TEXT(1), EDITING_USER TEXT(40))");
+                      "TEXT(200), DDIR TEXT(200), ISEDITED TEXT(1), EDITING_USER TEXT(40), DESCR TEXT(80))");
         serverExecute("CREATE TABLE OV_DOC_PERM (OV_DOC_PERM INTEGER PRIMARY KEY, OV_DOC INTEGER, OV_USER INTEGER, "
                       "OV_POS INTEGER, ISOWNER TEXT(1), ISEDITOR TEXT(1), ISVIEWER TEXT(1))");
         serverExecute("CREATE TABLE OV_DOC_PERM_USER (OV_DOC INTEGER, OV_USER INTEGER, ISOWNER TEXT(1), ISEDITOR "
@@ -77,6 +78,7 @@ protected:
         RegistryKey key(appl->Registry, "Software\\zentravel\\DEMO\\", true);
         key.WriteString(name, value);
     }
+    QString serverValue(const QString& sql) { return QueryValue(db, sql); }
     // SendFile's reason, or "ok:<key>".
     QString send(const QString& kind, const QString& localPath, const QString& target, const QString& key = {})
     {
@@ -203,8 +205,22 @@ TEST_F(FileTransferTest, OnlyDevelopersStoreTheApplicationsCode)
     EXPECT_EQ(send("Temp", local, "script.cd"), "ok:");
     EXPECT_EQ(read(dir.filePath("RESOURCES/TEMP/script.cd")), "call Anything()");
     useToken(true);
-    EXPECT_EQ(send("Resource", local, "script.cd"), "ok:");
+    EXPECT_EQ(send("Resource", local, "script.cd"), "ok:1");
     EXPECT_EQ(read(dir.filePath("RESOURCES/script.cd")), "call Anything()");
+}
+
+TEST_F(FileTransferTest, AStoredResourceIsRegisteredOnceAsADocument)
+{
+    // Sent again, the resource keeps the one document of its name.
+    const QString local = dir.filePath("script.cd");
+    write(local, "call Anything()");
+    useToken(true);
+    EXPECT_EQ(send("Resource", local, "script.cd"), "ok:1");
+    EXPECT_EQ(send("Resource", local, "script.cd"), "ok:1");
+    EXPECT_EQ(
+        serverValue("SELECT COUNT(*) || '|' || FILE_NAME || '|' || STORED_FILE_NAME || '|' || DDIR || '|' || DESCR "
+                    "FROM OV_DOC"),
+        "1|script.cd|[RESOURCE]\\script.cd|[RESOURCE]|script.cd");
 }
 
 TEST_F(FileTransferTest, ADocumentGetsItsRowAndIsReplacedUnderItsKey)

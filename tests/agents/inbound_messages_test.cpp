@@ -250,12 +250,17 @@ TEST_F(ResponseFiles, EachKindHasItsEffectAndWhatCannotBeUsedIsSetAside)
          "[VALUES]\nrecname=setcontactinfo\nrecid=ann@example.com\nname=" + QByteArray(kMaxInboundFileBytes, 'x')
              + "\n",
          false},
-        {"j-chat.zen", "[VALUES]\nrecname=chatting\nrecid=4\nuserid=1\ncontactid=1\nurgent=0\nsubtext=hi\n", false},
+        // A line of a contact the chat invited, never of the user the file names.
+        {"j-chat.zen", "[VALUES]\nrecname=chatting\nrecid=1\nuserid=1\ncontactid=1\nurgent=1\nsubtext=hi\n", true},
+        {"j-stranger.zen", "[VALUES]\nrecname=chatting\nrecid=1\ncontactid=7\nurgent=0\nsubtext=let me in\n", false},
         {"k-unknown.zen", "[VALUES]\nrecname=formatdisk\n", false},
         {"l-truncated.zen", "[VALU", false},
         {"m-mail.nothing.zen", "[MAILVALUES]\nHREF=https://example.com\n", false},
         {"n-notes.txt", "[VALUES]\nrecname=confirminvitation\nrecid=3\naccept=accepted\n", false},
     };
+    world->execute("INSERT INTO OV_CHAT (CSUBJECT, COWNER) VALUES ('Offer', 'admin')");
+    world->execute("INSERT INTO OV_CHAT_USER (OV_CHAT, OV_CONTACT) VALUES (1, :K)", {ann});
+    ASSERT_EQ(ann, "1");
     for (const auto& f : files)
         drop(f.name, f.bytes);
     // A link leading out of the folder is never read.
@@ -284,7 +289,11 @@ TEST_F(ResponseFiles, EachKindHasItsEffectAndWhatCannotBeUsedIsSetAside)
     EXPECT_EQ(aside.size(), 8);  // seven files and the link
     EXPECT_TRUE(QFile::exists(dir.filePath("DEMO.sqlite")));
     EXPECT_TRUE(log.text().contains("i-huge.zen is set aside: it is longer than"));
-    EXPECT_TRUE(log.text().contains("j-chat.zen is set aside: chat lines wait for the chat service"));
+    EXPECT_TRUE(log.text().contains("j-stranger.zen is set aside: contact 7 takes no part in chat 1"));
+    EXPECT_EQ(
+        world->value("SELECT OV_CHAT || '|' || COALESCE(OV_USER, '') || '|' || OV_CONTACT || '|' || ETEXT || '|' || "
+                     "OPEN_FLAG FROM OV_CHAT_ENTRY"),
+        "1||1|hi|1");
     // The local copies of what was read.
     EXPECT_TRUE(QFile::exists(resources() + "/INBOUND/read/a-accepted.zen"));
 }

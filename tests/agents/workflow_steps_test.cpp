@@ -193,6 +193,35 @@ TEST_F(WorkflowSteps, ACanceledBranchSkipsItsLinesAndACanceledProcessClosesEvery
               "2");
 }
 
+TEST_F(WorkflowSteps, AProcessDocumentListsItsOpenJobsAndClosesWhenTheProcessEnds)
+{
+    // Each new job rewrites what the process's documents wait on; the end of the process,
+    // whether it completes or is canceled, closes them. A document of no process is left.
+    for (const char* end : {"agent_end", "agent_cancel"}) {
+        SCOPED_TRACE(end);
+        const QString instance = start("call bpm_assign_job(\"A\", \"maria\", \"SALES\")\n"
+                                       "callwait bpm_event(\"W\")\n"
+                                       "call bpm_assign_job(\"B\", \"\", \"BUYERS\")\n"
+                                       "callwait bpm_event(\"X\")");
+        const QString process =
+            world->value("SELECT OV_PROCESS FROM OV_PROCESS WHERE AGENT_ID = :I", {AgentIdPart(instance)});
+        world->execute("DELETE FROM OV_DOC");
+        world->execute("INSERT INTO OV_DOC (OV_PROCESS, FILE_NAME) VALUES (:P, 'offer.docx')", {process});
+        world->execute("INSERT INTO OV_DOC (FILE_NAME, PROCESS_POS) VALUES ('other.docx', 'kept')");
+        const QString w =
+            world->value("SELECT OV_STEP FROM OV_STEP WHERE OV_PROCESS = :P AND STEP_CODE = 'W'", {process});
+        world->agentAction(instance, "agent_rerun", {"userstependded", w, "", "", "maria"});
+        EXPECT_EQ(world->value("SELECT PROCESS_POS FROM OV_DOC WHERE FILE_NAME = 'offer.docx'"), "SALES maria BUYERS ");
+
+        world->agentAction(instance, end, {"nikos"});
+        EXPECT_EQ(world->value("SELECT CLOSE_FLAG || '/' || PROCESS_POS FROM OV_DOC WHERE FILE_NAME = 'offer.docx'"),
+                  "1/");
+        EXPECT_EQ(world->value("SELECT COALESCE(CLOSE_FLAG, '') || '/' || PROCESS_POS FROM OV_DOC WHERE FILE_NAME = "
+                               "'other.docx'"),
+                  "/kept");
+    }
+}
+
 TEST_F(WorkflowSteps, ACommandWithoutASessionIsRefusedByNameInsteadOfRunningOnAnotherSession)
 {
     // The agent's own session and the main session are both at hand: a call that names

@@ -205,6 +205,11 @@ TEST(TextUtilities, Table)
     InsertHtmlText(page, QStringLiteral("body_end"), QStringLiteral("after"), QStringLiteral("ignored"));
     EXPECT_EQ(page.join(u'\n'),
               QStringLiteral("<html><head><style/></head>\n<body class=\"x\"><p>hi</p>text</body></html>"));
+    // Mail pages write their tags in capitals; a longer tag name is no body tag.
+    QStringList mail{QStringLiteral("<HTML><bodyguard/><BODY bgcolor=\"#fff\">x</BODY></HTML>")};
+    InsertHtmlText(mail, QStringLiteral("body_start"), QStringLiteral("after"), QStringLiteral("[H]"));
+    InsertHtmlText(mail, QStringLiteral("body_end"), QStringLiteral("before"), QStringLiteral("[E]"));
+    EXPECT_EQ(mail.join(u'\n'), QStringLiteral("<HTML><bodyguard/><BODY bgcolor=\"#fff\">[H]x[E]</BODY></HTML>"));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Every data function and table-object command is answered by its own handler: called
 // with arguments that make most of them fail, none says it is not available. The server
-// action of ExecuteServerFun goes to the server agent with the user, this computer and the
-// values, and its reply comes back as a handle.
+// action of ExecuteServerFun goes to the server agent with the user, this computer, the
+// mode and the values (the first value the request's element 0), and its reply comes back
+// as a handle.
 
 #include "builtins/builtin_ports.h"
 #include "builtins/system/agent_commands.h"
@@ -78,14 +79,14 @@ TEST_F(ReachableBuiltins, ExecuteServerFunAsksTheServerAgent)
     QStringList sent;
     app.Services.SendAgentRequest = [&sent](TZThread&, const QString& agent, const QString& action,
                                             const QStringList& arguments, const QString& address) {
-        sent << agent << action << arguments.mid(0, 4) << QString::number(arguments.size()) << address;
+        sent << agent << action << arguments.mid(0, 5) << QString::number(arguments.size()) << address;
         auto reply = std::make_shared<TCommand>();
         reply->applicationName = QStringLiteral("reply");
         return reply;
     };
     run(QStringLiteral("r = ExecuteServerFun(\"get_servers_statuses\", \"a\", \"b\")"));
-    EXPECT_EQ(sent,
-              (QStringList{"SERVER_AG", "get_servers_statuses", "maria", "10.0.0.5", "a", "b", "16", "10.0.0.1"}));
+    EXPECT_EQ(sent, (QStringList{"SERVER_AG", "get_servers_statuses", "maria", "10.0.0.5", "synch", "a", "b", "17",
+                                 "10.0.0.1"}));
     const auto reply = storage_handles::Find<TCommand>(var("r"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->applicationName, "reply");

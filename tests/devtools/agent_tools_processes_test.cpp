@@ -242,26 +242,29 @@ TEST_F(DeveloperAgentToolsTest, CatalogueEntriesAreLinkedToPositionsAndRemovedBy
     });
 }
 
-// "ImportResFiles" from a developer's script: every file of the project's copy of the
-// server's files is sent to the host, which keeps it among the application's resources
-// with its text.
-TEST_F(DeveloperAgentToolsTest, ImportResFilesSendsTheProjectsFilesToTheHost)
+// "ImportResFiles" from a developer's script: the host registers every file of its
+// resource folder as a document (a folder is none), once however often it is asked.
+TEST_F(DeveloperAgentToolsTest, ImportResFilesRegistersEveryResourceFileOfTheHost)
 {
-    const QString hosted = root.filePath(QStringLiteral("host/RESOURCES/IMPORTED_NOTE.CD"));
-    EXPECT_FALSE(QFile::exists(hosted));
+    const QDir resources(root.filePath(QStringLiteral("host/RESOURCES")));
+    const QString registered = QStringLiteral("SELECT COUNT(*) FROM OV_DOC WHERE DDIR = '[RESOURCE]'");
+    EXPECT_EQ(hostValue(registered), "0");
     auto user = std::make_shared<test::MessageKeeper>();
     asClient(
         "admin", kPassword,
         [&](TZThread& context) {
-            const QDir copies(ResolvePath(ServerCopyFolderOf(context)));
-            ASSERT_TRUE(copies.mkpath(QStringLiteral(".")));
-            writeFile(copies.filePath(QStringLiteral("IMPORTED_NOTE.CD")), "proc Imported()\nend\n");
+            AgentEngine()->RunCommandText(QStringLiteral("call ImportResFiles()"), nullptr, &context);
             AgentEngine()->RunCommandText(QStringLiteral("call ImportResFiles()"), nullptr, &context);
         },
         user);
-    QFile file(hosted);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << user->shown.join(" | ").toStdString();
-    EXPECT_EQ(file.readAll(), "proc Imported()\nend\n");
+    // The host's files as they are now (the session may have left files of its own there).
+    const int files = int(resources.entryList(QDir::Files | QDir::Hidden | QDir::System).size());
+    ASSERT_GT(files, 2);
+    EXPECT_EQ(hostValue(registered).toInt(), files) << user->shown.join(" | ").toStdString();
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DOC WHERE STORED_FILE_NAME = '[RESOURCE]\\ORDERS_AFTERPOST.CD' AND "
+                        "FILE_NAME = 'ORDERS_AFTERPOST.CD'"),
+              "1");
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DOC WHERE FILE_NAME IN ('.', '..', 'AGENTS')"), "0");
 }
 
 // OpenCodeEditor fetches a script from the host into the project's copy of the server's

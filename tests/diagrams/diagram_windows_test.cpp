@@ -440,6 +440,11 @@ TEST_F(OrganogramPath, TheMenusZoomShowRulersPreviewEditAndRunTheSelectedPositio
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
     EXPECT_TRUE(fileText("_dddd1").contains("Sales desk"));
+    // The drawing is stored in the layout file's form: a block a node, with its place.
+    const QString stored = w.value("SELECT DDATA FROM OV_POS WHERE DHEAD = '1'");
+    EXPECT_TRUE(stored.startsWith("[OPTIONS]")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("descr1=Sales desk\n")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("[CONNS]\nSteps10=0\nSteps20=1\n")) << stored.toStdString();
     EXPECT_TRUE(fileText("_dddd").contains("[OPTIONS]"));
     EXPECT_TRUE(fileText("_dddd").contains("data_id1=" + sales)) << fileText("_dddd").toStdString();
     chart.Scene()->clearSelection();
@@ -528,11 +533,27 @@ TEST_F(OrganogramPath, InUseTheMenuOpensOnlyOverTheUsersDepartment)
     w.execute("INSERT INTO OV_POS (OV_POS, POS_D, DLEVEL, DCODE, PARENT_POS, IS_DEP) VALUES (16, 'Plant', 1, "
               "'12-16', 12, '1')");
     w.execute("INSERT INTO OV_ORGAN (KUSER, OV_POS) SELECT OV_USER, 15 FROM OV_USER WHERE UNAME = 'maria'");
-    OrganogramWindow drawn(setup("12"));
-    drawn.LoadDiagramText(R"({"blocks":[{"x":0,"y":0,"text":"Board","key":"12"},{"x":-150,"y":150,"text":"Sales",)"
-                          R"("key":"15"},{"x":150,"y":150,"text":"Plant","key":"16"}],"lines":[{"from":0,"to":1},)"
-                          R"({"from":0,"to":2}]})");
-    w.execute("UPDATE OV_POS SET DDATA = :D WHERE OV_POS = 12", {drawn.DiagramText()});
+    // A chart stored before charts took the layout file's form is read as it was; its text
+    // now is the layout file's, which reads back to the same drawing.
+    const QString earlier = R"({"blocks":[{"x":0,"y":0,"text":"Board","key":"12"},{"x":-150,"y":150,"text":"Sales",)"
+                            R"("key":"15"},{"x":150,"y":150,"text":"Plant","key":"16"}],"lines":[{"from":0,"to":1},)"
+                            R"({"from":0,"to":2},{"from":1,"to":-1,"x":-150,"y":320}]})";
+    w.execute("UPDATE OV_POS SET DDATA = :D WHERE OV_POS = 12", {earlier});
+    {
+        OrganogramWindow drawn(setup("12"));
+        drawn.LoadDiagramText(earlier);
+        OrganogramWindow again(setup("12"));
+        again.LoadDiagramText(drawn.DiagramText());
+        ASSERT_EQ(again.Blocks().size(), 3u);
+        EXPECT_EQ(again.Blocks()[1]->Caption(), "Sales");
+        EXPECT_EQ(again.Blocks()[1]->Key(), 15);
+        EXPECT_EQ(again.Blocks()[2]->pos(), QPointF(150, 150));
+        ASSERT_EQ(again.Lines().size(), 3u);
+        EXPECT_EQ(again.Lines()[1].target, again.Blocks()[2]);
+        EXPECT_EQ(again.Lines()[2].target, nullptr);
+        EXPECT_EQ(again.Lines()[2].looseEnd, QPointF(-150, 320));
+        EXPECT_EQ(again.DiagramText(), drawn.DiagramText());
+    }
 
     OrganogramSetup running = setup("12");
     running.mode = "running";

@@ -5,6 +5,8 @@
 
 #include "tests/erp/record_trigger_fixture.h"
 
+#include "tests/agents/collecting_log.h"
+
 #include "office/zip_package.h"
 
 #include <QFile>
@@ -78,8 +80,15 @@ TEST_F(DocumentTriggersTest, AFilledWordFormFillsANewRecordAndItsDataCollectionO
     const QString document =
         storedDocument(QStringLiteral("form.docx"),
                        formField("NAME", "Anna Berg") + formField("CITY", "Lund") + formField("NOTE", "fill in ?"));
+    CollectingLog log;
+    SetLogSink(&log);
     const FormSaveReply relation = relate(document);
+    ClearLogSink(&log);
     ASSERT_TRUE(relation.ok) << relation.error.toStdString();
+    // Each field collected is traced with its place among them.
+    EXPECT_TRUE(log.text().contains("code [0]=NAME, val=Anna Berg\ncode [1]=CITY, val=Lund"))
+        << log.text().toStdString();
+    EXPECT_FALSE(log.text().contains("NOTE"));
     const QString contact = value(QStringLiteral("SELECT OV_CONTACT FROM OV_CONTACT"));
     EXPECT_EQ(rows(QStringLiteral("SELECT DISP_NAME, CITY, POBOX FROM OV_CONTACT")), QStringList{"Anna Berg|Lund|"})
         << "an unfilled field is not collected";

@@ -138,9 +138,13 @@ void addSecuritiesTables(QList<TableSpec>& tables, erp::Schema schema)
             spec.fields += QList<FieldSpec>{field(n.securityType, kInteger)} + texts({"KA_KAL", "KA_KAT"}, 40);
         // Schema A's goods item of a security.
         if (!g && spec.name == goods.goods)
-            spec.fields += QList<FieldSpec>{field(n.security, kInteger), field(QStringLiteral("IS_ITEMIZED"), kText, 1),
+            spec.fields += QList<FieldSpec>{field(n.security, kInteger),
+                                            field(QStringLiteral("IS_ITEMIZED"), kText, 1),
                                             field(QStringLiteral("ITEM_SERIAL_NO"), kText, 60),
-                                            field(QStringLiteral("PARENT_GOOD"), kInteger)};
+                                            field(QStringLiteral("PARENT_GOOD"), kInteger),
+                                            field(QStringLiteral("GCODE"), kText, 250),
+                                            field(QStringLiteral("GLEVEL"), kInteger),
+                                            field(QStringLiteral("CHILD_COUNT"), kInteger)};
         if (spec.name == n.accountLine) {
             spec.fields += QList<FieldSpec>{field(n.partner, kInteger), field(n.security, kInteger),
                                             field(n.securityStatus, kInteger)};

@@ -133,6 +133,10 @@ TEST_P(SecurityLinesTest, AChequeIsReceivedEndorsedAndCovered)
                      .arg(security)),
             QStringList{"Security No " + security + "|Good / Security|1|" + security})
             << "one goods item however often the cheque was stored";
+        const QString item = value(QStringLiteral("SELECT OV_GOOD FROM OV_GOOD WHERE OV_SECUR = %1").arg(security));
+        EXPECT_EQ(rows(QStringLiteral("SELECT GCODE, GLEVEL, CHILD_COUNT FROM OV_GOOD WHERE OV_GOOD = %1").arg(item)),
+                  QStringList{item + "|1|0"})
+            << "a root of the goods tree, coded by its own key";
     }
 }
 

@@ -154,6 +154,32 @@ TEST_F(ReportForm, AReportFormOpensOverItsSavedQueryWithItsCode)
     EXPECT_EQ(document->ListRowCount(), 3);
 }
 
+// While a page renders, its expressions and band events read the page: a cell by its name,
+// a field of its data by its name, and the page's number; outside a rendering no page is.
+TEST_F(ReportForm, TheCodeOfARenderingPageReadsItsCellsFieldsAndNumber)
+{
+    writeFile(QStringLiteral("CUSTLIST.qr"), "SELECT NAME, CITY FROM CUSTOMER ORDER BY NAME\n");
+    reports::ReportDefinition report = customerList();
+    report.bands[0].elements = {reports::test::Cell(QStringLiteral("=crPage"), 0, 100, 1)};
+    std::get<reports::ReportCell>(report.bands[1].elements[1]).name = QStringLiteral("CITYCELL");
+    writeFile(QStringLiteral("CUSTLIST.FM"),
+              formFile(report, {QStringLiteral("lib"), QStringLiteral("proc Rep_After_Detail()"),
+                                QStringLiteral("  call Note(CITYCELL)"), QStringLiteral("  call Note(NAME)"),
+                                QStringLiteral("end")}));
+    const auto form = load(QStringLiteral("CUSTLIST.FM"));
+    const auto document = reports::ReportDocument::OpenForm(*form);
+    ASSERT_EQ(document->CurrentState(), reports::ReportDocument::State::Ready) << document->Error().toStdString();
+    reports::RecordingSink sink;
+    EXPECT_EQ(document->Print(sink, 0, -1), 1);
+    EXPECT_EQ(sink.Lines().value(1), "text 10,12 100x16 left \"1\" 10pt");
+    EXPECT_EQ(events, (QStringList{"Athens", "Alpha", "Nicosia", "Beta", "Patras", "Gamma"}));
+
+    QString value;
+    int type = 0;
+    runtime->Engine().EvaluateExpression(nullptr, QStringLiteral("=crPage"), false, value, ctx, nullptr, type);
+    EXPECT_EQ(value, "0");
+}
+
 TEST_F(ReportForm, AReportReadsTheQueryItsFormsCodeMadeUnderItsDataName)
 {
     // The application's own script host keeps the queries forms' code makes.

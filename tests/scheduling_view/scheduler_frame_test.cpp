@@ -8,6 +8,7 @@
 #include "builtins/forms/form_access.h"
 #include "builtins/forms/form_command_families.h"
 #include "controls/register_controls.h"
+#include "core/users/user_rights.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -260,6 +261,31 @@ TEST(SchedulerRecord, ReadsItsPlaceAndSkipsTagsItDoesNotKnow)
     EXPECT_EQ(written.Memory(),
               test::RecordBytes(10024).int32(1, 40).int32(2, 8).int32(3, 900).int32(4, 300).byte(5, 5).end());
     EXPECT_EQ(frame->InspectorValues(), QStringList({"40", "8", "900", "300", "Client"}));
+}
+
+// An administrator's cost sheet asks the server to cost the item first, with the item, its
+// step and its day, then opens the item's cost rows.
+TEST_F(SchedulerFrameTest, TheCostSheetHasTheItemCostedBeforeItOpens)
+{
+    ASSERT_NO_FATAL_FAILURE(openPlanForm({}));
+    app.MainContext->State<UserRights>().Administrator = true;
+    QStringList opened;
+    frame->RunCommand = [&](const QString& command) {
+        opened << command;
+        EXPECT_EQ(server.count("abc_schedcalculation"), 1) << "costed before the sheet opens";
+    };
+    frame->SetScheduler("MODE=ACTIV_USER;USERID=2");
+    server.schedule = QStringList{"4711", "1"} + itemRow("70", "16/12/2026", "09:00", "10:30", "NONSTARTED");
+    showWeek();
+    ASSERT_EQ(frame->Items().size(), 1u);
+    QTest::mouseClick(viewport(), Qt::RightButton, {}, at(2, 9.5));
+    ASSERT_TRUE(frame->MenuShown());
+    ASSERT_TRUE(frame->Menu()[sched_menu::CostSheet].visible);
+    clickEntry(sched_menu::CostSheet);
+    EXPECT_EQ(server.last("abc_schedcalculation").mid(1),
+              (QStringList{"abc_schedcalculation", "synch", "70", frame->Items()[0].record.stepKey, "16/12/2026"}));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].contains("\"OV_COST_B1.FM\"")) << opened[0].toStdString();
 }
 
 TEST_F(SchedulerFrameTest, APlannerSchedulesResizesMovesAndDeletesWithTheMouse)

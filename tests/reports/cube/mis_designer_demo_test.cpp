@@ -22,6 +22,7 @@
 #include "reports/cube/mis_designer.h"
 #include "reports/report_document.h"
 #include "reports/windows/report_window.h"
+#include "storage/query/service_queries.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
@@ -256,6 +257,36 @@ TEST(DemoMisDesigner, AVisualQueryWithAParameterMakesABrowseAndAReportOfItsRows)
         EXPECT_EQ(designer->findChild<QTreeWidget*>("queryColumns")->topLevelItemCount(), 2);
         designer->close();
         QCoreApplication::processEvents();
+    });
+}
+
+// Without the full schema the builder offers what the data dictionary publishes, by its
+// descriptions: one table and one of its columns.
+TEST(DemoMisDesigner, WithoutTheFullSchemaTheBuilderOffersThePublishedTablesByTheirDescriptions)
+{
+    RunDemo("Mis-Pw-3", [](TDAppl& appl, DemoRun& run) {
+        ASSERT_NE(appl.MainContext, nullptr);
+        for (const char* sql :
+             {"DELETE FROM OV_ZEN21 WHERE FILENAME = 'ORDERS'",
+              "INSERT INTO OV_ZEN21 (FILENAME, DESCR, PUB) VALUES ('ORDERS', 'Customer orders', '1')",
+              "DELETE FROM OV_ZEN22 WHERE [TABLE] = 'ORDERS'",
+              "INSERT INTO OV_ZEN22 ([TABLE], FLDNAME, DESCR, PUB) VALUES ('ORDERS', 'ORDER_NO', 'Order number', '1')"})
+            ExecuteStatement(appl.MainContext, QString::fromLatin1(sql));
+        MisDesignerWindow* designer = openDesigner(appl);
+        ASSERT_NE(designer, nullptr) << run.person->shown.join('\n').toStdString();
+        click(designer, "fullSchema");
+        auto* tables = designer->findChild<QListWidget*>("schemaTables");
+        QStringList shown;
+        for (int i = 0; i < tables->count(); ++i)
+            shown << tables->item(i)->text();
+        EXPECT_EQ(shown, QStringList{"Customer orders"});
+        doubleClickTable(tables, "Customer orders");
+        auto* tree = designer->findChild<QTreeWidget*>("queryColumns");
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        QStringList columns;
+        for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+            columns << tree->topLevelItem(0)->child(i)->text(0);
+        EXPECT_EQ(columns, QStringList{"Order number"});
     });
 }
 
