@@ -79,4 +79,29 @@ TChangePasswordForm::TChangePasswordForm(TComponent* owner, const TZThread* cont
     };
 }
 
+TChangePasswordForm::TChangePasswordForm(TComponent* owner, const TZThread* context, const QString& user)
+    : TChangePasswordForm(owner, context)
+{
+    SetCaption(TranslateText(context, QStringLiteral("Set password")));
+    USER->SetText(user);
+    USER->SetReadOnly(true);
+    USER->SetTabStop(false);
+    PASSWORD->SetVisible(false);
+    if (auto* label = dynamic_cast<TControl*>(FindComponent(QStringLiteral("PASSWORD_LABEL"))))
+        label->SetVisible(false);
+    Button1->OnClick = [this, context](TObject*) {
+        if (!NEWPWD->Text().isEmpty() && NEWPWD->Text() == NEWPWD1->Text()) {
+            SetModalResult(mrOk);
+            return;
+        }
+        Problem->SetCaption(TranslateText(context, NEWPWD->Text().isEmpty()
+                                                       ? QStringLiteral("The new password is empty.")
+                                                       : PasswordChangeFaultText(PasswordChangeFault::Repetition)));
+        TEdit* atFault = NEWPWD->Text().isEmpty() ? NEWPWD : NEWPWD1;
+        if (atFault->CanFocus())
+            FocusControl(atFault);
+        atFault->SelectAll();
+    };
+}
+
 }  // namespace zentra

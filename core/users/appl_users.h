@@ -53,6 +53,14 @@ bool SubmitPasswordChange(TZThread& context, const TPasswordChange& change);
 // Headless there is no dialog and nothing to submit.
 void ChangeUserPwd(TZThread& context);
 
+// An administrator gives a user a password (a new user his first one): the password
+// dialog for that user, without a current password, then the change sent for him. The
+// server stores it for an administrator only; everyone else changes his own password
+// with ChangeUserPwd. A user not named (a record not saved yet), a new password that is
+// empty, repeated differently or not held by the code page, and a refusal are said to
+// the user; true when the server stored the password. Interactive only.
+bool SetUserPassword(TZThread& context, const QString& user);
+
 // The login name of the account that runs the process (the system's user database,
 // else the environment); empty when neither knows it.
 QString GetWindowsUserName();
