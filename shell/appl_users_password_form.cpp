@@ -2,9 +2,12 @@
 
 #include "core/context/zthread.h"
 #include "core/users/appl_users.h"
+#include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
 #include "shell/dialog_parts.h"
+
+#include <memory>
 
 namespace zentra {
 
@@ -77,6 +80,14 @@ TChangePasswordForm::TChangePasswordForm(TComponent* owner, const TZThread* cont
             FocusControl(atFault);
         atFault->SelectAll();
     };
+}
+
+std::optional<TPasswordChange> AskPasswordFor(const TZThread& context, const QString& user)
+{
+    auto form = std::make_unique<TChangePasswordForm>(Application(), &context, user);
+    if (form->ShowModal() != mrOk)
+        return std::nullopt;
+    return TPasswordChange{user, QString(), form->NEWPWD->Text(), form->NEWPWD1->Text()};
 }
 
 TChangePasswordForm::TChangePasswordForm(TComponent* owner, const TZThread* context, const QString& user)

@@ -4,7 +4,10 @@
 // values that cannot change the password keeps the dialog and what was typed, and says why.
 // An administrator's dialog for another user shows that user, fixed, and no current password.
 
+#include "core/users/appl_users.h"
 #include "platform/ui/forms.h"
+
+#include <optional>
 
 namespace zentra {
 
@@ -31,5 +34,9 @@ public:
     TButton* Button1;  // OK: modal result OK once the values can change the password
     TButton* Button2;  // Cancel: modal result Cancel
 };
+
+// The administrator's password dialog for `user`, shown modal: the new password typed
+// twice, or none when cancelled (ApplUsersPorts::AskPasswordFor).
+std::optional<TPasswordChange> AskPasswordFor(const TZThread& context, const QString& user);
 
 }  // namespace zentra

@@ -82,14 +82,6 @@ std::optional<TPasswordChange> TDesktopUser::AskPasswordChange(const TZThread& c
     return TPasswordChange{form->USER->Text(), form->PASSWORD->Text(), form->NEWPWD->Text(), form->NEWPWD1->Text()};
 }
 
-std::optional<TPasswordChange> TDesktopUser::AskPasswordFor(const TZThread& context, const QString& user)
-{
-    auto form = std::make_unique<TChangePasswordForm>(Application(), &context, user);
-    if (form->ShowModal() != mrOk)
-        return std::nullopt;
-    return TPasswordChange{user, QString(), form->NEWPWD->Text(), form->NEWPWD1->Text()};
-}
-
 void TDesktopUser::BeginBusy()
 {
     std::lock_guard guard(m_lock);

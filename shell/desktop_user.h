@@ -22,7 +22,6 @@ public:
     std::optional<QString> ChooseFile(const FileQuestion& question) override;
     bool Login(TZThread& context) override;
     std::optional<TPasswordChange> AskPasswordChange(const TZThread& context) override;
-    std::optional<TPasswordChange> AskPasswordFor(const TZThread& context, const QString& user) override;
     void BeginBusy() override;
     void EndBusy() override;
 

@@ -105,7 +105,12 @@ bool SetUserPassword(TZThread& context, const QString& user)
                            QStringLiteral("Save the user first: a password is given to a saved user."));
         return false;
     }
-    const std::optional<TPasswordChange> change = screen.AskPasswordFor(context, name);
+    const ApplUsersPorts* ports = ProcessPort<ApplUsersPorts>();
+    if (!ports || !ports->SendPasswordChange || !ports->AskPasswordFor) {
+        LogTrace(QStringLiteral("SetUserPassword: the password dialog or the server agent is not available"));
+        return false;
+    }
+    const std::optional<TPasswordChange> change = ports->AskPasswordFor(context, name);
     if (!change)
         return false;
     if (change->newPassword.isEmpty() || change->newPassword != change->newPasswordAgain) {
@@ -114,11 +119,6 @@ bool SetUserPassword(TZThread& context, const QString& user)
     }
     if (!passwordFitsCodePage(change->newPassword))
         return false;
-    const ApplUsersPorts* ports = ProcessPort<ApplUsersPorts>();
-    if (!ports || !ports->SendPasswordChange) {
-        LogTrace(QStringLiteral("SetUserPassword: the server agent is not available"));
-        return false;
-    }
     if (ports->SendPasswordChange(context, {name, change->newPassword, QString()}) != u"ok") {
         screen.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
                            QStringLiteral("The password of %1 was not set: only an administrator sets another "

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace zentra {
 
@@ -29,6 +30,9 @@ using PasswordChangeSender = std::function<QString(TZThread& context, const QStr
 struct ApplUsersPorts {
     // Sends a password change to the server and answers the reply's first text.
     PasswordChangeSender SendPasswordChange;
+    // The password dialog with which an administrator gives a user a password (the new one
+    // typed twice, no current one); none when cancelled. The desktop fills it.
+    std::function<std::optional<TPasswordChange>(const TZThread& context, const QString& user)> AskPasswordFor;
 };
 
 // Why the dialog's values cannot change the session's password (the user name not the

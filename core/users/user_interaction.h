@@ -61,12 +61,6 @@ public:
     virtual bool Login(TZThread& context) { return false; }
     // The password dialog: the typed values, or none when cancelled.
     virtual std::optional<TPasswordChange> AskPasswordChange(const TZThread& context) { return std::nullopt; }
-    // The password dialog for `user`, as an administrator gives it: the new password typed
-    // twice, no current one; none when cancelled.
-    virtual std::optional<TPasswordChange> AskPasswordFor(const TZThread& context, const QString& user)
-    {
-        return std::nullopt;
-    }
     // The busy (hourglass) cursor: each Begin is matched by one End, which puts back the
     // cursor that was shown before it; they nest.
     virtual void BeginBusy() {}

@@ -225,12 +225,13 @@ TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
     });
 }
 
-// The leaves under `parent` that run a command, with the path of captions that leads there.
+// The leaves under `parent` a user can choose, with the path of captions that leads there.
 void commandLeaves(TMenuItem* parent, const QString& path, std::vector<std::pair<QString, TMenuItem*>>& out)
 {
     for (int i = 0; i < parent->Count(); ++i) {
         TMenuItem* item = parent->Items(i);
-        if (item->IsLine())
+        // A code the action map lacks gives an entry without a caption, which no one can choose.
+        if (item->IsLine() || item->Caption().isEmpty())
             continue;
         const QString here = path + QStringLiteral(" > ") + item->Caption();
         if (item->Count() > 0)

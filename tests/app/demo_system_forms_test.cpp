@@ -18,7 +18,9 @@
 #include "planning/diagrams/tree_diagram_window.h"
 #include "platform/db/connection.h"
 #include "platform/ui/app_hook.h"
+#include "platform/ui/application.h"
 #include "platform/ui/std_controls.h"
+#include "shell/appl_users_password_form.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_run.h"
@@ -31,6 +33,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,14 +52,6 @@ using test::typeInto;
 // Keeps what the program shows; a form closed with changes lets them go.
 class Keeper : public test::MessageKeeper {
 public:
-    // What the administrator types into the password dialog for a user, and whom it was for.
-    std::optional<TPasswordChange> newPassword;
-    QStringList passwordAskedFor;
-    std::optional<TPasswordChange> AskPasswordFor(const TZThread&, const QString& user) override
-    {
-        passwordAskedFor << user;
-        return newPassword;
-    }
     UnsavedChanges AskSaveChanges(const QString&) override { return UnsavedChanges::Discard; }
     bool Ask(const QString&, const QString& body, const QStringList&, const QString&, const QString&) override
     {
@@ -337,6 +332,30 @@ TEST(DemoSystemForms, AMailPrototypeIsEnteredFromTheSystemMenu)
     });
 }
 
+// Plays the administrator at the password dialog, once it shows: types the new password
+// and its repetition into their fields and presses OK; a dialog still open after that (it
+// refused what was typed) is cancelled. The user the dialog names is kept.
+void answerPasswordDialog(const QString& password, const QString& again, QStringList& shownFor, int tries = 200)
+{
+    QTimer::singleShot(10, [=, &shownFor] {
+        TChangePasswordForm* dialog = nullptr;
+        for (int i = 0; i < Screen()->FormCount() && !dialog; ++i)
+            dialog = dynamic_cast<TChangePasswordForm*>(Screen()->Forms(i));
+        if (!dialog || !test::widgetOf(dialog->NEWPWD)) {
+            if (tries > 0)
+                answerPasswordDialog(password, again, shownFor, tries - 1);
+            return;
+        }
+        shownFor << dialog->USER->Text();
+        QTest::keyClicks(test::widgetOf(dialog->NEWPWD), password);
+        QTest::keyClicks(test::widgetOf(dialog->NEWPWD1), again);
+        QTest::mouseClick(test::widgetOf(dialog->Button1), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        if (dialog->ModalResult() != mrOk)
+            QTest::mouseClick(test::widgetOf(dialog->Button2), Qt::LeftButton);
+    });
+}
+
 // System › Associates: an administrator enters a new user and gives him his password. The
 // list's "New" opens the user's form; the saved user has his resource and group; "Password"
 // on his form asks for the new password twice and the server stores it hashed, so that the
@@ -395,16 +414,18 @@ TEST(DemoSystemForms, AnAdministratorCreatesAUserAndGivesHimAPassword)
                 client.value(QStringLiteral("SELECT UPASSWORD FROM OV_USER WHERE UNAME = 'maria'")));
         };
         const QString before = stored();
-        messages->newPassword = TPasswordChange{QStringLiteral("maria"), QString(), QStringLiteral("Maria-Pw-1"),
-                                                QStringLiteral("Maria-Pw-2")};
+        QStringList shownFor;
+        answerPasswordDialog(QStringLiteral("Maria-Pw-1"), QStringLiteral("Maria-Pw-2"), shownFor);
         click(*form, "PasswordButton");
-        EXPECT_EQ(messages->passwordAskedFor, QStringList{QStringLiteral("maria")});
+        // The dialog keeps a repetition that differs: its Cancel then leaves all as it was.
+        EXPECT_EQ(shownFor, QStringList{QStringLiteral("maria")});
         EXPECT_EQ(stored(), before);
-        messages->newPassword->newPasswordAgain = QStringLiteral("Maria-Pw-1");
+        answerPasswordDialog(QStringLiteral("Maria-Pw-1"), QStringLiteral("Maria-Pw-1"), shownFor);
         click(*form, "PasswordButton");
         EXPECT_TRUE(VerifyPassword(stored(), QStringLiteral("Maria-Pw-1"))) << messages->shown.join('\n').toStdString();
         EXPECT_FALSE(stored().contains(QStringLiteral("Maria-Pw-1")));
-        EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("The password of maria was set.")));
+        EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("The password of maria was set.")))
+            << messages->shown.join('\n').toStdString();
         appl.Services.CloseForm(form);
         return 0;
     });
