@@ -14,6 +14,7 @@
 #include "script/engine.h"
 #include "services/service_ports.h"
 #include "services/user_actions.h"
+#include "shell/appl_users_password_form.h"
 #include "shell/copy_data.h"
 #include "workflow/collaboration_commands.h"
 
@@ -75,6 +76,7 @@ void RegisterUserActionServices(TDAppl& appl)
 {
     RegisterUserActions();
     appl.State<ApplUsersPorts>().SendPasswordChange = SendPasswordChange;
+    appl.State<ApplUsersPorts>().AskPasswordFor = AskPasswordFor;
     appl.Services.SynchroniseActiveDirectoryUsers = [](TZThread& context) { SyncWindowsUsers(context); };
 }
 

@@ -502,6 +502,27 @@ std::function<QStringList(const QString&)> fieldsOn(TZThread* session)
     };
 }
 
+// The display widths of the named fields of a SELECT opened on the session (10 for a
+// field it does not give).
+std::vector<int> displayWidths(TZThread& session, const QString& sql, const QStringList& names)
+{
+    TZQuery query(&session);
+    query.SQL = TextLines(sql);
+    query.Silent = true;
+    query.FetchRowCount = 1;
+    query.UseClientMode();
+    query.Activate(true);
+    std::vector<int> widths;
+    for (const QString& name : names) {
+        int width = 10;
+        for (int i = 0; query.IsOpen() && i < query.fieldCount(); ++i)
+            if (query.field(i).fieldName().compare(name, Qt::CaseInsensitive) == 0)
+                width = reports::DisplayWidth(query.field(i).typeCode(), query.field(i).size());
+        widths.push_back(width);
+    }
+    return widths;
+}
+
 // Each runs its wizard and generates its result; the file written ("" when cancelled).
 QString runReportWizard(FormRuntime& forms, TZThread& session, const QString& name, bool open)
 {
@@ -509,13 +530,14 @@ QString runReportWizard(FormRuntime& forms, TZThread& session, const QString& na
     if (wizard.exec() != QDialog::Accepted)
         return {};
     const ReportWizardResult r = wizard.built();
-    reports::DefaultFormQuery query;
-    query.formFile = r.name;
-    query.caption = r.title;
-    query.sql = r.sql;
-    query.fields = r.fields;
-    query.titles = r.captions;
-    return reports::GenerateReportForm(forms, session, query, open);
+    reports::WizardReport report;
+    report.name = r.name;
+    report.title = r.title;
+    report.sql = r.sql;
+    report.fields = r.fields;
+    report.captions = r.captions;
+    report.displayWidths = displayWidths(session, r.sql.join(u'\n'), r.fields);
+    return reports::GenerateWizardReport(forms, session, report, open);
 }
 
 QString runBrowsingWizard(FormRuntime& forms, TZThread& session, const QString& name, const QString& table, bool open)

@@ -315,8 +315,8 @@ void TDForm::ToolPanelSlideOut(TToolPanel& panel)
         return;
     if (!m_host)
         return;
-    // A panel whose window cannot open (the dashboard's metrics window, which comes with the
-    // reports' metrics) says why once, and is quiet on later slide-outs.
+    // A panel whose window cannot open (its command fails: a form the application lacks, a
+    // window this program has no screen for) says why once, and is quiet on later slide-outs.
     if (panel.SaidMissing)
         return;
     try {

@@ -124,6 +124,7 @@ void findFields(TZThread& session, DefaultFormQuery& query, const TSTable* table
             if (const TSField* field = table->FieldAt(i)) {
                 query.fields << field->name;
                 query.fractional.push_back(field->dtype == ftype::Float);
+                query.displayWidths.push_back(DisplayWidth(field->dtype, field->width));
             }
         return;
     }
@@ -138,6 +139,7 @@ void findFields(TZThread& session, DefaultFormQuery& query, const TSTable* table
     for (int i = 0; i < data.fieldCount(); ++i) {
         query.fields << data.field(i).fieldName();
         query.fractional.push_back(data.field(i).dataType() == db::FieldType::Float);
+        query.displayWidths.push_back(DisplayWidth(data.field(i).typeCode(), data.field(i).size()));
     }
     data.Close();
     if (!data.LastError.isEmpty())
@@ -176,6 +178,8 @@ ReportCell cell(const QString& expression, int left, int top, int width, bool bo
     return c;
 }
 
+constexpr int kWidestCell = 320;
+
 ReportBand band(BandKind kind, int height, const ReportDefinition& page)
 {
     ReportBand b;
@@ -206,8 +210,11 @@ ReportDefinition reportPage(const DefaultFormQuery& query)
     ReportBand detail = band(BandKind::Detail, 25, page);
     int left = 20;
     for (int i = 0; i < query.fields.size(); ++i) {
-        // As wide as the longer of the field's name and its title, so neither is cut.
-        const int width = 10 * int(std::max(query.fields[i].size(), titleOf(query, i).size()));
+        // As wide as the field's values (its display width, seven pixels a character of the
+        // 9-point font) and its title, so that neither breaks inside a word; a long text
+        // wraps in its cell rather than pushing the columns off the page.
+        const int chars = i < int(query.displayWidths.size()) ? query.displayWidths[size_t(i)] : 10;
+        const int width = std::min(kWidestCell, std::max(10 * int(titleOf(query, i).size()), 7 * chars));
         headings.elements.emplace_back(cell(titleOf(query, i), left, 50, width, true));
         ReportCell value = cell(u'=' + query.fields[i], left, 3, width, false);
         value.variableHeight = 1;
@@ -226,6 +233,87 @@ void openForm(FormRuntime& runtime, TZThread& session, const QString& command)
 }
 
 }  // namespace
+
+int DisplayWidth(int typeCode, int size)
+{
+    switch (typeCode) {
+    case ftype::String:
+    case ftype::WideString: return std::clamp(size > 0 ? size : 20, 1, 250);
+    case ftype::SmallInt: return 6;
+    case ftype::Integer:
+    case ftype::AutoInc: return 10;
+    case ftype::Float: return 15;
+    case ftype::Date: return 10;
+    case ftype::DateTime: return 18;
+    case ftype::Memo: return 40;
+    default: return 10;
+    }
+}
+
+QString GenerateWizardReport(FormRuntime& runtime, TZThread& session, const WizardReport& report, bool open)
+{
+    const QString name = checkedFileName(report.name, QStringLiteral("RT"));
+    if (name.isEmpty())
+        throw Exception(QStringLiteral("Report must has as a name a valid file name (*.RT)"));
+    // The form's code: the SELECT as sorted, ten blanks in, executed at the form's start.
+    const QString sqlIndent = QStringLiteral("          ");
+    QStringList code{QStringLiteral("lib"), QStringLiteral("proc Form_Start()"),
+                     kIndent + QStringLiteral("start_sql \"DATA\" \"ZENTRA\"")};
+    for (const QString& line : cube::SqlWithMarks(report.sql.join(u'\n')).split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            code << sqlIndent + line;
+    code << kIndent + QStringLiteral("end_sql") << kIndent + QStringLiteral("q = QueryByName(\"DATA\")")
+         << kIndent + QStringLiteral("' call TSetParam( q ; \"PARAMNAME1\" ; VALUE1)")
+         << kIndent + QStringLiteral("' call TSetParam( q ; \"PARAMNAME2\" ; VALUE2)")
+         << kIndent + QStringLiteral("' call TSetParam( q ; \"PARAMNAME3\" ; VALUE3)")
+         << kIndent + QStringLiteral("call TExecute(q)") << QStringLiteral("end");
+    requireCompiles(runtime, session, code);
+
+    ReportDefinition page;
+    page.dataName = kDataName;
+    page.pageWidth = page.width = 900;
+    page.pageHeight = page.height = 1300;
+    page.leftMargin = page.rightMargin = page.topMargin = page.bottomMargin = 10;
+    ReportBand header = band(BandKind::ReportHeader, 100, page);
+    ReportCell title = cell(report.title, 20, 20, 5 * int(report.title.size()), true);
+    title.fontColor = clRed;
+    title.fontSize = 16;
+    header.elements.emplace_back(title);
+    ReportBand headings = band(BandKind::PageHeader, 150, page);
+    ReportBand detail = band(BandKind::Detail, 30, page);
+    int left = 20;
+    for (int i = 0; i < report.fields.size(); ++i) {
+        const QString caption = report.captions.value(i);
+        const int chars = i < int(report.displayWidths.size()) ? report.displayWidths[size_t(i)] : 10;
+        // The field's display width; a caption longer than that widens its column rather
+        // than breaking inside a word.
+        const int width = std::max(5 * chars, 9 * int(caption.size()));
+        ReportCell heading = cell(caption, left, 100, width, true);
+        heading.fontSize = 14;
+        headings.elements.emplace_back(heading);
+        // The field read from the page's data set "DATA" by its name.
+        detail.elements.emplace_back(cell(u'=' + report.fields[i], left, 3, width, false));
+        left += width + 10;
+    }
+    page.bands = {header, headings, detail, band(BandKind::PageFooter, 100, page),
+                  band(BandKind::ReportFooter, 100, page)};
+
+    FormSpec spec;
+    spec.Title = report.title;
+    spec.Width = 700;
+    spec.Height = 500;
+    spec.Code = code;
+    const std::unique_ptr<TDForm> form(BuildForm(runtime, spec));
+    form->SetBounds(100, 100, 700, 500);
+    auto* reportPage = new TReportPage(form.get());
+    reportPage->SetParent(form.get());
+    reportPage->Definition = page;
+    addNavigator(*form, 3, QString(), QString());
+    SaveFormResource(*form, filePath(session, name), false);
+    if (open)
+        openForm(runtime, session, QStringLiteral("call OpenFormTop(\"ptReport\",%1)").arg(ScriptLiteral(name)));
+    return name;
+}
 
 QString GeneratedFileName(const QString& name, const QString& extension)
 {

@@ -44,7 +44,27 @@ struct DefaultFormQuery {
     // opening the query on the session when empty.
     QStringList fields;
     std::vector<bool> fractional;
+    std::vector<int> displayWidths;  // each field's display width in characters (missing: found by its type)
 };
+
+// A field's display width in characters, by its type code (the data-access framework's) and
+// declared size: a text its size, numbers, dates and times the width of their usual text.
+int DisplayWidth(int typeCode, int size);
+
+// What the report wizard built: the resource name, the title, the SELECT (as sorted), and
+// per displayed field its name, caption and display width.
+struct WizardReport {
+    QString name, title;
+    QStringList sql;
+    QStringList fields, captions;
+    std::vector<int> displayWidths;
+};
+
+// The wizard's report form: a red title in a 100-pixel report header, a bold 14-point
+// caption per field in a 150-pixel page header and the fields' values in a 30-pixel detail
+// band, each cell as wide as its field's display width; the code declares the wizard's
+// SELECT as "DATA". Written under the wizard's name and opened with `open`; answers the name.
+QString GenerateWizardReport(FormRuntime& runtime, TZThread& session, const WizardReport& report, bool open);
 
 inline const QString kGeneratedBrowseFile = QStringLiteral("_EXECUTEQUERY.FM");
 inline const QString kGeneratedReportFile = QStringLiteral("_EXECUTEQUERY.RT");

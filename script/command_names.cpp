@@ -1,6 +1,7 @@
-// The names of the built-in commands of the families that other layers implement. Until a
-// family registers its handlers, a call of one of its names is recognised and fails with
-// a script error that names the command and its family.
+// The names of the built-in commands of the families that other layers implement. The
+// program's start-up registers every one of them (tests/app/name_probe_test.cpp holds it
+// to that); an engine wired without a layer (a tool, a test) still recognises its names,
+// and a call fails with a script error that names the command and its family.
 
 #include "script/engine.h"
 #include "script/pending_builtin.h"
@@ -139,7 +140,8 @@ void RegisterCommandNames(ScriptEngine& engine)
         const QString family = QString::fromLatin1(f.title);
         for (const QString& name : QString::fromLatin1(f.names).split(u' ', Qt::SkipEmptyParts)) {
             engine.commands().add(
-                name, PendingCommand{QStringLiteral("The command %1 (%2) is not available yet").arg(name, family)},
+                name,
+                PendingCommand{QStringLiteral("The command %1 (%2) is not wired into this engine").arg(name, family)},
                 false);
         }
     }
@@ -151,7 +153,8 @@ void RegisterFunctionNames(ScriptEngine& engine)
         const QString family = QString::fromLatin1(f.title);
         for (const QString& name : QString::fromLatin1(f.names).split(u' ', Qt::SkipEmptyParts)) {
             engine.functions().add(
-                name, PendingFunction{QStringLiteral("The function %1 (%2) is not available yet").arg(name, family)},
+                name,
+                PendingFunction{QStringLiteral("The function %1 (%2) is not wired into this engine").arg(name, family)},
                 false);
         }
     }

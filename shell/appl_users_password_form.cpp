@@ -2,9 +2,12 @@
 
 #include "core/context/zthread.h"
 #include "core/users/appl_users.h"
+#include "platform/ui/application.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/std_controls.h"
 #include "shell/dialog_parts.h"
+
+#include <memory>
 
 namespace zentra {
 
@@ -73,6 +76,39 @@ TChangePasswordForm::TChangePasswordForm(TComponent* owner, const TZThread* cont
         TEdit* atFault = fault == PasswordChangeFault::User              ? USER
                          : fault == PasswordChangeFault::CurrentPassword ? PASSWORD
                                                                          : NEWPWD1;
+        if (atFault->CanFocus())
+            FocusControl(atFault);
+        atFault->SelectAll();
+    };
+}
+
+std::optional<TPasswordChange> AskPasswordFor(const TZThread& context, const QString& user)
+{
+    auto form = std::make_unique<TChangePasswordForm>(Application(), &context, user);
+    if (form->ShowModal() != mrOk)
+        return std::nullopt;
+    return TPasswordChange{user, QString(), form->NEWPWD->Text(), form->NEWPWD1->Text()};
+}
+
+TChangePasswordForm::TChangePasswordForm(TComponent* owner, const TZThread* context, const QString& user)
+    : TChangePasswordForm(owner, context)
+{
+    SetCaption(TranslateText(context, QStringLiteral("Set password")));
+    USER->SetText(user);
+    USER->SetReadOnly(true);
+    USER->SetTabStop(false);
+    PASSWORD->SetVisible(false);
+    if (auto* label = dynamic_cast<TControl*>(FindComponent(QStringLiteral("PASSWORD_LABEL"))))
+        label->SetVisible(false);
+    Button1->OnClick = [this, context](TObject*) {
+        if (!NEWPWD->Text().isEmpty() && NEWPWD->Text() == NEWPWD1->Text()) {
+            SetModalResult(mrOk);
+            return;
+        }
+        Problem->SetCaption(TranslateText(context, NEWPWD->Text().isEmpty()
+                                                       ? QStringLiteral("The new password is empty.")
+                                                       : PasswordChangeFaultText(PasswordChangeFault::Repetition)));
+        TEdit* atFault = NEWPWD->Text().isEmpty() ? NEWPWD : NEWPWD1;
         if (atFault->CanFocus())
             FocusControl(atFault);
         atFault->SelectAll();

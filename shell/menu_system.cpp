@@ -149,8 +149,7 @@ void fillSystem(Builder& b, TMenuItem* sys, const SystemMenuSession& s)
                     "OV_MN_SYS_UMESSAGE", "OV_MN_SYS_BROADCAST", "OV_MN_SYS_TERMINATEALL"});
 }
 
-// The developer's tools this version has, then those still to come, each saying which
-// part of the program brings it rather than doing nothing.
+// The developer's tools.
 void fillDeveloper(Builder& b, TMenuItem* developer)
 {
     developer->SetTag(kSystemMenuTag);
@@ -173,18 +172,7 @@ void fillDeveloper(Builder& b, TMenuItem* developer)
     b.fixed(developer, QStringLiteral("Browsing Form Wizard"), QStringLiteral("call NewBrowseForm()"));
     b.fixed(developer, QStringLiteral("Editing Form Wizard"), QStringLiteral("call NewEditForm()"));
     b.fixed(developer, QStringLiteral("Report Wizard"), QStringLiteral("call NewReportForm()"));
-    static const struct {
-        const char* caption;
-        const char* part;
-    } toCome[] = {
-        {"Application Parameters", "the developers' tools"},
-    };
-    for (const auto& tool : toCome) {
-        const QString caption = QString::fromLatin1(tool.caption);
-        b.fixed(developer, caption,
-                QStringLiteral("call message(\"%1 is not part of this version: %2 part of Zentra brings it\")")
-                    .arg(caption, QString::fromLatin1(tool.part)));
-    }
+    b.fixed(developer, QStringLiteral("Application Parameters"), QStringLiteral("call design_appl()"));
 }
 
 }  // namespace

@@ -358,10 +358,6 @@ void RegisterFormFunctions(ScriptEngine& engine)
         markAt(call);
         setText(call, QString());
     });
-    f.add(QStringLiteral("GetOmadLine"), Takes(Whole).Returns(Text), [](FunctionCall&) {
-        throw EScriptError(
-            QStringLiteral("The function GetOmadLine reads a report page, which comes with the reports"));
-    });
     f.add(QStringLiteral("GetPageDisplayer"), Takes().Returns(Handle),
           [](FunctionCall& call) { setText(call, QString()); });
 

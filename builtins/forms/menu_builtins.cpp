@@ -116,7 +116,8 @@ void runCommand(const QString& command)
         ports.RunInMainSession(command);
 }
 
-// Codes whose action is the designer's; the designer comes with a later layer.
+// Codes whose action is the form designer's: a client with a screen has the designer's own
+// handler for them; here they can only say so.
 bool designerCode(int code)
 {
     static const QList<int> codes{11001, 11007, 11008, 11009, 11010, 11011, 11014, 11015, 11016, 11017, 11022, 11032,

@@ -140,6 +140,9 @@ void RegisterAgentCommands(ScriptEngine& engine, const BuiltinPorts& ports)
         askServer(ports, call, QStringLiteral("invite_users"), {call.args.at(0) == u"1" ? userName(call) : QString()});
     });
     commands.add(QStringLiteral("BroadcastUsers"), Takes(Text), [&ports](CommandCall& call) {
+        // An empty text is a cancelled question: nothing to tell anyone.
+        if (call.args.at(0).trimmed().isEmpty())
+            return;
         askServer(ports, call, QStringLiteral("broadcast_users"), {userName(call), call.args.at(0)});
     });
     commands.add(QStringLiteral("TerminateUsers"), Takes(), [&ports](CommandCall& call) {

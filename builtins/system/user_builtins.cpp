@@ -1,6 +1,7 @@
 // The script built-ins of the session's user and station: who the user is (GetUserName,
 // GetUserId, IsAdmin, IsDeveloper), the machine positions, texts in the user's language,
-// the computer's name, ReloadParameters, SelectWorkDB, SaveResourceToServer, ChangeUserPwd
+// the computer's name, ReloadParameters, SelectWorkDB, SaveResourceToServer, ChangeUserPwd,
+// SetUserPassword (an administrator gives a user a password)
 // and ChangeTerminalUser.
 
 #include "builtins/builtin_ports.h"
@@ -34,6 +35,8 @@ void RegisterUserBuiltins(ScriptEngine& engine)
     using namespace builtin_kinds;
     auto& commands = engine.commands();
     commands.add(QStringLiteral("ChangeUserPwd"), Takes(), [](CommandCall& call) { ChangeUserPwd(CallSession(call)); });
+    commands.add(QStringLiteral("SetUserPassword"), Takes(Text),
+                 [](CommandCall& call) { SetUserPassword(CallSession(call), call.args.at(0)); });
     auto& functions = engine.functions();
     functions.add(QStringLiteral("GetUserName"), Takes().Returns(Text),
                   [](FunctionCall& call) { call.result = CallSession(call).UserName; });

@@ -14,6 +14,31 @@
 
 namespace zentra {
 
+namespace {
+
+// Commands reach the server in the application's code page: a character it cannot hold
+// would arrive as "?", and the stored password would be weaker than the one typed. Says
+// so (when interactive) and answers false for such a password.
+bool passwordFitsCodePage(const QString& password)
+{
+    const QString lost = cp1253::unencodable(password);
+    if (lost.isEmpty())
+        return true;
+    if (IsGuiMode()) {
+        QStringList named;
+        for (const char32_t c : lost.toUcs4())
+            named << QString::fromUcs4(&c, 1);
+        UserAtScreen().ShowMessage(
+            QStringLiteral("A_USERS_MESSAGE"),
+            QStringLiteral("The new password has characters the application's code page (1253, Greek) cannot "
+                           "store: %1")
+                .arg(named.join(u' ')));
+    }
+    return false;
+}
+
+}  // namespace
+
 PasswordChangeFault PasswordChangeProblem(const TZThread& context, const TPasswordChange& change)
 {
     // An empty user name names nobody, whatever the session holds.
@@ -45,22 +70,8 @@ bool SubmitPasswordChange(TZThread& context, const TPasswordChange& change)
                                QStringLiteral("DLG_CONTINUE"));
         return false;
     }
-    // Commands reach the server in the application's code page: a character it cannot hold
-    // would arrive as "?", and the stored password would be weaker than the one typed.
-    const QString lost = cp1253::unencodable(change.newPassword);
-    if (!lost.isEmpty()) {
-        if (IsGuiMode()) {
-            QStringList named;
-            for (const char32_t c : lost.toUcs4())
-                named << QString::fromUcs4(&c, 1);
-            UserAtScreen().ShowMessage(
-                QStringLiteral("A_USERS_MESSAGE"),
-                QStringLiteral("The new password has characters the application's code page (1253, Greek) cannot "
-                               "store: %1")
-                    .arg(named.join(u' ')));
-        }
+    if (!passwordFitsCodePage(change.newPassword))
         return false;
-    }
     const ApplUsersPorts* ports = ProcessPort<ApplUsersPorts>();
     if (!ports || !ports->SendPasswordChange) {
         LogTrace(QStringLiteral("ChangeUserPwd: the server agent is not available"));
@@ -81,6 +92,44 @@ void ChangeUserPwd(TZThread& context)
     if (const std::optional<TPasswordChange> change = UserAtScreen().AskPasswordChange(context))
         if (SubmitPasswordChange(context, *change))
             UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QStringLiteral("The password was changed."));
+}
+
+bool SetUserPassword(TZThread& context, const QString& user)
+{
+    if (!IsGuiMode())
+        return false;
+    UserInteraction& screen = UserAtScreen();
+    const QString name = user.trimmed();
+    if (name.isEmpty()) {
+        screen.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                           QStringLiteral("Save the user first: a password is given to a saved user."));
+        return false;
+    }
+    const ApplUsersPorts* ports = ProcessPort<ApplUsersPorts>();
+    if (!ports || !ports->SendPasswordChange || !ports->AskPasswordFor) {
+        LogTrace(QStringLiteral("SetUserPassword: the password dialog or the server agent is not available"));
+        return false;
+    }
+    const std::optional<TPasswordChange> change = ports->AskPasswordFor(context, name);
+    if (!change)
+        return false;
+    if (change->newPassword.isEmpty() || change->newPassword != change->newPasswordAgain) {
+        screen.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), PasswordChangeFaultText(PasswordChangeFault::Repetition));
+        return false;
+    }
+    if (!passwordFitsCodePage(change->newPassword))
+        return false;
+    if (ports->SendPasswordChange(context, {name, change->newPassword, QString()}) != u"ok") {
+        screen.ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                           QStringLiteral("The password of %1 was not set: only an administrator sets another "
+                                          "user's password, and only for a saved user.")
+                               .arg(name));
+        return false;
+    }
+    if (name.compare(context.UserName, Qt::CaseInsensitive) == 0)
+        context.Password = change->newPassword;
+    screen.ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QStringLiteral("The password of %1 was set.").arg(name));
+    return true;
 }
 
 QString GetWindowsUserName()

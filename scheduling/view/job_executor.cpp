@@ -11,6 +11,7 @@
 #include "scheduling/schedule_sql.h"
 #include "scheduling/scheduler_client.h"
 #include "scheduling/scheduler_protocol.h"
+#include "scheduling/view/schedule_reply.h"
 #include "scheduling/view/scheduler_layout.h"
 #include "storage/query/zquery.h"
 
@@ -716,6 +717,15 @@ void JobExecutor::ShiftEvent(ShiftButton button)
     const std::optional<QString> time = AskTime(TranslateText(&m_session, QStringLiteral("Time")), hhmm(now()));
     if (!time)
         return;
+    if (button == ShiftButton::Start) {
+        const QString hours = shiftHoursMissed(*time);
+        if (!hours.isEmpty()
+            && !Confirm(TranslateText(&m_session,
+                                      QStringLiteral("The time %1 is outside the shift's hours (%2): start the shift "
+                                                     "anyway?"))
+                            .arg(time->trimmed(), hours)))
+            return;
+    }
     const QStringList reply = send(activityEvent(kShiftEvent, QString::fromLatin1(rule.event),
                                                  MarkedNumberText(StrToDateApp(m_schedule.day.dateText, m_date)), *time,
                                                  {QStringLiteral(";;;;;;;")}));
@@ -723,6 +733,56 @@ void JobExecutor::ShiftEvent(ShiftButton button)
         m_schedule.day.state = reply.value(0);
     if (Changed)
         Changed();
+}
+
+QString JobExecutor::shiftHoursMissed(const QString& timeText) const
+{
+    double at = 0, from = 0, to = 0;
+    if (!ReadTimeOfDay(timeText.trimmed(), at) || !ReadTimeOfDay(m_schedule.day.time1, from)
+        || !ReadTimeOfDay(m_schedule.day.time2, to))
+        return {};
+    constexpr double kHalfMinute = 0.5 / (24 * 60);
+    // A night shift ends on the next day: its hours wrap round midnight.
+    const bool within = to < from ? at >= from - kHalfMinute || at <= to + kHalfMinute
+                                  : at >= from - kHalfMinute && at <= to + kHalfMinute;
+    return within ? QString() : hhmm(from) + QStringLiteral(" - ") + hhmm(to);
+}
+
+void JobExecutor::ViewActivitiesTimes()
+{
+    if (m_schedule.day.key.isEmpty() || !RunCommand)
+        return;
+    RunCommand(
+        CallCommandText(QStringLiteral("OpenFormTop"),
+                        {QStringLiteral("ptBrowse"), QStringLiteral("OV_STEP_LOG_B.FM"), QStringLiteral("QRY.DATA"),
+                         QStringLiteral("FROM_ACT_EXEC"), m_schedule.day.dateText, m_schedule.day.positionKey}));
+}
+
+void JobExecutor::ViewResourceTimes()
+{
+    if (m_schedule.day.key.isEmpty() || !RunCommand)
+        return;
+    RunCommand(CallCommandText(QStringLiteral("OpenFormTop"),
+                               {QStringLiteral("ptBrowse"), QStringLiteral("OV_RESOURCE_LOG_B.FM"),
+                                QStringLiteral("QRY.DATA"), QStringLiteral("FROM_ACT_EXEC"), m_schedule.day.key}));
+}
+
+void JobExecutor::ViewPerformances()
+{
+    if (m_schedule.day.key.isEmpty() || !RunCommand)
+        return;
+    RunCommand(CallCommandText(QStringLiteral("OpenFormTop"),
+                               {QStringLiteral("ptBrowse"), QStringLiteral("OV_STEP_SCHED_PERF_B.FM"),
+                                QStringLiteral("QRY.DATA"), QStringLiteral("FROM_ACT_EXEC"), m_schedule.day.dateText,
+                                m_schedule.day.positionKey}));
+}
+
+void JobExecutor::ShowDashboard()
+{
+    if (m_schedule.day.key.isEmpty() || !RunCommand)
+        return;
+    RunCommand(
+        CallCommandText(QStringLiteral("OpenMetrics"), {QStringLiteral("OV_AEDASHBOARD_EXPERT"), m_schedule.day.key}));
 }
 
 // --- Moves ---

@@ -136,10 +136,20 @@ public:
     // The shift day copied by any job executor of the process.
     static QString& CopiedShiftDay();
     void ExtraButtonClicked(int number);
+    // The shift day's lists and dashboard (nothing before a day is loaded): the activities'
+    // times of the day at the position, the staffing of the shift day, the performance
+    // sheets of the day at the position, and the metrics summary of the shift day.
+    void ViewActivitiesTimes();
+    void ViewResourceTimes();
+    void ViewPerformances();
+    void ShowDashboard();
 
 private:
     QStringList send(const QStringList& arguments);
     QString lookup(const QString& sql, const QStringList& values);
+    // The loaded shift's hours ("06:00 - 14:00") when a typed time of day lies outside
+    // them; empty when it lies within, or when either cannot be read (nothing to warn of).
+    QString shiftHoursMissed(const QString& timeText) const;
     void hideMenu();
     void show(std::initializer_list<int> entries);
     void openMenuAt(QPoint at);

@@ -359,6 +359,7 @@ void JobExecutorWindow::buildToolBar(QVBoxLayout* layout)
     JobExecutor& m = *m_model;
     const std::vector<ButtonSpec> specs = {
         {"both_mode_btn", "Refresh", "Refresh View", [&m] { m.Load(); }},
+        {"zoom_btn", "Fit", "", [this] { toggleFit(); }},
         {"user_mode_btn", "Staff", "Set/Reset Employees View",
          [this] {
              m_resources->setVisible(!m_resources->isVisible() || !m_side->isVisible());
@@ -372,6 +373,10 @@ void JobExecutorWindow::buildToolBar(QVBoxLayout* layout)
         {"overtime_btn", "Overtime", "Start Department's Overtime", [&m] { m.ShiftEvent(ShiftButton::Overtime); }},
         {"copy_btn", "Copy", "Copy Shift's Staffing", [&m] { m.CopyStaffing(); }},
         {"paste_btn", "Paste", "Paste Shift's Staffing", [&m] { m.PasteStaffing(); }},
+        {"edit_res_btn", "Staffing times", "View Resource's Times", [&m] { m.ViewResourceTimes(); }},
+        {"edit_step_btn", "Activity times", "View Activities Times", [&m] { m.ViewActivitiesTimes(); }},
+        {"edit_perf_btn", "Performances", "View Performances", [&m] { m.ViewPerformances(); }},
+        {"dashboard_btn", "Dashboard", "Show Shift's Dashoboard", [&m] { m.ShowDashboard(); }},
         {"_BUTTON1", "1", "", [&m] { m.ExtraButtonClicked(1); }},
         {"_BUTTON2", "2", "", [&m] { m.ExtraButtonClicked(2); }},
         {"_BUTTON3", "3", "", [&m] { m.ExtraButtonClicked(3); }},
@@ -387,6 +392,7 @@ void JobExecutorWindow::buildToolBar(QVBoxLayout* layout)
         row->addWidget(button);
         m_buttons.push_back(button);
     }
+    ToolButton(QStringLiteral("zoom_btn"))->setCheckable(true);
     // The shift's break buttons wait for a screen that enables them.
     ToolButton(QStringLiteral("int_start_btn"))->setEnabled(false);
     ToolButton(QStringLiteral("int_stop_btn"))->setEnabled(false);
@@ -421,6 +427,38 @@ void JobExecutorWindow::Rebuild()
     fillPlanner();
     fillSideLists();
     m_menu->Rebuild();
+    applyFit();
+}
+
+void JobExecutorWindow::toggleFit()
+{
+    m_fit = !m_fit;
+    if (QToolButton* zoom = ToolButton(QStringLiteral("zoom_btn")))
+        zoom->setChecked(m_fit);
+    applyFit();
+}
+
+void JobExecutorWindow::applyFit()
+{
+    QHeaderView* columns = m_planner->horizontalHeader();
+    QHeaderView* rows = m_planner->verticalHeader();
+    if (!m_fit) {
+        if (!m_model->PositionScreen())
+            columns->setSectionResizeMode(QHeaderView::Interactive);
+        columns->setDefaultSectionSize(kColumnWidth);
+        rows->setSectionResizeMode(QHeaderView::Interactive);
+        rows->setMinimumSectionSize(-1);
+        rows->setDefaultSectionSize(20);
+        m_planner->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_planner->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        return;
+    }
+    // The whole day in the window: the columns share its width and the rows its height.
+    m_planner->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_planner->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    columns->setSectionResizeMode(QHeaderView::Stretch);
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Stretch);
 }
 
 QPoint JobExecutorWindow::CellOfItem(int item) const

@@ -83,6 +83,9 @@ public:
 
 private:
     void buildToolBar(QVBoxLayout* layout);
+    // zoom_btn: the planner scaled to fit the window, or back to its own sizes.
+    void toggleFit();
+    void applyFit();
     void buildDeveloperMenu(bool developer);
     void fillPlanner();
     void fillSideLists();
@@ -94,6 +97,7 @@ private:
     void saveLayoutAs();
     void afterLayoutLoad(bool firstLoad);
 
+    bool m_fit = false;
     std::unique_ptr<SchedulerLayout> m_layout;
     std::unique_ptr<JobExecutor> m_model;
     QMenuBar* m_menuBar = nullptr;

@@ -129,17 +129,21 @@ TEST(DemoMainMenu, TheMainWindowHasItsMenuNavigationBarAndNewItemsAndEachOpensTh
 
 // The person at the screen, who also keeps the file questions asked (and answers none).
 struct FileAsker : test::MessageKeeper {
-    QStringList fileQuestions;
+    QStringList fileQuestions, inputs;
     std::optional<QString> ChooseFile(const FileQuestion& question) override
     {
         fileQuestions << question.Title;
         return std::nullopt;
     }
+    QString InputText(const QString& caption, const QString&, const QString&) override
+    {
+        inputs << caption;
+        return {};
+    }
 };
 
 // Views holds the demo's lists and each opens its own; every developer's entry opens its
-// window, asks for the file it works on, or says which part of the program brings it.
-// Nothing does nothing.
+// window or asks for the file it works on. Nothing does nothing.
 TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
 {
     test::DemoFolder demo;
@@ -181,7 +185,8 @@ TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
             appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
         }
 
-        // The tools still to come say which part brings them; none fails as a script.
+        // Each tool opens its window, asks for its file or says what it works on; none fails
+        // as a script.
         for (int i = 0; i < developer->Count(); ++i) {
             TMenuItem* item = developer->Items(i);
             if (item->IsLine() || item->Caption().startsWith("Record") || item->Caption().contains("Recording")
@@ -211,11 +216,109 @@ TEST(DemoMainMenu, EveryViewsAndDeveloperEntryOpensItsWindowOrSaysWhatBringsIt)
             QCoreApplication::processEvents();
             const QString said = messages->shown.mid(before).join(" | ");
             EXPECT_TRUE(Screen()->FormCount() > forms || toolWindows() > tools || *dialogShown
-                        || int(messages->fileQuestions.size()) > questions || said.contains("brings it")
-                        || said.contains("configuration is shown") || said.contains("designs the form in front"))
+                        || int(messages->fileQuestions.size()) > questions || said.contains("configuration is shown")
+                        || said.contains("designs the form in front"))
                 << "nothing visible happened: " << said.toStdString();
             EXPECT_FALSE(said.contains("rror")) << said.toStdString();
         }
+        return 0;
+    });
+}
+
+// The leaves under `parent` a user can choose, with the path of captions that leads there.
+void commandLeaves(TMenuItem* parent, const QString& path, std::vector<std::pair<QString, TMenuItem*>>& out)
+{
+    for (int i = 0; i < parent->Count(); ++i) {
+        TMenuItem* item = parent->Items(i);
+        // A code the action map lacks gives an entry without a caption, which no one can choose.
+        if (item->IsLine() || item->Caption().isEmpty())
+            continue;
+        const QString here = path + QStringLiteral(" > ") + item->Caption();
+        if (item->Count() > 0)
+            commandLeaves(item, here, out);
+        else
+            out.emplace_back(here, item);
+    }
+}
+
+// Every entry of My Workspace and System opens the window, list or form it names; the few
+// whose part cannot run in the demo say why, and none announces a part of the program that
+// exists ("is not part of the demo"). What each opened is closed again.
+TEST(DemoMainMenu, EveryWorkspaceAndSystemEntryOpensWhatItNames)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Workspace-Menu-Pw")));
+    auto messages = std::make_shared<FileAsker>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        TMenuItem* top = window && window->Menu() ? window->Menu()->Items() : nullptr;
+        TMenuItem* workspace = top ? top->Find("My Workspace") : nullptr;
+        TMenuItem* system = top ? top->Find("System") : nullptr;
+        if (!workspace || !system) {
+            ADD_FAILURE() << "no My Workspace or System menu";
+            return 0;
+        }
+        std::vector<std::pair<QString, TMenuItem*>> leaves;
+        commandLeaves(workspace, QStringLiteral("My Workspace"), leaves);
+        commandLeaves(system, QStringLiteral("System"), leaves);
+        // The entries that open nothing on purpose: leaving the program, and ending every
+        // session (it asks first and is declined here).
+        const QStringList quiet{QStringLiteral("My Workspace > Exit"), QStringLiteral("System > End All Sessions")};
+        QStringList toldWhy;
+        for (const auto& [path, item] : leaves) {
+            SCOPED_TRACE(path.toStdString());
+            const auto* own = dynamic_cast<const TMenuItem1*>(item);
+            EXPECT_FALSE(own && own->Command.trimmed().isEmpty()) << "the entry has no command";
+            if (quiet.contains(path))
+                continue;
+            const int before = int(messages->shown.size()), asked = int(messages->inputs.size());
+            std::vector<TCustomForm*> formsBefore;
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                formsBefore.push_back(Screen()->Forms(i));
+            const QWidgetList windowsBefore = QApplication::topLevelWidgets();
+            auto dialogShown = std::make_shared<bool>(false);
+            QTimer::singleShot(0, [dialogShown] {
+                if (QWidget* dialog = QApplication::activeModalWidget()) {
+                    *dialogShown = dialog->isVisible();
+                    dialog->close();
+                }
+            });
+            item->Click();
+            QCoreApplication::processEvents();
+            const QString said = messages->shown.mid(before).join(" | ");
+            EXPECT_FALSE(said.contains("is not part of the demo")) << said.toStdString();
+            EXPECT_FALSE(said.contains("rror")) << said.toStdString();
+            bool shown = *dialogShown || int(messages->inputs.size()) > asked;
+            std::vector<TDForm*> newForms;
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (std::find(formsBefore.begin(), formsBefore.end(), Screen()->Forms(i)) == formsBefore.end())
+                    if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)))
+                        newForms.push_back(form);
+            shown = shown || !newForms.empty();
+            for (TDForm* form : newForms)
+                appl.Services.CloseForm(form);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isWindow() && !windowsBefore.contains(w)) {
+                    shown = true;
+                    w->close();
+                }
+            QCoreApplication::processEvents();
+            if (!shown) {
+                EXPECT_FALSE(said.isEmpty()) << "nothing visible happened";
+                toldWhy << path;
+            }
+        }
+        // Only these cannot run in the demo (no such tables or procedures, a licence, the help of
+        // one activity), and each said why.
+        EXPECT_EQ(
+            toldWhy.join(u'\n').toStdString(),
+            QStringList({"My Workspace > My Equipment", "My Workspace > My Assets", "My Workspace > My Contracts",
+                         "System > Activity Help", "System > Activity Help Check", "System > Apply for Zentra",
+                         "System > Goods > All Assets", "System > Goods > All Equipment",
+                         "System > Goods > All Contracts", "System > Processes > Complaints",
+                         "System > Processes > Preventive and Corrective Actions", "System > Costing > Cost Entities"})
+                .join(u'\n')
+                .toStdString());
         return 0;
     });
 }

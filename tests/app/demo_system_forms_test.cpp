@@ -10,12 +10,17 @@
 #include "controls/dlist.h"
 #include "controls/list_grid.h"
 #include "core/context/zthread.h"
+#include "core/users/appl_users.h"
+#include "core/users/password_hash.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_interaction.h"
 #include "planning/diagrams/tree_diagram_window.h"
+#include "platform/db/connection.h"
 #include "platform/ui/app_hook.h"
+#include "platform/ui/application.h"
 #include "platform/ui/std_controls.h"
+#include "shell/appl_users_password_form.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_run.h"
@@ -28,11 +33,13 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace zentra {
 namespace {
@@ -138,6 +145,28 @@ const char* const kOpenings[] = {
     "call OpenFormTop(\"ptBrowse\",\"OV_COST_B1.FM\",\"QRY.DATA\",\"0\",\"0\",\"0\")",
     "call OpenFormTop(\"ptAppend\",\"OV_DATACOLLECT_E.FM\",\"WORK.OV_DATACOLLECT\",1,\"?=OV_DATACOLLECT\")",
     "call OpenFormTop(\"ptAppend\",\"OV_DATACOLLECTTYPE_E.FM\",\"WORK.OV_DATACOLLECTTYPE\",1,\"?=OV_DATACOLLECTTYPE\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_USERS_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_POSITIONS_B.FM\",\"QRY.DATA\",\"1\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_CHATS_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_DATACOLLECTTYPE_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_DATACOLLECT_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_MAIL_POP3_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_MAIL_ALL_B.FM\",\"QRY.DATA\",\"1\",\"*\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_MAIL_DUPL_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_PARAM_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_UMESSAGE_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_RESOURCE_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_RESOURCE_GROUP_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_STEP_STAND_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_PROJECTS_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_PROCEDURES_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_ACTIVITIES_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_METRICS_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_POPUPINFO_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_RESOURCE_COST_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_COST_ACTIVITIES_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptBrowse\",\"OV_COST_PROCESSES_B.FM\",\"QRY.DATA\")",
+    "call OpenFormTop(\"ptAppend\",\"OV_USER_E.FM\",\"WORK.OV_USER\",1,\"?=OV_USER\")",
 };
 
 void click(TDForm& form, const char* name)
@@ -300,6 +329,161 @@ TEST(DemoSystemForms, AMailPrototypeIsEnteredFromTheSystemMenu)
             client.open(QStringLiteral("call OpenFormTop(\"ptBrowse\",\"OV_MAILPROT_B.FM\",\"QRY.DATA\")"), list);
         ASSERT_NE(prototypes, nullptr);
         EXPECT_EQ(shownColumn(*prototypes, 1), QStringLiteral("Spring offer"));
+    });
+}
+
+// Plays the administrator at the password dialog, once it shows: types the new password
+// and its repetition into their fields and presses OK; a dialog still open after that (it
+// refused what was typed) is cancelled. The user the dialog names is kept.
+void answerPasswordDialog(const QString& password, const QString& again, QStringList& shownFor, int tries = 200)
+{
+    QTimer::singleShot(10, [=, &shownFor] {
+        TChangePasswordForm* dialog = nullptr;
+        for (int i = 0; i < Screen()->FormCount() && !dialog; ++i)
+            dialog = dynamic_cast<TChangePasswordForm*>(Screen()->Forms(i));
+        if (!dialog || !test::widgetOf(dialog->NEWPWD)) {
+            if (tries > 0)
+                answerPasswordDialog(password, again, shownFor, tries - 1);
+            return;
+        }
+        shownFor << dialog->USER->Text();
+        QTest::keyClicks(test::widgetOf(dialog->NEWPWD), password);
+        QTest::keyClicks(test::widgetOf(dialog->NEWPWD1), again);
+        QTest::mouseClick(test::widgetOf(dialog->Button1), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        if (dialog->ModalResult() != mrOk)
+            QTest::mouseClick(test::widgetOf(dialog->Button2), Qt::LeftButton);
+    });
+}
+
+// System › Associates: an administrator enters a new user and gives him his password. The
+// list's "New" opens the user's form; the saved user has his resource and group; "Password"
+// on his form asks for the new password twice and the server stores it hashed, so that the
+// user can log in with it. A repetition that differs stores nothing.
+TEST(DemoSystemForms, AnAdministratorCreatesAUserAndGivesHimAPassword)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Associates-Pw")));
+    auto messages = std::make_shared<Keeper>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        Client client{appl, *messages, demo.root.filePath("demo/DEMO.sqlite")};
+        TMenuItem* item = test::menuItem(appl, {"System", "Associates"});
+        if (!item) {
+            ADD_FAILURE() << "no System › Associates";
+            return 0;
+        }
+        item->Click();
+        TDForm* users = appl.Services.FindFormByResName(QStringLiteral("OV_USERS_B.FM"));
+        if (!users) {
+            ADD_FAILURE() << "the users' list did not open: " << messages->shown.join('\n').toStdString();
+            return 0;
+        }
+        EXPECT_TRUE(shownColumn(*users, 1).split(u'|').contains(QStringLiteral("anna")))
+            << shownColumn(*users, 1).toStdString();
+        click(*users, "NewButton");
+        TDForm* form = appl.Services.FindFormByResName(QStringLiteral("OV_USER_E.FM"));
+        if (!form) {
+            ADD_FAILURE() << "the user's form did not open: " << messages->shown.join('\n').toStdString();
+            return 0;
+        }
+        TEdit1* name = fieldOf(*form, QStringLiteral("OV_USER"), QStringLiteral("UNAME"));
+        TEdit1* fullName = fieldOf(*form, QStringLiteral("OV_USER"), QStringLiteral("NUNAME"));
+        if (!name || !fullName) {
+            ADD_FAILURE() << "no user name fields";
+            return 0;
+        }
+        typeInto(*form, *name, QStringLiteral("maria"));
+        typeInto(*form, *fullName, QStringLiteral("Maria Papadopoulou"));
+        click(*form, "SaveButton");
+        EXPECT_EQ(client.value(QStringLiteral("SELECT NUNAME FROM OV_USER WHERE UNAME = 'maria'")),
+                  "Maria Papadopoulou")
+            << messages->shown.join('\n').toStdString();
+        const std::string key = client.value(QStringLiteral("SELECT OV_USER FROM OV_USER WHERE UNAME = 'maria'"));
+        EXPECT_EQ(client.value(QStringLiteral("SELECT RNAME FROM OV_RESOURCE WHERE RTYPE = 'OV_USER' AND RECID = %1")
+                                   .arg(QString::fromStdString(key))),
+                  "Associate");
+
+        form = client.open(
+            QStringLiteral("call OpenFormTop(\"ptEdit\",\"OV_USER_E.FM\",\"WORK.OV_USER\",1,\"%1=OV_USER\")")
+                .arg(QString::fromStdString(key)),
+            QStringLiteral("OV_USER_E.FM"));
+        if (!form)
+            return 0;
+        const auto stored = [&] {
+            return QString::fromStdString(
+                client.value(QStringLiteral("SELECT UPASSWORD FROM OV_USER WHERE UNAME = 'maria'")));
+        };
+        const QString before = stored();
+        QStringList shownFor;
+        answerPasswordDialog(QStringLiteral("Maria-Pw-1"), QStringLiteral("Maria-Pw-2"), shownFor);
+        click(*form, "PasswordButton");
+        // The dialog keeps a repetition that differs: its Cancel then leaves all as it was.
+        EXPECT_EQ(shownFor, QStringList{QStringLiteral("maria")});
+        EXPECT_EQ(stored(), before);
+        answerPasswordDialog(QStringLiteral("Maria-Pw-1"), QStringLiteral("Maria-Pw-1"), shownFor);
+        click(*form, "PasswordButton");
+        EXPECT_TRUE(VerifyPassword(stored(), QStringLiteral("Maria-Pw-1"))) << messages->shown.join('\n').toStdString();
+        EXPECT_FALSE(stored().contains(QStringLiteral("Maria-Pw-1")));
+        EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("The password of maria was set.")))
+            << messages->shown.join('\n').toStdString();
+        appl.Services.CloseForm(form);
+        return 0;
+    });
+}
+
+// A new meeting with an outside contact who has not confirmed yet: its save's CalendarEntry
+// has the server run the demo's ov_send_conf_mail for that contact only, which writes the
+// request into the contact's history. System › Processes › Meetings lists the meeting.
+TEST(DemoSystemForms, ANewMeetingAsksItsOutsideParticipantToConfirm)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Meeting-Pw")));
+    const QString database = demo.root.filePath("demo/DEMO.sqlite");
+    auto messages = std::make_shared<Keeper>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        Client client{appl, *messages, database};
+        // The server made its tables at the start; the meeting is written as its form would.
+        {
+            db::Connection connection;
+            connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
+            connection.open();
+            for (const char* sql :
+                 {"INSERT INTO OV_CONTACT (OV_CONTACT, DISP_NAME) VALUES (801, 'Eva Schmidt')",
+                  "INSERT INTO OV_CONTACT (OV_CONTACT, DISP_NAME) VALUES (802, 'Jan Novak')",
+                  "INSERT INTO OV_CAL (OV_CAL, CSUBJECT, CKIND) VALUES (71, 'Spring prices', 'MEETING')",
+                  "INSERT INTO OV_CAL_USER (OV_CAL, OV_USER) VALUES (71, 1)",
+                  "INSERT INTO OV_CAL_USER (OV_CAL, OV_CONTACT, CONFIRMED) VALUES (71, 802, '1')",
+                  "INSERT INTO OV_CAL_USER (OV_CAL, OV_CONTACT) VALUES (71, 801)"})
+                connection.execute(QString::fromLatin1(sql));
+        }
+        appl.Services.RunScript(QStringLiteral("call CalendarEntry(\"71\",\"ptAppend\",\"MEETING\")"),
+                                *appl.MainContext, nullptr);
+        EXPECT_EQ(client.value(QStringLiteral("SELECT COUNT(*) FROM OV_CONT_EVENT")), "1")
+            << messages->shown.join('\n').toStdString();
+        EXPECT_EQ(client.value(QStringLiteral("SELECT OV_CONTACT FROM OV_CONT_EVENT")), "801");
+        EXPECT_TRUE(QString::fromStdString(client.value(QStringLiteral("SELECT ECOMM FROM OV_CONT_EVENT")))
+                        .contains(QStringLiteral("Spring prices")));
+        // An edit asks nobody again.
+        appl.Services.RunScript(QStringLiteral("call CalendarEntry(\"71\",\"ptEdit\",\"MEETING\")"), *appl.MainContext,
+                                nullptr);
+        EXPECT_EQ(client.value(QStringLiteral("SELECT COUNT(*) FROM OV_CONT_EVENT")), "1");
+
+        TMenuItem* item = test::menuItem(appl, {"System", "Processes", "Meetings"});
+        if (!item) {
+            ADD_FAILURE() << "no System › Processes › Meetings";
+            return 0;
+        }
+        item->Click();
+        TDForm* meetings = appl.Services.FindFormByResName(QStringLiteral("OV_CAL_B.FM"));
+        if (!meetings) {
+            ADD_FAILURE() << "the meetings did not open: " << messages->shown.join('\n').toStdString();
+            return 0;
+        }
+        EXPECT_EQ(shownColumn(*meetings, 1), QStringLiteral("Spring prices"));
+        click(*meetings, "NewButton");
+        EXPECT_NE(appl.Services.FindFormByResName(QStringLiteral("OV_CAL_E.FM")), nullptr)
+            << messages->shown.join('\n').toStdString();
+        return 0;
     });
 }
 

@@ -624,7 +624,7 @@ TEST_F(FormCommands, NoneSaysItIsNotAvailable)
         "GetResName GetDataName GetTableName FindComponent FindChildControl GetControl GetEditBox GetProgressBar "
         "PByName DPanels GetControlProp GetInfo GetApplication GetEditText GetEdit GetEditedText GetEditedStr "
         "GetEditedName GetEditedFieldName getfprevfield codevar TSelCount TSelUField TSelValue TSelRow TSelCol "
-        "GetOmadLine GetPageDisplayer message_yes_no Input InputShow InputGet SetScreenCursor GetCursorPosX "
+        "GetPageDisplayer message_yes_no Input InputShow InputGet SetScreenCursor GetCursorPosX "
         "GetCursorPosY LoadFromClipboard getprinter OpenOmrReader GetOmrItem GetResInfo "
         "GetErrorFlag GetErrorMsg";
     const QString commands =
@@ -647,7 +647,7 @@ TEST_F(FormCommands, NoneSaysItIsNotAvailable)
         "AskCloseForm";  // last: it closes the form
     const auto check = [this](const QString& line) {
         const QString error = run(line);
-        EXPECT_FALSE(error.contains(QLatin1String("not available"))) << line.toStdString();
+        EXPECT_FALSE(error.contains(QLatin1String("not wired into this engine"))) << line.toStdString();
     };
     for (const QString& name : functions.split(u' ', Qt::SkipEmptyParts))
         check(QStringLiteral("call SetThrVal(\"x\", %1(\"987654\", \"CUST\", \"1\"))").arg(name));

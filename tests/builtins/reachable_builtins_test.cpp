@@ -40,7 +40,7 @@ TEST_F(ReachableBuiltins, NoneSaysItIsNotAvailable)
     const auto check = [this](const QString& line) {
         RunState() = ScriptRunState{};
         run(line);
-        EXPECT_FALSE(RunState().LastError.contains(QLatin1String("not available"))) << line.toStdString();
+        EXPECT_FALSE(RunState().LastError.contains(QLatin1String("not wired into this engine"))) << line.toStdString();
     };
     for (const QString& name : QString::fromLatin1(kFunctions).split(u' '))
         check(QStringLiteral("x = %1(\"987654\", \"CUST\", \"1\")").arg(name));

@@ -56,7 +56,7 @@ TEST(DeviceCommands, EachCommandReachesItsWindowOrSaysWhatItWaitsFor)
         const QString said = raised.isEmpty() ? RunState().LastError : raised;
         // Never the engine's bare placeholder; while waiting, the command's own words (a
         // part that has taken the command over may answer otherwise).
-        EXPECT_FALSE(said.contains(QStringLiteral("is not available yet"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("is not wired into this engine"))) << said.toStdString();
         const auto entry = std::find_if(waiting.begin(), waiting.end(), [&](const auto& w) { return w.name == name; });
         if (said.contains(QStringLiteral("waits for"))) {
             EXPECT_TRUE(entry != waiting.end() && said.contains(WaitingMessage(*entry))) << said.toStdString();

@@ -18,6 +18,8 @@
 
 #include <QFile>
 
+#include <map>
+
 namespace zentra::test {
 namespace {
 
@@ -233,6 +235,87 @@ TEST_F(DefaultForms, TheReportOfATableIsNamedAfterItWithTitledHeadingsAndDetailC
     EXPECT_EQ(texts(report.bands[1]), (QStringList{"No", "Customer", "CITY", "COUNTRY_ID"}));
     EXPECT_EQ(texts(report.bands[2]), (QStringList{"=CUST_ID", "=NAME", "=CITY", "=COUNTRY_ID"}));
     EXPECT_EQ(report.bands[2].dataName, "DATA");
+}
+
+// A cell is as wide as its field's values (its display width: a 40-character name, a
+// number), never narrower than its title: "Deutschland" or "C00007" is not broken inside
+// the word because the field's name is short.
+TEST_F(DefaultForms, AReportCellTakesItsFieldsDisplayWidth)
+{
+    reports::DefaultFormQuery query;
+    query.table = QStringLiteral("CUSTOMER");
+    query.titles = QStringList{QStringLiteral("The customer's number")};
+    ASSERT_EQ(reports::GenerateReportForm(*runtime, *ctx, query, false), "CUSTOMER_R.RT");
+    const auto form = load(QStringLiteral("CUSTOMER_R.RT"));
+    const reports::TReportPage* page = reports::FindReportPage(*form);
+    ASSERT_NE(page, nullptr);
+    std::map<QString, std::pair<int, int>> cells;  // expression: left and width
+    for (const auto& element : page->Definition.bands[2].elements)
+        if (const auto* c = std::get_if<reports::ReportCell>(&element))
+            cells[c->expression] = {c->left, c->width};
+    EXPECT_EQ(cells["=CUST_ID"].second, 210);     // its title, 21 characters, is wider than a number
+    EXPECT_EQ(cells["=NAME"].second, 280);        // 40 characters
+    EXPECT_EQ(cells["=CITY"].second, 210);        // 30 characters
+    EXPECT_EQ(cells["=COUNTRY_ID"].second, 100);  // its name, 10 characters, is wider than a number
+    EXPECT_EQ(cells["=NAME"].first, cells["=CUST_ID"].first + 210 + 10);
+}
+
+// The report wizard's own report: the form's size, its title, its captions in their header
+// and the fields below them, each as wide as the field's display width (a caption longer
+// than that widens its column), and its code.
+TEST_F(DefaultForms, TheWizardBuildsItsOwnReport)
+{
+    reports::WizardReport wizard;
+    wizard.name = QStringLiteral("COUNTRIES");
+    wizard.title = QStringLiteral("Where our customers are");
+    wizard.sql = QStringList{QStringLiteral("SELECT NAME, CITY FROM CUSTOMER"), QStringLiteral("ORDER BY CITY ASC")};
+    wizard.fields = QStringList{QStringLiteral("NAME"), QStringLiteral("CITY")};
+    wizard.captions = QStringList{QStringLiteral("Customer"), QStringLiteral("City of the customer's seat")};
+    wizard.displayWidths = {40, 30};
+    ASSERT_EQ(reports::GenerateWizardReport(*runtime, *ctx, wizard, false), "COUNTRIES.RT");
+    const auto form = load(QStringLiteral("COUNTRIES.RT"));
+    EXPECT_EQ(form->Left(), 100);
+    EXPECT_EQ(form->Top(), 100);
+    EXPECT_EQ(form->Width(), 700);
+    EXPECT_EQ(form->Height(), 500);
+    const reports::TReportPage* page = reports::FindReportPage(*form);
+    ASSERT_NE(page, nullptr);
+    const auto& bands = page->Definition.bands;
+    ASSERT_EQ(bands.size(), 5u);
+    EXPECT_EQ(bands[0].height, 100);
+    EXPECT_EQ(bands[1].height, 150);
+    EXPECT_EQ(bands[2].height, 30);
+    const auto cellsOf = [](const reports::ReportBand& band) {
+        std::vector<reports::ReportCell> found;
+        for (const auto& element : band.elements)
+            if (const auto* c = std::get_if<reports::ReportCell>(&element))
+                found.push_back(*c);
+        return found;
+    };
+    const auto title = cellsOf(bands[0]);
+    ASSERT_EQ(title.size(), 1u);
+    EXPECT_EQ(title[0].expression, wizard.title);
+    EXPECT_EQ(title[0].fontSize, 16);
+    EXPECT_TRUE(title[0].bold);
+    EXPECT_EQ(title[0].width, 5 * int(wizard.title.size()));
+    const auto captions = cellsOf(bands[1]);
+    const auto values = cellsOf(bands[2]);
+    ASSERT_EQ(captions.size(), 2u);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(captions[0].expression, "Customer");
+    EXPECT_EQ(captions[0].top, 100);
+    EXPECT_EQ(captions[0].fontSize, 14);
+    EXPECT_EQ(captions[0].width, 200);     // 5 x 40
+    EXPECT_EQ(captions[1].width, 9 * 27);  // the caption's 27 characters, wider than 5 x 30
+    EXPECT_EQ(captions[1].left, 20 + 200 + 10);
+    EXPECT_EQ(values[0].expression, "=NAME");
+    EXPECT_EQ(values[1].expression, "=CITY");
+    EXPECT_EQ(values[1].left, captions[1].left);
+    EXPECT_EQ(values[1].width, captions[1].width);
+    const QStringList& code = form->Desc.CodeLines;
+    EXPECT_TRUE(code.contains(QStringLiteral("          SELECT NAME, CITY FROM CUSTOMER")))
+        << code.join('\n').toStdString();
+    EXPECT_TRUE(code.contains(QStringLiteral("     call TExecute(q)")));
 }
 
 TEST_F(DefaultForms, ABareSelectIsGeneratedUnderTheFallbackNamesOnlyWhenOpened)

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -379,6 +380,75 @@ TEST_F(JobExecutorWindowTest, TheBreakButtonsPauseAndResumeAWorkingShift)
     QTest::mouseClick(window->ToolButton("int_stop_btn"), Qt::LeftButton);
     EXPECT_EQ(asked.value(asked.size() - 1), "Are you sure?\r\nThe Shiftwork break will finish!");
     EXPECT_EQ(value("SELECT SSTATUS FROM OV_POS_SHIFT_DAY WHERE OV_POS_SHIFT_DAY = " + today), "WORKING");
+}
+
+// A shift started at a time outside its hours is asked about first: declined, the day stays
+// unstarted; a time within them asks nothing more.
+TEST_F(JobExecutorWindowTest, StartingAShiftOutsideItsHoursAsksFirst)
+{
+    auto window = open("");
+    showDay(*window, "Plant", QDate(2026, 12, 15));
+    const QString today = window->Model().Schedule().day.key;
+    ASSERT_FALSE(today.isEmpty());
+    JobExecutor& model = window->Model();
+    model.AskTime = [](const QString&, const QString&) { return std::optional<QString>(QStringLiteral("15:30")); };
+    model.Confirm = [this](const QString& text) {
+        asked << text;
+        return !text.contains(QStringLiteral("outside"));
+    };
+    QTest::mouseClick(window->ToolButton("start_btn"), Qt::LeftButton);
+    EXPECT_EQ(asked.value(asked.size() - 1),
+              "The time 15:30 is outside the shift's hours (06:00 - 14:00): start the shift anyway?");
+    EXPECT_EQ(value("SELECT SSTATUS FROM OV_POS_SHIFT_DAY WHERE OV_POS_SHIFT_DAY = " + today), "NONSTARTED");
+
+    model.AskTime = [](const QString&, const QString&) { return std::optional<QString>(QStringLiteral("06:10")); };
+    const qsizetype before = asked.size();
+    QTest::mouseClick(window->ToolButton("start_btn"), Qt::LeftButton);
+    EXPECT_EQ(asked.size(), before + 1);  // only "Are you sure?"
+    EXPECT_EQ(value("SELECT SSTATUS FROM OV_POS_SHIFT_DAY WHERE OV_POS_SHIFT_DAY = " + today), "WORKING");
+}
+
+// The tool bar's lists and dashboard of the shift day: the activities' and the staff's
+// times, the performance sheets and the metrics summary, each for the day on screen;
+// before a day is shown they open nothing. "Fit" scales the whole day into the window.
+TEST_F(JobExecutorWindowTest, TheDaysListsAndDashboardOpenFromTheToolBar)
+{
+    auto window = open("");
+    QStringList commands;
+    window->Model().RunCommand = [&commands](const QString& command) { commands << command; };
+    const char* buttons[] = {"edit_step_btn", "edit_res_btn", "edit_perf_btn", "dashboard_btn"};
+    for (const char* name : buttons) {
+        ASSERT_NE(window->ToolButton(name), nullptr) << name;
+        QTest::mouseClick(window->ToolButton(name), Qt::LeftButton);
+    }
+    EXPECT_TRUE(commands.isEmpty()) << commands.join('\n').toStdString();
+
+    showDay(*window, "Plant", QDate(2026, 12, 15));
+    const ShiftDay& day = window->Model().Schedule().day;
+    ASSERT_FALSE(day.key.isEmpty());
+    EXPECT_EQ(window->ToolButton("dashboard_btn")->toolTip(), "Show Shift's Dashoboard");
+    for (const char* name : buttons)
+        QTest::mouseClick(window->ToolButton(name), Qt::LeftButton);
+    EXPECT_EQ(commands,
+              (QStringList{"call OpenFormTop(\"ptBrowse\",\"OV_STEP_LOG_B.FM\",\"QRY.DATA\",\"FROM_ACT_EXEC\",\""
+                               + day.dateText + "\",\"" + day.positionKey + "\")",
+                           "call OpenFormTop(\"ptBrowse\",\"OV_RESOURCE_LOG_B.FM\",\"QRY.DATA\",\"FROM_ACT_EXEC\",\""
+                               + day.key + "\")",
+                           "call OpenFormTop(\"ptBrowse\",\"OV_STEP_SCHED_PERF_B.FM\",\"QRY.DATA\",\"FROM_ACT_EXEC\",\""
+                               + day.dateText + "\",\"" + day.positionKey + "\")",
+                           "call OpenMetrics(\"OV_AEDASHBOARD_EXPERT\",\"" + day.key + "\")"}));
+
+    QTableWidget* planner = window->Planner();
+    EXPECT_GT(planner->verticalScrollBar()->maximum(), 0);  // the day is longer than the window
+    QTest::mouseClick(window->ToolButton("zoom_btn"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->ToolButton("zoom_btn")->isChecked());
+    EXPECT_EQ(planner->verticalScrollBar()->maximum(), 0);
+    const int last = planner->rowCount() - 1;
+    EXPECT_LE(planner->rowViewportPosition(last) + planner->rowHeight(last), planner->viewport()->height());
+    QTest::mouseClick(window->ToolButton("zoom_btn"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_GT(planner->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(JobExecutorWindowTest, SaveResourceKeepsTheOlderLayoutInBackup)

@@ -178,9 +178,9 @@ TEST(Calls, LaterFamiliesFailWithTheirName)
     p->SetName(QStringLiteral("P"));
     p->ExecLine(nullptr);
     EXPECT_TRUE(f.host.traces[0].contains(
-        QStringLiteral("The command OpenFormTop (forms and the main window) is not available yet")));
+        QStringLiteral("The command OpenFormTop (forms and the main window) is not wired into this engine")));
     EXPECT_TRUE(f.host.traces[1].contains(
-        QStringLiteral("The function TopForm (forms, controls and dialogs) is not available yet")));
+        QStringLiteral("The function TopForm (forms, controls and dialogs) is not wired into this engine")));
 }
 
 TEST(Calls, DottedNamesNeverReachTables)

@@ -296,10 +296,11 @@ TEST_F(DemoInstall, InstallsTheProcessTablesAndThePlannerThatGivesTheUserAJob)
     install();
     db = connect();
     EXPECT_TRUE(db->tableNames().contains("OV_METRIC", Qt::CaseInsensitive));
-    // The planner, the dashboard's and the optimiser summary's experts and the order
-    // process, each once.
-    EXPECT_EQ(column(*db, "SELECT AGENTNAME FROM OV_AGENT ORDER BY AGENTNAME"),
-              (QStringList{"APPROVE_ORDER", "DEMO_DASHBOARD", "DEMO_REMINDER", "OV_PPC_EXPERT"}));
+    // The planner, the dashboard's, the shift dashboard's and the optimiser summary's
+    // experts and the order process, each once.
+    EXPECT_EQ(
+        column(*db, "SELECT AGENTNAME FROM OV_AGENT ORDER BY AGENTNAME"),
+        (QStringList{"APPROVE_ORDER", "DEMO_DASHBOARD", "DEMO_REMINDER", "OV_AEDASHBOARD_EXPERT", "OV_PPC_EXPERT"}));
 }
 
 TEST_F(DemoInstall, WritesTheApplicationFileWithTheStartValues)
