@@ -172,8 +172,9 @@ TEST(DatabaseBusySoak, TheHostAndTwoClientsSaveEverythingWhileListsStayOpenAndTh
             + "=CUSTOMER\")";
         QElapsedTimer timer;
         timer.start();
-        // Until both clients are done (bounded: a hang ends the test, it does not stall it).
-        while (!(admin.Finished() && clerk.Finished()) && timer.elapsed() < 240000) {
+        // Until both clients are done and the host has saved a few times (bounded: a hang
+        // ends the test, it does not stall it).
+        while ((!(admin.Finished() && clerk.Finished()) || hostSaves < 3) && timer.elapsed() < 240000) {
             // The customer list opens on the host's own session and stays open (read in
             // part), while the clients and the scheduler write.
             appl.Services.RunScript(openList, *appl.MainContext, nullptr);
