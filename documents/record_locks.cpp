@@ -22,16 +22,17 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace zentra {
 
 namespace {
 
-// The session tokens that took the locks of this run, by form file and record: a lock is
-// as alive as the login that took it. Kept with the application the locks belong to.
+// The leases of this run, by form file and record: who took each lock. A lock is as alive
+// as the session that took it. Kept with the application the locks belong to.
 struct RecordLockLeases {
     std::mutex lock;
-    QHash<QString, QString> tokens;  // "FNAME\nRECID" -> token; empty for the host's own
+    QHash<QString, RecordLockLease> leases;  // "FNAME\nRECID" -> lease
 };
 
 QString leaseKey(const QString& formFile, const QString& recordKey)
@@ -52,41 +53,43 @@ bool loggedIn(TZThread& session, const QString& userKey)
            == u"Logged In";
 }
 
-// Whether the holder of an existing lock still runs. A lock the hosting instance took for
-// itself lives until it is given back; one this run never saw (left by a program that
-// stopped, or from before the host restarted) lives while its holder is logged in.
-bool leaseAlive(TZThread& session, const QString& formFile, const QString& recordKey, const QString& holderKey)
+std::optional<RecordLockLease> leaseOf(TZThread& session, const QString& formFile, const QString& recordKey)
 {
     RecordLockLeases& leases = leasesOf(session);
-    QString token;
-    bool known = false;
-    {
-        std::lock_guard<std::mutex> guard(leases.lock);
-        const auto it = leases.tokens.constFind(leaseKey(formFile, recordKey));
-        known = it != leases.tokens.cend();
-        if (known)
-            token = *it;
-    }
-    if (!known)
-        return loggedIn(session, holderKey);
-    if (token.isEmpty())
-        return true;
+    std::lock_guard<std::mutex> guard(leases.lock);
+    const auto it = leases.leases.constFind(leaseKey(formFile, recordKey));
+    if (it == leases.leases.cend())
+        return std::nullopt;
+    return *it;
+}
+
+bool leaseAlive(TZThread& session, const std::optional<RecordLockLease>& lease, const QString& holderKey)
+{
     TApplRemote* remote = TApplRemote::Current();
-    return remote && remote->Tokens().UsedWithin(token, kRecordLockLeaseSeconds);
+    // The host's own: its holder's status is asked only for such a lease.
+    const bool holderLoggedIn = lease && lease->token.isEmpty() && loggedIn(session, holderKey);
+    return RecordLockLeaseAlive(lease, remote ? &remote->Tokens() : nullptr, holderLoggedIn);
+}
+
+// Whether the lock `lease` names belongs to the session that asks now.
+bool sameSession(const std::optional<RecordLockLease>& lease, const TActionCall& call, const QString& requesterKey,
+                 const QString& holderKey)
+{
+    return lease && holderKey == requesterKey && lease->token == (call.identity ? call.identity->token : QString());
 }
 
 void keepLease(TZThread& session, const TActionCall& call, const QString& formFile, const QString& recordKey)
 {
     RecordLockLeases& leases = leasesOf(session);
     std::lock_guard<std::mutex> guard(leases.lock);
-    leases.tokens.insert(leaseKey(formFile, recordKey), call.identity ? call.identity->token : QString());
+    leases.leases.insert(leaseKey(formFile, recordKey), {call.identity ? call.identity->token : QString()});
 }
 
 void dropLease(TZThread& session, const QString& formFile, const QString& recordKey)
 {
     RecordLockLeases& leases = leasesOf(session);
     std::lock_guard<std::mutex> guard(leases.lock);
-    leases.tokens.remove(leaseKey(formFile, recordKey));
+    leases.leases.remove(leaseKey(formFile, recordKey));
 }
 
 bool callerIsAdministrator(const TActionCall& call)
@@ -108,14 +111,17 @@ CommandReply lockReplyOf(const QString& holder)
     return reply;
 }
 
-// "lock_data": 0 (ignored: the request's user asks), 1 table, 2 record key, 3 form file.
-// The reply is ["ok", holder]: the holder empty when the requester got the lock.
+// "lock_data": 0 (ignored: the request's user asks), 1 table, 2 record key, 3 form file,
+// 4 "1" when no form of the requester's program holds the record (its own lock, if the
+// session has one, was left by a form that is gone). The reply is ["ok", holder]: the
+// holder empty when the requester got the lock.
 CommandReply ServerLockData(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
     const QString table = call.parameters[1];
     const QString recordKey = call.parameters[2].trimmed();
     const QString formFile = call.parameters[3].trimmed();
+    const bool noFormHoldsIt = call.parameters.value(4) == u"1";
     if (recordKey.isEmpty() || formFile.isEmpty())
         throw Exception(QStringLiteral("A record lock needs a form file and a record key"));
     const QString requester = CallerUserName(call);
@@ -131,14 +137,21 @@ CommandReply ServerLockData(TActionCall& call)
             {formFile, recordKey});
         for (const ServiceRow& row : rows) {
             const QString holderKey = row.value(QStringLiteral("OV_USER")).trimmed();
-            if (leaseAlive(session, formFile, recordKey, holderKey)) {
+            const std::optional<RecordLockLease> lease = leaseOf(session, formFile, recordKey);
+            const bool alive = leaseAlive(session, lease, holderKey);
+            // The session's own lock, whose form is gone, never bars it.
+            const bool ownLeftOver = alive && noFormHoldsIt && sameSession(lease, call, requesterKey, holderKey);
+            if (alive && !ownLeftOver) {
                 holder =
                     QueryValue(&session, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER = :K)"), {holderKey});
                 if (holder.isEmpty())
                     holder = holderKey;
                 return;
             }
-            LogTrace(QStringLiteral("lock_data: the lock of %1 on record %2 of %3 lapsed")
+            LogTrace((ownLeftOver
+                          ? QStringLiteral("lock_data: %1's own lock on record %2 of %3, left by a form that is "
+                                           "gone, is taken again")
+                          : QStringLiteral("lock_data: the lock of %1 on record %2 of %3 lapsed"))
                          .arg(holderKey, recordKey, formFile));
             ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_RECLOCK WHERE (OV_RECLOCK = :K)"),
                              {row.value(QStringLiteral("OV_RECLOCK"))});
@@ -196,9 +209,27 @@ QStringList lockParameters(TZThread& session, const FormRecord& record)
     return {session.UserName, record.Table, record.Key, record.Resource.toUpper()};
 }
 
+// Whether an open form of this program holds the record's lock already.
+bool anOpenFormHolds(const FormRecord& record)
+{
+    TScreen* screen = Screen();
+    for (int i = 0; screen && i < screen->FormCount(); ++i) {
+        auto* form = dynamic_cast<TDForm*>(screen->Forms(i));
+        if (!form || !form->HoldsRecordLock())
+            continue;
+        const FormRecord held = FormRecordOf(*form);
+        if (held.Resource.toUpper() == record.Resource.toUpper() && held.Key == record.Key)
+            return true;
+    }
+    return false;
+}
+
 QStringList sendLockAction(TZThread& session, const QString& action, const FormRecord& record)
 {
-    const QStringList texts = ServerAgentReplyTexts(session, action, lockParameters(session, record));
+    QStringList parameters = lockParameters(session, record);
+    if (action == u"lock_data")
+        parameters << (anOpenFormHolds(record) ? QStringLiteral("0") : QStringLiteral("1"));
+    const QStringList texts = ServerAgentReplyTexts(session, action, parameters);
     if (texts.isEmpty())
         throw Exception(QStringLiteral("The server did not answer \"%1\"").arg(action));
     if (texts.value(0) == u"error")
@@ -207,6 +238,44 @@ QStringList sendLockAction(TZThread& session, const QString& action, const FormR
 }
 
 }  // namespace
+
+bool RecordLockLeaseAlive(const std::optional<RecordLockLease>& lease, const TSessionTokens* tokens,
+                          bool holderLoggedIn)
+{
+    // None: no session of this run took the lock. The server keeps leases in memory, so the
+    // lock's holder, or this server, has stopped since: whoever took it is gone.
+    if (!lease)
+        return false;
+    // The host's own desktop: its session lives as long as its user stays logged in here.
+    if (lease->token.isEmpty())
+        return holderLoggedIn;
+    // A client's: its token still holds (no logout, no expiry) and was used lately (a
+    // running client polls every few seconds, and each request renews the lease).
+    return tokens && tokens->UsedWithin(lease->token, kRecordLockLeaseSeconds);
+}
+
+QString RecordLockBarring(TActionCall& call, const QString& table, const QString& recordKey)
+{
+    TZThread& session = ActionSession(call);
+    const QString key = recordKey.trimmed();
+    if (key.isEmpty())
+        return {};
+    const QString token = call.identity ? call.identity->token : QString();
+    const QList<ServiceRow> rows =
+        QueryRows(&session, QStringLiteral("SELECT OV_USER, FNAME FROM OV_RECLOCK WHERE (TNAME = :T) AND (RECID = :R)"),
+                  {table, key});
+    for (const ServiceRow& row : rows) {
+        const QString holderKey = row.value(QStringLiteral("OV_USER")).trimmed();
+        const std::optional<RecordLockLease> lease =
+            leaseOf(session, row.value(QStringLiteral("FNAME")).trimmed(), key);
+        if (!lease || lease->token == token || !leaseAlive(session, lease, holderKey))
+            continue;
+        const QString holder =
+            QueryValue(&session, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER = :K)"), {holderKey});
+        return holder.isEmpty() ? holderKey : holder;
+    }
+    return {};
+}
 
 QString RecordLockedText(const QString& holder)
 {

@@ -6,25 +6,49 @@
 // warning is also queued for the requester's terminal ("unlock_edit_form"), which other
 // senders of "lock_data" rely on.
 //
-// Who asks is always the request's own user. A lock goes back only at its holder's or an
-// administrator's request. A lock lives as long as the login that took it: once the
-// holder's session token is gone or has not been used for kRecordLockLeaseSeconds (a
-// running client polls every few seconds), or for a row no session of this run took, once
-// its holder is no longer logged in, the next request takes the record over.
+// Who asks is always the request's own user. A lock goes back at its holder's or an
+// administrator's request, and lapses with the session that took it (a lease the server
+// keeps while the holder lives): a client's once its session token is gone (logout,
+// expiry) or has not been used for kRecordLockLeaseSeconds (a running client polls every
+// few seconds); the host's own desktop's once its user is no longer logged in; and any
+// lock no session of this run took, since its holder or the server stopped. The next
+// request takes a lapsed lock over. A session's own lock whose form is gone (none of its
+// program's open forms holds it) never bars that session.
 
 #include "documents/form_record.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace zentra {
 
 class FormRuntime;
 class TDForm;
 class TZThread;
+class TSessionTokens;
+struct TActionCall;
 
 // How long a holder's client may stay silent before its locks lapse.
 inline constexpr qint64 kRecordLockLeaseSeconds = 10 * 60;
+
+// Who took a lock in this run: the session token of a client's, none for the host's own
+// desktop.
+struct RecordLockLease {
+    QString token;
+};
+
+// Whether a lock's holder still lives: `lease` none when no session of this run took it,
+// `tokens` the remote service's (none when it is not running), `holderLoggedIn` whether the
+// holder is logged in here (asked for the host's own locks only).
+bool RecordLockLeaseAlive(const std::optional<RecordLockLease>& lease, const TSessionTokens* tokens,
+                          bool holderLoggedIn);
+
+// The user whose live lock, taken by another session than the call's, holds the record of
+// `table` with `recordKey` (under any form); empty when none does. A save that would change
+// such a record is refused.
+QString RecordLockBarring(TActionCall& call, const QString& table, const QString& recordKey);
 
 // The client's requests. TakeRecordLock answers the user who holds the record when the lock
 // went to somebody else, empty when the session holds it now; raises when the server did

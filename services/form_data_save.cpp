@@ -8,6 +8,7 @@
 #include "core/context/zthread.h"
 #include "documents/document_store.h"
 #include "documents/document_text.h"
+#include "documents/record_locks.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
@@ -678,6 +679,9 @@ CommandReply FormDataSave::Run()
     m_clock.start();
     checkSize();
     checkJobStep();
+    // A record another session holds locked is that session's to change.
+    if (const QString holder = RecordLockBarring(m_call, m_request.tables.front().name, m_masterKey); !holder.isEmpty())
+        throw Exception(RecordLockedText(holder));
 
     if (m_call.identity)
         m_rules = std::make_unique<NetworkStatementScope>(*m_session, *m_call.identity, StatementOrigin::Run);

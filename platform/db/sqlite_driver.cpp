@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <mutex>
 
 namespace zentra::db {
 
@@ -21,6 +22,9 @@ namespace {
 
 // How long a session waits for another one's write before giving up.
 constexpr int kBusyTimeoutMs = 15000;
+// A write that still finds the database busy once the wait is over tries again this many
+// times: a posting of another session may hold the write side longer than one wait.
+constexpr int kBusyRetries = 2;
 // Virtual machine steps between two looks at the statement's clock: a few microseconds of
 // work, so a stop comes at once and the look costs nothing that shows.
 constexpr int kClockStepInterval = 4096;
@@ -30,10 +34,82 @@ QString errorText(sqlite3* db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// The connections of this process that write, each with its file, the statement that began
+// its write and since when: a write that still finds the database busy says who holds it.
+struct Writer {
+    QString file;
+    QString firstWrite;  // empty until the transaction writes
+    qint64 since = 0;    // ms since the epoch
+};
+
+struct Writers {
+    std::mutex lock;
+    QHash<const sqlite3*, Writer> held;
+};
+
+Writers& writers()
+{
+    static Writers w;
+    return w;
+}
+
+// A transaction begun (`sql` null) or a write in it.
+void noteWriting(sqlite3* db, const QString& file, const char* sql)
+{
+    if (sqlite3_get_autocommit(db))
+        return;  // a write outside a transaction ends with its statement
+    Writers& w = writers();
+    std::lock_guard guard(w.lock);
+    auto it = w.held.find(db);
+    if (it == w.held.end())
+        it = w.held.insert(db, {file, QString(), QDateTime::currentMSecsSinceEpoch()});
+    if (it->firstWrite.isEmpty() && sql)
+        it->firstWrite = QString::fromUtf8(sql);
+}
+
+void noteWriteEnded(sqlite3* db)
+{
+    Writers& w = writers();
+    std::lock_guard guard(w.lock);
+    w.held.remove(db);
+}
+
+// What keeps `db` from writing, after SQLite answered SQLITE_BUSY: a read of its own left
+// unfinished on an older state of the file (a write on it could not be applied, and no
+// wait helps), another connection of this process that holds the write side, or another
+// process.
+QString busyText(sqlite3* db, const QString& file)
+{
+    QStringList open;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+        if (sqlite3_stmt_busy(s) && sqlite3_stmt_readonly(s))
+            open << QStringLiteral("\"%1\"").arg(QString::fromUtf8(sqlite3_sql(s)).simplified().left(200));
+    QString holder;
+    if (sqlite3_extended_errcode(db) == SQLITE_BUSY_SNAPSHOT || !open.isEmpty()) {
+        holder = QStringLiteral("this session's unfinished read %1 began before another session wrote")
+                     .arg(open.isEmpty() ? QStringLiteral("(a statement not known)") : open.join(u", "));
+    } else {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        Writers& w = writers();
+        std::lock_guard guard(w.lock);
+        for (auto it = w.held.cbegin(); it != w.held.cend(); ++it)
+            if (it.key() != db && it->file == file)
+                holder = QStringLiteral("another session of this process has held the write side for %1 s (its first "
+                                        "write: \"%2\")")
+                             .arg((now - it->since) / 1000)
+                             .arg(it->firstWrite.simplified().left(200));
+        if (holder.isEmpty())
+            holder = QStringLiteral("another process has held the write side for more than %1 s")
+                         .arg(kBusyTimeoutMs * (kBusyRetries + 1) / 1000);
+    }
+    return QStringLiteral("The database is busy: %1").arg(holder);
+}
+
 class SqliteStatement final : public Statement {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, StatementClock& clock, const std::function<void()>& beforeWrite)
-        : m_db(db), m_stmt(stmt), m_clock(clock), m_beforeWrite(beforeWrite)
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, StatementClock& clock, const std::function<void()>& beforeWrite,
+                    const QString& file)
+        : m_db(db), m_stmt(stmt), m_clock(clock), m_beforeWrite(beforeWrite), m_file(file)
     {}
     ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
 
@@ -165,14 +241,27 @@ private:
 
     void step()
     {
-        const int rc = sqlite3_step(m_stmt);
+        int rc = sqlite3_step(m_stmt);
+        // A write waited the busy timeout and still found the write side taken: it waits
+        // again, a few times, before it fails. A read never waits: WAL lets it go on.
+        for (int retry = 0; rc == SQLITE_BUSY && retry < kBusyRetries && !sqlite3_stmt_readonly(m_stmt)
+                            && sqlite3_extended_errcode(m_db) != SQLITE_BUSY_SNAPSHOT;
+             ++retry) {
+            sqlite3_reset(m_stmt);
+            rc = sqlite3_step(m_stmt);
+        }
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            if (!sqlite3_stmt_readonly(m_stmt))
+                noteWriting(m_db, m_file, sqlite3_sql(m_stmt));
         if (rc == SQLITE_ROW) {
             m_hasRow = true;
         } else if (rc == SQLITE_DONE) {
             m_hasRow = false;
         } else {
             m_hasRow = false;
-            const QString message = rc == SQLITE_INTERRUPT ? m_clock.stopReason() : errorText(m_db);
+            const QString message = rc == SQLITE_INTERRUPT ? m_clock.stopReason()
+                                    : rc == SQLITE_BUSY    ? busyText(m_db, m_file)
+                                                           : errorText(m_db);
             sqlite3_reset(m_stmt);
             throw EDatabaseError(message);
         }
@@ -182,6 +271,7 @@ private:
     sqlite3_stmt* m_stmt;
     StatementClock& m_clock;
     const std::function<void()>& m_beforeWrite;  // the driver's, which outlives its statements
+    const QString& m_file;                       // the driver's too
     bool m_hasRow = false;
     bool m_executed = false;
     qint64 m_changes = 0;
@@ -236,10 +326,12 @@ SqliteDriver::SqliteDriver(const QString& path, QString providerName, const Form
         throw EDatabaseError(QStringLiteral("Could not open the database \"%1\": %2").arg(path, e.message()));
     }
     registerAccessFunctions(m_db, &m_format);
+    m_file = QString::fromUtf8(sqlite3_db_filename(m_db, "main"));
 }
 
 SqliteDriver::~SqliteDriver()
 {
+    noteWriteEnded(m_db);
     sqlite3_finalize(m_schemaVersion);
     if (m_db)
         sqlite3_close_v2(m_db);
@@ -292,7 +384,7 @@ std::unique_ptr<Statement> SqliteDriver::prepare(const QString& nativeSql)
     }
     if (!stmt)  // only blanks or a comment
         throw EDatabaseError(QStringLiteral("Invalid SQL statement; the statement text is empty."));
-    return std::make_unique<SqliteStatement>(m_db, stmt, m_clock, m_beforeWrite);
+    return std::make_unique<SqliteStatement>(m_db, stmt, m_clock, m_beforeWrite, m_file);
 }
 
 void SqliteDriver::timeLimitChanged()
@@ -314,19 +406,34 @@ void SqliteDriver::stopRunning()
 
 void SqliteDriver::begin()
 {
+    // A part-read result keeps the state of the file it began on; once another session has
+    // written, this connection could not write on that state, and SQLite refuses at once
+    // with "database is locked", whatever the busy timeout. So the connection's reads are
+    // read to their end first, as before every write, and the transaction starts on the
+    // file as it is now.
+    beforeWrite();
     // Taking the write lock at once: two sessions that read and then write inside their
     // transactions would otherwise deadlock, and the busy timeout could not help.
-    exec("BEGIN IMMEDIATE");
+    int rc = SQLITE_BUSY;
+    for (int attempt = 0; attempt <= kBusyRetries && rc == SQLITE_BUSY; ++attempt)
+        rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_BUSY)
+        throw EDatabaseError(busyText(m_db, m_file));
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(errorText(m_db));
+    noteWriting(m_db, m_file, nullptr);
 }
 
 void SqliteDriver::commit()
 {
     exec("COMMIT");
+    noteWriteEnded(m_db);
 }
 
 void SqliteDriver::rollback()
 {
     beforeWrite();  // a rollback would abort the reads still open
+    const auto ended = qScopeGuard([this] { noteWriteEnded(m_db); });
     exec("ROLLBACK");
 }
 

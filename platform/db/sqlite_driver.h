@@ -61,6 +61,7 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_schemaVersion = nullptr;  // prepared at its first read
     QString m_provider;
+    QString m_file;           // the database file as SQLite names it
     FormatSettings m_format;  // the registered functions read it: never moved
     QHash<QString, QList<QPair<QString, bool>>> m_columns;
     SqliteAuthorizer m_authorizer;

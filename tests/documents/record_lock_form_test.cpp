@@ -1,12 +1,17 @@
 // The record lock of the demo's customer form, in process and offscreen: a record another
-// logged-in user holds opens with "Form is locked by user anna" and its changes are not
-// saved; once that user is gone the lock is the form's, its save writes and its close gives
+// user's live session holds opens with "Form is locked by user anna" and its changes are not
+// saved; once her session is gone the lock is the form's, its save writes and its close gives
 // the lock back; a lock the server takes away later is told once.
 
+#include "agents/agent_messages.h"
 #include "application/appl.h"
 #include "core/context/zthread.h"
+#include "core/users/password_hash.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
+#include "remote/appl_remote.h"
+#include "remote/request_identity.h"
+#include "services/form_data_save.h"
 #include "services/service_ports.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/form_keys.h"
@@ -26,14 +31,6 @@ public:
     }
 };
 
-void runOn(const QString& database, const QString& sql)
-{
-    db::Connection connection;
-    connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
-    connection.open();
-    connection.execute(sql);
-}
-
 TEST(RecordLockForm, ALockedRecordIsToldAndNotSavedUntilItsHolderIsGone)
 {
     test::DemoFolder demo;
@@ -46,10 +43,20 @@ TEST(RecordLockForm, ALockedRecordIsToldAndNotSavedUntilItsHolderIsGone)
         const QString anna = value("SELECT OV_USER FROM OV_USER WHERE UNAME = 'anna'");
         const QString name = value("SELECT NAME FROM CUSTOMER WHERE CUSTOMER = " + customer);
         const QString me = appl.MainContext->UserName;
-        // anna's client holds the customer and is still running.
-        runOn(database, "UPDATE OV_USER SET USTATUS = 'Logged In' WHERE UNAME = 'anna'");
-        runOn(database, "INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (" + anna + ", 'CUSTOMER', '"
-                            + customer + "', 'CUSTOMER_E.FM')");
+        // anna's client, logged in to this host, holds the customer and is still running.
+        TApplRemote* remote = TApplRemote::Current();
+        if (!remote) {
+            ADD_FAILURE() << "the demo does not host";
+            return 0;
+        }
+        TSessionIdentity annas{QString(), "DEMO", "anna", "anna", false, false, anna};
+        annas.token = remote->Tokens().Issue(annas);
+        {
+            const RequestIdentityScope asAnna(&annas);
+            EXPECT_EQ(ServerAgentReplyTexts(*appl.MainContext, "lock_data", {"", "CUSTOMER", customer, "CUSTOMER_E.FM"})
+                          .mid(0, 2),
+                      (QStringList{"ok", ""}));
+        }
         const QString open = "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\""
                              + customer + "=CUSTOMER\")";
         const auto editName = [&](const QString& text) -> TDForm* {
@@ -81,8 +88,8 @@ TEST(RecordLockForm, ALockedRecordIsToldAndNotSavedUntilItsHolderIsGone)
         // Closing the refused form left anna's lock alone.
         EXPECT_EQ(value("SELECT OV_USER FROM OV_RECLOCK WHERE RECID = '" + customer + "'"), anna);
 
-        // anna's program is gone and she with it: the lock has lapsed and is the form's now.
-        runOn(database, "UPDATE OV_USER SET USTATUS = 'Logged Out' WHERE UNAME = 'anna'");
+        // anna has logged out: the lock has lapsed with her session and is the form's now.
+        remote->Tokens().Revoke(annas.token);
         person->shown.clear();
         TDForm* mine = editName("Nordwind Handel AG");
         if (!mine)
@@ -118,6 +125,83 @@ TEST(RecordLockForm, ALockedRecordIsToldAndNotSavedUntilItsHolderIsGone)
         person->shown.clear();
         lost("CUSTOMER_E.FM", customer, "anna");
         EXPECT_TRUE(person->shown.isEmpty());
+        return 0;
+    });
+}
+
+// A save of a record another live session holds locked is refused, whoever sends it: every
+// role but the holder's own session, the host's own desktop included.
+TEST(RecordLockForm, ASaveOfARecordAnotherLiveSessionLocksIsRefusedToEveryRoleButTheHolder)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Record-Lock-Save-Pw")));
+    const QString database = demo.root.filePath("demo/DEMO.sqlite");
+    const auto value = [&](const QString& sql) { return test::DemoDatabaseValue(database, sql); };
+    {
+        db::Connection connection;
+        connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
+        connection.open();
+        connection.execute("INSERT INTO OV_USER (UNAME, NUNAME, USTATUS, ISADMIN, ISDEVELOPER) VALUES ('dev', 'dev', "
+                           "'Logged Out', '0', '1')");
+        connection.execute("INSERT INTO OV_USER (UNAME, NUNAME, USTATUS, ISADMIN, ISDEVELOPER) VALUES ('clerk', "
+                           "'clerk', 'Logged Out', '0', '0')");
+    }
+    auto person = std::make_shared<LockUser>();
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        TApplRemote* remote = TApplRemote::Current();
+        if (!remote) {
+            ADD_FAILURE() << "the demo does not host";
+            return 0;
+        }
+        const QString customer = value("SELECT CUSTOMER FROM CUSTOMER WHERE CODE = 'C003'");
+        // A logged-in session of `user`, as the login service makes one.
+        const auto sessionOf = [&](const QString& user, bool admin, bool developer) {
+            TSessionIdentity identity{QString(),
+                                      "DEMO",
+                                      user,
+                                      user,
+                                      admin,
+                                      developer,
+                                      value("SELECT OV_USER FROM OV_USER WHERE UNAME = '" + user + "'")};
+            identity.token = remote->Tokens().Issue(identity);
+            return identity;
+        };
+        const TSessionIdentity anna = sessionOf("anna", false, false);
+        {
+            const RequestIdentityScope asAnna(&anna);
+            EXPECT_EQ(ServerAgentReplyTexts(*appl.MainContext, "lock_data", {"", "CUSTOMER", customer, "CUSTOMER_E.FM"})
+                          .mid(0, 2),
+                      (QStringList{"ok", ""}));
+        }
+        struct Role {
+            const char* who;
+            std::optional<TSessionIdentity> session;  // none: the host's own desktop
+            bool saves;
+        };
+        const Role roles[] = {
+            {"administrator", sessionOf("admin", true, false), false},
+            {"developer", sessionOf("dev", false, true), false},
+            {"plain user", sessionOf("clerk", false, false), false},
+            {"the holder in another session", sessionOf("anna", false, false), false},
+            {"the host's own desktop", std::nullopt, false},
+            {"the holder's own session", anna, true},
+        };
+        for (const Role& role : roles) {
+            FormSaveRequest form;
+            form.mode = 1;
+            form.masterKey = customer;
+            form.formFile = "CUSTOMER_E.FM";
+            form.tables << FormSaveTable{"CUSTOMER", "", {"NOTES"}, {{role.who}}};
+            form.userKey = role.session ? role.session->userKey : QString();
+            const RequestIdentityScope as(role.session ? &*role.session : nullptr);
+            const FormSaveReply reply = SendFormData(*appl.MainContext, form);
+            EXPECT_EQ(reply.ok, role.saves) << role.who << ": " << reply.error.toStdString();
+            if (!role.saves) {
+                EXPECT_EQ(reply.error, "Form is locked by user anna") << role.who;
+            }
+            EXPECT_EQ(value("SELECT NOTES FROM CUSTOMER WHERE CUSTOMER = " + customer) == role.who, role.saves)
+                << role.who;
+        }
         return 0;
     });
 }

@@ -3,7 +3,9 @@
 // answered at once and belongs to the request's own user, whatever name the request
 // carries; the requester who does not get it is also told by a push to his terminal; only
 // the holder or an administrator gives a lock back; a lock lapses with the session that
-// took it, and one left by a program that stopped lives while its user is logged in.
+// took it, a session's own lock whose form is gone never bars it, and the locks left from
+// before the host started (its own desktop's of a killed run, a client's whose user still
+// reads "Logged In") lapse for everyone.
 
 #include "agents/agent_execute.h"
 #include "agents/agent_lookup.h"
@@ -29,11 +31,16 @@ protected:
         anna = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'anna'");
         held = hostValue("SELECT CUSTOMER FROM CUSTOMER WHERE CODE = 'C003'");
         free = hostValue("SELECT CUSTOMER FROM CUSTOMER WHERE CODE = 'C001'");
-        ASSERT_FALSE(anna.isEmpty() || held.isEmpty() || free.isEmpty());
-        // anna's program stopped while she was still logged in, holding C003.
-        hostExecute("UPDATE OV_USER SET USTATUS = 'Logged In' WHERE UNAME = 'anna'");
+        adminHeld = hostValue("SELECT CUSTOMER FROM CUSTOMER WHERE CODE = 'C002'");
+        const QString admin = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'admin'");
+        ASSERT_FALSE(anna.isEmpty() || held.isEmpty() || free.isEmpty() || adminHeld.isEmpty() || admin.isEmpty());
+        // Before this run: anna's program stopped while she was still logged in, holding
+        // C003, and the host was killed with admin's form of C002 open.
+        hostExecute("UPDATE OV_USER SET USTATUS = 'Logged In' WHERE UNAME IN ('anna', 'admin')");
         hostExecute("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (" + anna + ", 'CUSTOMER', '" + held
                     + "', 'CUSTOMER_E.FM')");
+        hostExecute("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (" + admin + ", 'CUSTOMER', '"
+                    + adminHeld + "', 'CUSTOMER_E.FM')");
         ASSERT_NO_FATAL_FAILURE(startHost());
     }
 
@@ -68,9 +75,11 @@ protected:
         application->State<AgentDirectory>().TerminalAgent = nullptr;
     }
 
-    QStringList lock(TZThread& context, const QString& action, const QString& record, const QString& named = {})
+    // `noFormHolds`: "1" when no form of the client holds the record, as its first form asks.
+    QStringList lock(TZThread& context, const QString& action, const QString& record, const QString& named = {},
+                     const QString& noFormHolds = "0")
     {
-        return send(context, "SERVER_AG", action, {named, "CUSTOMER", record, "CUSTOMER_E.FM"}).mid(0, 2);
+        return send(context, "SERVER_AG", action, {named, "CUSTOMER", record, "CUSTOMER_E.FM", noFormHolds}).mid(0, 2);
     }
 
     QString holderOf(const QString& record) const
@@ -80,35 +89,46 @@ protected:
                          + record + "'");
     }
 
-    QString anna, held, free;
+    QString anna, held, free, adminHeld;
 };
 
 TEST_F(RecordLockProcesses, ALockIsAnsweredAtOnceAndGoesBackOnlyByItsHolderOrAnAdministrator)
 {
     asClientWithTerminal("clerk", kLockClerkPassword, [&](TZThread& clerk, const auto& poll) {
         // Asked in admin's name, the lock is the clerk's own.
-        EXPECT_EQ(lock(clerk, "lock_data", free, "admin"), (QStringList{"ok", ""}));
+        EXPECT_EQ(lock(clerk, "lock_data", free, "admin", "1"), (QStringList{"ok", ""}));
         EXPECT_EQ(holderOf(free), "clerk");
         EXPECT_TRUE(poll().isEmpty());
-        // Asking again: held, by himself; his terminal is told as well.
+        // Asked again while a form of his holds it: held, by himself; his terminal is told.
         EXPECT_EQ(lock(clerk, "lock_data", free), (QStringList{"ok", "clerk"}));
         EXPECT_EQ(poll(), (QStringList{"CUSTOMER_E.FM", free, "clerk"}));
-        // anna's lock stands while she is logged in, and his "unlock_data" leaves it.
-        EXPECT_EQ(lock(clerk, "lock_data", held), (QStringList{"ok", "anna"}));
-        EXPECT_EQ(poll(), (QStringList{"CUSTOMER_E.FM", held, "anna"}));
+        // Asked when no form of his holds it (the one that took it is gone): his own lock
+        // does not bar him.
+        EXPECT_EQ(lock(clerk, "lock_data", free, {}, "1"), (QStringList{"ok", ""}));
+        EXPECT_TRUE(poll().isEmpty());
+        EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_RECLOCK WHERE RECID = '" + free + "'"), "1");
+        // anna's lock is not his to give back, whatever name he gives ...
         EXPECT_EQ(lock(clerk, "unlock_data", held, "anna"), (QStringList{"ok", "anna"}));
         EXPECT_EQ(holderOf(held), "anna");
-        EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_RECLOCK"), "2");
+        // ... but no session of this run took it: it lapsed with her program, logged in or not.
+        EXPECT_EQ(lock(clerk, "lock_data", held, {}, "1"), (QStringList{"ok", ""}));
+        EXPECT_EQ(holderOf(held), "clerk");
+        EXPECT_TRUE(poll().isEmpty());
+        EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_RECLOCK"), "3");
     });
 
-    // The clerk's session ended without giving his lock back: it lapsed with it.
+    // The clerk's session ended without giving his locks back: they lapsed with it.
     asClientWithTerminal("admin", kLockAdminPassword, [&](TZThread& admin, const auto& poll) {
-        EXPECT_EQ(lock(admin, "lock_data", free), (QStringList{"ok", ""}));
+        EXPECT_EQ(lock(admin, "lock_data", free, {}, "1"), (QStringList{"ok", ""}));
         EXPECT_EQ(holderOf(free), "admin");
+        // His own lock of the killed host's run does not bar him.
+        EXPECT_EQ(lock(admin, "lock_data", adminHeld, {}, "1"), (QStringList{"ok", ""}));
+        EXPECT_EQ(holderOf(adminHeld), "admin");
         EXPECT_TRUE(poll().isEmpty());
         // An administrator gives anybody's lock back.
         EXPECT_EQ(lock(admin, "unlock_data", held), (QStringList{"ok", ""}));
         EXPECT_EQ(lock(admin, "unlock_data", free), (QStringList{"ok", ""}));
+        EXPECT_EQ(lock(admin, "unlock_data", adminHeld), (QStringList{"ok", ""}));
         EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_RECLOCK"), "0");
     });
 }

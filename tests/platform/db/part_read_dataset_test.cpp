@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 namespace zentra::db {
 namespace {
@@ -158,6 +160,86 @@ TEST_F(PartReadDataset, AnotherSessionWritesWhileAListIsOpenAndTheListKeepsItsRo
     q.close();
     q.open();
     EXPECT_EQ(q.recordCount(), 5);
+}
+
+// A list open on a session's connection while another session writes (a scheduler's
+// tick): the list's session still begins transactions and writes at once afterwards. The
+// open result kept the file's older state, on which SQLite refuses any write with "database
+// is locked" without waiting; every way of writing reads the result's rest first.
+TEST_F(PartReadDataset, AListOpenWhileAnotherSessionWritesLeavesItsOwnSessionFreeToWrite)
+{
+    const std::function<void(SqlDataset&)> writes[] = {
+        [this](SqlDataset&) {
+            db.beginTrans();
+            db.execute("INSERT INTO T (N, NAME) VALUES (1001, 'in a transaction')");
+            db.commitTrans();
+        },
+        [this](SqlDataset&) { db.execute("UPDATE T SET NAME = 'by a statement' WHERE N = 1"); },
+        [](SqlDataset& list) {
+            list.edit();
+            list.fieldByName("NAME").setAsString("by the list");
+            list.post();
+        },
+        [this](SqlDataset&) {
+            SqlDataset table(&db);
+            table.setTableName("T");
+            table.setRowFilter({"N"}, {2});
+            table.open();
+            table.edit();
+            table.fieldByName("NAME").setAsString("by a table");
+            table.post();
+        },
+    };
+    for (const auto& write : writes) {
+        SqlDataset list(&db);
+        list.setCommandText("SELECT N, NAME FROM T ORDER BY N");
+        list.open();
+        Connection other;
+        open(other);
+        other.execute("UPDATE T SET NAME = 'by another session' WHERE N = 3");
+        EXPECT_NO_THROW(write(list));
+        EXPECT_TRUE(walk(list).startsWith(QStringLiteral("%1 rows, sum %2, ").arg(kRows).arg(kRows * (kRows + 1) / 2)));
+        fill();
+    }
+}
+
+// A read left open that no dataset owns is not read on for a write: the conflict it causes
+// is reported with the read that holds it, not as a bare "database is locked".
+TEST_F(PartReadDataset, AConflictThatRemainsNamesTheReadThatHoldsIt)
+{
+    std::unique_ptr<Statement> unfinished = db.driver().prepare("SELECT N FROM T");
+    unfinished->execute();
+    Connection other;
+    open(other);
+    other.execute("UPDATE T SET NAME = 'by another session' WHERE N = 3");
+    try {
+        db.beginTrans();
+        ADD_FAILURE() << "a transaction began on a stale read";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), "The database is busy: this session's unfinished read \"SELECT N FROM T\" began "
+                               "before another session wrote");
+    }
+    unfinished->finish();
+    EXPECT_NO_THROW(db.beginTrans());
+    db.rollbackTrans();
+}
+
+// A write that finds another session holding the write side waits for it rather than
+// failing at once.
+TEST_F(PartReadDataset, ATransactionWaitsForAnotherSessionsWriteToEnd)
+{
+    Connection other;
+    open(other);
+    other.beginTrans();
+    other.execute("UPDATE T SET NAME = 'held' WHERE N = 1");
+    std::thread ending([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.commitTrans();
+    });
+    EXPECT_NO_THROW(db.beginTrans());
+    EXPECT_NO_THROW(db.execute("UPDATE T SET NAME = 'after' WHERE N = 1"));
+    ending.join();
+    db.commitTrans();
 }
 
 // The count of a part-read result is the database's, asked without reading the rows, and
