@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+// A value holding what the code page cannot hold is written with it escaped and read back
+// as it was (platform/base/kept_text.h).
+
 namespace zentra {
 
 namespace {

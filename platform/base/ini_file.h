@@ -1,6 +1,5 @@
 #pragma once
-// INI files, read and written by our own code: code page 1253 on disk (a character of a
-// value it cannot hold written as an escape read back as it was), section and key
+// INI files, read and written by our own code: code page 1253 on disk, section and key
 // names compared without regard to case, values of at most 2047 characters (the rest of a
 // longer line is ignored), files read up to 1 MiB (the rest ignored and logged), every
 // write a whole new file renamed over the old one. Scripts and parameter dialogs use them.

@@ -167,7 +167,9 @@ void QtPeer::ReportInputFailure()
     try {
         throw;
     } catch (const std::exception& e) {
-        if (TApplication* app = Application())
+        // The program's handler says it; without one (a bare component model) the warning
+        // does, as a box nobody set up could block an event loop nobody watches.
+        if (TApplication* app = Application(); app && app->OnException)
             app->HandleException(e);
         else
             qWarning("Input handler failed: %s", e.what());

@@ -4,6 +4,7 @@
 #include "scheduling/schedule_sql.h"
 #include "storage/query/zquery.h"
 #include "storage/sql/db_connection.h"
+#include "storage/sql/sql_literal.h"
 
 #include <QTime>
 
@@ -69,8 +70,8 @@ std::vector<TrackedActivity> LoadTrackedActivities(TZThread& session, const QStr
 std::vector<TimeRow> LoadTimeRows(TZThread& session, const QString& userName, double day, const QString& hoursText)
 {
     std::vector<TimeRow> rows;
-    const ScheduleSql sql(session);
-    sql.forEach(
+    const ScheduleSql schedule(session);
+    schedule.forEach(
         QStringLiteral("SELECT OV_STEP.OV_STEP, OV_STEP.ACTIVITY, OV_STEP.QUANT_MEAS, OV_STEP_SCHED.COMM AS COMM1, "
                        "OV_STEP.COMM, OV_USER.UNAME, OV_STEP_SCHED.RDATE1, OV_STEP_SCHED.RTIME1, "
                        "OV_STEP_SCHED.RTIME2, OV_STEP_SCHED.QUANT1 "
@@ -80,7 +81,7 @@ std::vector<TimeRow> LoadTimeRows(TZThread& session, const QString& userName, do
                        "WHERE (((OV_RESOURCE_GROUP.RTYPE)='OV_USER') AND ((OV_USER.UNAME)=:U)) "
                        "AND (OV_STEP_SCHED.RDATE1 = %1) "
                        "ORDER BY OV_STEP_SCHED.RDATE1, OV_STEP_SCHED.RTIME1")
-            .arg(sql.date(std::floor(day))),
+            .arg(u'\'' + sql::SqlDateLiteral(session.SqlFlavour, std::floor(day)) + u'\''),
         {userName}, [&](TZQuery& q) {
             TimeRow row;
             row.stepKey = Text(q, QStringLiteral("OV_STEP"));

@@ -12,6 +12,7 @@
 #include "remote/appl_remote.h"
 
 #include <atomic>
+#include <functional>
 
 namespace zentra::test {
 namespace {
@@ -21,7 +22,10 @@ protected:
     void SetUp() override
     {
         AgentsFixture::SetUp();
-        remote = std::make_unique<TApplRemote>(*appl, ExecuteReceivedCommand, RemotePortsOf(*appl));
+        // The client's user, asked for a new login when the host ended his session.
+        RemotePorts ports = RemotePortsOf(*appl);
+        ports.RenewSession = [this](TZThread& context) { return renew ? renew(context) : false; };
+        remote = std::make_unique<TApplRemote>(*appl, ExecuteReceivedCommand, std::move(ports));
         remote->ListenAddress = "127.0.0.1";
         remote->FetchTimeoutSeconds = 10;
         remote->Install();
@@ -71,6 +75,7 @@ protected:
     std::unique_ptr<TZServer> clientApplication;
     TZThread clientContext;
     QString seenUser;
+    std::function<bool(TZThread&)> renew;
 };
 
 TEST_F(RoundTripTest, RequestWithoutTokenIsRefused)
@@ -99,6 +104,45 @@ TEST_F(RoundTripTest, LoginNeedsNoTokenAndItsTokenOpensTheRest)
     EXPECT_EQ(GetCommandString(*reply, 2), "ok");
     EXPECT_EQ(GetCommandString(*reply, 3), "value of total");
     EXPECT_EQ(seenUser, "Maria");
+}
+
+// A session the host ended is renewed by a new login and the request sent once more;
+// one the user does not renew gets the host's refusal.
+TEST_F(RoundTripTest, ARequestOfAnEndedSessionIsSentAgainAfterANewLogin)
+{
+    const QString ended = remote->Tokens().Issue({"", "DEMO", "Maria", "maria", false, false});
+    remote->SetClientToken("DEMO", ended);
+    remote->Tokens().Revoke(ended);
+    int asked = 0;
+    renew = [&](TZThread& context) {
+        ++asked;
+        EXPECT_EQ(&context, &clientContext);
+        const CommandReply login = SendAgentMessage("SERVER_AG", "UserLoggedIn",
+                                                    {"maria;10.0.0.9", "UserLoggedIn", "synch", "maria", "secret"},
+                                                    QString(), "maria;10.0.0.9", true, false, clientContext);
+        remote->SetClientToken("DEMO", GetCommandString(*login, 3));
+        return true;
+    };
+    const CommandReply reply = ask("total");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(GetCommandString(*reply, 2), "ok");
+    EXPECT_EQ(GetCommandString(*reply, 3), "value of total");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(seenUser, "Maria");
+
+    // Declined: the refusal stands, and nothing ran on the host.
+    remote->Tokens().Revoke(remote->ClientToken("DEMO"));
+    seenUser.clear();
+    renew = [&](TZThread&) {
+        ++asked;
+        return false;
+    };
+    const CommandReply refused = ask("total");
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(GetCommandString(*refused, 2), "error");
+    EXPECT_TRUE(IsNotLoggedInReply(*refused));
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(seenUser.isEmpty());
 }
 
 TEST_F(RoundTripTest, OnlyTheServerAgentsLoginGoesWithoutToken)

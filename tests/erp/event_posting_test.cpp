@@ -335,7 +335,7 @@ call TDelete(t)
 went_on = "1"
 call CloseTable(t))"));
     EXPECT_EQ(RunState().ErrorCount, 1);
-    EXPECT_TRUE(RunState().LastError.contains("There is no Event Type")) << RunState().LastError.toStdString();
+    EXPECT_TRUE(RunState().LastError.contains("(1013)")) << RunState().LastError.toStdString();
     EXPECT_EQ(books(), before);
 }
 

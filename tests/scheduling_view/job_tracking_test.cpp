@@ -8,6 +8,7 @@
 
 #include "agents/agent_execute.h"
 #include "app/service_ports_wiring.h"
+#include "platform/base/day_number.h"
 #include "scheduling/view/job_tracking_window.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <optional>
 
 namespace zentra::sched::test {
 namespace {
@@ -53,9 +56,10 @@ protected:
         SchedulingFixture::TearDown();
     }
 
-    std::unique_ptr<JobTrackingWindow> open()
+    // The window of `on`, the fixture's day unless given.
+    std::unique_ptr<JobTrackingWindow> open(std::optional<double> on = std::nullopt)
     {
-        auto window = std::make_unique<JobTrackingWindow>(*world->session, "admin", day());
+        auto window = std::make_unique<JobTrackingWindow>(*world->session, "admin", on.value_or(day()));
         window->Send = [this](const QString& action, const QStringList& parameters) {
             const QStringList reply = world->serverAction(action, parameters);
             replies << reply.join('|');
@@ -180,12 +184,14 @@ TEST_F(JobTrackingTest, AUserRecordsAnHourAndAHalfChainsASecondRowAndSaves)
 // too, and saving it again keeps it as it is: nothing the user saved is dropped.
 TEST_F(JobTrackingTest, ASavedDayReopensWithItsActivitiesAndSavingItAgainKeepsIt)
 {
+    // "Save" replaces the rows of the day it runs on, which the window shows.
+    const double today = daynum::fromDate(QDate::currentDate());
     // A row of another day is not the day "Save" replaces: it stays out of the window.
     run(QStringLiteral("INSERT INTO OV_STEP_SCHED (RDATE1, RDATE2, RTIME1, RTIME2, QUANT1, OV_RESOURCE_GROUP, "
                        "OV_STEP, STAT) VALUES (CDATE(%1), CDATE(%1), '07:00', '08:00', 1, 30, 60, 'FINISHED')")
-            .arg(day() - 1));
+            .arg(today - 1));
     {
-        auto window = open();
+        auto window = open(today);
         QTableWidget* activities = window->Activities();
         QTableWidget* times = window->TimeRows();
         ASSERT_EQ(times->rowCount(), 0);
@@ -204,7 +210,7 @@ TEST_F(JobTrackingTest, ASavedDayReopensWithItsActivitiesAndSavingItAgainKeepsIt
     EXPECT_EQ(saved,
               QStringList({"07:00|08:00|1|60|FINISHED", "08:00|09:30|1.5|60|FINISHED", "09:30|10:00|0.5||FINISHED"}));
 
-    auto again = open();
+    auto again = open(today);
     QTableWidget* times = again->TimeRows();
     ASSERT_EQ(times->rowCount(), 2);
     const auto cells = [times](int row) {
