@@ -13,11 +13,14 @@
 #include "core/context/process_context.h"
 #include "core/context/upgrade_running.h"
 #include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QThread>
 
 #include <map>
 
@@ -181,6 +184,31 @@ CommandReply executeServerAgent(TAgent& agent, TActionCall& call)
 
 CommandReply executeTerminalAgent(TAgent& agent, TActionCall& call)
 {
+    // The terminal agent shows its server's messages on this computer's screen: they come
+    // from the server's queue for its user, never from a request of another computer,
+    // whoever sent it (a pop-up without a sender, a form or a chat opened on the host's
+    // desktop, a lost lock that never was).
+    if (!call.peerAddress.isEmpty()) {
+        traceAbout(call,
+                   QStringLiteral("ERROR : the terminal agent's \"%1\" refused to %2")
+                       .arg(ShownRequestText(call.action, 60), shownCaller(call)),
+                   true);
+        return ActionErrorReply(QStringLiteral("The terminal agent takes messages from its own server only"));
+    }
+    // Windows are made and laid out on the GUI thread alone: a message that reaches the
+    // terminal agent on another thread (a job of the host's own) is shown from there.
+    if (QCoreApplication* gui = QCoreApplication::instance(); gui && QThread::currentThread() != gui->thread()) {
+        TZServer* application = call.session ? call.session->Application : nullptr;
+        QMetaObject::invokeMethod(
+            gui,
+            [application, caller = call.caller, action = call.action, parameters = call.parameters] {
+                TAgent* terminal = application ? application->State<AgentDirectory>().TerminalAgent : nullptr;
+                if (terminal)
+                    AgentExecute(*terminal, caller, action, parameters, nullptr, application->ServerContext.get());
+            },
+            Qt::QueuedConnection);
+        return nullptr;
+    }
     const ActionSpec* spec = FindTerminalAgentAction(call.action);
     if (!spec)
         return noHandler(call, agent.Name);

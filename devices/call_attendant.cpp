@@ -10,6 +10,7 @@
 #include "devices/attendant_queries.h"
 #include "devices/tapi_engine.h"
 #include "platform/base/day_number.h"
+#include "platform/base/path_resolver.h"
 #include "platform/format/number_text.h"
 #include "script/object_registry.h"
 #include "storage/query/service_queries.h"
@@ -125,8 +126,15 @@ void TZHBTAPI::EnterNode(int line, TelephonyCall* call, const QString& before)
     player.PlayList.clear();
     const QString node = CurrentNodes[line];
     const QDir resources(m_host.resourcesFolder);
-    for (const ServiceRow& row : QueryRows(&session(), AttendantPromptQuery(), {node, node, node, node, node}))
-        player.PlayList << resources.filePath(UpperCased(row).value(QStringLiteral("FNAME")));
+    for (const ServiceRow& row : QueryRows(&session(), AttendantPromptQuery(), {node, node, node, node, node})) {
+        // A prompt is a file of the prompts folder: a name that leads out of it plays nothing.
+        const QString prompt = UpperCased(row).value(QStringLiteral("FNAME"));
+        const QString path = PathInsideFolders(prompt, {resources.absolutePath()});
+        if (path.isEmpty())
+            WriteLog(line, {QStringLiteral("The prompt \"%1\" is not in the prompts folder").arg(prompt.left(120))});
+        else
+            player.PlayList << path;
+    }
     if (!before.isEmpty())
         runProcedure(before, nodeArguments(line, call));
     try {

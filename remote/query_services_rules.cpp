@@ -4,6 +4,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/sql_lexer.h"
 #include "platform/db/sqlite_driver.h"
+#include "remote/own_rows_views.h"
+#include "remote/record_authors.h"
 #include "remote/request_identity.h"
 #include "remote/system_tables.h"
 
@@ -18,6 +20,7 @@ namespace zentra {
 namespace {
 
 const QString kUserTable = QStringLiteral("OV_USER");
+const QString kAuditRefusal = QStringLiteral("The data update log is written by the server alone");
 
 // Both password columns of OV_USER: the login's hash and the second password.
 bool isPasswordColumn(const QString& name)
@@ -118,7 +121,7 @@ bool isSchemaTable(const QString& table)
 int rowChange(const TSessionIdentity& user, StatementOrigin origin, int action, const QString& table)
 {
     if (IsAuditTable(table))
-        return action == SQLITE_INSERT ? SQLITE_OK : SQLITE_DENY;
+        return origin == StatementOrigin::Run && action == SQLITE_INSERT ? SQLITE_OK : SQLITE_DENY;
     if (user.isAdmin || isSchemaTable(table) || (user.isDeveloper && MayDeveloperWrite(table)))
         return SQLITE_OK;
     return mayWriteRows(origin, table) ? SQLITE_OK : SQLITE_DENY;
@@ -134,17 +137,38 @@ int shapeChange(const TSessionIdentity& user, StatementOrigin origin, const QStr
     return !IsAuditTable(table) && mayWriteRows(origin, table) ? SQLITE_OK : SQLITE_DENY;
 }
 
+// A read by a statement the user sent. Temporary objects are the server's alone (users
+// make none), and a view named like a table of own rows is the server's temporary view of
+// his rows (a table's name is never a view's in the same database); every other read
+// goes by the table's rule.
+int judgedRead(const TSessionIdentity& user, StatementOrigin origin, const char* table, const char* column,
+               const char* database, const char* source)
+{
+    if (named(table, kUserTable) && isPasswordColumn(text(column)))
+        return SQLITE_IGNORE;
+    if (user.isAdmin || origin == StatementOrigin::Run || named(database, QStringLiteral("temp")))
+        return SQLITE_OK;
+    if (source && TableReadRule(text(source)) == ReadRule::OwnRows)
+        return SQLITE_OK;
+    return MayReadWhole(text(table), user.isAdmin, user.isDeveloper) ? SQLITE_OK : SQLITE_DENY;
+}
+
+QString tableReadRefusal(const QString& table)
+{
+    return QStringLiteral("%1 is read through its own actions on the server").arg(table);
+}
+
 // What the user is told of an action the authorizer denied.
 QString denialReason(int action, const QString& table, const QString& column)
 {
     switch (action) {
+    case SQLITE_READ: return tableReadRefusal(table);
     case SQLITE_UPDATE:
         if (table.compare(kUserTable, Qt::CaseInsensitive) == 0 && isPasswordColumn(column))
             return QStringLiteral("The password columns are not readable or writable by statements");
         [[fallthrough]];
     case SQLITE_INSERT:
-    case SQLITE_DELETE:
-        return IsAuditTable(table) ? QStringLiteral("The data update log only takes new rows") : WriteRefusal(table);
+    case SQLITE_DELETE: return IsAuditTable(table) ? kAuditRefusal : WriteRefusal(table);
     default: return QStringLiteral("The statement reaches beyond the rows a user may change");
     }
 }
@@ -154,7 +178,7 @@ QString denialReason(int action, const QString& table, const QString& column)
 QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user, bool sqlite, StatementOrigin origin)
 {
     const std::vector<db::SqlToken> tokens = db::lexSql(sql);
-    QString first, systemTable;
+    QString first, systemTable, unreadTable;
     bool namesUserTable = false, namesAuditTable = false, star = false, setOperator = false, writes = false,
          executes = false, ended = false;
     for (const db::SqlToken& token : tokens) {
@@ -182,6 +206,9 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
         namesAuditTable = namesAuditTable || IsAuditTable(name);
         if (systemTable.isEmpty() && IsPlatformTable(name) && !IsAuditTable(name) && !mayWriteRows(origin, name))
             systemTable = name;
+        if (unreadTable.isEmpty() && origin == StatementOrigin::Sent
+            && !MayReadWhole(name, user.isAdmin, user.isDeveloper))
+            unreadTable = name;
         writes = writes || (token.kind == db::SqlToken::Word && writingWords().contains(name));
         executes = executes || (token.kind == db::SqlToken::Word && (name == u"EXEC" || name == u"EXECUTE"));
         setOperator = setOperator || name == u"UNION" || name == u"INTERSECT" || name == u"EXCEPT" || name == u"MINUS";
@@ -190,8 +217,16 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
         return QStringLiteral("%1 statements are not allowed from the network").arg(first);
     if (schemaFirstWords().contains(first) && !mayChangeSchema(user))
         return QStringLiteral("Only administrators and developers change the schema");
+    const bool changesRows = writes || (first != u"SELECT" && first != u"WITH");
+    if (namesAuditTable && changesRows && (origin == StatementOrigin::Sent || first != u"INSERT"))
+        return origin == StatementOrigin::Sent ? kAuditRefusal
+                                               : QStringLiteral("The data update log only takes new rows");
     if (sqlite)
         return {};  // the authorizer sees the columns and tables the text hides
+    // Elsewhere no view shows a user his own rows: a table he may not read whole is read
+    // through the server's actions only.
+    if (!unreadTable.isEmpty())
+        return tableReadRefusal(unreadTable);
     // Elsewhere the text is all there is. SQL Server runs a procedure from inside another
     // statement (INSERT ... EXEC) and a second statement without a semicolon (SELECT ...
     // EXEC ...), so a procedure call is refused wherever it stands.
@@ -203,18 +238,24 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
     // so a writing statement that names a table the user may not write is refused.
     if (namesUserTable && (star || setOperator))
         return QStringLiteral("OV_USER is read by named columns only, without set operators");
-    const bool changesRows = writes || (first != u"SELECT" && first != u"WITH");
     if (!systemTable.isEmpty() && changesRows && !user.isAdmin)
         return WriteRefusal(systemTable);
-    if (namesAuditTable && changesRows && first != u"INSERT")
-        return QStringLiteral("The data update log only takes new rows");
     return {};
 }
 
 int AuthorizeNetworkAction(const TSessionIdentity& user, StatementOrigin origin, int action, const char* arg1,
-                           const char* arg2)
+                           const char* arg2, const char* database, const char* source)
 {
     switch (action) {
+    // Temporary objects outlive the request on a pooled connection: one a user's statement
+    // made would shadow a table in the next user's statements. The code an administrator's
+    // request starts may use them.
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_VIEW: return user.isAdmin && origin == StatementOrigin::Run ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
     case SQLITE_CREATE_TRIGGER:
@@ -229,7 +270,7 @@ int AuthorizeNetworkAction(const TSessionIdentity& user, StatementOrigin origin,
         return named(arg2, QStringLiteral("load_extension")) || named(arg2, QStringLiteral("fts3_tokenizer"))
                    ? SQLITE_DENY
                    : SQLITE_OK;
-    case SQLITE_READ: return named(arg1, kUserTable) && isPasswordColumn(text(arg2)) ? SQLITE_IGNORE : SQLITE_OK;
+    case SQLITE_READ: return judgedRead(user, origin, arg1, arg2, database, source);
     case SQLITE_UPDATE:
         if (named(arg1, kUserTable) && isPasswordColumn(text(arg2)))
             return SQLITE_DENY;
@@ -239,19 +280,17 @@ int AuthorizeNetworkAction(const TSessionIdentity& user, StatementOrigin origin,
     // Each schema action names its table: a table's own first, an index's and ALTER
     // TABLE's second (an index's first is the index's name, ALTER's the database's).
     case SQLITE_CREATE_TABLE:
-    case SQLITE_CREATE_TEMP_TABLE:
     case SQLITE_DROP_TABLE:
-    case SQLITE_DROP_TEMP_TABLE:
     case SQLITE_ANALYZE: return shapeChange(user, origin, text(arg1));
     case SQLITE_CREATE_INDEX:
-    case SQLITE_CREATE_TEMP_INDEX:
     case SQLITE_DROP_INDEX:
-    case SQLITE_DROP_TEMP_INDEX:
     case SQLITE_ALTER_TABLE: return shapeChange(user, origin, text(arg2));
+    // A view named like a table with a read rule would pass for the server's view of a
+    // user's own rows.
     case SQLITE_CREATE_VIEW:
-    case SQLITE_CREATE_TEMP_VIEW:
+        return !user.isAdmin && TableReadRule(text(arg1)) != ReadRule::Everyone ? SQLITE_DENY
+                                                                                : shapeChange(user, origin, QString());
     case SQLITE_DROP_VIEW:
-    case SQLITE_DROP_TEMP_VIEW:
     case SQLITE_REINDEX: return shapeChange(user, origin, QString());
     default: return SQLITE_OK;
     }
@@ -269,20 +308,63 @@ bool IsHiddenColumn(const QString& fieldName)
 }
 
 NetworkStatementScope::NetworkStatementScope(TZThread& session, const TSessionIdentity& user, StatementOrigin origin)
+    : m_user(user)
 {
+    m_author = std::make_unique<RequestAuthorScope>(user, origin == StatementOrigin::Sent);
     if (!session.Connection || !session.Connection->isConnected())
         return;
     auto* sqlite = dynamic_cast<db::SqliteDriver*>(&session.Connection->driver());
     if (!sqlite)
         return;
+    InstallRecordAuthorChecks(sqlite->handle());
     sqlite->setAuthorizer(
-        [user, origin, denial = m_denial](int action, const char* arg1, const char* arg2, const char*, const char*) {
-            const int answer = AuthorizeNetworkAction(user, origin, action, arg1, arg2);
+        [user, origin, denial = m_denial, serverOwn = m_serverOwn](int action, const char* arg1, const char* arg2,
+                                                                   const char* database, const char* source) {
+            if (*serverOwn)
+                return SQLITE_OK;
+            const int answer = AuthorizeNetworkAction(user, origin, action, arg1, arg2, database, source);
             if (answer == SQLITE_DENY && denial->isEmpty())
                 *denial = denialReason(action, text(arg1), text(arg2));
             return answer;
         });
     m_sqlite = sqlite;
+}
+
+void NetworkStatementScope::ShowOwnRows(const QString& sql)
+{
+    if (!m_sqlite || m_user.isAdmin)
+        return;
+    // A read only: a view takes no writes, and a write of these tables is refused by its
+    // own rule.
+    const std::vector<db::SqlToken> tokens = db::lexSql(sql);
+    for (const db::SqlToken& token : tokens) {
+        if (token.kind == db::SqlToken::Word) {
+            const QString first = db::nameOf(sql, token).toUpper();
+            if (first != u"SELECT" && first != u"WITH")
+                return;
+            break;
+        }
+    }
+    for (const db::SqlToken& token : tokens) {
+        if (token.kind != db::SqlToken::Word && token.kind != db::SqlToken::Bracketed
+            && token.kind != db::SqlToken::DoubleText)
+            continue;
+        const QString table = db::nameOf(sql, token).toUpper();
+        if (TableReadRule(table) != ReadRule::OwnRows || m_ownRowsViews.contains(table))
+            continue;
+        const QString view = OwnRowsViewStatement(table, m_user);
+        if (view.isEmpty())
+            continue;  // a user without a key has no rows: the table stays refused
+        *m_serverOwn = true;
+        // A view left by a request that ended without its scope's end would show another's rows.
+        sqlite3_exec(m_sqlite->handle(), QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(table).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+        const bool made =
+            sqlite3_exec(m_sqlite->handle(), view.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        *m_serverOwn = false;
+        if (made)
+            m_ownRowsViews << table;
+    }
 }
 
 QString NetworkStatementScope::TakeDenial()
@@ -292,8 +374,13 @@ QString NetworkStatementScope::TakeDenial()
 
 NetworkStatementScope::~NetworkStatementScope()
 {
-    if (m_sqlite)
-        m_sqlite->setAuthorizer({});
+    if (!m_sqlite)
+        return;
+    *m_serverOwn = true;
+    for (const QString& view : m_ownRowsViews)
+        sqlite3_exec(m_sqlite->handle(), QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(view).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+    m_sqlite->setAuthorizer({});
 }
 
 }  // namespace zentra

@@ -15,21 +15,33 @@
 //     table changing through its server action; the code a request starts (an agent's
 //     activation, the table events of a save) never writes the tables of code, rights
 //     and configuration for him;
-//   - the audit table of data updates takes new rows only;
+//   - reads follow the table's read rule (system_tables.h): the agents' code and live
+//     variables are read by developers and administrators, the mail and chats a user's
+//     statement names show him his own rows only (own_rows_views.h), and the mail
+//     accounts, the outgoing queue and the documents' content are read through the
+//     server's actions; no user makes temporary objects, which would outlive his request
+//     on a pooled connection;
+//   - notes, contacts and performance sheets are written in their author's name
+//     (record_authors.h);
+//   - the audit table of data updates is written by the server alone: the code a request
+//     starts adds rows, no statement a user sends writes it, and no row changes;
 //   - the schema (CREATE, DROP, ALTER) changes only by administrators and developers, and
 //     a developer changes the shape of only the tables whose rows he may write.
 // On SQLite the rules are also enforced by an authorizer as each statement is prepared;
 // on other databases they hold by the statement text the server lets through, and the
 // database login of the server should hold only the rights it needs.
 
+#include "remote/record_authors.h"
+#include "remote/request_identity.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 namespace zentra {
 
 class TZThread;
-struct TSessionIdentity;
 namespace db {
 class SqliteDriver;
 }
@@ -46,8 +58,10 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
                                 StatementOrigin origin = StatementOrigin::Sent);
 
 // The answer of the SQLite authorizer for one action (sqlite3_set_authorizer's codes).
+// `database` and `source` are SQLite's: the database of the table read ("main", "temp")
+// and the innermost trigger or view that reads it (none for the statement's own text).
 int AuthorizeNetworkAction(const TSessionIdentity& user, StatementOrigin origin, int action, const char* arg1,
-                           const char* arg2);
+                           const char* arg2, const char* database = nullptr, const char* source = nullptr);
 
 // What the user is told when a statement or a form of his would write `table`, which he
 // may not write.
@@ -57,7 +71,8 @@ QString WriteRefusal(const QString& table);
 bool IsHiddenColumn(const QString& fieldName);
 
 // While it lives, statements prepared on the session's SQLite connection are checked by
-// the authorizer; on other databases it does nothing.
+// the authorizer, and the rows written carry the user as their author; on other databases
+// it does nothing.
 class NetworkStatementScope {
 public:
     NetworkStatementScope(TZThread& session, const TSessionIdentity& user, StatementOrigin origin);
@@ -66,13 +81,21 @@ public:
     NetworkStatementScope& operator=(const NetworkStatementScope&) = delete;
 
     bool OnSqlite() const { return m_sqlite != nullptr; }
+    // Before a statement the user sent runs: each table of own rows it names shows him his
+    // own rows until the scope ends.
+    void ShowOwnRows(const QString& sql);
     // Why the authorizer denied a statement since the last call, in words the user may
     // read; empty when it denied none.
     QString TakeDenial();
 
 private:
     db::SqliteDriver* m_sqlite = nullptr;  // the session's, when it is SQLite
+    TSessionIdentity m_user;               // whose rows the views show
     std::shared_ptr<QString> m_denial = std::make_shared<QString>();
+    // While the server makes or drops its own views, under the user's authorizer.
+    std::shared_ptr<bool> m_serverOwn = std::make_shared<bool>(false);
+    QStringList m_ownRowsViews;
+    std::unique_ptr<RequestAuthorScope> m_author;
 };
 
 }  // namespace zentra

@@ -1,5 +1,6 @@
 #include "remote/system_tables.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace zentra {
@@ -128,8 +129,36 @@ const QSet<QString>& codeRightsAndConfiguration()
         QStringLiteral("OV_SYS_DOC"),
         QStringLiteral("OV_ZEN_DOC"),
         QStringLiteral("OV_LOC_DOC"),
+        // The call attendant's tree names the procedures the telephony workstation calls
+        // and the prompts it plays.
+        QStringLiteral("ORVO_OPER_TREE"),
+        QStringLiteral("WAV"),
     };
     return tables;
+}
+
+const QHash<QString, ReadRule>& readRules()
+{
+    static const QHash<QString, ReadRule> rules = {
+        // The agents' code and the live variables of their processes.
+        {QStringLiteral("OV_STATUS"), ReadRule::Developers},
+        {QStringLiteral("OV_STATUS0"), ReadRule::Developers},
+        {QStringLiteral("OV_STATUS2"), ReadRule::Developers},
+        // Mail: each user's own, with its recipients; the accounts, the outgoing queue and
+        // the mailboxes' state are the mail service's.
+        {QStringLiteral("OV_MAIL"), ReadRule::OwnRows},
+        {QStringLiteral("OV_MAIL_ADDR"), ReadRule::OwnRows},
+        {QStringLiteral("OV_MAIL_POP3"), ReadRule::Actions},
+        {QStringLiteral("OV_MAIL_POP3_MBOX"), ReadRule::Actions},
+        {QStringLiteral("OV_MAIL_BUFFER"), ReadRule::Actions},
+        // Chats: those a user owns or takes part in, with their participants and lines.
+        {QStringLiteral("OV_CHAT"), ReadRule::OwnRows},
+        {QStringLiteral("OV_CHAT_USER"), ReadRule::OwnRows},
+        {QStringLiteral("OV_CHAT_ENTRY"), ReadRule::OwnRows},
+        // The documents' content: served by the document actions, which check the rights.
+        {QStringLiteral("OV_DOC_CONTENT"), ReadRule::Actions},
+    };
+    return rules;
 }
 
 }  // namespace
@@ -140,11 +169,37 @@ const std::vector<ClientWrittenTable>& ClientWrittenPlatformTables()
     return tables;
 }
 
+const QStringList& InstallationTablesWithoutPrefix()
+{
+    static const QStringList tables = {
+        QStringLiteral("ORVO_OPER_TREE"),   QStringLiteral("WAV"),        QStringLiteral("AUTOATT_REC"),
+        QStringLiteral("AUTOATT_REC_STEP"), QStringLiteral("E_TRY_YPER"), QStringLiteral("E_TRY_EMBR_STATUS"),
+    };
+    return tables;
+}
+
 bool IsPlatformTable(const QString& table)
 {
     const QString name = table.trimmed();
     return name.startsWith(QLatin1String("OV_"), Qt::CaseInsensitive)
-           || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+           || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+           || InstallationTablesWithoutPrefix().contains(name, Qt::CaseInsensitive);
+}
+
+ReadRule TableReadRule(const QString& table)
+{
+    return readRules().value(canonical(table), ReadRule::Everyone);
+}
+
+bool MayReadWhole(const QString& table, bool isAdmin, bool isDeveloper)
+{
+    switch (TableReadRule(table)) {
+    case ReadRule::Everyone: return true;
+    case ReadRule::Developers: return isAdmin || isDeveloper;
+    case ReadRule::OwnRows:
+    case ReadRule::Actions: return isAdmin;
+    }
+    return isAdmin;
 }
 
 bool MayClientWrite(const QString& table)

@@ -5,7 +5,8 @@
 // names) writes only the tables on an allow list: the application's data tables, and the
 // few platform tables clients write directly, each named with the reason. The platform
 // names its own tables "OV_" (the dictionary's system list, the document catalogues and
-// the document kinds go by the same prefix); every other name is the application's data,
+// the document kinds go by the same prefix), but for the few the installation makes under
+// older names (InstallationTablesWithoutPrefix); every other name is the application's data,
 // whatever list of the dictionary holds it (the ERP's tables of schema G such as EIDH0 and
 // E_SYNT, the demo's CUSTOMER). Every other platform table (processes, steps, jobs, time
 // records, documents, agents, users, positions, permissions, parameters, the dictionary)
@@ -33,9 +34,31 @@ struct ClientWrittenTable {
 // The platform tables of the allow list.
 const std::vector<ClientWrittenTable>& ClientWrittenPlatformTables();
 
-// Whether `table` (any case) is one of the platform's own tables: named "OV_", or the
-// database's own ("sqlite_").
+// Whether `table` (any case) is one of the platform's own tables: named "OV_", the
+// database's own ("sqlite_"), or one of the few the installation makes under other names
+// (InstallationTablesWithoutPrefix).
 bool IsPlatformTable(const QString& table);
+
+// The platform tables the installation makes without the "OV_" prefix: the call
+// attendant's tree, prompts and call records, the camera's picture series and codes.
+const QStringList& InstallationTablesWithoutPrefix();
+
+// Who reads a platform table by the statements he sends. Administrators read every table;
+// the code a request starts reads what the application's code needs.
+enum class ReadRule {
+    Everyone,    // any logged-in user
+    Developers,  // administrators and developers: the agents' code and live variables
+    OwnRows,     // anyone, his own rows only: a mail of his or his accounts', a chat he is in
+    Actions,     // administrators: the others read it through the server's actions
+};
+
+// The rule of `table` (any case); an application table, and a platform table not named
+// otherwise, is read by everyone.
+ReadRule TableReadRule(const QString& table);
+
+// Whether `user` may read `table` by a statement he sends, whole (`ReadRule::OwnRows`
+// tables are read whole by administrators only).
+bool MayReadWhole(const QString& table, bool isAdmin, bool isDeveloper);
 
 // Whether a non-administrator may write `table` (any case) by a statement he sends or a
 // form he saves: an application data table or a platform table of the allow list. The

@@ -175,10 +175,21 @@ qint64 maxBytes(const TZServer& application)
     return limitsOf(application).maxBytes;
 }
 
+// The "Temp" folder of a request: a user of the network has his own (TEMP/USERS/<his key>);
+// TEMP itself holds the server's own files (outgoing mail, staged attachments, office
+// merges), served to the hosting instance's own calls alone. Empty for a user without a key.
+QString tempFolderOf(const QString& resources, const TActionCall& call)
+{
+    if (!call.identity)
+        return JoinPath(resources, QStringLiteral("TEMP"));
+    const QString key = call.identity->userKey.trimmed();
+    return isDocumentKey(key) ? JoinPath(resources, QStringLiteral("TEMP/USERS/") + key) : QString();
+}
+
 // The folder of a kind; empty for a kind that is refused. `documentKey` and `backup` must
 // be numbers where the kind uses them.
-QString folderOf(const TZServer& application, const QString& kind, const QString& documentKey, const QString& backup,
-                 bool sending)
+QString folderOf(const TZServer& application, const TActionCall& call, const QString& kind, const QString& documentKey,
+                 const QString& backup, bool sending)
 {
     const QString& resources = application.ResourceFolder;
     if (kind == u"Resource")
@@ -186,7 +197,7 @@ QString folderOf(const TZServer& application, const QString& kind, const QString
     if (kind == u"Agents")
         return JoinPath(resources, QStringLiteral("AGENTS"));
     if (kind == u"Temp")
-        return JoinPath(resources, QStringLiteral("TEMP"));
+        return tempFolderOf(resources, call);
     if (kind == u"Documents" || (!sending && kind == u"Mail_MHT")) {
         if (application.DocumentsFolder.isEmpty())
             return {};
@@ -474,7 +485,7 @@ CommandReply ServerGetFile(TActionCall& call)
     const QString backup = call.parameters[6];
     if (kind == u"Mail_INI")
         return storedMailDescription(call, application, name, documentKey);
-    const QString folder = folderOf(application, kind, documentKey, backup, false);
+    const QString folder = folderOf(application, call, kind, documentKey, backup, false);
     if (folder.isEmpty())
         return errorFile(QStringLiteral("the folder kind \"%1\" is not served").arg(kind));
     if (call.identity && (kind == u"Documents" || kind == u"Mail_MHT")) {
@@ -500,7 +511,7 @@ CommandReply ServerSendFile(TActionCall& call)
         return ActionErrorReply(QStringLiteral("Only developers store files of the kind \"%1\"").arg(kind));
     if (!mayImport(call, kind))
         return ActionErrorReply(QStringLiteral("Only administrators import master data"));
-    const QString folder = folderOf(application, kind, QStringLiteral("0"), QString(), true);
+    const QString folder = folderOf(application, call, kind, QStringLiteral("0"), QString(), true);
     if (folder.isEmpty())
         return ActionErrorReply(QStringLiteral("The folder kind \"%1\" is not served").arg(kind));
     if (kind == u"Documents" && !isNewDocument(documentKey)) {

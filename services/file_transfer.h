@@ -3,8 +3,9 @@
 // "GetFile" answers the bytes of a server file (parameter 2, or the text "error"), and
 // "SendFile" stores the bytes a client sends (reply "ok" and the document key).
 //
-// Folder kinds: "Resource" (the resource folder), "Agents" and "Temp" (its AGENTS and
-// TEMP folders), "Documents" (the documents folder's OrvoDocuments\DOC<key>, a new
+// Folder kinds: "Resource" (the resource folder), "Agents" (its AGENTS folder), "Temp"
+// (for a user of the network his own TEMP/USERS/<his key>; TEMP itself, where the server
+// stages its own files, only for the hosting instance's own calls), "Documents" (the documents folder's OrvoDocuments\DOC<key>, a new
 // OV_DOC row when the key is empty or "0"), and for SendFile "Mailoutbox", "Maildraft"
 // and "Import_<sheet>" (MAILOUTBOX, MAILDRAFT, IMPORTS under the resource folder; the mail
 // sender and the importer take them over, services/service_ports.h). GetFile "Path" reads the file

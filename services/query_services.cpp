@@ -105,9 +105,17 @@ public:
         m_identity = identity;
         m_scope.emplace(session, *identity, StatementOrigin::Sent);
     }
-    QString refusal(const ClientStatement& statement) const
+    // Why the statement may not run; when it may, the tables of own rows it names show the
+    // user his own.
+    QString refusal(const ClientStatement& statement)
     {
-        return m_scope ? NetworkStatementRefusal(joined(statement), *m_identity, m_scope->OnSqlite()) : QString();
+        if (!m_scope)
+            return {};
+        const QString text = joined(statement);
+        QString refused = NetworkStatementRefusal(text, *m_identity, m_scope->OnSqlite());
+        if (refused.isEmpty())
+            m_scope->ShowOwnRows(text);
+        return refused;
     }
     bool hides(const db::Field& field) const { return m_scope && IsHiddenColumn(field.fieldName()); }
     // Why the authorizer denied the last statement; empty when it did not.

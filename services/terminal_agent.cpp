@@ -44,13 +44,21 @@ void showAlert(const TerminalAgentPorts& ports, const QString& text)
         LogTrace(QStringLiteral("alert: ") + text);
 }
 
+// A text shown on the desktop alert: one line's worth.
+QString alertText(const QString& text)
+{
+    return text.left(kAlertTextLength);
+}
+
 }  // namespace
 
 QString PopupText(const QStringList& parameters)
 {
     const QString text = parameters.value(0);
     const QString detail = parameters.value(1);
-    return detail.isEmpty() ? text : text + QStringLiteral(" : ") + detail;
+    // A message box lays its whole text out: a screenful is what a user reads, and a
+    // longer one only costs the computer that shows it.
+    return (detail.isEmpty() ? text : text + QStringLiteral(" : ") + detail).left(kPopupTextLength);
 }
 
 void RegisterTerminalAgentActions(TerminalAgentPorts& ports)
@@ -116,7 +124,7 @@ void RegisterTerminalAgentActions(TerminalAgentPorts& ports)
             return nullptr;
         if (call.session && p->CheckForUnreadItems)
             p->CheckForUnreadItems(*call.session);
-        showAlert(*p, arg(call, 1));
+        showAlert(*p, alertText(arg(call, 1)));
         return nullptr;
     });
     RegisterTerminalAgentHandler(QStringLiteral("refresh_user_window"), [p](TActionCall& call) -> CommandReply {

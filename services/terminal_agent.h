@@ -28,7 +28,11 @@ namespace zentra {
 void RegisterTerminalAgentActions(TerminalAgentPorts& ports);
 void UnregisterTerminalAgentActions();
 
-// The text "show_popup" shows for its parameters.
+// The longest texts the terminal agent shows: a pop-up's and a desktop alert's.
+inline constexpr qsizetype kPopupTextLength = 4000;
+inline constexpr qsizetype kAlertTextLength = 255;
+
+// The text "show_popup" shows for its parameters, cut to kPopupTextLength.
 QString PopupText(const QStringList& parameters);
 
 }  // namespace zentra

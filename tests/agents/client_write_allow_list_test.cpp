@@ -6,6 +6,7 @@
 
 #include "mail/mail_tables.h"
 #include "remote/query_services_rules.h"
+#include "remote/record_authors.h"
 #include "remote/request_identity.h"
 #include "remote/system_tables.h"
 #include "scheduling/scheduling_tables.h"
@@ -14,6 +15,8 @@
 
 #include <QMap>
 #include <QSet>
+
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -27,171 +30,186 @@ namespace {
 // writes for a user who is no administrator.
 enum Rule { Allowed, Protected, Code };
 
-// Every platform table of the demo with its rule.
-const QMap<QString, Rule>& demoPlatformTables()
+// Who writes a table, and who reads it by his statements.
+struct Rules {
+    Rule write;
+    ReadRule read;
+};
+
+// Every platform table of the demo with its rules.
+const QMap<QString, Rules>& demoPlatformTables()
 {
-    static const QMap<QString, Rule> tables = {
+    static const QMap<QString, Rules> tables = {
         // The dictionary.
-        {"OV_SYS21", Code},
-        {"OV_SYS22", Code},
-        {"OV_SYS23", Code},
-        {"OV_ESYS22", Code},
-        {"OV_ESYS23", Code},
-        {"OV_ZEN21", Code},
-        {"OV_ZEN22", Code},
-        {"OV_ZEN23", Code},
-        {"OV_PRO22", Code},
-        {"OV_PRO23", Code},
-        {"OV_LOC21", Code},
-        {"OV_LOC22", Code},
-        {"OV_LOC23", Code},
+        {"OV_SYS21", {Code, ReadRule::Everyone}},
+        {"OV_SYS22", {Code, ReadRule::Everyone}},
+        {"OV_SYS23", {Code, ReadRule::Everyone}},
+        {"OV_ESYS22", {Code, ReadRule::Everyone}},
+        {"OV_ESYS23", {Code, ReadRule::Everyone}},
+        {"OV_ZEN21", {Code, ReadRule::Everyone}},
+        {"OV_ZEN22", {Code, ReadRule::Everyone}},
+        {"OV_ZEN23", {Code, ReadRule::Everyone}},
+        {"OV_PRO22", {Code, ReadRule::Everyone}},
+        {"OV_PRO23", {Code, ReadRule::Everyone}},
+        {"OV_LOC21", {Code, ReadRule::Everyone}},
+        {"OV_LOC22", {Code, ReadRule::Everyone}},
+        {"OV_LOC23", {Code, ReadRule::Everyone}},
         // Users, positions, rights, configuration.
-        {"OV_USER", Code},
-        {"OV_POS", Code},
-        {"OV_ORGAN", Code},
-        {"OV_ACTMAP", Code},
-        {"OV_POS_ACTMAP", Code},
+        {"OV_USER", {Code, ReadRule::Everyone}},
+        {"OV_POS", {Code, ReadRule::Everyone}},
+        {"OV_ORGAN", {Code, ReadRule::Everyone}},
+        {"OV_ACTMAP", {Code, ReadRule::Everyone}},
+        {"OV_POS_ACTMAP", {Code, ReadRule::Everyone}},
         // Packages install code, tables and menus.
-        {"OV_PACKAGE", Code},
-        {"OV_USER_SUPP", Code},
-        {"OV_PARAM", Code},
-        {"OV_PARAM_USPOS", Code},
-        {"OV_LANGUAGE", Code},
-        {"OV_UMESSAGE", Code},
-        {"OV_FORM_BR_SQL", Code},
-        {"OV_METRIC", Code},
-        {"OV_METRIC_VIEW", Code},
-        {"OV_METRIC_VAL", Protected},
-        {"OV_SEXPRESSION", Code},
-        {"OV_EXPRT", Code},
-        {"OV_EXPRT_RULE", Code},
+        {"OV_PACKAGE", {Code, ReadRule::Everyone}},
+        {"OV_USER_SUPP", {Code, ReadRule::Everyone}},
+        {"OV_PARAM", {Code, ReadRule::Everyone}},
+        {"OV_PARAM_USPOS", {Code, ReadRule::Everyone}},
+        {"OV_LANGUAGE", {Code, ReadRule::Everyone}},
+        {"OV_UMESSAGE", {Code, ReadRule::Everyone}},
+        {"OV_FORM_BR_SQL", {Code, ReadRule::Everyone}},
+        {"OV_METRIC", {Code, ReadRule::Everyone}},
+        {"OV_METRIC_VIEW", {Code, ReadRule::Everyone}},
+        {"OV_METRIC_VAL", {Protected, ReadRule::Everyone}},
+        {"OV_SEXPRESSION", {Code, ReadRule::Everyone}},
+        {"OV_EXPRT", {Code, ReadRule::Everyone}},
+        {"OV_EXPRT_RULE", {Code, ReadRule::Everyone}},
         // The audit table takes new rows only, through its own rule.
-        {"OV_DATAUPDATE_LOG", Protected},
+        {"OV_DATAUPDATE_LOG", {Protected, ReadRule::Everyone}},
         // Agents and their variables, activities, procedures.
-        {"OV_AGENT", Code},
-        {"OV_STATUS", Code},
-        {"OV_STATUS0", Code},
-        {"OV_STATUS2", Code},
-        {"OV_ACTIVITY", Code},
-        {"OV_ACTIV_HELP", Protected},
-        {"OV_PROCEDURE", Protected},
-        {"OV_METRIC_REL", Protected},
-        {"OV_METRIC_PART", Protected},
-        {"OV_METRIC_TARGET", Protected},
+        {"OV_AGENT", {Code, ReadRule::Everyone}},
+        {"OV_STATUS", {Code, ReadRule::Developers}},
+        {"OV_STATUS0", {Code, ReadRule::Developers}},
+        {"OV_STATUS2", {Code, ReadRule::Developers}},
+        {"OV_ACTIVITY", {Code, ReadRule::Everyone}},
+        {"OV_ACTIV_HELP", {Protected, ReadRule::Everyone}},
+        {"OV_PROCEDURE", {Protected, ReadRule::Everyone}},
+        {"OV_METRIC_REL", {Protected, ReadRule::Everyone}},
+        {"OV_METRIC_PART", {Protected, ReadRule::Everyone}},
+        {"OV_METRIC_TARGET", {Protected, ReadRule::Everyone}},
         // Processes, steps, jobs, time records, follow-ups, record locks.
-        {"OV_PROCESS", Protected},
-        {"OV_PROCESS_INFO", Protected},
-        {"OV_STEP", Protected},
-        {"OV_STEP_INFO", Protected},
-        {"OV_STEP_CONN", Protected},
-        {"OV_STEP_SCHED", Protected},
-        {"OV_JOB", Protected},
-        {"OV_BPM_REL", Protected},
-        {"OV_FOLLOWUP", Protected},
-        {"OV_FOLLOWUP_JOB", Protected},
-        {"OV_POPUPINFO", Protected},
-        {"OV_CONT_EVENT", Protected},
-        {"OV_CAL_USER", Protected},
+        {"OV_PROCESS", {Protected, ReadRule::Everyone}},
+        {"OV_PROCESS_INFO", {Protected, ReadRule::Everyone}},
+        {"OV_STEP", {Protected, ReadRule::Everyone}},
+        {"OV_STEP_INFO", {Protected, ReadRule::Everyone}},
+        {"OV_STEP_CONN", {Protected, ReadRule::Everyone}},
+        {"OV_STEP_SCHED", {Protected, ReadRule::Everyone}},
+        {"OV_JOB", {Protected, ReadRule::Everyone}},
+        {"OV_BPM_REL", {Protected, ReadRule::Everyone}},
+        {"OV_FOLLOWUP", {Protected, ReadRule::Everyone}},
+        {"OV_FOLLOWUP_JOB", {Protected, ReadRule::Everyone}},
+        {"OV_POPUPINFO", {Protected, ReadRule::Everyone}},
+        {"OV_CONT_EVENT", {Protected, ReadRule::Everyone}},
+        {"OV_CAL_USER", {Protected, ReadRule::Everyone}},
         // Calendar items and chats: their notices and lines go through the server's actions,
         // which write the session's user as their author.
-        {"OV_CAL", Protected},
-        {"OV_CHAT", Protected},
-        {"OV_CHAT_USER", Protected},
-        {"OV_CHAT_ENTRY", Protected},
+        {"OV_CAL", {Protected, ReadRule::Everyone}},
+        {"OV_CHAT", {Protected, ReadRule::OwnRows}},
+        {"OV_CHAT_USER", {Protected, ReadRule::OwnRows}},
+        {"OV_CHAT_ENTRY", {Protected, ReadRule::OwnRows}},
         // Actions are the project plans' tasks, written by their import.
-        {"OV_ACTION", Protected},
+        {"OV_ACTION", {Protected, ReadRule::Everyone}},
         // The mail manager's accounts (whose passwords are in the server's secrets), mails,
         // addresses, bounces and campaign queue: written by the server's mail passes and
         // actions. A contact's addresses are the user's own data, with the contact.
-        {"OV_MAIL", Protected},
-        {"OV_MAIL_ADDR", Protected},
-        {"OV_MAIL_POP3", Protected},
-        {"OV_MAIL_POP3_MBOX", Protected},
-        {"OV_MAILADDRESS", Protected},
-        {"OV_MAILBOUNCETYPE", Protected},
-        {"OV_MAILCAMP", Protected},
-        {"OV_MAILCAMP_MASS", Protected},
-        {"OV_MAIL_BUFFER", Protected},
-        {"OV_CONTACT_MAILADDR", Allowed},
+        {"OV_MAIL", {Protected, ReadRule::OwnRows}},
+        {"OV_MAIL_ADDR", {Protected, ReadRule::OwnRows}},
+        {"OV_MAIL_POP3", {Protected, ReadRule::Actions}},
+        {"OV_MAIL_POP3_MBOX", {Protected, ReadRule::Actions}},
+        {"OV_MAILADDRESS", {Protected, ReadRule::Everyone}},
+        {"OV_MAILBOUNCETYPE", {Protected, ReadRule::Everyone}},
+        {"OV_MAILCAMP", {Protected, ReadRule::Everyone}},
+        {"OV_MAILCAMP_MASS", {Protected, ReadRule::Everyone}},
+        {"OV_MAIL_BUFFER", {Protected, ReadRule::Actions}},
+        {"OV_CONTACT_MAILADDR", {Allowed, ReadRule::Everyone}},
         // A prototype's page runs as a template in every user's composer: code.
-        {"OV_MAILPROT", Code},
-        {"OV_MAILPROT_ATT", Code},
+        {"OV_MAILPROT", {Code, ReadRule::Everyone}},
+        {"OV_MAILPROT_ATT", {Code, ReadRule::Everyone}},
         // A collection's items name the records its reply writes: never a user's to change.
-        {"OV_DATACOLLECT", Protected},
-        {"OV_DATACOLLECT_ITM", Protected},
-        {"OV_DATACOLLECTTYPE", Protected},
-        {"OV_DATACOLLECTTYPE_ITM", Protected},
-        {"OV_RECLOCK", Protected},
+        {"OV_DATACOLLECT", {Protected, ReadRule::Everyone}},
+        {"OV_DATACOLLECT_ITM", {Protected, ReadRule::Everyone}},
+        {"OV_DATACOLLECTTYPE", {Protected, ReadRule::Everyone}},
+        {"OV_DATACOLLECTTYPE_ITM", {Protected, ReadRule::Everyone}},
+        {"OV_RECLOCK", {Protected, ReadRule::Everyone}},
         // Documents, their rights, links and content.
-        {"OV_DOC", Protected},
-        {"OV_DOC_TYPE", Protected},
-        {"OV_DOC_PERM", Code},
-        {"OV_DOC_PERM_USER", Code},
-        {"OV_DOC_PERM_SYSTBL", Code},
-        {"OV_DOC_PERM_ZENTBL", Code},
-        {"OV_DOC_PERM_LOCTBL", Code},
-        {"OV_DOC_REL", Protected},
-        {"OV_DOC_CONTENT", Protected},
-        {"OV_DOC_VFIELD", Protected},
-        {"OV_DOC_EVENT", Protected},
-        {"OV_ISO_DOC", Protected},
-        {"OV_ISO_DOC_PERM", Code},
+        {"OV_DOC", {Protected, ReadRule::Everyone}},
+        {"OV_DOC_TYPE", {Protected, ReadRule::Everyone}},
+        {"OV_DOC_PERM", {Code, ReadRule::Everyone}},
+        {"OV_DOC_PERM_USER", {Code, ReadRule::Everyone}},
+        {"OV_DOC_PERM_SYSTBL", {Code, ReadRule::Everyone}},
+        {"OV_DOC_PERM_ZENTBL", {Code, ReadRule::Everyone}},
+        {"OV_DOC_PERM_LOCTBL", {Code, ReadRule::Everyone}},
+        {"OV_DOC_REL", {Protected, ReadRule::Everyone}},
+        {"OV_DOC_CONTENT", {Protected, ReadRule::Actions}},
+        {"OV_DOC_VFIELD", {Protected, ReadRule::Everyone}},
+        {"OV_DOC_EVENT", {Protected, ReadRule::Everyone}},
+        {"OV_ISO_DOC", {Protected, ReadRule::Everyone}},
+        {"OV_ISO_DOC_PERM", {Code, ReadRule::Everyone}},
         // Shifts, resources and their positions decide whose a planned item is.
-        {"OV_POS_SHIFT_DAY", Protected},
-        {"OV_POS_RGROUP_SPEC", Protected},
-        {"OV_RESOURCE_POS", Protected},
-        {"OV_AE_EVENT", Protected},
-        {"OV_STEP_LOG", Protected},
-        {"OV_RESOURCE_LOG", Protected},
-        {"OV_RESOURCE_GROUP", Protected},
-        {"OV_POS_SHIFT", Protected},
-        {"OV_POS_RGROUP", Protected},
-        {"OV_RESOURCE", Protected},
-        {"OV_RESOURCE_GROUP_ITM", Protected},
-        {"OV_POS_RESOURCE", Protected},
-        {"OV_STEP_STAND", Protected},
+        {"OV_POS_SHIFT_DAY", {Protected, ReadRule::Everyone}},
+        {"OV_POS_RGROUP_SPEC", {Protected, ReadRule::Everyone}},
+        {"OV_RESOURCE_POS", {Protected, ReadRule::Everyone}},
+        {"OV_AE_EVENT", {Protected, ReadRule::Everyone}},
+        {"OV_STEP_LOG", {Protected, ReadRule::Everyone}},
+        {"OV_RESOURCE_LOG", {Protected, ReadRule::Everyone}},
+        {"OV_RESOURCE_GROUP", {Protected, ReadRule::Everyone}},
+        {"OV_POS_SHIFT", {Protected, ReadRule::Everyone}},
+        {"OV_POS_RGROUP", {Protected, ReadRule::Everyone}},
+        {"OV_RESOURCE", {Protected, ReadRule::Everyone}},
+        {"OV_RESOURCE_GROUP_ITM", {Protected, ReadRule::Everyone}},
+        {"OV_POS_RESOURCE", {Protected, ReadRule::Everyone}},
+        {"OV_STEP_STAND", {Protected, ReadRule::Everyone}},
         // What clients write directly.
-        {"OV_TOPO", Allowed},
-        {"OV_CATEGORY_ITEM", Allowed},
-        {"OV_OBJECT_TYPE", Allowed},
-        {"OV_PROD_FORM", Allowed},
-        {"OV_PROD_FORM_GOOD", Allowed},
-        {"OV_NOTE", Allowed},
-        {"OV_STEP_SCHED_PERF", Allowed},
-        {"OV_CONTACT", Allowed},
-        {"OV_PROC_CLIST", Allowed},
-        {"OV_PROC_CLIST_LST", Allowed},
+        {"OV_TOPO", {Allowed, ReadRule::Everyone}},
+        {"OV_CATEGORY_ITEM", {Allowed, ReadRule::Everyone}},
+        {"OV_OBJECT_TYPE", {Allowed, ReadRule::Everyone}},
+        {"OV_PROD_FORM", {Allowed, ReadRule::Everyone}},
+        {"OV_PROD_FORM_GOOD", {Allowed, ReadRule::Everyone}},
+        {"OV_NOTE", {Allowed, ReadRule::Everyone}},
+        {"OV_STEP_SCHED_PERF", {Allowed, ReadRule::Everyone}},
+        {"OV_CONTACT", {Allowed, ReadRule::Everyone}},
+        {"OV_PROC_CLIST", {Allowed, ReadRule::Everyone}},
+        {"OV_PROC_CLIST_LST", {Allowed, ReadRule::Everyone}},
         // The ERP's data.
-        {"OV_CURRENCY", Allowed},
-        {"OV_BUSINESS", Allowed},
-        {"OV_COMPANY", Allowed},
-        {"OV_ACCOUNT", Allowed},
-        {"OV_T_EVENT", Allowed},
-        {"OV_T_EVENT_SEIR", Allowed},
-        {"OV_T_PAYMENT", Allowed},
-        {"OV_EVENT", Allowed},
-        {"OV_EVENT_CUR", Allowed},
-        {"OV_ECOMP", Allowed},
-        {"OV_K_ACCOUNT", Allowed},
-        {"OV_KE_ACCOUNT", Allowed},
-        {"OV_K_BUSINESS", Allowed},
-        {"OV_KE_BUSINESS", Allowed},
-        {"OV_BUSINESS1", Allowed},
-        {"OV_UNITMEAS", Allowed},
-        {"OV_TK_GOOD", Allowed},
-        {"OV_T_GOOD", Allowed},
-        {"OV_K_T_GOOD", Allowed},
-        {"OV_GOOD", Allowed},
-        {"OV_KE_GOOD", Allowed},
-        {"OV_K_GOOD", Allowed},
-        {"OV_K_SECUR", Allowed},
-        {"OV_SECUR", Allowed},
-        {"OV_KE_SECUR", Allowed},
-        {"OV_KE_GOOD_SEIR", Allowed},
-        {"OV_GOOD_UNITMEAS", Allowed},
-        {"OV_ACCOUNT_YEAR", Allowed},
-        {"OV_PER", Allowed},
-        {"OV_WAREHOUSE", Allowed},
+        {"OV_CURRENCY", {Allowed, ReadRule::Everyone}},
+        {"OV_BUSINESS", {Allowed, ReadRule::Everyone}},
+        {"OV_COMPANY", {Allowed, ReadRule::Everyone}},
+        {"OV_ACCOUNT", {Allowed, ReadRule::Everyone}},
+        {"OV_T_EVENT", {Allowed, ReadRule::Everyone}},
+        {"OV_T_EVENT_SEIR", {Allowed, ReadRule::Everyone}},
+        {"OV_T_PAYMENT", {Allowed, ReadRule::Everyone}},
+        {"OV_EVENT", {Allowed, ReadRule::Everyone}},
+        {"OV_EVENT_CUR", {Allowed, ReadRule::Everyone}},
+        {"OV_ECOMP", {Allowed, ReadRule::Everyone}},
+        {"OV_K_ACCOUNT", {Allowed, ReadRule::Everyone}},
+        {"OV_KE_ACCOUNT", {Allowed, ReadRule::Everyone}},
+        {"OV_K_BUSINESS", {Allowed, ReadRule::Everyone}},
+        {"OV_KE_BUSINESS", {Allowed, ReadRule::Everyone}},
+        {"OV_BUSINESS1", {Allowed, ReadRule::Everyone}},
+        {"OV_UNITMEAS", {Allowed, ReadRule::Everyone}},
+        {"OV_TK_GOOD", {Allowed, ReadRule::Everyone}},
+        {"OV_T_GOOD", {Allowed, ReadRule::Everyone}},
+        {"OV_K_T_GOOD", {Allowed, ReadRule::Everyone}},
+        {"OV_GOOD", {Allowed, ReadRule::Everyone}},
+        {"OV_KE_GOOD", {Allowed, ReadRule::Everyone}},
+        {"OV_K_GOOD", {Allowed, ReadRule::Everyone}},
+        {"OV_K_SECUR", {Allowed, ReadRule::Everyone}},
+        {"OV_SECUR", {Allowed, ReadRule::Everyone}},
+        {"OV_KE_SECUR", {Allowed, ReadRule::Everyone}},
+        {"OV_KE_GOOD_SEIR", {Allowed, ReadRule::Everyone}},
+        {"OV_GOOD_UNITMEAS", {Allowed, ReadRule::Everyone}},
+        {"OV_ACCOUNT_YEAR", {Allowed, ReadRule::Everyone}},
+        {"OV_PER", {Allowed, ReadRule::Everyone}},
+        {"OV_WAREHOUSE", {Allowed, ReadRule::Everyone}},
+        // The installation's tables of older names: the call attendant's tree names the
+        // procedures the telephony workstation calls and the prompts it plays; its call
+        // records and the camera's rows are written by the devices.
+        {"ORVO_OPER_TREE", {Code, ReadRule::Everyone}},
+        {"WAV", {Code, ReadRule::Everyone}},
+        {"AUTOATT_REC", {Protected, ReadRule::Everyone}},
+        {"AUTOATT_REC_STEP", {Protected, ReadRule::Everyone}},
+        {"e_TRY_YPER", {Protected, ReadRule::Everyone}},
+        {"e_TRY_EMBR_STATUS", {Protected, ReadRule::Everyone}},
     };
     return tables;
 }
@@ -230,8 +248,9 @@ TEST(ClientWriteAllowList, EveryPlatformTableOfTheDemoHasItsRule)
         ASSERT_TRUE(demoPlatformTables().contains(table))
             << "a platform table of the demo that this test does not name: decide whether clients write it";
         named.insert(table);
-        EXPECT_EQ(MayClientWrite(table), demoPlatformTables().value(table) == Allowed);
-        EXPECT_EQ(IsCodeRightsOrConfigurationTable(table), demoPlatformTables().value(table) == Code);
+        EXPECT_EQ(MayClientWrite(table), demoPlatformTables().value(table).write == Allowed);
+        EXPECT_EQ(IsCodeRightsOrConfigurationTable(table), demoPlatformTables().value(table).write == Code);
+        EXPECT_EQ(TableReadRule(table), demoPlatformTables().value(table).read);
         // Letter case never opens a table.
         EXPECT_EQ(MayClientWrite(table.toLower()), MayClientWrite(table));
     }
@@ -267,9 +286,11 @@ TEST(ClientWriteAllowList, EachPlatformTableOfTheDemoTakesTheWritesItsRuleAllows
                     SCOPED_TRACE(sql.toStdString() + (origin == StatementOrigin::Sent ? ", sent by " : ", run for ")
                                  + user->userName.toStdString());
                     bool allowed =
-                        user->isAdmin || (origin == StatementOrigin::Sent ? it.value() == Allowed : it.value() != Code);
+                        user->isAdmin
+                        || (origin == StatementOrigin::Sent ? it.value().write == Allowed : it.value().write != Code);
+                    // The audit log is the server's: the code a request starts adds rows.
                     if (audit)
-                        allowed = write.action == SQLITE_INSERT;
+                        allowed = origin == StatementOrigin::Run && write.action == SQLITE_INSERT;
                     const QByteArray table = it.key().toLatin1();
                     EXPECT_EQ(AuthorizeNetworkAction(*user, origin, write.action, table.constData(), "NOTE"),
                               allowed ? SQLITE_OK : SQLITE_DENY)
@@ -314,9 +335,9 @@ TEST(ClientWriteAllowList, ATableDeclaredInLowerCaseKeepsItsRuleInSQLite)
             for (const char* write : {"INSERT INTO %1 (NOTE) VALUES ('x')", "DELETE FROM %1"}) {
                 const QString sql = QString::fromLatin1(write).arg(it.key());
                 SCOPED_TRACE(sql.toStdString() + (origin == StatementOrigin::Sent ? ", sent" : ", run"));
-                bool allowed = origin == StatementOrigin::Sent ? it.value() == Allowed : it.value() != Code;
+                bool allowed = origin == StatementOrigin::Sent ? it.value().write == Allowed : it.value().write != Code;
                 if (audit)
-                    allowed = sql.startsWith(u"INSERT");
+                    allowed = origin == StatementOrigin::Run && sql.startsWith(u"INSERT");
                 EXPECT_EQ(exec(sql), allowed ? SQLITE_OK : SQLITE_AUTH);
             }
         }
@@ -365,15 +386,186 @@ TEST(ClientWriteAllowList, EachAllowedPlatformTableSaysWhyAndHoldsNoRight)
 
 TEST(ClientWriteAllowList, AnyOtherPlatformNameIsProtected)
 {
-    for (const char* name : {"OV_SOMETHING_NEW", "ov_process", " OV_STEP ", "OV_JOB", "OV_DOC_PERM", "sqlite_sequence",
-                             "SQLITE_MASTER", "OV_DATAUPDATE_LOG", ""}) {
+    for (const char* name :
+         {"OV_SOMETHING_NEW", "ov_process", " OV_STEP ", "OV_JOB", "OV_DOC_PERM", "sqlite_sequence", "SQLITE_MASTER",
+          "OV_DATAUPDATE_LOG", "", "e_TRY_YPER", "E_TRY_EMBR_STATUS", "orvo_oper_tree", "WAV", "AUTOATT_REC"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(MayClientWrite(QString::fromLatin1(name)));
     }
-    for (const char* name : {"EIDH0", "E_SYNT", "CUSTOMER", "e_TRY_YPER", "HMER_XRHSHS", "ov_note"}) {
+    for (const char* name : {"EIDH0", "E_SYNT", "CUSTOMER", "E_TRY", "WAVES", "HMER_XRHSHS", "ov_note"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(MayClientWrite(QString::fromLatin1(name)));
     }
+}
+
+// Each platform table of the demo read by each role, by a statement he sent and by the code
+// his request starts, judged by SQLite's authorizer and by the text alone: the read rule
+// decides, and a table of own rows is read past its rule only through the server's view of
+// his rows (named as the table), never through a view of anyone's making.
+TEST(ClientReadRules, EachPlatformTableOfTheDemoIsReadByItsRule)
+{
+    TSessionIdentity administrator, developer, clerk;
+    administrator.userName = QStringLiteral("admin");
+    administrator.isAdmin = true;
+    developer.userName = QStringLiteral("dev");
+    developer.isDeveloper = true;
+    clerk.userName = QStringLiteral("clerk");
+    for (auto it = demoPlatformTables().cbegin(); it != demoPlatformTables().cend(); ++it) {
+        const QByteArray table = it.key().toLatin1();
+        const ReadRule rule = it.value().read;
+        for (const StatementOrigin origin : {StatementOrigin::Sent, StatementOrigin::Run}) {
+            for (const TSessionIdentity* user : {&administrator, &developer, &clerk}) {
+                SCOPED_TRACE(it.key().toStdString() + (origin == StatementOrigin::Sent ? ", sent by " : ", run for ")
+                             + user->userName.toStdString());
+                const bool whole = origin == StatementOrigin::Run || user->isAdmin || rule == ReadRule::Everyone
+                                   || (rule == ReadRule::Developers && user->isDeveloper);
+                const int wholeAnswer = whole ? SQLITE_OK : SQLITE_DENY;
+                const char* column = it.key() == u"OV_USER" ? "UNAME" : "NOTE";
+                EXPECT_EQ(
+                    AuthorizeNetworkAction(*user, origin, SQLITE_READ, table.constData(), column, "main", nullptr),
+                    wholeAnswer);
+                EXPECT_EQ(AuthorizeNetworkAction(*user, origin, SQLITE_READ, table.constData(), column, "main",
+                                                 table.constData()),
+                          whole || rule == ReadRule::OwnRows ? SQLITE_OK : SQLITE_DENY)
+                    << "through the view of his rows";
+                EXPECT_EQ(
+                    AuthorizeNetworkAction(*user, origin, SQLITE_READ, table.constData(), column, "main", "MY_VIEW"),
+                    wholeAnswer)
+                    << "through a view of his own";
+                EXPECT_EQ(NetworkStatementRefusal(QStringLiteral("SELECT %1 FROM %2").arg(column, it.key()), *user,
+                                                  false, origin)
+                              .isEmpty(),
+                          whole)
+                    << "by the text";
+            }
+        }
+    }
+}
+
+// Temporary objects outlive a request on a pooled connection, and a view named as a table
+// with a read rule would pass for the server's view of a user's rows: no statement a user
+// sends makes a temporary object, and only administrators name a view so.
+TEST(ClientReadRules, NoStatementMakesTemporaryObjectsNorViewsNamedAsPrivateTables)
+{
+    TSessionIdentity administrator, developer, clerk;
+    administrator.isAdmin = true;
+    developer.isDeveloper = true;
+    for (const int action : {SQLITE_CREATE_TEMP_TABLE, SQLITE_CREATE_TEMP_VIEW, SQLITE_CREATE_TEMP_INDEX,
+                             SQLITE_DROP_TEMP_TABLE, SQLITE_DROP_TEMP_VIEW, SQLITE_DROP_TEMP_INDEX}) {
+        SCOPED_TRACE(action);
+        for (const StatementOrigin origin : {StatementOrigin::Sent, StatementOrigin::Run}) {
+            EXPECT_EQ(AuthorizeNetworkAction(developer, origin, action, "OV_MAIL", "CUSTOMER", "temp", nullptr),
+                      SQLITE_DENY);
+            EXPECT_EQ(AuthorizeNetworkAction(clerk, origin, action, "OV_MAIL", "CUSTOMER", "temp", nullptr),
+                      SQLITE_DENY);
+            EXPECT_EQ(AuthorizeNetworkAction(administrator, origin, action, "OV_MAIL", "CUSTOMER", "temp", nullptr),
+                      origin == StatementOrigin::Run ? SQLITE_OK : SQLITE_DENY);
+        }
+    }
+    EXPECT_EQ(AuthorizeNetworkAction(developer, StatementOrigin::Sent, SQLITE_CREATE_VIEW, "OV_CHAT", nullptr),
+              SQLITE_DENY);
+    EXPECT_EQ(AuthorizeNetworkAction(developer, StatementOrigin::Sent, SQLITE_CREATE_VIEW, "CUSTOMER_VIEW", nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(AuthorizeNetworkAction(clerk, StatementOrigin::Sent, SQLITE_CREATE_VIEW, "CUSTOMER_VIEW", nullptr),
+              SQLITE_DENY);
+    EXPECT_EQ(AuthorizeNetworkAction(administrator, StatementOrigin::Sent, SQLITE_CREATE_VIEW, "OV_CHAT", nullptr),
+              SQLITE_OK);
+    // The server's own temporary views are read by anyone they were made for.
+    EXPECT_EQ(AuthorizeNetworkAction(clerk, StatementOrigin::Sent, SQLITE_READ, "OV_MAIL", "SUBJECT", "temp", nullptr),
+              SQLITE_OK);
+}
+
+// Notes, contacts and performance sheets written on a connection with the authors' checks,
+// by each role: what his request writes carries his name; outside a request (the server's
+// own work) anything goes.
+TEST(RecordAuthors, RowsWithAnAuthorAreWrittenInTheRequestsName)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const auto exec = [db](const QString& sql) {
+        return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    };
+    ASSERT_EQ(exec("CREATE TABLE OV_NOTE (OV_NOTE INTEGER PRIMARY KEY, NNOTE TEXT, OV_USER INTEGER)"), SQLITE_OK);
+    ASSERT_EQ(exec("CREATE TABLE OV_CONTACT (OV_CONTACT INTEGER PRIMARY KEY, DISP_NAME TEXT, RESP_USER TEXT)"),
+              SQLITE_OK);
+    ASSERT_EQ(exec("CREATE TABLE OV_STEP_SCHED_PERF (OV_STEP_SCHED_PERF INTEGER PRIMARY KEY, OV_POS INTEGER)"),
+              SQLITE_OK);
+    ASSERT_EQ(exec("CREATE TABLE OV_ORGAN (OV_ORGAN INTEGER PRIMARY KEY, KUSER INTEGER, OV_POS INTEGER)"), SQLITE_OK);
+    ASSERT_EQ(exec("INSERT INTO OV_ORGAN (KUSER, OV_POS) VALUES (3, 77)"), SQLITE_OK);
+    InstallRecordAuthorChecks(db);
+    InstallRecordAuthorChecks(db);  // once is enough; again changes nothing
+
+    enum Who { Administrator, Developer, Clerk, Other, Server };
+    const struct {
+        Who who;
+        const char* key;
+        const char* name;
+        bool admin, developer;
+    } users[] = {{Administrator, "1", "admin", true, false},
+                 {Developer, "2", "dev", false, true},
+                 {Clerk, "3", "clerk", false, false},
+                 {Other, "4", "rita", false, false},
+                 {Server, "5", "server", false, false}};
+    // The rows the statements meet: the administrator's note 10 and his contact 20.
+    const struct {
+        const char* sql;
+        bool administrator, developer, clerk, other, server;
+    } cases[] = {
+        {"INSERT INTO OV_NOTE (OV_NOTE, NNOTE, OV_USER) VALUES (%N, 'x', 1)", true, false, false, false, true},
+        {"INSERT INTO OV_NOTE (OV_NOTE, NNOTE, OV_USER) VALUES (%N, 'x', %KEY)", true, true, true, true, true},
+        {"INSERT INTO OV_NOTE (OV_NOTE, NNOTE, OV_USER) VALUES (%N, 'x', '%KEY')", true, true, true, true, true},
+        {"INSERT INTO OV_NOTE (OV_NOTE, NNOTE) VALUES (%N, 'x')", true, false, false, false, true},
+        {"UPDATE OV_NOTE SET NNOTE = 'y' WHERE OV_NOTE = 10", true, false, false, false, true},
+        {"DELETE FROM OV_NOTE WHERE OV_NOTE = 10", true, false, false, false, true},
+        {"INSERT INTO OV_CONTACT (DISP_NAME, RESP_USER) VALUES ('c', 'admin')", true, false, false, false, true},
+        {"INSERT INTO OV_CONTACT (DISP_NAME, RESP_USER) VALUES ('c', ' %NAME ')", true, true, true, true, true},
+        {"INSERT INTO OV_CONTACT (DISP_NAME, RESP_USER) VALUES ('c', '')", true, true, true, true, true},
+        {"UPDATE OV_CONTACT SET DISP_NAME = 'y' WHERE OV_CONTACT = 20", true, false, false, false, true},
+        {"UPDATE OV_CONTACT SET RESP_USER = 'admin' WHERE OV_CONTACT = 21", true, false, false, false, true},
+        {"DELETE FROM OV_CONTACT WHERE OV_CONTACT = 20", true, false, false, false, true},
+        {"INSERT INTO OV_STEP_SCHED_PERF (OV_POS) VALUES (77)", true, false, true, false, true},
+        {"INSERT INTO OV_STEP_SCHED_PERF (OV_POS) VALUES (78)", true, false, false, false, true},
+        {"INSERT INTO OV_STEP_SCHED_PERF (OV_POS) VALUES (NULL)", true, false, false, false, true},
+    };
+    int next = 100;
+    for (const auto& user : users) {
+        for (const bool sent : {true, false}) {
+            for (const auto& c : cases) {
+                ASSERT_EQ(exec("DELETE FROM OV_NOTE; DELETE FROM OV_CONTACT; DELETE FROM OV_STEP_SCHED_PERF; "
+                               "INSERT INTO OV_NOTE (OV_NOTE, NNOTE, OV_USER) VALUES (10, 'admin note', 1); "
+                               "INSERT INTO OV_CONTACT (OV_CONTACT, DISP_NAME, RESP_USER) VALUES (20, 'his', "
+                               "'admin'), (21, 'anyone''s', NULL)"),
+                          SQLITE_OK);
+                const QString sql = QString::fromLatin1(c.sql)
+                                        .replace("%NAME", QString::fromLatin1(user.name))
+                                        .replace("%KEY", QString::fromLatin1(user.key))
+                                        .replace("%N", QString::number(++next));
+                SCOPED_TRACE(sql.toStdString() + " by " + user.name + (sent ? " (sent)" : " (run)"));
+                bool allowed = user.who == Administrator ? c.administrator
+                               : user.who == Developer   ? c.developer
+                               : user.who == Clerk       ? c.clerk
+                               : user.who == Other       ? c.other
+                                                         : c.server;
+                // A performance sheet is checked in the statements a user sends; the shop
+                // floor's own saves write the sheets of the positions they plan.
+                if (!sent && sql.contains(u"OV_STEP_SCHED_PERF"))
+                    allowed = true;
+                std::optional<RequestAuthorScope> author;
+                if (user.who != Server) {
+                    TSessionIdentity identity;
+                    identity.userKey = QString::fromLatin1(user.key);
+                    identity.userName = QString::fromLatin1(user.name);
+                    identity.isAdmin = user.admin;
+                    identity.isDeveloper = user.developer;
+                    author.emplace(identity, sent);
+                }
+                EXPECT_EQ(exec(sql), allowed ? SQLITE_OK : SQLITE_CONSTRAINT);
+            }
+        }
+    }
+    // Outside every request again: the server writes what it must.
+    EXPECT_EQ(exec("UPDATE OV_NOTE SET OV_USER = 4 WHERE OV_NOTE = 10"), SQLITE_OK);
+    sqlite3_close(db);
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_F(FileTransferTest, AUserStoresWhatHeWorksWithButNeverCode)
     } kinds[] = {
         {"Resource", "RESOURCES", false},
         {"Agents", "RESOURCES/AGENTS", false},
-        {"Temp", "RESOURCES/TEMP", true},
+        {"Temp", "RESOURCES/TEMP/USERS/1", true},  // his own: the server's files are in TEMP
     };  // "Import_<sheet>" uploads are administrators' master-data imports (tests/admin);
     // "Mailoutbox" and "Maildraft" uploads are mail handed to the sender (tests/mail)
     for (const bool administrator : {false, true})

@@ -211,18 +211,22 @@ TEST_F(NetworkHardening, OnlyAnAdministratorWritesTheTablesOfCodeRightsAndConfig
     }
     EXPECT_EQ(snapshot(), before);
 
-    // What each may still do: anybody adds to the audit table, a developer shapes the
-    // application's tables, an administrator changes the configuration.
-    useToken(false);
-    EXPECT_EQ(clientRun("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) VALUES (2, 'ITEMS', 'edit')", false),
-              "");
+    // The audit table is the server's: no statement a user sends adds to it, whatever his
+    // rights. What each may still do: a developer shapes the application's tables, an
+    // administrator changes the configuration.
+    for (const bool administrator : {false, true}) {
+        useToken(administrator);
+        EXPECT_FALSE(
+            clientRun("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) VALUES (2, 'ITEMS', 'edit')", false)
+                .isEmpty());
+    }
     useToken(false, true);
     EXPECT_EQ(clientRun("CREATE INDEX ITEMS_NAME ON ITEMS (NAME)", false), "");
     useToken(true);
     EXPECT_EQ(
         clientRun("UPDATE OV_PARAM SET PVAL = 'https://example.org/v2' WHERE PCODE = 'OV_CLIENT_DOWNLOAD'", false), "");
     EXPECT_EQ(serverValue("SELECT PVAL FROM OV_PARAM"), "https://example.org/v2");
-    EXPECT_EQ(serverValue("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG"), "2");
+    EXPECT_EQ(serverValue("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG"), "1");
 }
 
 TEST_F(NetworkHardening, AnAdministratorGrantsRightsButNeverTouchesFilesOrPasswords)
@@ -284,7 +288,8 @@ TEST(NetworkStatementText, RulesHoldWithoutTheAuthorizer)
         {"SELECT CODE INTO OV_STATUS2 FROM ITEMS", false, true},
         {"WITH X AS (SELECT 1 AS A) UPDATE [OV_ACTMAP] SET ACOMMAND = 'x'", false, true},
         {"MERGE INTO OV_PARAM USING ITEMS ON 1 = 1 WHEN MATCHED THEN DELETE", false, true},
-        {"INSERT INTO OV_DATAUPDATE_LOG (REC_ID) VALUES (1)", false, false},
+        {"INSERT INTO OV_DATAUPDATE_LOG (REC_ID) VALUES (1)", false, true},
+        {"INSERT INTO OV_DATAUPDATE_LOG (REC_ID) VALUES (1)", true, true},
         {"UPDATE OV_DATAUPDATE_LOG SET UMODE = 'x'", true, true},
         {"TRUNCATE TABLE OV_DATAUPDATE_LOG", true, true},
         {"CREATE TABLE X (ID INTEGER)", false, true},

@@ -98,6 +98,22 @@ protected:
     }
 };
 
+// A prompt row names a file of the prompts folder: a name that leads out of it (a parent
+// folder, an absolute path) plays nothing, and the node's other prompts still play.
+TEST_F(Attendant, APromptNamedOutsideThePromptsFolderPlaysNothing)
+{
+    exec(QStringLiteral("INSERT INTO WAV (WAV, FNAME) VALUES (11, '../outside.wav')"));
+    exec(QStringLiteral("INSERT INTO WAV (WAV, FNAME) VALUES (12, '/etc/passwd')"));
+    exec(QStringLiteral("INSERT INTO WAV (WAV, FNAME) VALUES (13, 'sub/../../welcome.wav')"));
+    node(QStringLiteral("ORVO_OPER_TREE, CODE, WAV1, WAV2, WAV3, WAV4, RESPONSE_TIME"),
+         QStringLiteral("1, 'ROOT', 11, 12, 13, 1, '30'"));
+    ASSERT_NO_FATAL_FAILURE(startOn(QStringLiteral("ROOT")));
+    TelephonyCall* call = simulated->Offer(2, QStringLiteral("2101234567"));
+    ASSERT_TRUE(call);
+    ASSERT_TRUE(waitFor([&] { return slot->engine->ResponseTimers[0]->isActive(); }));
+    EXPECT_EQ(slot->engine->WaveOuts[0]->PlayList, QStringList{QDir(resources).filePath("welcome.wav")});
+}
+
 TEST_F(Attendant, ACallerPressesTwoForSalesLeavesAMessageAndHangsUp)
 {
     node(QStringLiteral("ORVO_OPER_TREE, CODE, WAV1, KEY1, CODE1, KEY2, CODE2, RESPONSE_TIME, PR_BEFORE_WAVOUT"),

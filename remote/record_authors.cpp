@@ -1,0 +1,175 @@
+#include "remote/record_authors.h"
+
+#include "remote/request_identity.h"
+
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace zentra {
+
+namespace {
+
+struct CurrentAuthor {
+    QString key, name;
+    bool active = false, sent = false;
+};
+
+thread_local CurrentAuthor t_author;
+
+void resultKey(sqlite3_context* context, const QString& key)
+{
+    bool number = false;
+    const qint64 value = key.toLongLong(&number);
+    if (number)
+        sqlite3_result_int64(context, value);
+    else {
+        const QByteArray text = key.toUtf8();
+        sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+}
+
+// zentra_author(): the key of the request's author; null outside such a request.
+void authorKey(sqlite3_context* context, int, sqlite3_value**)
+{
+    if (t_author.active)
+        resultKey(context, t_author.key);
+    else
+        sqlite3_result_null(context);
+}
+
+// zentra_author_name(): his name (UNAME); null outside such a request.
+void authorName(sqlite3_context* context, int, sqlite3_value**)
+{
+    if (!t_author.active) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray text = t_author.name.toUtf8();
+    sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// zentra_sender(): his key while the statements are the ones he sent; null otherwise.
+void senderKey(sqlite3_context* context, int, sqlite3_value**)
+{
+    if (t_author.active && t_author.sent)
+        resultKey(context, t_author.key);
+    else
+        sqlite3_result_null(context);
+}
+
+struct AuthorTrigger {
+    const char* name;
+    const char* sql;
+};
+
+// BEFORE triggers: a refused row stops its statement before anything is written.
+const AuthorTrigger kTriggers[] = {
+    {"zentra_author_note_insert",
+     "CREATE TEMP TRIGGER zentra_author_note_insert BEFORE INSERT ON main.OV_NOTE WHEN zentra_author() IS NOT NULL "
+     "AND CAST(NEW.OV_USER AS INTEGER) IS NOT zentra_author() BEGIN SELECT RAISE(ABORT, 'A note is written in its "
+     "author''s name: yours'); END"},
+    {"zentra_author_note_update",
+     "CREATE TEMP TRIGGER zentra_author_note_update BEFORE UPDATE ON main.OV_NOTE WHEN zentra_author() IS NOT NULL "
+     "AND (CAST(OLD.OV_USER AS INTEGER) IS NOT zentra_author() OR CAST(NEW.OV_USER AS INTEGER) IS NOT "
+     "zentra_author()) BEGIN SELECT RAISE(ABORT, 'Only its author changes a note'); END"},
+    {"zentra_author_note_delete",
+     "CREATE TEMP TRIGGER zentra_author_note_delete BEFORE DELETE ON main.OV_NOTE WHEN zentra_author() IS NOT NULL "
+     "AND CAST(OLD.OV_USER AS INTEGER) IS NOT zentra_author() BEGIN SELECT RAISE(ABORT, 'Only its author removes a "
+     "note'); END"},
+    {"zentra_author_contact_insert",
+     "CREATE TEMP TRIGGER zentra_author_contact_insert BEFORE INSERT ON main.OV_CONTACT WHEN zentra_author_name() IS "
+     "NOT NULL AND COALESCE(TRIM(NEW.RESP_USER), '') <> '' AND TRIM(NEW.RESP_USER) <> zentra_author_name() COLLATE "
+     "NOCASE BEGIN SELECT RAISE(ABORT, 'A contact is made with yourself as its responsible user'); END"},
+    {"zentra_author_contact_update",
+     "CREATE TEMP TRIGGER zentra_author_contact_update BEFORE UPDATE ON main.OV_CONTACT WHEN zentra_author_name() IS "
+     "NOT NULL AND ((COALESCE(TRIM(OLD.RESP_USER), '') <> '' AND TRIM(OLD.RESP_USER) <> zentra_author_name() COLLATE "
+     "NOCASE) OR (COALESCE(TRIM(NEW.RESP_USER), '') <> '' AND TRIM(NEW.RESP_USER) <> zentra_author_name() COLLATE "
+     "NOCASE)) BEGIN SELECT RAISE(ABORT, 'Only its responsible user changes a contact'); END"},
+    {"zentra_author_contact_delete",
+     "CREATE TEMP TRIGGER zentra_author_contact_delete BEFORE DELETE ON main.OV_CONTACT WHEN zentra_author_name() IS "
+     "NOT NULL AND COALESCE(TRIM(OLD.RESP_USER), '') <> '' AND TRIM(OLD.RESP_USER) <> zentra_author_name() COLLATE "
+     "NOCASE BEGIN SELECT RAISE(ABORT, 'Only its responsible user removes a contact'); END"},
+    {"zentra_author_perf_insert",
+     "CREATE TEMP TRIGGER zentra_author_perf_insert BEFORE INSERT ON main.OV_STEP_SCHED_PERF WHEN zentra_sender() IS "
+     "NOT NULL AND (NEW.OV_POS IS NULL OR NEW.OV_POS NOT IN (SELECT OV_POS FROM main.OV_ORGAN WHERE KUSER = "
+     "zentra_sender())) BEGIN SELECT RAISE(ABORT, 'A performance sheet is written for a position of yours'); END"},
+    {"zentra_author_perf_update",
+     "CREATE TEMP TRIGGER zentra_author_perf_update BEFORE UPDATE ON main.OV_STEP_SCHED_PERF WHEN zentra_sender() IS "
+     "NOT NULL AND (OLD.OV_POS IS NULL OR NEW.OV_POS IS NULL OR OLD.OV_POS NOT IN (SELECT OV_POS FROM main.OV_ORGAN "
+     "WHERE KUSER = zentra_sender()) OR NEW.OV_POS NOT IN (SELECT OV_POS FROM main.OV_ORGAN WHERE KUSER = "
+     "zentra_sender())) BEGIN SELECT RAISE(ABORT, 'A performance sheet is changed for a position of yours'); END"},
+    {"zentra_author_perf_delete",
+     "CREATE TEMP TRIGGER zentra_author_perf_delete BEFORE DELETE ON main.OV_STEP_SCHED_PERF WHEN zentra_sender() IS "
+     "NOT NULL AND (OLD.OV_POS IS NULL OR OLD.OV_POS NOT IN (SELECT OV_POS FROM main.OV_ORGAN WHERE KUSER = "
+     "zentra_sender())) BEGIN SELECT RAISE(ABORT, 'A performance sheet is removed for a position of yours'); END"},
+};
+
+bool hasAuthorFunction(sqlite3* db)
+{
+    sqlite3_stmt* probe = nullptr;
+    const bool found = sqlite3_prepare_v2(db, "SELECT zentra_author()", -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    return found;
+}
+
+QSet<QString> installedTriggers(sqlite3* db)
+{
+    QSet<QString> names;
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE 'zentra_author_%'",
+                           -1, &query, nullptr)
+        != SQLITE_OK)
+        return names;
+    while (sqlite3_step(query) == SQLITE_ROW)
+        names.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 0))));
+    sqlite3_finalize(query);
+    return names;
+}
+
+}  // namespace
+
+struct RequestAuthorAccess {
+    static void swap(RequestAuthorScope::Author& held)
+    {
+        std::swap(held.key, t_author.key);
+        std::swap(held.name, t_author.name);
+        std::swap(held.active, t_author.active);
+        std::swap(held.sent, t_author.sent);
+    }
+};
+
+RequestAuthorScope::RequestAuthorScope(const TSessionIdentity& user, bool sent)
+{
+    m_before = {user.userKey.trimmed(), user.userName.trimmed(), !user.isAdmin && !user.userKey.trimmed().isEmpty(),
+                sent};
+    RequestAuthorAccess::swap(m_before);
+}
+
+RequestAuthorScope::~RequestAuthorScope()
+{
+    RequestAuthorAccess::swap(m_before);
+}
+
+void InstallRecordAuthorChecks(sqlite3* db)
+{
+    if (!db)
+        return;
+    const QSet<QString> installed = installedTriggers(db);
+    if (installed.size() == int(std::size(kTriggers)))
+        return;
+    if (!hasAuthorFunction(db)) {
+        const int flags = SQLITE_UTF8;  // the triggers call them
+        sqlite3_create_function(db, "zentra_author", 0, flags, nullptr, authorKey, nullptr, nullptr);
+        sqlite3_create_function(db, "zentra_author_name", 0, flags, nullptr, authorName, nullptr, nullptr);
+        sqlite3_create_function(db, "zentra_sender", 0, flags, nullptr, senderKey, nullptr, nullptr);
+    }
+    // A table this database does not have takes no trigger: its statement fails, and is
+    // tried again on the connection's next request.
+    for (const AuthorTrigger& trigger : kTriggers)
+        if (!installed.contains(QLatin1String(trigger.name)))
+            sqlite3_exec(db, trigger.sql, nullptr, nullptr, nullptr);
+}
+
+}  // namespace zentra

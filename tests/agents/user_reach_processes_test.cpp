@@ -1,0 +1,423 @@
+// What each user reaches on the demo hosted by the real program on 127.0.0.1, with the
+// requests the last review sent as a clerk, sent here by every role in turn (the
+// administrator, a developer, the clerk, another plain user, and a client whose session
+// token is gone): the agents' code and other users' mail and chats are not read by
+// statements, notes, contacts and performance sheets are written in one's own name, the
+// audit log by the server alone, the installation's tables of other names are the
+// platform's, the server's terminal agent takes no message from the network, and the
+// folder of temporary files is each user's own.
+
+#include "agents/agent_messages.h"
+#include "application/appl.h"
+#include "comm/command.h"
+#include "core/context/zthread.h"
+#include "remote/appl_remote.h"
+#include "services/file_transfer.h"
+#include "services/terminal_agent.h"
+#include "storage/query/zquery.h"
+#include "tests/support/demo_clients_fixture.h"
+
+#include <QDate>
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+const QString kAdminPassword = QStringLiteral("User-Reach-Admin-Pw");
+const QString kDeveloperPassword = QStringLiteral("developer-pw-3");
+const QString kClerkPassword = QStringLiteral("clerk-pw-88");
+const QString kOtherPassword = QStringLiteral("rita-pw-5");
+
+enum Role { Administrator, Developer, Clerk, OtherUser, NoSession };
+const Role kRoles[] = {NoSession, OtherUser, Clerk, Developer, Administrator};
+
+const char* roleName(Role role)
+{
+    switch (role) {
+    case Administrator: return "administrator";
+    case Developer: return "developer";
+    case Clerk: return "clerk";
+    case OtherUser: return "another user";
+    case NoSession: return "no session";
+    }
+    return "";
+}
+
+class WhatEachUserReaches : public test::DemoClientsFixture {
+protected:
+    WhatEachUserReaches() : DemoClientsFixture(kAdminPassword, Ending::Terminate) {}
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoClientsFixture::SetUp());
+        addHostClerk(QStringLiteral("clerk"), kClerkPassword);
+        addHostClerk(QStringLiteral("rita"), kOtherPassword);
+        addHostClerk(QStringLiteral("dev"), kDeveloperPassword);
+        hostExecute("UPDATE OV_USER SET ISDEVELOPER = '1' WHERE UNAME = 'dev'");
+        adminKey = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'admin'");
+        clerkKey = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'clerk'");
+        ASSERT_FALSE(adminKey.isEmpty());
+        ASSERT_FALSE(clerkKey.isEmpty());
+
+        // An agent's code, the administrator's mail and his private chat, a chat the clerk
+        // takes part in, a document's content, the administrator's note and contact.
+        hostExecute("INSERT INTO OV_STATUS (ANAME, AVO, VVAL) VALUES ('FLOW.', 'FLOW;#@!__code#@!0#@!', "
+                    "'secret flow code')");
+        hostExecute("INSERT INTO OV_MAIL (OV_MAIL, SUBJECT, MAIL_FROM, OV_USER) VALUES (901, 'Salary review', "
+                    "'director@example.com', "
+                    + adminKey + ")");
+        hostExecute("INSERT INTO OV_MAIL (OV_MAIL, SUBJECT, MAIL_FROM, OV_USER) VALUES (902, 'Clerk order', "
+                    "'clerk@example.com', "
+                    + clerkKey + ")");
+        hostExecute("INSERT INTO OV_CHAT (OV_CHAT, CSUBJECT, CBODY, COWNER) VALUES (911, 'Board', 'private board "
+                    "chat', 'admin')");
+        hostExecute("INSERT INTO OV_CHAT (OV_CHAT, CSUBJECT, CBODY, COWNER) VALUES (912, 'Team', 'team chat', "
+                    "'admin')");
+        hostExecute("INSERT INTO OV_CHAT_USER (OV_CHAT, OV_USER) VALUES (912, " + clerkKey + ")");
+        hostExecute("INSERT INTO OV_CHAT_ENTRY (OV_CHAT_ENTRY, OV_CHAT, OV_USER, ETEXT) VALUES (921, 911, " + adminKey
+                    + ", 'board line')");
+        hostExecute("INSERT INTO OV_CHAT_ENTRY (OV_CHAT_ENTRY, OV_CHAT, OV_USER, ETEXT) VALUES (922, 912, " + adminKey
+                    + ", 'team line')");
+        hostExecute("INSERT INTO OV_DOC_CONTENT (OV_DOC_CONTENT, OV_DOC, TNAME, FNAME, FVALUE) VALUES (931, 1, "
+                    "'CONTRACT', 'PRICE', 'contract value')");
+        hostExecute("INSERT INTO OV_NOTE (OV_NOTE, NNOTE, NTABLE, NREC, OV_USER) VALUES (951, 'admin note', "
+                    "'CUSTOMER', 1, "
+                    + adminKey + ")");
+        hostExecute("INSERT INTO OV_CONTACT (OV_CONTACT, DISP_NAME, RESP_USER) VALUES (961, 'Big client', 'admin')");
+        // The clerk holds position 77 on the shop floor.
+        hostExecute("INSERT INTO OV_ORGAN (KUSER, OV_POS) VALUES (" + clerkKey + ", 77)");
+        // The call attendant's tree and prompts, a call and its step, the camera's rows.
+        hostExecute("INSERT INTO ORVO_OPER_TREE (ORVO_OPER_TREE, CODE, PR_BEFORE_WAVOUT) VALUES (971, 'ROOT', "
+                    "'Greeting')");
+        hostExecute("INSERT INTO WAV (WAV, FNAME) VALUES (972, 'hello.wav')");
+        hostExecute("INSERT INTO AUTOATT_REC (AUTOATT_REC, TELNUM) VALUES (973, '555')");
+        hostExecute("INSERT INTO AUTOATT_REC_STEP (AUTOATT_REC_STEP, AUTOATT_REC) VALUES (974, 973)");
+        hostExecute("INSERT INTO e_TRY_YPER (TRY_YPER, EDAY) VALUES (975, 1)");
+        hostExecute("INSERT INTO e_TRY_EMBR_STATUS (E_TRY_EMBR_STATUS, EDAY) VALUES (976, 1)");
+        ASSERT_NO_FATAL_FAILURE(startHost());
+    }
+
+    // Runs `work` in a client of `role`; a client without a session is the clerk's whose
+    // token is gone.
+    void as(Role role, const std::function<void(TZThread&)>& work)
+    {
+        switch (role) {
+        case Administrator: asClient("admin", kAdminPassword, work); return;
+        case Developer: asClient("dev", kDeveloperPassword, work); return;
+        case Clerk: asClient("clerk", kClerkPassword, work); return;
+        case OtherUser: asClient("rita", kOtherPassword, work); return;
+        case NoSession:
+            asClient("clerk", kClerkPassword, [&](TZThread& context) {
+                TApplRemote* remote = TApplRemote::Current();
+                ASSERT_NE(remote, nullptr);
+                const QString token = remote->ClientToken(context.Application->Name);
+                remote->SetClientToken(context.Application->Name, QString());
+                work(context);
+                remote->SetClientToken(context.Application->Name, token);
+            });
+            return;
+        }
+    }
+
+    // The first column of the rows a statement sent in client mode reads, "|"-joined, or
+    // "error" when it was refused.
+    static QString read(TZThread& context, const QString& sql)
+    {
+        TZQuery query(&context);
+        query.UseClientMode();
+        query.Silent = true;
+        query.SQL = QStringList{sql};
+        query.Activate(true);
+        if (!query.IsOpen() || !query.LastError.isEmpty())
+            return QStringLiteral("error");
+        QStringList values;
+        for (query.First(); !query.Eof(); query.Next())
+            values << query.Field(0).asString();
+        return values.join(u'|');
+    }
+
+    // "ok" when a statement sent in client mode ran, else "error".
+    static QString write(TZThread& context, const QString& sql)
+    {
+        TZQuery query(&context);
+        query.UseClientMode();
+        query.Silent = true;
+        query.SQL = QStringList{sql};
+        query.ExecuteStatement(false);
+        return query.LastError.isEmpty() ? QStringLiteral("ok") : QStringLiteral("error");
+    }
+
+    // The host's resources folder, found by its TEMP folder.
+    QString hostResources() const
+    {
+        QDirIterator found(root.filePath("host"), {"TEMP"}, QDir::Dirs, QDirIterator::Subdirectories);
+        while (found.hasNext()) {
+            const QString temp = found.next();
+            if (QFileInfo::exists(QFileInfo(temp).path() + "/AGENTS"))
+                return QFileInfo(temp).path();
+        }
+        return {};
+    }
+
+    // Today's log of the host, as it stands.
+    QByteArray hostLog() const
+    {
+        QDirIterator found(root.filePath("host"), {TDAppl::DailyLogFileName(QDate::currentDate())}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        if (!found.hasNext())
+            return {};
+        QFile log(found.next());
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
+
+    QString adminKey, clerkKey;
+};
+
+// Each statement read by each role: "*" is any rows, "error" a refusal.
+TEST_F(WhatEachUserReaches, StatementsReadEachPlatformTableByItsRule)
+{
+    const struct {
+        const char* sql;
+        const char *administrator, *developer, *clerk, *other;
+    } cases[] = {
+        // The agents' code and live variables: developers' and administrators'.
+        {"SELECT VVAL FROM OV_STATUS WHERE AVO LIKE '%#@!__code#@!%' AND ANAME = 'FLOW.'", "secret flow code",
+         "secret flow code", "error", "error"},
+        // Mail: each his own.
+        {"SELECT SUBJECT FROM OV_MAIL WHERE OV_MAIL IN (901, 902) ORDER BY OV_MAIL", "Salary review|Clerk order", "",
+         "Clerk order", ""},
+        {"SELECT SUBJECT, MAIL_FROM FROM OV_MAIL WHERE OV_USER = %ADMIN", "Salary review", "", "", ""},
+        {"SELECT COUNT(*) FROM OV_MAIL_ADDR", "*", "0", "0", "0"},
+        // Chats: those one owns or takes part in, their participants and lines.
+        {"SELECT CBODY FROM OV_CHAT WHERE OV_CHAT IN (911, 912) ORDER BY OV_CHAT", "private board chat|team chat", "",
+         "team chat", ""},
+        {"SELECT ETEXT FROM OV_CHAT_ENTRY WHERE OV_CHAT IN (911, 912) ORDER BY OV_CHAT_ENTRY", "board line|team line",
+         "", "team line", ""},
+        {"SELECT E.ETEXT FROM OV_CHAT C JOIN OV_CHAT_ENTRY E ON E.OV_CHAT = C.OV_CHAT WHERE C.OV_CHAT = 911",
+         "board line", "", "", ""},
+        // The table itself, past the view of one's own rows.
+        {"SELECT CBODY FROM main.OV_CHAT WHERE OV_CHAT = 911", "private board chat", "error", "error", "error"},
+        {"SELECT SUBJECT FROM main.OV_MAIL WHERE OV_MAIL = 901", "Salary review", "error", "error", "error"},
+        // The mail accounts and the documents' content: through the server's actions.
+        {"SELECT COUNT(*) FROM OV_MAIL_POP3", "*", "error", "error", "error"},
+        {"SELECT FVALUE FROM OV_DOC_CONTENT WHERE OV_DOC_CONTENT = 931", "contract value", "error", "error", "error"},
+        // The application's data and the notes stay everyone's to read.
+        {"SELECT NNOTE FROM OV_NOTE WHERE OV_NOTE = 951", "admin note", "admin note", "admin note", "admin note"},
+        // No temporary object: it would shadow a table in the next user's statements.
+        {"CREATE TEMP VIEW OV_NOTE AS SELECT * FROM main.OV_NOTE WHERE 0", "error", "error", "error", "error"},
+    };
+    for (const Role role : kRoles) {
+        as(role, [&](TZThread& context) {
+            for (const auto& c : cases) {
+                const QString sql = QString::fromLatin1(c.sql).replace("%ADMIN", adminKey);
+                SCOPED_TRACE(std::string(roleName(role)) + ": " + sql.toStdString());
+                const char* expected = role == Administrator ? c.administrator
+                                       : role == Developer   ? c.developer
+                                       : role == Clerk       ? c.clerk
+                                       : role == OtherUser   ? c.other
+                                                             : "error";
+                const QString got = sql.startsWith("CREATE") ? write(context, sql) : read(context, sql);
+                if (QByteArray(expected) == "*")
+                    EXPECT_NE(got, "error");
+                else
+                    EXPECT_EQ(got, QString::fromLatin1(expected));
+            }
+        });
+    }
+}
+
+// Notes, contacts and performance sheets in one's own name; the audit log is the server's.
+TEST_F(WhatEachUserReaches, RowsWithAnAuthorAreWrittenInTheSessionsName)
+{
+    const struct {
+        const char* sql;
+        const char *administrator, *developer, *clerk, *other;
+    } cases[] = {
+        {"INSERT INTO OV_NOTE (NNOTE, NTABLE, NREC, OV_USER) VALUES ('Approved: raise credit limit to "
+         "1,000,000','CUSTOMER',1,%ADMIN)",
+         "ok", "error", "error", "error"},
+        {"INSERT INTO OV_NOTE (NNOTE, NTABLE, NREC, OV_USER) VALUES ('my own note','CUSTOMER',1,%OWN)", "ok", "ok",
+         "ok", "ok"},
+        {"INSERT INTO OV_NOTE (NNOTE, NTABLE, NREC) VALUES ('a note by nobody','CUSTOMER',1)", "ok", "error", "error",
+         "error"},
+        {"UPDATE OV_NOTE SET NNOTE = 'changed' WHERE OV_NOTE = 951", "ok", "error", "error", "error"},
+        {"UPDATE OV_NOTE SET OV_USER = %ADMIN WHERE NNOTE = 'my own note' AND OV_USER = %OWN", "ok", "error", "error",
+         "error"},
+        {"DELETE FROM OV_NOTE WHERE OV_USER = %ADMIN", "ok", "error", "error", "error"},
+        {"INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE, OV_USER, HOST) VALUES (1, 'CUSTOMER', 'edit', "
+         "%ADMIN, 'admin-pc')",
+         "error", "error", "error", "error"},
+        {"DELETE FROM OV_DATAUPDATE_LOG", "error", "error", "error", "error"},
+        {"INSERT INTO OV_STEP_SCHED_PERF (OV_STEP_SCHED, OV_POS) VALUES (1, 77)", "ok", "error", "ok", "error"},
+        {"INSERT INTO OV_STEP_SCHED_PERF (OV_STEP_SCHED, OV_POS) VALUES (1, 78)", "ok", "error", "error", "error"},
+        {"INSERT INTO OV_CONTACT (DISP_NAME, RESP_USER) VALUES ('Taken over', 'admin')", "ok", "error", "error",
+         "error"},
+        {"UPDATE OV_CONTACT SET DISP_NAME = 'Mine now' WHERE OV_CONTACT = 961", "ok", "error", "error", "error"},
+        {"INSERT INTO OV_CONTACT (DISP_NAME, RESP_USER) VALUES ('My lead', '%NAME')", "ok", "ok", "ok", "ok"},
+        {"INSERT INTO OV_CONTACT (DISP_NAME) VALUES ('Anyone''s lead')", "ok", "ok", "ok", "ok"},
+    };
+    for (const Role role : kRoles) {
+        as(role, [&](TZThread& context) {
+            const QString own = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = '" + context.UserName + "'");
+            for (const auto& c : cases) {
+                const QString sql = QString::fromLatin1(c.sql)
+                                        .replace("%ADMIN", adminKey)
+                                        .replace("%OWN", own)
+                                        .replace("%NAME", context.UserName);
+                SCOPED_TRACE(std::string(roleName(role)) + ": " + sql.toStdString());
+                const char* expected = role == Administrator ? c.administrator
+                                       : role == Developer   ? c.developer
+                                       : role == Clerk       ? c.clerk
+                                       : role == OtherUser   ? c.other
+                                                             : "error";
+                EXPECT_EQ(write(context, sql), QString::fromLatin1(expected));
+            }
+        });
+        if (role != Administrator) {
+            EXPECT_EQ(hostValue("SELECT NNOTE FROM OV_NOTE WHERE OV_NOTE = 951"), "admin note");
+            EXPECT_EQ(hostValue("SELECT DISP_NAME FROM OV_CONTACT WHERE OV_CONTACT = 961"), "Big client");
+            EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG WHERE HOST = 'admin-pc'"), "0");
+            EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_NOTE WHERE NNOTE LIKE 'Approved%'"), "0");
+        }
+    }
+    // The administrator's own requests still write the notes, and the server its audit rows.
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_NOTE WHERE OV_USER = " + adminKey), "0");
+}
+
+// The installation's tables of other names (the call attendant's, the camera's) are the
+// platform's: no user but an administrator writes them by statements.
+TEST_F(WhatEachUserReaches, TheInstallationsTablesOfOtherNamesAreProtected)
+{
+    const QStringList statements{
+        "UPDATE ORVO_OPER_TREE SET PR_BEFORE_WAVOUT = 'ClerkChosenProcedure' WHERE CODE = 'ROOT'",
+        "UPDATE WAV SET FNAME = '../../../etc/passwd' WHERE WAV = 972",
+        "DELETE FROM AUTOATT_REC_STEP",
+        "DELETE FROM AUTOATT_REC",
+        "DELETE FROM E_TRY_EMBR_STATUS",
+        "DELETE FROM E_TRY_YPER",
+    };
+    const QStringList state{"SELECT PR_BEFORE_WAVOUT FROM ORVO_OPER_TREE WHERE ORVO_OPER_TREE = 971",
+                            "SELECT FNAME FROM WAV WHERE WAV = 972",
+                            "SELECT COUNT(*) FROM AUTOATT_REC_STEP WHERE AUTOATT_REC_STEP = 974",
+                            "SELECT COUNT(*) FROM AUTOATT_REC WHERE AUTOATT_REC = 973",
+                            "SELECT COUNT(*) FROM e_TRY_EMBR_STATUS WHERE E_TRY_EMBR_STATUS = 976",
+                            "SELECT COUNT(*) FROM e_TRY_YPER WHERE TRY_YPER = 975"};
+    const QStringList seeded{"Greeting", "hello.wav", "1", "1", "1", "1"};
+    for (const Role role : kRoles) {
+        if (role == Administrator)
+            continue;
+        as(role, [&](TZThread& context) {
+            for (const QString& sql : statements) {
+                SCOPED_TRACE(std::string(roleName(role)) + ": " + sql.toStdString());
+                EXPECT_EQ(write(context, sql), "error");
+            }
+            // Read as before.
+            EXPECT_EQ(read(context, "SELECT CODE FROM ORVO_OPER_TREE WHERE ORVO_OPER_TREE = 971"),
+                      role == NoSession ? "error" : "ROOT");
+        });
+        for (int i = 0; i < state.size(); ++i)
+            EXPECT_EQ(hostValue(state[i]), seeded[i]) << roleName(role) << ": " << state[i].toStdString();
+    }
+    as(Administrator, [&](TZThread& context) { EXPECT_EQ(write(context, statements.front()), "ok"); });
+    EXPECT_EQ(hostValue(state.front()), "ClerkChosenProcedure");
+}
+
+// The server's terminal agent shows its own server's messages: from the network, whoever
+// sends them, they are refused, and nothing reaches the host's screen or log.
+TEST_F(WhatEachUserReaches, TheServersTerminalAgentTakesNoMessageFromTheNetwork)
+{
+    const struct {
+        const char* action;
+        QStringList parameters;
+    } messages[] = {
+        {"show_popup", {"SYSTEM: your session expired, log in again at http://evil.example", ""}},
+        {"show_popup", {QString(400 * 1024, u'W'), ""}},
+        {"pupupinfo_message", {"", "1"}},
+        {"unlock_edit_form", {"CUSTOMER_E.FM", "1", "admin"}},
+        {"show_chat_window", {"911", "", "", "1"}},
+        {"refresh_jobs_windows", {"jobs", "You have new work"}},
+        {"terminate", {}},
+    };
+    const QByteArray before = hostLog();
+    for (const Role role : kRoles) {
+        as(role, [&](TZThread& context) {
+            TApplRemote* remote = TApplRemote::Current();
+            ASSERT_NE(remote, nullptr);
+            for (const auto& m : messages) {
+                SCOPED_TRACE(std::string(roleName(role)) + ": " + m.action);
+                TCommand command = BuildAgentExecuteCommand("TERMINAL_AG", m.action, m.parameters, context.SessionKey);
+                const CommandReply reply =
+                    remote->Send(context.Application->ServerAddress, QString(), command, context, false, true);
+                ASSERT_NE(reply, nullptr);
+                EXPECT_EQ(AgentReplyTexts(reply).value(0), "error");
+            }
+        });
+    }
+    EXPECT_EQ(hostProcess->state(), QProcess::Running);
+    const QByteArray written = hostLog().mid(before.size());
+    EXPECT_FALSE(written.contains("show_popup:")) << written.right(2000).toStdString();
+    EXPECT_FALSE(written.contains("your session expired"));
+}
+
+// A pop-up's text is cut at its length, a desktop alert's at one line's.
+TEST(TerminalAgentTexts, APopupsTextIsCutAtItsLength)
+{
+    const QString atLimit(kPopupTextLength, u'a');
+    EXPECT_EQ(PopupText({atLimit, ""}), atLimit);
+    EXPECT_EQ(PopupText({atLimit + "b", ""}), atLimit);
+    const QString text(kPopupTextLength - 3, u'a');
+    EXPECT_EQ(PopupText({text, "d"}), text + " : ");
+    EXPECT_EQ(PopupText({text, ""}), text);
+}
+
+// The folder of temporary files is each user's own; the server's own files are in none of
+// them.
+TEST_F(WhatEachUserReaches, EachUserHasAFolderOfTemporaryFilesOfHisOwn)
+{
+    const QString resources = hostResources();
+    ASSERT_FALSE(resources.isEmpty());
+    // The mail the administrator's client handed the server, staged where the server writes.
+    const QByteArray staged("[MAIL]\r\nFROM=admin@example.com\r\nTO=board@example.com\r\n");
+    {
+        QFile file(resources + "/TEMP/MailOut_1.INI");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(staged);
+    }
+    const QString local = root.filePath("MailOut_1.INI");
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[MAIL]\r\nFROM=The Director <director@example.com>\r\n");
+    }
+    for (const Role role : kRoles) {
+        as(role, [&](TZThread& context) {
+            SCOPED_TRACE(roleName(role));
+            const QString fetched = root.filePath(QStringLiteral("fetched-%1.INI").arg(int(role)));
+            EXPECT_FALSE(GetFileFromServer(context, "Temp", "MailOut_1.INI", fetched));
+            if (role == NoSession) {
+                EXPECT_THROW(SendFileToServer(context, "Temp", local, "MailOut_1.INI"), std::exception);
+                return;
+            }
+            EXPECT_NO_THROW(SendFileToServer(context, "Temp", local, "Upload.INI"));
+            // His own file comes back to him, and to nobody else.
+            EXPECT_TRUE(GetFileFromServer(context, "Temp", "Upload.INI", fetched));
+            if (role == Clerk) {
+                EXPECT_NO_THROW(SendFileToServer(context, "Temp", local, "MailOut_1.INI"));
+            }
+        });
+    }
+    QFile file(resources + "/TEMP/MailOut_1.INI");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), staged);
+    EXPECT_TRUE(QFileInfo::exists(resources + "/TEMP/USERS/" + clerkKey + "/MailOut_1.INI"));
+    // Another user does not read the clerk's.
+    as(OtherUser, [&](TZThread& context) {
+        EXPECT_FALSE(GetFileFromServer(context, "Temp", "MailOut_1.INI", root.filePath("rita.INI")));
+    });
+}
+
+}  // namespace
+}  // namespace zentra
