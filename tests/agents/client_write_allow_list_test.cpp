@@ -108,6 +108,7 @@ const QMap<QString, Rule>& demoPlatformTables()
         {"OV_MAIL_POP3", Protected},
         {"OV_MAIL_POP3_MBOX", Protected},
         {"OV_MAILADDRESS", Protected},
+        {"OV_MAILADDRESS_BLOCK", Protected},
         {"OV_MAILBOUNCETYPE", Protected},
         {"OV_MAILCAMP", Protected},
         {"OV_MAILCAMP_MASS", Protected},

@@ -108,6 +108,9 @@ MailServers::~MailServers()
 
 void MailServers::Stop()
 {
+    for (qint64& pid : m_stripperPids)
+        stopPid(pid);
+    m_stripperPids.clear();
     stopPid(m_sinkPid);
     stopPid(m_dovecotPid);
 }
@@ -299,6 +302,32 @@ QStringList sinkFiles(const QString& folder, const QString& suffix)
 }
 
 }  // namespace
+
+int MailServers::StripStartTls(int targetPort)
+{
+    const QString stem = QStringLiteral("%1/strip-%2").arg(m_folder).arg(targetPort);
+    QFile::remove(stem + QStringLiteral(".port"));
+    QFile::remove(stem + QStringLiteral(".client"));
+    qint64 pid = 0;
+    if (!QProcess::startDetached(QStringLiteral("/usr/bin/python3"),
+                                 {QStringLiteral(ZENTRA_MAIL_SERVERS_SCRIPT), QStringLiteral("strip-starttls"),
+                                  m_folder, QString::number(targetPort), QString::number(::getpid())},
+                                 m_folder, &pid))
+        return 0;
+    m_stripperPids << pid;
+    const QDeadlineTimer ready(15000);
+    while (!ready.hasExpired() && !QFileInfo::exists(stem + QStringLiteral(".port"))
+           && ::kill(static_cast<pid_t>(pid), 0) == 0)
+        QThread::msleep(50);
+    QFile port(stem + QStringLiteral(".port"));
+    return port.open(QIODevice::ReadOnly) ? port.readAll().trimmed().toInt() : 0;
+}
+
+QByteArray MailServers::ClientBytesThroughStripper(int targetPort) const
+{
+    QFile file(QStringLiteral("%1/strip-%2.client").arg(m_folder).arg(targetPort));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QStringList MailServers::SinkMessages() const
 {

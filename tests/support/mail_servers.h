@@ -8,6 +8,7 @@
 //    stores each message with its envelope and can refuse one recipient.
 // Messages are seeded and their flags read through tests/support/mail_servers.py.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,10 @@ public:
                    const QString& flags = {}) const;
     // "<n> (UID <uid> FLAGS (...))" lines of a user's mailbox, read without changing its flags.
     QStringList Flags(const QString& user, const QString& mailbox) const;
+    // A peer in front of the server on `targetPort` that hides its "STARTTLS" and keeps what
+    // the client sends (ClientBytesThroughStripper); its port, or 0 when it did not start.
+    int StripStartTls(int targetPort);
+    QByteArray ClientBytesThroughStripper(int targetPort) const;
     // The messages the sink accepted, oldest first: the message text and its envelope (JSON).
     QStringList SinkMessages() const;
     QStringList SinkEnvelopes() const;
@@ -48,6 +53,7 @@ private:
     QString m_folder;
     qint64 m_dovecotPid = 0;
     qint64 m_sinkPid = 0;
+    QList<qint64> m_stripperPids;
 };
 
 }  // namespace zentra::test
