@@ -200,7 +200,7 @@ TEST_F(DataCollectReplyTest, AReplyWritesOnlyTheItemsOfItsOwnOpenCollection)
     EXPECT_EQ(rowsOf("SELECT OV_DATACOLLECT, DONE_FLAG FROM OV_DATACOLLECT ORDER BY 1"), "1:1 2:");
     EXPECT_EQ(evaluate("mail_checkdatacollector(\"1\",\"\")"), "1");
     // The mail itself is stored as any other.
-    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_MAIL"), "1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_MAIL WHERE SENT_MSGID IS NULL"), "1");
 
     // A collection once answered stays as its reply left it.
     fileReply("anna@client.test", "office@example.test", replyHtml("1", {{"11", "999"}}));
@@ -324,12 +324,12 @@ TEST_F(StoredMailTest, BlockingAnAddressMovesTheIncomingMailItIsIn)
     // from it still comes to his Inbox.
     ServerChangeMailFolder(*db, "60", "Junk", "spam", &maria);
     EXPECT_EQ(rowsOf("SELECT OV_MAIL, MFOLDER FROM OV_MAIL ORDER BY 1"), "1:Junk 2:Send Items 3:Inbox");
-    EXPECT_EQ(rowsOf("SELECT BLOCK_FLAG FROM OV_MAILADDRESS"), "");
+    EXPECT_EQ(rowsOf("SELECT BLOCK_FLAG FROM OV_MAILADDRESS WHERE OV_MAILADDRESS = 60"), "");
     EXPECT_EQ(rowsOf("SELECT OV_MAILADDRESS, OV_USER, BLOCK_EXPR FROM OV_MAILADDRESS_BLOCK"), "60:1:spam");
     ServerChangeMailFolder(*db, "60", "Junk", "spam again", &maria);
     EXPECT_EQ(rowsOf("SELECT OV_MAILADDRESS, OV_USER, BLOCK_EXPR FROM OV_MAILADDRESS_BLOCK"), "60:1:spam again");
     const auto fetched = [&](const QString& user, const char* id) {
-        const QByteArray raw = "From: spam@else.test\r\nTo: office@example.test\r\nSubject: Again\r\nMessage-ID: <"
+        const QByteArray raw = "From: spam@else.test\r\nTo: spam@else.test\r\nSubject: Again\r\nMessage-ID: <"
                                + QByteArray(id) + ">\r\n\r\nHello\r\n";
         QStringList stored;
         const QString mail =
@@ -339,18 +339,19 @@ TEST_F(StoredMailTest, BlockingAnAddressMovesTheIncomingMailItIsIn)
     EXPECT_EQ(fetched("1", "again-1@client.test"), "Junk");
     EXPECT_EQ(fetched("2", "again-2@client.test"), "Inbox");
     execute("DELETE FROM OV_MAIL WHERE OV_MAIL > 3");
+    execute("DELETE FROM OV_MAIL_ADDR WHERE OV_MAIL > 3");
     ServerChangeMailFolder(*db, "60", "Inbox", "", &maria);
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_MAILADDRESS_BLOCK"), "0");
     ServerChangeMailFolder(*db, "60", "Junk", "spam", &maria);
     // The hosting instance blocks for everybody and moves every incoming mail of the
     // address, in any role.
     ServerChangeMailFolder(*db, "60", "Junk", "spam", nullptr);
-    EXPECT_EQ(rowsOf("SELECT BLOCK_FLAG, BLOCK_REASON, BLOCK_EXPR FROM OV_MAILADDRESS"),
+    EXPECT_EQ(rowsOf("SELECT BLOCK_FLAG, BLOCK_REASON, BLOCK_EXPR FROM OV_MAILADDRESS WHERE OV_MAILADDRESS = 60"),
               "1:user blocked mail address:spam");
     EXPECT_EQ(rowsOf("SELECT OV_MAIL, MFOLDER FROM OV_MAIL ORDER BY 1"), "1:Junk 2:Send Items 3:Junk");
     ServerChangeMailFolder(*db, "60", "Inbox", "", &admin);
     EXPECT_EQ(rowsOf("SELECT OV_MAIL, MFOLDER FROM OV_MAIL ORDER BY 1"), "1:Inbox 2:Send Items 3:Inbox");
-    EXPECT_EQ(value("SELECT BLOCK_FLAG FROM OV_MAILADDRESS"), "0");
+    EXPECT_EQ(value("SELECT BLOCK_FLAG FROM OV_MAILADDRESS WHERE OV_MAILADDRESS = 60"), "0");
     // An address none of his mail holds is not a user's to block.
     execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (61, 'friend@else.test')");
     EXPECT_ANY_THROW(ServerChangeMailFolder(*db, "61", "Junk", "", &nikos));

@@ -174,7 +174,7 @@ TEST_F(MailFetchTest, MailIsFiledByItsMailboxAndItsSenderAndBouncesMarkTheirAddr
     execute("INSERT INTO OV_MAIL (OV_MAIL, MSGID, OUT_FLAG, MFOLDER, SENT_MSGID) VALUES (40, '1000', '1', "
             "'Send Items', '<offer-1@example.test>')");
     execute("INSERT INTO OV_MAIL_ADDR (OV_MAIL, OV_MAILADDRESS, MTYPE) VALUES (40, 51, 'TO')");
-    const auto bounceOf = [&](const char* id, const char* recipient, const char* original) {
+    const auto bounceOf = [&](const char* id, const char* recipient, const char* original) -> QByteArray {
         return "From: MAILER-DAEMON@mx.client.test\r\nTo: " + user.toUtf8()
                + "\r\nSubject: Undelivered Mail Returned to Sender\r\nMessage-ID: " + id
                + "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/report; report-type=delivery-status; "
