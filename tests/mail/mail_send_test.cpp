@@ -336,6 +336,7 @@ TEST_F(MailSendTest, AnUploadedMailIsSentOnlyFromTheUploadersOwnAddresses)
     const TSessionIdentity maria{QString(), "DEMO", "Maria", "maria", false, false, "1"};
     const TSessionIdentity developer{QString(), "DEMO", "Maria", "maria", false, true, "1"};
     const TSessionIdentity administrator{QString(), "DEMO", "Admin", "admin", true, false, "7"};
+    const TSessionIdentity nikos{QString(), "DEMO", "Nikos", "nikos", false, false, "2"};
     const struct {
         const TSessionIdentity* uploader;
         const char* from;
@@ -351,13 +352,17 @@ TEST_F(MailSendTest, AnUploadedMailIsSentOnlyFromTheUploadersOwnAddresses)
         {&maria, "Board: director@example.com;", false},
         {&maria, "", false},
         {&developer, "The Director <director@example.com>", false},
+        {&nikos, "office@example.test", false},  // another user: the account is not his
         {&administrator, "The Director <director@example.com>", true},
+        // the application's own scripts on the hosting instance
+        {nullptr, "The Director <director@example.com>", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.from) + " by " + c.uploader->loginName.toStdString()
-                     + (c.uploader->isAdmin       ? " (administrator)"
-                        : c.uploader->isDeveloper ? " (developer)"
-                                                  : ""));
+        SCOPED_TRACE(std::string(c.from) + " by "
+                     + (!c.uploader               ? std::string("the hosting instance")
+                        : c.uploader->isAdmin     ? "an administrator"
+                        : c.uploader->isDeveloper ? "a developer"
+                                                  : c.uploader->loginName.toStdString()));
         const QString path = outgoing(
             {{"SUBJECT", "As whom"}, {"FROM", c.from}, {"TO", "anna@client.test"}, {"BODYLINES", "1"}, {"BODY0", "x"}});
         const qsizetype before = servers->SinkMessages().size();
