@@ -336,6 +336,8 @@ TEST_F(MailSendTest, AnUploadedMailIsSentOnlyFromTheUploadersOwnAddresses)
     const TSessionIdentity maria{QString(), "DEMO", "Maria", "maria", false, false, "1"};
     const TSessionIdentity developer{QString(), "DEMO", "Maria", "maria", false, true, "1"};
     const TSessionIdentity administrator{QString(), "DEMO", "Admin", "admin", true, false, "7"};
+    // Nikos shares the account through his position; user 3 holds neither it nor the position.
+    const TSessionIdentity another{QString(), "DEMO", "Eve", "eve", false, false, "3"};
     const TSessionIdentity nikos{QString(), "DEMO", "Nikos", "nikos", false, false, "2"};
     const struct {
         const TSessionIdentity* uploader;
@@ -352,7 +354,9 @@ TEST_F(MailSendTest, AnUploadedMailIsSentOnlyFromTheUploadersOwnAddresses)
         {&maria, "Board: director@example.com;", false},
         {&maria, "", false},
         {&developer, "The Director <director@example.com>", false},
-        {&nikos, "office@example.test", false},  // another user: the account is not his
+        {&another, "office@example.test", false},  // the account is not hers
+        {&nikos, "Nikos <office@example.test>", true},
+        {&nikos, "The Director <director@example.com>", false},
         {&administrator, "The Director <director@example.com>", true},
         // the application's own scripts on the hosting instance
         {nullptr, "The Director <director@example.com>", true},
