@@ -93,7 +93,8 @@ const Row kServerRows[] = {
     {"change_user_password", 88, "ServerChangeUserPassword", A::Reply, R::OwnUserOrAdministrator},
     // Agents note their waits in process; from another computer only an administrator.
     {"untilmessage", 89, "ServerUnitlMessage", A::Reply, R::Administrator},
-    {"get_servers_statuses", 100, "ServerGetServersStatuses", A::None},
+    // The FTP account's servers are the host's configuration: read on an administrator's word.
+    {"get_servers_statuses", 100, "ServerGetServersStatuses", A::None, R::Administrator},
     {"ask_for_related_records", 101, "ServerAskForRelatedRecords", A::Reply},
     {"LoadActivityCalendar", 104, "LoadActivityCalendar", A::Reply},
     {"GetMetricGraph", 105, "ServerGetMetricGraph", A::Reply},

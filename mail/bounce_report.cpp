@@ -1,5 +1,6 @@
 #include "mail/bounce_report.h"
 
+#include "mail/mail_rows.h"
 #include "mail/mime_message.h"
 
 #include <QRegularExpression>
@@ -32,12 +33,47 @@ bool looksLikeNonDelivery(const QString& subject)
     return subjects.match(subject).hasMatch();
 }
 
+QString messageIdIn(const QString& text, qsizetype from)
+{
+    static const QRegularExpression id(QStringLiteral("^Message-ID:[ \\t]*(?:\\r?\\n[ \\t]+)?(<[^<>\\s]+>)"),
+                                       QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    return id.match(text, from < 0 ? 0 : from).captured(1);
+}
+
+// The Message-ID of the mail a report returns: in the returned message (or its headers),
+// else in a header the report quotes, else the one it answers.
+QString originalMessageIdOf(const MimeMessage& message, const QString& text)
+{
+    static const QRegularExpression blankLine(QStringLiteral("\\r?\\n\\r?\\n"));
+    const qsizetype body = text.indexOf(blankLine);
+    if (body < 0)
+        return {};
+    for (const QString& kind : {QStringLiteral("message/rfc822"), QStringLiteral("text/rfc822-headers")})
+        if (const qsizetype part = text.indexOf(kind, body, Qt::CaseInsensitive); part >= 0)
+            if (const QString id = messageIdIn(text, part); !id.isEmpty())
+                return id;
+    if (const QString id = messageIdIn(text, body); !id.isEmpty())
+        return id;
+    return AnsweredMessageIds(message.Header(QStringLiteral("In-Reply-To")),
+                              message.Header(QStringLiteral("References")))
+        .value(0);
+}
+
+bool isAutomaticReply(const MimeMessage& message)
+{
+    return message.Header(QStringLiteral("Auto-Submitted"))
+        .startsWith(QStringLiteral("auto-replied"), Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 BounceReport ClassifyBounce(const MimeMessage& message)
 {
     BounceReport report;
+    if (isAutomaticReply(message))
+        return report;
     const QString text = QString::fromUtf8(message.Raw());
+    report.originalMessageId = originalMessageIdOf(message, text);
     const QString contentType = message.Header(QStringLiteral("Content-Type"));
     const bool standard = contentType.contains(QStringLiteral("multipart/report"), Qt::CaseInsensitive)
                           && contentType.contains(QStringLiteral("delivery-status"), Qt::CaseInsensitive);
@@ -54,11 +90,11 @@ BounceReport ClassifyBounce(const MimeMessage& message)
         else if (status.startsWith(u'4') || action == u"delayed")
             report.type = BounceType::Soft;
         else
-            report.address.clear();  // delivered or relayed: no bounce
+            report = {};  // delivered or relayed: no bounce
         return report;
     }
     if (!looksLikeNonDelivery(message.Subject()))
-        return report;
+        return {};
     // Non-standard: a 5.x.x or 4.x.x status in the text, or a permanent failure by default.
     static const QRegularExpression statusCode(QStringLiteral("\\b([45])\\.\\d{1,3}\\.\\d{1,3}\\b"));
     const QRegularExpressionMatch code = statusCode.match(text);
@@ -74,7 +110,7 @@ BounceReport ClassifyBounce(const MimeMessage& message)
         }
     }
     if (report.address.isEmpty())
-        report.type = BounceType::None;
+        return {};
     return report;
 }
 

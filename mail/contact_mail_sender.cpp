@@ -37,7 +37,7 @@ void RegisterContactMailSender(ScriptEngine& engine)
         const QByteArray prototype = file.readAll();
         try {
             RecordMailPrototype(session, *chosen);
-            SendPrototypeMail(session, prototype, address);
+            SendPrototypeMail(session, prototype, address, StorePrototypeAttachments(session, prototype));
         } catch (const std::exception& e) {
             throw EScriptError(ExceptionMessage(e));
         }

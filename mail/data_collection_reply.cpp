@@ -17,6 +17,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -213,13 +214,23 @@ bool ProcessDataCollectReply(const MimeMessage& message, const QString& contactT
             .value(0);
     if (collection.isEmpty() || collection.value(QStringLiteral("DONE_FLAG")).trimmed() == u"1")
         return false;
+    // The reply of the addressee to a mail the office sent him: a From: header anybody can
+    // write, the Message-ID of that mail (In-Reply-To, References) only who received it.
     const QString addressee = collection.value(QStringLiteral("OV_MAILADDRESS")).trimmed();
-    if (IsMailKey(addressee)
-        && QueryValue(&session, QStringLiteral("SELECT OV_MAILADDRESS FROM OV_MAILADDRESS WHERE (MADDRESS=:A)"),
+    if (!IsMailKey(addressee)
+        || QueryValue(&session, QStringLiteral("SELECT OV_MAILADDRESS FROM OV_MAILADDRESS WHERE (MADDRESS=:A)"),
                       {message.From().address})
                    .trimmed()
                != addressee)
         return false;
+    const QStringList answered =
+        AnsweredMessageIds(message.Header(QStringLiteral("In-Reply-To")), message.Header(QStringLiteral("References")));
+    if (std::none_of(answered.begin(), answered.end(),
+                     [&](const QString& id) { return SentMailToAddress(session, id, addressee); })) {
+        LogTrace(QStringLiteral("The reply %1 to collection %2 answers no mail sent to its addressee")
+                     .arg(message.Header(QStringLiteral("Message-ID")), form.collection));
+        return false;
+    }
 
     bool written = false;
     QStringList menuEntries;

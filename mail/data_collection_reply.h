@@ -11,8 +11,9 @@
 // per chosen menu entry).
 //
 // A reply writes only the items of its own collection, while that collection is open and
-// when the reply comes from the collection's addressee (an address is set); a mail to more
-// than one address or with a copy is no reply. Target tables and columns are checked
+// when the reply comes from the collection's addressee (a collection without one takes no
+// reply) and answers a mail the server sent to that address (its In-Reply-To or References
+// names the mail's Message-ID); a mail to more than one address or with a copy is no reply. Target tables and columns are checked
 // against the schema and every value is bound.
 
 #include <QList>

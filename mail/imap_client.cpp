@@ -67,6 +67,8 @@ public:
             fail(QStringLiteral("STARTTLS with %1 failed").arg(host));
     }
 
+    bool Encrypted() const override { return m_socket.isEncrypted(); }
+
     void Login(const QString& user, const QString& password) override
     {
         command("LOGIN " + argument(user) + ' ' + argument(password));

@@ -21,7 +21,9 @@ public:
     explicit MailError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
-// How a connection is secured: TLS from the first byte, STARTTLS, or none.
+// How a connection is secured: TLS from the first byte, STARTTLS (the connection fails
+// before anything is sent when the server offers none), or STARTTLS when offered and clear
+// text otherwise (only for an account whose setting allows it).
 enum class MailSecurity { Tls, StartTls, StartTlsIfOffered };
 
 struct MailTlsSettings {
@@ -38,6 +40,8 @@ class ImapSession {
 public:
     virtual ~ImapSession() = default;
     virtual void Connect(const QString& host, int port, MailSecurity security) = 0;
+    // Whether the connection is encrypted now (after Connect).
+    virtual bool Encrypted() const = 0;
     virtual void Login(const QString& user, const QString& password) = 0;
     // The mailbox names as the server lists them.
     virtual QStringList List(const QString& reference, const QString& pattern) = 0;

@@ -10,6 +10,7 @@
 #include "mail/mail_reading_requests.h"
 #include "mail/mail_rows.h"
 #include "mail/mail_send.h"
+#include "mail/mime_builder.h"
 #include "mail/stored_mail.h"
 #include "platform/base/exception.h"
 #include "platform/base/ini_file.h"
@@ -19,6 +20,8 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace zentra {
 
@@ -229,12 +232,30 @@ const ServerAgentHandlerRow kMailActions[] = {
     {"mail_contact_sending", contactSending},
 };
 
+// A user who is no administrator sends only as himself: every address of the file's FROM
+// (the envelope's and the header's) is the sender of an account of his.
+void requireOwnSender(const TSessionIdentity* uploader, TZThread& session, const QString& path)
+{
+    if (!uploader || uploader->isAdmin)
+        return;
+    const QString from = ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("FROM"));
+    QStringList own;
+    for (const MailAccountOfUser& account : MailAccountsOfUser(session, uploader->userKey.trimmed()))
+        if (!account.sender.isEmpty())
+            own << account.sender;
+    const auto isOwn = [&own](const QString& address) { return own.contains(address.trimmed(), Qt::CaseInsensitive); };
+    const QStringList addresses = HeaderAddresses(from);
+    if (addresses.isEmpty() || !isOwn(AngleAddress(from)) || !std::all_of(addresses.begin(), addresses.end(), isOwn))
+        throw Exception(QStringLiteral("No mail account of yours sends as \"%1\"").arg(from.simplified()));
+}
+
 }  // namespace
 
 QString SendUploadedMail(TZThread& session, const QString& path, const QString& documentKey,
                          const TSessionIdentity* uploader)
 {
     requireAccountRight(uploader, session, MailOutAccount(path));
+    requireOwnSender(uploader, session, path);
     // An upload into the drafts' folder is a draft whatever its file says: it is never sent.
     if (session.Application
         && QFileInfo(path).absolutePath()

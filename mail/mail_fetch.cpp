@@ -269,12 +269,16 @@ void fetchAccount(const ServiceRow& account, const QString& filter, const MailSe
     int port = account.value(QStringLiteral("POP3_PORT")).toInt();
     if (port <= 0)
         port = ssl ? 993 : 143;
-    const MailSecurity security =
-        ssl ? MailSecurity::Tls : (settings.requireTls ? MailSecurity::StartTls : MailSecurity::StartTlsIfOffered);
+    const MailSecurity security = ssl                             ? MailSecurity::Tls
+                                  : settings.AllowsClearText(key) ? MailSecurity::StartTlsIfOffered
+                                                                  : MailSecurity::StartTls;
     std::unique_ptr<ImapSession> imap = MakeImapClient(settings.tls);
     int step = 2;
     try {
-        imap->Connect(account.value(QStringLiteral("POP3_HOST")), port, security);
+        const QString host = account.value(QStringLiteral("POP3_HOST"));
+        imap->Connect(host, port, security);
+        if (!imap->Encrypted())
+            TraceClearTextMail(key, QStringLiteral("logs in to"), host);
         step = 3;
         imap->Login(account.value(QStringLiteral("POP3_USER")),
                     AccountLoginPassword(session, key, QStringLiteral("POP3_PASS"), MailLogin::Imap,
@@ -346,7 +350,14 @@ QString InsertMailToDatabase(const MimeMessage& message, const MailboxOfAccount&
         QueryRows(&session, QStringLiteral("SELECT OV_MAILADDRESS, BLOCK_FLAG FROM OV_MAILADDRESS WHERE (MADDRESS=:A)"),
                   {sender.address});
     QString senderKey = senderRows.value(0).value(QStringLiteral("OV_MAILADDRESS"));
-    const bool blocked = senderRows.value(0).value(QStringLiteral("BLOCK_FLAG")) == u"1";
+    // Blocked for everybody, or by the account's own user.
+    const bool blocked = senderRows.value(0).value(QStringLiteral("BLOCK_FLAG")) == u"1"
+                         || (IsMailKey(senderKey) && IsMailKey(box.user)
+                             && IsMailKey(QueryValue(&session,
+                                                     QStringLiteral("SELECT OV_MAILADDRESS_BLOCK FROM "
+                                                                    "OV_MAILADDRESS_BLOCK WHERE (OV_MAILADDRESS = :A) "
+                                                                    "AND (OV_USER = :U)"),
+                                                     {senderKey, box.user})));
     QString contact, business;
     if (!IsMailKey(senderKey)) {
         senderKey = MailAddressKey(session, sender.address, sender.name);
@@ -378,11 +389,19 @@ QString InsertMailToDatabase(const MimeMessage& message, const MailboxOfAccount&
         const BounceReport bounce = ClassifyBounce(message);
         bouncedFlag = QStringLiteral("0");
         if (bounce.type != BounceType::None && !bounce.address.isEmpty()) {
-            bouncedFlag = QStringLiteral("1");
-            bounceType = QString::number(static_cast<int>(bounce.type));
-            bouncedAddress =
+            const QString address =
                 QueryValue(&session, QStringLiteral("SELECT OV_MAILADDRESS FROM OV_MAILADDRESS WHERE (MADDRESS=:A)"),
                            {bounce.address});
+            // Believed only about a mail the office sent to that address: anybody can write a
+            // report-shaped mail, and it would end a contact's tie.
+            if (IsMailKey(address) && SentMailToAddress(session, bounce.originalMessageId, address)) {
+                bouncedFlag = QStringLiteral("1");
+                bounceType = QString::number(static_cast<int>(bounce.type));
+                bouncedAddress = address;
+            } else {
+                LogTrace(QStringLiteral("The bounce %1 names no mail sent to %2; filed as a mail")
+                             .arg(message.Header(QStringLiteral("Message-ID")), bounce.address));
+            }
         }
     }
 

@@ -6,7 +6,8 @@
 // message as a document ("Mail.eml"), its attachments as documents under safe plain names
 // tied to it, its row in OV_MAIL filed as "Inbox", "Junk" (a blocked sender) or "Send
 // Items", its addresses, its ties to the sender's contact and business, and — in an
-// incoming mailbox — its bounce report, which marks the bounced address and, with the
+// incoming mailbox — its bounce report (believed only when it returns a mail the server sent
+// to the bounced address, mail/mail_rows.h), which marks the bounced address and, with the
 // parameter "OV_MAIL_AUTOCLEARHARDBOUNCED" "TRUE", clears its contact tie after a hard
 // bounce. One message is stored whole in one transaction or not at all (the files it wrote
 // are removed again), so a failed one is fetched again on the next pass.

@@ -3,6 +3,8 @@
 #include "agents/workflow_sql.h"
 #include "storage/query/service_queries.h"
 
+#include <QRegularExpression>
+
 namespace zentra {
 
 bool IsMailKey(const QString& key)
@@ -47,6 +49,30 @@ QString AccountLoginPassword(TZThread& session, const QString& account, const QS
     ExecuteStatement(&session, QStringLiteral("UPDATE OV_MAIL_POP3 SET %1=:R WHERE (OV_MAIL_POP3=:K)").arg(column),
                      {reference, account});
     return value;
+}
+
+bool SentMailToAddress(TZThread& session, const QString& messageId, const QString& addressKey)
+{
+    if (messageId.trimmed().isEmpty() || !IsMailKey(addressKey))
+        return false;
+    return IsMailKey(QueryValue(
+        &session,
+        QStringLiteral(
+            "SELECT OV_MAIL.OV_MAIL FROM OV_MAIL INNER JOIN OV_MAIL_ADDR ON OV_MAIL.OV_MAIL = "
+            "OV_MAIL_ADDR.OV_MAIL WHERE (OV_MAIL.SENT_MSGID = :I) AND (OV_MAIL_ADDR.OV_MAILADDRESS = :A) AND "
+            "(OV_MAIL_ADDR.MTYPE <> 'FROM')"),
+        {messageId.trimmed(), addressKey}));
+}
+
+QStringList AnsweredMessageIds(const QString& inReplyTo, const QString& references)
+{
+    static const QRegularExpression id(QStringLiteral("<[^<>\\s]+>"));
+    QStringList ids;
+    for (const QString& header : {inReplyTo, references})
+        for (auto it = id.globalMatch(header); it.hasNext();)
+            ids << it.next().captured(0);
+    ids.removeDuplicates();
+    return ids;
 }
 
 }  // namespace zentra

@@ -5,6 +5,7 @@
 #include "core/users/mail_account_secrets.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace zentra {
 
@@ -15,6 +16,14 @@ bool IsMailKey(const QString& key);
 
 // The OV_MAILADDRESS key of an address, inserted (with its display name) when unknown.
 QString MailAddressKey(TZThread& session, const QString& address, const QString& name = {});
+
+// Whether the server sent the mail of that Message-ID ("<...>", as SENT_MSGID keeps it) to
+// the address (OV_MAILADDRESS key) as a recipient: what ties a bounce or a reply to a mail
+// the office sent, rather than to headers anybody can write.
+bool SentMailToAddress(TZThread& session, const QString& messageId, const QString& addressKey);
+
+// The Message-IDs a mail answers: those of its In-Reply-To and References.
+QStringList AnsweredMessageIds(const QString& inReplyTo, const QString& references);
 
 // Ties a document to a record (OV_DOC_REL, dated today); `dataCollect` writes
 // IS_DATACOLLECTMAIL "0", as the tie of a mail to a contact has. Answers the tie's key.

@@ -219,7 +219,8 @@ QString ServerSendMail(const QString& path, const QString& documentKey, TZThread
     message.html = lines.join(QStringLiteral("\r\n"));
     if (!draft)
         message.html = embedDocumentPictures(session, message.html, message.inlineParts);
-    const QByteArray bytes = BuildMimeMessage(message);
+    QString messageId;
+    const QByteArray bytes = BuildMimeMessage(message, &messageId);
     // Before the transaction: a failed send must not put a password moved out back in the clear.
     const QString password = send ? AccountLoginPassword(session, account, QStringLiteral("SMTP_PASS"), MailLogin::Smtp,
                                                          row.value(QStringLiteral("SMTP_PASS")))
@@ -246,7 +247,9 @@ QString ServerSendMail(const QString& path, const QString& documentKey, TZThread
             server.user = row.value(QStringLiteral("SMTP_USER"));
             server.password = password;
             server.implicitTls = row.value(QStringLiteral("SMTP_SSL_FLAG")) == u"1";
-            server.requireTls = settings.requireTls;
+            server.requireTls = !settings.AllowsClearText(account);
+            if (!server.implicitTls && !server.requireTls)
+                TraceClearTextMail(account, QStringLiteral("may send through"), server.host);
             server.caFile = settings.tls.caFile;
             QStringList envelope;
             for (const QString& r : message.to + message.cc)
@@ -280,7 +283,8 @@ QString ServerSendMail(const QString& path, const QString& documentKey, TZThread
             .Set(QStringLiteral("MAIL_FROM"), message.from)
             .Set(QStringLiteral("SUBJECT"), message.subject.left(99))
             .Set(QStringLiteral("ATT_FLAG"), attachmentIds.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"))
-            .Set(QStringLiteral("SCHEDULED_FLAG"), scheduleFlag);
+            .Set(QStringLiteral("SCHEDULED_FLAG"), scheduleFlag)
+            .Set(QStringLiteral("SENT_MSGID"), send ? messageId : QString());
         if (scheduleFlag == u"1")
             write.Literal(QStringLiteral("SDATE"),
                           DateLiteral(session, scheduleDay > 0 ? std::floor(scheduleDay) : WorkflowToday()));

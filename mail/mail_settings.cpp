@@ -3,7 +3,10 @@
 #include "core/context/process_context.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/registry.h"
+
+#include <QRegularExpression>
 
 namespace zentra {
 
@@ -20,8 +23,17 @@ MailSettings ReadMailSettings(const TZThread& session)
         return settings;
     const RegistryKey key(process->Registry, path, false);
     settings.tls.caFile = key.ReadString(QStringLiteral("MAIL_TLS_CA_FILE"));
-    settings.requireTls = key.ReadString(QStringLiteral("MAIL_REQUIRE_TLS")) == u"1";
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    for (const QString& id :
+         key.ReadString(QStringLiteral("MAIL_CLEAR_TEXT_ACCOUNTS")).split(separators, Qt::SkipEmptyParts))
+        settings.clearTextAccounts.insert(id);
     return settings;
+}
+
+void TraceClearTextMail(const QString& account, const QString& what, const QString& host)
+{
+    LogTrace(QStringLiteral("mail account %1: %2 %3 without TLS, as MAIL_CLEAR_TEXT_ACCOUNTS allows")
+                 .arg(account, what, host));
 }
 
 }  // namespace zentra

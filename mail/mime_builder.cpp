@@ -53,7 +53,34 @@ QString AngleAddress(const QString& text)
     return text.trimmed();
 }
 
-QByteArray BuildMimeMessage(const OutgoingMessage& m)
+namespace {
+
+void collectAddresses(InternetAddressList* list, QStringList& out)
+{
+    const int count = internet_address_list_length(list);
+    for (int i = 0; i < count; ++i) {
+        InternetAddress* address = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(address))
+            out << QString::fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
+        else if (INTERNET_ADDRESS_IS_GROUP(address))
+            collectAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), out);
+    }
+}
+
+}  // namespace
+
+QStringList HeaderAddresses(const QString& text)
+{
+    InitGMime();
+    QStringList addresses;
+    InternetAddressList* list = internet_address_list_new();
+    addAddresses(list, {text});
+    collectAddresses(list, addresses);
+    g_object_unref(list);
+    return addresses;
+}
+
+QByteArray BuildMimeMessage(const OutgoingMessage& m, QString* messageId)
 {
     InitGMime();
     GMimeMessage* message = g_mime_message_new(TRUE);
@@ -69,6 +96,8 @@ QByteArray BuildMimeMessage(const OutgoingMessage& m)
                            + (domain.isEmpty() ? QStringLiteral("zentra.invalid") : domain))
                               .toUtf8();
     g_mime_message_set_message_id(message, id.constData());
+    if (messageId)
+        *messageId = u'<' + QString::fromUtf8(id) + u'>';
 
     GMimeTextPart* html = g_mime_text_part_new_with_subtype("html");
     g_mime_text_part_set_text(html, m.html.toUtf8().constData());

@@ -26,9 +26,14 @@ struct OutgoingMessage {
     QList<MimeFilePart> attachments;
 };
 
-QByteArray BuildMimeMessage(const OutgoingMessage& message);
+// `messageId` receives the fresh Message-ID as the header carries it ("<...>").
+QByteArray BuildMimeMessage(const OutgoingMessage& message, QString* messageId = nullptr);
 
 // The bare address of "Name <address>" (or of the text itself when it has no "<").
 QString AngleAddress(const QString& text);
+
+// Every mailbox's address of a header's text as the message's From:, To: or Cc: will
+// carry it (groups opened), in order.
+QStringList HeaderAddresses(const QString& text);
 
 }  // namespace zentra

@@ -2,6 +2,7 @@
 
 #include "core/context/zthread.h"
 #include "mail/mail_client_requests.h"
+#include "mail/mail_names.h"
 #include "mail/mail_out_file.h"
 #include "mail/mime_message.h"
 #include "platform/base/exception.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace zentra {
 
@@ -18,7 +20,29 @@ QString RecordMailPrototype(TZThread& session, const QString& path)
     return SendFileToServer(session, QStringLiteral("Documents"), path, QFileInfo(path).fileName());
 }
 
-void SendPrototypeMail(TZThread& session, const QByteArray& prototype, const QString& address)
+QStringList StorePrototypeAttachments(TZThread& session, const QByteArray& prototype)
+{
+    QStringList documents;
+    const QList<MailAttachment> attachments = MimeMessage::Parse(prototype).Attachments();
+    if (attachments.isEmpty())
+        return documents;
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw Exception(QStringLiteral("No temporary folder for the prototype's attachments"));
+    for (qsizetype i = 0; i < attachments.size(); ++i) {
+        const QString name = SafeAttachmentName(attachments[i].fileName);
+        const QString local = folder.filePath(QStringLiteral("%1.att").arg(i));
+        QFile file(local);
+        if (!file.open(QIODevice::WriteOnly) || file.write(attachments[i].bytes) != attachments[i].bytes.size())
+            throw Exception(QStringLiteral("The prototype's attachment %1 cannot be kept").arg(name));
+        file.close();
+        documents << SendFileToServer(session, QStringLiteral("Documents"), local, name);
+    }
+    return documents;
+}
+
+void SendPrototypeMail(TZThread& session, const QByteArray& prototype, const QString& address,
+                       const QStringList& attachmentDocuments)
 {
     const QString user = session.UserKey.trimmed();
     // The server names the accounts of the session's own user.
@@ -40,7 +64,9 @@ void SendPrototypeMail(TZThread& session, const QByteArray& prototype, const QSt
     write(QStringLiteral("USERID"), user);
     write(QStringLiteral("FROM"), sender);
     write(QStringLiteral("TO"), address.trimmed());
-    write(QStringLiteral("NUMATT"), QStringLiteral("0"));
+    write(QStringLiteral("NUMATT"), QString::number(attachmentDocuments.size()));
+    for (qsizetype i = 0; i < attachmentDocuments.size(); ++i)
+        write(QStringLiteral("ATT_ID%1").arg(i), attachmentDocuments[i]);
     QString body = message.HtmlBody();
     if (body.isEmpty())
         body = QStringLiteral("<html><body>")

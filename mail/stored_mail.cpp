@@ -104,7 +104,20 @@ void ServerChangeMailFolder(TZThread& session, const QString& address, const QSt
     }
     TSessionTransaction transaction(&session);
     const QString flag = folder == u"Junk" ? QStringLiteral("1") : folder == u"Inbox" ? QStringLiteral("0") : QString();
-    if (flag.isEmpty())
+    if (checksRights(identity)) {
+        // A user's block is his own: the address's flag would file everybody's mail as Junk.
+        const QString user = identity->userKey.trimmed();
+        if (!flag.isEmpty())
+            ExecuteStatement(&session,
+                             QStringLiteral("DELETE FROM OV_MAILADDRESS_BLOCK WHERE (OV_MAILADDRESS = :A) AND "
+                                            "(OV_USER = :U)"),
+                             {key, user});
+        if (flag == u"1")
+            ExecuteStatement(&session,
+                             QStringLiteral("INSERT INTO OV_MAILADDRESS_BLOCK (OV_MAILADDRESS, OV_USER, BLOCK_EXPR) "
+                                            "VALUES (:A, :U, :E)"),
+                             {key, user, expression});
+    } else if (flag.isEmpty())
         ExecuteStatement(&session,
                          QStringLiteral("UPDATE OV_MAILADDRESS SET BLOCK_REASON = 'user blocked mail address', "
                                         "BLOCK_EXPR = :E WHERE (OV_MAILADDRESS = :A)"),

@@ -28,6 +28,8 @@ void ServerUserViewedMsg(TZThread& session, const QString& mail);
 // with the reason "user blocked mail address" and the expression, and moves the incoming
 // mail in which it occurs in any role into the folder: every such mail for an
 // administrator or the hosting instance, only the mails of `identity`'s own for a user.
+// An administrator's block (and the hosting instance's) is the address's BLOCK_FLAG, for
+// everybody; a user's is his own row of OV_MAILADDRESS_BLOCK, which files only his mail.
 void ServerChangeMailFolder(TZThread& session, const QString& address, const QString& folder, const QString& expression,
                             const TSessionIdentity* identity);
 

@@ -151,6 +151,8 @@ const QHash<QString, ReadRule>& readRules()
         {QStringLiteral("OV_MAIL_POP3"), ReadRule::Actions},
         {QStringLiteral("OV_MAIL_POP3_MBOX"), ReadRule::Actions},
         {QStringLiteral("OV_MAIL_BUFFER"), ReadRule::Actions},
+        // Each user's blocked senders: kept and read by the mail service.
+        {QStringLiteral("OV_MAILADDRESS_BLOCK"), ReadRule::Actions},
         // Chats: those a user owns or takes part in, with their participants and lines.
         {QStringLiteral("OV_CHAT"), ReadRule::OwnRows},
         {QStringLiteral("OV_CHAT_USER"), ReadRule::OwnRows},

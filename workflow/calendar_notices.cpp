@@ -45,6 +45,11 @@ CommandReply ServerCalendarEntry(TActionCall& call)
     // nobody.
     if (p[3] != u"ptAppend" || p[4] != u"MEETING")
         return nullptr;
+    // The invitations go to outside contacts in the office's name: only the meeting's owner
+    // sends them. A meeting holds no owner of its own and only administrators write
+    // meetings, so from the network an administrator; anybody else would re-send another's.
+    if (call.identity && !call.identity->isAdmin)
+        throw Exception(QStringLiteral("Only the meeting's owner sends its invitations"));
     const QList<ServiceRow> rows =
         QueryRows(&session,
                   QStringLiteral("SELECT OV_CAL_USER.OV_CAL_USER, OV_CAL_USER.OV_USER, OV_CAL_USER.OV_POS, "

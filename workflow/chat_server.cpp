@@ -73,6 +73,8 @@ CommandReply ServerSubmitChatting(TActionCall& call)
     const QString contactKey = call.identity ? QString() : optionalKey(p[2], "contact");
     if (userKey.isEmpty() && contactKey.isEmpty())
         throw Exception(QStringLiteral("A chat line needs its author"));
+    if (call.identity && !TakesPartInChat(session, chat, call.identity->userName, userKey))
+        throw Exception(QStringLiteral("You take no part in this chat"));
     SubmitChatLine(session, chat, userKey, contactKey, p[3], p[4] == u"1" ? QStringLiteral("1") : QString());
     return nullptr;
 }
@@ -129,6 +131,21 @@ const ServerAgentHandlerRow kChatActions[] = {
 };
 
 }  // namespace
+
+bool TakesPartInChat(TZThread& session, const QString& chat, const QString& userName, const QString& userKey)
+{
+    if (userName.trimmed().isEmpty() || userKey.trimmed().isEmpty())
+        return false;
+    if (QueryValue(&session, QStringLiteral("SELECT COWNER FROM OV_CHAT WHERE (OV_CHAT = :C)"), {chat}).trimmed()
+        == userName.trimmed())
+        return true;
+    return !QueryValue(&session,
+                       QStringLiteral("SELECT OV_CHAT_USER FROM OV_CHAT_USER WHERE (OV_CHAT = :C) AND ((OV_USER = :U) "
+                                      "OR (OV_POS IN (SELECT OV_POS FROM OV_ORGAN WHERE KUSER = :K)))"),
+                       {chat, userKey, userKey})
+                .trimmed()
+                .isEmpty();
+}
 
 QString ChatMailLine(const QString& chat, const QString& userKey, const QString& contactKey)
 {

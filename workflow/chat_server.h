@@ -6,7 +6,8 @@
 // the application's procedure ov_send_chat_mail for the others, which mails them.
 //
 //   "submit_chatting"   0 chat, 3 text, 4 "1" urgent: a line of the request's own user
-//                       (arguments 1 and 2, the author, are not believed from the network)
+//                       (arguments 1 and 2, the author, are not believed from the network),
+//                       who owns the chat or takes part in it (himself or by a position)
 //   "decline_chatting"  0 chat: the request's own user leaves it; its owner leaving closes
 //                       it for everybody
 //   "chat_del_user"     0 user: that user's job lists are refreshed
@@ -27,6 +28,10 @@ class TZThread;
 void SubmitChatLine(TZThread& session, const QString& chat, const QString& userKey, const QString& contactKey,
                     const QString& text, const QString& urgent);
 void NotifyChatUsers(TZThread& session, const QString& chat, const QString& openFlag);
+
+// Whether the user (name and key) owns the chat or is among its participants, himself or
+// through a position he holds; one who left still takes part (he may come back).
+bool TakesPartInChat(TZThread& session, const QString& chat, const QString& userName, const QString& userKey);
 
 // The script line that hands a chat's line to the application's mail procedure.
 QString ChatMailLine(const QString& chat, const QString& userKey, const QString& contactKey);

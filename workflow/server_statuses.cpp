@@ -3,12 +3,14 @@
 #include "agents/agent_execute.h"
 #include "agents/agent_messages.h"
 #include "comm/command.h"
+#include "core/context/process_context.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "platform/base/day_number.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "platform/base/registry.h"
 #include "storage/query/service_queries.h"
 #include "storage/sql/sql_literal.h"
 
@@ -46,7 +48,7 @@ size_t collectBytes(char* data, size_t size, size_t count, void* target)
 }
 
 // One FTP transfer below the account's folder: the listing of names, or a file's text.
-QByteArray transfer(const FtpAccount& account, const QString& path, bool listing)
+QByteArray transfer(const FtpAccount& account, const FtpTransport& transport, const QString& path, bool listing)
 {
     bool isPort = false;
     const int port = account.Port.trimmed().toInt(&isPort);
@@ -58,12 +60,20 @@ QByteArray transfer(const FtpAccount& account, const QString& path, bool listing
     const QByteArray url = QStringLiteral("ftp://%1:%2/%3").arg(account.Host.trimmed()).arg(port).arg(path).toUtf8();
     const QByteArray user = account.User.toUtf8();
     const QByteArray password = account.Password.toUtf8();
+    const QByteArray ca = transport.caFile.toUtf8();
     QByteArray body;
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.constData());
     curl_easy_setopt(curl.get(), CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(curl.get(), CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "ftp");
+    // The password crosses only inside TLS, unless the host's configuration says otherwise.
+    curl_easy_setopt(curl.get(), CURLOPT_USE_SSL,
+                     static_cast<long>(transport.clearText ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!ca.isEmpty())
+        curl_easy_setopt(curl.get(), CURLOPT_CAINFO, ca.constData());
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 10L);
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
@@ -98,7 +108,8 @@ CommandReply ServerGetServersStatuses(TActionCall& call)
     TZThread& session = ActionSession(call);
     if (!session.Application)
         throw Exception(QStringLiteral("the action has no application"));
-    ReadServerStatuses(session, FtpStatusFiles(session.Application->State<ServerAccounts>().Ftp));
+    ReadServerStatuses(session,
+                       FtpStatusFiles(session.Application->State<ServerAccounts>().Ftp, ReadFtpTransport(session)));
     auto reply = std::make_shared<TCommand>(NewReplyCommand());
     AddReplyString(*reply, QStringLiteral("ok"));
     return reply;
@@ -110,11 +121,34 @@ const ServerAgentHandlerRow kStatusActions[] = {
 
 }  // namespace
 
-StatusFileSource FtpStatusFiles(const FtpAccount& account)
+FtpTransport ReadFtpTransport(const TZThread& session)
 {
+    FtpTransport transport;
+    ProcessContext* process = ProcessContext::Instance();
+    if (!process || !session.Application)
+        return transport;
+    const TZServer& application = *session.Application;
+    const QString name = application.RegistryKeyName.isEmpty() ? application.Name : application.RegistryKeyName;
+    const QString path = QStringLiteral("Software\\zentravel\\") + name + QLatin1Char('\\');
+    if (name.isEmpty() || !process->Registry.KeyExists(path))
+        return transport;
+    const RegistryKey key(process->Registry, path, false);
+    transport.caFile = key.ReadString(QStringLiteral("SERVER_FTP_CA_FILE"));
+    transport.clearText = key.ReadString(QStringLiteral("SERVER_FTP_CLEAR_TEXT")) == u"1";
+    return transport;
+}
+
+StatusFileSource FtpStatusFiles(const FtpAccount& account, const FtpTransport& transport)
+{
+    if (transport.clearText)
+        LogTrace(QStringLiteral("get_servers_statuses: the FTP account may log in to %1 without TLS, as "
+                                "SERVER_FTP_CLEAR_TEXT allows")
+                     .arg(account.Host.trimmed()));
     return {
-        [account] { return QString::fromUtf8(transfer(account, QString(), true)).split(u'\n', Qt::SkipEmptyParts); },
-        [account](const QString& name) { return transfer(account, urlPathOf(name), false); }};
+        [account, transport] {
+            return QString::fromUtf8(transfer(account, transport, QString(), true)).split(u'\n', Qt::SkipEmptyParts);
+        },
+        [account, transport](const QString& name) { return transfer(account, transport, urlPathOf(name), false); }};
 }
 
 QString StatusFileServer(const QString& fileName)

@@ -4,7 +4,7 @@
 // reads them into SRV_REC, one row per reporting server and day. A status file's name from
 // its fifth character, less ".srv", names the server (RMAIL); its one line holds nine
 // comma-separated fields: the report's day (yyyy-mm-dd), the server's and the project's
-// names and six counts. FTP faults end the action with a line in the trace (the password
+// names and six counts. The password crosses only inside TLS by default. FTP faults end the action with a line in the trace (the password
 // never in it); a database fault is raised.
 
 #include "core/users/server_accounts.h"
@@ -30,7 +30,16 @@ struct StatusFileSource {
     std::function<QByteArray(const QString& name)> read;
 };
 
-StatusFileSource FtpStatusFiles(const FtpAccount& account);
+// How the FTP account is spoken to, from the application's registry key: FTPS (AUTH TLS,
+// the server's certificate verified; SERVER_FTP_CA_FILE trusted besides the system's),
+// plain FTP only when SERVER_FTP_CLEAR_TEXT is "1" (traced at each use).
+struct FtpTransport {
+    QString caFile;
+    bool clearText = false;
+};
+FtpTransport ReadFtpTransport(const TZThread& session);
+
+StatusFileSource FtpStatusFiles(const FtpAccount& account, const FtpTransport& transport);
 
 // The reporting server a status file names, or empty for a name that is no status file.
 QString StatusFileServer(const QString& fileName);

@@ -14,11 +14,14 @@
 #include "storage/sql/sql_text.h"
 #include "storage/tables/table_export_columns.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace zentra {
 
@@ -216,7 +219,7 @@ void WritePackageCabinets(const QString& packagesFolder, const QString& resource
     }
 }
 
-void PackageJobs::writeManifest()
+void PackageJobs::writeManifest(const QString& number)
 {
     if (m_settings.signingKeyFile.isEmpty()) {
         m_log(QStringLiteral("The package is not signed: the application names no signing key; no application will "
@@ -231,7 +234,7 @@ void PackageJobs::writeManifest()
         if (QFile::exists(path))
             files.emplace_back(cabinet, readFile(path));
     }
-    const QByteArray manifest = ManifestText(files);
+    const QByteArray manifest = ManifestText(files, {QDateTime::currentSecsSinceEpoch(), number});
     saveFile(QDir(m_folders.packages).filePath(QString::fromLatin1(kManifestFile)), manifest);
     saveFile(QDir(m_folders.packages).filePath(QString::fromLatin1(kManifestSignatureFile)),
              SignManifest(manifest, m_settings.signingKeyFile));
@@ -320,7 +323,7 @@ bool PackageJobs::Build(const QString& number, const QString& title, const QStri
         heading(QStringLiteral("-create the inf file..."));
         saveFile(QDir(m_folders.packages).filePath(QString::fromLatin1(kPackageDownloadInf)),
                  PackageDownloadInfText(m_settings.siteAddress, n));
-        writeManifest();
+        writeManifest(n);
 
         key = writePackageRow(key, package, iniText, false);
     } catch (const std::exception& error) {
@@ -333,13 +336,27 @@ bool PackageJobs::Build(const QString& number, const QString& title, const QStri
     return true;
 }
 
-void PackageJobs::downloadAndUnpack(const QString& number)
+qint64 PackageJobs::importedRelease(const QString& number)
+{
+    qint64 newest = 0;
+    for (const ServiceRow& row : QueryRows(
+             &m_session, QStringLiteral("SELECT FINI FROM OV_PACKAGE WHERE (PID = :N) AND (IMPORT_LINK IS NOT NULL)"),
+             {number}))
+        newest = std::max(newest, IniTextValue(row.value(QStringLiteral("FINI")).toUtf8(), QStringLiteral("MANIFEST"),
+                                               QStringLiteral("RELEASE"))
+                                      .trimmed()
+                                      .toLongLong());
+    return newest;
+}
+
+qint64 PackageJobs::downloadAndUnpack(const QString& number)
 {
     const QString folderUrl = m_settings.siteAddress + u'/' + number;
     const DownloadSettings download{m_settings.certificateAuthorities};
     const QByteArray manifest = DownloadFile(folderUrl + u'/' + QLatin1String(kManifestFile), download);
     const QByteArray signature = DownloadFile(folderUrl + u'/' + QLatin1String(kManifestSignatureFile), download);
     const VerifiedManifest verified(manifest, signature, m_settings.publicKeyFile);
+    verified.RequireNewer(number, importedRelease(number));
     const QByteArray inf = DownloadFile(folderUrl + u'\\' + QLatin1String(kPackageDownloadInf), download);
     verified.Check(QString::fromLatin1(kPackageDownloadInf), inf);
 
@@ -375,6 +392,7 @@ void PackageJobs::downloadAndUnpack(const QString& number)
         for (const QString& file : ExtractCabinet(cabinet.bytes, cabinet.folder))
             m_log(cabinet.name + QStringLiteral(": ") + file);
     }
+    return verified.Release().release;
 }
 
 void PackageJobs::checkDescription(const PackageDescription& package)
@@ -402,12 +420,13 @@ bool PackageJobs::Import(const QString& number, QString& key, PackageDescription
         return false;
     }
     const QString n = number.trimmed();
+    qint64 release = 0;
     try {
         if (!isPackageNumber(n))
             throw EJobStopped(QStringLiteral("\"%1\" is no package number").arg(n));
         emptyPackageFolder();
         heading(QStringLiteral("-download package..."), true);
-        downloadAndUnpack(n);
+        release = downloadAndUnpack(n);
     } catch (const std::exception& error) {
         m_log(QStringLiteral("-the package was refused: ") + ExceptionMessage(error));
         return false;
@@ -482,7 +501,9 @@ bool PackageJobs::Import(const QString& number, QString& key, PackageDescription
         heading(QStringLiteral("-prepare toolbars..."));
         if (m_services.prepareToolbars)
             m_services.prepareToolbars();
-        key = writePackageRow(QString(), imported, iniText, true);
+        // The release goes with the row, so the next import of the package takes only a newer one.
+        key = writePackageRow(QString(), imported,
+                              iniText + "\r\n[MANIFEST]\r\nRELEASE=" + QByteArray::number(release) + "\r\n", true);
     } catch (const std::exception& error) {
         m_log(QString());
         m_log(QStringLiteral("-the import stopped: ") + ExceptionMessage(error));

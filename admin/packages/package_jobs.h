@@ -8,7 +8,10 @@
 // hash of every file) before anything of it is written; the names a package brings are
 // plain file names inside the application's folders; table names must carry the package's
 // prefix (and, for a delete, name tables of the schema); a delete takes only rows and files
-// whose names carry the package's prefix, never other packages' extensions.
+// whose names carry the package's prefix, never other packages' extensions. The signed
+// manifest names the package and its release (the time of its build): an import takes only
+// that package, and only a release newer than any imported before (kept with the package's
+// row as the section MANIFEST of its description), so an older signed one is not replayed.
 
 #include "admin/packages/package_files.h"
 
@@ -80,8 +83,10 @@ private:
     QStringList collectAgents(const QString& number);
     QStringList collectFiles(const QString& number);
     QStringList collectActions(const QString& number);
-    void writeManifest();
-    void downloadAndUnpack(const QString& number);
+    void writeManifest(const QString& number);
+    // Answers the signed manifest's release, newer than every import of the package before.
+    qint64 downloadAndUnpack(const QString& number);
+    qint64 importedRelease(const QString& number);
     void checkDescription(const PackageDescription& package);
     QString writePackageRow(const QString& key, const PackageDescription& package, const QByteArray& iniText,
                             bool imported);

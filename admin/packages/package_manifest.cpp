@@ -57,9 +57,13 @@ QByteArray sha256Hex(const QByteArray& content)
 
 }  // namespace
 
-QByteArray ManifestText(const std::vector<std::pair<QString, QByteArray>>& files)
+QByteArray ManifestText(const std::vector<std::pair<QString, QByteArray>>& files, const ManifestRelease& release)
 {
     QByteArray text;
+    if (release.release > 0)
+        text += "release " + QByteArray::number(release.release) + "\r\n";
+    if (!release.package.isEmpty())
+        text += "package " + release.package.toUtf8() + "\r\n";
     for (const auto& [name, content] : files)
         text += sha256Hex(content) + ' ' + name.toUtf8() + "\r\n";
     return text;
@@ -103,12 +107,38 @@ VerifiedManifest::VerifiedManifest(const QByteArray& manifest, const QByteArray&
         if (entry.isEmpty())
             continue;
         const qsizetype blank = entry.indexOf(' ');
+        if (entry.startsWith("release ")) {
+            bool number = false;
+            m_release.release = entry.mid(8).trimmed().toLongLong(&number);
+            if (!number || m_release.release <= 0)
+                throw EManifestError(QStringLiteral("The manifest's release is no number"));
+            continue;
+        }
+        if (entry.startsWith("package ")) {
+            m_release.package = QString::fromUtf8(entry.mid(8).trimmed());
+            continue;
+        }
         const QByteArray hash = entry.left(blank).toLower();
         if (blank != 64 || QByteArray::fromHex(hash).size() != 32)
             throw EManifestError(
                 QStringLiteral("The manifest line \"%1\" is no hash and name").arg(QString::fromUtf8(entry.left(200))));
         m_hashes.insert(QString::fromUtf8(entry.mid(blank + 1)).toUpper(), hash);
     }
+}
+
+void VerifiedManifest::RequireNewer(const QString& package, qint64 installed) const
+{
+    if (m_release.package != package)
+        throw EManifestError(
+            package.isEmpty()
+                ? QStringLiteral("The signed manifest is of package %1, not of the program").arg(m_release.package)
+                : QStringLiteral("The signed manifest is of package \"%1\", not %2").arg(m_release.package, package));
+    if (m_release.release <= 0)
+        throw EManifestError(QStringLiteral("The signed manifest names no release"));
+    if (m_release.release <= installed)
+        throw EManifestError(QStringLiteral("The signed release %1 is not newer than the installed %2")
+                                 .arg(m_release.release)
+                                 .arg(installed));
 }
 
 void VerifiedManifest::Check(const QString& name, const QByteArray& content) const

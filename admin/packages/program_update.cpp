@@ -104,7 +104,7 @@ bool BuildProgramUpdate(const UpdateBuild& build, const UpdateLog& log)
             for (const QString& cabinet : {kLibraryCabinet, kProgramCabinet})
                 if (QFile::exists(QDir(folder).filePath(cabinet)))
                     files.emplace_back(cabinet, readUpdateFile(QDir(folder).filePath(cabinet)));
-            const QByteArray manifest = ManifestText(files);
+            const QByteArray manifest = ManifestText(files, {build.version, {}});
             saveUpdateFile(QDir(folder).filePath(QString::fromLatin1(kManifestFile)), manifest);
             saveUpdateFile(QDir(folder).filePath(QString::fromLatin1(kManifestSignatureFile)),
                            SignManifest(manifest, build.signingKeyFile));
@@ -138,8 +138,12 @@ bool InstallProgramUpdate(const UpdateInstall& install, const UpdateLog& log)
         const QByteArray manifest = DownloadFile(folderUrl + u'/' + QLatin1String(kManifestFile), download);
         const QByteArray signature = DownloadFile(folderUrl + u'/' + QLatin1String(kManifestSignatureFile), download);
         const VerifiedManifest verified(manifest, signature, install.publicKeyFile);
+        verified.RequireNewer(QString(), install.installedVersion);
         const QByteArray description = DownloadFile(install.descriptionUrl, download);
         verified.Check(QFileInfo(QString(install.descriptionUrl).replace(u'\\', u'/')).fileName(), description);
+        if (IniTextValue(description, QStringLiteral("update"), QStringLiteral("newversion")).trimmed().toLongLong()
+            != verified.Release().release)
+            throw Exception(QStringLiteral("The description's version is not the signed release"));
         log(QStringLiteral("Update description verified"));
 
         QByteArray program;
@@ -170,12 +174,18 @@ bool InstallProgramUpdate(const UpdateInstall& install, const UpdateLog& log)
         if (program.isEmpty())
             throw Exception(QStringLiteral("the description lists no program"));
 
+        // A file left there (or a link somebody put there) is removed, never written through;
+        // the new file is made afresh and takes the program's own mode.
         const QString beside = install.programFile + QStringLiteral(".new");
         QFile::remove(beside);
         QFile file(beside);
-        if (!file.open(QIODevice::WriteOnly) || file.write(program) != program.size() || !file.flush())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(program) != program.size()
+            || !file.flush())
             throw Exception(QStringLiteral("%1 cannot be written: %2").arg(beside, file.errorString()));
-        file.setPermissions(QFile(install.programFile).permissions() | QFileDevice::ExeOwner);
+        if (!file.setPermissions(QFile(install.programFile).permissions() | QFileDevice::ExeOwner)) {
+            file.remove();
+            throw Exception(QStringLiteral("%1 cannot be given the program's mode").arg(beside));
+        }
         file.close();
         if (::rename(QFile::encodeName(beside).constData(), QFile::encodeName(install.programFile).constData()) != 0) {
             QFile::remove(beside);

@@ -5,7 +5,9 @@
 // (keys of an earlier description survive) and signs a manifest of both. The updater of a
 // client finds that description on the update site, checks the signature and every hash,
 // writes the new program beside the running one and renames it over it; the caller then
-// runs the new program with the old arguments.
+// runs the new program with the old arguments. The signed manifest names the update's
+// version (its release): an update not newer than the running program is refused, so an
+// older signed one cannot be replayed.
 
 #include <QString>
 #include <QStringList>
@@ -50,6 +52,7 @@ struct UpdateInstall {
     QString publicKeyFile;           // the publisher's public key
     QString certificateAuthorities;  // PEM file trusted for the site; empty: the system's
     QString programFile;             // the program to replace
+    qint64 installedVersion = 0;     // only a signed release newer than this installs
 };
 
 // Downloads and verifies the update, then replaces the program. Status lines go to the

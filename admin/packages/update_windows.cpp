@@ -8,6 +8,7 @@
 #include "core/users/user_interaction.h"
 #include "core/users/user_rights.h"
 #include "platform/base/path_resolver.h"
+#include "remote/appl_remote.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "storage/resources/project_folders.h"
@@ -89,9 +90,22 @@ void RegisterUpdateCommands(ScriptEngine& engine)
     });
 }
 
+bool ForcedUpdateMayStart(bool serverOverVerifiedTls, const QString& version)
+{
+    return serverOverVerifiedTls
+           || UserAtScreen().Confirm(
+               QStringLiteral("The server asks to install version %1 now, but it was not reached over verified TLS. "
+                              "Install it?")
+                   .arg(version));
+}
+
 void ShowUpdateWindow(TZThread& session, const QString& version, bool unattended, const QString& webAddress,
                       const QString& shareFolder)
 {
+    // The client's calls to its server go over TLS, its certificate checked, only with this.
+    const TApplRemote* remote = TApplRemote::Current();
+    if (unattended && !ForcedUpdateMayStart(remote && remote->ClientTls, version))
+        return;
     QDialog window;
     window.setObjectName(QStringLiteral("UpdateApplForm"));
     window.setWindowTitle(QStringLiteral("Install Newer Version"));
@@ -119,7 +133,7 @@ void ShowUpdateWindow(TZThread& session, const QString& version, bool unattended
             return;
         }
         const UpdateInstall install{source.url, settings.publicKeyFile, settings.certificateAuthorities,
-                                    QCoreApplication::applicationFilePath()};
+                                    QCoreApplication::applicationFilePath(), programVersion()};
         if (!InstallProgramUpdate(install, [&](const QString& line) {
                 if (dialogs->isChecked())
                     appendLine(log, line);

@@ -17,7 +17,14 @@ void RegisterUpdateCommands(ScriptEngine& engine);
 // The modal "Install Newer Version" window for `version`; with `unattended` it starts at
 // once. The web address wins over the file share, which is not taken for code (the log
 // says so). Returns when the user closes it, or never when the new program runs.
+// An unattended (forced) update is the server's word: from a server not reached over
+// verified TLS, whose login reply anybody on the way could have written, the user is asked
+// first (ForcedUpdateMayStart with the remote wiring's TLS); refused, no window opens.
 void ShowUpdateWindow(TZThread& session, const QString& version, bool unattended, const QString& webAddress,
                       const QString& shareFolder);
+
+// Whether a forced update of `version` starts: at once from a server reached over verified
+// TLS, else only when the user says so.
+bool ForcedUpdateMayStart(bool serverOverVerifiedTls, const QString& version);
 
 }  // namespace zentra

@@ -64,6 +64,7 @@ MassMailOutcome SendMassMail(TZThread& session, const QString& prototypePath,
         throw EInOutError(QStringLiteral("The prototype %1 cannot be read").arg(prototypePath));
     const QByteArray prototype = file.readAll();
     const QString document = RecordMailPrototype(session, prototypePath);
+    const QStringList attachments = StorePrototypeAttachments(session, prototype);
     MassMailOutcome outcome;
     for (const MassMailRecipient& recipient : recipients) {
         if (!recipient.contact.isEmpty() && refusesMail(session, recipient.contact)) {
@@ -71,7 +72,7 @@ MassMailOutcome SendMassMail(TZThread& session, const QString& prototypePath,
             continue;
         }
         try {
-            SendPrototypeMail(session, prototype, recipient.address);
+            SendPrototypeMail(session, prototype, recipient.address, attachments);
         } catch (const std::exception& e) {
             outcome.failures << recipient.address + QStringLiteral(": ") + ExceptionMessage(e);
             continue;

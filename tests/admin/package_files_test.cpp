@@ -190,7 +190,7 @@ protected:
 TEST_F(SignedManifest, HoldsForTheSignedFilesAndRefusesAnyChange)
 {
     const QByteArray inf = "[files]\r\ncount=1\r\n", cabinet = "MSCF cabinet bytes";
-    const QByteArray manifest = ManifestText({{"HTTP_UPDATE.INF", inf}, {"FM.CAB", cabinet}});
+    const QByteArray manifest = ManifestText({{"HTTP_UPDATE.INF", inf}, {"FM.CAB", cabinet}}, {});
     const QByteArray signature = SignManifest(manifest, dir.filePath("private.pem"));
 
     const VerifiedManifest verified(manifest, signature, dir.filePath("public.pem"));
@@ -209,6 +209,42 @@ TEST_F(SignedManifest, HoldsForTheSignedFilesAndRefusesAnyChange)
     EXPECT_THROW(VerifiedManifest(manifest, signature, dir.filePath("other.pub.pem")), EManifestError);
     EXPECT_THROW(VerifiedManifest(manifest, "", dir.filePath("public.pem")), EManifestError);
     EXPECT_THROW(VerifiedManifest(manifest, signature, dir.filePath("missing.pem")), EManifestError);
+}
+
+// The signed release decides: only the package it names, only newer than what is installed.
+TEST_F(SignedManifest, TakesOnlyANewerReleaseOfItsOwnPackage)
+{
+    const auto verified = [&](const ManifestRelease& release) {
+        const QByteArray manifest = ManifestText({{"FM.CAB", "bytes"}}, release);
+        return VerifiedManifest(manifest, SignManifest(manifest, dir.filePath("private.pem")),
+                                dir.filePath("public.pem"));
+    };
+    struct Case {
+        ManifestRelease signed_;
+        const char* package;
+        qint64 installed;
+        const char* refusal;  // empty: taken
+    };
+    const Case cases[] = {
+        {{5, "7"}, "7", 4, ""},
+        {{5, "7"}, "7", 5, "not newer than the installed 5"},
+        {{5, "7"}, "7", 6, "not newer"},
+        {{5, "7"}, "8", 0, "is of package \"7\", not 8"},
+        {{5, "7"}, "", 0, "is of package 7, not of the program"},
+        {{5, {}}, "7", 0, "is of package \"\", not 7"},
+        {{0, "7"}, "7", 0, "names no release"},
+        {{12, {}}, "", 11, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signed_.release) + " " + c.signed_.package.toStdString() + " for " + c.package);
+        try {
+            verified(c.signed_).RequireNewer(c.package, c.installed);
+            EXPECT_STREQ(c.refusal, "");
+        } catch (const EManifestError& e) {
+            EXPECT_NE(std::string(c.refusal), "");
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.refusal)) << e.what();
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "admin/packages/package_files.h"
 #include "admin/packages/package_jobs.h"
 #include "admin/packages/package_manifest.h"
+#include "admin/packages/secure_download.h"
 #include "core/users/user_interaction.h"
 #include "devtools/control_panel.h"
 #include "platform/base/ini_file.h"
@@ -235,6 +236,27 @@ protected:
             ASSERT_TRUE(QFile::copy(packages + "/" + name, target + "/" + name)) << name.toStdString();
     }
 
+    // The publisher signs the published files again as they now stand (their release and
+    // package kept): what a key holder could publish.
+    void resign(const QString& folder)
+    {
+        const QByteArray manifest = readFile(folder + "MANIFEST.TXT");
+        QByteArray text;
+        for (const QByteArray& line : manifest.split('\n')) {
+            const QByteArray entry = line.trimmed();
+            if (entry.isEmpty())
+                continue;
+            if (entry.startsWith("release ") || entry.startsWith("package ")) {
+                text += entry + "\r\n";
+                continue;
+            }
+            const QString name = QString::fromUtf8(entry.mid(65));
+            text += ManifestText({{name, readFile(folder + name)}}, {});
+        }
+        writeFile(folder + "MANIFEST.TXT", text);
+        writeFile(folder + "MANIFEST.SIG", SignManifest(text, dir.filePath("publisher.pem")));
+    }
+
     void buildAndPublishPackage1()
     {
         QString key;
@@ -382,6 +404,29 @@ TEST_F(PackageJobsTest, TamperingIsRefusedBeforeAnythingIsWritten)
          settings(), "signature does not match"},
         {"no signature", [&] { QFile::remove(published + "MANIFEST.SIG"); }, settings(), "the server answered 404"},
         {"another publisher's key", [] {}, otherPublisher, "signature does not match"},
+        {"a signed description fetching a cabinet outside the package's folder",
+         [&] {
+             WriteIniValue(published + "HTTP_UPDATE.INF", "file1", "url",
+                           settings().siteAddress + "/10\\"
+                               + IniTextValue(readFile(published + "HTTP_UPDATE.INF"), "file1", "descr"));
+             resign(published);
+         },
+         settings(), "lies outside the package's folder"},
+        {"a signed manifest of another package",
+         [&] {
+             writeFile(published + "MANIFEST.TXT",
+                       readFile(published + "MANIFEST.TXT").replace("package 1\r\n", "package 10\r\n"));
+             resign(published);
+         },
+         settings(), "is of package \"10\", not 1"},
+        {"a signed manifest without a release",
+         [&] {
+             QByteArray text = readFile(published + "MANIFEST.TXT");
+             text.remove(0, text.indexOf('\n') + 1);
+             writeFile(published + "MANIFEST.TXT", text);
+             resign(published);
+         },
+         settings(), "names no release"},
         {"plain http", [] {}, plainHttp, "no https address"},
         {"a certificate not trusted", [] {}, otherAuthority, "certificate is not trusted"},
     };
@@ -408,6 +453,60 @@ TEST_F(PackageJobsTest, TamperingIsRefusedBeforeAnythingIsWritten)
         EXPECT_TRUE(QDir(resources + "/PACKAGES").isEmpty());
         EXPECT_TRUE(calls.isEmpty());
         EXPECT_TRUE(rows("SELECT * FROM OV_PACKAGE").isEmpty());
+    }
+}
+
+// A package imported once is not imported again from the same signed files, nor from an
+// older signed build: only a newer release of it.
+TEST_F(PackageJobsTest, OnlyANewerSignedReleaseOfAPackageImports)
+{
+    ASSERT_NO_FATAL_FAILURE(buildAndPublishPackage1());
+    const QString published = site + "/packages/1/";
+    const QString older = dir.filePath("older/");
+    ASSERT_TRUE(QDir().mkpath(older));
+    for (const QString& name : QDir(published).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(published + name, older + name));
+    QString key;
+    PackageDescription imported;
+    ASSERT_TRUE(jobs().Import("1", key, imported)) << log.join("\n").toStdString();
+    const QString release = QString::fromUtf8(readFile(published + "MANIFEST.TXT").split('\r').value(0)).mid(8);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM OV_PACKAGE WHERE PID = '1' AND IMPORT_LINK IS NOT NULL"), QStringList{"1"});
+
+    log.clear();
+    EXPECT_FALSE(jobs().Import("1", key, imported));
+    EXPECT_TRUE(log.last().contains("The signed release " + release + " is not newer than the installed " + release))
+        << log.last().toStdString();
+
+    // A later build of the same package is newer (its release is its build's second).
+    QThread::sleep(1);
+    QString builtAgain;
+    QByteArray ini;
+    ASSERT_TRUE(jobs().Build("1", "Products", "What we sell", builtAgain, ini));
+    for (const QString& name : QDir(published).entryList(QDir::Files))
+        QFile::remove(published + name);
+    publish("1");
+    log.clear();
+    ASSERT_TRUE(jobs().Import("1", key, imported)) << log.join("\n").toStdString();
+
+    // The first build, signed as it was, is older now.
+    for (const QString& name : QDir(older).entryList(QDir::Files)) {
+        QFile::remove(published + name);
+        ASSERT_TRUE(QFile::copy(older + name, published + name));
+    }
+    log.clear();
+    EXPECT_FALSE(jobs().Import("1", key, imported));
+    EXPECT_TRUE(log.last().contains("is not newer than the installed")) << log.last().toStdString();
+}
+
+// The site's answer that the file is elsewhere (a folder without its "/") is not followed.
+TEST_F(PackageJobsTest, ADownloadFollowsNoRedirect)
+{
+    ASSERT_NO_FATAL_FAILURE(buildAndPublishPackage1());
+    try {
+        DownloadFile(settings().siteAddress + "/1", {dir.filePath("site.crt")});
+        ADD_FAILURE() << "the redirect was followed";
+    } catch (const EDownloadError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("the server answered 301")) << e.what();
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include "admin/packages/package_manifest.h"
 #include "admin/packages/program_update.h"
+#include "admin/packages/update_windows.h"
+#include "core/context/process_context.h"
+#include "core/users/user_interaction.h"
 #include "platform/base/ini_file.h"
 #include "tests/comm/loopback_peers.h"
 
@@ -85,6 +88,43 @@ TEST(ProgramUpdate, TheWebAddressWinsOverTheShare)
               QStringList({"DEMO", "with blank", ""}));
 }
 
+class AnsweringUser : public UserInteraction {
+public:
+    explicit AnsweringUser(bool answer) : answer(answer) {}
+    bool Confirm(const QString& text) override
+    {
+        asked << text;
+        return answer;
+    }
+    bool answer;
+    QStringList asked;
+};
+
+class UpdateProcess : public ProcessContext {};
+
+// A forced update starts at once only from a server reached over verified TLS; from any
+// other the user is asked, and his "no" keeps the program.
+TEST(ProgramUpdate, AForcedUpdateFromAServerWithoutVerifiedTlsAsksFirst)
+{
+    struct Case {
+        bool verifiedTls, answer, starts, asked;
+    };
+    for (const Case& c :
+         {Case{true, false, true, false}, Case{false, false, false, true}, Case{false, true, true, true}}) {
+        SCOPED_TRACE(std::string(c.verifiedTls ? "verified TLS" : "no TLS") + ", answer " + (c.answer ? "yes" : "no"));
+        UpdateProcess process;
+        auto user = std::make_shared<AnsweringUser>(c.answer);
+        process.User = user;
+        EXPECT_EQ(ForcedUpdateMayStart(c.verifiedTls, "7"), c.starts);
+        ASSERT_EQ(user->asked.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_TRUE(user->asked[0].contains("install version 7")
+                        && user->asked[0].contains("not reached over verified TLS"))
+                << user->asked[0].toStdString();
+        }
+    }
+}
+
 class UpdateRoundTrip : public testing::Test {
 protected:
     void SetUp() override
@@ -127,10 +167,11 @@ protected:
     QString siteAddress() const { return QStringLiteral("https://127.0.0.1:%1").arg(port); }
 
     // Runs the installed program with the update's address; its output and exit code.
-    std::pair<QByteArray, int> runInstalled(const QStringList& arguments)
+    std::pair<QByteArray, int> runInstalled(const QStringList& arguments, int installedVersion = 1)
     {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZENTRA_TEST_UPDATE_INSTALLED", QString::number(installedVersion));
         environment.insert("ZENTRA_TEST_UPDATE_URL", ChooseUpdateSource(siteAddress() + "/UPDATEDIR", "", "2").url);
         environment.insert("ZENTRA_TEST_UPDATE_KEY", dir.filePath("publisher.pub.pem"));
         environment.insert("ZENTRA_TEST_UPDATE_CA", dir.filePath("site.crt"));
@@ -138,6 +179,23 @@ protected:
         program.start(installed, arguments);
         EXPECT_TRUE(program.waitForFinished(20000));
         return {program.readAllStandardOutput() + program.readAllStandardError(), program.exitCode()};
+    }
+
+    // The publisher signs the published files again as they now stand: what a key holder
+    // could publish.
+    void resign()
+    {
+        const QString folder = site + "/UPDATEDIR/UPDATE2/";
+        QByteArray text;
+        for (const QByteArray& line : readFile(folder + "MANIFEST.TXT").split('\n')) {
+            const QByteArray entry = line.trimmed();
+            if (entry.startsWith("release "))
+                text += entry + "\r\n";
+            else if (!entry.isEmpty())
+                text += ManifestText({{QString::fromUtf8(entry.mid(65)), readFile(folder + entry.mid(65))}}, {});
+        }
+        writeFile(folder + "MANIFEST.TXT", text);
+        writeFile(folder + "MANIFEST.SIG", SignManifest(text, dir.filePath("publisher.pem")));
     }
 
     QTemporaryDir dir;
@@ -170,6 +228,76 @@ TEST_F(UpdateRoundTrip, AChangedProgramIsRefusedAndTheOldOneStays)
     EXPECT_TRUE(output.contains("ZENTRA.CAB differs from the signed manifest")) << output.toStdString();
     EXPECT_TRUE(output.contains("Update discontinued"));
     EXPECT_EQ(readFile(installed), before);
+}
+
+// Each refusal leaves the old program as it was and nothing beside it.
+TEST_F(UpdateRoundTrip, WhatTheSignedManifestDoesNotVouchForIsRefused)
+{
+    const QString published = site + "/UPDATEDIR/UPDATE2/";
+    const QString description = published + "HTTP_UPDATE.INF";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int installedVersion;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a description changed on the way", [&] { WriteIniValue(description, "file2", "targetdir", "/tmp"); }, 1,
+         "HTTP_UPDATE.INF differs from the signed manifest"},
+        {"a signed description fetching the program from outside the update's folder",
+         [&] {
+             WriteIniValue(description, "file2", "url", siteAddress() + "/UPDATEDIR/UPDATE1\\ZENTRA.CAB");
+             resign();
+         },
+         1, "lies outside the update's folder"},
+        {"a signed description of another version",
+         [&] {
+             WriteIniValue(description, "update", "newversion", "3");
+             resign();
+         },
+         1, "The description's version is not the signed release"},
+        {"the same version again", [] {}, 2, "The signed release 2 is not newer than the installed 2"},
+        {"an older version", [] {}, 5, "The signed release 2 is not newer than the installed 5"},
+    };
+    const QString pristine = dir.filePath("pristine/");
+    ASSERT_TRUE(QDir().mkpath(pristine));
+    for (const QString& name : QDir(published).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(published + name, pristine + name));
+    const QByteArray before = readFile(installed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : QDir(pristine).entryList(QDir::Files)) {
+            QFile::remove(published + name);
+            ASSERT_TRUE(QFile::copy(pristine + name, published + name));
+        }
+        c.change();
+        const auto [output, code] = runInstalled({"DEMO"}, c.installedVersion);
+        EXPECT_EQ(code, 3) << output.toStdString();
+        EXPECT_TRUE(output.contains(c.reason)) << output.toStdString();
+        EXPECT_EQ(readFile(installed), before);
+        EXPECT_EQ(
+            QDir(dir.filePath("installed")).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList{"zentra"});
+    }
+}
+
+// A file left where the new program is written first (here a link to another file) is
+// replaced, never written through; the new program takes the old one's mode.
+TEST_F(UpdateRoundTrip, AStaleNewFileIsNotWrittenThroughAndTheModeIsKept)
+{
+    writeFile(dir.filePath("victim"), "somebody's own file");
+    ASSERT_TRUE(QFile::link(dir.filePath("victim"), installed + ".new"));
+    ASSERT_TRUE(QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                     | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                     | QFileDevice::ExeGroup));
+    const auto [output, code] = runInstalled({"DEMO"});
+    EXPECT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(readFile(dir.filePath("victim")), "somebody's own file");
+    EXPECT_EQ(readFile(installed), readFile(dir.filePath("newer")));
+    EXPECT_EQ(QFile::permissions(installed) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                          | QFileDevice::ExeGroup);
+    EXPECT_FALSE(QFileInfo::exists(installed + ".new") || QFileInfo(installed + ".new").isSymLink());
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ const QMap<QString, Rules>& demoPlatformTables()
         {"OV_MAIL_POP3", {Protected, ReadRule::Actions}},
         {"OV_MAIL_POP3_MBOX", {Protected, ReadRule::Actions}},
         {"OV_MAILADDRESS", {Protected, ReadRule::Everyone}},
+        {"OV_MAILADDRESS_BLOCK", {Protected, ReadRule::Actions}},
         {"OV_MAILBOUNCETYPE", {Protected, ReadRule::Everyone}},
         {"OV_MAILCAMP", {Protected, ReadRule::Everyone}},
         {"OV_MAILCAMP_MASS", {Protected, ReadRule::Everyone}},

@@ -178,7 +178,7 @@ TEST_F(DispatcherTest, EveryServerActionHasItsLock)
     }
     for (const char* admin :
          {"read_database_schema", "upgrade_database", "create_agent", "delete_agent_prototype", "delete_active_agent",
-          "terminate_users", "start_stop_scheduler", "organogram_save", "clear_record_locks"})
+          "terminate_users", "start_stop_scheduler", "organogram_save", "clear_record_locks", "get_servers_statuses"})
         EXPECT_EQ(FindServerAgentAction(admin)->rights, ActionRights::Administrator) << admin;
     EXPECT_EQ(FindServerAgentAction("change_user_password")->rights, ActionRights::OwnUserOrAdministrator);
     EXPECT_EQ(FindServerAgentAction("ExecuteQuery")->rights, ActionRights::AnyUser);

@@ -128,6 +128,10 @@ protected:
         application->Schema = schema;
         execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (60, 'anna@client.test')");
         execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (61, 'eve@else.test')");
+        // The office's collection mail to Anna, which her replies answer; and one to Eve.
+        execute("INSERT INTO OV_MAIL (OV_MAIL, MSGID, OUT_FLAG, SENT_MSGID) VALUES (90, '900', '1', "
+                "'<collect-1@example.test>'), (91, '910', '1', '<collect-2@example.test>')");
+        execute("INSERT INTO OV_MAIL_ADDR (OV_MAIL, OV_MAILADDRESS, MTYPE) VALUES (90, 60, 'TO'), (91, 61, 'TO')");
         // Collection 1 asks Anna for customer 7's phone and city; collection 2 is another's.
         execute("INSERT INTO OV_DATACOLLECT (OV_DATACOLLECT, SUBJECT, OV_MAILADDRESS) VALUES (1, 'Details', 60)");
         execute("INSERT INTO OV_DATACOLLECT (OV_DATACOLLECT, SUBJECT, OV_MAILADDRESS) VALUES (2, 'Other', 60)");
@@ -153,11 +157,12 @@ protected:
     }
 
     // Files a reply through the fetch's own path; answers the stored mail's key.
-    QString fileReply(const QString& from, const QString& to, const QString& html, const QString& cc = {})
+    QString fileReply(const QString& from, const QString& to, const QString& html, const QString& cc = {},
+                      const QString& answers = "In-Reply-To: <collect-1@example.test>\r\n")
     {
         static int number = 0;
         QString raw = "From: " + from + "\r\nTo: " + to + "\r\n" + (cc.isEmpty() ? QString() : "Cc: " + cc + "\r\n")
-                      + "Subject: RE:Details\r\nMessage-ID: <reply" + QString::number(++number)
+                      + answers + "Subject: RE:Details\r\nMessage-ID: <reply" + QString::number(++number)
                       + "@client.test>\r\nMIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" + html
                       + "\r\n";
         const MailboxOfAccount box{"1", "4", "1", "10", "1", "0"};
@@ -195,7 +200,7 @@ TEST_F(DataCollectReplyTest, AReplyWritesOnlyTheItemsOfItsOwnOpenCollection)
     EXPECT_EQ(rowsOf("SELECT OV_DATACOLLECT, DONE_FLAG FROM OV_DATACOLLECT ORDER BY 1"), "1:1 2:");
     EXPECT_EQ(evaluate("mail_checkdatacollector(\"1\",\"\")"), "1");
     // The mail itself is stored as any other.
-    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_MAIL"), "1");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_MAIL WHERE SENT_MSGID IS NULL"), "1");
 
     // A collection once answered stays as its reply left it.
     fileReply("anna@client.test", "office@example.test", replyHtml("1", {{"11", "999"}}));
@@ -204,18 +209,31 @@ TEST_F(DataCollectReplyTest, AReplyWritesOnlyTheItemsOfItsOwnOpenCollection)
 
 TEST_F(DataCollectReplyTest, WhatIsNoReplyOfTheAddresseeWritesNothing)
 {
+    const QString answersAnna = "In-Reply-To: <collect-1@example.test>\r\n";
     const struct {
         const char *from, *to, *cc;
+        QString answers;
     } cases[] = {
-        {"anna@client.test", "office@example.test, other@example.test", ""},  // to two addresses
-        {"anna@client.test", "office@example.test", "boss@client.test"},      // with a copy
-        {"eve@else.test", "office@example.test", ""},                         // not the addressee
+        {"anna@client.test", "office@example.test, other@example.test", "", answersAnna},  // to two addresses
+        {"anna@client.test", "office@example.test", "boss@client.test", answersAnna},      // with a copy
+        {"eve@else.test", "office@example.test", "", answersAnna},                         // not the addressee
+        {"anna@client.test", "office@example.test", "", ""},                               // answering nothing
+        {"anna@client.test", "office@example.test", "", "In-Reply-To: <forged@example.test>\r\n"},
+        // the mail answered went to somebody else
+        {"anna@client.test", "office@example.test", "", "References: <collect-2@example.test>\r\n"},
     };
     for (const auto& c : cases) {
-        fileReply(c.from, c.to, replyHtml("2", {{"21", "555"}}), c.cc);
-        EXPECT_EQ(value("SELECT PHONE FROM CUSTOMER WHERE CUSTOMER = 8"), "222") << c.from << " " << c.to;
+        fileReply(c.from, c.to, replyHtml("2", {{"21", "555"}}), c.cc, c.answers);
+        EXPECT_EQ(value("SELECT PHONE FROM CUSTOMER WHERE CUSTOMER = 8"), "222")
+            << c.from << " " << c.to << " " << c.answers.toStdString();
         EXPECT_EQ(value("SELECT DONE_FLAG FROM OV_DATACOLLECT WHERE OV_DATACOLLECT = 2"), "") << c.from;
     }
+    // A collection that names no addressee takes no reply, whoever sends it.
+    execute("UPDATE OV_DATACOLLECT SET OV_MAILADDRESS = NULL WHERE OV_DATACOLLECT = 2");
+    fileReply("anna@client.test", "office@example.test", replyHtml("2", {{"21", "555"}}));
+    EXPECT_EQ(value("SELECT DONE_FLAG FROM OV_DATACOLLECT WHERE OV_DATACOLLECT = 2"), "");
+    execute("UPDATE OV_DATACOLLECT SET OV_MAILADDRESS = 60 WHERE OV_DATACOLLECT = 2");
+
     // A target table the schema does not know stops the reading; the collection is done.
     execute("UPDATE OV_DATACOLLECT_ITM SET REC_NAME = 'OV_USER', FLD_NAME = 'OV_USER.UNAME' WHERE "
             "OV_DATACOLLECT_ITM = 21");
@@ -302,17 +320,38 @@ TEST_F(StoredMailTest, ADeletedIncomingMailKeepsItsRowSoItIsNotFetchedAgain)
 
 TEST_F(StoredMailTest, BlockingAnAddressMovesTheIncomingMailItIsIn)
 {
-    // Maria moves only her own mail; the address is blocked for every later fetch.
+    // Maria moves only her own mail, and blocks the address for herself alone: Nikos's mail
+    // from it still comes to his Inbox.
     ServerChangeMailFolder(*db, "60", "Junk", "spam", &maria);
     EXPECT_EQ(rowsOf("SELECT OV_MAIL, MFOLDER FROM OV_MAIL ORDER BY 1"), "1:Junk 2:Send Items 3:Inbox");
-    EXPECT_EQ(rowsOf("SELECT BLOCK_FLAG, BLOCK_REASON, BLOCK_EXPR FROM OV_MAILADDRESS"),
-              "1:user blocked mail address:spam");
-    // The hosting instance moves every incoming mail of the address, in any role.
+    EXPECT_EQ(rowsOf("SELECT BLOCK_FLAG FROM OV_MAILADDRESS WHERE OV_MAILADDRESS = 60"), "");
+    EXPECT_EQ(rowsOf("SELECT OV_MAILADDRESS, OV_USER, BLOCK_EXPR FROM OV_MAILADDRESS_BLOCK"), "60:1:spam");
+    ServerChangeMailFolder(*db, "60", "Junk", "spam again", &maria);
+    EXPECT_EQ(rowsOf("SELECT OV_MAILADDRESS, OV_USER, BLOCK_EXPR FROM OV_MAILADDRESS_BLOCK"), "60:1:spam again");
+    const auto fetched = [&](const QString& user, const char* id) {
+        const QByteArray raw = "From: spam@else.test\r\nTo: spam@else.test\r\nSubject: Again\r\nMessage-ID: <"
+                               + QByteArray(id) + ">\r\n\r\nHello\r\n";
+        QStringList stored;
+        const QString mail =
+            InsertMailToDatabase(MimeMessage::Parse(raw), {"40", "4", user, "10", "1", "0"}, *db, stored);
+        return value("SELECT MFOLDER FROM OV_MAIL WHERE OV_MAIL = " + mail);
+    };
+    EXPECT_EQ(fetched("1", "again-1@client.test"), "Junk");
+    EXPECT_EQ(fetched("2", "again-2@client.test"), "Inbox");
+    execute("DELETE FROM OV_MAIL WHERE OV_MAIL > 3");
+    execute("DELETE FROM OV_MAIL_ADDR WHERE OV_MAIL > 3");
+    ServerChangeMailFolder(*db, "60", "Inbox", "", &maria);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_MAILADDRESS_BLOCK"), "0");
+    ServerChangeMailFolder(*db, "60", "Junk", "spam", &maria);
+    // The hosting instance blocks for everybody and moves every incoming mail of the
+    // address, in any role.
     ServerChangeMailFolder(*db, "60", "Junk", "spam", nullptr);
+    EXPECT_EQ(rowsOf("SELECT BLOCK_FLAG, BLOCK_REASON, BLOCK_EXPR FROM OV_MAILADDRESS WHERE OV_MAILADDRESS = 60"),
+              "1:user blocked mail address:spam");
     EXPECT_EQ(rowsOf("SELECT OV_MAIL, MFOLDER FROM OV_MAIL ORDER BY 1"), "1:Junk 2:Send Items 3:Junk");
     ServerChangeMailFolder(*db, "60", "Inbox", "", &admin);
     EXPECT_EQ(rowsOf("SELECT OV_MAIL, MFOLDER FROM OV_MAIL ORDER BY 1"), "1:Inbox 2:Send Items 3:Inbox");
-    EXPECT_EQ(value("SELECT BLOCK_FLAG FROM OV_MAILADDRESS"), "0");
+    EXPECT_EQ(value("SELECT BLOCK_FLAG FROM OV_MAILADDRESS WHERE OV_MAILADDRESS = 60"), "0");
     // An address none of his mail holds is not a user's to block.
     execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (61, 'friend@else.test')");
     EXPECT_ANY_THROW(ServerChangeMailFolder(*db, "61", "Junk", "", &nikos));

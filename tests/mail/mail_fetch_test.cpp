@@ -1,8 +1,8 @@
 // Fetching and filing against a real dovecot on 127.0.0.1 (IMAPS with a certificate only
 // this test trusts): new mailboxes recorded but not fetched, each message stored once and
 // left unread on the server, attachments under safe names, the account's own address
-// marked, blocked senders in Junk, sent mail filed without a bounce check, bounces marking
-// their address, a failed message rolled back whole, a Word form of a known business read
+// marked, blocked senders in Junk, sent mail filed without a bounce check, bounces of a
+// mail the office sent marking their address (a forged one marking nothing), a failed message rolled back whole, a Word form of a known business read
 // into its table, and a wrong password or an untrusted certificate costing only that account.
 
 #include "agents/agent_ports.h"
@@ -170,24 +170,36 @@ TEST_F(MailFetchTest, MailIsFiledByItsMailboxAndItsSenderAndBouncesMarkTheirAddr
     execute("INSERT INTO OV_CONTACT_MAILADDR (OV_CONTACT_MAILADDR, OV_CONTACT, OV_BUSINESS, OV_MAILADDRESS, "
             "ACTIVE_FLAG) VALUES (8, 80, 800, 52, '1')");
     useParameters({{"OV_MAIL_AUTOCLEARHARDBOUNCED", "TRUE"}});
-    const QByteArray bounce =
-        "From: MAILER-DAEMON@mx.client.test\r\nTo: " + user.toUtf8()
-        + "\r\nSubject: Undelivered Mail Returned to Sender\r\nMessage-ID: <dsn-1@mx.client.test>\r\n"
-          "MIME-Version: 1.0\r\nContent-Type: multipart/report; report-type=delivery-status; boundary=\"r\"\r\n\r\n"
-          "--r\r\nContent-Type: text/plain\r\n\r\nYour message could not be delivered.\r\n"
-          "--r\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.client.test\r\n\r\n"
-          "Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1\r\n--r--\r\n";
-    seed("INBOX", {message("<spam-1@bad.test>", "spam@bad.test", "Win"), bounce,
+    // The office's offer went to gone@client.test (not to anna@client.test).
+    execute("INSERT INTO OV_MAIL (OV_MAIL, MSGID, OUT_FLAG, MFOLDER, SENT_MSGID) VALUES (40, '1000', '1', "
+            "'Send Items', '<offer-1@example.test>')");
+    execute("INSERT INTO OV_MAIL_ADDR (OV_MAIL, OV_MAILADDRESS, MTYPE) VALUES (40, 51, 'TO')");
+    const auto bounceOf = [&](const char* id, const char* recipient, const char* original) -> QByteArray {
+        return "From: MAILER-DAEMON@mx.client.test\r\nTo: " + user.toUtf8()
+               + "\r\nSubject: Undelivered Mail Returned to Sender\r\nMessage-ID: " + id
+               + "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/report; report-type=delivery-status; "
+                 "boundary=\"r\"\r\n\r\n--r\r\nContent-Type: text/plain\r\n\r\nYour message could not be "
+                 "delivered.\r\n--r\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; "
+                 "mx.client.test\r\n\r\nFinal-Recipient: rfc822; "
+               + recipient
+               + "\r\nAction: failed\r\nStatus: 5.1.1\r\n--r\r\nContent-Type: text/rfc822-headers\r\n\r\n"
+                 "From: office@example.test\r\nMessage-ID: "
+               + original + "\r\nSubject: Our offer\r\n--r--\r\n";
+    };
+    // A real bounce of the offer, and a forged one about an address the offer never went to.
+    seed("INBOX", {message("<spam-1@bad.test>", "spam@bad.test", "Win"),
+                   bounceOf("<dsn-1@mx.client.test>", "gone@client.test", "<offer-1@example.test>"),
+                   bounceOf("<dsn-2@mx.client.test>", "anna@client.test", "<offer-1@example.test>"),
                    message("<hello-1@client.test>", "Anna <anna@client.test>", "Hello")});
     seed("Sent", {message("<sent-1@example.test>", user, "Our offer")});
     seed("Archive", {message("<old-1@client.test>", "spam@bad.test", "Old")});
     fetchMailboxes({{"INBOX", "1", ""}, {"Sent", "", "1"}, {"Archive", "", ""}});
 
-    EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 5);
-    EXPECT_EQ(
-        rowsOf("SELECT MSGID, MFOLDER, BOUNCED_FLAG, OV_MAILBOUNCETYPE, BOUNCED_ADDR FROM OV_MAIL ORDER BY MSGID"),
-        "<dsn-1@mx.client.test>:Inbox:1:1:51 <hello-1@client.test>:Inbox:0:: <old-1@client.test>:::: "
-        "<sent-1@example.test>:Send Items::: <spam-1@bad.test>:Junk:0::");
+    EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 6);
+    EXPECT_EQ(rowsOf("SELECT MSGID, MFOLDER, BOUNCED_FLAG, OV_MAILBOUNCETYPE, BOUNCED_ADDR FROM OV_MAIL WHERE OV_MAIL "
+                     "<> 40 ORDER BY MSGID"),
+              "<dsn-1@mx.client.test>:Inbox:1:1:51 <dsn-2@mx.client.test>:Inbox:0:: <hello-1@client.test>:Inbox:0:: "
+              "<old-1@client.test>:::: <sent-1@example.test>:Send Items::: <spam-1@bad.test>:Junk:0::");
     const QString bounceMail = value("SELECT OV_MAIL FROM OV_MAIL WHERE MSGID = '<dsn-1@mx.client.test>'");
     EXPECT_EQ(value("SELECT OV_MAIL_BOUNCED FROM OV_MAILADDRESS WHERE OV_MAILADDRESS = 51"), bounceMail);
     EXPECT_EQ(rowsOf("SELECT OV_CONTACT_MAILADDR, ACTIVE_FLAG FROM OV_CONTACT_MAILADDR ORDER BY 1"), "7:0 8:1");
@@ -376,13 +388,40 @@ TEST_F(MailFetchTest, APlainPasswordLeftInTheTableMovesToTheSecretsStore)
 
 TEST_F(MailFetchTest, AnAccountWithoutSslUpgradesTheConnectionWithStartTls)
 {
-    RegistryKey key(process->Registry, "Software\\zentravel\\DEMO\\", true);
-    key.WriteString("MAIL_REQUIRE_TLS", "1");
-    key.Close();
     execute("UPDATE OV_MAIL_POP3 SET SSL_FLAG = '', POP3_PORT = :P", {QString::number(servers->imapPort)});
     seed("INBOX", {message("<m-3@client.test>", "anna@client.test", "Three")});
     fetchMailboxes({{"INBOX", "1", ""}});
     EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 1) << sink.lines.join('\n').toStdString();
+}
+
+// A peer that hides the server's "STARTTLS" collects no password: without TLS the fetch ends
+// before the login, unless the account's own setting allows clear text (and then says so).
+TEST_F(MailFetchTest, APeerStrippingStartTlsGetsNoPasswordUnlessTheAccountAllowsClearText)
+{
+    execute("UPDATE OV_MAIL_POP3 SET SSL_FLAG = '', POP3_PORT = :P", {QString::number(servers->imapPort)});
+    seed("INBOX", {message("<m-4@client.test>", "anna@client.test", "Four")});
+    fetchMailboxes({{"INBOX", "1", ""}});
+    const int stripper = servers->StripStartTls(servers->imapPort);
+    ASSERT_GT(stripper, 0) << "the STARTTLS stripper did not start";
+    execute("UPDATE OV_MAIL_POP3 SET POP3_PORT = :P", {QString::number(stripper)});
+
+    struct Case {
+        const char* clearTextAccounts;
+        int stored;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"2, 3", 0}, Case{"3 1", 1}}) {
+        SCOPED_TRACE(c.clearTextAccounts);
+        RegistryKey key(process->Registry, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("MAIL_CLEAR_TEXT_ACCOUNTS", c.clearTextAccounts);
+        key.Close();
+        sink.lines.clear();
+        EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, c.stored) << sink.lines.join('\n').toStdString();
+        const bool passwordSent =
+            servers->ClientBytesThroughStripper(servers->imapPort).contains(servers->password.toUtf8());
+        EXPECT_EQ(passwordSent, c.stored == 1);
+        EXPECT_EQ(sink.lines.join('\n').contains("mail account 1: logs in to 127.0.0.1 without TLS"), c.stored == 1)
+            << sink.lines.join('\n').toStdString();
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "agents/agent_lookup.h"
 #include "controls/browser_view.h"
 #include "core/context/zthread.h"
+#include "mail/mime_message.h"
 #include "mail/windows/mail_composer.h"
 #include "mail/windows/mail_viewer.h"
 #include "mail/windows/mail_window_ports.h"
@@ -331,8 +332,10 @@ TEST_F(MailSendProcessesTest, ARemoteMassMailIsLoggedInTheContactsLogByTheServer
     {
         QFile file(prototype);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Subject: Our news\r\nMIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
-                   "<p>Written for @@@@@@</p>\r\n");
+        file.write("Subject: Our news\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"p1\"\r\n\r\n"
+                   "--p1\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Written for @@@@@@</p>\r\n--p1\r\n"
+                   "Content-Type: text/plain; name=\"terms.txt\"\r\nContent-Disposition: attachment; "
+                   "filename=\"terms.txt\"\r\n\r\nPay in 30 days\r\n--p1--\r\n");
     }
     asClient("clerk", kClerkPassword, [&](TZThread& clerk) {
         const MassMailOutcome outcome = SendMassMail(
@@ -350,6 +353,14 @@ TEST_F(MailSendProcessesTest, ARemoteMassMailIsLoggedInTheContactsLogByTheServer
     const QStringList envelopes = servers->SinkEnvelopes().mid(sentBefore);
     ASSERT_EQ(envelopes.size(), 2);
     EXPECT_FALSE(envelopes.join(' ').contains("nomail@client.test"));
+    // Each mail carries the prototype's attachment, stored once for all of them.
+    for (const QString& sent : servers->SinkMessages().mid(sentBefore)) {
+        const QList<MailAttachment> attachments = MimeMessage::Parse(sent.toUtf8()).Attachments();
+        ASSERT_EQ(attachments.size(), 1);
+        EXPECT_EQ(attachments[0].fileName, "terms.txt");
+        EXPECT_EQ(attachments[0].bytes.trimmed(), "Pay in 30 days");
+    }
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DOC WHERE FILE_NAME = 'terms.txt'"), "1");
     EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_CONT_EVENT"), "1");
     EXPECT_EQ(hostValue("SELECT OV_CONTACT || ' ' || ECOMM || ' ' || ETYPE || ' ' || RECNAME FROM OV_CONT_EVENT"),
               "81 anna@client.test MAIL_SENDING OV_DOC");

@@ -42,7 +42,6 @@ protected:
             return;
         RegistryKey key(process->Registry, "Software\\zentravel\\DEMO\\", true);
         key.WriteString("MAIL_TLS_CA_FILE", servers->caFile);
-        key.WriteString("MAIL_REQUIRE_TLS", "1");
         key.Close();
         execute("INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, SMTP_HOST, SMTP_PORT, SMTP_USER, OV_USER, OV_POS) VALUES "
                 "(4, '127.0.0.1', :P, 'office@example.test', 1, 10)",
@@ -214,6 +213,47 @@ TEST_F(MailSendTest, APasswordLeftInTheClearMovesToTheSecretsAndTheNextSendStill
     EXPECT_TRUE(sent[1].contains("Subject: Second"));
 }
 
+// A peer that hides the sink's "STARTTLS" gets no mail and no login: without TLS the send
+// fails before anything is said, unless the account's own setting allows clear text.
+TEST_F(MailSendTest, APeerStrippingStartTlsGetsNothingUnlessTheAccountAllowsClearText)
+{
+    const int stripper = servers->StripStartTls(servers->smtpPort);
+    ASSERT_GT(stripper, 0) << "the STARTTLS stripper did not start";
+    execute("UPDATE OV_MAIL_POP3 SET SMTP_PORT = :P", {QString::number(stripper)});
+    struct Case {
+        const char* clearTextAccounts;
+        bool sent;
+    };
+    for (const Case& c : {Case{"", false}, Case{"40", false}, Case{"4", true}}) {
+        SCOPED_TRACE(c.clearTextAccounts);
+        RegistryKey key(process->Registry, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("MAIL_CLEAR_TEXT_ACCOUNTS", c.clearTextAccounts);
+        key.Close();
+        sink.lines.clear();
+        const QString path = outgoing({{"SUBJECT", "Stripped"},
+                                       {"FROM", "office@example.test"},
+                                       {"TO", "anna@client.test"},
+                                       {"BODYLINES", "1"},
+                                       {"BODY0", "<p>Hello</p>"}});
+        bool sent = true;
+        try {
+            ServerSendMail(path, QString(), *db);
+        } catch (const std::exception&) {
+            sent = false;
+        }
+        EXPECT_EQ(sent, c.sent) << sink.lines.join('\n').toStdString();
+        const QByteArray said = servers->ClientBytesThroughStripper(servers->smtpPort);
+        EXPECT_EQ(said.contains("Subject: Stripped"), c.sent);
+        EXPECT_FALSE(said.contains("AUTH")) << "no login crosses in clear";
+        EXPECT_EQ(servers->SinkMessages().size(), sentBefore + (c.sent ? 1 : 0));
+        EXPECT_EQ(sink.lines.join('\n').contains("mail account 4: may send through 127.0.0.1 without TLS"), c.sent);
+        QDir retry(dir.filePath("RESOURCES/MAILOUTBOX/RETRY"));
+        for (const QString& name : retry.entryList(QDir::Files))
+            QFile::remove(retry.filePath(name));
+    }
+    EXPECT_TRUE(servers->SinkEnvelopes().last().contains("\"tls\": false"));
+}
+
 TEST_F(MailSendTest, ScheduledMailGoesOutOnItsDayAtMostTheLimitPerPass)
 {
     useParameters({{"OV_MAIL_NUMSCHEDSEND", "5"}});
@@ -284,6 +324,65 @@ TEST_F(MailSendTest, AnUploadedMailGoesOnlyThroughTheUploadersAccountWithDocumen
         }
         EXPECT_EQ(sent, c.sent) << c.what;
         EXPECT_EQ(servers->SinkMessages().size(), before + (c.sent ? 1 : 0)) << c.what;
+        QFile::remove(path);
+    }
+}
+
+// Through his own account a user sends only as himself: every address of FROM (the
+// envelope's and the header's) is a sender of an account of his; an administrator may
+// send as anybody.
+TEST_F(MailSendTest, AnUploadedMailIsSentOnlyFromTheUploadersOwnAddresses)
+{
+    const TSessionIdentity maria{QString(), "DEMO", "Maria", "maria", false, false, "1"};
+    const TSessionIdentity developer{QString(), "DEMO", "Maria", "maria", false, true, "1"};
+    const TSessionIdentity administrator{QString(), "DEMO", "Admin", "admin", true, false, "7"};
+    // Nikos shares the account through his position; user 3 holds neither it nor the position.
+    const TSessionIdentity another{QString(), "DEMO", "Eve", "eve", false, false, "3"};
+    const TSessionIdentity nikos{QString(), "DEMO", "Nikos", "nikos", false, false, "2"};
+    const struct {
+        const TSessionIdentity* uploader;
+        const char* from;
+        bool sent;
+    } cases[] = {
+        {&maria, "office@example.test", true},
+        {&maria, "Maria Sales <OFFICE@example.test>", true},
+        {&maria, "The Director <director@example.com>", false},
+        {&maria, "director@example.com", false},
+        {&maria, "office@example.test, director@example.com", false},
+        {&maria, "\"office@example.test\" <director@example.com>", false},
+        {&maria, "The Director <director@example.com>, <office@example.test>", false},
+        {&maria, "Board: director@example.com;", false},
+        {&maria, "", false},
+        {&developer, "The Director <director@example.com>", false},
+        {&another, "office@example.test", false},  // the account is not hers
+        {&nikos, "Nikos <office@example.test>", true},
+        {&nikos, "The Director <director@example.com>", false},
+        {&administrator, "The Director <director@example.com>", true},
+        // the application's own scripts on the hosting instance
+        {nullptr, "The Director <director@example.com>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " by "
+                     + (!c.uploader               ? std::string("the hosting instance")
+                        : c.uploader->isAdmin     ? "an administrator"
+                        : c.uploader->isDeveloper ? "a developer"
+                                                  : c.uploader->loginName.toStdString()));
+        const QString path = outgoing(
+            {{"SUBJECT", "As whom"}, {"FROM", c.from}, {"TO", "anna@client.test"}, {"BODYLINES", "1"}, {"BODY0", "x"}});
+        const qsizetype before = servers->SinkMessages().size();
+        bool sent = true;
+        try {
+            SendUploadedMail(*db, path, QString(), c.uploader);
+        } catch (const std::exception&) {
+            sent = false;
+        }
+        EXPECT_EQ(sent, c.sent);
+        ASSERT_EQ(servers->SinkMessages().size(), before + (c.sent ? 1 : 0));
+        if (c.sent) {
+            EXPECT_TRUE(servers->SinkEnvelopes().last().contains(
+                QString(c.from).contains("director") ? "director@example.com" : "office@example.test",
+                Qt::CaseInsensitive));
+        }
         QFile::remove(path);
     }
 }

@@ -91,38 +91,73 @@ QByteArray report(const char* fields)
            + fields + "\r\n--r--\r\n";
 }
 
+// A report with the returned mail's headers (or without them).
+QByteArray reportReturning(const char* fields, const char* returned)
+{
+    QByteArray text = report(fields);
+    if (returned)
+        text.insert(text.lastIndexOf("--r--"),
+                    QByteArray("--r\r\nContent-Type: text/rfc822-headers\r\n\r\n") + returned + "\r\n");
+    return text;
+}
+
 TEST(ClassifyBounce, DeliveryReportsAndTheirHeuristics)
 {
+    const char* const offer = "From: office@x.test\r\nMessage-ID: <offer-7@x.test>\r\nSubject: Offer";
     const struct {
         const char* what;
         QByteArray message;
         BounceType type;
         const char* address;
+        const char* original;
     } cases[] = {
-        {"permanent failure", report("Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1"),
-         BounceType::Hard, "gone@client.test"},
-        {"temporary failure", report("Final-Recipient: rfc822;full@client.test\r\nAction: failed\r\nStatus: 4.2.2"),
-         BounceType::Soft, "full@client.test"},
-        {"delayed", report("Final-Recipient: rfc822; slow@client.test\r\nAction: delayed\r\nStatus: 4.4.7"),
-         BounceType::Soft, "slow@client.test"},
-        {"delivered", report("Final-Recipient: rfc822; ok@client.test\r\nAction: delivered\r\nStatus: 2.0.0"),
-         BounceType::None, ""},
-        {"non-standard",
+        {"hard", reportReturning("Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1", offer),
+         BounceType::Hard, "gone@client.test", "<offer-7@x.test>"},
+        {"soft", reportReturning("Final-Recipient: rfc822;full@client.test\r\nAction: failed\r\nStatus: 4.2.2", offer),
+         BounceType::Soft, "full@client.test", "<offer-7@x.test>"},
+        {"delayed",
+         reportReturning("Final-Recipient: rfc822; slow@client.test\r\nAction: delayed\r\nStatus: 4.4.7", offer),
+         BounceType::Soft, "slow@client.test", "<offer-7@x.test>"},
+        {"failed without a status",
+         reportReturning("Original-Recipient: rfc822; <old@client.test>\r\nAction: failed", offer), BounceType::Hard,
+         "old@client.test", "<offer-7@x.test>"},
+        {"delivered",
+         reportReturning("Final-Recipient: rfc822; ok@client.test\r\nAction: delivered\r\nStatus: 2.0.0", offer),
+         BounceType::None, "", ""},
+        {"a report without the original",
+         reportReturning("Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1", nullptr),
+         BounceType::Hard, "gone@client.test", ""},
+        {"the original whole, its id folded",
+         QByteArray(report("Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1"))
+             .replace("--r--", "--r\r\nContent-Type: message/rfc822\r\n\r\nFrom: office@x.test\r\nMessage-ID:\r\n "
+                               "<offer-8@x.test>\r\n\r\nThe offer.\r\n--r--"),
+         BounceType::Hard, "gone@client.test", "<offer-8@x.test>"},
+        {"an address in the text only",
          "From: postmaster@old.test\r\nTo: office@x.test\r\nSubject: Undeliverable: Offer\r\n\r\n"
          "Your message to <lost@old.test> could not be delivered: 550 5.1.1 user unknown\r\n",
-         BounceType::Hard, "lost@old.test"},
-        {"non-standard, temporary",
-         "From: postmaster@old.test\r\nTo: office@x.test\r\nSubject: Mail delivery failed\r\n\r\n"
-         "<busy@old.test>: 451 4.3.0 try again later\r\n",
-         BounceType::Soft, "busy@old.test"},
+         BounceType::Hard, "lost@old.test", ""},
+        {"non-standard, temporary, answering the original",
+         "From: postmaster@old.test\r\nTo: office@x.test\r\nSubject: Mail delivery failed\r\n"
+         "In-Reply-To: <offer-9@x.test>\r\n\r\n<busy@old.test>: 451 4.3.0 try again later\r\n",
+         BounceType::Soft, "busy@old.test", "<offer-9@x.test>"},
+        {"non-standard, quoting the original's headers",
+         "From: postmaster@old.test\r\nTo: office@x.test\r\nSubject: failure notice\r\nMessage-ID: <n-1@old.test>\r\n"
+         "\r\n<lost@old.test>: 550 5.1.1\r\n--- Below this line is a copy of the message.\r\n\r\n"
+         "Message-ID: <offer-10@x.test>\r\nSubject: Offer\r\n",
+         BounceType::Hard, "lost@old.test", "<offer-10@x.test>"},
+        {"an automatic reply",
+         "From: anna@client.test\r\nTo: office@x.test\r\nSubject: Undeliverable? No, out of office\r\n"
+         "Auto-Submitted: auto-replied\r\nIn-Reply-To: <offer-7@x.test>\r\n\r\nBack on <monday@client.test>, 4.0.0\r\n",
+         BounceType::None, "", ""},
         {"an ordinary mail naming an address",
          "From: anna@client.test\r\nTo: office@x.test\r\nSubject: Offer\r\n\r\nWrite to <b@client.test>, 5.1.1\r\n",
-         BounceType::None, ""},
+         BounceType::None, "", ""},
     };
     for (const auto& c : cases) {
         const BounceReport r = ClassifyBounce(MimeMessage::Parse(c.message));
         EXPECT_EQ(r.type, c.type) << c.what;
         EXPECT_EQ(r.address, c.address) << c.what;
+        EXPECT_EQ(r.originalMessageId, c.original) << c.what;
     }
 }
 

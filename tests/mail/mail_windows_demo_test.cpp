@@ -255,7 +255,6 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         TZThread& session = *appl.MainContext;
         RegistryKey key(appl.Registry, "Software\\zentravel\\DEMO\\", true);
         key.WriteString("MAIL_TLS_CA_FILE", servers.caFile);
-        key.WriteString("MAIL_REQUIRE_TLS", "1");
         key.Close();
         ExecuteStatement(
             &session,
@@ -393,8 +392,11 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         {
             QFile file(prototype);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("Subject: Our news\r\nMIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
-                       "<p>Written for @@@@@@</p>\r\n");
+            file.write(
+                "Subject: Our news\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"p1\"\r\n\r\n"
+                "--p1\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Written for @@@@@@</p>\r\n--p1\r\n"
+                "Content-Type: text/plain; name=\"terms.txt\"\r\nContent-Disposition: attachment; "
+                "filename=\"terms.txt\"\r\n\r\nPay in 30 days\r\n--p1--\r\n");
         }
         person->files = {prototype};
         appl.Services.RunScript(QStringLiteral("call ContactMailSender(\"7\",\"carl@client.test\")"), session, nullptr);
@@ -402,6 +404,11 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         EXPECT_TRUE(
             MimeMessage::Parse(servers.SinkMessages()[1].toUtf8()).HtmlBody().contains("Written for carl@client.test"));
         EXPECT_TRUE(servers.SinkEnvelopes().value(1).contains("carl@client.test"));
+        // The prototype's attachment goes with it.
+        const QList<MailAttachment> sentWith = MimeMessage::Parse(servers.SinkMessages()[1].toUtf8()).Attachments();
+        ASSERT_EQ(sentWith.size(), 1);
+        EXPECT_EQ(sentWith[0].fileName, "terms.txt");
+        EXPECT_EQ(sentWith[0].bytes.trimmed(), "Pay in 30 days");
 
         // Mass mail to the three customers a designed query finds by their addresses.
         ExecuteStatement(&session, "UPDATE CUSTOMER SET EMAIL = NULL");

@@ -121,6 +121,9 @@ MailServers::~MailServers()
 
 void MailServers::Stop()
 {
+    for (auto& stripper : m_strippers)
+        stop(stripper);
+    m_strippers.clear();
     stop(m_sink);
     stop(m_dovecot);
 }
@@ -312,6 +315,32 @@ QStringList sinkFiles(const QString& folder, const QString& suffix)
 }
 
 }  // namespace
+
+int MailServers::StripStartTls(int targetPort)
+{
+    const QString stem = QStringLiteral("%1/strip-%2").arg(m_folder).arg(targetPort);
+    QFile::remove(stem + QStringLiteral(".port"));
+    QFile::remove(stem + QStringLiteral(".client"));
+    auto stripper = startTied(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral(ZENTRA_MAIL_SERVERS_SCRIPT), QStringLiteral("strip-starttls"), m_folder,
+                               QString::number(targetPort), QString::number(::getpid())},
+                              m_folder);
+    if (!stripper)
+        return 0;
+    const QDeadlineTimer ready(15000);
+    while (!ready.hasExpired() && !QFileInfo::exists(stem + QStringLiteral(".port"))
+           && stripper->state() == QProcess::Running)
+        QThread::msleep(50);
+    m_strippers.push_back(std::move(stripper));
+    QFile port(stem + QStringLiteral(".port"));
+    return port.open(QIODevice::ReadOnly) ? port.readAll().trimmed().toInt() : 0;
+}
+
+QByteArray MailServers::ClientBytesThroughStripper(int targetPort) const
+{
+    QFile file(QStringLiteral("%1/strip-%2.client").arg(m_folder).arg(targetPort));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QStringList MailServers::SinkMessages() const
 {

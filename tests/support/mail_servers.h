@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QProcess;
 
@@ -35,6 +36,10 @@ public:
                    const QString& flags = {}) const;
     // "<n> (UID <uid> FLAGS (...))" lines of a user's mailbox, read without changing its flags.
     QStringList Flags(const QString& user, const QString& mailbox) const;
+    // A peer in front of the server on `targetPort` that hides its "STARTTLS" and keeps what
+    // the client sends (ClientBytesThroughStripper); its port, or 0 when it did not start.
+    int StripStartTls(int targetPort);
+    QByteArray ClientBytesThroughStripper(int targetPort) const;
     // The messages the sink accepted, oldest first: the message text and its envelope (JSON).
     QStringList SinkMessages() const;
     QStringList SinkEnvelopes() const;
@@ -54,6 +59,7 @@ private:
     // Children of this process that die with it (a test killed at its time-out leaves no
     // server behind).
     std::unique_ptr<QProcess> m_dovecot, m_sink;
+    std::vector<std::unique_ptr<QProcess>> m_strippers;
 };
 
 }  // namespace zentra::test

@@ -7,6 +7,11 @@ smtp-sink FOLDER PORT CERT KEY [REFUSED]
     FOLDER/ready once it listens; runs until it is killed.
 append PORT CA USER PASSWORD MAILBOX FLAGS FILE...
     Appends each FILE to MAILBOX over IMAPS on 127.0.0.1:PORT (FLAGS like "\\Seen" or "").
+strip-starttls FOLDER TARGET WATCHED
+    A peer between a client and the server on 127.0.0.1:TARGET that hides the server's
+    "STARTTLS" from the client and keeps every byte the client sends in
+    FOLDER/strip-TARGET.client. It listens on a free port of its own, written to
+    FOLDER/strip-TARGET.port once it listens, and ends when the process WATCHED does.
 flags PORT CA USER PASSWORD MAILBOX
     Prints "<n> (UID <uid> FLAGS (...))" for each message of MAILBOX, read without
     changing them (\\Recent, which belongs to a session, left out).
@@ -92,12 +97,58 @@ def smtp_sink(folder, port, cert, key, refused=None):
         controller.stop()
 
 
+def strip_starttls(folder, target, watched):
+    import asyncio
+
+    stem = os.path.join(folder, "strip-%s" % target)
+
+    async def pipe(reader, writer, change):
+        try:
+            while True:
+                data = await reader.read(65536)
+                if not data:
+                    break
+                writer.write(change(data))
+                await writer.drain()
+        except (ConnectionError, asyncio.IncompleteReadError):
+            pass
+        finally:
+            writer.close()
+
+    def keep(data):
+        with open(stem + ".client", "ab") as f:
+            f.write(data)
+        return data
+
+    async def serve(client_reader, client_writer):
+        server_reader, server_writer = await asyncio.open_connection("127.0.0.1", int(target))
+        await asyncio.gather(pipe(client_reader, server_writer, keep),
+                             pipe(server_reader, client_writer,
+                                  lambda data: data.replace(b"STARTTLS", b"XNOTLSXX")))
+
+    async def main():
+        server = await asyncio.start_server(serve, "127.0.0.1", 0)
+        with open(stem + ".port.new", "w") as f:
+            f.write(str(server.sockets[0].getsockname()[1]))
+        os.rename(stem + ".port.new", stem + ".port")
+        while True:
+            await asyncio.sleep(0.5)
+            try:
+                os.kill(int(watched), 0)
+            except ProcessLookupError:
+                return
+
+    asyncio.run(main())
+
+
 if __name__ == "__main__":
     verb, args = sys.argv[1], sys.argv[2:]
     if verb == "smtp-sink":
         smtp_sink(*args)
     elif verb == "append":
         append(args[0], args[1], args[2], args[3], args[4], args[5], args[6:])
+    elif verb == "strip-starttls":
+        strip_starttls(*args)
     elif verb == "flags":
         flags(*args)
     else:

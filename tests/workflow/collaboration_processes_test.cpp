@@ -38,6 +38,10 @@ protected:
                     "'Where is it?', 'admin', '0')");
         hostExecute("INSERT INTO OV_CHAT_USER (OV_CHAT, OV_USER) VALUES (900, " + admin + ")");
         hostExecute("INSERT INTO OV_CHAT_USER (OV_CHAT, OV_USER) VALUES (900, " + clerk + ")");
+        // admin's private chat with himself.
+        hostExecute("INSERT INTO OV_CHAT (OV_CHAT, CSUBJECT, CBODY, COWNER, CCLOSED) VALUES (902, 'Salaries', "
+                    "'Private', 'admin', '0')");
+        hostExecute("INSERT INTO OV_CHAT_USER (OV_CHAT, OV_USER) VALUES (902, " + admin + ")");
         hostExecute("INSERT INTO OV_PROCESS (OV_PROCESS) VALUES (960)");
         hostExecute("INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, UNAME, OV_CHAT) VALUES (961, 960, 'clerk', 900)");
         // A meeting the clerk has confirmed.
@@ -98,6 +102,13 @@ TEST_F(CollaborationProcesses, AChatLineIsTheSessionUsersAndReachesTheLoggedInPa
         // admin is not logged in, so his goes to the application's mail procedure.
         EXPECT_EQ(poll(), (Pushes{{"show_chat_window", "900", "clerk", "961", "1", ""}}));
 
+        // Into admin's private chat the clerk posts nothing, and nobody is pushed a line.
+        const QStringList outsider = send(session, "SERVER_AG", "submit_chatting", {"902", "", "", "Hello?", "1"});
+        EXPECT_EQ(outsider.value(0), "error");
+        EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_CHAT_ENTRY WHERE OV_CHAT = 902"), "0");
+        for (const QStringList& push : poll())  // the refusal, told to its sender
+            EXPECT_EQ(push.value(0), "show_popup");
+
         // A chat key that is no number is refused and nothing is written.
         const QStringList refused = send(session, "SERVER_AG", "submit_chatting", {"900 OR 1=1", "", "", "x", ""});
         EXPECT_EQ(refused.value(0), "error");
@@ -141,6 +152,14 @@ TEST_F(CollaborationProcesses, AConfirmationAndTheRefreshOfAllWindowsReachTheUse
         // A key pasted into the confirmation mail's script line must be a number.
         EXPECT_EQ(send(session, "SERVER_AG", "calendar_entry", {"700); call Terminate(", "", "", "ptAppend", "MEETING"})
                       .value(0),
+                  "error");
+        // Admin's meeting is not the clerk's to send its invitations again; his edit tells nobody.
+        EXPECT_EQ(send(session, "SERVER_AG", "calendar_entry", {"700", "", "", "ptAppend", "MEETING"}).value(0),
+                  "error");
+        EXPECT_NE(send(session, "SERVER_AG", "calendar_entry", {"700", "", "", "ptEdit", "MEETING"}).value(0), "error");
+    });
+    asPolledClient("admin", kAdminPassword, [&](TZThread& session, const auto&) {
+        EXPECT_NE(send(session, "SERVER_AG", "calendar_entry", {"700", "", "", "ptAppend", "MEETING"}).value(0),
                   "error");
     });
 }

@@ -7,6 +7,9 @@
 #include "tests/agents/collecting_log.h"
 #include "tests/agents/workflow_world.h"
 
+#include "agents/acting_user.h"
+#include "agents/agent.h"
+#include "remote/request_identity.h"
 #include "workflow/server_statuses.h"
 
 #include <QFile>
@@ -21,15 +24,24 @@
 namespace zentra {
 namespace {
 
+// With a certificate as its fifth argument the server speaks FTPS and refuses a login
+// outside TLS; without, plain FTP.
 const char* const kServerScript = R"(import sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 port, folder, user, password = sys.argv[1:5]
+handler = FTPHandler
+if len(sys.argv) > 5:
+    handler = TLS_FTPHandler
+    handler.certfile = sys.argv[5]
+    handler.keyfile = sys.argv[6]
+    handler.tls_control_required = True
+    handler.tls_data_required = True
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, folder, perm="elr")
-FTPHandler.authorizer = authorizer
-FTPServer(("127.0.0.1", int(port)), FTPHandler).serve_forever()
+handler.authorizer = authorizer
+FTPServer(("127.0.0.1", int(port)), handler).serve_forever()
 )";
 
 const QString kUser = QStringLiteral("status");
@@ -58,8 +70,19 @@ protected:
         }
     }
 
-    void startFtp()
+    void startFtp(bool tls = true)
     {
+        QStringList certificate;
+        if (tls) {
+            const QString key = dir.filePath("key.pem");
+            caFile = dir.filePath("cert.pem");
+            QProcess openssl;
+            openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                      "-nodes", "-keyout", key, "-out", caFile, "-days", "2", "-subj", "/CN=127.0.0.1",
+                                      "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+            ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0) << "no certificate";
+            certificate << caFile << key;
+        }
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         port = probe.serverPort();
@@ -70,7 +93,8 @@ protected:
         file.write(kServerScript);
         file.close();
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start("/usr/bin/python3", {script, QString::number(port), folder, kUser, kPassword});
+        server.start("/usr/bin/python3",
+                     QStringList{script, QString::number(port), folder, kUser, kPassword} + certificate);
         ASSERT_TRUE(server.waitForStarted(10000));
         for (int i = 0; i < 200; ++i) {
             QTcpSocket socket;
@@ -95,6 +119,9 @@ protected:
         return {QStringLiteral("127.0.0.1"), QString::number(port), kUser, password, {}};
     }
 
+    // The test's own certificate trusted, TLS required.
+    FtpTransport tls() const { return {caFile, false}; }
+
     QString rows()
     {
         QStringList lines;
@@ -112,6 +139,7 @@ protected:
     std::unique_ptr<test::WorkflowWorld> world;
     test::CollectingLog log;
     QString folder;
+    QString caFile;
     QProcess server;
     int port = 0;
 };
@@ -124,7 +152,7 @@ TEST_F(ServerStatuses, StatusFilesFromTheFtpServerBecomeOneRowPerServerAndDay)
     put("srv_empty.srv", "");
     put("srv_broken.srv", "2026-12-15,only,four\n");
     put("notes.txt", "2026-12-15,x,y,1,1,1,1,1,1\n");
-    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account())), 2);
+    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account(), tls())), 2);
     const QString first = rows();
     EXPECT_EQ(first.count(u'\n'), 1) << first.toStdString();
     EXPECT_TRUE(first.contains("alpha|") && first.contains("|alpha-host|Relaunch|10|4|6|2|12|5"))
@@ -135,14 +163,14 @@ TEST_F(ServerStatuses, StatusFilesFromTheFtpServerBecomeOneRowPerServerAndDay)
     // Later that day alpha reports again, and the next day beta does.
     put("srv_alpha.srv", "2026-12-15,alpha-host,Relaunch,10,7,6,4,12,5\n");
     put("srv_beta.srv", "2026-12-16,beta-host,O'Hara & Co,4,3,0,0,2,1\n");
-    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account())), 2);
+    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account(), tls())), 2);
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM SRV_REC"), "3");
     EXPECT_EQ(world->value("SELECT STEP_FIN_COUNT FROM SRV_REC WHERE RMAIL = 'alpha'"), "7");
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM SRV_REC WHERE RMAIL = 'beta'"), "2");
 
     // A wrong password stores nothing; the log says why, never with a password.
     world->execute("DELETE FROM SRV_REC");
-    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account("Wrong-Secret"))), 0);
+    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account("Wrong-Secret"), tls())), 0);
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM SRV_REC"), "0");
     EXPECT_TRUE(log.text().contains("get_servers_statuses: the FTP server")) << log.text().toStdString();
     EXPECT_FALSE(log.text().contains(kPassword));
@@ -162,7 +190,7 @@ TEST_F(ServerStatuses, NamesPortsAndTheFileLimit)
     // A port that is not a number ends the action with a trace.
     FtpAccount bad = account();
     bad.Port = QStringLiteral("21x");
-    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(bad)), 0);
+    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(bad, tls())), 0);
     EXPECT_TRUE(log.text().contains("the FTP port \"21x\" is not a number")) << log.text().toStdString();
 
     // Of more than 100 status files only the first 100 listed are read.
@@ -177,6 +205,49 @@ TEST_F(ServerStatuses, NamesPortsAndTheFileLimit)
                                  }};
     EXPECT_EQ(ReadServerStatuses(*world->session, files), kMaxStatusFiles);
     EXPECT_EQ(read, names.mid(0, kMaxStatusFiles));
+}
+
+// A server that offers no TLS gets no password, unless the host's configuration allows
+// clear text (said in the trace); one whose certificate nobody trusts gets none either.
+TEST_F(ServerStatuses, TheFtpPasswordCrossesOnlyInsideTlsUnlessClearTextIsConfigured)
+{
+    ASSERT_NO_FATAL_FAILURE(startFtp(false));
+    put("srv_alpha.srv", "2026-12-15,alpha-host,Relaunch,10,4,6,2,12,5\n");
+    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account(), {})), 0);
+    EXPECT_TRUE(log.text().contains("get_servers_statuses: the FTP server")) << log.text().toStdString();
+    EXPECT_FALSE(log.text().contains("without TLS"));
+    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account(), {{}, true})), 1);
+    EXPECT_TRUE(log.text().contains("the FTP account may log in to 127.0.0.1 without TLS, as SERVER_FTP_CLEAR_TEXT "
+                                    "allows"))
+        << log.text().toStdString();
+
+    server.kill();
+    server.waitForFinished(10000);
+    world->execute("DELETE FROM SRV_REC");
+    ASSERT_NO_FATAL_FAILURE(startFtp(true));
+    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account(), {})), 0) << "an untrusted certificate";
+    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account(), tls())), 1);
+}
+
+// The status reading is the host's configuration at work: an administrator's request only.
+TEST_F(ServerStatuses, OnlyAnAdministratorsRequestReadsTheStatuses)
+{
+    struct Role {
+        const char* name;
+        bool admin, developer, inProcess, allowed;
+    };
+    TAgent agent(world->engine);
+    agent.Name = QStringLiteral("SERVER_AG");
+    for (const Role& r :
+         {Role{"administrator", true, false, false, true}, Role{"developer", false, true, false, false},
+          Role{"plain user", false, false, false, false}, Role{"the hosting instance", false, false, true, true}}) {
+        TSessionIdentity identity;
+        identity.userName = r.name;
+        identity.isAdmin = r.admin;
+        identity.isDeveloper = r.developer;
+        const QString refusal = ActionRefusal(agent, "get_servers_statuses", r.inProcess ? nullptr : &identity);
+        EXPECT_EQ(refusal.isEmpty(), r.allowed) << r.name << ": " << refusal.toStdString();
+    }
 }
 
 }  // namespace
