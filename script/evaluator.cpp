@@ -340,10 +340,42 @@ int TComp::elementOfIndex(const QString& index)
     return static_cast<int>(ReadPlainWhole(index, whole) ? whole : StrToInt64Safe(index, 0));
 }
 
+namespace {
+
+// The name of the variable at `var` of the procedure's scope (its owner's when shared).
+QString variableName(const TProcedure* procedure, qint32 var)
+{
+    while (procedure && procedure->SharedScope())
+        procedure = procedure->owner();
+    if (!procedure || var < 0 || static_cast<std::size_t>(var) >= procedure->vars().size())
+        return {};
+    return procedure->vars()[static_cast<std::size_t>(var)]->Name;
+}
+
+// A cell (or, with `cell` false, a field of the data) of the report page being rendered
+// named as the variable is; false when no page is current or it has none of that name.
+bool readReportPage(const TProcedure* procedure, qint32 var, bool cell, QString& value, int& exprType)
+{
+    const ScriptReportPage* page = CurrentReportPage();
+    if (!page || (!cell && !page->HasDataSet()))
+        return false;
+    const QString name = variableName(procedure, var);
+    int typeCode = 1;
+    if (name.isEmpty() || !(cell ? page->Cell(name, value, typeCode) : page->Field(name, value, typeCode)))
+        return false;
+    exprType = TComp::ExprTypeOfTypeCode(typeCode);
+    return true;
+}
+
+}  // namespace
+
 void TComp::readPlainVariable(QString& result, int element, int& exprType, qint32 var)
 {
-    // What ResolveIdentifier does for such a name: an element that does not exist leaves
-    // the result as it was, typed as text.
+    // What ResolveIdentifier does for such a name: a cell of the report page being
+    // rendered comes first; an element that does not exist leaves the result as it was,
+    // typed as text, unless the page's data has a field of that name.
+    if (readReportPage(owner, var, true, result, exprType))
+        return;
     if (const TVar* stored = owner->StoredElementVar(var, element)) {
         result = stored->Values[element];
         exprType = ExprTypeOfTypeCode(stored->TypeCode);
@@ -355,6 +387,8 @@ void TComp::readPlainVariable(QString& result, int element, int& exprType, qint3
     if (owner->GetVarByIndex(var, v, tc, element)) {
         result = std::move(v);
         typeCode = tc;
+    } else if (readReportPage(owner, var, false, result, exprType)) {
+        return;
     }
     exprType = ExprTypeOfTypeCode(typeCode);
 }
@@ -363,6 +397,13 @@ bool TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprT
 {
     // As readPlainVariable, keeping the number the element is known to read as. A plan
     // that runs no code reads through the frame's kept cells (synced as it started).
+    if (CurrentReportPage()) {
+        QString text;
+        if (readReportPage(owner, var, true, text, exprType)) {
+            value.setText(std::move(text));
+            return true;
+        }
+    }
     const TVar* stored = nullptr;
     if (m_detached) {
         stored = owner->PlainCell(var);
@@ -384,6 +425,9 @@ bool TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprT
     if (owner->GetVarByIndex(var, v, tc, element)) {
         value.setText(std::move(v));
         typeCode = tc;
+    } else if (readReportPage(owner, var, false, v, exprType)) {
+        value.setText(std::move(v));
+        return true;
     }
     exprType = ExprTypeOfTypeCode(typeCode);
     return true;
