@@ -8,6 +8,7 @@
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "core/users/appl_users.h"
+#include "core/users/user_passwords.h"
 #include "core/users/user_rights.h"
 #include "script/builtin_args.h"
 #include "script/call_session.h"
