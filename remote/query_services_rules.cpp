@@ -1,6 +1,7 @@
 #include "remote/query_services_rules.h"
 
 #include "core/context/zthread.h"
+#include "core/users/password_columns.h"
 #include "platform/db/connection.h"
 #include "platform/db/sql_lexer.h"
 #include "platform/db/sqlite_driver.h"
@@ -18,13 +19,6 @@ namespace zentra {
 namespace {
 
 const QString kUserTable = QStringLiteral("OV_USER");
-
-// Both password columns of OV_USER: the login's hash and the second password.
-bool isPasswordColumn(const QString& name)
-{
-    return name.compare(QStringLiteral("UPASSWORD"), Qt::CaseInsensitive) == 0
-           || name.compare(QStringLiteral("USERPASSWORD"), Qt::CaseInsensitive) == 0;
-}
 
 bool mayChangeSchema(const TSessionIdentity& user)
 {
@@ -139,7 +133,7 @@ QString denialReason(int action, const QString& table, const QString& column)
 {
     switch (action) {
     case SQLITE_UPDATE:
-        if (table.compare(kUserTable, Qt::CaseInsensitive) == 0 && isPasswordColumn(column))
+        if (table.compare(kUserTable, Qt::CaseInsensitive) == 0 && IsPasswordColumn(column))
             return QStringLiteral("The password columns are not readable or writable by statements");
         [[fallthrough]];
     case SQLITE_INSERT:
@@ -174,7 +168,7 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
         const QString name = db::nameOf(sql, token).toUpper();
         if (first.isEmpty() && token.kind == db::SqlToken::Word)
             first = name;
-        if (isPasswordColumn(name))
+        if (IsPasswordColumn(name))
             return QStringLiteral("The password columns are not readable or writable by statements");
         if (refusedNames().contains(name) || name.startsWith(u"XP_"))
             return QStringLiteral("\"%1\" is not allowed in a statement from the network").arg(name);
@@ -229,9 +223,9 @@ int AuthorizeNetworkAction(const TSessionIdentity& user, StatementOrigin origin,
         return named(arg2, QStringLiteral("load_extension")) || named(arg2, QStringLiteral("fts3_tokenizer"))
                    ? SQLITE_DENY
                    : SQLITE_OK;
-    case SQLITE_READ: return named(arg1, kUserTable) && isPasswordColumn(text(arg2)) ? SQLITE_IGNORE : SQLITE_OK;
+    case SQLITE_READ: return named(arg1, kUserTable) && IsPasswordColumn(text(arg2)) ? SQLITE_IGNORE : SQLITE_OK;
     case SQLITE_UPDATE:
-        if (named(arg1, kUserTable) && isPasswordColumn(text(arg2)))
+        if (named(arg1, kUserTable) && IsPasswordColumn(text(arg2)))
             return SQLITE_DENY;
         return rowChange(user, origin, action, text(arg1));
     case SQLITE_INSERT:
@@ -265,7 +259,7 @@ QString WriteRefusal(const QString& table)
 
 bool IsHiddenColumn(const QString& fieldName)
 {
-    return isPasswordColumn(fieldName);
+    return IsPasswordColumn(fieldName);
 }
 
 NetworkStatementScope::NetworkStatementScope(TZThread& session, const TSessionIdentity& user, StatementOrigin origin)

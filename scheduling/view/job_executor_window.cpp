@@ -449,6 +449,8 @@ void JobExecutorWindow::applyFit()
         rows->setSectionResizeMode(QHeaderView::Interactive);
         rows->setMinimumSectionSize(-1);
         rows->setDefaultSectionSize(20);
+        for (int row = 0; row < m_planner->rowCount(); ++row)
+            m_planner->setRowHeight(row, 20);
         m_planner->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_planner->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         return;
@@ -457,8 +459,20 @@ void JobExecutorWindow::applyFit()
     m_planner->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_planner->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     columns->setSectionResizeMode(QHeaderView::Stretch);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
-    rows->setSectionResizeMode(QHeaderView::Stretch);
+    const int count = m_planner->rowCount();
+    const int height = count > 0 ? qMax(1, m_planner->viewport()->height() / count) : 20;
+    rows->setDefaultSectionSize(height);
+    for (int row = 0; row < count; ++row)
+        m_planner->setRowHeight(row, height);
+}
+
+void JobExecutorWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_fit)
+        applyFit();
 }
 
 QPoint JobExecutorWindow::CellOfItem(int item) const
