@@ -332,8 +332,14 @@ void JobExecutorWindow::buildToolBar(QVBoxLayout* layout)
     if (m_menuBar)
         layout->setMenuBar(m_menuBar);
     auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 4, 4);
+    // The day's choice on one row, the tool buttons on the next: together they would make
+    // the window wider than a screen.
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(4, 4, 4, 4);
+    auto* row = new QHBoxLayout;
+    auto* buttons = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(buttons);
     row->addWidget(new QLabel(QStringLiteral("Starting Date"), bar));
     m_date = new QDateEdit(dateOfDay(m_model->Date()), bar);
     m_date->setObjectName(QStringLiteral("dat"));
@@ -389,7 +395,7 @@ void JobExecutorWindow::buildToolBar(QVBoxLayout* layout)
         button->setText(QString::fromLatin1(spec.text));
         button->setToolTip(QString::fromLatin1(spec.hint));
         QObject::connect(button, &QToolButton::clicked, this, spec.action);
-        row->addWidget(button);
+        buttons->addWidget(button);
         m_buttons.push_back(button);
     }
     ToolButton(QStringLiteral("zoom_btn"))->setCheckable(true);
@@ -397,6 +403,7 @@ void JobExecutorWindow::buildToolBar(QVBoxLayout* layout)
     ToolButton(QStringLiteral("int_start_btn"))->setEnabled(false);
     ToolButton(QStringLiteral("int_stop_btn"))->setEnabled(false);
     row->addStretch(1);
+    buttons->addStretch(1);
     layout->addWidget(bar);
 
     QObject::connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate& date) {

@@ -19,6 +19,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
 #include "shell/appl_users_password_form.h"
 #include "tests/support/demo_client.h"
@@ -332,27 +333,28 @@ TEST(DemoSystemForms, AMailPrototypeIsEnteredFromTheSystemMenu)
     });
 }
 
-// Plays the administrator at the password dialog, once it shows: types the new password
-// and its repetition into their fields and presses OK; a dialog still open after that (it
-// refused what was typed) is cancelled. The user the dialog names is kept.
-void answerPasswordDialog(const QString& password, const QString& again, QStringList& shownFor, int tries = 200)
+// Plays the administrator at the password dialog: types the new password and its
+// repetition into their fields and presses OK; a dialog that refuses what was typed (it
+// stays open) is cancelled. The user the dialog names is kept.
+void answerPasswordDialog(const QString& password, const QString& again, QStringList& shownFor)
 {
-    QTimer::singleShot(10, [=, &shownFor] {
-        TChangePasswordForm* dialog = nullptr;
-        for (int i = 0; i < Screen()->FormCount() && !dialog; ++i)
-            dialog = dynamic_cast<TChangePasswordForm*>(Screen()->Forms(i));
-        if (!dialog || !test::widgetOf(dialog->NEWPWD)) {
-            if (tries > 0)
-                answerPasswordDialog(password, again, shownFor, tries - 1);
-            return;
-        }
+    ui::SetModalHandler([=, &shownFor](TCustomForm* form) -> TModalResult {
+        auto* dialog = dynamic_cast<TChangePasswordForm*>(form);
+        if (!dialog)
+            return mrCancel;
         shownFor << dialog->USER->Text();
-        QTest::keyClicks(test::widgetOf(dialog->NEWPWD), password);
-        QTest::keyClicks(test::widgetOf(dialog->NEWPWD1), again);
-        QTest::mouseClick(test::widgetOf(dialog->Button1), Qt::LeftButton);
-        QCoreApplication::processEvents();
+        const auto typeInto = [](TEdit* edit, const QString& text) {
+            if (QWidget* widget = test::widgetOf(edit); widget && widget->isVisible())
+                QTest::keyClicks(widget, text);
+            else
+                edit->SetText(text);
+        };
+        typeInto(dialog->NEWPWD, password);
+        typeInto(dialog->NEWPWD1, again);
+        dialog->Button1->Click();
         if (dialog->ModalResult() != mrOk)
-            QTest::mouseClick(test::widgetOf(dialog->Button2), Qt::LeftButton);
+            dialog->Button2->Click();
+        return dialog->ModalResult();
     });
 }
 
@@ -426,6 +428,7 @@ TEST(DemoSystemForms, AnAdministratorCreatesAUserAndGivesHimAPassword)
         EXPECT_FALSE(stored().contains(QStringLiteral("Maria-Pw-1")));
         EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("The password of maria was set.")))
             << messages->shown.join('\n').toStdString();
+        ui::SetModalHandler(nullptr);
         appl.Services.CloseForm(form);
         return 0;
     });
