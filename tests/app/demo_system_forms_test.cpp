@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -338,24 +339,40 @@ TEST(DemoSystemForms, AMailPrototypeIsEnteredFromTheSystemMenu)
 // stays open) is cancelled. The user the dialog names is kept.
 void answerPasswordDialog(const QString& password, const QString& again, QStringList& shownFor)
 {
-    ui::SetModalHandler([=, &shownFor](TCustomForm* form) -> TModalResult {
-        auto* dialog = dynamic_cast<TChangePasswordForm*>(form);
-        if (!dialog)
-            return mrCancel;
-        shownFor << dialog->USER->Text();
+    const auto play = [=, &shownFor](TChangePasswordForm& dialog) {
+        shownFor << dialog.USER->Text();
         const auto typeInto = [](TEdit* edit, const QString& text) {
             if (QWidget* widget = test::widgetOf(edit); widget && widget->isVisible())
                 QTest::keyClicks(widget, text);
             else
                 edit->SetText(text);
         };
-        typeInto(dialog->NEWPWD, password);
-        typeInto(dialog->NEWPWD1, again);
-        dialog->Button1->Click();
-        if (dialog->ModalResult() != mrOk)
-            dialog->Button2->Click();
-        return dialog->ModalResult();
+        typeInto(dialog.NEWPWD, password);
+        typeInto(dialog.NEWPWD1, again);
+        dialog.Button1->Click();
+        if (dialog.ModalResult() != mrOk)
+            dialog.Button2->Click();
+        return dialog.ModalResult();
+    };
+    // A dialog without a window of its own asks the modal handler; one shown waits in its
+    // own loop, where the person at the screen finds it.
+    ui::SetModalHandler([play](TCustomForm* form) -> TModalResult {
+        auto* dialog = dynamic_cast<TChangePasswordForm*>(form);
+        return dialog ? play(*dialog) : mrCancel;
     });
+    auto tries = std::make_shared<int>(250);
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [play, tries, look] {
+        for (int i = 0; i < Application()->ComponentCount(); ++i)
+            if (auto* dialog = dynamic_cast<TChangePasswordForm*>(Application()->Components(i));
+                dialog && dialog->ModalResult() == mrNone) {
+                play(*dialog);
+                return;
+            }
+        if (--*tries > 0)
+            QTimer::singleShot(20, *look);
+    };
+    QTimer::singleShot(0, *look);
 }
 
 // System › Associates: an administrator enters a new user and gives him his password. The
