@@ -3,6 +3,7 @@
 #include "app/application_forwards.h"
 #include "application/appl.h"
 #include "core/users/appl_users.h"
+#include "core/users/user_passwords.h"
 #include "documents/document_browser.h"
 #include "documents/document_builtins.h"
 #include "documents/document_ports.h"
@@ -76,7 +77,7 @@ void RegisterUserActionServices(TDAppl& appl)
 {
     RegisterUserActions();
     appl.State<ApplUsersPorts>().SendPasswordChange = SendPasswordChange;
-    appl.State<ApplUsersPorts>().AskPasswordFor = AskPasswordFor;
+    appl.State<UserPasswordPorts>().AskPasswordFor = AskPasswordFor;
     appl.Services.SynchroniseActiveDirectoryUsers = [](TZThread& context) { SyncWindowsUsers(context); };
 }
 

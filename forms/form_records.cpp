@@ -6,6 +6,7 @@
 #include "core/context/local_ip.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
+#include "core/users/password_columns.h"
 #include "core/users/user_interaction.h"
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
@@ -295,12 +296,18 @@ QStringList BuildSaveFormDataRequest(const TSaveFormDataRequest& request, TZThre
     for (const TEditableTable& entry : request.tables) {
         TZFlatTable& rows = *entry.rows;
         FormSaveTable table{entry.tableName, entry.linkField, {}, {}};
+        // A user's record keeps its passwords: a form never writes them (they are set
+        // through the password change), so a form of users saves everything else.
+        std::vector<int> sent;
         for (int i = 0; i < rows.fieldCount(); ++i)
-            table.fields << rows.field(i).fieldName();
+            if (!IsPasswordColumn(rows.field(i).fieldName())) {
+                table.fields << rows.field(i).fieldName();
+                sent.push_back(i);
+            }
         const int remembered = rows.recNo();
         for (rows.first(); !rows.eof(); rows.next()) {
             QStringList values;
-            for (int i = 0; i < rows.fieldCount(); ++i)
+            for (int i : sent)
                 values << wireValue(rows.field(i));
             table.rows << values;
         }

@@ -1,6 +1,7 @@
 #include "remote/query_services_rules.h"
 
 #include "core/context/zthread.h"
+#include "core/users/password_columns.h"
 #include "platform/db/connection.h"
 #include "platform/db/sql_lexer.h"
 #include "platform/db/sqlite_driver.h"
@@ -21,13 +22,6 @@ namespace {
 
 const QString kUserTable = QStringLiteral("OV_USER");
 const QString kAuditRefusal = QStringLiteral("The data update log is written by the server alone");
-
-// Both password columns of OV_USER: the login's hash and the second password.
-bool isPasswordColumn(const QString& name)
-{
-    return name.compare(QStringLiteral("UPASSWORD"), Qt::CaseInsensitive) == 0
-           || name.compare(QStringLiteral("USERPASSWORD"), Qt::CaseInsensitive) == 0;
-}
 
 bool mayChangeSchema(const TSessionIdentity& user)
 {
@@ -144,7 +138,7 @@ int shapeChange(const TSessionIdentity& user, StatementOrigin origin, const QStr
 int judgedRead(const TSessionIdentity& user, StatementOrigin origin, const char* table, const char* column,
                const char* database, const char* source)
 {
-    if (named(table, kUserTable) && isPasswordColumn(text(column)))
+    if (named(table, kUserTable) && IsPasswordColumn(text(column)))
         return SQLITE_IGNORE;
     if (user.isAdmin || origin == StatementOrigin::Run || named(database, QStringLiteral("temp")))
         return SQLITE_OK;
@@ -164,7 +158,7 @@ QString denialReason(int action, const QString& table, const QString& column)
     switch (action) {
     case SQLITE_READ: return tableReadRefusal(table);
     case SQLITE_UPDATE:
-        if (table.compare(kUserTable, Qt::CaseInsensitive) == 0 && isPasswordColumn(column))
+        if (table.compare(kUserTable, Qt::CaseInsensitive) == 0 && IsPasswordColumn(column))
             return QStringLiteral("The password columns are not readable or writable by statements");
         [[fallthrough]];
     case SQLITE_INSERT:
@@ -198,7 +192,7 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
         const QString name = db::nameOf(sql, token).toUpper();
         if (first.isEmpty() && token.kind == db::SqlToken::Word)
             first = name;
-        if (isPasswordColumn(name))
+        if (IsPasswordColumn(name))
             return QStringLiteral("The password columns are not readable or writable by statements");
         if (refusedNames().contains(name) || name.startsWith(u"XP_"))
             return QStringLiteral("\"%1\" is not allowed in a statement from the network").arg(name);
@@ -272,7 +266,7 @@ int AuthorizeNetworkAction(const TSessionIdentity& user, StatementOrigin origin,
                    : SQLITE_OK;
     case SQLITE_READ: return judgedRead(user, origin, arg1, arg2, database, source);
     case SQLITE_UPDATE:
-        if (named(arg1, kUserTable) && isPasswordColumn(text(arg2)))
+        if (named(arg1, kUserTable) && IsPasswordColumn(text(arg2)))
             return SQLITE_DENY;
         return rowChange(user, origin, action, text(arg1));
     case SQLITE_INSERT:
@@ -304,7 +298,7 @@ QString WriteRefusal(const QString& table)
 
 bool IsHiddenColumn(const QString& fieldName)
 {
-    return isPasswordColumn(fieldName);
+    return IsPasswordColumn(fieldName);
 }
 
 NetworkStatementScope::NetworkStatementScope(TZThread& session, const TSessionIdentity& user, StatementOrigin origin)

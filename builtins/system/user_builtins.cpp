@@ -5,10 +5,15 @@
 // and ChangeTerminalUser.
 
 #include "builtins/builtin_ports.h"
+#include "builtins/forms/form_access.h"
+#include "builtins/forms/form_command_families.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "core/users/appl_users.h"
+#include "core/users/user_passwords.h"
 #include "core/users/user_rights.h"
+#include "forms/dform.h"
+#include "forms/edit_field.h"
 #include "script/builtin_args.h"
 #include "script/call_session.h"
 #include "script/engine.h"
@@ -35,8 +40,16 @@ void RegisterUserBuiltins(ScriptEngine& engine)
     using namespace builtin_kinds;
     auto& commands = engine.commands();
     commands.add(QStringLiteral("ChangeUserPwd"), Takes(), [](CommandCall& call) { ChangeUserPwd(CallSession(call)); });
-    commands.add(QStringLiteral("SetUserPassword"), Takes(Text),
-                 [](CommandCall& call) { SetUserPassword(CallSession(call), call.args.at(0)); });
+    // SetUserPassword([user]): without a user, the user of the form the call comes from
+    // (its OV_USER.UNAME), as the button of the users' form calls it.
+    commands.add(QStringLiteral("SetUserPassword"), Takes().Optional({Text}), [](CommandCall& call) {
+        QString user = call.args.at(0).trimmed();
+        if (user.isEmpty())
+            if (TDForm* form = CallRunForm(call))
+                if (TEdit1* name = FindBoundField(*form, QStringLiteral("OV_USER"), QString(), QStringLiteral("UNAME")))
+                    user = name->Source().GetFieldText().trimmed();
+        SetUserPassword(CallSession(call), user);
+    });
     auto& functions = engine.functions();
     functions.add(QStringLiteral("GetUserName"), Takes().Returns(Text),
                   [](FunctionCall& call) { call.result = CallSession(call).UserName; });

@@ -1,4 +1,5 @@
 #include "core/users/appl_users.h"
+#include "core/users/user_passwords.h"
 
 #include "core/context/gui_mode.h"
 #include "core/context/process_context.h"
@@ -106,11 +107,12 @@ bool SetUserPassword(TZThread& context, const QString& user)
         return false;
     }
     const ApplUsersPorts* ports = ProcessPort<ApplUsersPorts>();
-    if (!ports || !ports->SendPasswordChange || !ports->AskPasswordFor) {
+    const UserPasswordPorts* dialog = ProcessPort<UserPasswordPorts>();
+    if (!ports || !ports->SendPasswordChange || !dialog || !dialog->AskPasswordFor) {
         LogTrace(QStringLiteral("SetUserPassword: the password dialog or the server agent is not available"));
         return false;
     }
-    const std::optional<TPasswordChange> change = ports->AskPasswordFor(context, name);
+    const std::optional<TPasswordChange> change = dialog->AskPasswordFor(context, name);
     if (!change)
         return false;
     if (change->newPassword.isEmpty() || change->newPassword != change->newPasswordAgain) {

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 namespace zentra {
 
@@ -30,9 +29,6 @@ using PasswordChangeSender = std::function<QString(TZThread& context, const QStr
 struct ApplUsersPorts {
     // Sends a password change to the server and answers the reply's first text.
     PasswordChangeSender SendPasswordChange;
-    // The password dialog with which an administrator gives a user a password (the new one
-    // typed twice, no current one); none when cancelled. The desktop fills it.
-    std::function<std::optional<TPasswordChange>(const TZThread& context, const QString& user)> AskPasswordFor;
 };
 
 // Why the dialog's values cannot change the session's password (the user name not the
@@ -56,14 +52,6 @@ bool SubmitPasswordChange(TZThread& context, const TPasswordChange& change);
 // a changed password is confirmed to the user.
 // Headless there is no dialog and nothing to submit.
 void ChangeUserPwd(TZThread& context);
-
-// An administrator gives a user a password (a new user his first one): the password
-// dialog for that user, without a current password, then the change sent for him. The
-// server stores it for an administrator only; everyone else changes his own password
-// with ChangeUserPwd. A user not named (a record not saved yet), a new password that is
-// empty, repeated differently or not held by the code page, and a refusal are said to
-// the user; true when the server stored the password. Interactive only.
-bool SetUserPassword(TZThread& context, const QString& user);
 
 // The login name of the account that runs the process (the system's user database,
 // else the environment); empty when neither knows it.

@@ -332,8 +332,14 @@ void JobExecutorWindow::buildToolBar(QVBoxLayout* layout)
     if (m_menuBar)
         layout->setMenuBar(m_menuBar);
     auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 4, 4);
+    // The day's choice on one row, the tool buttons on the next: together they would make
+    // the window wider than a screen.
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(4, 4, 4, 4);
+    auto* row = new QHBoxLayout;
+    auto* buttons = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(buttons);
     row->addWidget(new QLabel(QStringLiteral("Starting Date"), bar));
     m_date = new QDateEdit(dateOfDay(m_model->Date()), bar);
     m_date->setObjectName(QStringLiteral("dat"));
@@ -389,7 +395,7 @@ void JobExecutorWindow::buildToolBar(QVBoxLayout* layout)
         button->setText(QString::fromLatin1(spec.text));
         button->setToolTip(QString::fromLatin1(spec.hint));
         QObject::connect(button, &QToolButton::clicked, this, spec.action);
-        row->addWidget(button);
+        buttons->addWidget(button);
         m_buttons.push_back(button);
     }
     ToolButton(QStringLiteral("zoom_btn"))->setCheckable(true);
@@ -397,6 +403,7 @@ void JobExecutorWindow::buildToolBar(QVBoxLayout* layout)
     ToolButton(QStringLiteral("int_start_btn"))->setEnabled(false);
     ToolButton(QStringLiteral("int_stop_btn"))->setEnabled(false);
     row->addStretch(1);
+    buttons->addStretch(1);
     layout->addWidget(bar);
 
     QObject::connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate& date) {
@@ -449,6 +456,8 @@ void JobExecutorWindow::applyFit()
         rows->setSectionResizeMode(QHeaderView::Interactive);
         rows->setMinimumSectionSize(-1);
         rows->setDefaultSectionSize(20);
+        for (int row = 0; row < m_planner->rowCount(); ++row)
+            m_planner->setRowHeight(row, 20);
         m_planner->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_planner->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         return;
@@ -457,8 +466,20 @@ void JobExecutorWindow::applyFit()
     m_planner->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_planner->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     columns->setSectionResizeMode(QHeaderView::Stretch);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
-    rows->setSectionResizeMode(QHeaderView::Stretch);
+    const int count = m_planner->rowCount();
+    const int height = count > 0 ? qMax(1, m_planner->viewport()->height() / count) : 20;
+    rows->setDefaultSectionSize(height);
+    for (int row = 0; row < count; ++row)
+        m_planner->setRowHeight(row, height);
+}
+
+void JobExecutorWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_fit)
+        applyFit();
 }
 
 QPoint JobExecutorWindow::CellOfItem(int item) const

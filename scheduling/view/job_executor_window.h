@@ -13,6 +13,7 @@
 #include <memory>
 
 class QComboBox;
+class QResizeEvent;
 class QDateEdit;
 class QLineEdit;
 class QMenuBar;
@@ -86,6 +87,7 @@ private:
     // zoom_btn: the planner scaled to fit the window, or back to its own sizes.
     void toggleFit();
     void applyFit();
+    void resizeEvent(QResizeEvent* event) override;
     void buildDeveloperMenu(bool developer);
     void fillPlanner();
     void fillSideLists();

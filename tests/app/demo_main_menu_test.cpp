@@ -289,14 +289,19 @@ TEST(DemoMainMenu, EveryWorkspaceAndSystemEntryOpensWhatItNames)
             EXPECT_FALSE(said.contains("is not part of the demo")) << said.toStdString();
             EXPECT_FALSE(said.contains("rror")) << said.toStdString();
             bool shown = *dialogShown || int(messages->inputs.size()) > asked;
-            std::vector<TDForm*> newForms;
+            std::vector<TCustomForm*> newForms;
             for (int i = 0; i < Screen()->FormCount(); ++i)
                 if (std::find(formsBefore.begin(), formsBefore.end(), Screen()->Forms(i)) == formsBefore.end())
-                    if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)))
-                        newForms.push_back(form);
+                    newForms.push_back(Screen()->Forms(i));
             shown = shown || !newForms.empty();
-            for (TDForm* form : newForms)
-                appl.Services.CloseForm(form);
+            // The application's forms close through the form services; the program's own
+            // windows (a mail folder) close themselves.
+            for (TCustomForm* form : newForms) {
+                if (auto* own = dynamic_cast<TDForm*>(form))
+                    appl.Services.CloseForm(own);
+                else if (auto* window = dynamic_cast<TForm*>(form))
+                    window->Close();
+            }
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->isWindow() && !windowsBefore.contains(w)) {
                     shown = true;

@@ -19,6 +19,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
 #include "shell/appl_users_password_form.h"
 #include "tests/support/demo_client.h"
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -332,28 +334,45 @@ TEST(DemoSystemForms, AMailPrototypeIsEnteredFromTheSystemMenu)
     });
 }
 
-// Plays the administrator at the password dialog, once it shows: types the new password
-// and its repetition into their fields and presses OK; a dialog still open after that (it
-// refused what was typed) is cancelled. The user the dialog names is kept.
-void answerPasswordDialog(const QString& password, const QString& again, QStringList& shownFor, int tries = 200)
+// Plays the administrator at the password dialog: types the new password and its
+// repetition into their fields and presses OK; a dialog that refuses what was typed (it
+// stays open) is cancelled. The user the dialog names is kept.
+void answerPasswordDialog(const QString& password, const QString& again, QStringList& shownFor)
 {
-    QTimer::singleShot(10, [=, &shownFor] {
-        TChangePasswordForm* dialog = nullptr;
-        for (int i = 0; i < Screen()->FormCount() && !dialog; ++i)
-            dialog = dynamic_cast<TChangePasswordForm*>(Screen()->Forms(i));
-        if (!dialog || !test::widgetOf(dialog->NEWPWD)) {
-            if (tries > 0)
-                answerPasswordDialog(password, again, shownFor, tries - 1);
-            return;
-        }
-        shownFor << dialog->USER->Text();
-        QTest::keyClicks(test::widgetOf(dialog->NEWPWD), password);
-        QTest::keyClicks(test::widgetOf(dialog->NEWPWD1), again);
-        QTest::mouseClick(test::widgetOf(dialog->Button1), Qt::LeftButton);
-        QCoreApplication::processEvents();
-        if (dialog->ModalResult() != mrOk)
-            QTest::mouseClick(test::widgetOf(dialog->Button2), Qt::LeftButton);
+    const auto play = [=, &shownFor](TChangePasswordForm& dialog) {
+        shownFor << dialog.USER->Text();
+        const auto typeInto = [](TEdit* edit, const QString& text) {
+            if (QWidget* widget = test::widgetOf(edit); widget && widget->isVisible())
+                QTest::keyClicks(widget, text);
+            else
+                edit->SetText(text);
+        };
+        typeInto(dialog.NEWPWD, password);
+        typeInto(dialog.NEWPWD1, again);
+        dialog.Button1->Click();
+        if (dialog.ModalResult() != mrOk)
+            dialog.Button2->Click();
+        return dialog.ModalResult();
+    };
+    // A dialog without a window of its own asks the modal handler; one shown waits in its
+    // own loop, where the person at the screen finds it.
+    ui::SetModalHandler([play](TCustomForm* form) -> TModalResult {
+        auto* dialog = dynamic_cast<TChangePasswordForm*>(form);
+        return dialog ? play(*dialog) : mrCancel;
     });
+    auto tries = std::make_shared<int>(250);
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [play, tries, look] {
+        for (int i = 0; i < Application()->ComponentCount(); ++i)
+            if (auto* dialog = dynamic_cast<TChangePasswordForm*>(Application()->Components(i));
+                dialog && dialog->ModalResult() == mrNone) {
+                play(*dialog);
+                return;
+            }
+        if (--*tries > 0)
+            QTimer::singleShot(20, *look);
+    };
+    QTimer::singleShot(0, *look);
 }
 
 // System › Associates: an administrator enters a new user and gives him his password. The
@@ -426,6 +445,7 @@ TEST(DemoSystemForms, AnAdministratorCreatesAUserAndGivesHimAPassword)
         EXPECT_FALSE(stored().contains(QStringLiteral("Maria-Pw-1")));
         EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("The password of maria was set.")))
             << messages->shown.join('\n').toStdString();
+        ui::SetModalHandler(nullptr);
         appl.Services.CloseForm(form);
         return 0;
     });
