@@ -75,8 +75,9 @@ std::vector<QRect> framesOfWidth(const QImage& image, int width)
 // inside of a plain frame is the field's colour).
 bool hasHandles(const QImage& image, const QRect& r)
 {
-    return black(image, r.right() - 3, r.top() + 3) && black(image, r.right() - 3, r.bottom() - 3)
-           && black(image, r.left() + 3, r.bottom() - 3);
+    // Two pixels in from the frame: left of the caption's first letter and below its line.
+    return black(image, r.right() - 2, r.top() + 2) && black(image, r.right() - 2, r.bottom() - 2)
+           && black(image, r.left() + 2, r.bottom() - 2);
 }
 
 class RealDisplayDesignerTest : public RealDisplayTest {
@@ -320,8 +321,19 @@ TEST_F(RealDisplayDesignerTest, AFieldTakenWithTheMouseAndKeysReopensAsDesigned)
 
     // The program started again: the receipt form in design shows the field where it was
     // left and the panel where it always stood; left unchanged, the file stays as written.
-    client->kill();
-    client->waitForFinished(10000);
+    // The program closed through the window manager; the new receipt it holds is not kept
+    // (the box's buttons: Save, Don't save, Cancel, which has the keys first).
+    m_display.Activate(window);
+    m_display.Keys({"alt+F4"});
+    if (!m_display.WaitForWindow(QStringLiteral("^(zentra/Attention|DLG_ATTENTION)$"), 10000).isEmpty()) {
+        pause(500);
+        m_display.Keys({"Tab", "Tab", "Return"});
+    }
+    if (!client->waitForFinished(20000)) {
+        ADD_FAILURE() << "the program did not end after its window was closed";
+        client->kill();
+        client->waitForFinished(10000);
+    }
     window = logInAsAdmin(client);
     ASSERT_FALSE(window.isEmpty()) << "the main window did not appear again";
     m_display.Activate(window);
