@@ -423,8 +423,10 @@ bool Designer::KeyDown(const KeyMessage& key)
         if (key.down) {
             const QRect b = e->Bounds();
             if (e->Kind() == ElementKind::Navigator && key.ctrl) {
-                if (key.key == f2 || key.key == f3)
+                if (key.key == f2 || key.key == f3) {
                     m_host.MoveNavigatorButton(*e, key.key == f2);
+                    m_modified = true;  // the buttons' order is written with the form
+                }
                 handled = true;
             } else if (key.shift) {
                 const int dw = key.key == left ? -1 : key.key == right ? 1 : 0;
