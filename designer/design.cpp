@@ -124,7 +124,8 @@ void Designer::Begin(DesignElement& form)
 {
     if (m_designing)
         return;
-    m_modified = true;
+    // A design starts unchanged: leaving it without a change writes nothing.
+    m_modified = false;
     m_designing = true;
     m_form = &form;
     m_components.clear();
@@ -317,16 +318,23 @@ void Designer::DesignMouse(const MouseMessage& message, DesignElement& element, 
     case kButtonDown:
         if (element.Kind() != ElementKind::ReportBand) {
             m_dragControl = &element;
+            m_dragMoved = false;
             const QRect b = element.Bounds();
             m_dragOriginX = b.left() + x;
             m_dragOriginY = b.top() + y;
         }
         ClickSelect(element, keys);
         return;
-    case kButtonUp:
+    case kButtonUp: {
         m_dragControl = nullptr;
         fitAll();
+        // The inspector shows where the drag left the element.
+        const bool moved = m_dragMoved;
+        m_dragMoved = false;
+        if (moved)
+            inspectFirst();
         return;
+    }
     case kMouseMove: {
         if (message.keys != kLeftButton || m_dragControl.get() != &element)
             return;
@@ -350,6 +358,7 @@ void Designer::DesignMouse(const MouseMessage& message, DesignElement& element, 
                     m_host.Moved(*e);
                 }
                 m_modified = true;
+                m_dragMoved = true;
             }
             m_dragOriginX = X;
             m_dragOriginY = Y;
@@ -414,8 +423,10 @@ bool Designer::KeyDown(const KeyMessage& key)
         if (key.down) {
             const QRect b = e->Bounds();
             if (e->Kind() == ElementKind::Navigator && key.ctrl) {
-                if (key.key == f2 || key.key == f3)
+                if (key.key == f2 || key.key == f3) {
                     m_host.MoveNavigatorButton(*e, key.key == f2);
+                    m_modified = true;  // the buttons' order is written with the form
+                }
                 handled = true;
             } else if (key.shift) {
                 const int dw = key.key == left ? -1 : key.key == right ? 1 : 0;
@@ -443,6 +454,9 @@ bool Designer::KeyDown(const KeyMessage& key)
     if (key.down && key.key == f1)
         if (DesignElement* first = m_selection[0].get())
             m_host.ShowHelp(HelpKeyword(first->Kind()));
+    // The inspector shows the place and size the keys left.
+    if (handled && !key.down && arrow)
+        inspectFirst();
     return handled;
 }
 

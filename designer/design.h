@@ -149,6 +149,7 @@ private:
     int m_dragOriginX = 0;
     int m_dragOriginY = 0;
     ElementRef m_dragControl;
+    bool m_dragMoved = false;
     std::vector<Entry> m_components;
 };
 

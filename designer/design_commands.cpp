@@ -201,6 +201,8 @@ void Designer::PasteSelection()
             if (std::none_of(m_components.begin(), m_components.end(),
                              [&](const Entry& entry) { return entry.element.get() == e; }))
                 Register(*e);
+            // A design starts unchanged; what was pasted into it is a change to keep.
+            m_modified = true;
         }
     m_pasted = true;
 }

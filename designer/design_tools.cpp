@@ -258,6 +258,11 @@ void DesignTools::showInspector()
         if (ControlElement* e = d && inspected ? d->Elements().Of(inspected) : nullptr; e && m_ports.showHelp)
             m_ports.showHelp(DesignHelpKeyword(*e));
     };
+    context.editCode = [this] {
+        FormDesign* d = m_design.get();
+        if (TDForm* form = d ? d->Form() : nullptr; form && EditFormCode(*form))
+            d->Rules().SetModified();
+    };
     m_inspector->SetContext(std::move(context));
     if (m_ports.dockInspector && m_ports.dockInspector(*m_inspector, true))
         return;

@@ -233,9 +233,8 @@ QWidget* FormDesign::widgetOf(DesignElement& element) const
 
 QWidget* FormDesign::handleHost(DesignElement& element) const
 {
-    // A control whose own widget only groups what shows it (a field: its editor and prompt
-    // stand on the panel, the field's widget stays hidden) gets its handles on its
-    // parent's widget.
+    // A control whose own widget does not show (a column field of a list, which stays out of
+    // design mode) gets its handles on its parent's widget.
     QWidget* own = widgetOf(element);
     if (own && !own->isHidden())
         return own;
@@ -372,6 +371,8 @@ void FormDesign::designOn(TControl& control, bool on)
         button->SetDesigning(on);
     else if (auto* shape = dynamic_cast<TShape1*>(&control))
         shape->SetDesigning(on);
+    else if (auto* field = dynamic_cast<TEdit1*>(&control))
+        field->SetDesigning(on);
 }
 
 DesignElement* FormDesign::Create(int kind, DesignElement& parent, DesignElement& first, const QRect& bounds,
@@ -524,6 +525,30 @@ void SetDataFrameWizard(DataFrameWizard wizard)
     dataFrameWizard() = std::move(wizard);
 }
 
+namespace {
+
+FormCodeEditor& formCodeEditor()
+{
+    static FormCodeEditor registered;
+    return registered;
+}
+
+}  // namespace
+
+void SetFormCodeEditor(FormCodeEditor editor)
+{
+    formCodeEditor() = std::move(editor);
+}
+
+bool EditFormCode(TDForm& form)
+{
+    if (!formCodeEditor()) {
+        QApplication::beep();
+        return false;
+    }
+    return formCodeEditor()(form);
+}
+
 void FormDesign::RunWizard(int kind, DesignElement& first)
 {
     TDForm* form = m_form.get();
@@ -542,6 +567,7 @@ DesignElement* FormDesign::Duplicate(DesignElement& element, int pass, int dista
     TControl* copy = nullptr;
     if (auto* field = dynamic_cast<TEdit1*>(c)) {
         copy = TEdit1::CloneForLine(*field, pass, distance);
+        designOn(*copy, true);
     } else if (auto* label = dynamic_cast<TLabel1*>(c)) {
         auto* l = label->Duplicate();
         l->SetDesigning(true);
@@ -627,7 +653,7 @@ QString FormDesign::EntryText(DesignElement& element)
     if (TDesignable* d = AsDesignable(c))
         return d->DesignerEntry();
     if (auto* field = dynamic_cast<TEdit1*>(c))
-        return QStringLiteral("Field : ") + field->Source().FieldName;
+        return QStringLiteral("Field : ") + field->DesignCaption();
     if (auto* panel = dynamic_cast<TDPanel*>(c))
         return QStringLiteral("Panel : ") + panel->Name();
     if (auto* button = dynamic_cast<TCommandBtn*>(c))
@@ -710,6 +736,11 @@ bool FormDesign::eventFilter(QObject* watched, QEvent* event)
             if (grid->MouseToCell(p.x(), p.y(), col, row) && col >= grid->FixedCols())
                 grid->SetCol(col);
         }
+    // The keys go where the pointer pressed: the form takes the focus, so the designer's
+    // arrows reach it through the application's key hook (an editor is hidden meanwhile).
+    if (type == QEvent::MouseButtonPress)
+        if (QWidget* formWidget = form->Peer() ? form->Peer()->Widget() : nullptr)
+            formWidget->setFocus(Qt::MouseFocusReason);
     const ClickKeys click{(mouse->modifiers() & Qt::ControlModifier) != 0,
                           (mouse->modifiers() & Qt::ShiftModifier) != 0, m_f5Down};
     try {

@@ -45,6 +45,13 @@ struct DesignedFile {
 using DataFrameWizard = std::function<TControl*(int kind, TDForm& form, TControl* first)>;
 void SetDataFrameWizard(DataFrameWizard wizard);
 
+// The inspector's "OrvoScript" opens the form's code in the developers' code editor, which
+// the developers' tools register; true when the developer changed the code.
+using FormCodeEditor = std::function<bool(TDForm& form)>;
+void SetFormCodeEditor(FormCodeEditor editor);
+// Edits the code of the form under design; false (and a beep) without a registered editor.
+bool EditFormCode(TDForm& form);
+
 class FormDesign : public QObject, public DesignHost {
     Q_OBJECT
 public:

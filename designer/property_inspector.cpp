@@ -1,9 +1,15 @@
 #include "designer/property_inspector.h"
 
+#include "designer/class_rows.h"
+
+#include "controls/dlist.h"
 #include "controls/element_contract.h"
+#include "controls/list_grid.h"
 #include "core/users/user_interaction.h"
+#include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_inspector.h"
+#include "forms/shape.h"
 #include "platform/base/exception.h"
 #include "platform/ui/graphics.h"
 
@@ -13,6 +19,7 @@
 #include <QComboBox>
 #include <QFontDialog>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,16 +30,6 @@
 namespace zentra::design {
 
 namespace {
-
-// One row as the grid shows it, whatever class gave it.
-struct ShownRow {
-    int index;
-    QString caption;
-    InspectorKind kind;
-    QString value;
-    QStringList choices;
-    bool heading;
-};
 
 std::vector<ShownRow> rowsOf(TControl& control)
 {
@@ -58,6 +55,8 @@ std::vector<ShownRow> rowsOf(TControl& control)
         }
         return out;
     }
+    if (std::optional<ClassRows> rows = ClassRowsOf(control))
+        return rows->rows;
     // Any other element shows its place.
     const QString captions[] = {QStringLiteral("Top"), QStringLiteral("Left"), QStringLiteral("Width"),
                                 QStringLiteral("Height")};
@@ -109,6 +108,13 @@ PropertyInspector::PropertyInspector(QWidget* parent) : QWidget(parent)
     m_elements->setObjectName(QStringLiteral("ElementBox"));
     m_elements->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_elements);
+    m_code = new QPushButton(QStringLiteral("OrvoScript"), this);
+    m_code->setObjectName(QStringLiteral("OrvoScript"));
+    layout->addWidget(m_code);
+    connect(m_code, &QPushButton::clicked, this, [this] {
+        if (m_context.editCode)
+            m_context.editCode();
+    });
     m_accept = new QPushButton(QStringLiteral("Accept"), this);
     m_accept->setObjectName(QStringLiteral("Accept"));
     m_accept->hide();
@@ -158,7 +164,8 @@ void PropertyInspector::fill()
     m_property.clear();
     TControl* control = m_control.get();
     const TDesignable* designable = control ? AsDesignable(control) : nullptr;
-    m_accept->setVisible(designable && designable->Inspector().accept);
+    const std::optional<ClassRows> classRows = control ? ClassRowsOf(*control) : std::nullopt;
+    m_accept->setVisible((designable && designable->Inspector().accept) || (classRows && classRows->accept));
     if (control) {
         const std::vector<ShownRow> rows = rowsOf(*control);
         m_grid->setRowCount(int(rows.size()));
@@ -167,7 +174,16 @@ void PropertyInspector::fill()
             m_property.push_back(row.index);
             auto* name = new QTableWidgetItem(row.caption);
             name->setFlags(Qt::ItemIsEnabled);
-            auto* value = new QTableWidgetItem(row.heading ? QString() : row.value);
+            // A choice row's value is the number of its entry in the pick list: the entry's
+            // text is shown; a number that names no entry stands as it is.
+            QString shown = row.value;
+            if (!row.choices.isEmpty() && (row.kind == InspectorKind::Choice || row.kind == InspectorKind::YesNo)) {
+                bool number = false;
+                const int entry = row.value.trimmed().toInt(&number);
+                if (number && entry >= 0 && entry < row.choices.size())
+                    shown = row.choices[entry];
+            }
+            auto* value = new QTableWidgetItem(row.heading ? QString() : shown);
             if (row.heading) {
                 QFont bold = name->font();
                 bold.setBold(true);
@@ -189,7 +205,7 @@ void PropertyInspector::fill()
                 auto* pick = new QComboBox;
                 pick->addItems(row.choices);
                 pick->setEditable(row.kind != InspectorKind::Choice && row.kind != InspectorKind::YesNo);
-                pick->setCurrentText(row.value);
+                pick->setCurrentText(shown);
                 connect(pick, &QComboBox::currentTextChanged, this, [this, r](const QString& text) {
                     if (!m_filling)
                         m_grid->item(r, 1)->setText(text);
@@ -201,6 +217,61 @@ void PropertyInspector::fill()
     m_filling = false;
 }
 
+bool PropertyInspector::editOwnDialogRow(TControl& control, const std::vector<TControl*>& selected,
+                                         const QString& caption)
+{
+    auto chooseColour = [this](TColor now, TColor& chosen) {
+        const QColor picked = QColorDialog::getColor(ToQColor(now), this, QStringLiteral("Color"));
+        if (picked.isValid())
+            chosen = FromQColor(picked);
+        return picked.isValid();
+    };
+    if (auto* form = dynamic_cast<TDForm*>(&control)) {
+        // The help texts: edited whole, line by line.
+        QStringList* help = caption == u"Help to the user"        ? &form->Desc.HelpToUser
+                            : caption == u"Help to the developer" ? &form->Desc.HelpToDeveloper
+                                                                  : nullptr;
+        if (!help)
+            return false;
+        bool ok = false;
+        const QString text = QInputDialog::getMultiLineText(this, caption, caption, help->join(u'\n'), &ok);
+        if (ok)
+            *help = text.split(u'\n');
+        return true;
+    }
+    if (auto* grid = dynamic_cast<TListGrid*>(&control)) {
+        TListDescription& d = grid->List().Desc;
+        TColor chosen = 0;
+        if (caption != u"Color" && caption != u"Col Color")
+            return false;
+        if (!chooseColour(TColor(d.ListColor), chosen))
+            return true;
+        d.ListColor = qint32(chosen);
+        const int column = grid->Col() - grid->FixedCols();
+        if (caption == u"Color")
+            grid->SetColor(chosen);
+        else if (column >= 0 && column < int(d.Columns.size()))
+            d.Columns[size_t(column)].Color = qint32(chosen);
+        grid->Invalidate();
+        return true;
+    }
+    if (auto* shape = dynamic_cast<TShape1*>(&control)) {
+        const bool pen = caption == u"Pen Color";
+        if (!pen && caption != u"Fill Color")
+            return false;
+        TColor chosen = 0;
+        if (!chooseColour(pen ? shape->PenColor : shape->FillColor, chosen))
+            return true;
+        for (TControl* c : selected)
+            if (auto* s = dynamic_cast<TShape1*>(c)) {
+                (pen ? s->PenColor : s->FillColor) = chosen;
+                s->Invalidate();
+            }
+        return true;
+    }
+    return false;
+}
+
 void PropertyInspector::editDialogRow(const QString& caption)
 {
     TControl* control = m_control.get();
@@ -210,6 +281,12 @@ void PropertyInspector::editDialogRow(const QString& caption)
     if (std::find(selected.begin(), selected.end(), control) == selected.end())
         selected.insert(selected.begin(), control);
     const std::type_info& kind = typeid(*control);
+    if (editOwnDialogRow(*control, selected, caption)) {
+        if (m_context.changed)
+            m_context.changed();
+        fill();
+        return;
+    }
     TDesignable* designable = dynamic_cast<TEdit1*>(control) ? nullptr : AsDesignable(control);
     const int own = designable ? designable->InspectorRow(caption) : -1;
     const ElementRow* row = own >= 0 ? &designable->Inspector().rows[size_t(own)] : nullptr;
@@ -272,6 +349,20 @@ void PropertyInspector::keyPressEvent(QKeyEvent* event)
 
 void PropertyInspector::acceptAll()
 {
+    if (TControl* control = m_control.get(); control && ClassRowsOf(*control)) {
+        // The class applies its rows together, as the grid holds them now.
+        std::vector<ShownRow> rows;
+        for (int row = 0; row < m_grid->rowCount() && row < int(m_property.size()); ++row)
+            if (QTableWidgetItem* value = m_grid->item(row, 1))
+                rows.push_back(
+                    {m_property[size_t(row)], m_grid->item(row, 0)->text(), InspectorKind::Text, value->text(), {}});
+        std::vector<TControl*> selected = m_context.selected ? m_context.selected() : std::vector<TControl*>{};
+        SetClassRow(*control, selected, -1, {}, rows);
+        if (m_context.changed)
+            m_context.changed();
+        fill();
+        return;
+    }
     // Every row's value once more, as the rows stand now.
     for (int row = 0; row < m_grid->rowCount(); ++row)
         if (QTableWidgetItem* value = m_grid->item(row, 1); value && (value->flags() & Qt::ItemIsEditable))
@@ -296,6 +387,8 @@ void PropertyInspector::apply(int row, const QString& text, bool typing)
                 if (auto* f = dynamic_cast<TEdit1*>(c))
                     fields.push_back(f);
             SetFieldInspectorValue(fields, index, text);
+        } else if (SetClassRow(*control, selected, index, text)) {
+            // The class's own rows took it.
         } else if (TDesignable* d = AsDesignable(control)) {
             // Only elements of the inspected one's class take the change.
             std::vector<TDesignable*> same;

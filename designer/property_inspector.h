@@ -38,6 +38,8 @@ public:
         std::function<int(TControl* inspected)> entryOf;
         // F1: the developers' help for the inspected element's class.
         std::function<void(TControl* inspected)> help;
+        // "OrvoScript": the code of the form being designed in the code editor.
+        std::function<void()> editCode;
     };
     void SetContext(Context context) { m_context = std::move(context); }
 
@@ -48,6 +50,7 @@ public:
     QComboBox* ElementBox() const { return m_elements; }
     // "Accept": shown for the classes that want their rows applied together.
     QPushButton* AcceptButton() const { return m_accept; }
+    QPushButton* CodeButton() const { return m_code; }
     // The grid row of a property caption, or -1.
     int RowOf(const QString& caption) const;
 
@@ -62,12 +65,16 @@ private:
     void apply(int row, const QString& text, bool typing = false);
     void acceptAll();
     void editDialogRow(const QString& caption);
+    // The dialogs of the rows a class keeps itself (a list's colours, a drawing's pen and
+    // fill, a form's help texts); false for a row that is none of them.
+    bool editOwnDialogRow(TControl& control, const std::vector<TControl*>& selected, const QString& caption);
 
     TRef<TControl> m_control;
     Context m_context;
     QComboBox* m_elements;
     QTableWidget* m_grid;
     QPushButton* m_accept;
+    QPushButton* m_code;
     std::vector<int> m_property;  // grid row -> the class's row index
     bool m_filling = false;
 };

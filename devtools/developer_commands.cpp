@@ -619,6 +619,20 @@ void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl, FormRunt
         const TRdb* schema = session && session->Application ? session->Application->Schema.get() : nullptr;
         return RunDataFrameWizard(kind, form, first, schema);
     });
+    // The inspector's "OrvoScript": the form's code lines in the code editor; what the
+    // developer leaves there when the window closes is the form's code, written with it.
+    design::SetFormCodeEditor([&engine](TDForm& form) {
+        CodeWindow window(engine, UserAtScreen(), QApplication::activeWindow());
+        window.setWindowTitle(QStringLiteral("OrvoScript : ") + form.ResourceName());
+        const QString before = form.Desc.CodeLines.join(u'\n');
+        window.editor()->setPlainText(before);
+        window.exec();
+        const QString after = window.editor()->toPlainText();
+        if (after == before)
+            return false;
+        form.Desc.CodeLines = after.split(u'\n');
+        return true;
+    });
     // What the control panel's "Import Res Files" does, for the scripts that set up a project.
     commands.add(QStringLiteral("ImportResFiles"), [](CommandCall& call) {
         if (!allowed(call))

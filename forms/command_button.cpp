@@ -58,6 +58,12 @@ void TCommandBtn::showCaption()
     SetCaption(m_designing ? m_designCaption : TranslateText(session(), m_designCaption));
 }
 
+void TCommandBtn::SetBitmapName(const QString& name)
+{
+    BitmapName = name;
+    loadBitmap();
+}
+
 void TCommandBtn::SetDesigning(bool on)
 {
     m_designing = on;

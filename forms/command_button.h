@@ -25,13 +25,15 @@ public:
 
     QString ComStr;        // the command text a click runs
     QString ShortcutText;  // at most 20 characters; the form's pop-up menu offers it
-    QString BitmapName;    // a picture file of the application's resource folder
+    QString BitmapName;    // a picture file of the application's resource folder; see SetBitmapName
     int TabNumber = 0;     // place in the Enter-key focus order of its panel
 
     // The caption as designed; the button shows its translation except while designing.
     const QString& DesignCaption() const { return m_designCaption; }
     void SetDesignCaption(const QString& caption);
     bool Designing() const { return m_designing; }
+    // A new picture, loaded at once from the resource folder (none when it does not load).
+    void SetBitmapName(const QString& name);
     void SetDesigning(bool on);
 
     // Record 10002 from just after its kind word up to its end tag; and written whole.

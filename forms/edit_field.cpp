@@ -5,6 +5,7 @@
 #include "forms/edit_code.h"
 #include "forms/edit_date.h"
 #include "forms/field_format.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
@@ -484,7 +485,7 @@ void TEdit1::SetPrompt(const QString& prompt)
     TDataGroupHost* host = nullptr;
     for (TComponent* owner = Owner(); owner && !host; owner = owner->Owner())
         host = dynamic_cast<TDataGroupHost*>(owner);
-    label->SetCaption(TranslateOrKeep(host, prompt));
+    label->SetCaption(m_designing ? prompt : TranslateOrKeep(host, prompt));
     label->SetAlignment(taRightJustify);
     placeEditor();
     label->BringToFront();
@@ -511,6 +512,54 @@ void TEdit1::SetEditorVisible(bool show)
     if (m_prompt)
         m_prompt->SetVisible(show);
     placeEditor();
+}
+
+void TEdit1::SetDesigning(bool on)
+{
+    if (m_source.InListColumn && on)
+        return;
+    m_designing = on;
+    // Designed, every field takes the pointer; running, a field numbered -1 stays disabled
+    // as it was loaded.
+    SetEnabled(on || TabNumber != -1);
+    SetEditorVisible(!on);
+    // The panel is what the designer's pointer takes; its caption is painted over it.
+    SetVisible(on);
+    if (on)
+        BringToFront();
+    if (!LCaption.isEmpty())
+        SetPrompt(LCaption);
+    if (m_prompt)
+        m_prompt->SetVisible(true);
+    Invalidate();
+}
+
+QString TEdit1::DesignCaption() const
+{
+    const TDSource& s = m_source;
+    if (!s.SchemaField)
+        return !s.VariableName.isEmpty() ? s.VariableName : s.FieldName;
+    if (s.TableEntry <= 0)
+        return s.SchemaField->name;
+    const TSTable* table = s.Group ? s.Group->TableAt(s.SavedTableIndex) : nullptr;
+    if (!table || !s.LookupEntryField)
+        return QStringLiteral("<error>");
+    return table->name + u'.' + s.LookupEntryField->name + u'.' + s.SchemaField->name;
+}
+
+void TEdit1::Paint(TCanvas& canvas)
+{
+    if (!m_designing)
+        return;
+    // A single black frame on the field's colour, the binding's name inside.
+    const TRect all{0, 0, Width(), Height()};
+    canvas.Brush()->SetColor(Color());
+    canvas.FillRect(all);
+    canvas.Brush()->SetColor(clBlack);
+    canvas.FrameRect(all);
+    canvas.Brush()->SetStyle(bsClear);
+    const QString caption = DesignCaption();
+    canvas.TextOut(3, std::max(0, (Height() - canvas.TextHeight(caption)) / 2), caption);
 }
 
 bool TEdit1::IsEditorVisible() const

@@ -22,8 +22,8 @@
 // A computed field passes itself (the TEdit1*) as the control of the expression it
 // evaluates, so AutoNum can read the field's own text.
 //
-// Design mode itself (the panel shown, the editor hidden, the designer's mouse) and the
-// inspector's dialogs (font and colours) wait for the designer.
+// In design mode the field's own panel shows instead of its editor: framed, captioned
+// with the binding's name, taking the pointer for the designer (SetDesigning).
 
 #include "forms/field_source.h"
 #include "platform/ui/control.h"
@@ -119,6 +119,17 @@ public:
     void SetEnlarged(bool on);
     bool Enlarged() const { return m_enlarged; }
 
+    // Design mode: the panel shows, framed and captioned with the binding's name, and takes
+    // the pointer (the designer catches it there); the editor hides and the prompt shows the
+    // text as written. Off: the editor comes back, the prompt in the session's language. A
+    // data list's column field stays as it is.
+    void SetDesigning(bool on);
+    bool Designing() const { return m_designing; }
+    // The binding's name as design mode shows it: the schema field of the main table, the
+    // related table, entry field and field of a lookup ("<error>" when one is missing), else
+    // the variable or the field name.
+    QString DesignCaption() const;
+
     // Whether Tab stops at the field: a computed one is read, not typed into.
     bool TabStopsHere() const { return TabNumber >= 0 && m_source.FunctionText.isEmpty(); }
 
@@ -171,6 +182,9 @@ public:
     void SetParent(TWinControl* parent) override;
     void SetBounds(int left, int top, int width, int height) override;
 
+protected:
+    void Paint(TCanvas& canvas) override;
+
 private:
     void createEditor();
     void freeEditor();
@@ -186,6 +200,7 @@ private:
     bool m_readOnly = false;
     bool m_editorCreated = false;
     bool m_enlarged = false;
+    bool m_designing = false;
     TRef<TControl> m_editor;
     TRef<TLabel> m_prompt;
     TRef<TLabel> m_refusalLabel;

@@ -5,6 +5,8 @@
 #include "storage/schema/form_record_schema.h"
 #include "storage/schema/schema_model.h"
 
+#include <algorithm>
+
 namespace zentra {
 
 int InspectorChoiceIndex(const QStringList& choices, const QString& text)
@@ -137,9 +139,16 @@ FieldInspectorRow dataSource()
     return {captionOf(37),
             kindOf(37),
             [](const TEdit1& f) {
+                // The choice of the bound field on its own table (a table the group reaches
+                // twice, through two links, lists the field twice).
                 const std::vector<SourceChoice> choices = sourceChoices(f, nullptr);
+                const TDSource& s = f.Source();
+                const int table = std::max(s.TableEntry, 0);
                 for (size_t i = 1; i < choices.size(); ++i)
-                    if (choices[i].field == f.Source().SchemaField && f.Source().SchemaField)
+                    if (s.SchemaField && choices[i].field == s.SchemaField && choices[i].table == table)
+                        return QString::number(i);
+                for (size_t i = 1; i < choices.size(); ++i)
+                    if (s.SchemaField && choices[i].field == s.SchemaField)
                         return QString::number(i);
                 return QStringLiteral("0");
             },

@@ -270,8 +270,46 @@ void LinkReadGroups(TDForm& form, const QString& linkExpression, const QStringLi
         group->TakeOpenRequest(linkExpression, openArguments);
 }
 
+namespace {
+
+// A docked form shows its menu as a row of buttons along its top (the main window's
+// "MainMenuPanel"); the form's own contents moved down by the row's height when it came.
+// The file keeps them where the form placed them, without the row: what is read is
+// written back at the same place, however often the form is designed and saved.
+class ContentsWithoutMenuRow {
+public:
+    explicit ContentsWithoutMenuRow(const TDForm& form) : m_form(const_cast<TDForm&>(form))
+    {
+        const auto* row = dynamic_cast<const TControl*>(form.FindComponent(u"MainMenuPanel"));
+        if (row && row->Parent() == &form && row->Align() == alTop && row->Visible()) {
+            m_row = row;
+            m_shift = row->Height();
+        }
+        move(-m_shift);
+    }
+    ~ContentsWithoutMenuRow() { move(m_shift); }
+    ContentsWithoutMenuRow(const ContentsWithoutMenuRow&) = delete;
+    ContentsWithoutMenuRow& operator=(const ContentsWithoutMenuRow&) = delete;
+
+private:
+    void move(int dy)
+    {
+        if (dy == 0)
+            return;
+        for (int i = 0; i < m_form.ControlCount(); ++i)
+            if (TControl* c = m_form.Controls(i); c != m_row && c->Align() == alNone)
+                c->SetTop(c->Top() + dy);
+    }
+    TDForm& m_form;
+    const TControl* m_row = nullptr;
+    int m_shift = 0;
+};
+
+}  // namespace
+
 void WriteFormStream(const TDForm& form, TRes& res, bool contentsOnly)
 {
+    const ContentsWithoutMenuRow placed(form);
     res.WriteVersionByte(kFormFileVersion);
     res.WriteKindWord(form_kind::Form);
     formRecord().Write(res, form, [&](const RecordField& field) {

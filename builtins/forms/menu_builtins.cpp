@@ -4,6 +4,7 @@
 #include "script/call_session.h"
 
 #include "builtins/builtin_ports.h"
+#include "builtins/forms/clipboard_active.h"
 #include "builtins/forms/form_access.h"
 #include "controls/element_nav.h"
 #include "core/context/zthread.h"
@@ -139,11 +140,8 @@ void menuExec(int code)
         return;
     }
     case 11143: runCommand(QStringLiteral("call OpenFormTop(\"ptBrowse\";\"OV_PROOD.FM\";\"QRY.DATA\")")); return;
-    case 11097:
-    case 11098:
-        throw EScriptError(QStringLiteral("MenuExec %1: copying and pasting controls belongs to the form designer, "
-                                          "which is not part of this version")
-                               .arg(code));
+    case 11097: CopyToClipboardActive(); return;
+    case 11098: PasteFromClipboardActive(); return;
     case 11128: FilterListBySelection(); return;
     case 11129: ClearListFilter(); return;
     case 11029: {

@@ -4,6 +4,7 @@
 // a release), sent to the widget under the point as a user's pointer would hit it.
 
 #include "designer/design.h"
+#include "platform/ui/app_hook.h"
 #include "platform/ui/control.h"
 #include "platform/ui/peer.h"
 
@@ -36,23 +37,47 @@ inline void drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers 
 {
     const QPoint globalFrom = widget->mapToGlobal(from);
     const QPoint globalTo = widget->mapToGlobal(to);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(globalFrom), Qt::LeftButton, Qt::LeftButton,
-                      modifiers);
-    QApplication::sendEvent(widget, &press);
+    QWidget* target = widget;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(target->mapFromGlobal(globalFrom)), QPointF(globalFrom),
+                      Qt::LeftButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &press);
     for (int step = 1; step <= 4; ++step) {
         const QPoint g = globalFrom + (globalTo - globalFrom) * step / 4;
-        QMouseEvent move(QEvent::MouseMove, QPointF(widget->mapFromGlobal(g)), QPointF(g), Qt::NoButton, Qt::LeftButton,
+        QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFromGlobal(g)), QPointF(g), Qt::NoButton, Qt::LeftButton,
                          modifiers);
-        QApplication::sendEvent(widget, &move);
+        QApplication::sendEvent(target, &move);
     }
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(widget->mapFromGlobal(globalTo)), QPointF(globalTo),
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(target->mapFromGlobal(globalTo)), QPointF(globalTo),
                         Qt::LeftButton, Qt::NoButton, modifiers);
-    QApplication::sendEvent(widget, &release);
+    QApplication::sendEvent(target, &release);
 }
 
 inline void click(QWidget* widget, QPoint at)
 {
     drag(widget, at, at);
+}
+
+// The same, delivered as the window system would: to the widget shown under the press at
+// `from` of `widget` (the deepest one at that point of its window, which may be another),
+// which keeps the moves and the release.
+inline void dragUnder(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget* window = widget->window();
+    const QPoint inWindow = widget->mapTo(window, from);
+    QWidget* under = window->childAt(inWindow);
+    QWidget* target = under ? under : window;
+    drag(target, target->mapFrom(window, inWindow), target->mapFrom(window, widget->mapTo(window, to)), modifiers);
+}
+
+inline void clickUnder(QWidget* widget, QPoint at)
+{
+    dragUnder(widget, at, at);
+}
+
+// A key as the keyboard gives it: to the control that has the focus.
+inline void keyToFocus(quint16 key, TShiftState shift = 0)
+{
+    SendKey(ControlOfWidget(QApplication::focusWidget()), key, shift);
 }
 
 // The widget that draws a selected element's handles, found on the widget that holds them.

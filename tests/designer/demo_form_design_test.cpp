@@ -3,7 +3,10 @@
 // pixels right with the mouse, widened by its right handle, made one pixel wider again with
 // Shift+Right, its prompt and colour changed in the property inspector, a label and a button
 // inserted, the phone field deleted, the tab order set by clicking, the design ended and
-// saved; the form opened again shows every change and the old file lies in BACKUP.
+// saved; the form opened again shows every change and the old file lies in BACKUP, and its
+// Copy and Paste carry a field's text to another. The mouse goes to the widget shown under
+// the pointer and the keys to the control with the focus, as the window system gives them;
+// the real display's test (real_display_designer_test) drives the same through X.
 
 #include "application/appl.h"
 #include "controls/element_label.h"
@@ -28,6 +31,7 @@
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
@@ -46,9 +50,10 @@ namespace {
 
 using design::PropertyInspector;
 
-using test::click;
-using test::drag;
+using test::clickUnder;
+using test::dragUnder;
 using test::findControl;
+using test::keyToFocus;
 using test::widgetOf;
 
 TEdit1* field(TDForm& form, const QString& name)
@@ -129,26 +134,31 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         TEdit1* phone = field(*form, "PHONE");
         ASSERT_TRUE(city && phone);
         const int left = city->Left(), top = city->Top(), width = city->Width();
+        const int panelTop = city->Parent()->Top();
+        // In design mode the field's own panel shows over the hidden editor: the pointer
+        // lands on it.
         QWidget* cityWidget = widgetOf(city);
-        drag(cityWidget, {10, 5}, {50, 5});
+        ASSERT_TRUE(cityWidget && cityWidget->isVisible()) << "the field's panel does not show in design mode";
+        EXPECT_FALSE(city->Editor()->Peer()->Widget()->isVisible()) << "the field's editor still shows";
+        dragUnder(cityWidget, {10, 5}, {50, 5});
         EXPECT_EQ(city->Left(), left + 40);
         EXPECT_EQ(city->Top(), top);
 
         // The right handle, pulled 30 pixels further right.
-        QWidget* handles = test::handlesOn(widgetOf(city->Parent()));
+        QWidget* handles = test::handlesOn(cityWidget);
         ASSERT_TRUE(handles) << "the selected field has no handles";
         EXPECT_TRUE(handles->isVisible());
-        EXPECT_EQ(handles->geometry(), QRect(city->Left(), city->Top(), city->Width(), city->Height()));
+        EXPECT_EQ(handles->geometry(), QRect(0, 0, city->Width(), city->Height()));
         // Only the eight squares take the mouse: the right one at the middle of the right edge.
         EXPECT_EQ(handles->mask().boundingRect(), QRect(0, 0, city->Width(), city->Height()));
         EXPECT_TRUE(handles->mask().contains(QRect(city->Width() - 6, city->Height() / 2 - 3, 6, 6)));
         EXPECT_FALSE(handles->mask().contains(QPoint(city->Width() / 2, city->Height() / 2)));
         const QPoint rightHandle = test::handlePoint(handles, 6);
-        drag(handles, rightHandle, rightHandle + QPoint(30, 0));
+        dragUnder(handles, rightHandle, rightHandle + QPoint(30, 0));
         EXPECT_EQ(city->Width(), width + 30);
 
-        // Shift+Right in the field: one pixel wider.
-        SendKey(city->Editor(), VK_RIGHT, ShiftBit(ssShift));
+        // Shift+Right: one pixel wider (the click gave the form the keys).
+        keyToFocus(VK_RIGHT, ShiftBit(ssShift));
         EXPECT_EQ(city->Width(), width + 31);
         EXPECT_EQ(city->Left(), left + 40);
 
@@ -166,10 +176,14 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         const int promptRow = inspector->RowOf("Prompt");
         ASSERT_GE(promptRow, 0);
         EXPECT_EQ(grid->item(promptRow, 1)->text(), "City");
-        // Typed into the value cell: the field takes every keystroke at once.
-        grid->setCurrentCell(promptRow, 1);
-        grid->editItem(grid->item(promptRow, 1));
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        // Typed into the value cell, opened by a double click: the field takes every
+        // keystroke at once.
+        const QPoint cell = grid->visualItemRect(grid->item(promptRow, 1)).center();
+        clickUnder(grid->viewport(), cell);
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(cell),
+                                QPointF(grid->viewport()->mapToGlobal(cell)), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(grid->viewport(), &doubleClick);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_TRUE(editor) << "no editor opened on the value cell";
         editor->selectAll();
         QTest::keyClicks(editor, "Tow");
@@ -177,7 +191,7 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         QTest::keyClicks(editor, "n");
         EXPECT_EQ(city->PromptText(), "Town");
         // A click on another row ends the editing: the cell keeps the text.
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 0)).center());
+        clickUnder(grid->viewport(), grid->visualItemRect(grid->item(0, 0)).center());
         EXPECT_EQ(grid->item(promptRow, 1)->text(), "Town");
         EXPECT_EQ(city->PromptText(), "Town");
 
@@ -205,28 +219,28 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         // A label and a button inserted into the panel, chosen by a click on its empty part.
         auto* panel = dynamic_cast<TDPanel*>(city->Parent());
         ASSERT_TRUE(panel);
-        click(widgetOf(panel), {panel->Width() - 20, panel->Height() - 20});
+        clickUnder(widgetOf(panel), {panel->Width() - 20, panel->Height() - 20});
         insert->Find("Label")->Click();
         insert->Find("Button")->Click();
         EXPECT_TRUE(findControl<TLabel1>(panel, [](TLabel1& l) { return l.CaptionText == "New label"; }));
         EXPECT_TRUE(findControl<TCommandBtn>(panel, [](TCommandBtn& b) { return b.DesignCaption() == "Command"; }));
 
         // The phone field deleted.
-        click(widgetOf(phone), {5, 5});
+        clickUnder(widgetOf(phone), {5, 5});
         appl.Services.RunScript("call MenuExec(11014)", *appl.MainContext, nullptr);
         EXPECT_EQ(field(*form, "PHONE"), nullptr);
 
         // The tab order set by clicking: city, then code, then e-mail.
-        click(widgetOf(panel), {panel->Width() - 20, panel->Height() - 20});
+        clickUnder(widgetOf(panel), {panel->Width() - 20, panel->Height() - 20});
         appl.Services.RunScript("call MenuExec(11017)", *appl.MainContext, nullptr);
         for (const char* name : {"CITY", "CODE", "EMAIL"})
-            click(widgetOf(field(*form, name)), {5, 5});
+            clickUnder(widgetOf(field(*form, name)), {5, 5});
         appl.Services.RunScript("call MenuExec(11017)", *appl.MainContext, nullptr);
         EXPECT_EQ(field(*form, "CITY")->TabNumber, 0);
         EXPECT_EQ(field(*form, "CODE")->TabNumber, 1);
         EXPECT_EQ(field(*form, "EMAIL")->TabNumber, 2);
 
-        click(cityWidget, {5, 5});
+        clickUnder(cityWidget, {5, 5});
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(test::outputFolder() + "/designer_customer_form.png"));
         EXPECT_TRUE(inspector->grab().save(test::outputFolder() + "/designer_inspector.png"));
@@ -258,6 +272,10 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         ASSERT_TRUE(again);
         TEdit1* city2 = field(*again, "CITY");
         ASSERT_TRUE(city2);
+        // Where the form placed it, however often it is designed and saved: the panel under
+        // the docked form's menu row stands where it stood.
+        EXPECT_EQ(city2->Parent()->Top(), panelTop);
+        EXPECT_EQ(city2->Top(), top);
         EXPECT_EQ(city2->Left(), left + 40);
         EXPECT_EQ(city2->Width(), width + 31);
         EXPECT_EQ(city2->PromptText(), "Town");
@@ -267,6 +285,25 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         EXPECT_TRUE(findControl<TLabel1>(again, [](TLabel1& l) { return l.CaptionText == "New label"; }));
         EXPECT_TRUE(findControl<TCommandBtn>(again, [](TCommandBtn& b) { return b.DesignCaption() == "Command"; }));
         EXPECT_FALSE(again->Designing());
+
+        // The running form's Copy and Paste (its pop-up menu's items run MenuExec 11097 and
+        // 11098): the city's text, selected in its editor, copied; pasted over the name.
+        auto* cityEdit = qobject_cast<QLineEdit*>(widgetOf(city2->Editor()));
+        auto* nameEdit = qobject_cast<QLineEdit*>(widgetOf(field(*again, "NAME")->Editor()));
+        ASSERT_TRUE(cityEdit && nameEdit);
+        QApplication::clipboard()->clear();
+        clickUnder(cityEdit, {5, 5});
+        ASSERT_EQ(QApplication::focusWidget(), cityEdit);
+        QTest::keyClick(cityEdit, Qt::Key_A, Qt::ControlModifier);
+        const QString cityText = cityEdit->text();
+        ASSERT_FALSE(cityText.isEmpty());
+        appl.Services.RunScript("call MenuExec(11097)", *appl.MainContext, again);
+        EXPECT_EQ(QApplication::clipboard()->text(), cityText) << messages->shown.join('\n').toStdString();
+        clickUnder(nameEdit, {5, 5});
+        ASSERT_EQ(QApplication::focusWidget(), nameEdit);
+        QTest::keyClick(nameEdit, Qt::Key_A, Qt::ControlModifier);
+        appl.Services.RunScript("call MenuExec(11098)", *appl.MainContext, again);
+        EXPECT_EQ(nameEdit->text(), cityText);
 
         // A file changed on disk since the design began is not overwritten unasked: the
         // developer says no, the other writer's file stays and the design goes on. (The
@@ -279,8 +316,8 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
                                         << (appl.Services.HookTopForm && appl.Services.HookTopForm()
                                                 ? appl.Services.HookTopForm()->RunForm()->ResourceName().toStdString()
                                                 : std::string("none"));
-        click(widgetOf(city2), {5, 5});
-        SendKey(city2->Editor(), VK_RIGHT, ShiftBit(ssCtrl));
+        clickUnder(widgetOf(city2), {5, 5});
+        keyToFocus(VK_RIGHT, ShiftBit(ssCtrl));
         QFile other(file);
         ASSERT_TRUE(other.open(QIODevice::Append));
         other.write("x");

@@ -178,10 +178,14 @@ TEST(DesignCommands, CopyPasteAndPasteAgainMovesTheSameCopies)
     EXPECT_FALSE(b.designer.Pasted());
 
     b.designer.ClickSelect(b.at("f2"), {});  // not a container: nothing happens
+    b.designer.SetModified(false);
     b.designer.PasteSelection();
     EXPECT_FALSE(b.designer.Pasted());
+    EXPECT_FALSE(b.designer.Modified());
     b.designer.ClickSelect(b.at("panel"), {});
     b.designer.PasteSelection();
+    // The pasted copies are a change the design's end writes.
+    EXPECT_TRUE(b.designer.Modified());
     b.designer.ClickSelect(b.at("band"), {});
     b.designer.PasteSelection();
     EXPECT_EQ(b.host.pastes, (QStringList{"f1' into panel", "lab' into panel", "f1' into band", "lab' into band"}));

@@ -196,3 +196,35 @@ TEST(DesignGeometry, NavigatorButtonsAndHelp)
     EXPECT_EQ(HelpKeyword(ElementKind::MetricChart), "Metric Chart");
     EXPECT_EQ(HelpKeyword(ElementKind::DataGroup), "");
 }
+
+TEST(DesignGeometry, ClicksAloneChangeNothingAndADragIsShownWhereItEnds)
+{
+    // Entering and clicking (press and release on the spot) leave the design unchanged, so
+    // leaving it writes nothing.
+    GeometryBoard b;
+    FakeElement& city = b.at("city");
+    EXPECT_FALSE(b.designer.Modified());
+    b.press(city, 10, 5);
+    b.designer.DesignMouse(MouseMessage::Make(kButtonUp, 0, 10, 5), city);
+    EXPECT_FALSE(b.designer.Modified());
+    EXPECT_EQ(city.bounds, QRect(100, 100, 120, 18));
+
+    // A drag: the inspector is given the element again once the button is up, showing
+    // where it now stands.
+    b.press(city, 10, 5);
+    b.move(city, 50, 5);
+    b.host.inspected.clear();
+    b.designer.DesignMouse(MouseMessage::Make(kButtonUp, 0, 10, 5), city);
+    EXPECT_EQ(b.host.inspected, "city");
+    EXPECT_TRUE(b.designer.Modified());
+    EXPECT_TRUE(b.designer.End());
+
+    // So is an element nudged by the keys, once the key is up.
+    GeometryBoard k;
+    k.designer.ClickSelect(k.at("city"), {});
+    k.designer.KeyDown({true, 39, false, true});
+    k.host.inspected.clear();
+    k.designer.KeyDown({false, 39, false, true});
+    EXPECT_EQ(k.at("city").bounds, QRect(101, 100, 120, 18));
+    EXPECT_EQ(k.host.inspected, "city");
+}
