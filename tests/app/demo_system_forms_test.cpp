@@ -12,16 +12,14 @@
 #include "core/context/zthread.h"
 #include "core/users/appl_users.h"
 #include "core/users/password_hash.h"
+#include "core/users/user_passwords.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "forms/field_interaction.h"
 #include "planning/diagrams/tree_diagram_window.h"
 #include "platform/db/connection.h"
 #include "platform/ui/app_hook.h"
-#include "platform/ui/application.h"
-#include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
-#include "shell/appl_users_password_form.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_run.h"
@@ -34,7 +32,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -334,47 +331,6 @@ TEST(DemoSystemForms, AMailPrototypeIsEnteredFromTheSystemMenu)
     });
 }
 
-// Plays the administrator at the password dialog: types the new password and its
-// repetition into their fields and presses OK; a dialog that refuses what was typed (it
-// stays open) is cancelled. The user the dialog names is kept.
-void answerPasswordDialog(const QString& password, const QString& again, QStringList& shownFor)
-{
-    const auto play = [=, &shownFor](TChangePasswordForm& dialog) {
-        shownFor << dialog.USER->Text();
-        const auto typeInto = [](TEdit* edit, const QString& text) {
-            if (QWidget* widget = test::widgetOf(edit); widget && widget->isVisible())
-                QTest::keyClicks(widget, text);
-            else
-                edit->SetText(text);
-        };
-        typeInto(dialog.NEWPWD, password);
-        typeInto(dialog.NEWPWD1, again);
-        dialog.Button1->Click();
-        if (dialog.ModalResult() != mrOk)
-            dialog.Button2->Click();
-        return dialog.ModalResult();
-    };
-    // A dialog without a window of its own asks the modal handler; one shown waits in its
-    // own loop, where the person at the screen finds it.
-    ui::SetModalHandler([play](TCustomForm* form) -> TModalResult {
-        auto* dialog = dynamic_cast<TChangePasswordForm*>(form);
-        return dialog ? play(*dialog) : mrCancel;
-    });
-    auto tries = std::make_shared<int>(250);
-    auto look = std::make_shared<std::function<void()>>();
-    *look = [play, tries, look] {
-        for (int i = 0; i < Application()->ComponentCount(); ++i)
-            if (auto* dialog = dynamic_cast<TChangePasswordForm*>(Application()->Components(i));
-                dialog && dialog->ModalResult() == mrNone) {
-                play(*dialog);
-                return;
-            }
-        if (--*tries > 0)
-            QTimer::singleShot(20, *look);
-    };
-    QTimer::singleShot(0, *look);
-}
-
 // System › Associates: an administrator enters a new user and gives him his password. The
 // list's "New" opens the user's form; the saved user has his resource and group; "Password"
 // on his form asks for the new password twice and the server stores it hashed, so that the
@@ -433,19 +389,22 @@ TEST(DemoSystemForms, AnAdministratorCreatesAUserAndGivesHimAPassword)
                 client.value(QStringLiteral("SELECT UPASSWORD FROM OV_USER WHERE UNAME = 'maria'")));
         };
         const QString before = stored();
+        // The administrator at the password dialog: what he types, and whom the dialog is for.
         QStringList shownFor;
-        answerPasswordDialog(QStringLiteral("Maria-Pw-1"), QStringLiteral("Maria-Pw-2"), shownFor);
+        TPasswordChange typed{QString(), QString(), QStringLiteral("Maria-Pw-1"), QStringLiteral("Maria-Pw-2")};
+        appl.State<UserPasswordPorts>().AskPasswordFor = [&](const TZThread&, const QString& user) {
+            shownFor << user;
+            return std::optional<TPasswordChange>(typed);
+        };
         click(*form, "PasswordButton");
-        // The dialog keeps a repetition that differs: its Cancel then leaves all as it was.
         EXPECT_EQ(shownFor, QStringList{QStringLiteral("maria")});
-        EXPECT_EQ(stored(), before);
-        answerPasswordDialog(QStringLiteral("Maria-Pw-1"), QStringLiteral("Maria-Pw-1"), shownFor);
+        EXPECT_EQ(stored(), before);  // a repetition that differs stores nothing
+        typed.newPasswordAgain = QStringLiteral("Maria-Pw-1");
         click(*form, "PasswordButton");
         EXPECT_TRUE(VerifyPassword(stored(), QStringLiteral("Maria-Pw-1"))) << messages->shown.join('\n').toStdString();
         EXPECT_FALSE(stored().contains(QStringLiteral("Maria-Pw-1")));
         EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("The password of maria was set.")))
             << messages->shown.join('\n').toStdString();
-        ui::SetModalHandler(nullptr);
         appl.Services.CloseForm(form);
         return 0;
     });
