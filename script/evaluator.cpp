@@ -371,10 +371,10 @@ bool readReportPage(const TProcedure* procedure, qint32 var, bool cell, QString&
 
 void TComp::readPlainVariable(QString& result, int element, int& exprType, qint32 var)
 {
-    // What ResolveIdentifier does for such a name: a cell of the report page being
-    // rendered comes first; an element that does not exist leaves the result as it was,
-    // typed as text, unless the page's data has a field of that name.
-    if (readReportPage(owner, var, true, result, exprType))
+    // What ResolveIdentifier does for such a name: a cell, then a data field, of the report
+    // page being rendered comes first; an element that does not exist leaves the result as
+    // it was, typed as text.
+    if (readReportPage(owner, var, true, result, exprType) || readReportPage(owner, var, false, result, exprType))
         return;
     if (const TVar* stored = owner->StoredElementVar(var, element)) {
         result = stored->Values[element];
@@ -387,8 +387,6 @@ void TComp::readPlainVariable(QString& result, int element, int& exprType, qint3
     if (owner->GetVarByIndex(var, v, tc, element)) {
         result = std::move(v);
         typeCode = tc;
-    } else if (readReportPage(owner, var, false, result, exprType)) {
-        return;
     }
     exprType = ExprTypeOfTypeCode(typeCode);
 }
@@ -399,7 +397,7 @@ bool TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprT
     // that runs no code reads through the frame's kept cells (synced as it started).
     if (CurrentReportPage()) {
         QString text;
-        if (readReportPage(owner, var, true, text, exprType)) {
+        if (readReportPage(owner, var, true, text, exprType) || readReportPage(owner, var, false, text, exprType)) {
             value.setText(std::move(text));
             return true;
         }
@@ -425,9 +423,6 @@ bool TComp::readVariable(qint32 var, int element, ScriptValue& value, int& exprT
     if (owner->GetVarByIndex(var, v, tc, element)) {
         value.setText(std::move(v));
         typeCode = tc;
-    } else if (readReportPage(owner, var, false, v, exprType)) {
-        value.setText(std::move(v));
-        return true;
     }
     exprType = ExprTypeOfTypeCode(typeCode);
     return true;

@@ -4,6 +4,7 @@
 #include "script/format_bridge.h"
 #include "script/native_stack.h"
 #include "script/procedure.h"
+#include "script/report_page.h"
 
 namespace zentra {
 
@@ -497,7 +498,8 @@ bool TComp::callArguments(const ExprPlan& plan, const ExprPlanNode& node, Argume
                 pass(args.reuse(slot), operand.literal.text());
             continue;
         }
-        if (operand.kind == ExprPlanNode::Variable && owner) {
+        // While a report page renders, its cells and fields go before variables (readVariable).
+        if (operand.kind == ExprPlanNode::Variable && owner && !CurrentReportPage()) {
             if (const TVar* stored = owner->StoredElementVar(operand.var, 0)) {
                 const double number = stored->Values.pendingWholeNumber(0);
                 if (std::isnan(number))
