@@ -69,7 +69,7 @@ QByteArray transfer(const FtpAccount& account, const FtpTransport& transport, co
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "ftp");
     // The password crosses only inside TLS, unless the host's configuration says otherwise.
     curl_easy_setopt(curl.get(), CURLOPT_USE_SSL,
-                     static_cast<long>(transport.clearText ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+                     static_cast<long>(transport.clearText ? CURLUSESSL_TRY : CURLUSESSL_CONTROL));
     curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
     if (!ca.isEmpty())

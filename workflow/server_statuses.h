@@ -30,7 +30,8 @@ struct StatusFileSource {
     std::function<QByteArray(const QString& name)> read;
 };
 
-// How the FTP account is spoken to, from the application's registry key: FTPS (AUTH TLS,
+// How the FTP account is spoken to, from the application's registry key: FTPS (AUTH TLS on the
+// control connection, which carries the login;
 // the server's certificate verified; SERVER_FTP_CA_FILE trusted besides the system's),
 // plain FTP only when SERVER_FTP_CLEAR_TEXT is "1" (traced at each use).
 struct FtpTransport {

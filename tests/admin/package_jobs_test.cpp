@@ -290,8 +290,14 @@ TEST_F(PackageJobsTest, BuildTakesPackageOnesObjectsAndNoneOfPackageTen)
     // The cabinets made, in their order; the .PNG went into the folder but travels in none.
     const QString packages = resources + "/PACKAGES";
     const QByteArray manifest = readFile(packages + "/MANIFEST.TXT");
+    // It names its package and its release (the build's second) before the files.
+    const QList<QByteArray> lines = manifest.trimmed().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].trimmed().startsWith("release ")) << lines[0].toStdString();
+    EXPECT_GT(lines[0].trimmed().mid(8).toLongLong(), 1'700'000'000);
+    EXPECT_EQ(lines[1].trimmed(), "package 1");
     QStringList listed;
-    for (const QByteArray& line : manifest.split('\n'))
+    for (const QByteArray& line : lines.mid(2))
         if (!line.trimmed().isEmpty())
             listed << QString::fromLatin1(line.trimmed().mid(65));
     EXPECT_EQ(listed,

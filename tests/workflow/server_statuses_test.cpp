@@ -37,7 +37,7 @@ if len(sys.argv) > 5:
     handler.certfile = sys.argv[5]
     handler.keyfile = sys.argv[6]
     handler.tls_control_required = True
-    handler.tls_data_required = True
+    handler.tls_data_required = False
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, folder, perm="elr")
 handler.authorizer = authorizer
