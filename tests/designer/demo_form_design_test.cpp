@@ -4,9 +4,9 @@
 // Shift+Right, its prompt and colour changed in the property inspector, a label and a button
 // inserted, the phone field deleted, the tab order set by clicking, the design ended and
 // saved; the form opened again shows every change and the old file lies in BACKUP, and its
-// Copy and Paste carry a field's text to another. The mouse goes to the widget shown under
-// the pointer and the keys to the control with the focus, as the window system gives them;
-// the real display's test (real_display_designer_test) drives the same through X.
+// Copy and Paste carry a field's text to another. The mouse goes to the widget that shows
+// under the pointer (in design mode a field's own framed panel, its editor hidden) and the
+// keys to the control with the focus, as the window system gives them.
 
 #include "application/appl.h"
 #include "controls/element_label.h"
@@ -50,8 +50,6 @@ namespace {
 
 using design::PropertyInspector;
 
-using test::clickUnder;
-using test::dragUnder;
 using test::findControl;
 using test::keyToFocus;
 using test::widgetOf;
@@ -140,7 +138,7 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         QWidget* cityWidget = widgetOf(city);
         ASSERT_TRUE(cityWidget && cityWidget->isVisible()) << "the field's panel does not show in design mode";
         EXPECT_FALSE(city->Editor()->Peer()->Widget()->isVisible()) << "the field's editor still shows";
-        dragUnder(cityWidget, {10, 5}, {50, 5});
+        test::drag(cityWidget, {10, 5}, {50, 5});
         EXPECT_EQ(city->Left(), left + 40);
         EXPECT_EQ(city->Top(), top);
 
@@ -154,7 +152,7 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         EXPECT_TRUE(handles->mask().contains(QRect(city->Width() - 6, city->Height() / 2 - 3, 6, 6)));
         EXPECT_FALSE(handles->mask().contains(QPoint(city->Width() / 2, city->Height() / 2)));
         const QPoint rightHandle = test::handlePoint(handles, 6);
-        dragUnder(handles, rightHandle, rightHandle + QPoint(30, 0));
+        test::drag(handles, rightHandle, rightHandle + QPoint(30, 0));
         EXPECT_EQ(city->Width(), width + 30);
 
         // Shift+Right: one pixel wider (the click gave the form the keys).
@@ -179,7 +177,7 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         // Typed into the value cell, opened by a double click: the field takes every
         // keystroke at once.
         const QPoint cell = grid->visualItemRect(grid->item(promptRow, 1)).center();
-        clickUnder(grid->viewport(), cell);
+        test::click(grid->viewport(), cell);
         QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(cell),
                                 QPointF(grid->viewport()->mapToGlobal(cell)), Qt::LeftButton, Qt::LeftButton, {});
         QApplication::sendEvent(grid->viewport(), &doubleClick);
@@ -191,7 +189,7 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         QTest::keyClicks(editor, "n");
         EXPECT_EQ(city->PromptText(), "Town");
         // A click on another row ends the editing: the cell keeps the text.
-        clickUnder(grid->viewport(), grid->visualItemRect(grid->item(0, 0)).center());
+        test::click(grid->viewport(), grid->visualItemRect(grid->item(0, 0)).center());
         EXPECT_EQ(grid->item(promptRow, 1)->text(), "Town");
         EXPECT_EQ(city->PromptText(), "Town");
 
@@ -219,28 +217,28 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         // A label and a button inserted into the panel, chosen by a click on its empty part.
         auto* panel = dynamic_cast<TDPanel*>(city->Parent());
         ASSERT_TRUE(panel);
-        clickUnder(widgetOf(panel), {panel->Width() - 20, panel->Height() - 20});
+        test::click(widgetOf(panel), {panel->Width() - 20, panel->Height() - 20});
         insert->Find("Label")->Click();
         insert->Find("Button")->Click();
         EXPECT_TRUE(findControl<TLabel1>(panel, [](TLabel1& l) { return l.CaptionText == "New label"; }));
         EXPECT_TRUE(findControl<TCommandBtn>(panel, [](TCommandBtn& b) { return b.DesignCaption() == "Command"; }));
 
         // The phone field deleted.
-        clickUnder(widgetOf(phone), {5, 5});
+        test::click(widgetOf(phone), {5, 5});
         appl.Services.RunScript("call MenuExec(11014)", *appl.MainContext, nullptr);
         EXPECT_EQ(field(*form, "PHONE"), nullptr);
 
         // The tab order set by clicking: city, then code, then e-mail.
-        clickUnder(widgetOf(panel), {panel->Width() - 20, panel->Height() - 20});
+        test::click(widgetOf(panel), {panel->Width() - 20, panel->Height() - 20});
         appl.Services.RunScript("call MenuExec(11017)", *appl.MainContext, nullptr);
         for (const char* name : {"CITY", "CODE", "EMAIL"})
-            clickUnder(widgetOf(field(*form, name)), {5, 5});
+            test::click(widgetOf(field(*form, name)), {5, 5});
         appl.Services.RunScript("call MenuExec(11017)", *appl.MainContext, nullptr);
         EXPECT_EQ(field(*form, "CITY")->TabNumber, 0);
         EXPECT_EQ(field(*form, "CODE")->TabNumber, 1);
         EXPECT_EQ(field(*form, "EMAIL")->TabNumber, 2);
 
-        clickUnder(cityWidget, {5, 5});
+        test::click(cityWidget, {5, 5});
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(test::outputFolder() + "/designer_customer_form.png"));
         EXPECT_TRUE(inspector->grab().save(test::outputFolder() + "/designer_inspector.png"));
@@ -291,15 +289,16 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         auto* cityEdit = qobject_cast<QLineEdit*>(widgetOf(city2->Editor()));
         auto* nameEdit = qobject_cast<QLineEdit*>(widgetOf(field(*again, "NAME")->Editor()));
         ASSERT_TRUE(cityEdit && nameEdit);
+        QApplication::setActiveWindow(cityEdit->window());
         QApplication::clipboard()->clear();
-        clickUnder(cityEdit, {5, 5});
+        test::click(cityEdit, {5, 5});
         ASSERT_EQ(QApplication::focusWidget(), cityEdit);
         QTest::keyClick(cityEdit, Qt::Key_A, Qt::ControlModifier);
         const QString cityText = cityEdit->text();
         ASSERT_FALSE(cityText.isEmpty());
         appl.Services.RunScript("call MenuExec(11097)", *appl.MainContext, again);
         EXPECT_EQ(QApplication::clipboard()->text(), cityText) << messages->shown.join('\n').toStdString();
-        clickUnder(nameEdit, {5, 5});
+        test::click(nameEdit, {5, 5});
         ASSERT_EQ(QApplication::focusWidget(), nameEdit);
         QTest::keyClick(nameEdit, Qt::Key_A, Qt::ControlModifier);
         appl.Services.RunScript("call MenuExec(11098)", *appl.MainContext, again);
@@ -316,7 +315,7 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
                                         << (appl.Services.HookTopForm && appl.Services.HookTopForm()
                                                 ? appl.Services.HookTopForm()->RunForm()->ResourceName().toStdString()
                                                 : std::string("none"));
-        clickUnder(widgetOf(city2), {5, 5});
+        test::click(widgetOf(city2), {5, 5});
         keyToFocus(VK_RIGHT, ShiftBit(ssCtrl));
         QFile other(file);
         ASSERT_TRUE(other.open(QIODevice::Append));
