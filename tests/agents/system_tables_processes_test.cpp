@@ -140,10 +140,13 @@ TEST_F(ClerkAgainstTheDemo, TheClerkWritesNoProcessOrStepButHisDataAndTheAdminis
         EXPECT_EQ(ServerAgentReplyTexts(context, "step_status", {"905", "3", "call back at ten"}).value(0), "ok");
         EXPECT_EQ(ServerAgentReplyTexts(context, "step_status", {"4601", "3", "mine now"}).value(0), "error");
 
-        // His data: the application's tables, the ERP's, and notes on records.
+        // His data: the application's tables, the ERP's, and notes on records in his name.
         EXPECT_EQ(sent(context, "UPDATE CUSTOMER SET PHONE = '555-0101' WHERE CUSTOMER = 1"), "");
         EXPECT_EQ(sent(context, "UPDATE OV_BUSINESS SET DESCR = 'Alpha SA' WHERE OV_BUSINESS = 2"), "");
-        EXPECT_EQ(sent(context, "INSERT INTO OV_NOTE (NNOTE, NTABLE, NREC) VALUES ('call back', 'CUSTOMER', 1)"), "");
+        EXPECT_EQ(
+            sent(context, "INSERT INTO OV_NOTE (NNOTE, NTABLE, NREC, OV_USER) VALUES ('call back', 'CUSTOMER', 1, "
+                              + context.UserKey + ")"),
+            "");
     });
     EXPECT_EQ(hostState(), before);
     EXPECT_EQ(hostValue("SELECT PHONE FROM CUSTOMER WHERE CUSTOMER = 1"), "555-0101");
