@@ -24,6 +24,7 @@
 #include "storage/schema/schema_table_rows.h"
 #include "storage/sql/db_connection.h"
 #include "storage/sql/emb_sql.h"
+#include "storage/sql/session_transaction.h"
 #include "storage/tables/flat_table.h"
 #include "storage/tables/table_builtins.h"
 #include "storage/tables/ztable.h"
@@ -157,8 +158,12 @@ void RegisterRowCommands(ScriptEngine& engine)
         const TableObject o = Object(call, "TDelete");
         try {
             if (TSTable* t = o.schemaTable) {
-                if (!OfflineCopy(*t))
+                if (!OfflineCopy(*t)) {
+                    // The table's rules (an event's unposting) and the delete stand or fall together.
+                    TSessionTransaction together(t->TableData ? t->TableData->Session : nullptr);
                     rows::Delete(*t);
+                    together.Commit();
+                }
             } else if (!o.query) {
                 o.Rows()->deleteRecord();
             }
