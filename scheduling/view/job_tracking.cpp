@@ -72,7 +72,8 @@ std::vector<TimeRow> LoadTimeRows(TZThread& session, const QString& userName, do
     std::vector<TimeRow> rows;
     const ScheduleSql schedule(session);
     schedule.forEach(
-        QStringLiteral("SELECT OV_STEP.OV_STEP, OV_STEP.ACTIVITY, OV_STEP.QUANT_MEAS, OV_STEP_SCHED.COMM AS COMM1, "
+        QStringLiteral("SELECT OV_STEP_SCHED.OV_STEP AS STEP_KEY, OV_STEP.ACTIVITY, OV_STEP.QUANT_MEAS, "
+                       "OV_STEP_SCHED.COMM AS COMM1, "
                        "OV_STEP.COMM, OV_USER.UNAME, OV_STEP_SCHED.RDATE1, OV_STEP_SCHED.RTIME1, "
                        "OV_STEP_SCHED.RTIME2, OV_STEP_SCHED.QUANT1 "
                        "FROM OV_USER INNER JOIN ((OV_STEP_SCHED LEFT JOIN OV_STEP ON OV_STEP_SCHED.OV_STEP = "
@@ -84,7 +85,7 @@ std::vector<TimeRow> LoadTimeRows(TZThread& session, const QString& userName, do
             .arg(u'\'' + sql::SqlDateLiteral(session.SqlFlavour, std::floor(day)) + u'\''),
         {userName}, [&](TZQuery& q) {
             TimeRow row;
-            row.stepKey = Text(q, QStringLiteral("OV_STEP"));
+            row.stepKey = Text(q, QStringLiteral("STEP_KEY"));
             row.activity = row.stepKey.isEmpty() ? kOtherActivities : Text(q, QStringLiteral("ACTIVITY"));
             row.comments = Text(q, QStringLiteral("COMM"));
             row.time1 = shortTime(Text(q, QStringLiteral("RTIME1")));
