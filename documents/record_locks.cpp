@@ -1,5 +1,7 @@
 #include "documents/record_locks.h"
 
+#include "platform/db/connection.h"
+
 #include "agents/agent_execute.h"
 #include "agents/agent_messages.h"
 #include "comm/command.h"
@@ -259,6 +261,11 @@ QString RecordLockBarring(TActionCall& call, const QString& table, const QString
     TZThread& session = ActionSession(call);
     const QString key = recordKey.trimmed();
     if (key.isEmpty())
+        return {};
+    // A database without the lock table (an application that keeps no record locks) bars
+    // nothing.
+    if (session.Connection
+        && !session.Connection->tableNames().contains(QStringLiteral("OV_RECLOCK"), Qt::CaseInsensitive))
         return {};
     const QString token = call.identity ? call.identity->token : QString();
     const QList<ServiceRow> rows =

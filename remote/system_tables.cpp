@@ -91,6 +91,7 @@ const QSet<QString>& codeRightsAndConfiguration()
         QStringLiteral("OV_USER"),
         QStringLiteral("OV_POS"),
         QStringLiteral("OV_ORGAN"),
+        QStringLiteral("OV_ORGAN_UNIT"),
         QStringLiteral("OV_USER_SUPP"),
         QStringLiteral("OV_POS_ACTMAP"),
         QStringLiteral("OV_DOC_PERM"),

@@ -155,7 +155,11 @@ bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QSt
             return text == code ? english(code) : text;
         };
         caption = QStringLiteral("zentra/") + translated(titleCode);
-        const QString words = messages->Translate(bodyCode, args);
+        // A code the table lacks comes back as itself before the arguments: it has no words
+        // of its own, and the arguments say it all.
+        QString words = messages->Translate(bodyCode, args);
+        if (words.startsWith(bodyCode))
+            words.clear();
         if (!words.isEmpty() || args.isEmpty())
             body = words;
         if (words.isEmpty() && args.isEmpty())

@@ -151,6 +151,11 @@ void TWizKPIForm::WriteChoices(TDForm& form)
     db::Dataset& rows = *group.MainRows();
     const std::pair<const char*, TComboBox*> targets[] = {
         {"OV_AGENT", m_proc}, {"OV_STEP", m_step}, {"TABLENAME", m_tbl}, {"FIELDNAME", m_fld}};
+    // A form without the four fields says so before anything of it changes.
+    for (const auto& [field, choice] : targets)
+        if (!rows.findField(QString::fromLatin1(field) + m_suffix))
+            throw Exception(QStringLiteral("The form %1 has no field %2 to take the data element")
+                                .arg(form.ResourceName(), QString::fromLatin1(field) + m_suffix));
     rows.edit();
     for (const auto& [field, choice] : targets)
         rows.fieldByName(QString::fromLatin1(field) + m_suffix).setAsString(choice->Text());

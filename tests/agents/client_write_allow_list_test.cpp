@@ -58,6 +58,9 @@ const QMap<QString, Rules>& demoPlatformTables()
         {"OV_USER", {Code, ReadRule::Everyone}},
         {"OV_POS", {Code, ReadRule::Everyone}},
         {"OV_ORGAN", {Code, ReadRule::Everyone}},
+        {"OV_ORGAN_UNIT", {Code, ReadRule::Everyone}},
+        // The kinds of input Word forms collect: read by the mail pass, kept by administrators.
+        {"OV_FORMINPUTTYPE", {Protected, ReadRule::Everyone}},
         {"OV_ACTMAP", {Code, ReadRule::Everyone}},
         {"OV_POS_ACTMAP", {Code, ReadRule::Everyone}},
         // Packages install code, tables and menus.
@@ -141,6 +144,7 @@ const QMap<QString, Rules>& demoPlatformTables()
         {"OV_DOC_PERM_ZENTBL", {Code, ReadRule::Everyone}},
         {"OV_DOC_PERM_LOCTBL", {Code, ReadRule::Everyone}},
         {"OV_DOC_REL", {Protected, ReadRule::Everyone}},
+        {"OV_DOC_RELTYPE2", {Protected, ReadRule::Everyone}},
         {"OV_DOC_CONTENT", {Protected, ReadRule::Actions}},
         {"OV_DOC_VFIELD", {Protected, ReadRule::Everyone}},
         {"OV_DOC_EVENT", {Protected, ReadRule::Everyone}},

@@ -203,7 +203,7 @@ TEST_F(FileTransferTest, OnlyDevelopersStoreTheApplicationsCode)
     useToken(false);
     EXPECT_EQ(send("Resource", local, "script.cd"), "Only developers store files of the kind \"Resource\"");
     EXPECT_EQ(send("Temp", local, "script.cd"), "ok:");
-    EXPECT_EQ(read(dir.filePath("RESOURCES/TEMP/script.cd")), "call Anything()");
+    EXPECT_EQ(read(dir.filePath("RESOURCES/TEMP/USERS/1/script.cd")), "call Anything()");
     useToken(true);
     EXPECT_EQ(send("Resource", local, "script.cd"), "ok:1");
     EXPECT_EQ(read(dir.filePath("RESOURCES/script.cd")), "call Anything()");
@@ -329,6 +329,7 @@ TEST_F(FileTransferTest, EachUserHasADailyQuotaPerFolder)
 
 TEST_F(FileTransferTest, SizesAreBoundedByTheInstallationsSetting)
 {
+    useToken(false);
     {
         RegistryKey key(appl->Registry, "Software\\zentravel\\DEMO\\", true);
         key.WriteString("FILE_TRANSFER_MAX_BYTES", "5");
@@ -343,6 +344,7 @@ TEST_F(FileTransferTest, SizesAreBoundedByTheInstallationsSetting)
 
 TEST_F(FileTransferTest, AFileOf50MegabytesGoesBothWays)
 {
+    useToken(false);
     remote->Host().Service().SetLimits({80 * 1024 * 1024, 256 * 1024});
     // Compressing 50 MB of noise each way is slow on a loaded test machine: what is tested
     // is that the file arrives whole, not how fast.
@@ -354,7 +356,7 @@ TEST_F(FileTransferTest, AFileOf50MegabytesGoesBothWays)
     write(local, bytes);
     const QString sent = send("Temp", local, "large.bin");
     ASSERT_EQ(sent, "ok:") << sent.toStdString() << traceText().right(600).toStdString();
-    EXPECT_TRUE(read(dir.filePath("RESOURCES/TEMP/large.bin")) == bytes);
+    EXPECT_TRUE(read(dir.filePath("RESOURCES/TEMP/USERS/1/large.bin")) == bytes);
     ASSERT_TRUE(GetFileFromServer(client, "Temp", "large.bin", dir.filePath("large-back.bin")));
     EXPECT_TRUE(read(dir.filePath("large-back.bin")) == bytes);
 }

@@ -115,7 +115,6 @@ TEST(NetworkStatementRules, EachRuleHoldsInEveryLayerMeantToHoldIt)
         {"SELECT CODE FROM ITEMS;", User, false, false, false},
         {"UPDATE ITEMS SET NAME = 'x' WHERE ID = 1", User, false, false, false},
         {"SELECT CODE FROM ITEMS WHERE NAME = 'EXEC xp_cmdshell'", User, false, false, false},
-        {"INSERT INTO OV_DATAUPDATE_LOG (REC_ID) VALUES (1)", User, false, false, false},
         {"CREATE TABLE X (ID INTEGER)", Developer, false, false, false},
         {"CREATE INDEX I ON ITEMS (NAME)", Developer, false, false, false},
         {"CREATE INDEX I ON OV_PARAM (PCODE)", Administrator, false, false, false},
@@ -155,13 +154,15 @@ TEST(NetworkStatementRules, EachRuleHoldsInEveryLayerMeantToHoldIt)
         {"CREATE INDEX I ON OV_USER (NUNAME)", Developer, true, false, true},
         {"ALTER TABLE OV_PARAM ADD COLUMN X INTEGER", Developer, true, false, true},
         {"DROP TABLE OV_AGENT", Developer, true, false, true},
-        {"DROP TABLE OV_DATAUPDATE_LOG", Developer, true, false, true},
+        {"DROP TABLE OV_DATAUPDATE_LOG", Developer, true, true, true},
+        // The audit table is the server's alone: no statement anyone sends writes it.
+        {"INSERT INTO OV_DATAUPDATE_LOG (REC_ID) VALUES (1)", User, true, true, true},
         // Rows of the kept tables: administrators; the audit table: new rows only.
         {"UPDATE OV_USER SET ISADMIN = '1' WHERE NUNAME = 'maria'", User, true, false, true},
         {"INSERT INTO OV_AGENT (AGENTNAME) VALUES ('x')", Developer, true, false, true},
         {"DELETE FROM ov_param", User, true, false, true},
-        {"DELETE FROM OV_DATAUPDATE_LOG", Administrator, true, false, true},
-        {"UPDATE OV_DATAUPDATE_LOG SET UMODE = 'x'", Administrator, true, false, true},
+        {"DELETE FROM OV_DATAUPDATE_LOG", Administrator, true, true, true},
+        {"UPDATE OV_DATAUPDATE_LOG SET UMODE = 'x'", Administrator, true, true, true},
         // The allow list: the application's data and the platform tables clients write;
         // every other platform table, even one nobody has listed yet, through its actions.
         {"UPDATE EIDH0 SET LKOST = 1 WHERE EIDH0 = 1", User, false, false, false},
@@ -183,7 +184,7 @@ TEST(NetworkStatementRules, EachRuleHoldsInEveryLayerMeantToHoldIt)
         {"UPDATE OV_STEP SET UNAME = 'clerk'", User, false, false, false, StatementOrigin::Run},
         {"INSERT INTO OV_AGENT (AGENTNAME) VALUES ('x')", User, true, false, true, StatementOrigin::Run},
         {"UPDATE OV_USER SET ISADMIN = '1'", User, true, false, true, StatementOrigin::Run},
-        {"DELETE FROM OV_DATAUPDATE_LOG", User, true, false, true, StatementOrigin::Run},
+        {"DELETE FROM OV_DATAUPDATE_LOG", User, true, true, true, StatementOrigin::Run},
         // Passwords: never written, never named; read through "*" only where they come back empty.
         {"UPDATE OV_USER SET UPASSWORD = 'x'", Administrator, true, true, true},
         {"SELECT UPASSWORD FROM OV_USER", Administrator, true, true, false},

@@ -182,7 +182,8 @@ TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)
     EXPECT_TRUE(TApplRemote::Current()->ClientToken("DEMO").isEmpty());
     EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG WHERE UMODE = 'logged out'").toInt(),
               before.toInt() + 1);
-    EXPECT_EQ(hostValue("SELECT USTATUS FROM OV_USER WHERE NUNAME = 'admin'"), "Logged Out");
+    // The host's own desktop session of admin goes on: one logout ends only its own session.
+    EXPECT_EQ(hostValue("SELECT USTATUS FROM OV_USER WHERE NUNAME = 'admin'"), "Logged In");
     TApplRemote::Current()->SetClientToken("DEMO", token);
     EXPECT_TRUE(answerOf(ask()).contains("session token"));
 

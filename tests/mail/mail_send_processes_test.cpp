@@ -265,13 +265,9 @@ TEST_F(MailSendProcessesTest, ARemoteComposerStartsWithItsOwnUsersSignatureOnly)
 {
     const QString admin = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'admin'");
     const QString clerk = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = 'clerk'");
-    // The demo carries no organisation units: the office's own are added here.
+    // The demo's dictionary carries organisation units; the office's own are added here.
     for (const QString& statement :
-         {QStringLiteral("CREATE TABLE OV_ORGAN_UNIT (OV_ORGAN_UNIT INTEGER PRIMARY KEY, MAIL_SIGNATURE_HTM TEXT, "
-                         "UIMAGE TEXT)"),
-          QStringLiteral("ALTER TABLE OV_POS ADD COLUMN OV_ORGAN_UNIT INTEGER"),
-          QStringLiteral("ALTER TABLE OV_USER ADD COLUMN DEFAULT_ROLE INTEGER"),
-          QStringLiteral(
+         {QStringLiteral(
               "INSERT INTO OV_ORGAN_UNIT VALUES (7, 'DESK_SIGN.HTM', 'DESK.PNG'), (8, 'BOARD_SIGN.HTM', '')"),
           QStringLiteral(
               "INSERT INTO OV_POS (OV_POS, POS_D, OV_ORGAN_UNIT) VALUES (9701, 'DESK', 7), (9702, 'BOARD', 8)"),

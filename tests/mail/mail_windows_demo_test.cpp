@@ -600,17 +600,13 @@ TEST(MailWindowsDemo, ANewMailStartsWithTheSignatureOfTheUsersUnit)
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Mail-Pw")));
     const QString database = demo.root.filePath("demo/DEMO.sqlite");
     {
-        // The demo carries no organisation units: the office's own are added here.
+        // The demo's dictionary carries organisation units; the office's own are added here.
         db::Connection connection;
         connection.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
         connection.open();
-        for (const char* statement :
-             {"CREATE TABLE OV_ORGAN_UNIT (OV_ORGAN_UNIT INTEGER PRIMARY KEY, MAIL_SIGNATURE_HTM TEXT, UIMAGE TEXT)",
-              "ALTER TABLE OV_POS ADD COLUMN OV_ORGAN_UNIT INTEGER",
-              "ALTER TABLE OV_USER ADD COLUMN DEFAULT_ROLE INTEGER",
-              "INSERT INTO OV_ORGAN_UNIT VALUES (7, 'SIGN.HTM', 'LOGO.PNG')",
-              "INSERT INTO OV_POS (OV_POS, POS_D, OV_ORGAN_UNIT) VALUES (9701, 'SALES', 7)",
-              "UPDATE OV_USER SET DEFAULT_ROLE = 9701"})
+        for (const char* statement : {"INSERT INTO OV_ORGAN_UNIT VALUES (7, 'SIGN.HTM', 'LOGO.PNG')",
+                                      "INSERT INTO OV_POS (OV_POS, POS_D, OV_ORGAN_UNIT) VALUES (9701, 'SALES', 7)",
+                                      "UPDATE OV_USER SET DEFAULT_ROLE = 9701"})
             connection.execute(QString::fromLatin1(statement));
     }
     {
