@@ -97,7 +97,8 @@ void resizeWindow(TZMainForm& window, int width, int height)
 TEST(DemoWindow, CrowdedTabsNarrowWithATooltipAndScrollByTheirArrows)
 {
     RunDemoWindow("Demo-Tabs-Pw", nullptr, [](TDAppl&, TZMainForm& window, test::MessageKeeper&) {
-        resizeWindow(window, 1400, 800);
+        // Wide enough for the user's tasks, which open with the window, and five forms more.
+        resizeWindow(window, 1900, 800);
         TMenuItem* menu = window.Menu()->Items();
         TPageControl& pager = *window.Pager;
         QWidget* bar = widgetOf(&pager);

@@ -148,8 +148,9 @@ TEST_F(RealDisplayInvoiceTest, AnInvoiceTypedByKeysIsStoredAsTyped)
     pause(500);
     EXPECT_TRUE(camera.Save(shot("invoice_totals")));
 
-    // Save: the button under the totals (the form alone in the window has no tab row).
-    clickAt(window, 829, 231);
+    // Save: the button under the totals, below the tab row (the user's tasks open with the
+    // window, so the invoice is the second tab).
+    clickAt(window, 829, 256);
     EXPECT_TRUE(waitFor([&] { return query("SELECT COUNT(*) FROM OV_EVENT") == "1"; }, 15000))
         << "Save stored no event";
     pause(500);
