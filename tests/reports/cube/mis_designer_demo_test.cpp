@@ -287,6 +287,7 @@ TEST(DemoMisDesigner, WithoutTheFullSchemaTheBuilderOffersThePublishedTablesByTh
         for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
             columns << tree->topLevelItem(0)->child(i)->text(0);
         EXPECT_EQ(columns, QStringList{"Order number"});
+        designer->close();
     });
 }
 
