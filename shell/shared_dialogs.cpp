@@ -155,11 +155,8 @@ bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QSt
             return text == code ? english(code) : text;
         };
         caption = QStringLiteral("zentra/") + translated(titleCode);
-        // A code the table lacks comes back as itself before the arguments: it has no words
-        // of its own, and the arguments say it all.
-        QString words = messages->Translate(bodyCode, args);
-        if (words.startsWith(bodyCode))
-            words.clear();
+        // A code the table lacks has no words of its own: the arguments say it all.
+        const QString words = messages->Has(bodyCode) ? messages->Translate(bodyCode, args) : QString();
         if (!words.isEmpty() || args.isEmpty())
             body = words;
         if (words.isEmpty() && args.isEmpty())

@@ -40,6 +40,8 @@ public:
     // arguments raises EConvertError.
     QString Translate(const QString& key, const QStringList& args = {}) const;
 
+    // Whether the table has a row for `key`.
+    bool Has(const QString& key) const { return m_firstIndex.contains(key); }
     int Count() const { return int(m_items.size()); }
     const QList<TUMessage>& Items() const { return m_items; }
     // The main session's language the table was loaded for; it chooses MSG2 or MSG3.
