@@ -13,6 +13,7 @@
 #include "core/context/zthread.h"
 #include "mail/mail_tables.h"
 #include "platform/base/log_sink.h"
+#include "platform/base/registry.h"
 #include "platform/db/field.h"
 #include "storage/query/service_queries.h"
 #include "storage/query/zquery.h"
@@ -66,6 +67,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         SetLogSink(&sink);
         process = std::make_unique<MailProcess>();
+        // The registry holds the account secrets and the trusted CA: a copy of this test
+        // running beside it (another build, another checkout) must not read ours.
+        process->Registry = RegistryStore(dir.filePath("registry"));
         application = process->AddServer("DEMO");
         application->Local = true;
         application->HostedHere = true;
