@@ -13,6 +13,7 @@
 #include "platform/base/path_resolver.h"
 #include "platform/db/field.h"
 #include "remote/request_identity.h"
+#include "storage/query/logged_refusal.h"
 #include "storage/query/service_queries.h"
 #include "storage/query/zquery.h"
 
@@ -86,7 +87,7 @@ QList<MailFolderRow> MailFolderRows(TZThread& session, const QString& user, cons
     query.ParamValues = {folder, user, user, user};
     query.Activate(true);
     if (!query.IsOpen())
-        throw Exception(QStringLiteral("The mail folder could not be read; the server's log has the reason"));
+        RaiseLoggedRefusal(QStringLiteral("The mail folder could not be read"), query);
     QList<MailFolderRow> rows;
     for (query.First(); !query.Eof(); query.Next())
         rows << MailFolderRow{

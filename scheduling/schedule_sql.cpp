@@ -8,6 +8,7 @@
 #include "platform/format/format_settings.h"
 #include "platform/format/marked_number.h"
 #include "platform/format/number_text.h"
+#include "storage/query/logged_refusal.h"
 #include "storage/query/zquery.h"
 #include "storage/sql/sql_dialect.h"
 #include "storage/sql/sql_literal.h"
@@ -23,13 +24,8 @@ QString NumberText(double value)
 
 namespace {
 
-// The query has logged the database's reason with the statement; what is raised may
-// reach another computer and names neither.
-[[noreturn]] void refused()
-{
-    throw Exception(
-        QStringLiteral("The database refused a statement of the scheduler; the server's log has the reason"));
-}
+// What is raised may reach another computer and names neither the statement nor its values.
+const QString kRefused = QStringLiteral("The database refused a statement of the scheduler");
 
 }  // namespace
 
@@ -54,7 +50,7 @@ void ScheduleSql::forEach(const QString& sql, const QStringList& values, const s
     query.ParamValues = values;
     query.Activate(true);
     if (!query.IsOpen())
-        refused();
+        RaiseLoggedRefusal(kRefused, query);
     for (query.First(); !query.Eof(); query.Next())
         row(query);
 }
@@ -78,8 +74,8 @@ void ScheduleSql::execute(const QString& sql, const QStringList& values) const
     query.ParamValues = values;
     try {
         query.Execute();
-    } catch (const std::exception&) {
-        refused();
+    } catch (const std::exception& e) {
+        RaiseLoggedRefusal(kRefused, QString::fromUtf8(e.what()));
     }
 }
 

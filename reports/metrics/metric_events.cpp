@@ -9,6 +9,7 @@
 #include "platform/format/marked_number.h"
 #include "reports/metrics/metric_queries.h"
 #include "reports/metrics/metric_reply.h"
+#include "storage/query/logged_refusal.h"
 #include "storage/query/zquery.h"
 #include "storage/schema/schema_model.h"
 #include "storage/sql/sql_literal.h"
@@ -32,10 +33,9 @@ std::unique_ptr<TZQuery> openStatement(TZThread& session, const MetricStatement&
     query->SQL = statement.lines;
     query->ParamValues = statement.values;
     query->Activate(true);
-    // The query has logged the database's reason; the text may reach another computer.
+    // The text may reach another computer: the reason goes to the server's log.
     if (!query->IsOpen())
-        throw Exception(QStringLiteral("The database refused a statement of the metrics; the server's log has the "
-                                       "reason"));
+        RaiseLoggedRefusal(QStringLiteral("The database refused a statement of the metrics"), *query);
     query->First();
     return query;
 }

@@ -1,7 +1,7 @@
 #include "storage/query/service_queries.h"
 
-#include "platform/base/exception.h"
 #include "platform/db/field.h"
+#include "storage/query/logged_refusal.h"
 #include "storage/query/zquery.h"
 #include "storage/tables/table_builtins_datasets.h"
 
@@ -9,12 +9,9 @@ namespace zentra {
 
 namespace {
 
-// The query has logged the database's reason with the statement. What is raised may
-// reach a user of another computer, and names neither the statement nor its values.
-[[noreturn]] void refused()
-{
-    throw Exception(QStringLiteral("The database refused a statement of the service; the server's log has the reason"));
-}
+// What is raised may reach a user of another computer, and names neither the statement
+// nor its values.
+const QString kRefused = QStringLiteral("The database refused a statement of the service");
 
 }  // namespace
 
@@ -33,7 +30,7 @@ QList<ServiceRow> QueryRows(TZThread* session, const QString& sql, const QString
     query.ParamValues = values;
     query.Activate(true);
     if (!query.IsOpen())
-        refused();
+        RaiseLoggedRefusal(kRefused, query);
     QList<ServiceRow> rows;
     for (query.First(); !query.Eof(); query.Next())
         rows << CurrentServiceRow(query);
@@ -47,7 +44,7 @@ QString QueryValue(TZThread* session, const QString& sql, const QStringList& val
     query.ParamValues = values;
     query.Activate(true);
     if (!query.IsOpen())
-        refused();
+        RaiseLoggedRefusal(kRefused, query);
     query.First();
     return query.Eof() ? QString() : query.Field(0).asString();
 }
@@ -59,8 +56,8 @@ void ExecuteStatement(TZThread* session, const QString& sql, const QStringList& 
     query.ParamValues = values;
     try {
         query.Execute();
-    } catch (const std::exception&) {
-        refused();
+    } catch (const std::exception& e) {
+        RaiseLoggedRefusal(kRefused, QString::fromUtf8(e.what()));
     }
 }
 
