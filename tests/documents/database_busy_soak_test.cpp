@@ -1,6 +1,6 @@
 // Several users at once on one hosting instance, as an office works: this process is the
-// host with its own desktop (the customer list open, customer forms locked and saved, the
-// scheduler ticking every second), and two client processes of the real program's code
+// host with its own desktop (a report left open, the customer list open, customer forms
+// locked and saved, the scheduler ticking every second), and two client processes of the real program's code
 // (admin and a clerk) lock, save with a new order line, read lists and give back, round
 // after round. Nothing may answer "database is locked", and every save lands.
 //
@@ -170,6 +170,11 @@ TEST(DatabaseBusySoak, TheHostAndTwoClientsSaveEverythingWhileListsStayOpenAndTh
         const QString openCustomer =
             "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"" + hostCustomer
             + "=CUSTOMER\")";
+        // A report stays open on the host's desktop through the whole run, as users leave them.
+        appl.Services.RunScript(
+            QStringLiteral("call OpenFormTop(\"ptReport\",\"CUSTREP.FM;CP=Customers by country\",\"\")"),
+            *appl.MainContext, nullptr);
+        EXPECT_NE(appl.Services.FindFormByResName("CUSTREP.FM"), nullptr) << "the report did not open";
         QElapsedTimer timer;
         timer.start();
         // Until both clients are done and the host has saved a few times (bounded: a hang
@@ -203,6 +208,7 @@ TEST(DatabaseBusySoak, TheHostAndTwoClientsSaveEverythingWhileListsStayOpenAndTh
                       QStringLiteral("host save %1").arg(hostSaves))
                 << person->shown.join('\n').toStdString();
         }
+        EXPECT_NE(appl.Services.FindFormByResName("CUSTREP.FM"), nullptr) << "the report left open was closed";
         adminOutput = admin.Output();
         clerkOutput = clerk.Output();
         EXPECT_TRUE(admin.Finished() && clerk.Finished()) << "the clients did not finish in 240 s";
