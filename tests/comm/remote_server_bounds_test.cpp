@@ -241,20 +241,23 @@ TEST_F(RemoteServerBoundsTest, IdleAndTricklingConnectionsDoNotDelayGoodRequests
             std::this_thread::sleep_for(100ms);
         }
     });
-    std::this_thread::sleep_for(300ms);  // the server has seen most of them
+    // The server has taken in its share of tricklers and closed the rest (well within the
+    // request time of 20 s that would cut the ones it holds).
+    const int heldTricklers = TROServerOptions().maxConnectionsPerAddress;
+    EXPECT_TRUE(within(10000, [&] { return int(trickling.size()) - closedOf(trickling) <= heldTricklers; }))
+        << "the tricklers beyond one network's share were not closed";
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(goodRequest()) << "request " << i;
     // Served while every trickler the server took in still held its place: a server whose
     // threads they kept would have answered only once its request time (20 s) cut one.
-    EXPECT_EQ(int(trickling.size()) - closedOf(trickling), TROServerOptions().maxConnectionsPerAddress)
+    EXPECT_EQ(int(trickling.size()) - closedOf(trickling), heldTricklers)
         << "the good requests waited for a trickler to be cut";
     stop = true;
     trickle.join();
-    int dropped = 0;
-    for (const int s : idle)
-        dropped += test::closedByPeer(s, 1) ? 1 : 0;
-    EXPECT_GE(dropped, int(idle.size()) - TROServerOptions().maxConnectionsPerAddress)
-        << "one network holds no more than its share of connections";
+    EXPECT_TRUE(
+        within(10000, [&] { return closedOf(idle) >= int(idle.size()) - TROServerOptions().maxConnectionsPerAddress; }))
+        << "one network holds no more than its share of connections: " << closedOf(idle) << " of " << idle.size()
+        << " closed";
     for (const int s : idle)
         ::close(s);
     for (const int s : trickling)
