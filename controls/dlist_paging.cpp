@@ -222,8 +222,15 @@ void TDList::SelectRow(int row)
         return;
     if (!RowHoldsRecord(row))
         return;
-    const int moved = rows->moveBy(row - m_cursorRow);
-    m_cursorRow += moved;
+    // The record is found by the row's own record number, not by a move from where the
+    // cursor is thought to be: a count or a read-ahead that moved the rows' cursor after the
+    // page was painted must not make the row under the pointer open the one below it.
+    if (const int record = RecordOfRow(row); record > 0) {
+        rows->setRecNo(record);
+        m_cursorRow = row;
+    } else {
+        m_cursorRow += rows->moveBy(row - m_cursorRow);
+    }
     setBar();
     RefreshCounter();
 }

@@ -557,7 +557,9 @@ void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled)
         return;
     if (recordLines(field) && !source.InListColumn && !IsNonEditing(key))
         AcceptFieldLine(field);
-    if (key == Alt || held(message, ssAlt) || held(message, ssShift) || held(message, ssCtrl))
+    // A modifier let go searches nothing: the Shift of a Shift+Tab, released in the field the
+    // Tab went back to, must not open that field's list.
+    if (key == Alt || key == Shift || held(message, ssAlt) || held(message, ssShift) || held(message, ssCtrl))
         return;
     if (text.isEmpty()) {
         source.ValueText.clear();

@@ -58,6 +58,22 @@ bool UiSuppressed(const TDPanel& panel)
     return runtime && runtime->NoUserInterface();
 }
 
+// Shift+Tab out of a panel of record lines: the parent's stop that comes last before the
+// lines in the order of Tab takes the focus.
+bool focusBeforeLines(const TDPanel& lines, TDForm* form)
+{
+    auto* parent = dynamic_cast<TDPanel*>(lines.Parent());
+    if (!parent || !form)
+        return false;
+    TEdit1* before = nullptr;
+    for (int i = 0; i < parent->ControlCount(); ++i)
+        if (auto* field = dynamic_cast<TEdit1*>(parent->Controls(i));
+            field && field->TabNumber < lines.TabNumber && field->TabStopsHere() && field->Editor()
+            && field->Editor()->Visible() && (!before || field->TabNumber > before->TabNumber))
+            before = field;
+    return before && form->FocusField(*before);
+}
+
 }  // namespace
 
 void TDPanel::HandleKeyMessage(TAppMessage& m, bool& handled)
@@ -215,6 +231,36 @@ void TDPanel::FocusNextField(TEdit1* current, quint16 key, bool& handled, int ta
         return;  // a memo keeps these keys for its lines
     handled = true;
     TDForm* form = Form();
+    const bool back = current && target < current->TabNumber;
+    const int line = current ? current->Source().LineNumber : -1;
+    // Shift+Tab from a record line's first field: the previous line's last, and from the
+    // first line out of the lines to the field before them, as Tab came in.
+    if (back && line >= 0 && Group && current == lineEnd(line, false)) {
+        TEdit1* previous = line > 0 ? lineEnd(line - 1, true) : nullptr;
+        try {
+            if (previous)
+                handled = form && form->FocusField(*previous);
+            else
+                handled = focusBeforeLines(*this, form);
+        } catch (const std::exception& e) {
+            LogError(e);
+            handled = false;
+        }
+        return;
+    }
+    // On a record line the next field is the one of the same line.
+    if (line >= 0)
+        for (TEdit1* field : Fields())
+            if (field->Source().LineNumber == line && field->TabNumber == target && field->TabStopsHere()
+                && field->Editor()) {
+                try {
+                    handled = form && form->FocusField(*field);
+                } catch (const std::exception& e) {
+                    LogError(e);
+                    handled = false;
+                }
+                return;
+            }
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* child = Controls(i);
         if (auto* button = dynamic_cast<TCommandBtn*>(child); button && button->TabNumber == target) {

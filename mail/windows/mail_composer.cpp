@@ -139,6 +139,7 @@ TNewMailForm::TNewMailForm(MailWindowPorts& ports, TZThread& session, MailCompos
     m_page = new TBrowserView(this);
     m_page->SetName(QStringLiteral("WebBrowser1"));
     m_page->Editable = true;
+    m_page->SetTabStop(true);  // the user clicks or tabs into the page and writes there
     m_page->SetParent(this);
     m_page->SetAlign(alClient);
     m_page->Folders = {ResolvePath(MyEditsFolderOf(session))};
@@ -170,6 +171,7 @@ TNewMailForm::TNewMailForm(MailWindowPorts& ports, TZThread& session, MailCompos
     }
     if (m_prototypes->Items()->Count() > 0)
         m_prototypes->SetItemIndex(0);
+    m_prepared = writtenState();
     g_composers << this;
 }
 
@@ -280,6 +282,19 @@ void TNewMailForm::PrepareMessage()
     }
     m_page->SetHtml(page, QUrl::fromLocalFile(pageFolder + u'/'));
     m_memo->SetText(m_page->PlainText());
+    m_prepared = writtenState();
+}
+
+QString TNewMailForm::writtenState() const
+{
+    return QStringList{m_to->Text(), m_cc->Text(), m_subject->Text(), m_html ? m_page->PlainText() : m_memo->Text(),
+                       m_attachmentPaths.join(u'\n')}
+        .join(QChar(0));
+}
+
+bool TNewMailForm::HasUnsavedChanges() const
+{
+    return !m_closing && writtenState() != m_prepared;
 }
 
 QString TNewMailForm::preparePrototype(const QString& document, const QString& emptyPage)
@@ -525,6 +540,14 @@ void TNewMailForm::closeWindow()
 
 bool TNewMailForm::CloseFromPage()
 {
+    // What the user wrote is not dropped unasked: kept as a draft, let go, or the composer stays.
+    if (HasUnsavedChanges()) {
+        switch (UserAtScreen().AskSaveChanges(Caption())) {
+        case UnsavedChanges::Save: return SendMail(SendMode::Draft);
+        case UnsavedChanges::Discard: break;
+        case UnsavedChanges::Cancel: return false;
+        }
+    }
     closeWindow();
     return true;
 }

@@ -75,11 +75,16 @@ public:
     TPanel* AttachmentsPanel() const { return m_attachmentsPanel; }
     TButton* ToolButton(const QString& name) const;
 
+    // Closing a composer whose addresses, subject, page or attachments changed since it was
+    // prepared asks first: "Save" keeps the mail as a draft.
     bool CloseFromPage() override;
+    bool HasUnsavedChanges() const override;
     bool IsBuiltinForm() const override { return true; }
 
 private:
     void closeWindow();
+    // Everything the user can write, to tell a changed mail from the one prepared.
+    QString writtenState() const;
     // "To.." / "CC..": the address book, its picks going to the To or the CC field.
     void openAddressBook(bool cc);
     // The prototype's page run as a template (the empty page when it gives nothing), the
@@ -111,6 +116,7 @@ private:
     TListBox* m_attachments = nullptr;
     QStringList m_attachmentPaths, m_attachmentIds;
     bool m_closing = false;
+    QString m_prepared;  // writtenState() once prepared
 };
 
 // `OpenNewMailForm`: a new composer each time, docked in the main pager, prepared and shown.

@@ -197,7 +197,7 @@ TEST(DemoKeyboardEntry, AnInvoiceIsTypedByKeyboardFromDateToCustomerToItsLinesAn
 
 // A warehouse typed that matches none: Tab refuses it under the field and the keyboard
 // stays there, the invoice keeps its warehouse, Esc gives the warehouse's name back and Tab
-// then goes on to the date.
+// then goes on to the number, the next field in the order the form shows.
 TEST(DemoKeyboardEntry, ALookupTextThatMatchesNothingIsRefusedAndKeepsTheKeyboard)
 {
     const QString command =
@@ -222,8 +222,9 @@ TEST(DemoKeyboardEntry, ALookupTextThatMatchesNothingIsRefusedAndKeepsTheKeyboar
                    key(Qt::Key_Escape);
                    EXPECT_EQ(textOf(warehouse), "Main warehouse");
                    EXPECT_EQ(refusalOf(invoice, *warehouse), "");
+                   // The warehouse stands beside the type: the number under the type comes next.
                    key(Qt::Key_Tab);
-                   EXPECT_EQ(focusName(invoice), "OV_EVENT.DATE");
+                   EXPECT_EQ(focusName(invoice), "OV_EVENT.NUMBER");
                });
 }
 

@@ -1,9 +1,11 @@
 // An invoice typed from the keyboard on a real (virtual) X display with a window manager:
-// opened from the ERP menu, Tab goes Type → Number → Warehouse → Date → Customer → the first line's
-// goods → quantity → price → the line's unit, lookups are picked by typing and Enter, Shift+Tab
-// goes back within the line, a letter typed into a quantity is refused with a word read whole
-// on the screen, and Save stores what was typed (the event and its goods line in the demo's
-// database).
+// opened from the ERP menu, Tab walks the fields in the order the form shows them, row by row:
+// Type → Warehouse (beside the type) → Number → Date (under the number) → Customer → the first
+// line's goods → quantity → price → the line's unit; lookups are picked by typing and Enter,
+// Shift+Tab goes back within the line and from the line's goods back to the customer (also
+// after Esc closed the goods' list), a letter typed into a quantity is refused with a word
+// read whole on the screen, and Save stores what was typed (the event and its goods line in
+// the demo's database).
 // Screenshots of each step go to the test output folder.
 //
 // Skipped when Xvfb is not installed (scripts/setup installs it with openbox and xdotool).
@@ -111,8 +113,8 @@ TEST_F(RealDisplayInvoiceTest, AnInvoiceTypedByKeysIsStoredAsTyped)
     pause(2500);
     EXPECT_TRUE(camera.Save(shot("invoice_new")));
 
-    // The type has the focus; Tab goes in reading order: number, warehouse (beside the
-    // number), date.
+    // The type has the focus; Tab goes in the order the form shows: the warehouse beside the
+    // type, the number under it, the date under the number.
     m_display.Keys({"Tab", "Tab", "Tab"});
     m_display.Type("15/12/2026");
     pause(300);
@@ -125,7 +127,21 @@ TEST_F(RealDisplayInvoiceTest, AnInvoiceTypedByKeysIsStoredAsTyped)
     pause(800);
     m_display.Keys({"Return"});
     m_display.Keys({"Tab"});
-    // From the customer straight into the first line: its goods, quantity and price.
+    // From the customer straight into the first line. Shift+Tab from its goods goes back to
+    // the customer, also after Esc closed the goods' list: another customer is picked there.
+    m_display.Type("Esp");
+    pause(800);
+    m_display.Keys({"Escape"});
+    pause(300);
+    m_display.Keys({"shift+Tab"});
+    pause(500);
+    EXPECT_TRUE(camera.Save(shot("invoice_back_to_customer")));
+    m_display.Keys({"ctrl+a"});
+    m_display.Type("Bet");
+    pause(800);
+    m_display.Keys({"Return", "Tab"});
+    // The first line: its goods, quantity and price.
+    m_display.Keys({"ctrl+a"});
     m_display.Type("Esp");
     pause(800);
     m_display.Keys({"Return", "Tab"});
@@ -156,7 +172,7 @@ TEST_F(RealDisplayInvoiceTest, AnInvoiceTypedByKeysIsStoredAsTyped)
     pause(500);
     EXPECT_TRUE(camera.Save(shot("invoice_saved")));
     EXPECT_EQ(query("SELECT DATE, BUSINESS_TO, NET_AMOUNT, VAT_AMOUNT, TOTAL_AMOUNT FROM OV_EVENT"),
-              "2026-12-15|2|74.0|17.76|91.76");
+              "2026-12-15|3|74.0|17.76|91.76");
     EXPECT_EQ(query("SELECT OV_GOOD, QUANT, PRICE, AMOUNT FROM OV_KE_GOOD"), "1|4.0|18.5|74.0");
     EXPECT_FALSE(client->waitForFinished(300)) << "the program ended";
 }

@@ -7,9 +7,10 @@
 // prototype goes to a contact's address; the mass-mail sender sends it to the three
 // customers its designed query finds; a stored mail opens from its document; the picture
 // viewer zooms; the viewer's menu starts marked actions, lists relations and shows the page;
-// a prototype's form keeps the documents the composer attaches with it.
-// Pictures of the windows
-// are kept in the test output folder.
+// a prototype's form keeps the documents the composer attaches with it; a new mail takes the
+// user's typing in its page and fields and asks before a changed one is dropped. Clicks and
+// keys go in through the window system's path (tests/support/screen_input.h). Pictures of
+// the windows are kept in the test output folder.
 
 #include "application/appl.h"
 #include "builtins/forms/form_access.h"
@@ -30,6 +31,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
@@ -41,6 +43,7 @@
 #include "tests/support/demo_run.h"
 #include "tests/support/form_keys.h"
 #include "tests/support/mail_servers.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
@@ -49,10 +52,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -88,6 +89,14 @@ public:
         return agrees;
     }
     QStringList asked;
+    // Closing a window with changes: what the person answers, and for which windows he was asked.
+    UnsavedChanges saveAnswer = UnsavedChanges::Discard;
+    QStringList savesAsked;
+    UnsavedChanges AskSaveChanges(const QString& formName) override
+    {
+        savesAsked << formName;
+        return saveAnswer;
+    }
 };
 
 QWidget* widgetOf(const TControl* control)
@@ -95,22 +104,47 @@ QWidget* widgetOf(const TControl* control)
     return control && control->Peer() ? control->Peer()->Widget() : nullptr;
 }
 
-void mouse(QWidget* w, QPoint at, std::initializer_list<QEvent::Type> types)
+// The tab of the pager page that holds `control`, and the pager, or none.
+std::pair<TPageControl*, int> tabOf(const TControl* control)
 {
-    ASSERT_NE(w, nullptr);
-    static ulong time = 700000;
-    for (QEvent::Type type : types) {
-        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        e.setTimestamp(++time);
-        QApplication::sendEvent(w, &e);
-    }
-    QCoreApplication::processEvents();
+    for (const TControl* c = control; c && c->Parent(); c = c->Parent())
+        if (auto* pager = dynamic_cast<TPageControl*>(c->Parent()))
+            for (int i = 0; i < pager->PageCount(); ++i)
+                if (pager->Pages(i) == c)
+                    return {pager, i};
+    return {nullptr, -1};
 }
 
+QPoint centre(const TRect& r)
+{
+    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+}
+
+// The window holding `control` brought in front as the user does: a click on its page's tab.
+void toFront(const TControl* control)
+{
+    QWidget* widget = widgetOf(control);
+    ASSERT_NE(widget, nullptr);
+    if (widget->isVisible())
+        return;
+    const auto [pager, index] = tabOf(control);
+    ASSERT_NE(pager, nullptr) << "the control is hidden in no page";
+    test::screen::Click(widgetOf(pager), centre(pager->TabRect(index)));
+}
+
+// A click on the control, where a user points at it (its top left corner's inside).
 void click(const TControl* control)
 {
-    mouse(widgetOf(control), {10, 10}, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
+    toFront(control);
+    test::screen::Click(widgetOf(control), {10, 10});
+}
+
+// The cross on the tab of the page `form` is docked in, clicked.
+void closeTab(TCustomForm* form)
+{
+    const auto [pager, index] = tabOf(form);
+    ASSERT_NE(pager, nullptr) << "the window is in no pager";
+    test::screen::Click(widgetOf(pager), centre(pager->CloseButtonRect(index)));
 }
 
 void doubleClickLine(const TListBox* list, int row)
@@ -118,20 +152,7 @@ void doubleClickLine(const TListBox* list, int row)
     auto* widget = qobject_cast<QListWidget*>(widgetOf(list));
     ASSERT_NE(widget, nullptr);
     ASSERT_LT(row, widget->count());
-    mouse(widget->viewport(), widget->visualItemRect(widget->item(row)).center(),
-          {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-           QEvent::MouseButtonRelease});
-}
-
-void typeText(QWidget* w, const QString& text)
-{
-    ASSERT_NE(w, nullptr);
-    for (QChar c : text)
-        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent e(type, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : Qt::Key_Space, Qt::NoModifier,
-                        QString(c));
-            QApplication::sendEvent(w, &e);
-        }
+    test::screen::DoubleClick(widget->viewport(), widget->visualItemRect(widget->item(row)).center());
 }
 
 void doubleClickTable(QListWidget* tables, const QString& name)
@@ -171,6 +192,17 @@ bool clickMenu(TDAppl& appl, const QStringList& path)
     item->Click();
     QCoreApplication::processEvents();
     return true;
+}
+
+// The main window as on a user's screen, large enough that the pager beside the side panels
+// shows whole windows: the clicks of the scenarios land where the user would click.
+void screenSized(TDAppl& appl)
+{
+    auto* window = dynamic_cast<TCustomForm*>(appl.MainForm.get());
+    ASSERT_NE(window, nullptr);
+    window->SetWindowState(wsNormal);
+    window->SetBounds(0, 0, 1280, 960);
+    QCoreApplication::processEvents();
 }
 
 // The windows get their widgets, as on a screen, for the length of a test.
@@ -252,6 +284,7 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
     person->files = {notes};
     QStringList opened;
     const auto scenario = [&](TDAppl& appl) {
+        screenSized(appl);
         TZThread& session = *appl.MainContext;
         RegistryKey key(appl.Registry, "Software\\zentravel\\DEMO\\", true);
         key.WriteString("MAIL_TLS_CA_FILE", servers.caFile);
@@ -341,12 +374,15 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         EXPECT_TRUE(QRegularExpression("From: .*anna@client\\.test").match(quoted).hasMatch()) << quoted.toStdString();
         EXPECT_TRUE(quoted.contains("Subject: Offer"));
         EXPECT_TRUE(quoted.contains("Please find our offer attached."));
-        // The user writes at the top of the page and attaches a file from disk.
+        // The user clicks into the page (a caret at its start) and writes there, then attaches
+        // a file from disk.
         auto* page = qobject_cast<QTextEdit*>(widgetOf(answer->Page()));
         ASSERT_NE(page, nullptr);
-        page->setFocus();
-        page->moveCursor(QTextCursor::Start);
-        typeText(page, "Agreed ");
+        test::screen::Click(page->viewport(), {4, 4});
+        EXPECT_TRUE(page->hasFocus()) << "a click into the page gave it no caret";
+        test::screen::Key(page, Qt::Key_Home, Qt::ControlModifier);
+        test::screen::Type(page, "Agreed ");
+        EXPECT_TRUE(answer->Page()->PlainText().startsWith("Agreed ")) << answer->Page()->PlainText().toStdString();
         click(answer->ToolButton("att_btn"));
         EXPECT_EQ(linesOf(answer->Attachments()), (QStringList{"price list.txt", "notes.txt"}));
         EXPECT_TRUE(answer->RenderImage().save(test::outputFolder() + "/mail_composer.png"));
@@ -467,6 +503,107 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         });
 }
 
+// A new mail from the menu, written with the keyboard and the mouse as a user does: a click
+// into the page gives it the caret, typing shows, Ctrl+A and Delete empty the page and a
+// field; Tab reaches the page from the fields above it; what was written goes out; and a
+// composer with changes asks before it closes (kept, then let go).
+TEST(MailWindowsDemo, AComposerTakesTypingInItsPageAndFieldsAndAsksBeforeDroppingIt)
+{
+    QTemporaryDir folder;
+    test::MailServers servers;
+    ASSERT_EQ(servers.Start(folder.path()), "") << "the local mail servers did not start";
+    const QString user = test::MailServers::User(1);
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Mail-Pw")));
+    const auto widgets = interactive();
+    auto person = std::make_shared<Person>();
+    const auto scenario = [&](TDAppl& appl) {
+        screenSized(appl);
+        TZThread& session = *appl.MainContext;
+        RegistryKey key(appl.Registry, "Software\\zentravel\\DEMO\\", true);
+        key.WriteString("MAIL_TLS_CA_FILE", servers.caFile);
+        key.WriteString("MAIL_REQUIRE_TLS", "1");
+        key.Close();
+        ExecuteStatement(
+            &session,
+            "INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, POP3_HOST, POP3_PORT, POP3_USER, SSL_FLAG, "
+            "SMTP_HOST, SMTP_PORT, SMTP_USER, OV_USER) VALUES (1, '127.0.0.1', :P, :U, '1', "
+            "'127.0.0.1', :S, :U2, :K)",
+            {QString::number(servers.imapsPort), user, QString::number(servers.smtpPort), user, session.UserKey});
+        ExecuteStatement(&session, "UPDATE OV_MAIL_POP3 SET POP3_PASS = :R, SMTP_PASS = :T",
+                         {StoreMailAccountPassword(session, "1", MailLogin::Imap, servers.password),
+                          StoreMailAccountPassword(session, "1", MailLogin::Smtp, test::MailServers::SinkPassword())});
+
+        ASSERT_TRUE(clickMenu(appl, {"Mail", "New mail"}));
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
+        TNewMailForm* composer = TNewMailForm::OpenComposers().first();
+        auto* page = qobject_cast<QTextEdit*>(widgetOf(composer->Page()));
+        QWidget* subject = widgetOf(composer->Subject());
+        ASSERT_TRUE(page && subject);
+
+        // The page: a click gives the caret, typing shows, Ctrl+A and Delete empty it.
+        test::screen::Click(page->viewport(), {4, 4});
+        EXPECT_TRUE(page->hasFocus()) << "a click into the page gave it no caret";
+        test::screen::Type(page, "First try");
+        EXPECT_TRUE(composer->Page()->PlainText().contains("First try")) << composer->Page()->PlainText().toStdString();
+        test::screen::Key(page, Qt::Key_A, Qt::ControlModifier);
+        test::screen::Key(page, Qt::Key_Delete);
+        EXPECT_EQ(composer->Page()->PlainText().trimmed(), "") << "Ctrl+A and Delete left the page as it was";
+
+        // The fields take the same keys: typing, Ctrl+A and Delete, typing again.
+        const std::pair<TControl*, QString> fields[] = {{composer->To(), QStringLiteral("anna@client.test")},
+                                                        {composer->Cc(), QStringLiteral("bob@client.test")},
+                                                        {composer->Subject(), QStringLiteral("Delivery")}};
+        for (const auto& [field, value] : fields) {
+            QWidget* widget = widgetOf(field);
+            test::screen::Click(widget);
+            test::screen::Type(widget, "first try");
+            EXPECT_EQ(field->Text(), "first try") << field->Name().toStdString();
+            test::screen::Key(widget, Qt::Key_A, Qt::ControlModifier);
+            test::screen::Key(widget, Qt::Key_Delete);
+            EXPECT_EQ(field->Text(), "") << "Ctrl+A and Delete left " << field->Name().toStdString();
+            test::screen::Type(widget, value);
+            EXPECT_EQ(field->Text(), value);
+        }
+
+        // Tab from the subject goes on through the prototype to the page, which takes typing.
+        for (int i = 0; i < 4 && !page->hasFocus(); ++i)
+            test::screen::Key(subject, Qt::Key_Tab);
+        EXPECT_TRUE(page->hasFocus()) << "Tab from the subject never reached the page";
+        test::screen::Type(page, "The parcel left today");
+        EXPECT_TRUE(composer->RenderImage().save(test::outputFolder() + "/mail_composer_typed.png"));
+
+        // Closing it asks; the person keeps it, then lets it go.
+        person->saveAnswer = UnsavedChanges::Cancel;
+        closeTab(composer);
+        EXPECT_EQ(person->savesAsked.size(), 1);
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << "the changed composer closed unasked";
+        EXPECT_EQ(composer->Subject()->Text(), "Delivery");
+
+        // Send: the sink gets the user's sentence.
+        click(composer->ToolButton("send_btn"));
+        EXPECT_TRUE(TNewMailForm::OpenComposers().isEmpty()) << person->shown.join('\n').toStdString();
+        const QStringList sent = servers.SinkMessages();
+        ASSERT_EQ(sent.size(), 1) << person->shown.join('\n').toStdString();
+        const MimeMessage received = MimeMessage::Parse(sent[0].toUtf8());
+        EXPECT_EQ(received.Subject(), "Delivery");
+        EXPECT_TRUE(received.HtmlBody().contains("The parcel left today")) << received.HtmlBody().toStdString();
+        EXPECT_FALSE(received.HtmlBody().contains("First try"));
+
+        // An untouched composer closes without a question.
+        person->savesAsked.clear();
+        ASSERT_TRUE(clickMenu(appl, {"Mail", "New mail"}));
+        ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1);
+        closeTab(TNewMailForm::OpenComposers().first());
+        EXPECT_TRUE(TNewMailForm::OpenComposers().isEmpty()) << "the untouched composer stayed";
+        EXPECT_TRUE(person->savesAsked.isEmpty()) << "a composer nobody wrote in asked to be saved";
+    };
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
 // "Load" fills a new composer from an outgoing-mail file; the scheduled "Send" stores it as a
 // draft due on the day typed beside it, after refusing a day that is no date.
 TEST(MailWindowsDemo, AComposerLoadsAMailFileAndSchedulesItForTheDayTyped)
@@ -485,6 +622,7 @@ TEST(MailWindowsDemo, AComposerLoadsAMailFileAndSchedulesItForTheDayTyped)
     const auto widgets = interactive();
     auto person = std::make_shared<Person>();
     const auto scenario = [&](TDAppl& appl) {
+        screenSized(appl);
         TZThread& session = *appl.MainContext;
         ExecuteStatement(&session,
                          "INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, SMTP_HOST, SMTP_PORT, SMTP_USER, OV_USER) VALUES "
@@ -540,6 +678,7 @@ TEST(MailWindowsDemo, TheAddressBookFillsTheComposersToAndCcFields)
     auto person = std::make_shared<Person>();
     const QString book = QStringLiteral("OV_CONTACT_MADDRES_B.FM");
     const auto scenario = [&](TDAppl& appl) {
+        screenSized(appl);
         TZThread& session = *appl.MainContext;
         for (const char* row : {"(9001, 'anna@client.test', 'Anna Client')", "(9002, 'bob@client.test', 'Bob Client')",
                                 "(9003, 'eve@blocked.test', 'Aaron Blocked')"})
@@ -625,6 +764,7 @@ TEST(MailWindowsDemo, ANewMailStartsWithTheSignatureOfTheUsersUnit)
     const auto widgets = interactive();
     auto person = std::make_shared<Person>();
     const auto scenario = [&](TDAppl& appl) {
+        screenSized(appl);
         TZThread& session = *appl.MainContext;
         appl.Services.RunScript(QStringLiteral("call OpenNewMailForm(\"\",\"\",\"\",\"\",\"\")"), session, nullptr);
         ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
@@ -666,6 +806,7 @@ TEST(MailWindowsDemo, AChosenPrototypeGivesTheSubjectPageAndDocuments)
     const auto widgets = interactive();
     auto person = std::make_shared<Person>();
     const auto scenario = [&](TDAppl& appl) {
+        screenSized(appl);
         TZThread& session = *appl.MainContext;
         const QString pageDocument = SendFileToServer(session, QStringLiteral("Documents"), page, "news.htm");
         const QString pricesDocument = SendFileToServer(session, QStringLiteral("Documents"), prices, "prices.txt");
@@ -688,9 +829,10 @@ TEST(MailWindowsDemo, AChosenPrototypeGivesTheSubjectPageAndDocuments)
         auto* subject = qobject_cast<QLineEdit*>(widgetOf(composer->Subject()));
         auto* written = qobject_cast<QTextEdit*>(widgetOf(composer->Page()));
         ASSERT_TRUE(subject && written);
-        QTest::keyClicks(subject, "Prices for Anna");
-        written->setFocus();
-        QTest::keyClicks(written, "Dear Anna");
+        test::screen::Click(subject);
+        test::screen::Type(subject, "Prices for Anna");
+        test::screen::Click(written->viewport(), {4, 4});
+        test::screen::Type(written, "Dear Anna");
         const QString before = composer->Page()->PlainText();
         ASSERT_TRUE(before.contains("Dear Anna")) << before.toStdString();
         QWidget* choice = widgetOf(composer->Prototypes());
@@ -741,6 +883,7 @@ TEST(MailWindowsDemo, APrototypesFormKeepsItsDocumentsAndTheComposerAttachesThem
     auto person = std::make_shared<Person>();
     QStringList opened;
     const auto scenario = [&](TDAppl& appl) {
+        screenSized(appl);
         TZThread& session = *appl.MainContext;
         const QString prices =
             SendFileToServer(session, QStringLiteral("Documents"), folder.filePath("prices.txt"), "prices.txt");
@@ -853,6 +996,7 @@ TEST(MailWindowsDemo, TheViewersMenuStartsMarkedActionsListsRelationsAndShowsThe
     const auto widgets = interactive();
     auto person = std::make_shared<Person>();
     const auto scenario = [&](TDAppl& appl) {
+        screenSized(appl);
         TZThread& session = *appl.MainContext;
         ExecuteStatement(&session,
                          "INSERT INTO OV_MAIL_POP3 (OV_MAIL_POP3, SMTP_HOST, SMTP_PORT, SMTP_USER, OV_USER) VALUES "
@@ -933,6 +1077,7 @@ TEST(MailWindowsDemo, ThePictureViewerShowsAResourcePictureAndZooms)
     const auto widgets = interactive();
     auto person = std::make_shared<Person>();
     const auto scenario = [&](TDAppl& appl) {
+        screenSized(appl);
         appl.Services.RunScript(QStringLiteral("call PictureViewer(\"scan.JPG\")"), *appl.MainContext, nullptr);
         appl.Services.RunScript(QStringLiteral("call PictureViewer(\"missing.png\")"), *appl.MainContext, nullptr);
         QList<TPicForm*> viewers;

@@ -1,0 +1,97 @@
+// A user's mouse and keyboard on the program's windows, offscreen: every click and key goes
+// in through the window system's path (the top-level window's native side, as the platform
+// plugin hands the program what the X server sends), so the widget under the pointer takes
+// the press and the focus follows it, and keys reach the widget that holds the focus — the
+// way a window that gives no caret or a field that takes no keys shows itself.
+//
+// The rule of screen scenarios: a test file that includes this header drives its windows
+// through it alone. It never calls setFocus nor hands an event to a child widget with
+// sendEvent or postEvent (a focus set in code and an event given to a hidden widget pass where a
+// user fails). `scripts/check-screen-tests` greps every such file for them and fails CI.
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace zentra::test::screen {
+
+// The native window `widget` shows in, made ready to take input.
+inline QWindow* nativeWindowOf(QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    QWidget* top = widget->window();
+    if (!top->isVisible())
+        top->show();
+    top->raise();
+    top->activateWindow();
+    QWindow* window = top->windowHandle();
+    if (window)
+        window->requestActivate();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+// `at` in `widget` (its centre when not given) as a point of its top-level window.
+inline QPoint pointInWindow(QWidget* widget, QPoint at)
+{
+    if (at.x() < 0 || at.y() < 0)
+        at = widget->rect().center();
+    return widget->mapTo(widget->window(), at);
+}
+
+// A left click at a point of `widget`: whatever widget is under it there gets it.
+inline void Click(QWidget* widget, QPoint at = {-1, -1}, Qt::KeyboardModifiers modifiers = {})
+{
+    ASSERT_NE(widget, nullptr) << "nothing to click";
+    ASSERT_TRUE(widget->isVisible()) << "the widget clicked is not on the screen";
+    QWindow* window = nativeWindowOf(widget);
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, modifiers, pointInWindow(widget, at));
+    QCoreApplication::processEvents();
+}
+
+inline void DoubleClick(QWidget* widget, QPoint at = {-1, -1})
+{
+    ASSERT_NE(widget, nullptr) << "nothing to double-click";
+    ASSERT_TRUE(widget->isVisible()) << "the widget double-clicked is not on the screen";
+    QWindow* window = nativeWindowOf(widget);
+    ASSERT_NE(window, nullptr);
+    const QPoint point = pointInWindow(widget, at);
+    QTest::mouseMove(window, point);
+    // Two presses in quick succession: the platform makes the second a double click.
+    QTest::mouseDClick(window, Qt::LeftButton, {}, point);
+    QCoreApplication::processEvents();
+}
+
+// A key pressed and released in the active window of the program (the one `inWindow` shows in
+// when given): the widget holding that window's focus gets it.
+inline void Key(QWidget* inWindow, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget* top = inWindow ? inWindow->window() : QApplication::activeWindow();
+    ASSERT_NE(top, nullptr) << "no window takes keys";
+    QWindow* window = nativeWindowOf(top);
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+// Text typed on the keyboard into the window `inWindow` shows in.
+inline void Type(QWidget* inWindow, const QString& text)
+{
+    QWidget* top = inWindow ? inWindow->window() : QApplication::activeWindow();
+    ASSERT_NE(top, nullptr) << "no window takes keys";
+    QWindow* window = nativeWindowOf(top);
+    ASSERT_NE(window, nullptr);
+    for (const QChar c : text) {
+        ASSERT_LT(c.unicode(), 0x80) << "type only what a plain keyboard gives";
+        QTest::keyClick(window, char(c.unicode()));
+    }
+    QCoreApplication::processEvents();
+}
+
+}  // namespace zentra::test::screen
