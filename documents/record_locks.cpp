@@ -17,6 +17,7 @@
 #include "platform/ui/application.h"
 #include "remote/appl_remote.h"
 #include "storage/query/service_queries.h"
+#include "storage/schema/schema_model.h"
 #include "storage/sql/db_connection.h"
 
 #include <QHash>
@@ -256,31 +257,43 @@ bool RecordLockLeaseAlive(const std::optional<RecordLockLease>& lease, const TSe
     return tokens && tokens->UsedWithin(lease->token, kRecordLockLeaseSeconds);
 }
 
+std::vector<LockedRow> RecordsLockedByOthers(TZThread& session, const QString& token)
+{
+    // A database without the lock table (an application that keeps no record locks) bars
+    // nothing.
+    if (!session.Application || !session.Connection
+        || !session.Connection->tableNames().contains(QStringLiteral("OV_RECLOCK"), Qt::CaseInsensitive))
+        return {};
+    const TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr;
+    std::vector<LockedRow> locked;
+    const QList<ServiceRow> rows =
+        QueryRows(&session, QStringLiteral("SELECT OV_USER, TNAME, RECID, FNAME FROM OV_RECLOCK"));
+    for (const ServiceRow& row : rows) {
+        const QString holderKey = row.value(QStringLiteral("OV_USER")).trimmed();
+        const QString key = row.value(QStringLiteral("RECID")).trimmed();
+        const std::optional<RecordLockLease> lease =
+            leaseOf(session, row.value(QStringLiteral("FNAME")).trimmed(), key);
+        if (key.isEmpty() || !lease || lease->token == token || !leaseAlive(session, lease, holderKey))
+            continue;
+        const QString table = row.value(QStringLiteral("TNAME")).trimmed();
+        const TSTable* entry = schema ? schema->FindTable(table) : nullptr;
+        const QString holder =
+            QueryValue(&session, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER = :K)"), {holderKey});
+        locked.push_back({table, entry && entry->keyField ? entry->keyField->name : QString(), key,
+                          holder.isEmpty() ? holderKey : holder});
+    }
+    return locked;
+}
+
 QString RecordLockBarring(TActionCall& call, const QString& table, const QString& recordKey)
 {
-    TZThread& session = ActionSession(call);
     const QString key = recordKey.trimmed();
     if (key.isEmpty())
         return {};
-    // A database without the lock table (an application that keeps no record locks) bars
-    // nothing.
-    if (session.Connection
-        && !session.Connection->tableNames().contains(QStringLiteral("OV_RECLOCK"), Qt::CaseInsensitive))
-        return {};
-    const QString token = call.identity ? call.identity->token : QString();
-    const QList<ServiceRow> rows =
-        QueryRows(&session, QStringLiteral("SELECT OV_USER, FNAME FROM OV_RECLOCK WHERE (TNAME = :T) AND (RECID = :R)"),
-                  {table, key});
-    for (const ServiceRow& row : rows) {
-        const QString holderKey = row.value(QStringLiteral("OV_USER")).trimmed();
-        const std::optional<RecordLockLease> lease =
-            leaseOf(session, row.value(QStringLiteral("FNAME")).trimmed(), key);
-        if (!lease || lease->token == token || !leaseAlive(session, lease, holderKey))
-            continue;
-        const QString holder =
-            QueryValue(&session, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER = :K)"), {holderKey});
-        return holder.isEmpty() ? holderKey : holder;
-    }
+    for (const LockedRow& record :
+         RecordsLockedByOthers(ActionSession(call), call.identity ? call.identity->token : QString()))
+        if (record.table == table && record.key == key)
+            return record.holder;
     return {};
 }
 

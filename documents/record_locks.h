@@ -16,11 +16,13 @@
 // program's open forms holds it) never bars that session.
 
 #include "documents/form_record.h"
+#include "remote/locked_row_triggers.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace zentra {
 
@@ -49,6 +51,11 @@ bool RecordLockLeaseAlive(const std::optional<RecordLockLease>& lease, const TSe
 // `table` with `recordKey` (under any form); empty when none does. A save that would change
 // such a record is refused.
 QString RecordLockBarring(TActionCall& call, const QString& table, const QString& recordKey);
+
+// Every record live locks hold for other sessions than the one of `token` (empty: the
+// host's own desktop), with the key column the dictionary gives its table (empty for a
+// table it does not know). A statement of the session that would change one is refused.
+std::vector<LockedRow> RecordsLockedByOthers(TZThread& session, const QString& token);
 
 // The client's requests. TakeRecordLock answers the user who holds the record when the lock
 // went to somebody else, empty when the session holds it now; raises when the server did

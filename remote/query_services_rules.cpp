@@ -147,6 +147,25 @@ int judgedRead(const TSessionIdentity& user, StatementOrigin origin, const char*
     return MayReadWhole(text(table), user.isAdmin, user.isDeveloper) ? SQLITE_OK : SQLITE_DENY;
 }
 
+// The names a statement's text holds, upper-cased, the first word first.
+QStringList namesOf(const QString& sql)
+{
+    QStringList names;
+    for (const db::SqlToken& token : db::lexSql(sql))
+        if (token.kind == db::SqlToken::Word || token.kind == db::SqlToken::Bracketed
+            || token.kind == db::SqlToken::DoubleText)
+            names << db::nameOf(sql, token).toUpper();
+    return names;
+}
+
+// Runs the server's own statement on the user's connection, past his authorizer.
+void runServerOwn(sqlite3* db, bool& serverOwn, const QString& sql)
+{
+    serverOwn = true;
+    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    serverOwn = false;
+}
+
 QString tableReadRefusal(const QString& table)
 {
     return QStringLiteral("%1 is read through its own actions on the server").arg(table);
@@ -290,6 +309,19 @@ int AuthorizeNetworkAction(const TSessionIdentity& user, StatementOrigin origin,
     }
 }
 
+bool StatementChangesRows(const QString& sql)
+{
+    const QStringList names = namesOf(sql);
+    if (names.isEmpty())
+        return false;
+    if (names.front() != u"SELECT" && names.front() != u"WITH")
+        return true;
+    for (const QString& name : names)
+        if (writingWords().contains(name))
+            return true;
+    return false;
+}
+
 QString WriteRefusal(const QString& table)
 {
     return QStringLiteral("%1 is not written by statements or forms: it changes through its own actions on the server")
@@ -361,6 +393,29 @@ void NetworkStatementScope::ShowOwnRows(const QString& sql)
     }
 }
 
+void NetworkStatementScope::GuardLockedRows(const QString& sql, const std::vector<LockedRow>& locked)
+{
+    if (!m_sqlite || locked.empty())
+        return;
+    const QStringList names = namesOf(sql);
+    for (const LockedRow& row : locked) {
+        const QString guarded = row.table.toUpper() + u'\n' + row.key;
+        if (!names.contains(row.table.toUpper()) || m_guardedRows.contains(guarded))
+            continue;
+        QStringList triggers;
+        const QStringList statements =
+            LockedRowTriggers(row, QStringLiteral("zentra_lease_%1").arg(m_guardedRows.size()), triggers);
+        // A trigger left by a request that ended without its scope's end would refuse the
+        // next request's rows.
+        for (const QString& trigger : triggers)
+            runServerOwn(m_sqlite->handle(), *m_serverOwn, QStringLiteral("DROP TRIGGER IF EXISTS temp.") + trigger);
+        for (const QString& statement : statements)
+            runServerOwn(m_sqlite->handle(), *m_serverOwn, statement);
+        m_guardedRows << guarded;
+        m_lockedRowTriggers << triggers;
+    }
+}
+
 QString NetworkStatementScope::TakeDenial()
 {
     return std::exchange(*m_denial, QString());
@@ -371,6 +426,9 @@ NetworkStatementScope::~NetworkStatementScope()
     if (!m_sqlite)
         return;
     *m_serverOwn = true;
+    for (const QString& trigger : m_lockedRowTriggers)
+        sqlite3_exec(m_sqlite->handle(), ("DROP TRIGGER IF EXISTS temp." + trigger).toUtf8().constData(), nullptr,
+                     nullptr, nullptr);
     for (const QString& view : m_ownRowsViews)
         sqlite3_exec(m_sqlite->handle(), QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(view).toUtf8().constData(),
                      nullptr, nullptr, nullptr);

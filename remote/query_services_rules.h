@@ -23,6 +23,8 @@
 //     on a pooled connection;
 //   - notes, contacts and performance sheets are written in their author's name
 //     (record_authors.h);
+//   - a row another session holds locked (its record lock) is changed by no statement of
+//     another session, an administrator's included (locked_row_triggers.h; SQLite only);
 //   - the audit table of data updates is written by the server alone: the code a request
 //     starts adds rows, no statement a user sends writes it, and no row changes;
 //   - the schema (CREATE, DROP, ALTER) changes only by administrators and developers, and
@@ -31,6 +33,7 @@
 // on other databases they hold by the statement text the server lets through, and the
 // database login of the server should hold only the rights it needs.
 
+#include "remote/locked_row_triggers.h"
 #include "remote/record_authors.h"
 #include "remote/request_identity.h"
 
@@ -38,6 +41,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace zentra {
 
@@ -63,6 +67,9 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
 int AuthorizeNetworkAction(const TSessionIdentity& user, StatementOrigin origin, int action, const char* arg1,
                            const char* arg2, const char* database = nullptr, const char* source = nullptr);
 
+// Whether `sql` may change rows: it is no plain SELECT (or WITH ... SELECT).
+bool StatementChangesRows(const QString& sql);
+
 // What the user is told when a statement or a form of his would write `table`, which he
 // may not write.
 QString WriteRefusal(const QString& table);
@@ -84,6 +91,9 @@ public:
     // Before a statement the user sent runs: each table of own rows it names shows him his
     // own rows until the scope ends.
     void ShowOwnRows(const QString& sql);
+    // Before a statement the user sent runs: each row of `locked` in a table it names
+    // refuses to change until the scope ends.
+    void GuardLockedRows(const QString& sql, const std::vector<LockedRow>& locked);
     // Why the authorizer denied a statement since the last call, in words the user may
     // read; empty when it denied none.
     QString TakeDenial();
@@ -95,6 +105,8 @@ private:
     // While the server makes or drops its own views, under the user's authorizer.
     std::shared_ptr<bool> m_serverOwn = std::make_shared<bool>(false);
     QStringList m_ownRowsViews;
+    QStringList m_guardedRows;        // "TABLE\nkey" of the rows guarded
+    QStringList m_lockedRowTriggers;  // the triggers that guard them
     std::unique_ptr<RequestAuthorScope> m_author;
 };
 

@@ -5,6 +5,7 @@
 #include "comm/command.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
+#include "documents/record_locks.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -98,7 +99,7 @@ void prepare(TZQuery& query, const ClientStatement& statement)
 // password column sent empty.
 class StatementGuard {
 public:
-    StatementGuard(TZThread& session, const TSessionIdentity* identity)
+    StatementGuard(TZThread& session, const TSessionIdentity* identity) : m_session(session)
     {
         if (!identity)
             return;
@@ -106,22 +107,26 @@ public:
         m_scope.emplace(session, *identity, StatementOrigin::Sent);
     }
     // Why the statement may not run; when it may, the tables of own rows it names show the
-    // user his own.
+    // user his own, and the rows other sessions hold locked refuse its changes.
     QString refusal(const ClientStatement& statement)
     {
         if (!m_scope)
             return {};
         const QString text = joined(statement);
         QString refused = NetworkStatementRefusal(text, *m_identity, m_scope->OnSqlite());
-        if (refused.isEmpty())
-            m_scope->ShowOwnRows(text);
-        return refused;
+        if (!refused.isEmpty())
+            return refused;
+        m_scope->ShowOwnRows(text);
+        if (m_scope->OnSqlite() && StatementChangesRows(text))
+            m_scope->GuardLockedRows(text, RecordsLockedByOthers(m_session, m_identity->token));
+        return {};
     }
     bool hides(const db::Field& field) const { return m_scope && IsHiddenColumn(field.fieldName()); }
     // Why the authorizer denied the last statement; empty when it did not.
     QString denial() { return m_scope ? m_scope->TakeDenial() : QString(); }
 
 private:
+    TZThread& m_session;
     const TSessionIdentity* m_identity = nullptr;
     std::optional<NetworkStatementScope> m_scope;
 };

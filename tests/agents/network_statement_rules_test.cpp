@@ -250,5 +250,37 @@ TEST_F(NetworkStatementScopeTest, TheRulesEndWithTheRequest)
     EXPECT_EQ(password(), "hash");
 }
 
+// A row another session holds locked refuses the request's changes, naming its holder, and
+// only while the request runs; a lock whose table or key column is no plain name makes no
+// trigger rather than run its name as SQL.
+TEST_F(NetworkStatementScopeTest, ALockedRowRefusesChangesUntilTheRequestEnds)
+{
+    const QString update = QStringLiteral("UPDATE ITEMS SET NAME = 'changed' WHERE ID = %1");
+    const auto run = [&](const QString& sql) {
+        TZQuery query(db);
+        query.SQL = QStringList{sql};
+        query.ExecuteStatement(false);
+        return query.LastError;
+    };
+    {
+        NetworkStatementScope scope(*db, identityOf(User), StatementOrigin::Sent);
+        ASSERT_TRUE(scope.OnSqlite());
+        scope.GuardLockedRows(update.arg(7), {{"items", "ID", "7", "anna"}, {"OTHER_TABLE", "ID", "9", "bob"}});
+        EXPECT_TRUE(run(update.arg(7)).contains("Record 7 of items is locked by user anna"));
+        EXPECT_FALSE(run("DELETE FROM ITEMS WHERE ID = 7").isEmpty());
+        EXPECT_EQ(run(update.arg(8)), "");
+        EXPECT_EQ(run(update.arg(9)), "");
+    }
+    EXPECT_EQ(run(update.arg(7)), "");
+    TZQuery changed(db);
+    changed.SQL = QStringList{QStringLiteral("SELECT COUNT(*) FROM ITEMS WHERE NAME = 'changed'")};
+    changed.Activate(true);
+    EXPECT_EQ(changed.Field(0).asString(), "3");
+    QStringList names;
+    EXPECT_TRUE(
+        LockedRowTriggers({"ITEMS\" WHEN 1 BEGIN DELETE FROM ITEMS; END --", "ID", "8", "x"}, "t", names).isEmpty());
+    EXPECT_TRUE(LockedRowTriggers({"ITEMS", "ID) OR (1", "8", "x"}, "t", names).isEmpty());
+}
+
 }  // namespace
 }  // namespace zentra::test

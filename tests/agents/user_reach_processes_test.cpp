@@ -420,5 +420,81 @@ TEST_F(WhatEachUserReaches, EachUserHasAFolderOfTemporaryFilesOfHisOwn)
     });
 }
 
+// While the administrator's client holds customer C003 locked, no statement of another
+// session changes, replaces or removes that row, whoever sends it: the administrator's
+// other session included. Other customers stay everyone's to change, and the holder's own
+// session changes the row.
+TEST_F(WhatEachUserReaches, AStatementChangesNoRowAnotherSessionHoldsLocked)
+{
+    const QString customer = hostValue("SELECT CUSTOMER FROM CUSTOMER WHERE CODE = 'C003'");
+    const QString other = hostValue("SELECT CUSTOMER FROM CUSTOMER WHERE CODE = 'C001'");
+    const QString notes = hostValue("SELECT NOTES FROM CUSTOMER WHERE CUSTOMER = " + customer);
+    ASSERT_FALSE(customer.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    // The administrator's client takes the lock and stops without logging out: his session
+    // lives on, and so does its lock, as with a client whose form is still open.
+    QString holderToken;
+    as(Administrator, [&](TZThread& context) {
+        EXPECT_EQ(send(context, "SERVER_AG", "lock_data", {"", "CUSTOMER", customer, "CUSTOMER_E.FM"}).mid(0, 2),
+                  (QStringList{"ok", ""}));
+        TApplRemote* remote = TApplRemote::Current();
+        ASSERT_NE(remote, nullptr);
+        holderToken = remote->ClientToken(context.Application->Name);
+        remote->SetClientToken(context.Application->Name, QString());
+    });
+    ASSERT_FALSE(holderToken.isEmpty());
+    const QString locked = "locked by user admin";
+    const struct {
+        const char* sql;
+        bool refusedWhenLocked;  // by every session but the holder's
+        bool holderSends;        // false: it would take the row away from the checks
+    } cases[] = {
+        {"UPDATE CUSTOMER SET NOTES = 'changed by %WHO' WHERE CUSTOMER = %C", true, true},
+        {"UPDATE \"customer\" SET NOTES = 'every row by %WHO'", true, true},
+        {"UPDATE OR REPLACE CUSTOMER SET CUSTOMER = %C WHERE CUSTOMER = %OTHER", true, false},
+        {"INSERT OR REPLACE INTO CUSTOMER SELECT * FROM CUSTOMER WHERE CUSTOMER = %C", true, true},
+        {"DELETE FROM main.CUSTOMER WHERE CUSTOMER = %C", true, false},
+        {"UPDATE CUSTOMER SET NOTES = 'other row by %WHO' WHERE CUSTOMER = %OTHER", false, true},
+    };
+    const auto sendAll = [&](TZThread& context, const std::string& who, bool holder) {
+        for (const auto& c : cases) {
+            const QString sql = QString::fromLatin1(c.sql)
+                                    .replace("%WHO", QString::fromStdString(who))
+                                    .replace("%C", customer)
+                                    .replace("%OTHER", other);
+            SCOPED_TRACE(who + ": " + sql.toStdString());
+            if (holder && !c.holderSends)
+                continue;
+            TZQuery query(&context);
+            query.UseClientMode();
+            query.Silent = true;
+            query.SQL = QStringList{sql};
+            query.ExecuteStatement(false);
+            const bool noSession = who == "no session";
+            const bool refused = (c.refusedWhenLocked && !holder) || noSession;
+            EXPECT_EQ(!query.LastError.isEmpty(), refused) << query.LastError.toStdString();
+            if (refused && !noSession) {
+                EXPECT_TRUE(query.LastError.contains(locked)) << query.LastError.toStdString();
+            }
+        }
+    };
+    for (const Role role : kReachRoles) {
+        as(role, [&](TZThread& context) { sendAll(context, reachRoleName(role), false); });
+        EXPECT_EQ(hostValue("SELECT NOTES FROM CUSTOMER WHERE CUSTOMER = " + customer), notes) << reachRoleName(role);
+        EXPECT_EQ(hostValue("SELECT COUNT(*) FROM CUSTOMER WHERE CUSTOMER IN (" + customer + ", " + other + ")"), "2")
+            << reachRoleName(role);
+    }
+    // The holder's own session, whose client comes back with its token.
+    as(Clerk, [&](TZThread& context) {
+        TApplRemote* remote = TApplRemote::Current();
+        ASSERT_NE(remote, nullptr);
+        const QString own = remote->ClientToken(context.Application->Name);
+        remote->SetClientToken(context.Application->Name, holderToken);
+        sendAll(context, "the holder", true);
+        remote->SetClientToken(context.Application->Name, own);
+    });
+    EXPECT_EQ(hostValue("SELECT NOTES FROM CUSTOMER WHERE CUSTOMER = " + customer), "every row by the holder");
+}
+
 }  // namespace
 }  // namespace zentra
