@@ -21,7 +21,7 @@
 //     accounts, the outgoing queue and the documents' content are read through the
 //     server's actions; no user makes temporary objects, which would outlive his request
 //     on a pooled connection;
-//   - notes, contacts and performance sheets are written in their author's name
+//   - notes, contacts, performance sheets and chats are written in their author's name
 //     (record_authors.h);
 //   - the audit table of data updates is written by the server alone: the code a request
 //     starts adds rows, no statement a user sends writes it, and no row changes;
