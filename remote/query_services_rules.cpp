@@ -144,6 +144,9 @@ int judgedRead(const TSessionIdentity& user, StatementOrigin origin, const char*
         return SQLITE_OK;
     if (source && TableReadRule(text(source)) == ReadRule::OwnRows)
         return SQLITE_OK;
+    // What a check of the rows' authors reads (a chat's owner) serves the check alone.
+    if (source && IsRecordAuthorCheck(text(source)))
+        return SQLITE_OK;
     return MayReadWhole(text(table), user.isAdmin, user.isDeveloper) ? SQLITE_OK : SQLITE_DENY;
 }
 
@@ -299,10 +302,11 @@ int AuthorizeNetworkAction(const TSessionIdentity& user, StatementOrigin origin,
     case SQLITE_DROP_INDEX:
     case SQLITE_ALTER_TABLE: return shapeChange(user, origin, text(arg2));
     // A view named like a table with a read rule would pass for the server's view of a
-    // user's own rows.
+    // user's own rows, one named like a check of the rows' authors for that check.
     case SQLITE_CREATE_VIEW:
-        return !user.isAdmin && TableReadRule(text(arg1)) != ReadRule::Everyone ? SQLITE_DENY
-                                                                                : shapeChange(user, origin, QString());
+        return !user.isAdmin && (TableReadRule(text(arg1)) != ReadRule::Everyone || IsRecordAuthorCheck(text(arg1)))
+                   ? SQLITE_DENY
+                   : shapeChange(user, origin, QString());
     case SQLITE_DROP_VIEW:
     case SQLITE_REINDEX: return shapeChange(user, origin, QString());
     default: return SQLITE_OK;

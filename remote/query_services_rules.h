@@ -21,7 +21,7 @@
 //     accounts, the outgoing queue and the documents' content are read through the
 //     server's actions; no user makes temporary objects, which would outlive his request
 //     on a pooled connection;
-//   - notes, contacts and performance sheets are written in their author's name
+//   - notes, contacts, performance sheets and chats are written in their author's name
 //     (record_authors.h);
 //   - a row another session holds locked (its record lock) is changed by no statement of
 //     another session, an administrator's included (locked_row_triggers.h; SQLite only);

@@ -103,6 +103,35 @@ const AuthorTrigger kTriggers[] = {
      "CREATE TEMP TRIGGER zentra_author_perf_delete BEFORE DELETE ON main.OV_STEP_SCHED_PERF WHEN zentra_sender() IS "
      "NOT NULL AND (OLD.OV_POS IS NULL OR OLD.OV_POS NOT IN (SELECT OV_POS FROM main.OV_ORGAN WHERE KUSER = "
      "zentra_sender())) BEGIN SELECT RAISE(ABORT, 'A performance sheet is removed for a position of yours'); END"},
+    // A chat is started by its owner, and only its owner changes it or its participants.
+    {"zentra_author_chat_insert",
+     "CREATE TEMP TRIGGER zentra_author_chat_insert BEFORE INSERT ON main.OV_CHAT WHEN zentra_author_name() IS NOT "
+     "NULL AND COALESCE(TRIM(NEW.COWNER), '') <> zentra_author_name() COLLATE NOCASE BEGIN SELECT RAISE(ABORT, 'A "
+     "chat is started with yourself as its owner'); END"},
+    {"zentra_author_chat_update",
+     "CREATE TEMP TRIGGER zentra_author_chat_update BEFORE UPDATE ON main.OV_CHAT WHEN zentra_author_name() IS NOT "
+     "NULL AND (COALESCE(TRIM(OLD.COWNER), '') <> zentra_author_name() COLLATE NOCASE OR COALESCE(TRIM(NEW.COWNER), "
+     "'') <> zentra_author_name() COLLATE NOCASE) BEGIN SELECT RAISE(ABORT, 'Only its owner changes a chat'); END"},
+    {"zentra_author_chat_delete",
+     "CREATE TEMP TRIGGER zentra_author_chat_delete BEFORE DELETE ON main.OV_CHAT WHEN zentra_author_name() IS NOT "
+     "NULL AND COALESCE(TRIM(OLD.COWNER), '') <> zentra_author_name() COLLATE NOCASE BEGIN SELECT RAISE(ABORT, "
+     "'Only its owner removes a chat'); END"},
+    {"zentra_author_chat_user_insert",
+     "CREATE TEMP TRIGGER zentra_author_chat_user_insert BEFORE INSERT ON main.OV_CHAT_USER WHEN zentra_author_name() "
+     "IS NOT NULL AND COALESCE((SELECT TRIM(C.COWNER) FROM main.OV_CHAT C WHERE C.OV_CHAT = NEW.OV_CHAT), '') <> "
+     "zentra_author_name() COLLATE NOCASE BEGIN SELECT RAISE(ABORT, 'Participants are added to a chat by its "
+     "owner'); END"},
+    {"zentra_author_chat_user_update",
+     "CREATE TEMP TRIGGER zentra_author_chat_user_update BEFORE UPDATE ON main.OV_CHAT_USER WHEN zentra_author_name() "
+     "IS NOT NULL AND (COALESCE((SELECT TRIM(C.COWNER) FROM main.OV_CHAT C WHERE C.OV_CHAT = OLD.OV_CHAT), '') <> "
+     "zentra_author_name() COLLATE NOCASE OR COALESCE((SELECT TRIM(C.COWNER) FROM main.OV_CHAT C WHERE C.OV_CHAT = "
+     "NEW.OV_CHAT), '') <> zentra_author_name() COLLATE NOCASE) BEGIN SELECT RAISE(ABORT, 'Only its owner changes a "
+     "chat''s participants'); END"},
+    {"zentra_author_chat_user_delete",
+     "CREATE TEMP TRIGGER zentra_author_chat_user_delete BEFORE DELETE ON main.OV_CHAT_USER WHEN zentra_author_name() "
+     "IS NOT NULL AND COALESCE((SELECT TRIM(C.COWNER) FROM main.OV_CHAT C WHERE C.OV_CHAT = OLD.OV_CHAT), '') <> "
+     "zentra_author_name() COLLATE NOCASE BEGIN SELECT RAISE(ABORT, 'Only its owner removes a chat''s "
+     "participants'); END"},
 };
 
 bool hasAuthorFunction(sqlite3* db)
@@ -150,6 +179,14 @@ RequestAuthorScope::RequestAuthorScope(const TSessionIdentity& user, bool sent)
 RequestAuthorScope::~RequestAuthorScope()
 {
     RequestAuthorAccess::swap(m_before);
+}
+
+bool IsRecordAuthorCheck(const QString& name)
+{
+    for (const AuthorTrigger& trigger : kTriggers)
+        if (name.compare(QLatin1String(trigger.name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 void InstallRecordAuthorChecks(sqlite3* db)

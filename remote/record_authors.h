@@ -8,6 +8,10 @@
 //                       or removing a contact another is responsible for
 //   OV_STEP_SCHED_PERF  a performance sheet, sent as a statement, for a position he does
 //                       not hold, or changing or removing one of such a position
+//   OV_CHAT             a chat whose owner (COWNER) is not he; changing or removing
+//                       another's chat
+//   OV_CHAT_USER        a participant added to, changed in or removed from a chat he does
+//                       not own
 // Outside such a request (the server's own work, an administrator's request) the triggers
 // let everything through. The audit table of data updates is the server's alone (see
 // query_services_rules.h).
@@ -39,6 +43,10 @@ private:
 
     friend struct RequestAuthorAccess;
 };
+
+// Whether `name` is one of the triggers that make these checks: what they read (a chat's
+// owner) they read for the check alone, whatever the user may read himself.
+bool IsRecordAuthorCheck(const QString& name);
 
 // Makes the author function and the triggers on `db` where they are missing (a table the
 // database does not have gets none). Called before any rule of a request is set on it.

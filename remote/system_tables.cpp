@@ -54,6 +54,10 @@ std::vector<ClientWrittenTable> allowList()
         QStringLiteral(
             "the topology, category and object-type trees users draw in their diagrams and keep in their forms; no "
             "right is read from them, and every walk over them is bounded")));
+    add(group({"OV_CHAT", "OV_CHAT_USER"},
+              QStringLiteral("a chat and its participants: a user starts chats of his own and invites to them, and "
+                             "only the owner changes them (record_authors.h); its lines go through the server's "
+                             "actions; no right is read from them")));
     add(group({"OV_STEP_SCHED_PERF"},
               QStringLiteral("the performance sheet a shop-floor user saves for a finished time record; no right is "
                              "read from it")));

@@ -9,6 +9,7 @@
 
 #include "builtins/builtin_ports.h"
 #include "builtins/forms/form_access.h"
+#include "builtins/office/dataset_to_excel.h"
 #include "builtins/office/excel_export.h"
 #include "builtins/office/office_servers.h"
 #include "controls/dlist.h"
@@ -204,10 +205,24 @@ void RegisterListBuiltins(ScriptEngine& engine)
             line += u' ' + data->field(i).asString() + QStringLiteral(", ");
         lines->append(line);
     });
-    // Starts collecting columns; called again, draws the chart of the clicked columns.
-    c.add(QStringLiteral("CreateChart"), Takes(), [](CommandCall&) {
-        if (TDList* list = topList())
-            list->CreateChart(-1);
+    // Starts collecting columns; called again, draws the chart of the clicked columns and
+    // hands them, with a chart of their own, to the user's spreadsheet program.
+    c.add(QStringLiteral("CreateChart"), Takes(), [](CommandCall& call) {
+        TDList* list = topList();
+        if (!list)
+            return;
+        const bool ending = list->ChartColumns().collecting;
+        list->CreateChart(-1);
+        const ListChartColumns& collected = list->ChartColumns();
+        if (ending && collected.Count() > 0 && list->Rows() && list->Rows()->isActive()) {
+            db::Dataset& rows = *list->Rows();
+            const int record = rows.recNo();
+            ExportDataSetToExcelChart(call.engine, call.session, rows, collected.Count(), collected.captions,
+                                      collected.fieldNumbers);
+            // The list's own cursor stands where it stood.
+            if (record > 0)
+                rows.setRecNo(record);
+        }
     });
     // The top form's browse list to a new workbook, written row by row to a file that the
     // user's spreadsheet program shows; the Excel server holds it as its first workbook,

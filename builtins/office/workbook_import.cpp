@@ -4,6 +4,7 @@
 #include "builtins/system/ini_files.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
+#include "office/cell_ref.h"
 #include "office/document_names.h"
 #include "office/office_error.h"
 #include "office/workbook.h"
@@ -40,14 +41,6 @@ TSField* FieldNamed(const TSTable& table, const QString& name)
     return nullptr;
 }
 
-QString CellName(int row, int column)
-{
-    QString letters;
-    for (int c = column; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters + QString::number(row);
-}
-
 // The value a cell binds for a field of that type: numbers as SQL numbers, dates as the
 // dialect's date text, the rest as the text the cell shows. Empty for an empty cell.
 QString BoundValue(const Cell* cell, const TSField& field, const QString& dialect, const FormatSettings& fs, int row,
@@ -66,8 +59,8 @@ QString BoundValue(const Cell* cell, const TSField& field, const QString& dialec
             const bool read = date ? (number = StrToDateApp(text, -1, fs)) != -1 : TryStrToFloatApp(text, number, fs);
             if (!read)
                 Refuse(QStringLiteral("cell %1 holds \"%2\", which is no %3 for %4")
-                           .arg(CellName(row, column), text, date ? QStringLiteral("date") : QStringLiteral("number"),
-                                field.name));
+                           .arg(office::CellName(row, column), text,
+                                date ? QStringLiteral("date") : QStringLiteral("number"), field.name));
         }
         return date ? sql::SqlDateLiteral(dialect, number) : QString::number(number, 'g', 17);
     }
@@ -150,7 +143,7 @@ SheetImport ImportWorkbookSheet(const office::Workbook& book, const QString& she
         TSField* field = FieldNamed(*table, header);
         if (!field)
             Refuse(QStringLiteral("column %1 of sheet \"%2\" names \"%3\", which is no field of %4")
-                       .arg(CellName(1, column), sheet->name, header, table->name));
+                       .arg(office::CellName(1, column), sheet->name, header, table->name));
         if (std::find(fields.begin(), fields.end(), field) != fields.end())
             Refuse(QStringLiteral("sheet \"%1\" names the field %2 twice").arg(sheet->name, field->name));
         fields.push_back(field);

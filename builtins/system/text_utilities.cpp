@@ -1,5 +1,7 @@
 #include "builtins/system/text_utilities.h"
 
+#include "office/cell_ref.h"
+
 #include <QRegularExpression>
 
 namespace zentra {
@@ -82,12 +84,8 @@ void InsertHtmlText(QStringList& pageLines, const QString& place, const QString&
 
 QString ExcelCellName(int columnCode, int row)
 {
-    QString column;
-    if (columnCode <= 90)
-        column = QChar(char16_t(columnCode));
-    else
-        column = QString(QChar(char16_t(64 + (columnCode - 65) / 26))) + QChar(char16_t(65 + (columnCode - 65) % 26));
-    return column + QString::number(row);
+    // The workbooks' own cell names: code 65 is their first column.
+    return office::CellName(row, columnCode - 64);
 }
 
 }  // namespace zentra

@@ -104,11 +104,12 @@ const QMap<QString, Rules>& demoPlatformTables()
         {"OV_POPUPINFO", {Protected, ReadRule::Everyone}},
         {"OV_CONT_EVENT", {Protected, ReadRule::Everyone}},
         {"OV_CAL_USER", {Protected, ReadRule::Everyone}},
-        // Calendar items and chats: their notices and lines go through the server's actions,
-        // which write the session's user as their author.
+        // Calendar items and chats' lines: their notices and lines go through the server's
+        // actions, which write the session's user as their author. A chat and its
+        // participants are written by its owner (record_authors.h).
         {"OV_CAL", {Protected, ReadRule::Everyone}},
-        {"OV_CHAT", {Protected, ReadRule::OwnRows}},
-        {"OV_CHAT_USER", {Protected, ReadRule::OwnRows}},
+        {"OV_CHAT", {Allowed, ReadRule::OwnRows}},
+        {"OV_CHAT_USER", {Allowed, ReadRule::OwnRows}},
         {"OV_CHAT_ENTRY", {Protected, ReadRule::OwnRows}},
         // Actions are the project plans' tasks, written by their import.
         {"OV_ACTION", {Protected, ReadRule::Everyone}},
@@ -300,7 +301,12 @@ TEST(ClientWriteAllowList, EachPlatformTableOfTheDemoTakesTheWritesItsRuleAllows
                     EXPECT_EQ(AuthorizeNetworkAction(*user, origin, write.action, table.constData(), "NOTE"),
                               allowed ? SQLITE_OK : SQLITE_DENY)
                         << "by the authorizer";
-                    EXPECT_EQ(NetworkStatementRefusal(sql, *user, false, origin).isEmpty(), allowed) << "by the text";
+                    // Elsewhere the text alone judges, and no check of the rows' owner runs: a
+                    // table a user's statements do not read whole (a chat) they do not write.
+                    const bool byText =
+                        allowed
+                        && (origin == StatementOrigin::Run || user->isAdmin || it.value().read == ReadRule::Everyone);
+                    EXPECT_EQ(NetworkStatementRefusal(sql, *user, false, origin).isEmpty(), byText) << "by the text";
                 }
             }
         }
@@ -471,6 +477,10 @@ TEST(ClientReadRules, NoStatementMakesTemporaryObjectsNorViewsNamedAsPrivateTabl
               SQLITE_DENY);
     EXPECT_EQ(AuthorizeNetworkAction(developer, StatementOrigin::Sent, SQLITE_CREATE_VIEW, "CUSTOMER_VIEW", nullptr),
               SQLITE_OK);
+    // Nor one named as a check of the rows' authors, whose reads pass for the check's.
+    EXPECT_EQ(AuthorizeNetworkAction(developer, StatementOrigin::Sent, SQLITE_CREATE_VIEW,
+                                     "Zentra_Author_Chat_User_Insert", nullptr),
+              SQLITE_DENY);
     EXPECT_EQ(AuthorizeNetworkAction(clerk, StatementOrigin::Sent, SQLITE_CREATE_VIEW, "CUSTOMER_VIEW", nullptr),
               SQLITE_DENY);
     EXPECT_EQ(AuthorizeNetworkAction(administrator, StatementOrigin::Sent, SQLITE_CREATE_VIEW, "OV_CHAT", nullptr),
@@ -480,7 +490,7 @@ TEST(ClientReadRules, NoStatementMakesTemporaryObjectsNorViewsNamedAsPrivateTabl
               SQLITE_OK);
 }
 
-// Notes, contacts and performance sheets written on a connection with the authors' checks,
+// Notes, contacts, performance sheets and chats written on a connection with the authors' checks,
 // by each role: what his request writes carries his name; outside a request (the server's
 // own work) anything goes.
 TEST(RecordAuthors, RowsWithAnAuthorAreWrittenInTheRequestsName)
@@ -497,6 +507,9 @@ TEST(RecordAuthors, RowsWithAnAuthorAreWrittenInTheRequestsName)
               SQLITE_OK);
     ASSERT_EQ(exec("CREATE TABLE OV_ORGAN (OV_ORGAN INTEGER PRIMARY KEY, KUSER INTEGER, OV_POS INTEGER)"), SQLITE_OK);
     ASSERT_EQ(exec("INSERT INTO OV_ORGAN (KUSER, OV_POS) VALUES (3, 77)"), SQLITE_OK);
+    ASSERT_EQ(exec("CREATE TABLE OV_CHAT (OV_CHAT INTEGER PRIMARY KEY, CSUBJECT TEXT, COWNER TEXT)"), SQLITE_OK);
+    ASSERT_EQ(exec("CREATE TABLE OV_CHAT_USER (OV_CHAT_USER INTEGER PRIMARY KEY, OV_CHAT INTEGER, OV_USER INTEGER)"),
+              SQLITE_OK);
     InstallRecordAuthorChecks(db);
     InstallRecordAuthorChecks(db);  // once is enough; again changes nothing
 
@@ -511,7 +524,8 @@ TEST(RecordAuthors, RowsWithAnAuthorAreWrittenInTheRequestsName)
                  {Clerk, "3", "clerk", false, false},
                  {Other, "4", "rita", false, false},
                  {Server, "5", "server", false, false}};
-    // The rows the statements meet: the administrator's note 10 and his contact 20.
+    // The rows the statements meet: the administrator's note 10, his contact 20, his chat
+    // 30 with the clerk taking part (row 40), and the clerk's chat 31 with rita (row 41).
     const struct {
         const char* sql;
         bool administrator, developer, clerk, other, server;
@@ -531,6 +545,25 @@ TEST(RecordAuthors, RowsWithAnAuthorAreWrittenInTheRequestsName)
         {"INSERT INTO OV_STEP_SCHED_PERF (OV_POS) VALUES (77)", true, false, true, false, true},
         {"INSERT INTO OV_STEP_SCHED_PERF (OV_POS) VALUES (78)", true, false, false, false, true},
         {"INSERT INTO OV_STEP_SCHED_PERF (OV_POS) VALUES (NULL)", true, false, false, false, true},
+        // A chat is started by its owner, who alone changes it and its participants.
+        {"INSERT INTO OV_CHAT (OV_CHAT, CSUBJECT, COWNER) VALUES (%N, 's', ' %NAME ')", true, true, true, true, true},
+        {"INSERT INTO OV_CHAT (OV_CHAT, CSUBJECT, COWNER) VALUES (%N, 's', 'CLERK')", true, false, true, false, true},
+        {"INSERT INTO OV_CHAT (OV_CHAT, CSUBJECT, COWNER) VALUES (%N, 's', 'admin')", true, false, false, false, true},
+        {"INSERT INTO OV_CHAT (OV_CHAT, CSUBJECT) VALUES (%N, 'nobody''s')", true, false, false, false, true},
+        {"UPDATE OV_CHAT SET CSUBJECT = 'y' WHERE OV_CHAT = 31", true, false, true, false, true},
+        {"UPDATE OV_CHAT SET CSUBJECT = 'y' WHERE OV_CHAT = 30", true, false, false, false, true},
+        {"UPDATE OV_CHAT SET COWNER = '%NAME' WHERE OV_CHAT = 30", true, false, false, false, true},
+        {"UPDATE OV_CHAT SET COWNER = 'rita' WHERE OV_CHAT = 31", true, false, false, false, true},
+        {"DELETE FROM OV_CHAT WHERE OV_CHAT = 31", true, false, true, false, true},
+        {"DELETE FROM OV_CHAT WHERE OV_CHAT = 30", true, false, false, false, true},
+        {"INSERT INTO OV_CHAT_USER (OV_CHAT, OV_USER) VALUES (31, 2)", true, false, true, false, true},
+        {"INSERT INTO OV_CHAT_USER (OV_CHAT, OV_USER) VALUES (30, %KEY)", true, false, false, false, true},
+        {"INSERT INTO OV_CHAT_USER (OV_CHAT, OV_USER) VALUES (99, %KEY)", true, false, false, false, true},
+        {"UPDATE OV_CHAT_USER SET OV_USER = 2 WHERE OV_CHAT_USER = 41", true, false, true, false, true},
+        {"UPDATE OV_CHAT_USER SET OV_CHAT = 30 WHERE OV_CHAT_USER = 41", true, false, false, false, true},
+        {"UPDATE OV_CHAT_USER SET OV_CHAT = 31 WHERE OV_CHAT_USER = 40", true, false, false, false, true},
+        {"DELETE FROM OV_CHAT_USER WHERE OV_CHAT_USER = 41", true, false, true, false, true},
+        {"DELETE FROM OV_CHAT_USER WHERE OV_CHAT_USER = 40", true, false, false, false, true},
     };
     int next = 100;
     for (const auto& user : users) {
@@ -539,7 +572,10 @@ TEST(RecordAuthors, RowsWithAnAuthorAreWrittenInTheRequestsName)
                 ASSERT_EQ(exec("DELETE FROM OV_NOTE; DELETE FROM OV_CONTACT; DELETE FROM OV_STEP_SCHED_PERF; "
                                "INSERT INTO OV_NOTE (OV_NOTE, NNOTE, OV_USER) VALUES (10, 'admin note', 1); "
                                "INSERT INTO OV_CONTACT (OV_CONTACT, DISP_NAME, RESP_USER) VALUES (20, 'his', "
-                               "'admin'), (21, 'anyone''s', NULL)"),
+                               "'admin'), (21, 'anyone''s', NULL); DELETE FROM OV_CHAT; DELETE FROM OV_CHAT_USER; "
+                               "INSERT INTO OV_CHAT (OV_CHAT, CSUBJECT, COWNER) VALUES (30, 'board', 'admin'), (31, "
+                               "'team', 'clerk'); INSERT INTO OV_CHAT_USER (OV_CHAT_USER, OV_CHAT, OV_USER) VALUES "
+                               "(40, 30, 3), (41, 31, 4)"),
                           SQLITE_OK);
                 const QString sql = QString::fromLatin1(c.sql)
                                         .replace("%NAME", QString::fromLatin1(user.name))

@@ -285,6 +285,76 @@ TEST_F(WhatEachUserReaches, RowsWithAnAuthorAreWrittenInTheSessionsName)
     EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_NOTE WHERE OV_USER = " + adminKey), "0");
 }
 
+// A chat is its owner's: each user starts chats of his own through the chat's form and
+// invites to them, and never changes another's chat nor joins it by himself.
+TEST_F(WhatEachUserReaches, EachUserStartsChatsOfHisOwnAndInvitesToThemAlone)
+{
+    const auto chatForm = [](const QString& key, const QString& subject, const QString& owner,
+                             const QString& participant) {
+        FormSaveRequest form;
+        form.mode = key.isEmpty() ? 2 : 1;
+        form.masterKey = key;
+        form.formFile = "OV_CHAT1.FM";
+        form.tables << FormSaveTable{"OV_CHAT", "", {"CSUBJECT", "COWNER", "CCLOSED"}, {{subject, owner, "0"}}};
+        if (!participant.isEmpty())
+            form.tables << FormSaveTable{"OV_CHAT_USER",
+                                         "OV_CHAT",
+                                         {"OV_CHAT_USER", "OV_USER", "_delkey", "xxEdited", "_order"},
+                                         {{"", participant, "0", "1", "1"}}};
+        return form;
+    };
+    const auto saved = [](const FormSaveReply& reply) { return reply.ok ? QString("ok") : QString("error"); };
+    const struct {
+        const char* what;
+        const char *administrator, *developer, *clerk, *other;
+    } cases[] = {
+        {"a new chat of his own, inviting the administrator", "ok", "ok", "ok", "ok"},
+        {"a new chat in the administrator's name", "ok", "error", "error", "error"},
+        {"the administrator's chat, renamed", "ok", "error", "error", "error"},
+        {"himself added to the administrator's chat", "ok", "error", "error", "error"},
+        {"the clerk added to his own new chat", "ok", "ok", "ok", "ok"},
+    };
+    for (const Role role : kReachRoles) {
+        as(role, [&](TZThread& context) {
+            const QString own = hostValue("SELECT OV_USER FROM OV_USER WHERE UNAME = '" + context.UserName + "'");
+            const QString subject = QStringLiteral("Started by %1").arg(reachRoleName(role));
+            const FormSaveReply started = SendFormData(context, chatForm("", subject, context.UserName, adminKey));
+            const QString got[] = {
+                saved(started),
+                saved(SendFormData(context, chatForm("", "Forged", "admin", own))),
+                saved(SendFormData(context, chatForm("911", "Taken over", "admin", ""))),
+                write(context, "INSERT INTO OV_CHAT_USER (OV_CHAT, OV_USER) VALUES (911, " + own + ")"),
+                started.ok ? write(context, "INSERT INTO OV_CHAT_USER (OV_CHAT, OV_USER) VALUES (" + started.key + ", "
+                                                + clerkKey + ")")
+                           : QString("error"),
+            };
+            for (std::size_t i = 0; i < std::size(cases); ++i) {
+                const auto& c = cases[i];
+                SCOPED_TRACE(std::string(reachRoleName(role)) + ": " + c.what);
+                const char* expected = role == Administrator ? c.administrator
+                                       : role == Developer   ? c.developer
+                                       : role == Clerk       ? c.clerk
+                                       : role == OtherUser   ? c.other
+                                                             : "error";
+                EXPECT_EQ(got[i], QString::fromLatin1(expected)) << started.error.toStdString();
+            }
+            if (role == NoSession)
+                return;
+            // His chat, owned by him, with the administrator invited; he reads it as his own.
+            EXPECT_EQ(hostValue("SELECT COWNER FROM OV_CHAT WHERE CSUBJECT = '" + subject + "'"), context.UserName);
+            EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_CHAT_USER WHERE OV_USER = " + adminKey
+                                + " AND OV_CHAT = " + started.key),
+                      "1");
+            EXPECT_EQ(read(context, "SELECT CSUBJECT FROM OV_CHAT WHERE OV_CHAT = " + started.key), subject);
+            if (role != Administrator) {
+                EXPECT_EQ(hostValue("SELECT CSUBJECT FROM OV_CHAT WHERE OV_CHAT = 911"), "Board");
+                EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_CHAT_USER WHERE OV_CHAT = 911"), "0");
+                EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_CHAT WHERE CSUBJECT = 'Forged'"), "0");
+            }
+        });
+    }
+}
+
 // The installation's tables of other names (the call attendant's, the camera's) are the
 // platform's: no user but an administrator writes them by statements.
 TEST_F(WhatEachUserReaches, TheInstallationsTablesOfOtherNamesAreProtected)

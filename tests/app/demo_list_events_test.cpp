@@ -14,6 +14,7 @@
 #include "forms/field_source.h"
 #include "office/workbook.h"
 #include "office/xlsx_reader.h"
+#include "office/zip_package.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/ui/app_hook.h"
@@ -127,15 +128,27 @@ TEST(DemoListEvents, ADoubleClickOpensTheCustomerAndTheListChartsAndExports)
                 total += v;
             EXPECT_EQ(total, 10005);
             EXPECT_TRUE(list->LastChart()->Render(QSize(900, 520)).save(test::outputFolder() + "/demo_list_chart.png"));
+            // The collected column also goes to a workbook with a chart sheet, opened with the
+            // spreadsheet program: its caption, then every customer's city.
+            if (opened.size() != 1) {
+                ADD_FAILURE() << "the chart's workbook was not opened";
+                return;
+            }
+            EXPECT_EQ(QFileInfo(opened[0]).fileName(), "Δεδομένα1.xlsx");
+            const office::Workbook charted = office::ReadXlsx(opened[0]);
+            const office::Cell* caption = charted.sheets.at(0).Find(1, 1);
+            EXPECT_EQ(caption ? caption->text : QString(), "City");
+            EXPECT_EQ(charted.sheets.at(0).LastRow(), 1 + 10005);
+            EXPECT_TRUE(office::ZipPackage::ReadFile(opened[0]).Contains(QStringLiteral("xl/chartsheets/sheet1.xml")));
 
             // The list to a workbook, every customer, opened with the spreadsheet program.
             excelItem->Click();
-            if (opened.size() != 1) {
+            if (opened.size() != 2) {
                 ADD_FAILURE() << "the workbook was not opened";
                 return;
             }
-            EXPECT_EQ(QFileInfo(opened[0]).fileName(), "CUSTOMER_B.xlsx");
-            const office::Workbook book = office::ReadXlsx(opened[0]);
+            EXPECT_EQ(QFileInfo(opened[1]).fileName(), "CUSTOMER_B.xlsx");
+            const office::Workbook book = office::ReadXlsx(opened[1]);
             const office::Sheet& sheet = book.sheets.at(0);
             const auto text = [&](int row, int col) {
                 const office::Cell* cell = sheet.Find(row, col);

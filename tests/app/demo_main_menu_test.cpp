@@ -6,6 +6,8 @@
 
 #include "app/start_application.h"
 #include "application/appl.h"
+#include "controls/dlist.h"
+#include "controls/list_grid.h"
 #include "core/context/gui_mode.h"
 #include "core/context/posting.h"
 #include "core/context/session_pool.h"
@@ -230,9 +232,13 @@ void commandLeaves(TMenuItem* parent, const QString& path, std::vector<std::pair
 {
     for (int i = 0; i < parent->Count(); ++i) {
         TMenuItem* item = parent->Items(i);
-        // A code the action map lacks gives an entry without a caption, which no one can choose.
-        if (item->IsLine() || item->Caption().isEmpty())
+        if (item->IsLine())
             continue;
+        // A code the action map lacks gives an entry without a caption, which no one can choose.
+        if (item->Caption().isEmpty()) {
+            ADD_FAILURE() << "an entry without a caption under " << path.toStdString();
+            continue;
+        }
         const QString here = path + QStringLiteral(" > ") + item->Caption();
         if (item->Count() > 0)
             commandLeaves(item, here, out);
@@ -294,6 +300,18 @@ TEST(DemoMainMenu, EveryWorkspaceAndSystemEntryOpensWhatItNames)
                 if (std::find(formsBefore.begin(), formsBefore.end(), Screen()->Forms(i)) == formsBefore.end())
                     newForms.push_back(Screen()->Forms(i));
             shown = shown || !newForms.empty();
+            // The books' setup and their accounts and bills of materials are lists of the
+            // demo's rows: the first shows.
+            const bool books = path.startsWith(u"System > ERP Setup > ") || path.endsWith(u"> Chart of Accounts")
+                               || path.endsWith(u"> Bills of Materials");
+            for (TCustomForm* form : newForms) {
+                auto* own = dynamic_cast<TDForm*>(form);
+                TDList* list = own && books ? FirstDataList(*own) : nullptr;
+                if (books) {
+                    EXPECT_TRUE(list && list->Grid() && !list->Grid()->Cells(1, list->TopDataRow()).trimmed().isEmpty())
+                        << "the list shows no row";
+                }
+            }
             // The application's forms close through the form services; the program's own
             // windows (a mail folder) close themselves.
             for (TCustomForm* form : newForms) {
@@ -313,17 +331,32 @@ TEST(DemoMainMenu, EveryWorkspaceAndSystemEntryOpensWhatItNames)
                 toldWhy << path;
             }
         }
-        // Only these cannot run in the demo (no such tables or procedures, a licence, the help of
-        // one activity), and each said why.
-        EXPECT_EQ(
-            toldWhy.join(u'\n').toStdString(),
-            QStringList({"My Workspace > My Equipment", "My Workspace > My Assets", "My Workspace > My Contracts",
-                         "System > Activity Help", "System > Activity Help Check", "System > Apply for Zentra",
-                         "System > Goods > All Assets", "System > Goods > All Equipment",
-                         "System > Goods > All Contracts", "System > Processes > Complaints",
-                         "System > Processes > Preventive and Corrective Actions", "System > Costing > Cost Entities"})
-                .join(u'\n')
-                .toStdString());
+        // Only these cannot run in the demo (no such tables, event types or procedures, a
+        // licence, the help of one activity), and each said why.
+        EXPECT_EQ(toldWhy.join(u'\n').toStdString(),
+                  QStringList({"My Workspace > My Equipment",
+                               "My Workspace > My Assets",
+                               "My Workspace > My Contracts",
+                               "System > ERP Setup > Payment Coverage Stages",
+                               "System > ERP Setup > Payment Coverage Methods",
+                               "System > ERP Setup > Payment Coverage Scenarios",
+                               "System > ERP Entities > Equipment Setup",
+                               "System > ERP Entities > Sales Orders",
+                               "System > ERP Entities > Purchase Orders",
+                               "System > ERP Entities > Purchases",
+                               "System > Activity Help",
+                               "System > Activity Help Check",
+                               "System > Apply for Zentra",
+                               "System > Goods > All Assets",
+                               "System > Goods > All Equipment",
+                               "System > Goods > All Contracts",
+                               "System > Processes > Sales Orders",
+                               "System > Processes > Purchase Orders",
+                               "System > Processes > Complaints",
+                               "System > Processes > Preventive and Corrective Actions",
+                               "System > Costing > Cost Entities"})
+                      .join(u'\n')
+                      .toStdString());
         return 0;
     });
 }

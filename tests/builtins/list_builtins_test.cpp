@@ -21,6 +21,7 @@
 #include "forms/dform.h"
 #include "office/xlsx_reader.h"
 #include "office/xlsx_writer.h"
+#include "office/zip_package.h"
 #include "platform/base/path_resolver.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -222,10 +223,40 @@ TEST_F(ListBuiltins, CreateChartStartsAndEndsTheCollection)
     EXPECT_EQ(run("call CreateChart()"), "");
     EXPECT_TRUE(list->ChartColumns().collecting);
     list->CreateChart(1);
+    ASSERT_TRUE(list->Rows()->moveBy(2) > 0);
+    const int standing = list->Rows()->recNo();
     EXPECT_EQ(run("call CreateChart(\"any\", \"arguments\")"), "");
     EXPECT_FALSE(list->ChartColumns().collecting);
     ASSERT_NE(list->LastChart(), nullptr);
     EXPECT_EQ(list->LastChart()->Data().categoryCaption, "CITY");
+
+    // The collected columns go to a workbook the spreadsheet program shows: the captions,
+    // every row's text and a chart sheet over them; the list stays on its record.
+    ASSERT_EQ(shownFiles.size(), 1);
+    EXPECT_TRUE(shownFiles[0].endsWith("/TEMP/Δεδομένα1.xlsx")) << shownFiles[0].toStdString();
+    const office::Workbook book = office::ReadXlsx(shownFiles[0]);
+    ASSERT_EQ(book.sheets.size(), 1u);
+    EXPECT_EQ(book.sheets[0].name, "Δεδομένα");
+    ASSERT_NE(book.sheets[0].Find(1, 1), nullptr);
+    EXPECT_EQ(book.sheets[0].Find(1, 1)->text, "CITY");
+    EXPECT_EQ(list->Rows()->recNo(), standing);
+    // Ten customers, one row each after the captions, each row's city as the rows hold it.
+    db::Dataset& rows = *list->Rows();
+    int row = 2;
+    for (rows.first(); !rows.eof(); rows.next(), ++row) {
+        const office::Cell* cell = book.sheets[0].Find(row, 1);
+        EXPECT_EQ(cell ? cell->text : QString("(none)"), rows.findField("CITY")->asString()) << row;
+    }
+    EXPECT_EQ(row, 12);
+    EXPECT_EQ(book.sheets[0].Find(12, 1), nullptr);
+    EXPECT_TRUE(office::ZipPackage::ReadFile(shownFiles[0]).Contains(QStringLiteral("xl/chartsheets/sheet1.xml")));
+
+    // A second chart takes a name of its own: the first may still be open.
+    EXPECT_EQ(run("call CreateChart()"), "");
+    list->CreateChart(1);
+    EXPECT_EQ(run("call CreateChart()"), "");
+    ASSERT_EQ(shownFiles.size(), 2);
+    EXPECT_TRUE(shownFiles[1].endsWith("/TEMP/Δεδομένα2.xlsx")) << shownFiles[1].toStdString();
 }
 
 TEST_F(ListBuiltins, CreateSheetExportsEveryRowWithTheListsFormats)
