@@ -321,6 +321,39 @@ TEST_F(AgentRights, AUserStartsAnInstanceWhoseRegistrationIsTheServers)
         request("SERVER_AG", "create_agent", {"MINE", "", "h", "", "", "Assistant", "", "0"}).contains("error"));
 }
 
+// The process a request starts is its session user's whatever user the request names;
+// only an administrator starts one for the user he names, or for an agent of the server's
+// to be woken when it ends.
+TEST_F(AgentRights, AStartedProcessIsTheRequestersUnlessAnAdministratorNamesAnother)
+{
+    world->definePrototype("FLOW", "start_action\nx = 1\nend_action");
+    struct Case {
+        const char* role;
+        QString user;
+        bool admin, developer;
+        QString named, owner;
+    };
+    const Case cases[] = {
+        {"administrator", "admin", true, false, "clerk", "clerk"},
+        {"developer", "dev", false, true, "admin", "dev"},
+        {"plain user", "clerk", false, false, "admin", "clerk"},
+        {"another user", "nikos", false, false, "clerk", "nikos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        world->execute("DELETE FROM OV_PROCESS");
+        loggedInAs(c.user, c.admin, c.developer);
+        const QStringList started = request("SERVER_AG", "start_agent", {"FLOW", c.named, "", "", "NOWAIT"});
+        EXPECT_TRUE(started.contains("ok")) << started.join('|').toStdString();
+        EXPECT_EQ(world->value("SELECT USER_OWNER FROM OV_PROCESS WHERE AGENT_NAME = 'FLOW'"), c.owner);
+
+        const QStringList forServer =
+            request("SERVER_AG", "start_agent", {"FLOW", c.named, "SERVER_AG", "1", "NOWAIT"});
+        EXPECT_EQ(forServer.contains("error"), !c.admin) << forServer.join('|').toStdString();
+        EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_PROCESS WHERE AGENT_NAME = 'FLOW'"), c.admin ? "2" : "1");
+    }
+}
+
 // Who may use an agent and act on a process, decided on the process's row: its owner, a
 // holder of its position, an administrator. Being a developer, holding some other position
 // or naming the server's own agents gives nothing; an agent without a process serves the

@@ -329,6 +329,43 @@ TEST_F(JobTrackingTest, AnotherUsersJobTrackingIsRefused)
     EXPECT_EQ(comments().size(), 2);
 }
 
+// A developer has no administrator's say over other users: he changes his own password
+// with the old one, tracks his own jobs and makes contacts he is responsible for, whatever
+// user his request names; every role meets the same three checks.
+TEST_F(JobTrackingTest, EachRoleActsOnlyForHimselfUnlessAdministrator)
+{
+    const TSessionIdentity developer{"t4", "DEMO", "maria", "mlogin", false, true};
+    const TSessionIdentity otherDeveloper{"t5", "DEMO", "nikos", "nlogin", false, true};
+    struct Case {
+        const char* role;
+        const TSessionIdentity* identity;
+        bool setsMariasPassword, tracksMariasJobs;
+        QString contactUser;  // whom a contact naming "maria" is for
+    };
+    const Case cases[] = {
+        {"administrator", &boss, true, true, "maria"},
+        {"developer, another's name", &otherDeveloper, false, false, "nikos"},
+        {"plain user, another's name", &nikos, false, false, "nikos"},
+        {"developer, own name without the old password", &developer, false, true, "maria"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        const QString before = value("SELECT UPASSWORD FROM OV_USER WHERE UNAME = 'maria'");
+        const CommandReply password = request("change_user_password", {"maria", "taken", ""}, c.identity);
+        EXPECT_EQ(first(password) == "ok", c.setsMariasPassword);
+        EXPECT_EQ(value("SELECT UPASSWORD FROM OV_USER WHERE UNAME = 'maria'") != before, c.setsMariasPassword);
+
+        run("DELETE FROM OV_CONTACT");
+        ASSERT_EQ(first(request("insert_contact_from_maddress", {"", "a@x.gr", "maria", ""}, c.identity)), "ok");
+        EXPECT_EQ(value("SELECT RESP_USER FROM OV_CONTACT"), c.contactUser);
+
+        const qsizetype rowsBefore = comments().size();
+        const CommandReply tracking = request("save_user_job_tracking", {"maria", "0"}, c.identity);
+        EXPECT_EQ(first(tracking) == "ok", c.tracksMariasJobs);
+        EXPECT_EQ(comments().size() < rowsBefore, c.tracksMariasJobs && rowsBefore > 2);
+    }
+}
+
 // --- The computer a user works at ---
 
 TEST_F(UserActionsTest, UserHostIsFoundOnlyForExactlyOneRow)

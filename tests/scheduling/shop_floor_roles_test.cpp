@@ -1,0 +1,115 @@
+// The shop floor's rights as a table over the roles a request comes with: the machining's
+// shift and its lathe items are for a holder of the machining position, an administrator
+// and the host's own call; a developer is a user like any other on the shop floor.
+
+#include "tests/scheduling/scheduling_fixture.h"
+
+#include "remote/request_identity.h"
+#include "scheduling/scheduler_protocol.h"
+
+namespace zentra::sched::test {
+namespace {
+
+const TSessionIdentity kAdministrator{"t1", "DEMO", "admin", "admin", true, false};
+const TSessionIdentity kDeveloper{"t2", "DEMO", "dev", "dev", false, true};
+const TSessionIdentity kHolder{"t3", "DEMO", "maria", "maria", false, false};
+const TSessionIdentity kAnotherUser{"t4", "DEMO", "nikos", "nikos", false, false};
+
+struct Role {
+    const char* name;
+    const TSessionIdentity* identity;  // none: the hosting instance's own call
+    bool allowed;
+};
+
+const Role kRoles[] = {
+    {"administrator", &kAdministrator, true},   {"developer", &kDeveloper, false},
+    {"holder of the position", &kHolder, true}, {"another user", &kAnotherUser, false},
+    {"hosting instance", nullptr, true},
+};
+
+class ShopFloorRoles : public SchedulingFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SchedulingFixture::SetUp());
+        run("INSERT INTO OV_USER (UNAME, NUNAME) VALUES ('dev', 'dev')");
+        run("INSERT INTO OV_USER (UNAME, NUNAME) VALUES ('nikos', 'nikos')");
+        // maria holds the machining position (2), whose group is the lathe (11).
+        run("INSERT INTO OV_ORGAN (KUSER, OV_POS) SELECT OV_USER, 2 FROM OV_USER WHERE UNAME = 'maria'");
+        run("INSERT INTO OV_POS_SHIFT_DAY (OV_POS_SHIFT_DAY, OV_POS, OV_POS_SHIFT, SDATE1, SSTATUS) VALUES (8, 2, 30, "
+            "CDATE('15/12/2026'), 'NONSTARTED')");
+        item = addItem("60", "11", 0, 8, 120);
+    }
+
+    // The event as `role`'s request brings it, naming the administrator as its user.
+    QStringList event(const Role& role, const QString& category, const QString& name, const QString& dayState,
+                      const QStringList& listA = {}, const QString& shiftDay = "8")
+    {
+        RequestIdentityScope scope(role.identity, role.identity ? QStringLiteral("10.0.0.9") : QString());
+        return send(ActivityEventArguments(
+            world->session->SessionKey, "admin",
+            {category, name, day(), 8.5 / 24, shiftDay, dayState, listA, {}, 0, "", "", "", "1"}));
+    }
+
+    QString item;
+};
+
+TEST_F(ShopFloorRoles, OnlyTheHolderTheAdministratorAndTheHostStartTheShiftAndItsItems)
+{
+    for (const Role& role : kRoles) {
+        SCOPED_TRACE(role.name);
+        run("UPDATE OV_POS_SHIFT_DAY SET SSTATUS = 'NONSTARTED' WHERE OV_POS_SHIFT_DAY = 8");
+        run("UPDATE OV_STEP_SCHED SET STAT = 'NONSTARTED' WHERE OV_STEP_SCHED = " + item);
+
+        const QStringList shift = event(role, kShiftEvent, "start_shift_work", "NONSTARTED");
+        EXPECT_EQ(shift.value(0), role.allowed ? "WORKING" : "error") << shift.join('|').toStdString();
+        EXPECT_EQ(value("SELECT SSTATUS FROM OV_POS_SHIFT_DAY WHERE OV_POS_SHIFT_DAY = 8"),
+                  role.allowed ? "WORKING" : "NONSTARTED");
+
+        run("UPDATE OV_POS_SHIFT_DAY SET SSTATUS = 'WORKING' WHERE OV_POS_SHIFT_DAY = 8");
+        const QStringList step = event(role, kStepEvent, "start_step", "WORKING", {item, "", "", "11"});
+        EXPECT_EQ(step.value(0), role.allowed ? "ok" : "error") << step.join('|').toStdString();
+        EXPECT_EQ(value("SELECT STAT FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + item),
+                  role.allowed ? "WORKING" : "NONSTARTED");
+    }
+}
+
+// The day and the item are checked each on its own: his own item on a day of a position
+// he does not hold, and another's item on the day the users' calendars share, are refused.
+TEST_F(ShopFloorRoles, AnItemOfHisOnAnotherPositionsDayOrAnothersItemOnHisDayIsRefused)
+{
+    run("INSERT INTO OV_RESOURCE_GROUP (OV_RESOURCE_GROUP, GTITLE, RTYPE, RECID) SELECT 90, 'nikos', 'OV_USER', "
+        "OV_USER FROM OV_USER WHERE UNAME = 'nikos'");
+    run("INSERT INTO OV_POS_SHIFT_DAY (OV_POS_SHIFT_DAY, OV_POS, OV_POS_SHIFT, SDATE1, SSTATUS) VALUES (9, 0, 0, "
+        "CDATE('15/12/2026'), 'WORKING')");
+    run("UPDATE OV_POS_SHIFT_DAY SET SSTATUS = 'WORKING' WHERE OV_POS_SHIFT_DAY = 8");
+    // A group of another kind whose record number happens to be his user key is not his.
+    run("INSERT INTO OV_RESOURCE_GROUP (OV_RESOURCE_GROUP, GTITLE, RTYPE, RECID) SELECT 91, 'a machine', "
+        "'OV_RESOURCE', OV_USER FROM OV_USER WHERE UNAME = 'nikos'");
+    const QString own = addItem("60", "90", 0, 8, 60);
+    const QString machine = addItem("60", "91", 0, 9, 60);
+    const Role nikos{"another user", &kAnotherUser, false};
+    struct Case {
+        const char* what;
+        QString item, group, day;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"his own item on the users' day", own, "90", "9", true},
+        {"his own item on the machining's day", own, "90", "8", false},
+        {"the lathe's item on the users' day", item, "11", "9", false},
+        {"an item of a machine numbered like him", machine, "91", "9", false},
+        {"the lathe's item on the machining's day", item, "11", "8", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run("UPDATE OV_STEP_SCHED SET STAT = 'NONSTARTED'");
+        const QStringList reply = event(nikos, kStepEvent, "start_step", "WORKING", {c.item, "", "", c.group}, c.day);
+        EXPECT_EQ(reply.value(0), c.allowed ? "ok" : "error") << reply.join('|').toStdString();
+        EXPECT_EQ(value("SELECT STAT FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + c.item),
+                  c.allowed ? "WORKING" : "NONSTARTED");
+    }
+}
+
+}  // namespace
+}  // namespace zentra::sched::test
