@@ -124,7 +124,11 @@ TEST(Compiler, HeaderWithTooManyParametersFailsThatLineOnly)
     header.chop(1);
     header += u')';
     auto p = f.compile(header + QStringLiteral("\nx = 1"));
-    EXPECT_EQ(p->code().Lines[0], header);  // left as source text
+    // The line keeps its place and kind, and fails with the compiler's reason when it runs.
+    EXPECT_EQ(p->code().LineTypes[0], ltPROC);
+    EXPECT_TRUE(p->code().LineFaults.value(0).startsWith(QStringLiteral("Range check error")))
+        << p->code().LineFaults.value(0).toStdString();
+    EXPECT_EQ(p->code().LineFaults.size(), 1);
     EXPECT_EQ(p->code().LineTypes[1], ltASSIGNMENT);
     ASSERT_FALSE(f.host.traces.isEmpty());
     EXPECT_TRUE(f.host.traces[0].startsWith(QStringLiteral("Compile : Range check error in line 0 of P")));

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -32,7 +33,7 @@ struct Case {
     const char* stateQuery;  // a SELECT whose first row is printed afterwards
     const char* state;       // that row, fields joined by "|"
     int exitCode;
-    const char* stderrPattern;  // what the report says when the exit code is not 0
+    const char* stderrPattern;  // what standard error says, when it says anything
     Demo demo = Demo::Fresh;
 };
 
@@ -94,7 +95,8 @@ call ExecuteActionMapItem(900)
 call ExecuteActionMapItem(901)
 call ExecuteActionMapItem(902)
 )x",
-     "42\n", nullptr, nullptr, 0, nullptr},
+     // The question is printed at the line that met it, with the answer taken.
+     "42\n", nullptr, nullptr, 0, "case\\.cd:4: question \"Are you sure you wand to continue\\?\" answered no\n$"},
     {"TSeek names the record a table opened for writing updates", nullptr, nullptr,
      R"(c = OpenApplTable("CUSTOMER")
 found = TSeek(c, "CUSTOMER", "2")
@@ -229,10 +231,10 @@ TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
         const Run run = dev({"script-run", "--session", "DEMO", script});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_EQ(run.out.toStdString(), c.stdout_);
-        if (c.exitCode == 0)
-            EXPECT_EQ(run.err.toStdString(), "");
-        else
+        if (c.stderrPattern)
             EXPECT_TRUE(run.err.contains(QRegularExpression(c.stderrPattern))) << run.err.toStdString();
+        else
+            EXPECT_EQ(run.err.toStdString(), "");
 
         if (!c.stateQuery)
             continue;
@@ -242,6 +244,104 @@ TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
         EXPECT_EQ(QString(state.out).replace(QChar(1), u'|').trimmed().toStdString(), c.state)
             << state.err.toStdString();
     }
+}
+
+// Nobody answers a headless run's questions: each is printed on standard error at the
+// script's line with the answer taken, "no" unless --answer yes. A deletion declined keeps
+// the record, one confirmed deletes it; the script's own yes/no question is answered alike.
+TEST_F(ScriptRunSession, QuestionsArePrintedWithTheAnswerTaken)
+{
+    const QString script = write(m_dir.filePath("case.cd"), QStringLiteral(R"(call message("start")
+call OpenFormTop("ptDelete","CUSTOMER_E.FM;CP=Customer","WORK.CUSTOMER","1","4=CUSTOMER")
+call CloseForm("1")
+n = SelectFrom("SELECT COUNT(*) FROM CUSTOMER WHERE CUSTOMER = 4")
+ok = message_yes_no("Go on?")
+call message(n, " ", ok)
+)"));
+    struct AnswerCase {
+        const char* option;  // --answer, or none
+        const char* out;
+        const char* answer;
+    };
+    const AnswerCase cases[] = {
+        {nullptr, "start\n1 0\n", "no"},
+        {"no", "start\n1 0\n", "no"},
+        {"yes", "start\n0 1\n", "yes"},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "none");
+        ASSERT_NO_FATAL_FAILURE(install(m_dir.filePath("installed"), m_dir.filePath("registry")));
+        QStringList args{"script-run", "--session", "DEMO"};
+        if (c.option)
+            args << "--answer" << c.option;
+        const Run run = dev(args << script);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), c.out);
+        EXPECT_EQ(run.err.toStdString(), QStringLiteral("%1:3: question \"Delete this record?\" answered %2\n"
+                                                        "%1:5: question \"Go on?\" answered %2\n")
+                                             .arg(script, QString::fromLatin1(c.answer))
+                                             .toStdString());
+    }
+    const Run wrong = dev({"script-run", "--answer", "maybe", script});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains("--answer takes yes or no")) << wrong.err.toStdString();
+}
+
+// An invoice with goods entered by a script through its form: the form's lines are the
+// document's copy files, which the script writes as flat tables and pastes into the open
+// form; SetEdit posts the header's values into its record, and the form's save stores the
+// event with its lines. The session ends with no error in the application's log.
+TEST_F(ScriptRunSession, AScriptEntersAnInvoiceWithGoodsThroughItsForm)
+{
+    const QString install = m_dir.filePath("installed");
+    ASSERT_NO_FATAL_FAILURE(this->install(install, m_dir.filePath("registry")));
+    const QString script = write(
+        m_dir.filePath("invoice.cd"),
+        QStringLiteral(R"(call OpenFormTop("ptAppend","OV_INVOICE_E.FM;CP=Invoice","WORK.OV_EVENT","1","=OV_EVENT")
+call SetEdit("OV_EVENT", "OV_EVENT", "DATE", "16/12/2026", "Str")
+call SetEdit("OV_EVENT", "OV_BUSINESS", "DESCR", "2", "Str")
+call SetEdit("OV_EVENT", "OV_BUSINESS", "DESCR", "Alpha Ltd", "Text")
+call CopyTrans()
+file = strcat(GetResourceDir(), "\_OV_KE_GOOD")
+lines = OpenClientTable(file)
+call TAppend(lines)
+call TSetFld(lines, "OV_GOOD", "1")
+call TSetFld(lines, "QUANT", "2")
+call TSetFld(lines, "PRICE", "18.5")
+call TSetFld(lines, "AMOUNT", "37")
+call TSetFld(lines, "VAT", "8.88")
+call TPost(lines)
+call TAppend(lines)
+call TSetFld(lines, "OV_GOOD", "2")
+call TSetFld(lines, "QUANT", "3")
+call TSetFld(lines, "PRICE", "6.2")
+call TSetFld(lines, "AMOUNT", "18.6")
+call TSetFld(lines, "VAT", "4.46")
+call TPost(lines)
+call TSaveToFile(lines, file)
+call CloseClientTable(lines)
+call PasteTrans()
+call SetEdit("OV_EVENT", "OV_EVENT", "NET_AMOUNT", "55.6", "Str")
+call SetEdit("OV_EVENT", "OV_EVENT", "VAT_AMOUNT", "13.34", "Str")
+call SetEdit("OV_EVENT", "OV_EVENT", "TOTAL_AMOUNT", "68.94", "Str")
+call CloseForm("1")
+e = SelectFrom("SELECT BUSINESS_TO || ' ' || NET_AMOUNT || ' ' || TOTAL_AMOUNT FROM OV_EVENT")
+g = SelectFrom("SELECT group_concat(OV_GOOD || ' ' || QUANT || ' ' || AMOUNT, ', ') FROM OV_KE_GOOD")
+call message(e, " | ", g)
+)"));
+    const Run run = dev({"script-run", "--session", "DEMO", script});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.toStdString(), "");
+    EXPECT_EQ(run.out.toStdString(), "2 55.6 68.94 | 1 2.0 37.0, 2 3.0 18.6\n");
+
+    QString logs;
+    for (const QFileInfo& log : QDir(install + "/RESOURCES/BACKUP").entryInfoList({"*.log"}, QDir::Files)) {
+        QFile file(log.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            logs += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_FALSE(logs.isEmpty());
+    EXPECT_FALSE(logs.contains("ERROR")) << logs.toStdString();
 }
 
 // script-run wires its engine as the client does: the Office servers answer (a workbook
