@@ -7,17 +7,24 @@
 
 #include "office/workbook.h"
 #include "office/xlsx_writer.h"
+#include "platform/base/registry.h"
 #include "tests/support/demo_install.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -496,6 +503,65 @@ TEST_F(ScriptRunSession, TheLoginFollowsTheInstallation)
             EXPECT_TRUE(run.err.contains(QRegularExpression(c.err))) << run.err.toStdString();
         }
     }
+}
+
+// A headless run beside the demo's client, which hosts the demo on the installation's port:
+// the run hosts on a port of its own, reaches the data and the server, and leaves the
+// installation's port written as it was.
+TEST_F(ScriptRunSession, ARunBesideAnOpenClientHostsOnAPortOfItsOwn)
+{
+    const QString install = m_dir.filePath("installed");
+    const QString registry = m_dir.filePath("registry");
+    ASSERT_NO_FATAL_FAILURE(this->install(install, registry));
+    const QString runtime = m_dir.filePath("runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_env.insert("XDG_RUNTIME_DIR", runtime);
+    QString port;
+    {
+        zentra::RegistryStore store(registry);
+        zentra::RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), false);
+        port = key.ReadString("DovaRuzirServerPort");
+    }
+    ASSERT_FALSE(port.isEmpty());
+
+    // The demo's client, open (it logs in without the dialog) and hosting on that port.
+    QProcess client;
+    client.setProcessEnvironment(m_env);
+    client.start(ZENTRA_EXECUTABLE, {"DEMO"});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    const auto stopClient = std::shared_ptr<void>(nullptr, [&client](void*) {
+        client.kill();
+        client.waitForFinished(5000);
+    });
+    QElapsedTimer waited;
+    waited.start();
+    bool listening = false;
+    while (!listening && waited.elapsed() < 120000 && client.state() == QProcess::Running) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(port.toInt()));
+        listening = probe.waitForConnected(500);
+        if (!listening)
+            QThread::msleep(300);
+    }
+    ASSERT_TRUE(listening) << "the demo's client does not host on port " << port.toStdString() << ": "
+                           << client.readAllStandardError().toStdString();
+
+    const QString script =
+        write(m_dir.filePath("beside.cd"), QStringLiteral(R"(n = SelectFrom("SELECT COUNT(*) FROM CUSTOMER")
+call message(n)
+r = ExecuteServerFun("GetIsotNearest", "EUR", "EUR", "46000")
+if r > 0 then
+call message("the server answered")
+endif
+)"));
+    const Run run = dev({"script-run", "--session", "DEMO", script});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith("the server answered\n")) << run.out.toStdString();
+    EXPECT_EQ(client.state(), QProcess::Running) << "the client ended beside the run";
+    zentra::RegistryStore store(registry);
+    zentra::RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), false);
+    EXPECT_EQ(key.ReadString("DovaRuzirServerPort"), port) << "the run's own port was written for the installation";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "app/start_application.h"
 #include "application/appl.h"
 #include "builtins/system/user_messages.h"
+#include "core/config/run_server_port.h"
 #include "core/context/gui_mode.h"
+#include "core/context/local_ip.h"
 #include "core/context/posting.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
@@ -15,6 +17,8 @@
 #include "tools/dev_verb.h"
 
 #include <QApplication>
+#include <QHostAddress>
+#include <QTcpServer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +131,26 @@ void refuseWindowWithoutScreen(QtMsgType type, const QMessageLogContext& context
     std::_Exit(1);
 }
 
+// The port a headless run hosts on: the installation's when it is free, else one of its own,
+// so that it runs beside the client of the same installation that holds the installation's
+// port (the two then share the database, not the remote service). Empty: the installation's.
+QString portOfThisRun(const RegistryKey& key, const QString& localIP)
+{
+    const QString address = key.ReadString(QStringLiteral("DovaRuzirServer")).trimmed();
+    const bool hostedHere = address.isEmpty() || address == localIP || address == u"127.0.0.1"
+                            || address.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0;
+    const int port = key.ReadString(QStringLiteral("DovaRuzirServerPort")).trimmed().toInt();
+    if (!hostedHere || port <= 0)
+        return {};  // a client of another computer hosts nothing
+    QTcpServer probe;
+    if (probe.listen(QHostAddress::Any, quint16(port)))
+        return {};
+    QTcpServer free;
+    if (!free.listen(QHostAddress::Any, 0))
+        return {};
+    return QString::number(free.serverPort());
+}
+
 }  // namespace
 
 HeadlessSession::HeadlessSession(TDAppl& appl, HeadlessAnswers answers) : m_appl(appl)
@@ -154,6 +178,7 @@ QString HeadlessSession::Open(const QString& applicationName, const QString& use
         return QStringLiteral("no application \"%1\" is installed").arg(applicationName);
     const bool dialogFree = key.ReadString(QStringLiteral("ACTIVE_DIRECTORY")) == kYes;
     const QString ownUser = key.ReadString(QStringLiteral("NUSERNAME"));
+    m_appl.State<RunServerPort>().Port = portOfThisRun(key, m_appl.LocalIP.isEmpty() ? LocalIPText() : m_appl.LocalIP);
     key.Close();
     if (dialogFree && !user.isEmpty() && user.compare(ownUser, Qt::CaseInsensitive) != 0)
         return QStringLiteral("\"%1\" logs in as \"%2\" without the login dialog; --user names the user of a "
