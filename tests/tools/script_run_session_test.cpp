@@ -296,8 +296,8 @@ call message(n, " ", ok)
 
 // An invoice with goods entered by a script through its form: the form's lines are the
 // document's copy files, which the script writes as flat tables and pastes into the open
-// form; SetEdit posts the header's values into its record, and the form's save stores the
-// event with its lines. The session ends with no error in the application's log.
+// form; SetEdit posts the header's values into its record and the form's totals follow
+// them, and the form's save stores the event with its lines. The session ends with no error in the application's log.
 TEST_F(ScriptRunSession, AScriptEntersAnInvoiceWithGoodsThroughItsForm)
 {
     const QString install = m_dir.filePath("installed");
@@ -305,9 +305,6 @@ TEST_F(ScriptRunSession, AScriptEntersAnInvoiceWithGoodsThroughItsForm)
     const QString script = write(
         m_dir.filePath("invoice.cd"),
         QStringLiteral(R"(call OpenFormTop("ptAppend","OV_INVOICE_E.FM;CP=Invoice","WORK.OV_EVENT","1","=OV_EVENT")
-call SetEdit("OV_EVENT", "OV_EVENT", "DATE", "16/12/2026", "Str")
-call SetEdit("OV_EVENT", "OV_BUSINESS", "DESCR", "2", "Str")
-call SetEdit("OV_EVENT", "OV_BUSINESS", "DESCR", "Alpha Ltd", "Text")
 call CopyTrans()
 file = strcat(GetResourceDir(), "\_OV_KE_GOOD")
 lines = OpenClientTable(file)
@@ -328,9 +325,9 @@ call TPost(lines)
 call TSaveToFile(lines, file)
 call CloseClientTable(lines)
 call PasteTrans()
-call SetEdit("OV_EVENT", "OV_EVENT", "NET_AMOUNT", "55.6", "Str")
-call SetEdit("OV_EVENT", "OV_EVENT", "VAT_AMOUNT", "13.34", "Str")
-call SetEdit("OV_EVENT", "OV_EVENT", "TOTAL_AMOUNT", "68.94", "Str")
+call SetEdit("OV_EVENT", "OV_EVENT", "DATE", "16/12/2026", "Str")
+call SetEdit("OV_EVENT", "OV_BUSINESS", "DESCR", "2", "Str")
+call SetEdit("OV_EVENT", "OV_BUSINESS", "DESCR", "Alpha Ltd", "Text")
 call CloseForm("1")
 e = SelectFrom("SELECT BUSINESS_TO || ' ' || NET_AMOUNT || ' ' || TOTAL_AMOUNT FROM OV_EVENT")
 g = SelectFrom("SELECT group_concat(OV_GOOD || ' ' || QUANT || ' ' || AMOUNT, ', ') FROM OV_KE_GOOD")

@@ -164,4 +164,35 @@ TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
     }
 }
 
+// A procedure the file does not have is no success: the run names it and ends with 2,
+// running nothing.
+TEST(ScriptRunVerb, AProcedureTheFileLacksFailsTheRun)
+{
+    const struct {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"a plain text", "call message(\"ran\")\n"},
+        {"a procedure with a header", "proc Other()\ncall message(\"ran\")\nend\n"},
+        {"a library", "lib\nproc Other()\ncall message(\"ran\")\nend\n"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("case.cd"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.script);
+        f.close();
+        QProcess p;
+        p.start(ZENTRA_DEV_PATH, {"script-run", file, "main"});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).toStdString(),
+                  QStringLiteral("no procedure main in %1\n").arg(file).toStdString());
+    }
+}
+
 }  // namespace
