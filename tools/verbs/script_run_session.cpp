@@ -47,10 +47,11 @@ public:
         QString text = UserMessageText(m_appl.MainContext, bodyCode, args);
         if (text == bodyCode && !args.isEmpty())
             text = args.join(u' ');  // a code the messages table lacks: its arguments say it
-        // Without buttons to choose from it is a message box, which only informs.
-        if (yesCode.isEmpty() && noCode.isEmpty()) {
+        // Without two buttons to choose from it is a message box: it informs, and its one
+        // button (if any) is the answer.
+        if (yesCode.isEmpty() || noCode.isEmpty()) {
             tell(QStringLiteral("message \"%1\"").arg(text));
-            return false;
+            return !yesCode.isEmpty();
         }
         return answer(text);
     }
