@@ -134,6 +134,26 @@ TEST(Compiler, HeaderWithTooManyParametersFailsThatLineOnly)
     EXPECT_TRUE(f.host.traces[0].startsWith(QStringLiteral("Compile : Range check error in line 0 of P")));
 }
 
+// A line the language reads to an early end compiles as read; a line the compiler refuses
+// keeps its place and fails when it runs, compiled or walked, while the others run.
+TEST(Compiler, ARefusedLineFailsWhenItRunsAndTheOthersRun)
+{
+    for (const bool walked : {false, true}) {
+        SCOPED_TRACE(walked ? "walked" : "compiled");
+        ScriptFixture f;
+        auto p = f.compile(QStringLiteral("call message(\"a\")\nx = (1 +\ncall message(\"open)\n"
+                                          "if (1 > 0 then\ncall message(\"in\")\nendif\ncall message(\"end\")"));
+        EXPECT_EQ(p->code().LineFaults.keys().size(), 2);
+        EXPECT_TRUE(p->code().LineFaults.contains(1));
+        EXPECT_TRUE(p->code().LineFaults.contains(3));
+        EXPECT_EQ(p->code().LineTypes[3], ltIF);
+        RunState().WalkOnly = walked;
+        p->ExecLine(nullptr);
+        EXPECT_EQ(f.host.messages, (QStringList{"a", "open)", "in", "end"}));
+        EXPECT_EQ(RunState().ErrorCount, 2);
+    }
+}
+
 TEST(Compiler, CompileScriptTwoLeavesSource)
 {
     ScriptFixture f;
