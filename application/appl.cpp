@@ -67,18 +67,23 @@ void TDAppl::LoadApplications(const QString& name)
 {
     if (!Registry.KeyExists(kApplicationsKey))
         return;
-    const QString localIP = LocalIPText();
     for (const QString& subkey : Registry.SubkeyNames(kApplicationsKey)) {
         if (!name.isEmpty() && subkey != name)
             continue;
-        TZServer* server = AddServer(subkey);
-        server->ServerContext = std::make_unique<TZThread>(QStringLiteral("exe"));
-        server->ServerContext->Application = server;
-        server->RegistryKeyName = subkey;
-        const QString address = ReadRegistryConfig(subkey, QStringLiteral("DovaRuzirServer"), false, nullptr);
-        server->Local = address.isEmpty() || address == localIP;
-        server->Remote = !server->Local;
+        AddApplication(subkey);
     }
+}
+
+TZServer* TDAppl::AddApplication(const QString& name)
+{
+    TZServer* server = AddServer(name);
+    server->ServerContext = std::make_unique<TZThread>(QStringLiteral("exe"));
+    server->ServerContext->Application = server;
+    server->RegistryKeyName = name;
+    const QString address = ReadRegistryConfig(name, QStringLiteral("DovaRuzirServer"), false, nullptr);
+    server->Local = address.isEmpty() || address == LocalIPText();
+    server->Remote = !server->Local;
+    return server;
 }
 
 void TDAppl::SessionEntryFailed(const QString& key, const QString& text)

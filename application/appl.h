@@ -100,6 +100,9 @@ public:
     // Asks the application to end: the message loop is not entered (or ends).
     void Terminate();
     bool Terminated() const { return m_terminated; }
+    // ShutDown is closing the main window: the session has ended already, and the
+    // window's close handler must not end it again.
+    bool ClosingMainFormAtShutDown() const { return m_closingMainForm; }
     // Stderr, and the daily log while it is on: a start that cannot go on says why.
     void ReportStartError(const QString& text);
     // Runs "call X_OnDblClick("N")" for a tree view created by a script.
@@ -186,6 +189,9 @@ public:
     // --- Installed applications ---
     // Every subkey of "Software\zentravel" (name empty) or only the one named exactly.
     void LoadApplications(const QString& name);
+    // The application of that registry key name, with its own session context, hosted here
+    // unless its registry names another computer as its server.
+    TZServer* AddApplication(const QString& name);
     // A new installed application, prepared by the PrepareApplication service when it is set.
     TZServer* AddServer(const QString& name);
     // The main session context: the own context of the first installed application.
@@ -250,6 +256,7 @@ private:
     // The main window closed by ShutDown from within an event loop (its own close handler
     // ends the session): freed with the application object, never under its own close.
     std::unique_ptr<MainFormPort> m_closedMainForm;
+    bool m_closingMainForm = false;
     std::mutex m_pendingMessageMutex;
     QString m_pendingUserMessage;
 };

@@ -14,6 +14,7 @@
 #include "platform/base/path_resolver.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace zentra {
@@ -230,6 +231,8 @@ void TDAppl::ShutDown(TZThread& context)
         Settings.FieldFont = Settings.ButtonFont = Settings.ReportFont = Settings.PropertyFont = ApplFont{};
         if (MainForm) {
             std::unique_ptr<MainFormPort> window = std::move(MainForm);
+            m_closingMainForm = true;
+            const auto closed = qScopeGuard([this] { m_closingMainForm = false; });
             window->Close();
             // The window's close handler is what runs this when the user closes it:
             // freeing it now would pull it out from under its own close.

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -74,6 +75,16 @@ int TDAppl::Start(const QStringList& arguments)
         return 2;
     }
     LoadApplications(name);
+    // Installing is what makes an application installed on a new machine: its wizard starts
+    // with the name given, which becomes a registry key, so it must be one plain name.
+    if (install && ServerCount() == 0) {
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
+        if (!plainName.match(name).hasMatch()) {
+            ReportStartError(QStringLiteral("\"%1\" is no application name").arg(name));
+            return 2;
+        }
+        AddApplication(name);
+    }
     if (ServerCount() == 0) {
         ReportStartError(server ? QStringLiteral("no application is installed")
                                 : QStringLiteral("\"%1\" is not an installed application").arg(name));

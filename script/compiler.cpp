@@ -128,6 +128,8 @@ public:
     void Compile();
 
 private:
+    // The line by the block it belongs to.
+    void Statements();
     // The open block a line belongs to, in the order they are looked at.
     enum class Open { None, SqlOrMenu, OrvoScript, Subactivity, AgentCode, InfoOrEvents, Action, Comment };
     Open OpenBlock() const;
@@ -171,6 +173,11 @@ private:
     TokenLine m_tokens;
     bool m_nameNext = false;
     bool m_headerMode = false;
+    // Where the line was stored (the index in the target's code), once it is.
+    bool m_stored = false;
+    int m_storedAt = -1;
+    // The code the line went into: the nested procedure's or this one's.
+    ProcedureCode& storedCode();
 };
 
 namespace {
@@ -216,6 +223,26 @@ void LineCompiler::Compile()
         StoreEmpty(ltUNDEFINED);
         return;
     }
+    try {
+        Statements();
+    } catch (const std::exception& e) {
+        // The line is kept where it stands, with what was read of it, so that the lines
+        // around it keep their places and blocks; running it fails with the reason.
+        if (!m_stored)
+            Store(m_tokens.empty() ? ltUNDEFINED : LineTypeOfFirstToken(m_tokens.front().code));
+        if (m_storedAt >= 0)
+            storedCode().LineFaults.insert(m_storedAt, ExceptionMessage(e));
+        throw;
+    }
+}
+
+ProcedureCode& LineCompiler::storedCode()
+{
+    return m_target && m_target != &m_procedure ? m_target->building() : m_built;
+}
+
+void LineCompiler::Statements()
+{
     switch (OpenBlock()) {
     case Open::None: Statement(); break;
     case Open::SqlOrMenu: SqlOrMenuLine(); break;
@@ -259,19 +286,22 @@ std::uint8_t LineCompiler::FirstTokenCode() const
 
 void LineCompiler::Store(TLineType type)
 {
-    m_procedure.StoreLine(m_target, EncodeTokenLine(m_tokens), m_tokens, type);
+    m_storedAt = m_procedure.StoreLine(m_target, EncodeTokenLine(m_tokens), m_tokens, type);
+    m_stored = true;
 }
 
 void LineCompiler::StoreEmpty(TLineType type)
 {
     m_tokens.clear();
-    m_procedure.StoreLine(m_target, QString(), m_tokens, type);
+    m_storedAt = m_procedure.StoreLine(m_target, QString(), m_tokens, type);
+    m_stored = true;
 }
 
 void LineCompiler::StoreSeparatorOnly()
 {
     m_tokens.clear();
-    m_procedure.StoreLine(m_target, QString(kFieldSep), m_tokens, ltUNDEFINED);
+    m_storedAt = m_procedure.StoreLine(m_target, QString(kFieldSep), m_tokens, ltUNDEFINED);
+    m_stored = true;
 }
 
 void LineCompiler::StoreCode(std::uint8_t code, TLineType type)
@@ -446,6 +476,7 @@ void LineCompiler::Statement()
     // Only the lines the run evaluates are checked: blocks (comments, SQL, menus) opened on
     // the line take their own text.
     bool checked = true;
+    QString fault;
     for (;;) {
         m_lex.GetToken();
         if (m_nameNext)
@@ -462,20 +493,26 @@ void LineCompiler::Statement()
             && (m_blocks.InCommentBlock || m_blocks.InSqlBlock || m_blocks.InPopupMenuBlock
                 || m_blocks.InMainMenuBlock))
             checked = false;
+        // A line the language ends early (a literal without its closing quote runs to the
+        // end of the line, a character no token starts with ends the line) means what was
+        // read of it: it is no unfinished expression.
+        if (checked && m_lex.TextCutShort())
+            checked = false;
         // "f()" and "f(, b)" leave arguments empty, as the language allows.
         if (const QString op = operatorNeedingOperand(previous);
-            checked && !op.isEmpty() && endsAnExpression(code)
+            checked && fault.isEmpty() && !op.isEmpty() && endsAnExpression(code)
             && !(previous == tkLParen && (code == tkRParen || code == tkComma)))
-            throw EScriptError(
-                QStringLiteral("The expression is not finished: an operand is missing after \"%1\"").arg(op));
+            fault = QStringLiteral("The expression is not finished: an operand is missing after \"%1\"").arg(op);
         depth += code == tkLParen ? 1 : code == tkRParen ? -1 : 0;
         if (m_lex.tokenCode == tkEnd)
             break;
         previous = code;
     }
-    if (checked && depth > 0)
-        throw EScriptError(QStringLiteral("The expression is not finished: \")\" is missing"));
+    if (checked && fault.isEmpty() && depth > 0)
+        fault = QStringLiteral("The expression is not finished: \")\" is missing");
     Store(type);
+    if (!fault.isEmpty())
+        throw EScriptError(fault);
 }
 
 void LineCompiler::NameProcedure()

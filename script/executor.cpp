@@ -660,6 +660,9 @@ void TProcedure::ExecuteStatement(TComp& lex, TZThread* session, bool compiled)
         if (RunInstruction(lex))
             return;
     }
+    if (!m_code->LineFaults.isEmpty())
+        if (const auto fault = m_code->LineFaults.constFind(m_frame.ActiveLine); fault != m_code->LineFaults.cend())
+            throw EScriptError(*fault);
     lex.SetTokens(DecodedLine(m_frame.ActiveLine));
     lex.GetToken();
     for (;;) {

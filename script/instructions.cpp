@@ -278,6 +278,8 @@ Instruction instructionOf(const ProcedureCode& code, int index)
 {
     const TokenLine* line = code.Decoded(index).get();
     Instruction ins;
+    if (code.LineFaults.contains(index))
+        return walked(ins, WalkReason::Refused);
     if (!line || line->empty()) {
         ins.op = Op::Nop;
         return ins;
@@ -406,6 +408,7 @@ QString reasonText(WalkReason why)
     switch (why) {
     case WalkReason::None: return QStringLiteral("not modelled");
     case WalkReason::Statement: return QStringLiteral("a statement the instructions do not model");
+    case WalkReason::Refused: return QStringLiteral("a line the compiler refused, which fails when it runs");
     case WalkReason::BlockLine: return QStringLiteral("a line of a block the walk collects");
     case WalkReason::MoreOnLine: return QStringLiteral("more follows the keyword on its line");
     case WalkReason::ManyParameters: return QStringLiteral("more parameters than a call may pass");

@@ -52,6 +52,7 @@ enum class WalkReason : std::uint8_t {
     AssignShape,     // a line starting with a name that is no "var = value" or "var[i] = value"
     IndexCalls,      // an element index that calls code (the walk runs it first)
     CallShape,       // a call statement that is no plain call by name
+    Refused,         // a line the compiler refused: running it fails with the compiler's reason
 };
 
 // The arithmetic of a plan over whole numbers, flattened into steps over a small stack

@@ -250,6 +250,7 @@ void TComp::SetText(const QString& text)
     m_text = text;
     m_cursor = 0;
     m_tokenStart = 0;
+    m_cutShort = false;
     m_pushback.clear();
 }
 
@@ -456,6 +457,8 @@ void TComp::getTextToken()
         }
         tokenCode = tkString;
         m_ownText = m_text.mid(start, std::min(i - start, kMaxTokenText));
+        if (i >= n || s[i] != u'"')
+            m_cutShort = true;
         if (i < n)
             ++i;  // the closing quote or the line feed
         m_cursor = i;
@@ -468,8 +471,10 @@ void TComp::getTextToken()
                 break;
             ++i;
         }
-        if (i == start)
+        if (i == start) {
+            m_cutShort = true;
             return;  // two points where a token would start: end of text
+        }
         tokenCode = tkNumber;
         m_ownText = m_text.mid(start, std::min(i - start, kMaxTokenText));
         m_cursor = i;
@@ -486,6 +491,7 @@ void TComp::getTextToken()
         return;
     }
     // Anything else ends the text; nothing is consumed.
+    m_cutShort = true;
 }
 
 }  // namespace zentra

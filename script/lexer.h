@@ -175,6 +175,10 @@ public:
 
     bool textMode() const { return m_mode == 1; }
     bool Tracing() const { return tracing(); }
+    // Text mode: whether the text read so far stopped before its author's end, as the
+    // language reads it: a string literal ran to the end of the text without its closing
+    // quote, or a character no token starts with ended the text early.
+    bool TextCutShort() const { return m_cutShort; }
     void GetToken();
     void UngetToken();
     // Empties what is left to read (the rest of the line is consumed).
@@ -326,6 +330,7 @@ private:
     QString m_text;
     int m_cursor = 0;
     int m_tokenStart = 0;
+    bool m_cutShort = false;
     // token mode
     std::shared_ptr<const TokenLine> m_line;
     std::size_t m_pos = 0;

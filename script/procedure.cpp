@@ -143,7 +143,7 @@ QString TProcedure::SourceLine(int index) const
     return {};
 }
 
-void TProcedure::StoreLine(TProcedure* target, const QString& compiled, const TokenLine& tokens, TLineType type)
+int TProcedure::StoreLine(TProcedure* target, const QString& compiled, const TokenLine& tokens, TLineType type)
 {
     auto marked = std::make_shared<TokenLine>(tokens);
     MarkPlainNames(*marked);
@@ -153,18 +153,20 @@ void TProcedure::StoreLine(TProcedure* target, const QString& compiled, const To
         t.Lines.append(compiled);
         t.SourceLines.append(SourceLine(m_frame.ActiveLine));
         t.LineTypes.push_back(type);
-        t.SetDecoded(static_cast<int>(t.Lines.size()) - 1, std::move(decoded));
-        return;
+        const int index = static_cast<int>(t.Lines.size()) - 1;
+        t.SetDecoded(index, std::move(decoded));
+        return index;
     }
     ProcedureCode& c = building();
     if (m_frame.ActiveLine < 0 || m_frame.ActiveLine >= c.Lines.size())
-        return;
+        return -1;
     c.Lines[m_frame.ActiveLine] = compiled;
     const auto i = static_cast<std::size_t>(m_frame.ActiveLine);
     if (c.LineTypes.size() <= i)
         c.LineTypes.resize(i + 1, ltUNDEFINED);
     c.LineTypes[i] = type;
     c.SetDecoded(m_frame.ActiveLine, std::move(decoded));
+    return m_frame.ActiveLine;
 }
 
 void TProcedure::WaitInCurrentBranch()

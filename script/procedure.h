@@ -448,7 +448,9 @@ private:
     void PresetAgentVariables(TZThread* session);
     void SetTimeVariables(int element, bool fired);
     QString SourceLine(int index) const;
-    void StoreLine(TProcedure* target, const QString& compiled, const TokenLine& tokens, TLineType type);
+    // Stores a compiled line into the code being built (a nested procedure's when target is
+    // one); its index there, -1 when it went nowhere.
+    int StoreLine(TProcedure* target, const QString& compiled, const TokenLine& tokens, TLineType type);
     // A frame of this procedure alone over the same code (no nested procedures).
     std::unique_ptr<TProcedure> copyFrame() const;
     int LineCount() const { return static_cast<int>(m_code->Lines.size()); }

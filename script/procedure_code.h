@@ -8,6 +8,7 @@
 #include "script/instructions.h"
 #include "script/lexer.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <array>
@@ -37,6 +38,9 @@ struct ProcedureCode {
     // A "debug" line among the lines (made by Seal): the debugger asks this at every
     // run's start instead of reading the lines.
     bool HasDebugLine = false;
+    // The lines the compiler refused, by index, with its reason: each fails with that
+    // reason when it runs, and the lines around it run as written.
+    QHash<int, QString> LineFaults;
     // One instruction per line, made by Seal.
     std::vector<Instruction> Instructions;
 

@@ -653,6 +653,10 @@ void TZMainForm::HandleCloseRequest()
         AppHook::Remove(MessageHookId);
         MessageHookId = -1;
     }
+    // The application's own end (a headless run's, a terminal's) closes its window after
+    // the session has ended: ending it again would log out twice.
+    if (m_appl.ClosingMainFormAtShutDown())
+        return;
     try {
         if (m_appl.MainContext && m_appl.Services.RunScript)
             m_appl.Services.RunScript(QStringLiteral("call ShutDown()"), *m_appl.MainContext, nullptr);

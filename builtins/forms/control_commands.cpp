@@ -16,6 +16,7 @@
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
+#include "forms/field_interaction.h"
 #include "forms/field_source.h"
 #include "forms/form_runtime.h"
 #include "platform/ui/application.h"
@@ -377,6 +378,7 @@ void RegisterControlCommands(ScriptEngine& engine)
             return;
         const QString& value = call.args.at(3);
         const QString& mode = call.args.at(4);
+        QList<int> lines;
         for (TEdit1* field : BoundFields(*form, call.args.at(0), call.args.at(1), call.args.at(2))) {
             if (mode == u"Str" || mode == u"Str/Text")
                 field->Source().SetFieldText(value);
@@ -384,7 +386,13 @@ void RegisterControlCommands(ScriptEngine& engine)
                 field->Source().SetShownText(value);
             field->Source().ShowValue();
             field->Source().PostValue();
+            if (!lines.contains(field->Source().LineNumber))
+                lines.append(field->Source().LineNumber);
         }
+        // The form's computed fields follow a posted value, as they follow one the user
+        // typed: those of its line, then the record's.
+        for (const int line : lines)
+            RunFormFunctions(*form, line);
     });
 
     // --- Labels and buttons ---

@@ -1,6 +1,7 @@
 #include "core/config/registry_config.h"
 
 #include "core/config/erp_switches.h"
+#include "core/config/run_server_port.h"
 #include "core/context/process_context.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
@@ -50,7 +51,8 @@ void ReadApplicationConfig(const RegistryValueSource& key, bool withServerValues
     server.ServerAddress = key.ReadString(QStringLiteral("DovaRuzirServer"));
     if (server.ServerAddress.isEmpty())
         server.ServerAddress = process.LocalIP;
-    server.ServerPort = key.ReadString(QStringLiteral("DovaRuzirServerPort"));
+    const QString runPort = process.State<RunServerPort>().Port;
+    server.ServerPort = runPort.isEmpty() ? key.ReadString(QStringLiteral("DovaRuzirServerPort")) : runPort;
     context.Language = key.ReadString(QStringLiteral("LANGUAGE"));
     context.DialogFreeLoginName = key.ReadString(QStringLiteral("NUSERNAME"));
     context.DialogFreeLogin = key.ReadString(QStringLiteral("ACTIVE_DIRECTORY"));
@@ -108,7 +110,8 @@ void ProcessContext::WriteRegistryConfig(bool allValues, TZThread* context)
     const TZServer& server = *context->Application;
     RegistryKey key(Registry, kApplicationsKey + server.RegistryKeyName + QLatin1Char('\\'), true);
     key.WriteString(QStringLiteral("DovaRuzirServer"), server.ServerAddress);
-    key.WriteString(QStringLiteral("DovaRuzirServerPort"), server.ServerPort);
+    if (State<RunServerPort>().Port.isEmpty())  // a run's own port is never the installation's
+        key.WriteString(QStringLiteral("DovaRuzirServerPort"), server.ServerPort);
     key.WriteString(QStringLiteral("LANGUAGE"), context->Language);
     key.WriteString(QStringLiteral("INSTALLED"), server.InstalledFolder);
     key.WriteString(QStringLiteral("NUSERNAME"), context->DialogFreeLoginName);

@@ -1,5 +1,6 @@
 #include "storage/query/persisted_datasets.h"
 
+#include "platform/base/path_resolver.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "storage/query/zquery.h"
@@ -70,8 +71,11 @@ void SaveToFile(TZTable& table, const QString& fileName)
     SaveToFile(table.Data(), fileName);
 }
 
-void TSaveToFile(const QString& handle, const QString& fileName, TZThread*)
+// The file names of these commands are a script's, written as the application stores paths
+// (its folders with "\\"): resolved here, as every file the application opens.
+void TSaveToFile(const QString& handle, const QString& storedName, TZThread*)
 {
+    const QString fileName = ResolvePath(storedName);
     if (const auto query = storage_handles::Find<TZQuery>(handle))
         SaveToFile(*query, fileName);
     else if (const auto table = storage_handles::Find<TZTable>(handle))
@@ -82,8 +86,9 @@ void TSaveToFile(const QString& handle, const QString& fileName, TZThread*)
         flat->saveToFile(fileName);
 }
 
-QString OpenClientTable(const QString& fileName, TZThread*)
+QString OpenClientTable(const QString& storedName, TZThread*)
 {
+    const QString fileName = ResolvePath(storedName);
     try {
         auto table = std::make_shared<TZFlatTable>();
         table->loadFromFile(fileName);

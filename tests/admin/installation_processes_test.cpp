@@ -44,10 +44,10 @@ protected:
         return QString::fromUtf8(process.readAllStandardError());
     }
 
-    QString stored(const QString& value)
+    QString stored(const QString& value, const QString& application = QStringLiteral("SHOP"))
     {
         RegistryStore store(root.filePath("registry"));
-        RegistryKey key(store, "Software\\zentravel\\SHOP\\", false);
+        RegistryKey key(store, QStringLiteral("Software\\zentravel\\%1\\").arg(application), false);
         return key.ReadString(value);
     }
 
@@ -63,6 +63,29 @@ TEST_F(InstallationRoles, TheDemoClientIsWrittenWithoutAWindow)
     EXPECT_EQ(stored("DovaRuzirServer"), "127.0.0.1");
     EXPECT_EQ(stored("LANGUAGE"), "ENGLISH");
     EXPECT_EQ(stored("ACTIVE_DIRECTORY"), "NO");
+}
+
+// A new machine knows no application yet: installing its client is what installs it there,
+// under the name given, which must be one plain name.
+TEST_F(InstallationRoles, AClientOnANewMachineIsInstalledByItsInstallation)
+{
+    int code = -1;
+    QString said = run({"INSTALL_DEMO_CLIENT", "NEWSHOP"}, &code);
+    EXPECT_EQ(code, 0) << said.toStdString();
+    EXPECT_FALSE(said.contains("is not an installed application")) << said.toStdString();
+    EXPECT_EQ(stored("DovaRuzirServerPort", "NEWSHOP"), "8093");
+    EXPECT_EQ(stored("LANGUAGE", "NEWSHOP"), "ENGLISH");
+
+    said = run({"INSTALL_CLIENT", "OTHERSHOP"}, &code);
+    EXPECT_TRUE(said.contains("needs a screen to show its wizard")) << said.toStdString();
+    EXPECT_FALSE(said.contains("is not an installed application")) << said.toStdString();
+
+    for (const char* name : {"A\\B", "../X"}) {
+        said = run({"INSTALL_CLIENT", name}, &code);
+        EXPECT_EQ(code, 2) << name;
+        EXPECT_TRUE(said.contains(QStringLiteral("\"%1\" is no application name").arg(QString::fromLatin1(name))))
+            << said.toStdString();
+    }
 }
 
 TEST_F(InstallationRoles, AWizardWithoutAScreenIsSaidAndNothingIsWritten)

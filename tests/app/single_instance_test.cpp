@@ -145,7 +145,12 @@ TEST_F(SingleInstanceTest, RolesOfTheCommandLine)
 {
     const QList<RoleRun> runs = {
         {{"INSTALL_CLIENT"}, 2, "INSTALL_CLIENT needs the name of the application to install"},
-        {{"INSTALL_SERVER", "NOTINSTALLED"}, 1, "\"NOTINSTALLED\" is not an installed application"},
+        // Installing is what makes an application installed: its wizard starts.
+        {{"INSTALL_SERVER", "NOTINSTALLED"}, 0, "needs a screen to show its wizard"},
+        {{"INSTALL_CLIENT", "NEWAPP"}, 0, "needs a screen to show its wizard"},
+        // Its name becomes a registry key: one plain name.
+        {{"INSTALL_CLIENT", "A\\B"}, 2, "\"A\\B\" is no application name"},
+        {{"INSTALL_CLIENT", "../X"}, 2, "\"../X\" is no application name"},
         // The client's application has no database: its login is refused and it ends
         // with an exit code that says so.
         {{"DEMO"}, 1, "Wrong User Name or Password !"},

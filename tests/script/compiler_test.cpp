@@ -124,10 +124,34 @@ TEST(Compiler, HeaderWithTooManyParametersFailsThatLineOnly)
     header.chop(1);
     header += u')';
     auto p = f.compile(header + QStringLiteral("\nx = 1"));
-    EXPECT_EQ(p->code().Lines[0], header);  // left as source text
+    // The line keeps its place and kind, and fails with the compiler's reason when it runs.
+    EXPECT_EQ(p->code().LineTypes[0], ltPROC);
+    EXPECT_TRUE(p->code().LineFaults.value(0).startsWith(QStringLiteral("Range check error")))
+        << p->code().LineFaults.value(0).toStdString();
+    EXPECT_EQ(p->code().LineFaults.size(), 1);
     EXPECT_EQ(p->code().LineTypes[1], ltASSIGNMENT);
     ASSERT_FALSE(f.host.traces.isEmpty());
     EXPECT_TRUE(f.host.traces[0].startsWith(QStringLiteral("Compile : Range check error in line 0 of P")));
+}
+
+// A line the language reads to an early end compiles as read; a line the compiler refuses
+// keeps its place and fails when it runs, compiled or walked, while the others run.
+TEST(Compiler, ARefusedLineFailsWhenItRunsAndTheOthersRun)
+{
+    for (const bool walked : {false, true}) {
+        SCOPED_TRACE(walked ? "walked" : "compiled");
+        ScriptFixture f;
+        auto p = f.compile(QStringLiteral("call message(\"a\")\nx = (1 +\ncall message(\"open)\n"
+                                          "if (1 > 0 then\ncall message(\"in\")\nendif\ncall message(\"end\")"));
+        EXPECT_EQ(p->code().LineFaults.keys().size(), 2);
+        EXPECT_TRUE(p->code().LineFaults.contains(1));
+        EXPECT_TRUE(p->code().LineFaults.contains(3));
+        EXPECT_EQ(p->code().LineTypes[3], ltIF);
+        RunState().WalkOnly = walked;
+        p->ExecLine(nullptr);
+        EXPECT_EQ(f.host.messages, (QStringList{"a", "open)", "in", "end"}));
+        EXPECT_EQ(RunState().ErrorCount, 2);
+    }
 }
 
 TEST(Compiler, CompileScriptTwoLeavesSource)

@@ -7,16 +7,24 @@
 
 #include "office/workbook.h"
 #include "office/xlsx_writer.h"
+#include "platform/base/registry.h"
 #include "tests/support/demo_install.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -32,7 +40,7 @@ struct Case {
     const char* stateQuery;  // a SELECT whose first row is printed afterwards
     const char* state;       // that row, fields joined by "|"
     int exitCode;
-    const char* stderrPattern;  // what the report says when the exit code is not 0
+    const char* stderrPattern;  // what standard error says, when it says anything
     Demo demo = Demo::Fresh;
 };
 
@@ -94,7 +102,8 @@ call ExecuteActionMapItem(900)
 call ExecuteActionMapItem(901)
 call ExecuteActionMapItem(902)
 )x",
-     "42\n", nullptr, nullptr, 0, nullptr},
+     // The question is printed at the line that met it, with the answer taken.
+     "42\n", nullptr, nullptr, 0, "case\\.cd:4: question \"Are you sure you wand to continue\\?\" answered no\n$"},
     {"TSeek names the record a table opened for writing updates", nullptr, nullptr,
      R"(c = OpenApplTable("CUSTOMER")
 found = TSeek(c, "CUSTOMER", "2")
@@ -229,10 +238,10 @@ TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
         const Run run = dev({"script-run", "--session", "DEMO", script});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_EQ(run.out.toStdString(), c.stdout_);
-        if (c.exitCode == 0)
-            EXPECT_EQ(run.err.toStdString(), "");
-        else
+        if (c.stderrPattern)
             EXPECT_TRUE(run.err.contains(QRegularExpression(c.stderrPattern))) << run.err.toStdString();
+        else
+            EXPECT_EQ(run.err.toStdString(), "");
 
         if (!c.stateQuery)
             continue;
@@ -242,6 +251,101 @@ TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
         EXPECT_EQ(QString(state.out).replace(QChar(1), u'|').trimmed().toStdString(), c.state)
             << state.err.toStdString();
     }
+}
+
+// Nobody answers a headless run's questions: each is printed on standard error at the
+// script's line with the answer taken, "no" unless --answer yes. A deletion declined keeps
+// the record, one confirmed deletes it; the script's own yes/no question is answered alike.
+TEST_F(ScriptRunSession, QuestionsArePrintedWithTheAnswerTaken)
+{
+    const QString script = write(m_dir.filePath("case.cd"), QStringLiteral(R"(call message("start")
+call OpenFormTop("ptDelete","CUSTOMER_E.FM;CP=Customer","WORK.CUSTOMER","1","4=CUSTOMER")
+call CloseForm("1")
+n = SelectFrom("SELECT COUNT(*) FROM CUSTOMER WHERE CUSTOMER = 4")
+ok = message_yes_no("Go on?")
+call message(n, " ", ok)
+)"));
+    struct AnswerCase {
+        const char* option;  // --answer, or none
+        const char* out;
+        const char* answer;
+    };
+    const AnswerCase cases[] = {
+        {nullptr, "start\n1 0\n", "no"},
+        {"no", "start\n1 0\n", "no"},
+        {"yes", "start\n0 1\n", "yes"},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "none");
+        ASSERT_NO_FATAL_FAILURE(install(m_dir.filePath("installed"), m_dir.filePath("registry")));
+        QStringList args{"script-run", "--session", "DEMO"};
+        if (c.option)
+            args << "--answer" << c.option;
+        const Run run = dev(args << script);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), c.out);
+        EXPECT_EQ(run.err.toStdString(), QStringLiteral("%1:3: question \"Delete this record?\" answered %2\n"
+                                                        "%1:5: question \"Go on?\" answered %2\n")
+                                             .arg(script, QString::fromLatin1(c.answer))
+                                             .toStdString());
+    }
+    const Run wrong = dev({"script-run", "--answer", "maybe", script});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains("--answer takes yes or no")) << wrong.err.toStdString();
+}
+
+// An invoice with goods entered by a script through its form: the form's lines are the
+// document's copy files, which the script writes as flat tables and pastes into the open
+// form; SetEdit posts the header's values into its record and the form's totals follow
+// them, and the form's save stores the event with its lines. The session ends with no error in the application's log.
+TEST_F(ScriptRunSession, AScriptEntersAnInvoiceWithGoodsThroughItsForm)
+{
+    const QString install = m_dir.filePath("installed");
+    ASSERT_NO_FATAL_FAILURE(this->install(install, m_dir.filePath("registry")));
+    const QString script = write(
+        m_dir.filePath("invoice.cd"),
+        QStringLiteral(R"(call OpenFormTop("ptAppend","OV_INVOICE_E.FM;CP=Invoice","WORK.OV_EVENT","1","=OV_EVENT")
+call CopyTrans()
+file = strcat(GetResourceDir(), "\_OV_KE_GOOD")
+lines = OpenClientTable(file)
+call TAppend(lines)
+call TSetFld(lines, "OV_GOOD", "1")
+call TSetFld(lines, "QUANT", "2")
+call TSetFld(lines, "PRICE", "18.5")
+call TSetFld(lines, "AMOUNT", "37")
+call TSetFld(lines, "VAT", "8.88")
+call TPost(lines)
+call TAppend(lines)
+call TSetFld(lines, "OV_GOOD", "2")
+call TSetFld(lines, "QUANT", "3")
+call TSetFld(lines, "PRICE", "6.2")
+call TSetFld(lines, "AMOUNT", "18.6")
+call TSetFld(lines, "VAT", "4.46")
+call TPost(lines)
+call TSaveToFile(lines, file)
+call CloseClientTable(lines)
+call PasteTrans()
+call SetEdit("OV_EVENT", "OV_EVENT", "DATE", "16/12/2026", "Str")
+call SetEdit("OV_EVENT", "OV_BUSINESS", "DESCR", "2", "Str")
+call SetEdit("OV_EVENT", "OV_BUSINESS", "DESCR", "Alpha Ltd", "Text")
+call CloseForm("1")
+e = SelectFrom("SELECT BUSINESS_TO || ' ' || NET_AMOUNT || ' ' || TOTAL_AMOUNT FROM OV_EVENT")
+g = SelectFrom("SELECT group_concat(OV_GOOD || ' ' || QUANT || ' ' || AMOUNT, ', ') FROM OV_KE_GOOD")
+call message(e, " | ", g)
+)"));
+    const Run run = dev({"script-run", "--session", "DEMO", script});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.toStdString(), "");
+    EXPECT_EQ(run.out.toStdString(), "2 55.6 68.94 | 1 2.0 37.0, 2 3.0 18.6\n");
+
+    QString logs;
+    for (const QFileInfo& log : QDir(install + "/RESOURCES/BACKUP").entryInfoList({"*.log"}, QDir::Files)) {
+        QFile file(log.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            logs += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_FALSE(logs.isEmpty());
+    EXPECT_FALSE(logs.contains("ERROR")) << logs.toStdString();
 }
 
 // script-run wires its engine as the client does: the Office servers answer (a workbook
@@ -396,6 +500,65 @@ TEST_F(ScriptRunSession, TheLoginFollowsTheInstallation)
             EXPECT_TRUE(run.err.contains(QRegularExpression(c.err))) << run.err.toStdString();
         }
     }
+}
+
+// A headless run beside the demo's client, which hosts the demo on the installation's port:
+// the run hosts on a port of its own, reaches the data and the server, and leaves the
+// installation's port written as it was.
+TEST_F(ScriptRunSession, ARunBesideAnOpenClientHostsOnAPortOfItsOwn)
+{
+    const QString install = m_dir.filePath("installed");
+    const QString registry = m_dir.filePath("registry");
+    ASSERT_NO_FATAL_FAILURE(this->install(install, registry));
+    const QString runtime = m_dir.filePath("runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_env.insert("XDG_RUNTIME_DIR", runtime);
+    QString port;
+    {
+        zentra::RegistryStore store(registry);
+        zentra::RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), false);
+        port = key.ReadString("DovaRuzirServerPort");
+    }
+    ASSERT_FALSE(port.isEmpty());
+
+    // The demo's client, open (it logs in without the dialog) and hosting on that port.
+    QProcess client;
+    client.setProcessEnvironment(m_env);
+    client.start(ZENTRA_EXECUTABLE, {"DEMO"});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    const auto stopClient = std::shared_ptr<void>(nullptr, [&client](void*) {
+        client.kill();
+        client.waitForFinished(5000);
+    });
+    QElapsedTimer waited;
+    waited.start();
+    bool listening = false;
+    while (!listening && waited.elapsed() < 120000 && client.state() == QProcess::Running) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(port.toInt()));
+        listening = probe.waitForConnected(500);
+        if (!listening)
+            QThread::msleep(300);
+    }
+    ASSERT_TRUE(listening) << "the demo's client does not host on port " << port.toStdString() << ": "
+                           << client.readAllStandardError().toStdString();
+
+    const QString script =
+        write(m_dir.filePath("beside.cd"), QStringLiteral(R"(n = SelectFrom("SELECT COUNT(*) FROM CUSTOMER")
+call message(n)
+r = ExecuteServerFun("GetIsotNearest", "EUR", "EUR", "46000")
+if r > 0 then
+call message("the server answered")
+endif
+)"));
+    const Run run = dev({"script-run", "--session", "DEMO", script});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith("the server answered\n")) << run.out.toStdString();
+    EXPECT_EQ(client.state(), QProcess::Running) << "the client ended beside the run";
+    zentra::RegistryStore store(registry);
+    zentra::RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), false);
+    EXPECT_EQ(key.ReadString("DovaRuzirServerPort"), port) << "the run's own port was written for the installation";
 }
 
 }  // namespace

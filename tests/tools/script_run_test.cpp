@@ -70,6 +70,32 @@ TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
          "FILE:2: syntax error: \"then\" expected\n", 1},
         {"when without do", "when 1\nendwhen\n", "", "FILE:1: syntax error: \"do\" expected\n", 1},
         {"assignment without =", "x 5\n", "", "FILE:1: syntax error: \"=\" expected\n", 1},
+        // Lines the language reads to an early end run as it reads them (script files are in
+        // the Greek code page: \xdc is small alpha with tonos, which starts no name and so
+        // ends its line; \xe1 is small alpha, a letter): a literal without its closing
+        // quote ends with the line, a character no token starts with ends the line there,
+        // two points where a token would start end it too.
+        {"the language's own edge cases",
+         "call message(\"open)\nx = 2 * 3 \xdc + 100\ncall message(x)\ncall message(\xdc)\n\xe1\xdc = 4\n"
+         "call message(\xe1\xdc * 2)\ns = \"a\"\"b\"\ncall message(s)\nn = 1..5\ncall message(n)\ny = 2 * \xdc\n"
+         "call message(y)\ncall message(\"last\", \xdc",
+         "open)\n6\n\n8\na\"\"b\n1\n0\nlast\n", "", 0},
+        // An expression cut short is the author's mistake: warned of before the run, the
+        // run's mistake where the line runs; every other line runs.
+        {"an unfinished expression",
+         "call message(\"a\")\nx = (1 +\ncall message(\"b\")\ny = (x * 2\nz = 3\n"
+         "call message(z)\n",
+         "a\nb\n3\n",
+         "FILE:2: warning: The expression is not finished: an operand is missing after \"+\"\n"
+         "FILE:4: warning: The expression is not finished: \")\" is missing\n"
+         "FILE:2: error: The expression is not finished: an operand is missing after \"+\"\n"
+         "FILE:4: error: The expression is not finished: \")\" is missing\n",
+         1},
+        {"an unfinished expression in a library's procedure",
+         "lib\nproc Main()\ncall message(\"a\")\ny = (3 *\ncall message(\"b\")\nend\n", "a\nb\n",
+         "FILE:4: warning: The expression is not finished: an operand is missing after \"*\"\n"
+         "FILE:4: error: The expression is not finished: an operand is missing after \"*\"\n",
+         1},
         // Lines of a library's procedures count from the top of the file.
         {"library",
          "lib\nproc Main()\nx = Twice(2)\ncall message(x)\nend\nfun Twice(n)\nresult = n * 2\ncall mesage(n)\nend\n",
@@ -135,6 +161,37 @@ TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
         EXPECT_EQ(p.exitCode(), c.exitCode);
         if (c.otherFile)
             QFile::remove(other);
+    }
+}
+
+// A procedure the file does not have is no success: the run names it and ends with 2,
+// running nothing.
+TEST(ScriptRunVerb, AProcedureTheFileLacksFailsTheRun)
+{
+    const struct {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"a plain text", "call message(\"ran\")\n"},
+        {"a procedure with a header", "proc Other()\ncall message(\"ran\")\nend\n"},
+        {"a library", "lib\nproc Other()\ncall message(\"ran\")\nend\n"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("case.cd"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.script);
+        f.close();
+        QProcess p;
+        p.start(ZENTRA_DEV_PATH, {"script-run", file, "main"});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).toStdString(),
+                  QStringLiteral("no procedure main in %1\n").arg(file).toStdString());
     }
 }
 

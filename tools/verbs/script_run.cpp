@@ -1,7 +1,8 @@
 // zentra-dev script-run: compiles a script file and runs one of its procedures headless.
 // What "message" writes goes to standard output, one line each. A mistake is reported on
-// standard error as "FILE:LINE: error: ..." and makes the exit code 1: a line that does
-// not compile (the file is then not run) and a statement that fails while running.
+// standard error as "FILE:LINE: error: ..." and makes the exit code 1: a statement that
+// fails while running, a line the compiler refused among them (it is warned of before the
+// run, and the lines before it run).
 //
 // Before the run the calls are checked, and what the check finds is a warning
 // ("FILE:LINE: warning: ...") that leaves the run and its exit code alone, for the
@@ -23,6 +24,11 @@
 // runs as its compact instruction, "NAME LINE: walk: WHY | SOURCE" for one the token walk
 // runs, saying what keeps it off the fast path), LINE counted in the procedure from 0 as
 // the engine's messages count it.
+//
+// Nobody answers the questions the program asks (a deletion to confirm, a yes/no of the
+// script's own): each is printed on standard error as "FILE:LINE: question "TEXT" answered
+// no" at the script's line that met it, and --answer yes makes every answer yes. A message
+// box is printed the same way ("FILE:LINE: message "TEXT"").
 //
 // With --session NAME the script runs in the installed application NAME, started as the
 // program starts it on the offscreen platform and logged in (--user NAME where it logs in
@@ -106,8 +112,11 @@ public:
         if (const QRegularExpressionMatch m = fault.match(line); m.hasMatch()) {
             const int index = m.captured(3).toInt();
             const TProcedure* procedure = findProcedure(m.captured(4));
-            if (m.captured(1) == u"Compile")  // compilation counts the lines of the whole file
-                report(procedure, index + 1, QStringLiteral("syntax error: %1").arg(m.captured(2)));
+            // A line the compiler refuses is warned of before the run; the lines before it
+            // run, and the line itself fails when it runs. Compilation counts the lines
+            // of the whole file.
+            if (m.captured(1) == u"Compile")
+                report(procedure, index + 1, QStringLiteral("warning: %1").arg(m.captured(2)), false);
             else
                 report(procedure, (procedure ? textLine(*procedure, index) : index) + 1,
                        QStringLiteral("error: %1").arg(m.captured(2)));
@@ -145,6 +154,26 @@ public:
                QStringLiteral("warning: unknown %1 \"%2\"")
                    .arg(function ? QStringLiteral("function") : QStringLiteral("command"), name),
                false);
+    }
+
+    // "FILE:LINE" of the script's line running now: the innermost procedure of the
+    // script's files on the call stack (a form's own code runs from one of its lines).
+    QString scriptLineNow() const
+    {
+        if (!main)
+            return {};  // the script is over: the session's own end asks
+        const ScriptRunState& rs = RunState();
+        std::vector<const TProcedure*> running(rs.CallStack.begin(), rs.CallStack.end());
+        running.push_back(rs.CurrentProcedure);
+        for (auto it = running.rbegin(); it != running.rend(); ++it) {
+            const TProcedure* procedure = *it;
+            const TProcedure* root = procedure && procedure->owner() ? procedure->owner() : procedure;
+            if (root && m_files.contains(root->name().toLower()))
+                return QStringLiteral("%1:%2")
+                    .arg(fileOf(procedure))
+                    .arg(textLine(*procedure, procedure->activeLine()) + 1);
+        }
+        return {};
     }
 
     // A report on a line (its index in the procedure's code) found before the run.
@@ -229,18 +258,29 @@ int scriptRun(const QStringList& args)
     HeadlessHost& host = *ownHost;
     const AgentServicesPtr services = RegisterAllServices(appl, sessions, std::move(ownHost));
     ScriptEngine& engine = *AgentEngine();
-    HeadlessSession session(appl);
     QString application, user;
-    while (rest.size() >= 2 && (rest[0] == u"--app" || rest[0] == u"--session" || rest[0] == u"--user")) {
-        if (rest[0] == u"--app")
+    HeadlessAnswers answers;
+    answers.ScriptLine = [&host] { return host.scriptLineNow(); };
+    while (rest.size() >= 2
+           && (rest[0] == u"--app" || rest[0] == u"--session" || rest[0] == u"--user" || rest[0] == u"--answer")) {
+        if (rest[0] == u"--app") {
             host.folders << rest[1] << rest[1] + QStringLiteral("/RESOURCES");
-        else
+        } else if (rest[0] == u"--answer") {
+            const std::optional<bool> yes = ParseHeadlessAnswer(rest[1]);
+            if (!yes) {
+                dev::err(QStringLiteral("script-run: --answer takes yes or no, not \"%1\"").arg(rest[1]));
+                return 2;
+            }
+            answers.Yes = *yes;
+        } else {
             (rest[0] == u"--session" ? application : user) = rest[1];
+        }
         rest = rest.mid(2);
     }
+    HeadlessSession session(appl, std::move(answers));
     if (rest.isEmpty()) {
         dev::err(QStringLiteral("usage: zentra-dev script-run [--explain] [--app DIR] [--session APPLICATION "
-                                "[--user NAME]] FILE.cd [PROCEDURE] [ARGS...]"));
+                                "[--user NAME]] [--answer yes|no] FILE.cd [PROCEDURE] [ARGS...]"));
         return 2;
     }
     if (!application.isEmpty()) {
@@ -330,7 +370,8 @@ int scriptRun(const QStringList& args)
 
 static dev::VerbRegistration
     reg({QStringLiteral("script-run"),
-         QStringLiteral("[--explain] [--app DIR] [--session APPLICATION [--user NAME]] FILE.cd [PROCEDURE] [ARGS...]"),
+         QStringLiteral("[--explain] [--app DIR] [--session APPLICATION [--user NAME]] [--answer yes|no] FILE.cd "
+                        "[PROCEDURE] [ARGS...]"),
          QStringLiteral("run a script procedure headless (with --session in an installed application started "
                         "offscreen and logged in, its password in ZENTRA_PASSWORD), printing its messages; "
                         "what the check finds as FILE:LINE warnings, mistakes of the run as FILE:LINE errors (exit 1)"),

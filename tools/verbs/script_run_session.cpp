@@ -2,7 +2,10 @@
 
 #include "app/start_application.h"
 #include "application/appl.h"
+#include "builtins/system/user_messages.h"
+#include "core/config/run_server_port.h"
 #include "core/context/gui_mode.h"
+#include "core/context/local_ip.h"
 #include "core/context/posting.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
@@ -14,23 +17,51 @@
 #include "tools/dev_verb.h"
 
 #include <QApplication>
+#include <QHostAddress>
+#include <QTcpServer>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace zentra {
 
-namespace {
-
-const QString kYes = QStringLiteral("YES");
-
 // The person at the screen of a run nobody watches: what the program would show is
-// printed as the script's own messages are, every question is declined, and the login
-// dialog is answered once with the name and password given to the run.
+// printed as the script's own messages are; every question, and every message box, is
+// printed on standard error at the script's line with the answer the run took (the one
+// --answer chose); the login dialog is answered once with the name and password given to
+// the run.
 class ScriptRunUser final : public UserInteraction {
 public:
-    ScriptRunUser(QString user, QString password) : m_user(std::move(user)), m_password(std::move(password)) {}
+    ScriptRunUser(TDAppl& appl, HeadlessAnswers answers) : m_appl(appl), m_answers(std::move(answers)) {}
 
+    void SetLogin(QString user, QString password)
+    {
+        m_user = std::move(user);
+        m_password = std::move(password);
+    }
+
+    bool Ask(const QString& titleCode, const QString& bodyCode, const QStringList& args, const QString& yesCode,
+             const QString& noCode) override
+    {
+        Q_UNUSED(titleCode);
+        QString text = UserMessageText(m_appl.MainContext, bodyCode, args);
+        if (text == bodyCode && !args.isEmpty())
+            text = args.join(u' ');  // a code the messages table lacks: its arguments say it
+        // Without two buttons to choose from it is a message box: it informs, and its one
+        // button (if any) is the answer.
+        if (yesCode.isEmpty() || noCode.isEmpty()) {
+            tell(QStringLiteral("message \"%1\"").arg(text));
+            return !yesCode.isEmpty();
+        }
+        return answer(text);
+    }
+    bool Confirm(const QString& text) override { return answer(text); }
+    UnsavedChanges AskSaveChanges(const QString& formName) override
+    {
+        // "No" keeps the form open, as the box's default does.
+        return answer(QStringLiteral("Save the changes of %1?").arg(formName)) ? UnsavedChanges::Save
+                                                                               : UnsavedChanges::Cancel;
+    }
     void ShowMessage(const QString& bodyCode, const QString& text) override
     {
         dev::out(text.isEmpty() ? bodyCode : QStringLiteral("%1: %2").arg(bodyCode, text));
@@ -48,10 +79,29 @@ public:
     }
 
 private:
+    TDAppl& m_appl;
+    HeadlessAnswers m_answers;
     QString m_user;
     QString m_password;
     bool m_asked = false;
+
+    bool answer(const QString& question)
+    {
+        tell(QStringLiteral("question \"%1\" answered %2")
+                 .arg(question, m_answers.Yes ? QStringLiteral("yes") : QStringLiteral("no")));
+        return m_answers.Yes;
+    }
+    void tell(const QString& what)
+    {
+        const QString where = m_answers.ScriptLine ? m_answers.ScriptLine() : QString();
+        std::fflush(stdout);  // after what the script printed before it
+        dev::err(where.isEmpty() ? what : QStringLiteral("%1: %2").arg(where, what));
+    }
 };
+
+namespace {
+
+const QString kYes = QStringLiteral("YES");
 
 bool HasWidgets()
 {
@@ -82,9 +132,33 @@ void refuseWindowWithoutScreen(QtMsgType type, const QMessageLogContext& context
     std::_Exit(1);
 }
 
+// The port a headless run hosts on: the installation's when it is free, else one of its own,
+// so that it runs beside the client of the same installation that holds the installation's
+// port (the two then share the database, not the remote service). Empty: the installation's.
+QString portOfThisRun(const RegistryKey& key, const QString& localIP)
+{
+    const QString address = key.ReadString(QStringLiteral("DovaRuzirServer")).trimmed();
+    const bool hostedHere = address.isEmpty() || address == localIP || address == u"127.0.0.1"
+                            || address.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0;
+    const int port = key.ReadString(QStringLiteral("DovaRuzirServerPort")).trimmed().toInt();
+    if (!hostedHere || port <= 0)
+        return {};  // a client of another computer hosts nothing
+    QTcpServer probe;
+    if (probe.listen(QHostAddress::Any, quint16(port)))
+        return {};
+    QTcpServer free;
+    if (!free.listen(QHostAddress::Any, 0))
+        return {};
+    return QString::number(free.serverPort());
+}
+
 }  // namespace
 
-HeadlessSession::HeadlessSession(TDAppl& appl) : m_appl(appl) {}
+HeadlessSession::HeadlessSession(TDAppl& appl, HeadlessAnswers answers) : m_appl(appl)
+{
+    m_user = std::make_shared<ScriptRunUser>(appl, std::move(answers));
+    m_appl.User = m_user;
+}
 
 HeadlessSession::~HeadlessSession()
 {
@@ -105,6 +179,7 @@ QString HeadlessSession::Open(const QString& applicationName, const QString& use
         return QStringLiteral("no application \"%1\" is installed").arg(applicationName);
     const bool dialogFree = key.ReadString(QStringLiteral("ACTIVE_DIRECTORY")) == kYes;
     const QString ownUser = key.ReadString(QStringLiteral("NUSERNAME"));
+    m_appl.State<RunServerPort>().Port = portOfThisRun(key, m_appl.LocalIP.isEmpty() ? LocalIPText() : m_appl.LocalIP);
     key.Close();
     if (dialogFree && !user.isEmpty() && user.compare(ownUser, Qt::CaseInsensitive) != 0)
         return QStringLiteral("\"%1\" logs in as \"%2\" without the login dialog; --user names the user of a "
@@ -120,7 +195,8 @@ QString HeadlessSession::Open(const QString& applicationName, const QString& use
     // The program's own start on the offscreen platform: interactive mark on, widget peers
     // off (nobody can see or answer them).
     SetGuiMode(true);
-    m_appl.User = std::make_shared<ScriptRunUser>(user, qEnvironmentVariable(kScriptRunPasswordVariable));
+    m_user->SetLogin(user, qEnvironmentVariable(kScriptRunPasswordVariable));
+    m_appl.User = m_user;
     // The script runs where the message loop would: the start returns once the main
     // window has shown and the start script has run.
     m_appl.Services.RunMessageLoop = [] { return 0; };
@@ -138,6 +214,15 @@ QString HeadlessSession::Open(const QString& applicationName, const QString& use
     m_appl.Settings.ShowErrorHistory = showErrors;
     m_context = m_appl.MainContext;
     return {};
+}
+
+std::optional<bool> ParseHeadlessAnswer(const QString& text)
+{
+    if (text == u"yes")
+        return true;
+    if (text == u"no")
+        return false;
+    return std::nullopt;
 }
 
 bool ScriptRunOpensWindows(const QStringList& args)

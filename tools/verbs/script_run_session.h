@@ -14,19 +14,33 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 namespace zentra {
 
 class ScriptEngine;
+class ScriptRunUser;
 class TDAppl;
 class TZThread;
 
 // Where script-run's login through the dialog takes its password from.
 inline constexpr const char* kScriptRunPasswordVariable = "ZENTRA_PASSWORD";
 
+// How a run nobody watches answers the questions it meets: each question and message box
+// is printed on standard error with the script line it came from and the answer taken.
+struct HeadlessAnswers {
+    bool Yes = false;  // every question answered yes (--answer yes), else no
+    // "FILE:LINE" of the script's line running now; empty when none runs.
+    std::function<QString()> ScriptLine;
+};
+
 class HeadlessSession {
 public:
-    // `appl` has its services registered (RegisterAllServices).
-    explicit HeadlessSession(TDAppl& appl);
+    // `appl` has its services registered (RegisterAllServices). From here on the run's
+    // questions are answered as `answers` says, with a session or without.
+    HeadlessSession(TDAppl& appl, HeadlessAnswers answers);
     ~HeadlessSession();
     HeadlessSession(const HeadlessSession&) = delete;
     HeadlessSession& operator=(const HeadlessSession&) = delete;
@@ -38,9 +52,13 @@ public:
 
 private:
     TDAppl& m_appl;
+    std::shared_ptr<ScriptRunUser> m_user;
     TZThread* m_context = nullptr;
     bool m_started = false;
 };
+
+// Reads "yes" or "no" of --answer; none for any other text.
+std::optional<bool> ParseHeadlessAnswer(const QString& text);
 
 // Whether script-run's arguments ask for an application's session, whose forms need the
 // widgets' application (the program makes it before the verb runs).
