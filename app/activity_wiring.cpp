@@ -17,6 +17,10 @@ void RegisterActivityWiring(TDAppl& appl, ScriptEngine& engine, FormRuntime& for
     appl.State<CollaborationPorts>().OpenChatWindow = [&ports](TZThread& session, const QString& chat) {
         OpenChatWindow(ports, session, chat);
     };
+    appl.State<CollaborationPorts>().RefreshChatWindow = [](const QString& chat) {
+        if (TChatWindow* open = TChatWindow::Find(chat))
+            open->ShowLines();
+    };
 }
 
 }  // namespace zentra

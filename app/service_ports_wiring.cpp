@@ -53,6 +53,10 @@ TerminalAgentPorts& TerminalAgentPortsOf(TDAppl& appl)
         else
             LogTrace(QStringLiteral("show_chat_window: chat %1 has no window in this program").arg(chat));
     };
+    ports.RefreshChatWindow = [&appl](const QString& chat) {
+        if (const auto& refresh = appl.State<CollaborationPorts>().RefreshChatWindow)
+            refresh(chat);
+    };
     ports.ShowDesktopAlert = [&appl](const QString& text) {
         if (appl.MainForm)
             appl.MainForm->ShowDesktopAlert(text);

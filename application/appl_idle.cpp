@@ -130,7 +130,9 @@ void ApplicationIdleAfter(TDAppl& appl, int idleSeconds)
 {
     TZThread* context = appl.MainContext;
     TZServer* application = context ? context->Application : nullptr;
-    if (application && idleSeconds >= kPollIdleSeconds && !application->HostedHere && appl.ClientRole)
+    // A client that hosts the application polls too: what the server parks for its own user
+    // (a chat line, a refresh of the job lists) is fetched from its own mailbox in process.
+    if (application && idleSeconds >= kPollIdleSeconds && appl.ClientRole)
         pollServerMessages(appl, *context);
     if (application)
         saveScreenshot(appl, *application);

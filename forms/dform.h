@@ -187,7 +187,9 @@ public:
     void SetMode(TTask mode) override { m_task = mode; }
     bool Designing() const override { return m_designMode; }
     // Set by the designer while the form is designed.
-    void SetDesignMode(bool on) { m_designMode = on; }
+    // Leaving design, the field the focus stands in counts its text from now: what it showed
+    // in design (the field's name) was never the user's typing.
+    void SetDesignMode(bool on);
     bool NoUiBrowse() const override { return m_noUiBrowse; }
     void SetNoUiBrowse(bool on) override { m_noUiBrowse = on; }
     QString Title() const override { return Desc.FormTitle; }

@@ -32,6 +32,13 @@ std::vector<TEdit1*> TDForm::DataFields()
     return fields;
 }
 
+void TDForm::SetDesignMode(bool on)
+{
+    m_designMode = on;
+    if (!on && m_currentEdit)
+        m_enteredText = m_currentEdit->EditorText();
+}
+
 void TDForm::TrackFieldEditing()
 {
     for (TEdit1* field : DataFields()) {
@@ -43,8 +50,9 @@ void TDForm::TrackFieldEditing()
             m_enteredText = field->EditorText();
         };
         editor->OnExit = [this, field](TObject*) {
+            // In design the editors show their fields' names, and nothing typed is the record's.
             // A looked-up value changes through its selection list, not by typing.
-            if (field->EditorText() == m_enteredText || field->Source().LookupKind != 0)
+            if (m_designMode || field->EditorText() == m_enteredText || field->Source().LookupKind != 0)
                 return;
             field->Source().AcceptEdit();
             m_modified = true;

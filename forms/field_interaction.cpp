@@ -304,13 +304,17 @@ void FieldEnter(TEdit1& field)
     if (!form)
         return;
     form->SetCurrentField(&field);
-    form->FieldUi().Entered = &field;
-    form->FieldUi().KeyRefused = false;
     if (FormHost* runtime = form->Host())
         if (auto* panel = dynamic_cast<TDPanel*>(field.Parent()))
             runtime->SetCurrentPanel(panel);
+    // A field the developer clicks in design is not entered: its editor shows the field's
+    // name, and leaving it after the design must not take that for the user's typing.
+    if (form->Designing())
+        return;
+    form->FieldUi().Entered = &field;
+    form->FieldUi().KeyRefused = false;
     TDSource& source = field.Source();
-    if (form->Designing() || !source.Editable || source.FieldType == ftype::Blob)
+    if (!source.Editable || source.FieldType == ftype::Blob)
         return;
     scrollIntoView(field);
     if (FormHost* runtime = form->Host(); runtime && runtime->Settings().EnlargedEditing == 1)
@@ -432,7 +436,11 @@ void FieldChanged(TEdit1& field)
 void FieldKeyDown(TEdit1& field, TAppMessage& message, bool& handled)
 {
     TDForm* form = FieldForm(field);
-    if (!form || form->Designing() || handled)
+    if (!form)
+        return;
+    if (!form->Designing())
+        form->FieldUi().KeyDown = message.Key;
+    if (form->Designing() || handled)
         return;
     TFieldUiState& ui = form->FieldUi();
     const quint16 key = message.Key;
@@ -518,8 +526,10 @@ void FieldKeyUp(TEdit1& field, TAppMessage& message, bool& handled)
     if (!form)
         return;
     // A key that edits nothing leaves the record as it was: Tab through a record, or the
-    // Enter that closed a dialog over it (the file chosen to attach), is no change to save.
-    if (mayEdit(message))
+    // Enter that closed a dialog over it (the file chosen to attach), is no change to save;
+    // nor is the release of a key the field never got pressed (the T of the Ctrl+T that
+    // ended a design) nor a key of the design, which moves or deletes elements.
+    if (mayEdit(message) && !form->Designing() && form->FieldUi().KeyDown == message.Key)
         form->SetModified(true);
     TEdit* editor = field.LineEdit();
     if (form->Designing() || handled || field.Typ != TEdType::etEdit || !editor || !editor->Visible())

@@ -69,6 +69,7 @@ struct TFieldUiState {
     TRef<TEdit1> Computing;               // the computed field whose expression is being evaluated
     bool CheckArmed = true;               // a field left is checked; off after a refusal until typing
     bool KeyRefused = false;              // the key just typed was refused: its release changes nothing
+    quint16 KeyDown = 0;                  // the key last pressed in a field: only its release may edit
     std::unique_ptr<HookFieldPort> Hook;  // the current field as the message hook sees it
     // Makes that view of the form's current field; the field interaction sets it when it
     // attaches to the form's fields (none before: no field takes keys).

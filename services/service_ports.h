@@ -45,6 +45,9 @@ struct TerminalAgentPorts {
     // Opens the window of a chat, or brings an open one to the front with its lines read
     // again, with a beep; unset, the chat is not shown.
     std::function<void(TZThread& session, const QString& chat)> OpenChatWindow;
+    // The open window of a chat reads its lines again where it stands (no beep, not brought
+    // forward); nothing when none is open or it is unset.
+    std::function<void(const QString& chat)> RefreshChatWindow;
     // A short text in the main window's desktop alert; unset, it goes to the trace.
     std::function<void(const QString& text)> ShowDesktopAlert;
     // Every open browse form reads its rows again (the job lists among them).

@@ -102,11 +102,13 @@ void RegisterTerminalAgentActions(TerminalAgentPorts& ports)
             LogTrace(QStringLiteral("show_chat_window: \"%1\" is no chat").arg(chat));
             return nullptr;
         }
-        // Only an urgent line opens the window or brings it forward; a plain one shows at the
-        // next look.
-        if (arg(call, 3) == u"1" && call.session && p->OpenChatWindow) {
+        // An urgent line opens the window or brings it forward; a plain one shows in the
+        // window open already, where it stands, so that a conversation in progress is read
+        // as it is written.
+        if (arg(call, 3) == u"1" && call.session && p->OpenChatWindow)
             p->OpenChatWindow(*call.session, chat);
-        }
+        else if (p->RefreshChatWindow)
+            p->RefreshChatWindow(chat);
         if (!(p->ProgramHasFocus && p->ProgramHasFocus()))
             showAlert(*p, QStringLiteral("You have a Chatting Message"));
         return nullptr;

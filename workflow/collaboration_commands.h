@@ -19,6 +19,8 @@ class TZThread;
 struct CollaborationPorts {
     // Opens the chat window of a chat; unset, `OpenChatting` says it cannot.
     std::function<void(TZThread& session, const QString& chat)> OpenChatWindow;
+    // The open window of a chat reads its lines again where it stands; nothing when none is.
+    std::function<void(const QString& chat)> RefreshChatWindow;
 };
 
 // `ports` must outlive the engine's commands.

@@ -56,7 +56,10 @@ protected:
     bool pollFails = false;
 };
 
-TEST_F(IdleTest, OnlyAClientServedElsewherePollsAndOnlyAfterFiveIdleSeconds)
+// A client polls for what the server parked for its user, also the one that hosts the
+// application (its user is a participant like any other); a program without a user at the
+// screen does not.
+TEST_F(IdleTest, EveryClientPollsAndOnlyAfterFiveIdleSeconds)
 {
     struct Case {
         bool client;
@@ -64,8 +67,8 @@ TEST_F(IdleTest, OnlyAClientServedElsewherePollsAndOnlyAfterFiveIdleSeconds)
         int idleSeconds;
         bool polls;
     };
-    const Case cases[] = {
-        {true, false, 5, true}, {true, false, 4, false}, {true, true, 60, false}, {false, false, 60, false}};
+    const Case cases[] = {{true, false, 5, true}, {true, false, 4, false},   {true, true, 60, true},
+                          {true, true, 4, false}, {false, false, 60, false}, {false, true, 60, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.client << c.hostedHere << c.idleSeconds);
         requests.clear();

@@ -7,6 +7,7 @@
 
 #include "tests/support/real_display.h"
 
+#include <QColor>
 #include <QImage>
 #include <QThread>
 
@@ -23,6 +24,11 @@ protected:
     {
         m_display.X(QStringLiteral("xdotool"),
                     {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    }
+    // A click at a point of the screen, as a screenshot shows it.
+    void clickOnScreen(int x, int y)
+    {
+        m_display.X(QStringLiteral("xdotool"), {"mousemove", QString::number(x), QString::number(y), "click", "1"});
     }
     void pause(int ms) { QThread::msleep(ulong(ms)); }
     static QStringList downs(int count)
@@ -78,6 +84,52 @@ TEST_F(RealDisplayDesignerTest, TheInspectorStandsInTheMainWindowsRightPager)
     ASSERT_FALSE(card.isNull() || after.isNull());
     const QRect toolBarRow(0, 40, 960, 36);
     EXPECT_EQ(card.copy(toolBarRow), after.copy(toolBarRow)) << "the tool bar row moved";
+}
+
+// A new receipt whose design the developer changed (a field clicked and moved by the arrow
+// keys, the design ended with Ctrl+T) closes by its Close button without asking to save:
+// nobody typed in its record.
+TEST_F(RealDisplayDesignerTest, ANewReceiptAfterADesignSessionClosesUnasked)
+{
+    ScreenCamera camera(m_display.Display(), m_root.filePath("runtime"));
+    QProcess* client = nullptr;
+    const QString window = logInAsAdmin(client);
+    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear";
+    m_display.Activate(window);
+    pause(1500);
+
+    // ERP > "Receipt", the second item.
+    m_display.Keys({"alt+e"});
+    pause(500);
+    m_display.Keys(downs(1) + QStringList{"Return"});
+    pause(2500);
+    EXPECT_TRUE(camera.Save(shot("designer_new_receipt")));
+    // Developer > "Form Designer".
+    m_display.Keys({"F10"});
+    pause(400);
+    m_display.Keys({"Left"});
+    pause(600);
+    m_display.Keys(downs(10) + QStringList{"Return"});
+    pause(2500);
+    // The date field (under the number, left of the receipt) clicked and moved right.
+    clickOnScreen(400, 245);
+    pause(500);
+    m_display.Keys({"Right", "Right"});
+    pause(500);
+    EXPECT_TRUE(camera.Save(shot("designer_receipt_moved")));
+    m_display.Keys({"ctrl+t"});
+    pause(2000);
+
+    // The receipt's Close button: no question, the receipt goes.
+    clickOnScreen(883, 281);
+    pause(1500);
+    EXPECT_TRUE(camera.Save(shot("designer_receipt_closed")));
+    EXPECT_TRUE(m_display.FindWindow("Attention").isEmpty()) << "closing the untouched receipt asked a question";
+    // The receipt's blue title bar is gone from its place.
+    const QImage closed(shot("designer_receipt_closed"));
+    ASSERT_FALSE(closed.isNull());
+    EXPECT_NE(closed.pixelColor(600, 160), QColor(Qt::blue)) << "the receipt is still open";
+    EXPECT_FALSE(client->waitForFinished(300)) << "the program ended";
 }
 
 }  // namespace

@@ -101,12 +101,23 @@ TEST_F(FieldUi, OnlyKeysThatEditMarkTheRecordChanged)
     ASSERT_NE(city, nullptr);
     for (const Case& c : cases) {
         form->SetModified(false);
+        TAppMessage down{TAppMessageKind::KeyDown, c.key};
+        down.Shift = c.shift;
+        bool handled = false;
+        FieldKeyDown(*city, down, handled);
         TAppMessage up{TAppMessageKind::KeyUp, c.key};
         up.Shift = c.shift;
-        bool handled = false;
+        handled = false;
         FieldKeyUp(*city, up, handled);
         EXPECT_EQ(form->IsModified(), c.marks) << "key " << c.key;
     }
+    // The release of a key pressed elsewhere (the T of a Ctrl+T that ended a design, its Ctrl
+    // let go first) edits nothing.
+    form->SetModified(false);
+    TAppMessage up{TAppMessageKind::KeyUp, quint16('T')};
+    bool handled = false;
+    FieldKeyUp(*city, up, handled);
+    EXPECT_FALSE(form->IsModified());
     form->SetModified(false);
 }
 

@@ -1,9 +1,12 @@
 // The demo's chat in its client, in process, by the user's keys and clicks: Together ›
 // "Team chat" posts a line that the window shows with its date and time and with the
 // user's own tags as written; Together › "New chat" opens the chat form and saves a chat
-// owned by the user at the screen.
+// owned by the user at the screen; a line posted elsewhere shows in the open window at this
+// client's next poll.
 
+#include "agents/agent_messages.h"
 #include "application/appl.h"
+#include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "platform/ui/application.h"
 #include "platform/ui/grids.h"
@@ -18,8 +21,11 @@
 #include "workflow/activity/chat_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +119,56 @@ TEST(CollaborationDemo, ALinePostedShowsItsTimeAndANewChatIsTheUsers)
                       .trimmed(),
                   "Delivery dates|admin|0")
             << messages->shown.join('\n').toStdString();
+        return 0;
+    });
+}
+
+// A line another participant posts reaches the chat window standing open at the next poll
+// of this client, which hosts the demo: the window reads its lines again where it stands.
+TEST(CollaborationDemo, ALinePostedElsewhereShowsInTheOpenWindowAtTheNextPoll)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Chat-Demo-Pw")));
+    auto messages = std::make_shared<test::MessageKeeper>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        TMenuItem* teamChat = togetherItem(appl, "Team chat");
+        if (!teamChat) {
+            ADD_FAILURE() << "Together lacks Team chat";
+            return 0;
+        }
+        teamChat->Click();
+        QCoreApplication::processEvents();
+        TChatWindow* chat = TChatWindow::Find("1");
+        if (!chat) {
+            ADD_FAILURE() << "the chat window did not open: " << messages->shown.join('\n').toStdString();
+            return 0;
+        }
+        const int before = chat->Lines()->RowCount();
+        // The line goes to the server as any participant's does (not through this window);
+        // the server parks its push for every logged-in participant.
+        TZThread& session = *appl.MainContext;
+        SendAgentMessage("SERVER_AG", "submit_chatting", {"1", session.UserKey, "", "Truck arrives at nine", ""},
+                         QString(), session.SessionKey, true, false, session);
+        EXPECT_EQ(chat->Lines()->RowCount(), before) << "the window changed before any poll";
+        // The user idles: the program's idle handler polls once he has made no input for a
+        // few seconds, each poll fetching one parked command (at most 30 s).
+        QElapsedTimer waited;
+        waited.start();
+        while (chat->Lines()->RowCount() == before && waited.elapsed() < 30000) {
+            QEventLoop loop;
+            QTimer::singleShot(200, &loop, &QEventLoop::quit);
+            loop.exec();  // the loop waits for events, so the idle handler runs
+        }
+        if (chat->Lines()->RowCount() != before + 1) {
+            ADD_FAILURE() << "the open window did not show the line at the next polls: "
+                          << messages->shown.join('\n').toStdString();
+            return 0;
+        }
+        EXPECT_TRUE(chat->Lines()->Cells(0, 1).contains("Truck arrives at nine"))
+            << chat->Lines()->Cells(0, 1).toStdString();
+        EXPECT_EQ(TChatWindow::Find("1"), chat) << "a plain line opened another window";
         return 0;
     });
 }
