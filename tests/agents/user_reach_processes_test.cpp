@@ -285,6 +285,49 @@ TEST_F(WhatEachUserReaches, RowsWithAnAuthorAreWrittenInTheSessionsName)
     EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_NOTE WHERE OV_USER = " + adminKey), "0");
 }
 
+// A performance sheet saved by the shop floor's form is the saver's own too: for a position
+// he holds, and only the sheets of such a position change; an administrator saves any.
+TEST_F(WhatEachUserReaches, APerformanceSheetFormIsSavedForOnesOwnPositionOnly)
+{
+    hostExecute("INSERT INTO OV_STEP_SCHED_PERF (OV_STEP_SCHED_PERF, OV_STEP_SCHED, OV_POS, QUANT1) VALUES (981, 1, "
+                "78, 5)");
+    const struct {
+        const char* what;
+        int mode;  // 2 a new sheet, 1 a change of sheet 981
+        const char* position;
+        bool administrator, developer, clerk, other;
+    } cases[] = {
+        {"a new sheet of the clerk's position", 2, "77", true, false, true, false},
+        {"a new sheet of another's position", 2, "78", true, false, false, false},
+        {"another's sheet taken over", 1, "77", true, false, false, false},
+    };
+    for (const Role role : kReachRoles) {
+        as(role, [&](TZThread& context) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(reachRoleName(role)) + ": " + c.what);
+                FormSaveRequest form;
+                form.mode = c.mode;
+                form.masterKey = c.mode == 1 ? QStringLiteral("981") : QString();
+                form.formFile = "OV_STEP_SCHED_PERF_E.FM";
+                form.tables << FormSaveTable{
+                    "OV_STEP_SCHED_PERF", "", {"OV_STEP_SCHED", "OV_POS", "QUANT1"}, {{"1", c.position, "7"}}};
+                const bool saves = role == Administrator ? c.administrator
+                                   : role == Developer   ? c.developer
+                                   : role == Clerk       ? c.clerk
+                                   : role == OtherUser   ? c.other
+                                                         : false;
+                const FormSaveReply reply = SendFormData(context, form);
+                EXPECT_EQ(reply.ok, saves) << reply.error.toStdString();
+            }
+        });
+        if (role != Administrator) {
+            EXPECT_EQ(hostValue("SELECT OV_POS FROM OV_STEP_SCHED_PERF WHERE OV_STEP_SCHED_PERF = 981"), "78")
+                << reachRoleName(role);
+        }
+    }
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_STEP_SCHED_PERF WHERE OV_POS = 78 AND QUANT1 = 7"), "1");
+}
+
 // The installation's tables of other names (the call attendant's, the camera's) are the
 // platform's: no user but an administrator writes them by statements.
 TEST_F(WhatEachUserReaches, TheInstallationsTablesOfOtherNamesAreProtected)
