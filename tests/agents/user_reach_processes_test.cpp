@@ -196,7 +196,19 @@ TEST_F(WhatEachUserReaches, StatementsReadEachPlatformTableByItsRule)
          "team chat", ""},
         {"SELECT ETEXT FROM OV_CHAT_ENTRY WHERE OV_CHAT IN (911, 912) ORDER BY OV_CHAT_ENTRY", "board line|team line",
          "", "team line", ""},
+        // Two tables of own rows joined: each read through its own rows.
+        {"SELECT E.ETEXT FROM OV_CHAT C JOIN OV_CHAT_ENTRY E ON E.OV_CHAT = C.OV_CHAT WHERE C.OV_CHAT IN (911, 912) "
+         "ORDER BY E.OV_CHAT_ENTRY",
+         "board line|team line", "", "team line", ""},
+        {"SELECT C.CSUBJECT, (SELECT COUNT(*) FROM OV_CHAT_USER U WHERE U.OV_CHAT = C.OV_CHAT) FROM OV_CHAT C, "
+         "OV_CHAT_ENTRY E WHERE E.OV_CHAT = C.OV_CHAT AND C.OV_CHAT IN (911, 912) ORDER BY C.OV_CHAT",
+         "Board|Team", "", "Team", ""},
+        {"SELECT M.SUBJECT FROM OV_MAIL M LEFT JOIN OV_MAIL_ADDR A ON A.OV_MAIL = M.OV_MAIL WHERE M.OV_MAIL IN "
+         "(901, 902) ORDER BY M.OV_MAIL",
+         "Salary review|Clerk order", "", "Clerk order", ""},
+        {"SELECT COUNT(*) FROM OV_CHAT", "*", "0", "1", "0"},
         // The table itself, past the view of one's own rows.
+        {"SELECT COUNT(*) FROM main.OV_CHAT", "*", "error", "error", "error"},
         {"SELECT CBODY FROM main.OV_CHAT WHERE OV_CHAT = 911", "private board chat", "error", "error", "error"},
         {"SELECT SUBJECT FROM main.OV_MAIL WHERE OV_MAIL = 901", "Salary review", "error", "error", "error"},
         // The mail accounts and the documents' content: through the server's actions.
