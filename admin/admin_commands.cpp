@@ -18,6 +18,7 @@
 #include "core/context/process_context.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
+#include "core/users/password_hash.h"
 #include "core/users/user_interaction.h"
 #include "core/users/user_rights.h"
 #include "devtools/dictionary_tools.h"
@@ -25,9 +26,11 @@
 #include "office/workbook.h"
 #include "office/xlsx_reader.h"
 #include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "services/file_transfer.h"
+#include "storage/query/service_queries.h"
 #include "storage/schema/schema_model.h"
 
 #include <QApplication>
@@ -62,6 +65,25 @@ UpgradeServices SessionUpgradeServices(TZThread& session, ScriptEngine& engine)
     s.confirm = [](const QString& text) { return UserAtScreen().Confirm(text); };
     s.runCommand = [&session, &engine](const QString& text) { engine.RunCommandText(text, nullptr, &session); };
     return s;
+}
+
+void CreateFirstAdministrator(TZThread& session)
+{
+    try {
+        if (QueryValue(&session, QStringLiteral("SELECT COUNT(*) FROM OV_USER")).trimmed() != u"0")
+            return;
+    } catch (const std::exception& error) {
+        LogTrace(QStringLiteral("No first administrator: ") + ExceptionMessage(error));
+        return;  // the upgrade that should have made the table has said why it did not
+    }
+    const QString password = RandomPassword();
+    ExecuteStatement(&session, QStringLiteral("UPDATE OV_USER SET UPASSWORD = :P WHERE (OV_USER = :K)"),
+                     {HashPassword(password), CreateAdminUser(session)});
+    LogNotice(QStringLiteral("The first administrator \"admin\" was made"));
+    UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                               QStringLiteral("The administrator of this project is \"admin\" with the password "
+                                              "\"%1\" (shown only now): log in with it and change it.")
+                                   .arg(password));
 }
 
 void RegisterAdminCommands(ScriptEngine& engine)

@@ -20,6 +20,11 @@ class TZThread;
 
 UpgradeServices SessionUpgradeServices(TZThread& session, ScriptEngine& engine);
 
+// A database that has its tables but no user yet (a new project's after its first System
+// Upgrade) gets its first administrator, "admin", with a new password the person at the
+// screen is shown once. Nothing happens when the database has a user, or no user table.
+void CreateFirstAdministrator(TZThread& session);
+
 void RegisterAdminCommands(ScriptEngine& engine);
 void RegisterInstallationSettingsCommand(ScriptEngine& engine, ProcessContext& process);
 

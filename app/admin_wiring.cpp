@@ -112,23 +112,30 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
         window->show();
     };
     // At start-up of an application hosted here: the upgrade the project's refresh flags
-    // announce, asked first unless the project or its database is new.
-    appl.Services.CheckProjectUpgrade = [&engine](TZThread& session) {
+    // announce, asked first unless the project or its database is new. A new one's runs
+    // at its first start, before the login; its database then has no user yet, and gets
+    // its first administrator, whose password the person at the screen reads once.
+    appl.Services.CheckProjectUpgrade = [&engine](TZThread& session, bool firstStart) {
         const TZServer* application = session.Application;
         if (!application || application->ResourceFolder.isEmpty())
             return;
-        // The platform's own forms the application lacks (installed before they existed).
-        try {
-            const QStringList written = InstallSystemForms(ResolvePath(application->ResourceFolder));
-            if (!written.isEmpty())
-                LogNotice(QStringLiteral("System forms written: %1").arg(written.join(QStringLiteral(", "))));
-        } catch (const Exception& error) {
-            LogError(error);
-        }
         const QString name = application->RegistryKeyName.isEmpty() ? application->Name : application->RegistryKeyName;
         const UpgradeCheck check = CheckRefreshFlags(ResolvePath(application->ResourceFolder), name);
-        if (check.due == DueUpgrade::None)
-            return;
+        if (firstStart) {
+            if (check.due == DueUpgrade::None || check.ask)
+                return;
+        } else {
+            // The platform's own forms the application lacks (installed before they existed).
+            try {
+                const QStringList written = InstallSystemForms(ResolvePath(application->ResourceFolder));
+                if (!written.isEmpty())
+                    LogNotice(QStringLiteral("System forms written: %1").arg(written.join(QStringLiteral(", "))));
+            } catch (const Exception& error) {
+                LogError(error);
+            }
+            if (check.due == DueUpgrade::None)
+                return;
+        }
         const bool local = check.due == DueUpgrade::Local;
         if (check.ask
             && !UserAtScreen().Confirm(local ? QStringLiteral("Upgrade Local Database in this Project?")
@@ -136,6 +143,8 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
             return;
         OpenDatabaseManager(session, SessionUpgradeServices(session, engine), QStringLiteral("SERVER_UPGRADE"),
                             {local ? QStringLiteral("LOC_UPGRADE") : QStringLiteral("SYS_UPGRADE")});
+        if (firstStart)
+            CreateFirstAdministrator(session);
     };
     appl.Services.RunInstallationWizard = [&engine, &ports](TDAppl& installing, const QString& role) {
         RunInstallation(installing, ports, role, [&engine](TZThread& session, const QString& option) {

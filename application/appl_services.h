@@ -158,7 +158,10 @@ struct ApplServices : RequiredSlots {
     // Runs the command the action map gives an action code.
     Required<void(TDAppl&, const QString& action)> RunMenuAction{this, "RunMenuAction"};
     Required<void(TDAppl&, bool begin)> ScreenUpdate{this, "ScreenUpdate"};
-    Optional<void(TZThread&)> CheckProjectUpgrade{"the project updater"};
+    // The upgrade a hosted project's refresh flags announce. `firstStart`: before anybody
+    // logs in, where only a new project's or database's upgrade runs (its database has no
+    // tables, its users among them, until then); after the login every other one.
+    Optional<void(TZThread&, bool firstStart)> CheckProjectUpgrade{"the project updater"};
     Required<TDForm*(const QString& resourceName)> FindFormByResName{this, "FindFormByResName"};
     Required<void(TDForm*)> BringFormToFront{this, "BringFormToFront"};
     Required<void(TDForm*)> ShowForm{this, "ShowForm"};

@@ -284,7 +284,7 @@ void TDAppl::StartUp()
         TZServer& application = *context.Application;
         if (application.HostedHere) {
             if (HasService(Services.CheckProjectUpgrade, "StartUp", "the project upgrade check"))
-                Services.CheckProjectUpgrade(context);
+                Services.CheckProjectUpgrade(context, false);
             if (HasService(Services.StartSchedulerTimer, "StartUp", "the scheduler timer"))
                 Services.StartSchedulerTimer(application);
         }

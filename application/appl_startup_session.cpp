@@ -48,6 +48,11 @@ void TDAppl::StartUpSession(TZThread& context)
 
     // A hosted application whose database did not open cannot log anybody in.
     const bool databaseOpen = !application.HostedHere || (context.Connection && context.Connection->isConnected());
+    // A new project's database gets its tables and its first administrator before the
+    // login looks for users in it.
+    if (application.HostedHere && databaseOpen
+        && HasService(Services.CheckProjectUpgrade, "StartUpSession", "the project upgrade check"))
+        Services.CheckProjectUpgrade(context, true);
     Login.Result = databaseOpen ? 1 : 0;
     Login.SelectionDone = true;
 

@@ -52,8 +52,11 @@ QString OwnRowsViewStatement(const QString& table, const TSessionIdentity& user)
     // The name last: it is the only text here that may hold a "%".
     const QString rows =
         QString(filter).replace(QStringLiteral("%1"), key).replace(QStringLiteral("%2"), quotedText(user.userName));
+    // "LIMIT -1" (no limit) keeps the view from being flattened into a statement that
+    // joins it: flattened, SQLite reports a read of the table itself as the statement's
+    // own rather than the view's, which the authorizer refuses.
     return QStringLiteral("CREATE TEMP VIEW ") + name + QStringLiteral(" AS SELECT * FROM main.") + name
-           + QStringLiteral(" WHERE ") + rows;
+           + QStringLiteral(" WHERE ") + rows + QStringLiteral(" LIMIT -1");
 }
 
 }  // namespace zentra

@@ -347,16 +347,21 @@ NetworkStatementScope::NetworkStatementScope(TZThread& session, const TSessionId
     if (!sqlite)
         return;
     InstallRecordAuthorChecks(sqlite->handle());
-    sqlite->setAuthorizer(
-        [user, origin, denial = m_denial, serverOwn = m_serverOwn](int action, const char* arg1, const char* arg2,
-                                                                   const char* database, const char* source) {
-            if (*serverOwn)
-                return SQLITE_OK;
-            const int answer = AuthorizeNetworkAction(user, origin, action, arg1, arg2, database, source);
-            if (answer == SQLITE_DENY && denial->isEmpty())
-                *denial = denialReason(action, text(arg1), text(arg2));
-            return answer;
-        });
+    sqlite->setAuthorizer([user, origin, denial = m_denial, serverOwn = m_serverOwn,
+                           views = m_ownRowsViews](int action, const char* arg1, const char* arg2, const char* database,
+                                                   const char* source) {
+        if (*serverOwn)
+            return SQLITE_OK;
+        // Rows counted without a column (COUNT(*)) under a name the statement wrote
+        // without its database: where the server shadows that name, they are the
+        // view's rows, whose tables were judged as the view read them.
+        if (action == SQLITE_READ && !database && (!arg2 || !*arg2) && views->contains(text(arg1).toUpper()))
+            return SQLITE_OK;
+        const int answer = AuthorizeNetworkAction(user, origin, action, arg1, arg2, database, source);
+        if (answer == SQLITE_DENY && denial->isEmpty())
+            *denial = denialReason(action, text(arg1), text(arg2));
+        return answer;
+    });
     m_sqlite = sqlite;
 }
 
@@ -380,7 +385,7 @@ void NetworkStatementScope::ShowOwnRows(const QString& sql)
             && token.kind != db::SqlToken::DoubleText)
             continue;
         const QString table = db::nameOf(sql, token).toUpper();
-        if (TableReadRule(table) != ReadRule::OwnRows || m_ownRowsViews.contains(table))
+        if (TableReadRule(table) != ReadRule::OwnRows || m_ownRowsViews->contains(table))
             continue;
         const QString view = OwnRowsViewStatement(table, m_user);
         if (view.isEmpty())
@@ -393,7 +398,7 @@ void NetworkStatementScope::ShowOwnRows(const QString& sql)
             sqlite3_exec(m_sqlite->handle(), view.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
         *m_serverOwn = false;
         if (made)
-            m_ownRowsViews << table;
+            *m_ownRowsViews << table;
     }
 }
 
@@ -433,7 +438,7 @@ NetworkStatementScope::~NetworkStatementScope()
     for (const QString& trigger : m_lockedRowTriggers)
         sqlite3_exec(m_sqlite->handle(), ("DROP TRIGGER IF EXISTS temp." + trigger).toUtf8().constData(), nullptr,
                      nullptr, nullptr);
-    for (const QString& view : m_ownRowsViews)
+    for (const QString& view : *m_ownRowsViews)
         sqlite3_exec(m_sqlite->handle(), QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(view).toUtf8().constData(),
                      nullptr, nullptr, nullptr);
     m_sqlite->setAuthorizer({});

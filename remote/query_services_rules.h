@@ -104,7 +104,8 @@ private:
     std::shared_ptr<QString> m_denial = std::make_shared<QString>();
     // While the server makes or drops its own views, under the user's authorizer.
     std::shared_ptr<bool> m_serverOwn = std::make_shared<bool>(false);
-    QStringList m_ownRowsViews;
+    // The tables the server shadows with a view of the user's own rows, upper-cased.
+    std::shared_ptr<QStringList> m_ownRowsViews = std::make_shared<QStringList>();
     QStringList m_guardedRows;        // "TABLE\nkey" of the rows guarded
     QStringList m_lockedRowTriggers;  // the triggers that guard them
     std::unique_ptr<RequestAuthorScope> m_author;

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 #include <sqlite3.h>
 
 namespace zentra {
@@ -16,6 +18,8 @@ struct CurrentAuthor {
 };
 
 thread_local CurrentAuthor t_author;
+// Whether the rows written now are the ones a form the user saves names.
+thread_local bool t_savedRows = false;
 
 void resultKey(sqlite3_context* context, const QString& key)
 {
@@ -49,10 +53,11 @@ void authorName(sqlite3_context* context, int, sqlite3_value**)
     sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-// zentra_sender(): his key while the statements are the ones he sent; null otherwise.
+// zentra_sender(): his key while the statements are the ones he sent or the rows the ones
+// his form save names; null otherwise.
 void senderKey(sqlite3_context* context, int, sqlite3_value**)
 {
-    if (t_author.active && t_author.sent)
+    if (t_author.active && (t_author.sent || t_savedRows))
         resultKey(context, t_author.key);
     else
         sqlite3_result_null(context);
@@ -187,6 +192,13 @@ bool IsRecordAuthorCheck(const QString& name)
         if (name.compare(QLatin1String(trigger.name), Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+SavedRowsScope::SavedRowsScope(bool saved) : m_before(std::exchange(t_savedRows, saved)) {}
+
+SavedRowsScope::~SavedRowsScope()
+{
+    t_savedRows = m_before;
 }
 
 void InstallRecordAuthorChecks(sqlite3* db)

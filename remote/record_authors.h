@@ -6,8 +6,9 @@
 //   OV_NOTE             a note whose OV_USER is another's; changing or removing another's
 //   OV_CONTACT          a contact whose responsible user (RESP_USER) is another's; changing
 //                       or removing a contact another is responsible for
-//   OV_STEP_SCHED_PERF  a performance sheet, sent as a statement, for a position he does
-//                       not hold, or changing or removing one of such a position
+//   OV_STEP_SCHED_PERF  a performance sheet, sent as a statement or saved by a form of his,
+//                       for a position he does not hold, or changing or removing one of
+//                       such a position (the table events a save runs are not judged)
 //   OV_CHAT             a chat whose owner (COWNER) is not he; changing or removing
 //                       another's chat
 //   OV_CHAT_USER        a participant added to, changed in or removed from a chat he does
@@ -47,6 +48,20 @@ private:
 // Whether `name` is one of the triggers that make these checks: what they read (a chat's
 // owner) they read for the check alone, whatever the user may read himself.
 bool IsRecordAuthorCheck(const QString& name);
+
+// While it lives, the rows written on this thread are (`saved`) or are not the ones a form
+// the user saves names, which are judged as the statements he sends; the table events a
+// save runs are not. Restores the state before.
+class SavedRowsScope {
+public:
+    explicit SavedRowsScope(bool saved);
+    ~SavedRowsScope();
+    SavedRowsScope(const SavedRowsScope&) = delete;
+    SavedRowsScope& operator=(const SavedRowsScope&) = delete;
+
+private:
+    bool m_before;
+};
 
 // Makes the author function and the triggers on `db` where they are missing (a table the
 // database does not have gets none). Called before any rule of a request is set on it.

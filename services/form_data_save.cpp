@@ -17,6 +17,7 @@
 #include "platform/format/marked_number.h"
 #include "remote/appl_remote_settings.h"
 #include "remote/query_services_rules.h"
+#include "remote/record_authors.h"
 #include "remote/system_tables.h"
 #include "services/document_permissions.h"
 #include "services/record_references.h"
@@ -330,6 +331,7 @@ void FormDataSave::seekOrFail(WorkingCopy& table, const QString& key, const QStr
 
 void FormDataSave::notify(int code, WorkingCopy& table)
 {
+    const SavedRowsScope events(false);  // the application's code, not the user's rows
     NotifyTableEvent(m_schema, code, &table.Entry(), m_session);
 }
 
@@ -691,6 +693,8 @@ CommandReply FormDataSave::Run()
     } rulesEnd{this};
     TSessionTransaction transaction(m_session);
     {
+        // The rows the form names are the user's own, judged as his statements are.
+        const SavedRowsScope saved(true);
         // Declared after the transaction: closed before it ends either way.
         std::vector<std::unique_ptr<WorkingCopy>> tables;
         for (const FormSaveTable& block : m_request.tables) {

@@ -72,9 +72,11 @@ std::vector<TimeRow> LoadTimeRows(TZThread& session, const QString& userName, do
     std::vector<TimeRow> rows;
     const ScheduleSql schedule(session);
     schedule.forEach(
-        QStringLiteral("SELECT OV_STEP_SCHED.OV_STEP AS STEP_KEY, OV_STEP.ACTIVITY, OV_STEP.QUANT_MEAS, "
-                       "OV_STEP_SCHED.COMM AS COMM1, "
-                       "OV_STEP.COMM, OV_USER.UNAME, OV_STEP_SCHED.RDATE1, OV_STEP_SCHED.RTIME1, "
+        // The step's columns by names of their own: the joined tables have columns of the
+        // same names, which the database would rename ("ACTIVITY:1").
+        QStringLiteral("SELECT OV_STEP_SCHED.OV_STEP AS STEP_KEY, OV_STEP.ACTIVITY AS STEP_ACTIVITY, "
+                       "OV_STEP.QUANT_MEAS AS STEP_MEASURE, OV_STEP_SCHED.COMM AS COMM1, "
+                       "OV_STEP.COMM AS STEP_COMM, OV_USER.UNAME, OV_STEP_SCHED.RDATE1, OV_STEP_SCHED.RTIME1, "
                        "OV_STEP_SCHED.RTIME2, OV_STEP_SCHED.QUANT1 "
                        "FROM OV_USER INNER JOIN ((OV_STEP_SCHED LEFT JOIN OV_STEP ON OV_STEP_SCHED.OV_STEP = "
                        "OV_STEP.OV_STEP) INNER JOIN OV_RESOURCE_GROUP ON OV_STEP_SCHED.OV_RESOURCE_GROUP = "
@@ -86,12 +88,12 @@ std::vector<TimeRow> LoadTimeRows(TZThread& session, const QString& userName, do
         {userName}, [&](TZQuery& q) {
             TimeRow row;
             row.stepKey = Text(q, QStringLiteral("STEP_KEY"));
-            row.activity = row.stepKey.isEmpty() ? kOtherActivities : Text(q, QStringLiteral("ACTIVITY"));
-            row.comments = Text(q, QStringLiteral("COMM"));
+            row.activity = row.stepKey.isEmpty() ? kOtherActivities : Text(q, QStringLiteral("STEP_ACTIVITY"));
+            row.comments = Text(q, QStringLiteral("STEP_COMM"));
             row.time1 = shortTime(Text(q, QStringLiteral("RTIME1")));
             row.time2 = shortTime(Text(q, QStringLiteral("RTIME2")));
             row.quant = Text(q, QStringLiteral("QUANT1"));
-            row.measure = row.stepKey.isEmpty() ? hoursText : Text(q, QStringLiteral("QUANT_MEAS"));
+            row.measure = row.stepKey.isEmpty() ? hoursText : Text(q, QStringLiteral("STEP_MEASURE"));
             row.extra = Text(q, QStringLiteral("COMM1"));
             rows.push_back(row);
         });

@@ -62,9 +62,9 @@ public:
         m_origin = origin;
         sqlite3_set_authorizer(
             m_db,
-            [](void* self, int action, const char* arg1, const char* arg2, const char*, const char*) {
+            [](void* self, int action, const char* arg1, const char* arg2, const char* name, const char* source) {
                 const auto* database = static_cast<AuthorizedDatabase*>(self);
-                return AuthorizeNetworkAction(database->m_user, database->m_origin, action, arg1, arg2);
+                return AuthorizeNetworkAction(database->m_user, database->m_origin, action, arg1, arg2, name, source);
             },
             this);
     }

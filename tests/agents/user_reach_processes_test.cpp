@@ -196,7 +196,19 @@ TEST_F(WhatEachUserReaches, StatementsReadEachPlatformTableByItsRule)
          "team chat", ""},
         {"SELECT ETEXT FROM OV_CHAT_ENTRY WHERE OV_CHAT IN (911, 912) ORDER BY OV_CHAT_ENTRY", "board line|team line",
          "", "team line", ""},
+        // Two tables of own rows joined: each read through its own rows.
+        {"SELECT E.ETEXT FROM OV_CHAT C JOIN OV_CHAT_ENTRY E ON E.OV_CHAT = C.OV_CHAT WHERE C.OV_CHAT IN (911, 912) "
+         "ORDER BY E.OV_CHAT_ENTRY",
+         "board line|team line", "", "team line", ""},
+        {"SELECT C.CSUBJECT, (SELECT COUNT(*) FROM OV_CHAT_USER U WHERE U.OV_CHAT = C.OV_CHAT) FROM OV_CHAT C, "
+         "OV_CHAT_ENTRY E WHERE E.OV_CHAT = C.OV_CHAT AND C.OV_CHAT IN (911, 912) ORDER BY C.OV_CHAT",
+         "Board|Team", "", "Team", ""},
+        {"SELECT M.SUBJECT FROM OV_MAIL M LEFT JOIN OV_MAIL_ADDR A ON A.OV_MAIL = M.OV_MAIL WHERE M.OV_MAIL IN "
+         "(901, 902) ORDER BY M.OV_MAIL",
+         "Salary review|Clerk order", "", "Clerk order", ""},
+        {"SELECT COUNT(*) FROM OV_CHAT", "*", "0", "1", "0"},
         // The table itself, past the view of one's own rows.
+        {"SELECT COUNT(*) FROM main.OV_CHAT", "*", "error", "error", "error"},
         {"SELECT CBODY FROM main.OV_CHAT WHERE OV_CHAT = 911", "private board chat", "error", "error", "error"},
         {"SELECT SUBJECT FROM main.OV_MAIL WHERE OV_MAIL = 901", "Salary review", "error", "error", "error"},
         // The mail accounts and the documents' content: through the server's actions.
@@ -353,6 +365,49 @@ TEST_F(WhatEachUserReaches, EachUserStartsChatsOfHisOwnAndInvitesToThemAlone)
             }
         });
     }
+}
+
+// A performance sheet saved by the shop floor's form is the saver's own too: for a position
+// he holds, and only the sheets of such a position change; an administrator saves any.
+TEST_F(WhatEachUserReaches, APerformanceSheetFormIsSavedForOnesOwnPositionOnly)
+{
+    hostExecute("INSERT INTO OV_STEP_SCHED_PERF (OV_STEP_SCHED_PERF, OV_STEP_SCHED, OV_POS, QUANT1) VALUES (981, 1, "
+                "78, 5)");
+    const struct {
+        const char* what;
+        int mode;  // 2 a new sheet, 1 a change of sheet 981
+        const char* position;
+        bool administrator, developer, clerk, other;
+    } cases[] = {
+        {"a new sheet of the clerk's position", 2, "77", true, false, true, false},
+        {"a new sheet of another's position", 2, "78", true, false, false, false},
+        {"another's sheet taken over", 1, "77", true, false, false, false},
+    };
+    for (const Role role : kReachRoles) {
+        as(role, [&](TZThread& context) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(reachRoleName(role)) + ": " + c.what);
+                FormSaveRequest form;
+                form.mode = c.mode;
+                form.masterKey = c.mode == 1 ? QStringLiteral("981") : QString();
+                form.formFile = "OV_STEP_SCHED_PERF_E.FM";
+                form.tables << FormSaveTable{
+                    "OV_STEP_SCHED_PERF", "", {"OV_STEP_SCHED", "OV_POS", "QUANT1"}, {{"1", c.position, "7"}}};
+                const bool saves = role == Administrator ? c.administrator
+                                   : role == Developer   ? c.developer
+                                   : role == Clerk       ? c.clerk
+                                   : role == OtherUser   ? c.other
+                                                         : false;
+                const FormSaveReply reply = SendFormData(context, form);
+                EXPECT_EQ(reply.ok, saves) << reply.error.toStdString();
+            }
+        });
+        if (role != Administrator) {
+            EXPECT_EQ(hostValue("SELECT OV_POS FROM OV_STEP_SCHED_PERF WHERE OV_STEP_SCHED_PERF = 981"), "78")
+                << reachRoleName(role);
+        }
+    }
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_STEP_SCHED_PERF WHERE OV_POS = 78 AND QUANT1 = 7"), "1");
 }
 
 // The installation's tables of other names (the call attendant's, the camera's) are the

@@ -211,7 +211,7 @@ TEST_F(StartTest, StartUpOfARemoteApplicationRunsNoServerParts)
     QStringList menu;
     appl->Services.RunMenuAction = [&](TDAppl&, const QString& action) { menu << action; };
     appl->Services.StartSchedulerTimer = [&](TZServer&) { events << "[scheduler]"; };
-    appl->Services.CheckProjectUpgrade = [&](TZThread&) { events << "[upgrade]"; };
+    appl->Services.CheckProjectUpgrade = [&](TZThread&, bool) { events << "[upgrade]"; };
     appl->Services.SelectRows = [&](TZThread&, const QStringList& sql) {
         events << "[query " + sql.join(' ') + "]";
         return QList<ResultRow>{};

@@ -220,7 +220,7 @@ TEST_F(JobTrackingTest, ASavedDayReopensWithItsActivitiesAndSavingItAgainKeepsIt
             texts << times->item(row, c)->text();
         return texts.join('|');
     };
-    EXPECT_TRUE(cells(0).endsWith("|08:00|09:30|1.5|Hours|")) << cells(0).toStdString();
+    EXPECT_EQ(cells(0), "Cutting|Cut brackets|08:00|09:30|1.5|Hours|");
     EXPECT_EQ(cells(1), "__OTHER_ACTIVITIES||09:30|10:00|0.5|Hours|phone calls");
     QTest::mouseClick(again->SaveButton(), Qt::LeftButton);
     EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
