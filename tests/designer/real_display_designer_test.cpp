@@ -7,7 +7,7 @@
 //   own.
 // - The receipt form: the designer opened and left at once rewrites nothing; then a field
 //   taken with the mouse (a click selects it, its handles show), dragged, sized by a handle,
-//   nudged by Ctrl and Shift with the arrows, its width typed into the inspector, and the
+//   nudged by Ctrl and Shift with the arrows, its prompt typed into the inspector, and the
 //   design saved; the program started again shows the field where it was left, and the
 //   form's panel where it always stood; closed by its tab while it is designed, the form
 //   takes its design's end with it (saved), the running menus come back and the form opens
@@ -342,9 +342,24 @@ TEST_F(RealDisplayDesignerTest, AFieldTakenWithTheMouseAndKeysReopensAsDesigned)
     ASSERT_TRUE(nudged) << "Ctrl+Right and Shift+Right did not nudge and widen the field";
     const QSize designed = nudged->size();
 
+    // Its prompt typed into the inspector's "Prompt" row, the second of a field's rows.
+    clickScreen(QPoint(1187, 209));
+    pause(500);
+    m_display.Keys({"ctrl+a"});
+    m_display.Type(QStringLiteral("Paid on"));
+    m_display.Keys({"Return"});
+    pause(800);
+    m_last = screen();
+    saveLast("designer_prompt_typed");
+
     // Exit Designing: the form is written, the installed one kept in BACKUP.
     m_display.Keys({"ctrl+t"});
     EXPECT_TRUE(waitFor([&] { return digest(file) != installed; }, 20000)) << "the designed form was not written";
+    {
+        QFile saved(file);
+        EXPECT_TRUE(saved.open(QIODevice::ReadOnly) && saved.readAll().contains("Paid on"))
+            << "the prompt typed into the inspector was not saved (screenshot real_display_designer_prompt_typed)";
+    }
     const QString backup = QFileInfo(file).dir().filePath("BACKUP/OV_RECEIPT_E.FM");
     EXPECT_EQ(digest(backup), installed) << "no BACKUP copy of the installed form";
     const QByteArray written = digest(file);
