@@ -69,7 +69,8 @@ void showDesignMenus(TDAppl& appl, TDForm& form)
     AddDesignMenu(appl, form, {});
 }
 
-void showRunningMenus(TDAppl& appl, FormRuntime& forms, TDForm& form)
+// The form's own menus too, unless it was closed meanwhile.
+void showRunningMenus(TDAppl& appl, FormRuntime& forms, TDForm* form)
 {
     // A menu or tool bar that cannot be made again leaves the design ended all the same.
     try {
@@ -80,8 +81,8 @@ void showRunningMenus(TDAppl& appl, FormRuntime& forms, TDForm& form)
     } catch (const std::exception& e) {
         LogError(e);
     }
-    if (forms.FormMenus)
-        forms.FormMenus(form);
+    if (form && forms.FormMenus)
+        forms.FormMenus(*form);
 }
 
 // The inspector's place on its page: a control whose widget takes its clicks and keys as
@@ -211,8 +212,8 @@ void RegisterDesignerWiring(TDAppl& appl, ScriptEngine& engine, FormRuntime& for
         };
         ports.runningMenus = [&a, &forms](TDForm& form) {
             QTimer::singleShot(0, qApp, [&a, &forms, ref = TRef<TDForm>(&form)] {
-                if (TDForm* f = ref.get(); f && !f->Designing())
-                    showRunningMenus(a, forms, *f);
+                if (TDForm* f = ref.get(); !f || !f->Designing())
+                    showRunningMenus(a, forms, f);
             });
         };
         ports.dockInspector = [&a, page = std::make_shared<TRef<TTabSheet>>()](QWidget& inspector, bool show) {
@@ -237,6 +238,10 @@ void RegisterDesignerWiring(TDAppl& appl, ScriptEngine& engine, FormRuntime& for
             return menu ? menu->FileName : a.UserMenuFileName;
         };
         tools()->SetPorts(std::move(ports));
+    };
+    forms.EndDesign = [](TDForm& form) {
+        if (tools())
+            tools()->EndForm(form);
     };
     s.FreeDesignTools = [](TDAppl&) {
         if (tools())

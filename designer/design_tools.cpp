@@ -209,6 +209,17 @@ bool DesignTools::End()
     return true;
 }
 
+void DesignTools::EndForm(TDForm& form)
+{
+    if (!m_design || m_design->Form() != &form || End())
+        return;
+    m_design->End();
+    m_design.reset();
+    hideInspector();
+    if (m_ports.runningMenus)
+        m_ports.runningMenus(form);
+}
+
 void DesignTools::showInspector()
 {
     if (!m_inspector)

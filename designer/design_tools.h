@@ -55,6 +55,9 @@ public:
     // Ends the design, saving the form when it changed; false when the save was refused
     // or failed (the design then goes on).
     bool End();
+    // The form is closing: when it is the one designed, its design ends as End() ends it,
+    // and ends unsaved all the same when the save is refused or fails, since the form goes.
+    void EndForm(TDForm& form);
     FormDesign* Current() const { return m_design.get(); }
     PropertyInspector* Inspector() const { return m_inspector.data(); }
     // The menu designer on a menu file (a bare name of the application's resources); an

@@ -194,6 +194,10 @@ bool TDForm::ConfirmClose()
 void TDForm::FormClose(TCloseAction& action)
 {
     action = caFree;
+    // A window closed while it is designed ends its design first, as a close of the
+    // runtime does.
+    if (m_designMode && m_host && m_host->Runtime() && m_host->Runtime()->EndDesign)
+        m_host->Runtime()->EndDesign(*this);
     m_designMode = false;
     FireFormEvent(QStringLiteral("Form_Close"));
     // A parameter dialog closed without handing back its values stops the script that

@@ -507,6 +507,10 @@ bool FormRuntime::CloseForm(TDForm* form, const FormCloseRequest& request)
     }
     ScreenUpdateScope bracket(*this);
     const TRef<TDForm> alive(form);
+    if (form->m_designMode && EndDesign)
+        EndDesign(*form);
+    if (!alive)
+        return false;
     form->m_designMode = false;
     TRef<TDForm> caller = form->m_callerForm.get();
     const std::optional<bool> save = decideClose(*form, request);

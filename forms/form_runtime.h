@@ -122,6 +122,10 @@ public:
     // ask. Unset: forms take no locks.
     std::function<QString(TDForm& form)> TakeRecordLock;
     std::function<void(TDForm& form)> GiveBackRecordLock;
+    // A form closed while it is designed leaves design mode first: the designer, above this
+    // layer, ends its design (saving a changed design) and lets go of the form. Unset: the
+    // form's design flag just clears.
+    std::function<void(TDForm& form)> EndDesign;
 
 private:
     bool dispatch(int event, TDForm& form);

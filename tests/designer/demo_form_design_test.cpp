@@ -22,6 +22,7 @@
 #include "forms/hook_ports.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/app_hook.h"
+#include "platform/ui/component.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/peer.h"
 #include "shell/main_form.h"
@@ -327,6 +328,22 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         changed.close();
         appl.Services.RunScript("call design_end()", *appl.MainContext, nullptr);
         EXPECT_TRUE(again->Designing());
+        changed.open(QIODevice::ReadOnly);
+        EXPECT_EQ(changed.readAll(), theirs);
+        changed.close();
+
+        // The form's window closed while the design goes on (the developer still says no to
+        // the save): the design ends with the form, unsaved, and the running menus and no
+        // inspector are left, not the designer's on a form that is gone.
+        const TRef<TDForm> closing(again);
+        again->Close();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(closing) << "the designed form did not close";
+        EXPECT_TRUE(main->Menu()->Items()->Find("Developer"));
+        EXPECT_FALSE(main->Menu()->Items()->Find("Insert"));
+        EXPECT_EQ(window->findChild<PropertyInspector*>(), nullptr);
         changed.open(QIODevice::ReadOnly);
         EXPECT_EQ(changed.readAll(), theirs);
         return;

@@ -1,22 +1,87 @@
-// The form designer on a real (virtual) X display with a window manager: the customer card
-// opened from the Customers menu by keys, Developer > "Form Designer" chosen with the mouse
-// and the keys; the property inspector then stands in the main window's right pager, not in
-// a window of its own, and the design's screenshots go to the test output folder.
+// The form designer on a real (virtual) X display with a window manager, driven as a
+// developer drives it: the pointer and the keys go through the X server (xdotool), and what
+// the test reads is the screen (screenshots) and the form file.
+//
+// - The customer card opened from the Customers menu by keys, Developer > "Form Designer":
+//   the property inspector stands in the main window's right pager, not in a window of its
+//   own.
+// - The receipt form: the designer opened and left at once rewrites nothing; then a field
+//   taken with the mouse (a click selects it, its handles show), dragged, sized by a handle,
+//   nudged by Ctrl and Shift with the arrows, its prompt typed into the inspector, and the
+//   design saved; the program started again shows the field where it was left, and the
+//   form's panel where it always stood; closed by its tab while it is designed, the form
+//   takes its design's end with it (saved), the running menus come back and the form opens
+//   again.
+//
+// Fields in design mode are found on the screen by their frames: a field's panel then shows,
+// framed in black (its editor hidden), and a selected one has black 6 x 6 handles at its
+// corners. The receipt form's fields stand where the demo's description puts them.
 //
 // Skipped when Xvfb is not installed (scripts/setup installs it with openbox and xdotool).
 
 #include "tests/support/real_display.h"
 
 #include <QColor>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace zentra {
 namespace {
 
 using namespace test;
+
+// The receipt form's fields, in its panel (the demo's description, demo/forms.json): the
+// type, 50 wide at (110, 30); the number and the date, 120 wide at (110, 58) and (110, 86).
+const QPoint kTypeAt(110, 30), kDateAt(110, 86);
+constexpr int kTypeWidth = 50, kDateWidth = 120;
+
+bool black(const QImage& image, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < image.width() && y < image.height() && (image.pixel(x, y) & 0xFFFFFF) == 0;
+}
+
+// The black frames exactly `width` wide on the screen (their top edge a black run of that
+// length, their left and right edges going down from it).
+std::vector<QRect> framesOfWidth(const QImage& image, int width)
+{
+    std::vector<QRect> out;
+    for (int y = 0; y + 1 < image.height(); ++y) {
+        int x = 0;
+        while (x < image.width()) {
+            if (!black(image, x, y)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (black(image, x, y))
+                ++x;
+            if (x - start != width || !black(image, start, y + 1) || !black(image, x - 1, y + 1))
+                continue;
+            int height = 1;
+            while (black(image, start, y + height) && black(image, x - 1, y + height))
+                ++height;
+            if (height >= 8)
+                out.emplace_back(start, y, width, height);
+        }
+    }
+    return out;
+}
+
+// Whether the frame has the designer's handles: solid black squares in its corners (the
+// inside of a plain frame is the field's colour).
+bool hasHandles(const QImage& image, const QRect& r)
+{
+    // Two pixels in from the frame: left of the caption's first letter and below its line.
+    return black(image, r.right() - 2, r.top() + 2) && black(image, r.right() - 2, r.bottom() - 2)
+           && black(image, r.left() + 2, r.bottom() - 2);
+}
 
 class RealDisplayDesignerTest : public RealDisplayTest {
 protected:
@@ -30,6 +95,29 @@ protected:
     {
         m_display.X(QStringLiteral("xdotool"), {"mousemove", QString::number(x), QString::number(y), "click", "1"});
     }
+    void clickScreen(QPoint p)
+    {
+        m_display.X(QStringLiteral("xdotool"),
+                    {"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+    }
+    // A press at `from`, the pointer moved to `to` in four steps with the button held, a
+    // release there: what a hand does.
+    void dragScreen(QPoint from, QPoint to)
+    {
+        QStringList args{"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.2", "mousedown",
+                         "1"};
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint p = from + (to - from) * step / 4;
+            args << "sleep"
+                 << "0.15"
+                 << "mousemove" << QString::number(p.x()) << QString::number(p.y());
+        }
+        args << "sleep"
+             << "0.2"
+             << "mouseup"
+             << "1";
+        m_display.X(QStringLiteral("xdotool"), args);
+    }
     void pause(int ms) { QThread::msleep(ulong(ms)); }
     static QStringList downs(int count)
     {
@@ -38,6 +126,111 @@ protected:
             keys << "Down";
         return keys;
     }
+    QImage screen() const
+    {
+        QScreen* s = QGuiApplication::primaryScreen();
+        return s ? s->grabWindow(0).toImage() : QImage();
+    }
+    // Polls the screen until `found` gives a value; the last screen is kept for the report.
+    template <class T>
+    std::optional<T> onScreen(const std::function<std::optional<T>(const QImage&)>& found, int ms = 30000)
+    {
+        std::optional<T> value;
+        waitFor(
+            [&] {
+                m_last = screen();
+                value = found(m_last);
+                return value.has_value();
+            },
+            ms);
+        return value;
+    }
+    // The receipt form's panel origin on the screen while it is designed: where its type
+    // field's frame puts it.
+    std::optional<QPoint> panelOrigin(const QImage& image)
+    {
+        for (const QRect& r : framesOfWidth(image, kTypeWidth))
+            return r.topLeft() - kTypeAt;
+        return std::nullopt;
+    }
+    // The frame of the field whose top-left stands at `at` on the screen, of any width.
+    std::optional<QRect> frameAt(const QImage& image, QPoint at)
+    {
+        if (!black(image, at.x(), at.y()))
+            return std::nullopt;
+        int width = 0;
+        while (black(image, at.x() + width, at.y()))
+            ++width;
+        for (const QRect& r : framesOfWidth(image, width))
+            if (r.topLeft() == at)
+                return r;
+        return std::nullopt;
+    }
+    // The frame of the field whose top-left stands at `inPanel` of the panel on this screen,
+    // with its handles when `handles`.
+    std::optional<QRect> fieldAt(const QImage& image, QPoint inPanel, bool handles)
+    {
+        const std::optional<QPoint> origin = panelOrigin(image);
+        std::optional<QRect> r = origin ? frameAt(image, *origin + inPanel) : std::nullopt;
+        return r && (!handles || hasHandles(image, *r)) ? r : std::nullopt;
+    }
+    QString formFile()
+    {
+        QDirIterator files(m_root.filePath("demo"), {"OV_RECEIPT_E.FM"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (!path.contains("/BACKUP/"))
+                return path;
+        }
+        return {};
+    }
+    static QByteArray digest(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                              : QByteArray();
+    }
+
+    // ERP > Receipt: the menu bar's fourth title, its second item.
+    void openReceipt(const QString& window)
+    {
+        clickAt(window, 248, 8);
+        pause(600);
+        m_display.Keys(downs(2) + QStringList{"Return"});
+    }
+    // Developer > "Form Designer" (the menu bar's last title: F10 opens the first, Left
+    // wraps to the last; the eleventh item).
+    void openDesigner()
+    {
+        m_display.Keys({"F10"});
+        pause(400);
+        m_display.Keys({"Left"});
+        pause(600);
+        m_display.Keys(downs(10) + QStringList{"Return"});
+    }
+    void saveLast(const char* name) { EXPECT_TRUE(m_last.save(shot(name))); }
+    // Beside the docked inspector and the "How to do list" the receipt's page is narrower
+    // than the form, whose left part it hides: the list's cross gives the page its room.
+    void closeHowToList()
+    {
+        clickScreen(QPoint(kScreenWidth - 21, 93));
+        pause(800);
+    }
+    // The tab of the receipt, the second of the main window's pager, closed by its cross.
+    void closeReceiptTab() { clickScreen(QPoint(506, 94)); }
+    // Whether the main window's menu bar shows the running menus: titles stand right of the
+    // designer's "Edit" and "Insert" there.
+    bool runningMenusShown() const
+    {
+        const QImage bar = screen().copy(QRect(200, 18, 500, 20));
+        int dark = 0;
+        for (int y = 0; y < bar.height(); ++y)
+            for (int x = 0; x < bar.width(); ++x)
+                dark += qGray(bar.pixel(x, y)) < 100 ? 1 : 0;
+        return dark > 200;
+    }
+
+    QImage m_last;
 };
 
 TEST_F(RealDisplayDesignerTest, TheInspectorStandsInTheMainWindowsRightPager)
@@ -61,13 +254,7 @@ TEST_F(RealDisplayDesignerTest, TheInspectorStandsInTheMainWindowsRightPager)
     EXPECT_TRUE(camera.Save(shot("designer_customer_card")));
     const int before = shownWindows();
 
-    // Developer (the menu bar's last title: F10 opens the first, Left wraps to the last).
-    m_display.Keys({"F10"});
-    pause(400);
-    m_display.Keys({"Left"});
-    pause(600);
-    EXPECT_TRUE(camera.Save(shot("designer_developer_menu")));
-    m_display.Keys(downs(10) + QStringList{"Return"});  // "Form Designer", the eleventh item
+    openDesigner();
     pause(2500);
     EXPECT_TRUE(camera.Save(shot("designer_docked_inspector")));
     // No window of its own for the inspector: it is a page of the main window.
@@ -130,6 +317,173 @@ TEST_F(RealDisplayDesignerTest, ANewReceiptAfterADesignSessionClosesUnasked)
     ASSERT_FALSE(closed.isNull());
     EXPECT_NE(closed.pixelColor(600, 160), QColor(Qt::blue)) << "the receipt is still open";
     EXPECT_FALSE(client->waitForFinished(300)) << "the program ended";
+}
+
+TEST_F(RealDisplayDesignerTest, AFieldTakenWithTheMouseAndKeysReopensAsDesigned)
+{
+    ScreenCamera camera(m_display.Display(), m_root.filePath("runtime"));
+    QProcess* client = nullptr;
+    QString window = logInAsAdmin(client);
+    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear";
+    m_display.Activate(window);
+    pause(1500);
+    const QString file = formFile();
+    ASSERT_FALSE(file.isEmpty()) << "the receipt form is not where the demo was installed";
+    const QByteArray installed = digest(file);
+    const QDateTime installedAt = QFileInfo(file).lastModified();
+
+    // Opened and left at once: the file is not written.
+    closeHowToList();
+    EXPECT_TRUE(runningMenusShown());
+    openReceipt(window);
+    pause(1500);
+    openDesigner();
+    const std::optional<QPoint> origin = onScreen<QPoint>([&](const QImage& image) { return panelOrigin(image); });
+    saveLast("designer_receipt_design");
+    ASSERT_TRUE(origin) << "no field of the receipt form shows its design frame (screenshot "
+                           "real_display_designer_receipt_design)";
+    m_display.Keys({"ctrl+t"});
+    EXPECT_TRUE(waitFor([&] { return !panelOrigin(screen()); }, 20000)) << "the design did not end";
+    pause(1000);
+    EXPECT_EQ(digest(file), installed) << "leaving the designer unchanged rewrote the form";
+    EXPECT_EQ(QFileInfo(file).lastModified(), installedAt);
+
+    // Again, and now the date field: a click selects it, its handles show. The page may
+    // scroll as the field takes the focus, so each place is read against the panel's origin
+    // on the same screen.
+    openDesigner();
+    ASSERT_TRUE(onScreen<QPoint>([&](const QImage& image) { return panelOrigin(image); }));
+    EXPECT_EQ(*panelOrigin(m_last), *origin) << "the panel moved between two designs";
+    const std::optional<QRect> date = fieldAt(m_last, kDateAt, false);
+    ASSERT_TRUE(date) << "no frame where the date field stands";
+    EXPECT_EQ(date->width(), kDateWidth);
+    EXPECT_FALSE(hasHandles(m_last, *date));
+    clickScreen(date->center() + QPoint(20, 0));
+    std::optional<QRect> selected = onScreen<QRect>([&](const QImage& image) { return fieldAt(image, kDateAt, true); });
+    saveLast("designer_field_selected");
+    ASSERT_TRUE(selected)
+        << "the click did not select the date field (screenshot real_display_designer_field_selected)";
+
+    // Dragged 40 pixels right: the field follows the pointer, its handles with it.
+    dragScreen(selected->center() + QPoint(20, 0), selected->center() + QPoint(60, 0));
+    std::optional<QRect> moved =
+        onScreen<QRect>([&](const QImage& image) { return fieldAt(image, kDateAt + QPoint(40, 0), true); });
+    saveLast("designer_field_dragged");
+    ASSERT_TRUE(moved) << "the drag did not move the date field 40 pixels right";
+    EXPECT_EQ(moved->size(), date->size());
+
+    // Its right handle (the middle of the right edge) pulled 30 pixels further right.
+    const QPoint rightHandle(moved->right() - 2, moved->top() + moved->height() / 2);
+    dragScreen(rightHandle, rightHandle + QPoint(30, 0));
+    std::optional<QRect> sized = onScreen<QRect>([&](const QImage& image) -> std::optional<QRect> {
+        std::optional<QRect> r = fieldAt(image, kDateAt + QPoint(40, 0), false);
+        return r && r->width() == moved->width() + 30 ? r : std::nullopt;
+    });
+    saveLast("designer_field_sized");
+    ASSERT_TRUE(sized) << "the right handle did not widen the field by 30 pixels";
+    EXPECT_EQ(sized->height(), moved->height());
+
+    // Ctrl+Right twice moves it 2 pixels right, Shift+Right once widens it by 1.
+    m_display.Keys({"ctrl+Right", "ctrl+Right", "shift+Right"});
+    const QPoint designedAt = kDateAt + QPoint(42, 0);
+    std::optional<QRect> nudged = onScreen<QRect>([&](const QImage& image) -> std::optional<QRect> {
+        std::optional<QRect> r = fieldAt(image, designedAt, false);
+        return r && r->width() == sized->width() + 1 ? r : std::nullopt;
+    });
+    saveLast("designer_field_nudged");
+    ASSERT_TRUE(nudged) << "Ctrl+Right and Shift+Right did not nudge and widen the field";
+    const QSize designed = nudged->size();
+
+    // Its prompt typed into the inspector's "Prompt" row, the second of a field's rows.
+    clickScreen(QPoint(1187, 209));
+    pause(500);
+    m_display.Keys({"ctrl+a"});
+    m_display.Type(QStringLiteral("Paid on"));
+    m_display.Keys({"Return"});
+    pause(800);
+    m_last = screen();
+    saveLast("designer_prompt_typed");
+
+    // Exit Designing: the form is written, the installed one kept in BACKUP.
+    m_display.Keys({"ctrl+t"});
+    EXPECT_TRUE(waitFor([&] { return digest(file) != installed; }, 20000)) << "the designed form was not written";
+    {
+        QFile saved(file);
+        EXPECT_TRUE(saved.open(QIODevice::ReadOnly) && saved.readAll().contains("Paid on"))
+            << "the prompt typed into the inspector was not saved (screenshot real_display_designer_prompt_typed)";
+    }
+    const QString backup = QFileInfo(file).dir().filePath("BACKUP/OV_RECEIPT_E.FM");
+    EXPECT_EQ(digest(backup), installed) << "no BACKUP copy of the installed form";
+    const QByteArray written = digest(file);
+
+    // The program started again: the receipt form in design shows the field where it was
+    // left and the panel where it always stood; left unchanged, the file stays as written.
+    // The program closed through the window manager; the new receipt it holds is not kept
+    // (the box's buttons: Save, Don't save, Cancel, which has the keys first).
+    m_display.Activate(window);
+    m_display.Keys({"alt+F4"});
+    if (!m_display.WaitForWindow(QStringLiteral("^(zentra/Attention|DLG_ATTENTION)$"), 10000).isEmpty()) {
+        pause(500);
+        m_display.Keys({"Tab", "Tab", "Return"});
+    }
+    if (!client->waitForFinished(20000)) {
+        ADD_FAILURE() << "the program did not end after its window was closed";
+        client->kill();
+        client->waitForFinished(10000);
+    }
+    window = logInAsAdmin(client);
+    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear again";
+    m_display.Activate(window);
+    pause(1500);
+    closeHowToList();
+    openReceipt(window);
+    pause(1500);
+    openDesigner();
+    const std::optional<QRect> again =
+        onScreen<QRect>([&](const QImage& image) { return fieldAt(image, designedAt, false); });
+    saveLast("designer_reopened");
+    ASSERT_TRUE(again) << "the date field is not where it was left (screenshot real_display_designer_reopened)";
+    // Its height on the page; across the sessions the page may stand scrolled sideways.
+    EXPECT_EQ(panelOrigin(m_last)->y(), origin->y()) << "the panel moved with the save";
+    EXPECT_EQ(again->size(), designed);
+    m_display.Keys({"ctrl+t"});
+    EXPECT_TRUE(waitFor([&] { return !panelOrigin(screen()); }, 20000));
+    pause(1000);
+    EXPECT_EQ(digest(file), written) << "leaving the reopened design unchanged rewrote the form";
+
+    // Designed once more, the field nudged by Ctrl+Right, and the receipt's tab closed by its
+    // cross while it is designed: the design ends with the form (its change saved), the
+    // running menus come back, and the receipt opens again in a program that still runs.
+    openDesigner();
+    const std::optional<QRect> last =
+        onScreen<QRect>([&](const QImage& image) { return fieldAt(image, designedAt, false); });
+    ASSERT_TRUE(last);
+    clickScreen(last->center() + QPoint(20, 0));
+    ASSERT_TRUE(onScreen<QRect>([&](const QImage& image) { return fieldAt(image, designedAt, true); }))
+        << "the click did not select the date field again";
+    EXPECT_FALSE(runningMenusShown()) << "the designer's menus do not show";
+    m_display.Keys({"ctrl+Right"});
+    ASSERT_TRUE(onScreen<QRect>([&](const QImage& image) { return fieldAt(image, designedAt + QPoint(1, 0), true); }))
+        << "Ctrl+Right did not move the field";
+    closeReceiptTab();
+    EXPECT_TRUE(waitFor([&] { return digest(file) != written; }, 20000))
+        << "the design closed with its form was not saved";
+    EXPECT_TRUE(waitFor([&] { return runningMenusShown(); }, 20000))
+        << "the running menus did not come back (screenshot real_display_designer_closed_in_design)";
+    m_last = screen();
+    saveLast("designer_closed_in_design");
+    // The new receipt it held is not kept (Save, Don't save, Cancel, which has the keys first).
+    if (!m_display.WaitForWindow(QStringLiteral("^(zentra/Attention|DLG_ATTENTION)$"), 10000).isEmpty()) {
+        pause(500);
+        m_display.Keys({"Tab", "Tab", "Return"});
+        pause(1000);
+    }
+    openReceipt(window);
+    pause(2500);
+    m_last = screen();
+    saveLast("designer_receipt_after_close");
+    EXPECT_FALSE(client->waitForFinished(0)) << "the program ended after the receipt was opened again";
+    EXPECT_FALSE(m_display.FindWindow(kMainTitle).isEmpty());
 }
 
 }  // namespace
