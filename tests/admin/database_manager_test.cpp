@@ -32,10 +32,12 @@
 #include "tests/storage/session_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -293,6 +295,21 @@ TEST(DataLinkFile, OurReaderTakesTheFilesOfTheWindowsToolsAndRefusesOthers)
     EXPECT_THROW(ParseDataLink("Provider=SQLOLEDB;Data Source=db"), EReadError);    // no section
     EXPECT_THROW(ParseDataLink(dataLink("").replace("Provider", "")), EReadError);  // no connection
     EXPECT_THROW(ParseDataLink(QByteArray(kMaxDataLinkBytes + 1, 'x')), EReadError);
+    // A file of exactly the bound is read: padded with comments, its connection counts.
+    QByteArray padded = "[oledb]\nProvider=MSDASQL;DSN=shop\n;";
+    padded += QByteArray(kMaxDataLinkBytes - padded.size(), 'x');
+    EXPECT_EQ(ParseDataLink(padded).connection, "Provider=MSDASQL;DSN=shop");
+    padded += 'x';
+    EXPECT_THROW(ParseDataLink(padded), EReadError);
+    // The same file on disk: read whole up to the bound, refused one byte past it.
+    const QTemporaryDir folder;
+    QFile file(folder.filePath("shop.udl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(padded);
+    file.close();
+    EXPECT_THROW(ReadDataLinkFile(file.fileName()), EReadError);
+    ASSERT_TRUE(file.resize(kMaxDataLinkBytes));
+    EXPECT_EQ(ReadDataLinkFile(file.fileName()).connection, "Provider=MSDASQL;DSN=shop");
 }
 
 TEST_F(DatabaseManagerTest, ATransferFailingMidWayLeavesTheTargetsRows)

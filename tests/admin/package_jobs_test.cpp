@@ -516,6 +516,27 @@ TEST_F(PackageJobsTest, ADownloadFollowsNoRedirect)
     }
 }
 
+// A download is bounded: a file of exactly the limit comes whole, one byte more is refused.
+TEST_F(PackageJobsTest, ADownloadTakesAFileAtItsLimitAndRefusesOneByteMore)
+{
+    const QByteArray bytes(100000, 'z');
+    ASSERT_TRUE(QDir().mkpath(site + "/packages"));
+    QFile file(site + "/packages/sized.bin");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    DownloadSettings bounded{dir.filePath("site.crt")};
+    bounded.maxBytes = bytes.size();
+    EXPECT_EQ(DownloadFile(settings().siteAddress + "/sized.bin", bounded), bytes);
+    bounded.maxBytes = bytes.size() - 1;
+    try {
+        DownloadFile(settings().siteAddress + "/sized.bin", bounded);
+        ADD_FAILURE() << "a file past the limit was taken";
+    } catch (const EDownloadError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("the file is larger than allowed")) << e.what();
+    }
+}
+
 TEST_F(PackageJobsTest, ImportWithoutANumberAsksForOne)
 {
     QString key;

@@ -250,6 +250,20 @@ TEST_F(UpdateRoundTrip, WhatTheSignedManifestDoesNotVouchForIsRefused)
              resign();
          },
          1, "lies outside the update's folder"},
+        // The same signed cabinet, served from a folder below the update's and from a
+        // sibling whose name begins like it.
+        {"a signed description fetching the program from a folder below the update's",
+         [&] {
+             WriteIniValue(description, "file2", "url", siteAddress() + "/UPDATEDIR/UPDATE2/sub\\ZENTRA.CAB");
+             resign();
+         },
+         1, "lies outside the update's folder"},
+        {"a signed description fetching the program from a sibling folder",
+         [&] {
+             WriteIniValue(description, "file2", "url", siteAddress() + "/UPDATEDIR/UPDATE21\\ZENTRA.CAB");
+             resign();
+         },
+         1, "lies outside the update's folder"},
         {"a signed description of another version",
          [&] {
              WriteIniValue(description, "update", "newversion", "3");
@@ -259,6 +273,10 @@ TEST_F(UpdateRoundTrip, WhatTheSignedManifestDoesNotVouchForIsRefused)
         {"the same version again", [] {}, 2, "The signed release 2 is not newer than the installed 2"},
         {"an older version", [] {}, 5, "The signed release 2 is not newer than the installed 5"},
     };
+    for (const char* folder : {"/UPDATEDIR/UPDATE2/sub/", "/UPDATEDIR/UPDATE21/"}) {
+        ASSERT_TRUE(QDir().mkpath(site + folder));
+        ASSERT_TRUE(QFile::copy(published + "ZENTRA.CAB", site + folder + "ZENTRA.CAB"));
+    }
     const QString pristine = dir.filePath("pristine/");
     ASSERT_TRUE(QDir().mkpath(pristine));
     for (const QString& name : QDir(published).entryList(QDir::Files))

@@ -160,6 +160,8 @@ TEST(LayoutFile, CountsOutOfBoundsAreRefusedByName)
             EXPECT_TRUE(e.message().contains("Count")) << e.message().toStdString();
         }
     }
+    // Exactly the bound is read.
+    EXPECT_NO_THROW(ReadLayout(QStringLiteral("[OPTIONS]\nDelStepCount=10000\nStepCount=0\n")));
 }
 
 TEST(LayoutFile, TheCleanedCopyKeepsTheLiveNodesRenumbered)

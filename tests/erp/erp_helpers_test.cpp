@@ -236,6 +236,45 @@ TEST_F(ErpHelpersTest, CompositionsAnyUserWritesAreWalkedOnceAndBounded)
     EXPECT_EQ(var(QStringLiteral("d")), QStringLiteral("210"));  // 21 x 3 in "EU" is 210 at 0.3
 }
 
+// The composition walk's bounds at their edges: a chain of exactly 64 composed levels is
+// costed and one of 65 refused; a composition of exactly 21 lines is costed and one of 22
+// refused.
+TEST_F(ErpHelpersTest, ACompositionIsCostedUpToExactlyItsBoundsAndRefusedOnePast)
+{
+    const auto line = [&](int item, int component) {
+        exec(QStringLiteral("INSERT INTO E_SYNT (EIDH0, EIDH01, UN1, COST) VALUES (%1, %2, 1, 0)")
+                 .arg(item)
+                 .arg(component));
+    };
+    for (int depth : {64, 65})
+        for (int i = 0; i < depth; ++i)
+            line(depth * 100 + i, i + 1 == depth ? 10 : depth * 100 + i + 1);
+    for (int n = 0; n < 21; ++n)
+        line(21000, 10);
+    for (int n = 0; n < 22; ++n)
+        line(22000, 10);
+
+    erp::RegisterCurrencyServerEvents();
+    TAgent agent(*engine);
+    agent.Name = QStringLiteral("SERVER_AG");
+    const auto ask = [&](const QString& item) {
+        const QString caller = QStringLiteral("maria;127.0.0.1");
+        const QStringList arguments{caller, QStringLiteral("calcUNCOST"), QStringLiteral("synch"), item, "45000"};
+        const CommandReply reply = AgentExecute(agent, caller, QStringLiteral("calcUNCOST"), arguments, nullptr, ctx);
+        if (!reply)
+            return QString();
+        if (GetCommandString(*reply, 2) == u"error")
+            return QStringLiteral("error|") + GetCommandString(*reply, 3);
+        return GetCommandString(*reply, 1) + u'|' + GetCommandString(*reply, 2);
+    };
+    EXPECT_EQ(ask("6400"), "0|3");
+    EXPECT_TRUE(ask("6500").startsWith("error|The composition of item 6500 is more than 64 levels deep: 6500, 6501, "))
+        << ask("6500").toStdString();
+    EXPECT_EQ(ask("21000"), "0|63");
+    EXPECT_TRUE(ask("22000").startsWith("error|")) << ask("22000").toStdString();
+    erp::UnregisterCurrencyServerEvents();
+}
+
 // A client on another computer asks the hosting instance for a rate and a unit cost over
 // the remote service on 127.0.0.1, with its session token, as its form would.
 TEST_F(ErpHelpersTest, AClientsRequestOverTheNetworkReachesTheRateAndCostEvents)

@@ -265,5 +265,35 @@ TEST_F(SchedulerLoad, BadInputAndTheFixedLimitsAreRefusedWithAMessageAndChangeNo
     EXPECT_TRUE(refusal(args("Plant", "1", "0")).contains("at most 1000 resource groups"));
 }
 
+// The fixed limits at their edges: a schedule of exactly 1000 days or 1000 resource groups
+// is served, one day or one group more is refused.
+TEST_F(SchedulerLoad, TheLimitsServeExactlyTheirSizeAndRefuseOneMore)
+{
+    const QString key = world->session->SessionKey;
+    auto args = [&](const QString& days) {
+        QStringList a = LoadSchedulerArguments(key, "admin", {kModeExec, day(), 1, "Plant", "Morning", 0, {}, {}, {}});
+        a[6] = days;
+        return a;
+    };
+    EXPECT_TRUE(refusal(args("1001")).contains("from 0 to 1000 days, not 1001"));
+    EXPECT_TRUE(refusal(args("-1")).contains("from 0 to 1000 days, not -1"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_POS_SHIFT_DAY"), "0");
+    EXPECT_EQ(refusal(args("1000")), "");
+
+    run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) INSERT INTO OV_POS_RGROUP "
+        "(OV_POS, OV_RESOURCE_GROUP) SELECT 4, 1000 + i FROM n");
+    const QString over = refusal(args("1"));
+    const qsizetype at = over.lastIndexOf("this one has ");
+    ASSERT_GE(at, 0) << over.toStdString();
+    const int total = over.mid(at + 13).toInt();
+    ASSERT_GT(total, 1000);
+    // Down to exactly 1000 groups, then one more.
+    run(QStringLiteral("DELETE FROM OV_POS_RGROUP WHERE OV_RESOURCE_GROUP > %1").arg(2000 - (total - 1000)));
+    EXPECT_FALSE(refusal(args("1")).contains("resource groups")) << refusal(args("1")).toStdString();
+    run(QStringLiteral("INSERT INTO OV_POS_RGROUP (OV_POS, OV_RESOURCE_GROUP) VALUES (4, %1)").arg(2001));
+    EXPECT_TRUE(refusal(args("1")).contains("at most 1000 resource groups; this one has 1001"))
+        << refusal(args("1")).toStdString();
+}
+
 }  // namespace
 }  // namespace zentra::sched::test

@@ -71,6 +71,11 @@ TEST(FlatRowFilter, SelectsRows)
     EXPECT_EQ(selected(nested("(", 99, ")")), "a,c,it's");
     EXPECT_EQ(selected(nested("NOT NOT ", 49, "")), "a,c,it's");
     EXPECT_EQ(selected(chain(1000)), "a,B,it's");
+    // ... and refused one level or one condition past the bound, not only far beyond.
+    EXPECT_EQ(selected(nested("NOT ", 99, "")), "B");
+    EXPECT_THROW(TFlatRowFilter(nested("(", 100, ")"), table), db::EDatabaseError);
+    EXPECT_THROW(TFlatRowFilter(nested("NOT ", 100, ""), table), db::EDatabaseError);
+    EXPECT_THROW(TFlatRowFilter(chain(1001), table), db::EDatabaseError);
     EXPECT_THROW(TFlatRowFilter(nested("(", 100000, ")"), table), db::EDatabaseError);
     EXPECT_THROW(TFlatRowFilter(nested("NOT ", 100000, ""), table), db::EDatabaseError);
     EXPECT_THROW(TFlatRowFilter(chain(100000), table), db::EDatabaseError);

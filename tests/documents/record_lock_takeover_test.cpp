@@ -1,0 +1,193 @@
+// Who gets a record's lock, on the server's own rows and leases: a live holder (a client's
+// session, the host's own desktop) keeps it against everybody else, another session of the
+// same user included; a holder that logged out, fell silent past the lease or is gone with
+// a stopped server loses it to the next request; only the holder or an administrator gives
+// it back; and the lock is always the request's own user's, whoever its parameters name.
+
+#include "documents/record_locks.h"
+#include "documents_fixture.h"
+
+#include "agents/agent_execute.h"
+
+namespace zentra::test {
+namespace {
+
+class RecordLockTakeover : public DocumentsFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        serverExecute("CREATE TABLE OV_RECLOCK (OV_RECLOCK INTEGER PRIMARY KEY, OV_USER INTEGER, TNAME TEXT(40), "
+                      "RECID TEXT(40), FNAME TEXT(80))");
+        serverExecute("ALTER TABLE OV_USER ADD COLUMN USTATUS TEXT(20)");
+        serverExecute("ALTER TABLE OV_USER ADD COLUMN ISADMIN TEXT(1)");
+        serverExecute("INSERT INTO OV_USER (OV_USER, UNAME, NUNAME, ISADMIN) VALUES (4, 'Boss', 'boss', '1')");
+        serverExecute("INSERT INTO OV_USER (OV_USER, UNAME, NUNAME, ISADMIN) VALUES (5, 'Dev', 'dev', '0')");
+        now = QDateTime::currentDateTimeUtc();
+        TApplRemote::Current()->Tokens().Clock = [this] { return now; };
+        maria = session("Maria", "1");
+        mariaElsewhere = session("Maria", "1");
+        nikos = session("Nikos", "2");
+        boss = session("Boss", "4", true);
+        developer = session("Dev", "5", false, true);
+    }
+
+    TSessionIdentity session(const QString& user, const QString& key, bool admin = false, bool developer = false)
+    {
+        TSessionIdentity identity{QString(), "DEMO", user, user.toLower(), admin, developer, key};
+        identity.token = TApplRemote::Current()->Tokens().Issue(identity);
+        return identity;
+    }
+    // "lock_data" or "unlock_data" of the customer form's record 7 as `who`'s request (none:
+    // the host's own desktop, as Maria); the holder the reply names, "error" when refused.
+    QString send(const QString& action, const TSessionIdentity* who, const QString& noFormHoldsIt = "0",
+                 const QString& namedUser = "Maria")
+    {
+        RequestIdentityScope scope(who, who ? QStringLiteral("10.0.0.50") : QString());
+        db->UserName = "Maria";
+        const CommandReply reply =
+            AgentExecute(*application->State<AgentDirectory>().ServerAgent, "whoever;10.0.0.50", action,
+                         {namedUser, "CUSTOMER", "7", "CUSTOMER_E.FM", noFormHoldsIt}, nullptr, db);
+        // The reply's texts after its message number: ["ok", holder].
+        const QStringList parts = texts(reply).split('|');
+        return parts.value(1) == "ok" && parts.size() == 3 ? parts[2] : "error: " + parts.join('|');
+    }
+    QString lock(const TSessionIdentity* who, const QString& noFormHoldsIt = "0", const QString& namedUser = "Maria")
+    {
+        return send("lock_data", who, noFormHoldsIt, namedUser);
+    }
+    QString holder() { return rowsOf("SELECT OV_USER FROM OV_RECLOCK"); }
+    // Whom a save of the customer 7 by `who` (none: the host's own call) is refused for.
+    QString barring(const TSessionIdentity* who)
+    {
+        RequestIdentityScope scope(who, who ? QStringLiteral("10.0.0.50") : QString());
+        QStringList parameters(kActionParameterCount);
+        TActionCall call{*application->State<AgentDirectory>().ServerAgent,
+                         "whoever;10.0.0.50",
+                         "ExecuteQuery",
+                         parameters,
+                         nullptr,
+                         db,
+                         who,
+                         nullptr};
+        return RecordLockBarring(call, "CUSTOMER", "7");
+    }
+
+    QDateTime now;
+    TSessionIdentity maria, mariaElsewhere, nikos, boss, developer;
+};
+
+TEST_F(RecordLockTakeover, ALiveClientsLockBarsEveryOtherSessionAndItsOwnFormsLeftOverDoesNot)
+{
+    ASSERT_EQ(lock(&maria), "");
+    ASSERT_EQ(holder(), "1");
+    const struct {
+        const char* who;
+        const TSessionIdentity* identity;
+        QString noFormHoldsIt;
+        const char* told;
+    } cases[] = {
+        {"another user", &nikos, "1", "Maria"},
+        {"an administrator", &boss, "1", "Maria"},
+        {"a developer", &developer, "1", "Maria"},
+        {"her other session, no form of its own holding it", &mariaElsewhere, "1", "Maria"},
+        {"her own session while a form of hers holds it", &maria, "0", "Maria"},
+        {"the host's own desktop as Maria", nullptr, "1", "Maria"},
+        {"her own session, its form gone", &maria, "1", ""},
+    };
+    // A save of the record: refused to every other session, hers passes.
+    EXPECT_EQ(barring(&nikos), "Maria");
+    EXPECT_EQ(barring(&boss), "Maria");
+    EXPECT_EQ(barring(&mariaElsewhere), "Maria");
+    EXPECT_EQ(barring(nullptr), "Maria");
+    EXPECT_EQ(barring(&maria), "");
+    for (const auto& c : cases) {
+        EXPECT_EQ(lock(c.identity, c.noFormHoldsIt), c.told) << c.who;
+        EXPECT_EQ(holder(), "1") << c.who;
+        EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_RECLOCK"), "1") << c.who;
+    }
+}
+
+TEST_F(RecordLockTakeover, ASilentClientKeepsItsLockForExactlyTheLeaseAndLosesItOneSecondPast)
+{
+    const QDateTime start = now;
+    ASSERT_EQ(lock(&maria), "");
+    now = start.addSecs(kRecordLockLeaseSeconds);
+    // Nikos's own session is used now; Maria's was last used at the start.
+    EXPECT_EQ(lock(&nikos), "Maria");
+    EXPECT_EQ(barring(&nikos), "Maria");
+    EXPECT_EQ(holder(), "1");
+    now = start.addSecs(kRecordLockLeaseSeconds + 1);
+    EXPECT_EQ(barring(&nikos), "");
+    EXPECT_EQ(lock(&nikos), "");
+    EXPECT_EQ(holder(), "2");
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_RECLOCK"), "1");
+}
+
+TEST_F(RecordLockTakeover, ALoggedOutHolderLosesTheLockToTheNextRequest)
+{
+    ASSERT_EQ(lock(&maria), "");
+    TApplRemote::Current()->Tokens().Revoke(maria.token);
+    EXPECT_EQ(barring(&nikos), "") << "a lapsed lock bars no save";
+    EXPECT_EQ(lock(&nikos), "");
+    EXPECT_EQ(holder(), "2");
+}
+
+// A lock no session of this run took: its holder, or the server, stopped since.
+TEST_F(RecordLockTakeover, ALockOfAHolderGoneWithAStoppedServerBarsNothing)
+{
+    serverExecute("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (4, 'CUSTOMER', '7', 'OTHER.FM')");
+    serverExecute("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (4, 'CUSTOMER', '7', "
+                  "'CUSTOMER_E.FM')");
+    EXPECT_EQ(barring(&nikos), "");
+    EXPECT_EQ(lock(&nikos), "");
+    EXPECT_EQ(rowsOf("SELECT OV_USER, FNAME FROM OV_RECLOCK ORDER BY FNAME"), "2:CUSTOMER_E.FM 4:OTHER.FM");
+}
+
+TEST_F(RecordLockTakeover, TheHostsOwnLockLivesWhileItsUserIsLoggedIn)
+{
+    serverExecute("UPDATE OV_USER SET USTATUS = 'Logged In' WHERE UNAME = 'Maria'");
+    ASSERT_EQ(lock(nullptr), "");
+    EXPECT_EQ(lock(&nikos), "Maria");
+    EXPECT_EQ(lock(&maria, "1"), "Maria") << "her client is another session than the host's desktop";
+    serverExecute("UPDATE OV_USER SET USTATUS = 'Logged Out' WHERE UNAME = 'Maria'");
+    EXPECT_EQ(lock(&nikos), "");
+    EXPECT_EQ(holder(), "2");
+}
+
+TEST_F(RecordLockTakeover, TheLockIsTheRequestersWhateverUserItsParametersName)
+{
+    EXPECT_EQ(lock(&nikos, "0", "Maria"), "");
+    EXPECT_EQ(holder(), "2");
+    EXPECT_EQ(send("unlock_data", &maria, "0", "Nikos"), "Nikos");
+    EXPECT_EQ(holder(), "2");
+}
+
+TEST_F(RecordLockTakeover, OnlyTheHolderOrAnAdministratorGivesTheLockBack)
+{
+    const struct {
+        const char* who;
+        const TSessionIdentity* identity;
+        bool givesBack;
+    } cases[] = {
+        {"another user", &nikos, false},
+        {"a developer", &developer, false},
+        {"the holder's other session", &mariaElsewhere, true},
+        {"an administrator", &boss, true},
+        {"the holder", &maria, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        serverExecute("DELETE FROM OV_RECLOCK");
+        ASSERT_EQ(lock(&maria), "");
+        EXPECT_EQ(send("unlock_data", c.identity), c.givesBack ? "" : "Maria");
+        EXPECT_EQ(holder(), c.givesBack ? "" : "1");
+        // Given back, the record is the next requester's at once.
+        EXPECT_EQ(lock(&nikos), c.givesBack ? "" : "Maria");
+    }
+}
+
+}  // namespace
+}  // namespace zentra::test
