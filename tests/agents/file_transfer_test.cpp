@@ -186,6 +186,29 @@ TEST_F(FileTransferTest, AUserStoresWhatHeWorksWithButNeverCode)
         }
 }
 
+// A master-data sheet changes the whole application: only an administrator's upload gets
+// as far as the import; a developer's is refused like a plain user's.
+TEST_F(FileTransferTest, OnlyAnAdministratorsSheetReachesTheMasterDataImport)
+{
+    const QString local = dir.filePath("sheet.csv");
+    write(local, "CODE;NAME\n1;One\n");
+    const struct {
+        const char* role;
+        bool developer, administrator;
+        bool refused;
+    } roles[] = {
+        {"plain user", false, false, true},
+        {"developer", true, false, true},
+        {"administrator", false, true, false},
+    };
+    for (const auto& r : roles) {
+        SCOPED_TRACE(r.role);
+        useToken(r.developer, "Maria", "1", r.administrator);
+        const QString reply = send("Import_Businesses", local, "sheet.csv");
+        EXPECT_EQ(reply.contains("Only administrators import master data"), r.refused) << reply.toStdString();
+    }
+}
+
 TEST_F(FileTransferTest, AnEmptyResourceAnswersErrorAndGoesOnlyForWhoMayStoreResources)
 {
     write(dir.filePath("RESOURCES/empty.cd"), "");
