@@ -3,6 +3,7 @@
 #include "core/config/wheel_scrolling.h"
 #include "core/context/gui_mode.h"
 #include "core/context/process_context.h"
+#include "core/users/user_interaction.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
@@ -134,6 +135,11 @@ bool YesLosesData(const QString& bodyCode)
 bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QStringList& args, const QString& yesCode,
                     const QString& noCode, const QString& /*unused*/)
 {
+    // A run that must not stop at a box logs what it would say, and is told no.
+    if (const auto* log = UserMessagesToLog::Current()) {
+        (*log)(args.isEmpty() ? bodyCode : args.join(u' '));
+        return false;
+    }
     // Without a messages table (the project manager, before any login) the box still
     // says what it has to say: the message's own words and English captions, never codes.
     const auto english = [](const QString& code) {

@@ -16,6 +16,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
+#include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/window_placement.h"
 #include "script/engine.h"
@@ -78,9 +79,23 @@ void readElements(const TComponent& owner, HelpForm& facts)
     }
 }
 
+// The open forms of `name` (letter case ignored).
+QList<TDForm*> formsNamed(const QString& name)
+{
+    QList<TDForm*> forms;
+    for (int i = 0; Screen() && i < Screen()->FormCount(); ++i)
+        if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i));
+            form && form->ResourceName().compare(name, Qt::CaseInsensitive) == 0)
+            forms << form;
+    return forms;
+}
+
 std::optional<HelpForm> openForHelp(TZThread& session, ScriptEngine& engine, const QString& name,
                                     const QStringList& texts)
 {
+    // The Documentor pictures a copy of its own: a form of the same file the user has open
+    // is neither pictured nor closed.
+    const QList<TDForm*> usersOwn = formsNamed(name);
     // The form opens as a command of the session would open it: not modal, not on top.
     try {
         engine.RunCommandText(CallCommandText(QStringLiteral("OpenForm"), texts), nullptr, &session);
@@ -88,7 +103,10 @@ std::optional<HelpForm> openForHelp(TZThread& session, ScriptEngine& engine, con
         throw Exception(QStringLiteral("%1 could not be opened: %2").arg(name, ExceptionMessage(error)));
     }
     FormRuntime* runtime = OpenFormsRuntime();
-    TDForm* form = runtime ? runtime->FByResName(name) : nullptr;
+    TDForm* form = nullptr;
+    for (TDForm* opened : formsNamed(name))
+        if (!usersOwn.contains(opened))
+            form = opened;
     // A form closed by its own start (or refused) is not there: the page says so.
     if (!form || !runtime)
         return std::nullopt;
@@ -184,6 +202,8 @@ void DocumentorWindow::appendToLog(const QString& text, bool lineBreak)
 void DocumentorWindow::Compile()
 {
     {
+        // What would stop the run with a box goes to the log; every question is answered no.
+        const UserMessagesToLog quiet([this](const QString& line) { appendToLog(line, true); });
         // Commands from clients and the scheduler wait while the help is made; the scope
         // puts the flag back on every way out.
         MaintenanceScope maintenance(*ProcessContext::Instance());

@@ -93,9 +93,14 @@ QStringList tableRow(const QStringList& cells)
     return QStringList{QStringLiteral("<TR>")} + cells + QStringList{QStringLiteral("</TR>")};
 }
 
-const QStringList kTableLines{
-    QStringLiteral("<TABLE width=\"500\" BORDER=0 CELLSPACING=0 CELLPADDING=0 NOF=LY>"),
-    QStringLiteral("<TABLE ID=\"Table1\" BORDER=1 CELLSPACING=0 CELLPADDING=0 NOFINSIDE=\"~!   ~!\" >")};
+// The tables of a page, each with an ID of its own: the help compiler takes IDs as
+// anchors, and one used twice on a page is a duplicate ("Table1" is the banner's).
+QStringList tableLines(const char* id)
+{
+    return {QStringLiteral("<TABLE width=\"500\" BORDER=0 CELLSPACING=0 CELLPADDING=0 NOF=LY>"),
+            QStringLiteral("<TABLE ID=\"%1\" BORDER=1 CELLSPACING=0 CELLPADDING=0 NOFINSIDE=\"~!   ~!\" >")
+                .arg(QLatin1String(id))};
+}
 
 // A sorted list without duplicates, compared without regard to case.
 class SortedNames {
@@ -131,8 +136,16 @@ private:
     void guarded(const QString& what, const std::function<void()>& write);
     QString path(const QString& file) const { return QDir(s.outputFolder).filePath(file); }
 
+    void startPage(const QString& file);
+
     const HelpSources& s;
     std::unique_ptr<LineFile> project, contents, index;
+    // The pages of each section, as the contents list them: the start page links them.
+    struct Section {
+        QString name;
+        QList<std::pair<QString, QString>> pages;  // file, title
+    };
+    QList<Section> sections;
     SortedNames procedures, functions;
     FoundForms pass, found;
 };
@@ -141,6 +154,8 @@ void Run::entries(const QString& file, const QString& contentsTitle, const QStri
 {
     // The compiler takes the project's files relative to the project's folder.
     project->line(file);
+    if (!sections.isEmpty())
+        sections.last().pages.push_back({file, contentsTitle});
     contents->line(QStringLiteral("<UL>"), 1);
     contents->line(QStringLiteral("<LI><OBJECT type=\"text/sitemap\">"), 2);
     contents->line(QStringLiteral("<param name=\"Name\" value=\"%1\">").arg(HtmlText(contentsTitle)), 3);
@@ -156,6 +171,7 @@ void Run::entries(const QString& file, const QString& contentsTitle, const QStri
 
 void Run::section(const QString& name, bool logged)
 {
+    sections.push_back({name, {}});
     contents->line(QStringLiteral("<LI><OBJECT type=\"text/sitemap\">"), 1);
     contents->line(QStringLiteral("<param name=\"Name\" value=\"%1\">").arg(name), 2);
     contents->line(QStringLiteral("</OBJECT>"), 2);
@@ -198,7 +214,7 @@ void Run::actionPage(const HelpAction& action)
         if (token.contains(QLatin1String(".FM"))) {
             const QString name = FormNameOf(token);
             if (!pass.Holds(name))
-                pass.Add(name, tokens.at(3), SecondItem(tokens.at(7)));
+                pass.Add(name, tokens.at(3), tokens.at(7));
             page.line(QStringLiteral("Form : <A HREF=\"%1.htm\">%1</A><br>").arg(HtmlText(name)));
         } else if (token.contains(QLatin1String(".RT"))) {
             page.line(QStringLiteral("Report : <A HREF=\"%1.htm\">%1</A><br>").arg(HtmlText(token)));
@@ -231,7 +247,7 @@ void Run::documentCommand(LineFile& page, const QString& text, const QString& co
             const QString name = FormNameOf(token);
             const QString target = FormNameOf(tokens.at(5));
             if (!found.Holds(target))
-                found.Add(target, tokens.at(3), SecondItem(tokens.at(7)));
+                found.Add(target, tokens.at(3), tokens.at(7));
             line.replace(QStringLiteral("&quot;") + HtmlText(name) + QStringLiteral("&quot;"),
                          QStringLiteral("&#34;<A HREF='%1.htm'>%1</A>&#34;").arg(HtmlText(name)));
         } else if (token.contains(QLatin1String(".RT"))) {
@@ -389,7 +405,7 @@ void Run::tablePage(const HelpTable& table)
     page.lines(pageBanner(bannerHeading(QStringLiteral("Table : ") + table.name), 4));
     page.lines({QStringLiteral("<P></P>"), QStringLiteral("<font face=Currier size=2>"),
                 QStringLiteral("<P><H4><B>Fields</B></H4></P>"), QStringLiteral("<P></P>")});
-    page.lines(kTableLines);
+    page.lines(tableLines("Fields"));
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
         if (i == 0)
             page.lines(tableRow(tableCell(100, "C0F0FF", 4, QStringLiteral("Field Name"))
@@ -406,7 +422,7 @@ void Run::tablePage(const HelpTable& table)
     if (table.indexes.empty()) {
         page.line(QStringLiteral("No indexes for this table"));
     } else {
-        page.lines(kTableLines);
+        page.lines(tableLines("Indexes"));
         page.lines(tableRow(tableCell(100, "C0F0FF", 4, QStringLiteral("Index Name"))
                             + tableCell(50, "C0F0FF", 4, QStringLiteral("Fields"))
                             + tableCell(50, "C0F0FF", 4, QStringLiteral("Attributes"))));
@@ -454,19 +470,8 @@ void Run::generate()
     index->lines(head);
     index->line(QStringLiteral("<UL>"));
 
+    // The start page comes first in the contents; it is written last, with its links.
     const QString start = name + QStringLiteral("start.htm");
-    {
-        LineFile page(path(start));
-        page.lines(pageHead(QStringLiteral("start")));
-        page.lines(pageBanner(QStringLiteral("<br><p style=\"text-align: center;\">zentra VEL</p>"), 5));
-        page.lines({QStringLiteral("<BR><BR>This help file was created automaticaly by zentra Documentor<BR>"),
-                    QStringLiteral("Contains the resources of a zentra VEL application that are found in the "
-                                   "directory..<BR>"),
-                    QStringLiteral("<BR>[") + HtmlText(s.resourcesShown) + u']',
-                    QStringLiteral("<BR><BR>The project that defines the contents is..<br>"),
-                    QStringLiteral("<BR>[") + HtmlText(name) + u']', QStringLiteral("</BODY>"),
-                    QStringLiteral("</HTML>")});
-    }
     entries(start, QStringLiteral("Start"), QStringLiteral("First Page"), start);
 
     section(QStringLiteral("Actions Catalog"), false);
@@ -500,15 +505,45 @@ void Run::generate()
         guarded(table.name, [&] { tablePage(table); });
     contents->lines({QStringLiteral("</UL>"), QStringLiteral("</BODY></HTML>")});
     index->lines({QStringLiteral("</UL>"), QStringLiteral("</BODY></HTML>")});
+    startPage(start);
+}
+
+void Run::startPage(const QString& file)
+{
+    LineFile page(path(file));
+    page.lines(pageHead(QStringLiteral("start")));
+    page.lines(pageBanner(QStringLiteral("<br><p style=\"text-align: center;\">zentra VEL</p>"), 5));
+    page.lines({QStringLiteral("<BR><BR>This help file was created automaticaly by zentra Documentor<BR>"),
+                QStringLiteral("Contains the resources of a zentra VEL application that are found in the "
+                               "directory..<BR>"),
+                QStringLiteral("<BR>[") + HtmlText(s.resourcesShown) + u']',
+                QStringLiteral("<BR><BR>The project that defines the contents is..<br>"),
+                QStringLiteral("<BR>[") + HtmlText(s.projectName) + u']'});
+    // Every page, by the section of the contents that holds it: the way into the help
+    // where no contents pane shows.
+    for (const Section& section : sections) {
+        if (section.pages.isEmpty())
+            continue;
+        page.line(QStringLiteral("<P><B>%1</B></P>").arg(HtmlText(section.name)));
+        for (const auto& [target, title] : section.pages)
+            page.line(QStringLiteral("<A HREF=\"%1\">%2</A><BR>").arg(HtmlText(target), HtmlText(title)));
+    }
+    page.lines({QStringLiteral("</BODY>"), QStringLiteral("</HTML>")});
 }
 
 }  // namespace
 
 QStringList FormOpenTexts(const QString& form, const QString& mode, const QString& source)
 {
-    if (mode == u"ptBrowse")
-        return {QStringLiteral("ptBrowse"), form, QStringLiteral("QRY.") + source, QString()};
-    return {QStringLiteral("ptAppend"), form, QStringLiteral("WORK.") + source, QStringLiteral("1")};
+    // A browse form reads the table ("WORK.") or the query ("QRY.", the default) its command
+    // named; any other form opens on a new record of its table.
+    const QString name = source.contains(u'.') ? source.section(u'.', 1, 1) : source;
+    if (mode == u"ptBrowse") {
+        const bool table = source.startsWith(QLatin1String("WORK."), Qt::CaseInsensitive);
+        return {QStringLiteral("ptBrowse"), form, (table ? QStringLiteral("WORK.") : QStringLiteral("QRY.")) + name,
+                QString()};
+    }
+    return {QStringLiteral("ptAppend"), form, QStringLiteral("WORK.") + name, QStringLiteral("1")};
 }
 
 void GenerateHelpProject(const HelpSources& sources)

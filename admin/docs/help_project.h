@@ -86,7 +86,8 @@ struct HelpSources {
 // are logged and the run goes on.
 void GenerateHelpProject(const HelpSources& sources);
 
-// The open texts of a form page: mode, form, data source, fourth text.
+// The open texts of a form page: mode, form, data source, fourth text. `source` as the
+// command named it ("WORK.ORDERS", "QRY.ORDER_R"); a bare name is a query of a browse.
 QStringList FormOpenTexts(const QString& form, const QString& mode, const QString& source);
 
 }  // namespace zentra

@@ -112,11 +112,6 @@ QString FormNameOf(const QString& token)
     return name;
 }
 
-QString SecondItem(const QString& text)
-{
-    return text.section(u'.', 1, 1);
-}
-
 void ScriptToHtml(QStringList& lines, FoundForms& found, const TokenSplitter& split)
 {
     for (QString& line : lines) {
@@ -128,7 +123,7 @@ void ScriptToHtml(QStringList& lines, FoundForms& found, const TokenSplitter& sp
                 if (token.contains(QLatin1String(".FM"))) {
                     const QString name = FormNameOf(token);
                     if (!found.Holds(name))
-                        found.Add(FormNameOf(tokens.at(5)), tokens.at(3), SecondItem(tokens.at(7)));
+                        found.Add(FormNameOf(tokens.at(5)), tokens.at(3), tokens.at(7));
                     const QString link = HtmlText(name);
                     line.replace(quoted(name), QStringLiteral("&#34;<A HREF='%1.htm'>%1</A>&#34;").arg(link));
                 } else if (token.contains(QLatin1String(".RT"))) {

@@ -11,7 +11,7 @@
 namespace zentra {
 
 // Forms found in scripts and commands, as three parallel lists compared without regard
-// to case: the form file ("ORDERS.FM"), its mode text and its data-source name.
+// to case: the form file ("ORDERS.FM"), its mode text and its data source ("WORK.ORDERS").
 struct FoundForms {
     QStringList forms, modes, sources;
     bool Holds(const QString& form) const { return forms.contains(form, Qt::CaseInsensitive); }
@@ -31,8 +31,6 @@ QStringList TokenArray(const TokenSplitter& split, const QString& line);
 
 // The value of the option "N" of a form reference ("ORDERS.FM;x" gives "ORDERS.FM").
 QString FormNameOf(const QString& token);
-// The second "."-separated item ("QRY.ORDERS" gives "ORDERS").
-QString SecondItem(const QString& text);
 
 // The lines escaped, the forms, reports and tables they open linked (adding the forms to
 // `found`), the words of SQL and of scripts coloured, leading blanks kept.

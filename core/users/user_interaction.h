@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace zentra {
@@ -68,8 +69,27 @@ public:
 };
 
 // The user of this process: the implementation the application object holds, else the
-// answers of a process without anyone to ask.
+// answers of a process without anyone to ask; while a UserMessagesToLog lives, the one
+// that writes to its log.
 UserInteraction& UserAtScreen();
+
+// While it lives, what the user would be shown goes to `log` instead of a box, and every
+// question is answered as nobody would (no, keep the form open): a run that must not stop
+// at a box, the Documentor's, logs it and goes on. The shell's own boxes ask Current().
+class UserMessagesToLog {
+public:
+    explicit UserMessagesToLog(std::function<void(const QString&)> log);
+    ~UserMessagesToLog();
+    UserMessagesToLog(const UserMessagesToLog&) = delete;
+    UserMessagesToLog& operator=(const UserMessagesToLog&) = delete;
+
+    // The log of the innermost scope alive; null when none is.
+    static const std::function<void(const QString&)>* Current();
+
+private:
+    std::function<void(const QString&)> m_log;
+    UserMessagesToLog* m_before;
+};
 
 // The busy cursor for the lifetime of a scope.
 class BusyCursorScope {

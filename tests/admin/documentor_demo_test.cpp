@@ -10,6 +10,8 @@
 #include "admin/docs/documentor_window.h"
 #include "application/appl.h"
 #include "core/context/zthread.h"
+#include "forms/dform.h"
+#include "platform/ui/application.h"
 #include "storage/tables/table_builtins.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/test_support.h"
@@ -61,7 +63,23 @@ TEST(DocumentorInTheDemo, CompileGeneratesTheHelpAndShowsItsStartPage)
             if (action->text() == u"Compile!")
                 compile = action;
         ASSERT_NE(compile, nullptr);
+        // The user has the customer list open himself: the Documentor pictures a copy of its
+        // own and leaves his window alone.
+        appl.Services.RunScript(
+            QStringLiteral("call OpenFormTop(\"ptBrowse\",\"CUSTOMER_B.FM;CP=Customers\",\"WORK.CUSTOMER\")"),
+            *appl.MainContext, nullptr);
+        TDForm* usersList = appl.Services.FindFormByResName("CUSTOMER_B.FM");
+        ASSERT_NE(usersList, nullptr);
+        const qsizetype shownBefore = run.person->shown.size();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(compile).center());
+        EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_B.FM"), usersList);
+        int customerLists = 0;
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i)); form && form->ResourceName() == "CUSTOMER_B.FM")
+                ++customerLists;
+        EXPECT_EQ(customerLists, 1);
+        // Nothing stopped the run with a box: what it could not do is in its log.
+        EXPECT_EQ(run.person->shown.mid(shownBefore), QStringList());
 
         const QDir out(run.resources + "/Documentor");
         const QStringList projects = out.entryList({"*.hhp"}, QDir::Files);
@@ -75,6 +93,9 @@ TEST(DocumentorInTheDemo, CompileGeneratesTheHelpAndShowsItsStartPage)
         // Every form of the passes has its page; the customer card, reached from the
         // customer list, opens and has its picture.
         EXPECT_TRUE(out.exists("CUSTOMER_B.FM.htm"));
+        // The customer list opens on the table its command names, and is pictured.
+        EXPECT_TRUE(readText(out.filePath("CUSTOMER_B.FM.htm")).contains("<IMG SRC=\"BF_CUSTOMER_B.FM.bmp\""))
+            << readText(out.filePath("CUSTOMER_B.FM.htm")).toStdString();
         QFile page(out.filePath("CUSTOMER_P.FM.htm"));
         ASSERT_TRUE(page.open(QIODevice::ReadOnly));
         const QByteArray html = page.readAll();
@@ -95,9 +116,20 @@ TEST(DocumentorInTheDemo, CompileGeneratesTheHelpAndShowsItsStartPage)
         if (kept.open(QIODevice::WriteOnly))
             kept.write(card.toLatin1());
 
+        // The start page links every page, by its section, and every link finds its page.
+        const QString start = readText(out.filePath(project + "start.htm"));
+        QStringList targets;
+        for (const QRegularExpressionMatch& link : QRegularExpression("HREF=\"([^\"]+)\"").globalMatch(start))
+            targets << link.captured(1);
+        for (const char* page : {"CUSTOMER_B.FM.htm", "CUSTOMER_S.FM.htm", "T_CUSTOMER.htm"})
+            EXPECT_TRUE(targets.contains(page)) << page;
+        for (const QString& target : targets)
+            EXPECT_TRUE(out.exists(target)) << target.toStdString();
+
         if (!QStandardPaths::findExecutable("chmcmd").isEmpty()) {
             EXPECT_TRUE(out.exists(project + ".chm")) << log.toStdString();
             EXPECT_FALSE(log.contains("Help Compiler Failed")) << log.toStdString();
+            EXPECT_FALSE(log.contains("Duplicate anchor")) << log.toStdString();
         } else
             EXPECT_TRUE(log.contains("No help compiler (chmcmd) is installed")) << log.toStdString();
 

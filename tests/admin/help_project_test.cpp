@@ -62,7 +62,7 @@ TEST_F(HelpText, ScriptLinesAreColouredLinkedAndIndented)
     ScriptToHtml(lines, found, split);
     EXPECT_EQ(found.forms, QStringList{"ORDERS.FM"});
     EXPECT_EQ(found.modes, QStringList{"ptEdit"});
-    EXPECT_EQ(found.sources, QStringList{"ORDERS"});
+    EXPECT_EQ(found.sources, QStringList{"WORK.ORDERS"});
     EXPECT_TRUE(lines.first().contains("&#34;<A HREF='ORDERS.FM.htm'>ORDERS.FM</A>&#34;"))
         << lines.first().toStdString();
     EXPECT_TRUE(lines.first().contains("&#34;WORK.<A HREF='T_ORDERS.htm'>ORDERS</A>&#34;"))
@@ -75,6 +75,13 @@ TEST(HelpForms, TheNextPassOpensAFormInItsMode)
               QStringList({"ptBrowse", "ORDERS.FM", "QRY.ORDERS", ""}));
     EXPECT_EQ(FormOpenTexts("ORDERS.FM", "ptEdit", "ORDERS"),
               QStringList({"ptAppend", "ORDERS.FM", "WORK.ORDERS", "1"}));
+    // As its command named it: a browse of a table, a browse of a query, an edit form.
+    EXPECT_EQ(FormOpenTexts("CUSTOMER_B.FM", "ptBrowse", "WORK.CUSTOMER"),
+              QStringList({"ptBrowse", "CUSTOMER_B.FM", "WORK.CUSTOMER", ""}));
+    EXPECT_EQ(FormOpenTexts("ORDER_L.FM", "ptBrowse", "QRY.ORDER_R"),
+              QStringList({"ptBrowse", "ORDER_L.FM", "QRY.ORDER_R", ""}));
+    EXPECT_EQ(FormOpenTexts("CUSTOMER_E.FM", "ptEdit", "WORK.CUSTOMER"),
+              QStringList({"ptAppend", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1"}));
 }
 
 class HelpProjectTest : public testing::Test {
@@ -187,12 +194,16 @@ TEST_F(HelpProjectTest, AWholeProject)
     EXPECT_EQ(start.at(14), "<font face=Currier size=5>");
     EXPECT_EQ(start.at(15), "<br><p style=\"text-align: center;\">zentra VEL</p>");
     EXPECT_EQ(start.mid(19, 2), QStringList({"</TABLE>", "</TABLE>"}));
-    EXPECT_EQ(start.mid(21),
-              QStringList({"<BR><BR>This help file was created automaticaly by zentra Documentor<BR>",
-                           "Contains the resources of a zentra VEL application that are found in the "
-                           "directory..<BR>",
-                           "<BR>[C:\\Apps\\SHOP\\RESOURCES]", "<BR><BR>The project that defines the contents is..<br>",
-                           "<BR>[SHOP]", "</BODY>", "</HTML>"}));
+    EXPECT_EQ(start.mid(21, 5), QStringList({"<BR><BR>This help file was created automaticaly by zentra Documentor<BR>",
+                                             "Contains the resources of a zentra VEL application that are found in the "
+                                             "directory..<BR>",
+                                             "<BR>[C:\\Apps\\SHOP\\RESOURCES]",
+                                             "<BR><BR>The project that defines the contents is..<br>", "<BR>[SHOP]"}));
+    // Then every page, by its section, as the contents list them.
+    EXPECT_EQ(start.mid(26, 4), QStringList({"<P><B>Actions Catalog</B></P>", "<A HREF=\"_ACT7.htm\">Orders</A><BR>",
+                                             "<A HREF=\"_ACT8.htm\">Run &lt;now&gt;</A><BR>", "<P><B>Forms</B></P>"}));
+    EXPECT_TRUE(start.contains("<A HREF=\"T_ORDERS.htm\">ORDERS</A><BR>")) << start.join('\n').toStdString();
+    EXPECT_EQ(start.mid(start.size() - 2), QStringList({"</BODY>", "</HTML>"}));
 
     const QStringList action = lines("_ACT7.htm");
     EXPECT_EQ(action.at(6), "<Title>Record : Orders</Title>");
