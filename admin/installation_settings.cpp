@@ -29,7 +29,7 @@ bool isPort(const QString& text)
 QString ServerSettingsRefusal(const InstallationSettings& s)
 {
     if (!IsValidEmailAddress(s.installationMail.trimmed()))
-        return QStringLiteral("You must enter a valid \"Installatio Mail\"!");
+        return QStringLiteral("You must enter a valid \"Installation Mail\"!");
     if (!isPort(s.port))
         return QStringLiteral("You must enter a valid \"Communication Port\"!");
     if (s.documentsFolder.trimmed().isEmpty())

@@ -36,7 +36,7 @@ namespace zentra {
 
 namespace {
 
-const QString kInitialSql = QStringLiteral("SELECT * FROM TABLE\n(put your sql scrit here)");
+const QString kInitialSql = QStringLiteral("SELECT * FROM TABLE\n(put your sql script here)");
 const QString kBadSql = QStringLiteral("A valid SQL Select statement must be provided");
 
 QWidget* introPage(const QStringList& texts, QFormLayout*& form)

@@ -459,7 +459,7 @@ void Run::generate()
         LineFile page(path(start));
         page.lines(pageHead(QStringLiteral("start")));
         page.lines(pageBanner(QStringLiteral("<br><p style=\"text-align: center;\">zentra VEL</p>"), 5));
-        page.lines({QStringLiteral("<BR><BR>This help file was created automaticaly by zentra Documentor<BR>"),
+        page.lines({QStringLiteral("<BR><BR>This help file was created automatically by zentra Documentor<BR>"),
                     QStringLiteral("Contains the resources of a zentra VEL application that are found in the "
                                    "directory..<BR>"),
                     QStringLiteral("<BR>[") + HtmlText(s.resourcesShown) + u']',

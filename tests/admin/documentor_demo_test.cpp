@@ -104,7 +104,7 @@ TEST(DocumentorInTheDemo, CompileGeneratesTheHelpAndShowsItsStartPage)
         auto* browser = qobject_cast<QTextBrowser*>(topLevelNamed("HelpBrowser"));
         ASSERT_NE(browser, nullptr);
         EXPECT_TRUE(browser->source().toLocalFile().endsWith(project + "start.htm"));
-        EXPECT_TRUE(browser->toPlainText().contains("This help file was created automaticaly by zentra Documentor"));
+        EXPECT_TRUE(browser->toPlainText().contains("This help file was created automatically by zentra Documentor"));
 
         const QString folder = test::outputFolder();
         window->grab().save(folder + "/documentor_compiled.png");

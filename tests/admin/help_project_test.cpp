@@ -188,7 +188,7 @@ TEST_F(HelpProjectTest, AWholeProject)
     EXPECT_EQ(start.at(15), "<br><p style=\"text-align: center;\">zentra VEL</p>");
     EXPECT_EQ(start.mid(19, 2), QStringList({"</TABLE>", "</TABLE>"}));
     EXPECT_EQ(start.mid(21),
-              QStringList({"<BR><BR>This help file was created automaticaly by zentra Documentor<BR>",
+              QStringList({"<BR><BR>This help file was created automatically by zentra Documentor<BR>",
                            "Contains the resources of a zentra VEL application that are found in the "
                            "directory..<BR>",
                            "<BR>[C:\\Apps\\SHOP\\RESOURCES]", "<BR><BR>The project that defines the contents is..<br>",

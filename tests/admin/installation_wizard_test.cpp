@@ -89,7 +89,7 @@ TEST(InstallationChecks, PortsMailsAndFoldersAreChecked)
     }
     InstallationSettings noMail = good;
     noMail.installationMail = "owner.shop.example";
-    EXPECT_EQ(ServerSettingsRefusal(noMail), "You must enter a valid \"Installatio Mail\"!");
+    EXPECT_EQ(ServerSettingsRefusal(noMail), "You must enter a valid \"Installation Mail\"!");
     InstallationSettings noFolder = good;
     noFolder.documentsFolder = "";
     EXPECT_EQ(ServerSettingsRefusal(noFolder), "You must enter a valid directory in \"OrvoDocuments dir\"!");
@@ -109,7 +109,7 @@ TEST_F(InstallationWizardTest, AServerIsCheckedWrittenWithItsSecretApartAndItsDa
     type(wizard, "edit20", "owner@shop.example");
     type(wizard, "edit22", "0");
     pressContinue(wizard);
-    EXPECT_EQ(user->shown, (QStringList{"You must enter a valid \"Installatio Mail\"!",
+    EXPECT_EQ(user->shown, (QStringList{"You must enter a valid \"Installation Mail\"!",
                                         "You must enter a valid \"Communication Port\"!"}));
     EXPECT_TRUE(wizard.isVisible());
     EXPECT_EQ(wizard.findChild<QLineEdit*>("edit20")->text(), "owner@shop.example");

@@ -333,6 +333,15 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         EXPECT_TRUE(opened[0].endsWith("/price list.txt")) << opened[0].toStdString();
         EXPECT_EQ(read(opened[0]).trimmed(), "chairs 40 EUR");
         EXPECT_TRUE(viewer->RenderImage().save(test::outputFolder() + "/mail_viewer.png"));
+        // The tool bar shows every button whole in the pager beside the side panels: those
+        // that do not fit its width go to a row below.
+        auto* toolbar = dynamic_cast<TWinControl*>(viewer->ToolButton("btn_answer")->Parent());
+        ASSERT_NE(toolbar, nullptr);
+        for (int i = 0; i < toolbar->ControlCount(); ++i) {
+            const TControl* button = toolbar->Controls(i);
+            EXPECT_LE(button->Left() + button->Width(), toolbar->Width()) << button->Name().toStdString();
+            EXPECT_LE(button->Top() + button->Height(), toolbar->Height()) << button->Name().toStdString();
+        }
 
         // "Print": the mail's head written before its page, shown in the browser page that prints.
         const QString edits = ResolvePath(MyEditsFolderOf(session));
@@ -422,6 +431,11 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
             << person->shown.join('\n').toStdString();
         EXPECT_EQ(servers.SinkMessages().size(), 1);
         forward->CloseFromPage();
+
+        // "Block": the sender's mails go to Junk, and the open Inbox no longer lists the offer.
+        click(viewer->ToolButton("btn_blockaddress"));
+        EXPECT_TRUE(linesOf(inbox->Mails()).isEmpty())
+            << linesOf(inbox->Mails()).join('\n').toStdString() << person->shown.join('\n').toStdString();
 
         // A prototype sent to a contact's address, the marker replaced by it.
         const QString prototype = folder.filePath("news.eml");
