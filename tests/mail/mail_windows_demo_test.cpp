@@ -657,8 +657,9 @@ TEST(MailWindowsDemo, AComposerLoadsAMailFileAndSchedulesItForTheDayTyped)
         auto* day = qobject_cast<QLineEdit*>(widgetOf(composer->ScheduleDay()));
         ASSERT_NE(day, nullptr);
         for (const auto& [typed, accepted] : {std::pair{"31/02/2030", false}, std::pair{"24/12/2030", true}}) {
-            day->selectAll();
-            QTest::keyClicks(day, typed);
+            test::screen::Click(day);
+            test::screen::Key(day, Qt::Key_A, Qt::ControlModifier);
+            test::screen::Type(day, typed);
             person->shown.clear();
             click(composer->ToolButton("sched_btn"));
             EXPECT_EQ(TNewMailForm::OpenComposers().isEmpty(), accepted) << typed;
@@ -852,7 +853,11 @@ TEST(MailWindowsDemo, AChosenPrototypeGivesTheSubjectPageAndDocuments)
         QWidget* choice = widgetOf(composer->Prototypes());
         ASSERT_NE(choice, nullptr);
         person->agrees = false;
-        QTest::keyClick(choice, Qt::Key_Down);
+        // The prototype's box follows the subject in the order of Tab.
+        test::screen::Click(subject);
+        test::screen::Key(subject, Qt::Key_Tab);
+        ASSERT_TRUE(choice->hasFocus()) << "Tab from the subject did not reach the prototype";
+        test::screen::Key(choice, Qt::Key_Down);
         EXPECT_EQ(composer->Prototypes()->Text(), "News");
         EXPECT_EQ(person->asked, QStringList{"Are you sure?\nThe message will be overridden!"});
         EXPECT_EQ(composer->Subject()->Text(), "Prices for Anna");
@@ -861,9 +866,9 @@ TEST(MailWindowsDemo, AChosenPrototypeGivesTheSubjectPageAndDocuments)
 
         // Agreed: "Greeting" gives its subject, then "News" its subject, page and documents.
         person->agrees = true;
-        QTest::keyClick(choice, Qt::Key_Up);
+        test::screen::Key(choice, Qt::Key_Up);
         EXPECT_EQ(composer->Subject()->Text(), "Hello");
-        QTest::keyClick(choice, Qt::Key_Down);
+        test::screen::Key(choice, Qt::Key_Down);
         EXPECT_EQ(composer->Prototypes()->Text(), "News");
         EXPECT_EQ(person->asked.size(), 3);
         EXPECT_EQ(composer->Subject()->Text(), "Our news of December");
@@ -971,7 +976,9 @@ TEST(MailWindowsDemo, APrototypesFormKeepsItsDocumentsAndTheComposerAttachesThem
         appl.Services.RunScript(QStringLiteral("call OpenNewMailForm(\"\",\"\",\"\",\"\",\"\")"), session, nullptr);
         ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
         TNewMailForm* composer = TNewMailForm::OpenComposers().first();
-        QTest::keyClick(widgetOf(composer->Prototypes()), Qt::Key_Down);
+        test::screen::Click(widgetOf(composer->Subject()));
+        test::screen::Key(widgetOf(composer->Subject()), Qt::Key_Tab);
+        test::screen::Key(widgetOf(composer->Prototypes()), Qt::Key_Down);
         EXPECT_EQ(composer->Prototypes()->Text(), "News");
         EXPECT_EQ(linesOf(composer->Attachments()), QStringList{"terms.txt"});
         composer->CloseFromPage();
@@ -1021,7 +1028,8 @@ TEST(MailWindowsDemo, TheViewersMenuStartsMarkedActionsListsRelationsAndShowsThe
                                 session, nullptr);
         ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
         TNewMailForm* composer = TNewMailForm::OpenComposers().first();
-        QTest::keyClicks(widgetOf(composer->Subject()), "Prices");
+        test::screen::Click(widgetOf(composer->Subject()));
+        test::screen::Type(widgetOf(composer->Subject()), "Prices");
         click(composer->ToolButton("draft_btn"));
         ASSERT_TRUE(TNewMailForm::OpenComposers().isEmpty()) << person->shown.join('\n').toStdString();
         const QString mail = test::DemoDatabaseValue(database, "SELECT OV_MAIL FROM OV_MAIL WHERE SUBJECT = 'Prices'");
