@@ -192,9 +192,9 @@ void DatabaseManagerWindow::fillApplicationTree()
 {
     m_tables->clear();
     const TZServer* application = m_session.Application;
-    auto* root = new QTreeWidgetItem(
-        m_tables, {QStringLiteral("zentravel Database (%1)")
-                       .arg(MaskedConnectionString(application ? application->DbConnection : QString()))});
+    auto* root =
+        new QTreeWidgetItem(m_tables, {QStringLiteral("zentravel Database (%1)")
+                                           .arg(DatabaseNameOf(application ? application->DbConnection : QString()))});
     // Each table goes first under the root: the tree shows the model's order reversed.
     if (const TRdb* schema = application ? application->Schema.get() : nullptr)
         for (int t = 0; t < schema->tablecount; ++t)
@@ -321,8 +321,7 @@ void DatabaseManagerWindow::fillOtherTree()
 {
     m_other->clear();
     auto* root = new QTreeWidgetItem(
-        m_other,
-        {QStringLiteral("External Database (%1)").arg(MaskedConnectionString(m_otherConnection->connectionString()))});
+        m_other, {QStringLiteral("External Database (%1)").arg(DatabaseNameOf(m_otherConnection->connectionString()))});
     QStringList tables = m_otherConnection->tableNames();
     tables.sort(Qt::CaseInsensitive);
     for (const QString& table : tables)

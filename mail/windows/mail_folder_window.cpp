@@ -60,6 +60,15 @@ TMailFolderForm::~TMailFolderForm()
     std::erase(g_folders, this);
 }
 
+void TMailFolderForm::RefreshAll()
+{
+    // A copy: a refresh that fails tells the user, whose answer may close a window.
+    const std::vector<TMailFolderForm*> open = g_folders;
+    for (TMailFolderForm* window : open)
+        if (std::find(g_folders.begin(), g_folders.end(), window) != g_folders.end())
+            window->Refresh();
+}
+
 TMailFolderForm* TMailFolderForm::Find(const QString& folder)
 {
     for (TMailFolderForm* window : g_folders)

@@ -25,6 +25,8 @@ public:
     ~TMailFolderForm() override;
 
     static TMailFolderForm* Find(const QString& folder);
+    // Every open folder window reads its folder again (a mail moved to another folder).
+    static void RefreshAll();
 
     void Refresh();
     // The server's "get_mail" for each account of the user (or of his positions).

@@ -8,6 +8,7 @@
 #include "core/users/user_rights.h"
 #include "mail/mail_reading_requests.h"
 #include "mail/windows/mail_composer.h"
+#include "mail/windows/mail_folder_window.h"
 #include "mail/windows/mail_window_ports.h"
 #include "mail/windows/mail_window_texts.h"
 #include "mail/windows/mail_window_widgets.h"
@@ -67,6 +68,7 @@ TMailForm::TMailForm(MailWindowPorts& ports, TZThread& session) : TForm(nullptr)
     tools.Add("btn_insertcont", "Insert Contact", "Insert Contact", [this] { InsertContact(); });
     tools.Add("btn_contact", "Contact", "Open Contact Form", [this] { OpenSenderRecord(false); });
     tools.Add("btn_business", "Business", "Open Business Form", [this] { OpenSenderRecord(true); });
+    WrapMailToolbar(toolbar);
 
     TPanel* address = NewMailPanel(this, this, QStringLiteral("PnlAddress"), alTop, 118);
     m_from =
@@ -205,6 +207,8 @@ void TMailForm::BlockSender()
                                                         {key, QStringLiteral("Junk"), address});
         if (reply.value(0) == u"error")
             UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), reply.value(1));
+        else
+            TMailFolderForm::RefreshAll();  // the sender's mails now stand in "Junk"
     } catch (const std::exception& e) {
         UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QString::fromUtf8(e.what()));
     }

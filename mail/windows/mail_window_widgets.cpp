@@ -6,6 +6,8 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace zentra {
@@ -43,6 +45,33 @@ TButton* MailToolbar::Add(const char* name, const char* caption, const char* hin
     button->OnClick = [onClick = std::move(onClick)](TObject*) { onClick(); };
     left += button->Width() + 4;
     return button;
+}
+
+void WrapMailToolbar(TPanel* toolbar)
+{
+    constexpr int kGap = 4, kRowHeight = 31, kFirstTop = 5, kButtonHeight = 26;
+    const auto flow = [toolbar](TObject*) {
+        int left = kGap, top = kFirstTop;
+        for (int i = 0; i < toolbar->ControlCount(); ++i) {
+            TControl* c = toolbar->Controls(i);
+            if (left > kGap && left + c->Width() > toolbar->Width() - kGap) {
+                left = kGap;
+                top += kRowHeight;
+            }
+            if (c->Left() != left || c->Top() != top)
+                c->SetBounds(left, top, c->Width(), c->Height());
+            left += c->Width() + kGap;
+        }
+        // The new height is set once the layout that resized the bar is done: set within it,
+        // the panels under the bar would keep their places and cover its second row.
+        if (const int height = top + kButtonHeight + kFirstTop; toolbar->Height() != height)
+            QTimer::singleShot(0, [bar = TRef<TPanel>(toolbar), height] {
+                if (bar && bar->Height() != height)
+                    bar->SetHeight(height);
+            });
+    };
+    toolbar->OnResize = flow;
+    flow(toolbar);
 }
 
 TLabel* NewMailLabel(TComponent* owner, TWinControl* parent, const QString& caption, int top)

@@ -31,6 +31,9 @@ struct MailToolbar {
     int left = 4;
     TButton* Add(const char* name, const char* caption, const char* hint, std::function<void()> onClick);
 };
+// Lays the tool bar's controls out in rows as wide as the bar: in a narrow pager the buttons
+// that do not fit go to a row below (the bar grows) rather than past the window's edge.
+void WrapMailToolbar(TPanel* toolbar);
 TLabel* NewMailLabel(TComponent* owner, TWinControl* parent, const QString& caption, int top);
 // A one-line edit at `top` with its label before it.
 TEdit* NewMailEdit(TComponent* owner, TWinControl* parent, const QString& name, const QString& caption, int top);

@@ -3,6 +3,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/peer.h"
+#include "platform/ui/window_placement.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -55,11 +56,13 @@ int MessageDlgPeer(const TMessageRequest& request)
     return mrCancel;
 }
 
-// The window of the control that owns the dialog, when it has one on screen.
+// The window of the control that owns the dialog when it has one on screen, else the window
+// the user works in: a dialog is a transient of its owner, so the window manager never puts
+// it under that window (one kept on top included).
 QWidget* ownerWindow(const TCommonDialog* dialog)
 {
     auto* control = dynamic_cast<const TControl*>(dialog->OwnerWindowControl());
-    return control && control->Peer() ? control->Peer()->Widget()->window() : nullptr;
+    return ToolWindowParent(nullptr, control && control->Peer() ? control->Peer()->Widget() : nullptr);
 }
 
 bool ExecuteDialogPeer(TCommonDialog* dialog)
@@ -81,7 +84,8 @@ bool ExecuteDialogPeer(TCommonDialog* dialog)
     }
     if (auto* fontDialog = dynamic_cast<TFontDialog*>(dialog)) {
         bool ok = false;
-        QFont chosen = QFontDialog::getFont(&ok, fontDialog->Font()->ToQFont(), nullptr, fontDialog->Title());
+        QFont chosen =
+            QFontDialog::getFont(&ok, fontDialog->Font()->ToQFont(), ownerWindow(dialog), fontDialog->Title());
         if (!ok)
             return false;
         TFont* f = fontDialog->Font();
@@ -101,7 +105,7 @@ bool ExecuteDialogPeer(TCommonDialog* dialog)
         return true;
     }
     if (auto* colorDialog = dynamic_cast<TColorDialog*>(dialog)) {
-        QColor c = QColorDialog::getColor(ToQColor(colorDialog->Color()), nullptr, colorDialog->Title());
+        QColor c = QColorDialog::getColor(ToQColor(colorDialog->Color()), ownerWindow(dialog), colorDialog->Title());
         if (!c.isValid())
             return false;
         colorDialog->SetColor(FromQColor(c));

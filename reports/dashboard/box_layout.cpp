@@ -108,7 +108,8 @@ QStringList BoxLetters(bool greek)
             if (c != u'\u03A2')
                 letters << QString(QChar(c));
     } else {
-        for (char c = 'A'; c <= 'Y'; ++c)
+        // The whole alphabet: a box whose caption starts with Z is reached like any other.
+        for (char c = 'A'; c <= 'Z'; ++c)
             letters << QString(QChar(c));
     }
     return letters;

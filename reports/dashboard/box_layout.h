@@ -55,7 +55,7 @@ QRect FieldPlace(const BoxLayout& layout, int k);
 QRect ImagePlace(const BoxLayout& layout, int k);
 QRect ButtonPlace(const BoxLayout& layout, int k);
 
-// The letter row: the Latin capitals A to Y, or the 24 Greek capitals in a Greek session.
+// The letter row: the Latin capitals A to Z, or the 24 Greek capitals in a Greek session.
 QStringList BoxLetters(bool greek);
 
 }  // namespace zentra::dashboard

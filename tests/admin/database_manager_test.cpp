@@ -33,6 +33,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -131,7 +132,7 @@ protected:
     QStringList calls;
 };
 
-TEST_F(DatabaseManagerTest, TheTablesShowWithTheSecretMasked)
+TEST_F(DatabaseManagerTest, TheTablesShowUnderTheDatabasesNameNeverItsConnectionString)
 {
     DatabaseManagerWindow window(*ctx, services, "OPEN_DEVELOPER", {});
     window.show();
@@ -139,8 +140,10 @@ TEST_F(DatabaseManagerTest, TheTablesShowWithTheSecretMasked)
     auto* tree = window.findChild<QTreeWidget*>("mydata");
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     const QTreeWidgetItem* root = tree->topLevelItem(0);
-    EXPECT_TRUE(root->text(0).startsWith("zentravel Database (Provider=Microsoft.Jet.OLEDB.4.0;"));
-    EXPECT_TRUE(root->text(0).contains("Database Password=****"));
+    EXPECT_EQ(root->text(0), "zentravel Database ("
+                                 + QFileInfo(server->DbConnection.section('=', 2).section(';', 0, 0)).completeBaseName()
+                                 + ")");
+    EXPECT_FALSE(root->text(0).contains("Provider=")) << root->text(0).toStdString();
     EXPECT_FALSE(root->text(0).contains("s3cret"));
     ASSERT_EQ(root->childCount(), 2);
     EXPECT_EQ(root->child(0)->text(0), "B");  // the model's order, reversed
@@ -252,7 +255,7 @@ TEST_F(DatabaseManagerTest, ATableMovesToTheDatabaseOfADataLinkFile)
         << logText(window).toStdString();
     auto* otherTree = window.findChild<QTreeWidget*>("otherdata");
     ASSERT_TRUE(otherTree->isVisible());
-    EXPECT_TRUE(otherTree->topLevelItem(0)->text(0).startsWith("External Database (Provider=Microsoft.Jet"));
+    EXPECT_EQ(otherTree->topLevelItem(0)->text(0), "External Database (other)");
 
     auto* tree = window.findChild<QTreeWidget*>("mydata");
     QTreeWidgetItem* itemA = tree->topLevelItem(0)->child(1);
@@ -343,6 +346,24 @@ TEST(ConnectionText, SecretsAreMaskedByTheirKeys)
     };
     for (const auto& c : cases)
         EXPECT_EQ(MaskedConnectionString(c.given), c.shown) << c.given;
+}
+
+TEST(ConnectionText, TheDatabasesNameIsItsCatalogueOrItsFilesBaseName)
+{
+    const struct {
+        const char* given;
+        const char* name;
+    } cases[] = {
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/home/a/DEMO.sqlite;Jet OLEDB:Database Password=s", "DEMO"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\data\\shop.mdb", "shop"},
+        {"Provider=SQLOLEDB.1;Password=p;User ID=sa;Initial Catalog=SHOP;Data Source=db", "SHOP"},
+        {"DRIVER=FreeTDS;SERVER=db;Database=STOCK;UID=sa;PWD=x", "STOCK"},
+        {"Provider=OraOLEDB.Oracle;Data Source=ORCL;User ID=u;Password=p", "ORCL"},
+        {"Provider=SQLOLEDB;User ID=sa", ""},
+        {"Data Source=\"unclosed", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DatabaseNameOf(c.given), c.name) << c.given;
 }
 
 TEST_F(DatabaseManagerTest, ExportAndImportTableMoveOneTableThroughTheChosenFile)

@@ -9,15 +9,19 @@
 #include "devtools/code_window.h"
 #include "devtools_fixture.h"
 #include "planning/view/optimiser_window.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/peer.h"
 #include "platform/ui/window_placement.h"
 #include "reports/dashboard/chart_window.h"
 #include "tests/support/real_display_widgets.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zentra {
@@ -50,14 +54,16 @@ protected:
     }
 };
 
-// A window the user works in: a title, a menu bar and a button that opens a tool window.
+// A window the user works in: a title, a menu bar and a button that opens a tool window;
+// kept on top of the others where `onTop` (the box dashboard, the Import window).
 struct WorkWindow {
     QWidget window;
     QMenuBar* menu;
     QPushButton* open;
-    explicit WorkWindow(const QRect& frame)
+    explicit WorkWindow(const QRect& frame, bool onTop = false)
     {
         window.setWindowTitle(QStringLiteral("Work window"));
+        window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
         auto* layout = new QVBoxLayout(&window);
         menu = new QMenuBar(&window);
         menu->addMenu(QStringLiteral("&File"));
@@ -165,6 +171,77 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
             EXPECT_GT(frame.top(), menuBottom.y()) << "over the menu bar of the window it was asked from";
         }
         opened->window()->close();
+        settle();
+    }
+}
+
+// A file dialog asked from a window that stays on top of the others (the Import window's
+// "Load Data To Grid") opens in front of that window, never under it where no click reaches
+// it: a dialog asked with no owner named belongs to the window the user works in.
+TEST_F(ToolWindowsOnRealDisplay, DialogsOpenInFrontOfAWindowKeptOnTop)
+{
+    const QRect cornerWindow(test::kScreenWidth - 380, test::kScreenHeight - 300, 360, 280);
+    struct Case {
+        const char* what;
+        std::function<void()> ask;  // what the window does on the click: a modal dialog
+    };
+    const std::vector<Case> cases = {
+        {"file_dialog",
+         [] {
+             TOpenDialog dialog(nullptr);
+             dialog.SetTitle(QStringLiteral("Select the workbook"));
+             dialog.Execute();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkWindow work(cornerWindow, true);
+        QObject::connect(work.open, &QPushButton::clicked, [&] { c.ask(); });
+        work.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&work.window, kExposeMs));
+        const QString parentId = QString::number(work.window.winId());
+        m_display.Activate(parentId);
+        settle();
+        // While the dialog waits for its answer, look at where it is, then dismiss it.
+        QStringList stack;
+        QString dialogId;
+        bool seen = false, exposed = false;
+        QTimer look;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->isVisible()) {
+                if (waited.elapsed() > 20000) {
+                    // Never seen: whatever dialog stands is dismissed, so that its loop ends.
+                    look.stop();
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (auto* box = qobject_cast<QDialog*>(top); box && box->isVisible())
+                            box->reject();
+                }
+                return;
+            }
+            look.stop();
+            exposed = QTest::qWaitForWindowExposed(dialog->windowHandle(), kExposeMs);
+            settle(800);
+            dialogId = QString::number(dialog->winId());
+            stack = stacking();
+            seen = true;
+            QGuiApplication::primaryScreen()->grabWindow(0).save(test::outputFolder() + "/dialog_over_on_top_" + c.what
+                                                                 + ".png");
+            dialog->close();
+            if (auto* box = qobject_cast<QDialog*>(dialog))
+                box->reject();
+        });
+        look.start(100);
+        const QPoint at = work.open->mapToGlobal(work.open->rect().center());
+        m_display.X(QStringLiteral("xdotool"),
+                    {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen || !look.isActive(); }, 30000));
+        ASSERT_TRUE(seen) << "no dialog opened";
+        EXPECT_TRUE(exposed) << "the dialog was never shown on the screen";
+        ASSERT_TRUE(stack.contains(dialogId) && stack.contains(parentId)) << stack.join(u' ').toStdString();
+        EXPECT_GT(stack.indexOf(dialogId), stack.indexOf(parentId)) << "the dialog opened under the window kept on top";
         settle();
     }
 }

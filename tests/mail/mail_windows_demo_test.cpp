@@ -333,6 +333,15 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
         EXPECT_TRUE(opened[0].endsWith("/price list.txt")) << opened[0].toStdString();
         EXPECT_EQ(read(opened[0]).trimmed(), "chairs 40 EUR");
         EXPECT_TRUE(viewer->RenderImage().save(test::outputFolder() + "/mail_viewer.png"));
+        // The tool bar shows every button whole in the pager beside the side panels: those
+        // that do not fit its width go to a row below.
+        auto* toolbar = dynamic_cast<TWinControl*>(viewer->ToolButton("btn_answer")->Parent());
+        ASSERT_NE(toolbar, nullptr);
+        for (int i = 0; i < toolbar->ControlCount(); ++i) {
+            const TControl* button = toolbar->Controls(i);
+            EXPECT_LE(button->Left() + button->Width(), toolbar->Width()) << button->Name().toStdString();
+            EXPECT_LE(button->Top() + button->Height(), toolbar->Height()) << button->Name().toStdString();
+        }
 
         // "Print": the mail's head written before its page, shown in the browser page that prints.
         const QString edits = ResolvePath(MyEditsFolderOf(session));
@@ -422,6 +431,11 @@ TEST(MailWindowsDemo, FetchedMailIsListedOpenedAnsweredWithAFileAndSentToTheSink
             << person->shown.join('\n').toStdString();
         EXPECT_EQ(servers.SinkMessages().size(), 1);
         forward->CloseFromPage();
+
+        // "Block": the sender's mails go to Junk, and the open Inbox no longer lists the offer.
+        click(viewer->ToolButton("btn_blockaddress"));
+        EXPECT_TRUE(linesOf(inbox->Mails()).isEmpty())
+            << linesOf(inbox->Mails()).join('\n').toStdString() << person->shown.join('\n').toStdString();
 
         // A prototype sent to a contact's address, the marker replaced by it.
         const QString prototype = folder.filePath("news.eml");
@@ -643,8 +657,9 @@ TEST(MailWindowsDemo, AComposerLoadsAMailFileAndSchedulesItForTheDayTyped)
         auto* day = qobject_cast<QLineEdit*>(widgetOf(composer->ScheduleDay()));
         ASSERT_NE(day, nullptr);
         for (const auto& [typed, accepted] : {std::pair{"31/02/2030", false}, std::pair{"24/12/2030", true}}) {
-            day->selectAll();
-            QTest::keyClicks(day, typed);
+            test::screen::Click(day);
+            test::screen::Key(day, Qt::Key_A, Qt::ControlModifier);
+            test::screen::Type(day, typed);
             person->shown.clear();
             click(composer->ToolButton("sched_btn"));
             EXPECT_EQ(TNewMailForm::OpenComposers().isEmpty(), accepted) << typed;
@@ -838,7 +853,11 @@ TEST(MailWindowsDemo, AChosenPrototypeGivesTheSubjectPageAndDocuments)
         QWidget* choice = widgetOf(composer->Prototypes());
         ASSERT_NE(choice, nullptr);
         person->agrees = false;
-        QTest::keyClick(choice, Qt::Key_Down);
+        // The prototype's box follows the subject in the order of Tab.
+        test::screen::Click(subject);
+        test::screen::Key(subject, Qt::Key_Tab);
+        ASSERT_TRUE(choice->hasFocus()) << "Tab from the subject did not reach the prototype";
+        test::screen::Key(choice, Qt::Key_Down);
         EXPECT_EQ(composer->Prototypes()->Text(), "News");
         EXPECT_EQ(person->asked, QStringList{"Are you sure?\nThe message will be overridden!"});
         EXPECT_EQ(composer->Subject()->Text(), "Prices for Anna");
@@ -847,9 +866,9 @@ TEST(MailWindowsDemo, AChosenPrototypeGivesTheSubjectPageAndDocuments)
 
         // Agreed: "Greeting" gives its subject, then "News" its subject, page and documents.
         person->agrees = true;
-        QTest::keyClick(choice, Qt::Key_Up);
+        test::screen::Key(choice, Qt::Key_Up);
         EXPECT_EQ(composer->Subject()->Text(), "Hello");
-        QTest::keyClick(choice, Qt::Key_Down);
+        test::screen::Key(choice, Qt::Key_Down);
         EXPECT_EQ(composer->Prototypes()->Text(), "News");
         EXPECT_EQ(person->asked.size(), 3);
         EXPECT_EQ(composer->Subject()->Text(), "Our news of December");
@@ -957,7 +976,9 @@ TEST(MailWindowsDemo, APrototypesFormKeepsItsDocumentsAndTheComposerAttachesThem
         appl.Services.RunScript(QStringLiteral("call OpenNewMailForm(\"\",\"\",\"\",\"\",\"\")"), session, nullptr);
         ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
         TNewMailForm* composer = TNewMailForm::OpenComposers().first();
-        QTest::keyClick(widgetOf(composer->Prototypes()), Qt::Key_Down);
+        test::screen::Click(widgetOf(composer->Subject()));
+        test::screen::Key(widgetOf(composer->Subject()), Qt::Key_Tab);
+        test::screen::Key(widgetOf(composer->Prototypes()), Qt::Key_Down);
         EXPECT_EQ(composer->Prototypes()->Text(), "News");
         EXPECT_EQ(linesOf(composer->Attachments()), QStringList{"terms.txt"});
         composer->CloseFromPage();
@@ -1007,7 +1028,8 @@ TEST(MailWindowsDemo, TheViewersMenuStartsMarkedActionsListsRelationsAndShowsThe
                                 session, nullptr);
         ASSERT_EQ(TNewMailForm::OpenComposers().size(), 1) << person->shown.join('\n').toStdString();
         TNewMailForm* composer = TNewMailForm::OpenComposers().first();
-        QTest::keyClicks(widgetOf(composer->Subject()), "Prices");
+        test::screen::Click(widgetOf(composer->Subject()));
+        test::screen::Type(widgetOf(composer->Subject()), "Prices");
         click(composer->ToolButton("draft_btn"));
         ASSERT_TRUE(TNewMailForm::OpenComposers().isEmpty()) << person->shown.join('\n').toStdString();
         const QString mail = test::DemoDatabaseValue(database, "SELECT OV_MAIL FROM OV_MAIL WHERE SUBJECT = 'Prices'");

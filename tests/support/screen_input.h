@@ -4,10 +4,9 @@
 // the press and the focus follows it, and keys reach the widget that holds the focus — the
 // way a window that gives no caret or a field that takes no keys shows itself.
 //
-// The rule of screen scenarios: a test file that includes this header drives its windows
-// through it alone. It never calls setFocus nor hands an event to a child widget with
-// sendEvent or postEvent (a focus set in code and an event given to a hidden widget pass where a
-// user fails). `scripts/check-screen-tests` greps every such file for them and fails CI.
+// A scenario written with it never calls setFocus nor hands an event to a child widget with
+// sendEvent or postEvent: a focus set in code and an event given to a hidden widget pass
+// where a user fails.
 #pragma once
 
 #include <QApplication>

@@ -99,12 +99,12 @@ TEST(BoxLayout, ABoxReadsItsOwnElements)
     EXPECT_EQ(c.fields, (QStringList{"", "open"}));
 }
 
-TEST(BoxLayout, TheLetterRowHas25LatinOr24GreekLetters)
+TEST(BoxLayout, TheLetterRowHas26LatinOr24GreekLetters)
 {
     const QStringList latin = BoxLetters(false);
-    ASSERT_EQ(latin.size(), 25);
+    ASSERT_EQ(latin.size(), 26);
     EXPECT_EQ(latin.first(), "A");
-    EXPECT_EQ(latin.last(), "Y");
+    EXPECT_EQ(latin.last(), "Z");
     const QStringList greek = BoxLetters(true);
     ASSERT_EQ(greek.size(), 24);
     EXPECT_EQ(greek.first(), "Α");
