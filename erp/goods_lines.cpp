@@ -3,6 +3,7 @@
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "erp/currency_factor.h"
+#include "erp/goods_assortments.h"
 #include "erp/goods_ledger_transfer.h"
 #include "erp/goods_schema.h"
 #include "erp/goods_serial_numbers.h"
@@ -205,40 +206,63 @@ void postLeg(PostingRun& run, TableCopy& ledger, TSTable& line, TSTable& event, 
     if (values && run.schema == Schema::A)
         run.context.invoicingMark = 1;
 
-    TSTable& row = ledger.entry();
-    ledger.append();
-    const int lineWarehouse = wholeNumber(FieldText(line, g.warehouse));
-    fillCommon(run, row, line, event,
-               side.leg == 1 && lineWarehouse >= 1 ? QString::number(lineWarehouse) : side.warehouse, side.reason);
-    SetFieldText(row, QStringLiteral("KG"), FieldText(line, QStringLiteral("KG")));
+    // A line in an assortment unit gives one row per number of the goods' assortment,
+    // every amount split equally in whole steps of its decimals, the remainder on the last.
+    const QStringList numbers = AssortmentNumbersOf(run, line, goods);
+    const int parts = numbers.isEmpty() ? 1 : int(numbers.size());
     const int decimals = PatternDecimals(side.pattern);
-    for (size_t i = 0; i < g.rules.size(); ++i) {
-        const GoodsRuleColumn& rule = g.rules[i];
-        switch (rule.kind) {
-        case GoodsRuleColumn::Kind::Value:
-            SetFieldAmount(row, rule.ledgerColumn, results[i].convertedBy(factor), decimals);
-            break;
-        case GoodsRuleColumn::Kind::Quantity:
-            SetFieldValue(row, rule.ledgerColumn, quantityIn(results[i], ratio));
-            break;
-        case GoodsRuleColumn::Kind::SecondQuantity: SetFieldValue(row, rule.ledgerColumn, results[i].toDouble()); break;
+    qint64 valueStep = 1;  // one unit of the side currency's last decimal, in ten-thousandths
+    for (int d = decimals; d < 4; ++d)
+        valueStep *= 10;
+    const auto share = [&](Amount total, int part, qint64 step) {
+        return parts == 1 ? total : AssortmentShare(total, parts, part, step);
+    };
+    const int lineWarehouse = wholeNumber(FieldText(line, g.warehouse));
+    for (int part = 0; part < parts; ++part) {
+        TSTable& row = ledger.entry();
+        ledger.append();
+        fillCommon(run, row, line, event,
+                   side.leg == 1 && lineWarehouse >= 1 ? QString::number(lineWarehouse) : side.warehouse, side.reason);
+        SetFieldText(row, QStringLiteral("KG"), FieldText(line, QStringLiteral("KG")));
+        if (!numbers.isEmpty())
+            SetFieldText(row, QStringLiteral("SORTIMENTO_NUM"), numbers[part]);
+        for (size_t i = 0; i < g.rules.size(); ++i) {
+            const GoodsRuleColumn& rule = g.rules[i];
+            switch (rule.kind) {
+            case GoodsRuleColumn::Kind::Value:
+                SetFieldAmount(row, rule.ledgerColumn,
+                               share(results[i].convertedBy(factor).roundedTo(decimals), part, valueStep), decimals);
+                break;
+            case GoodsRuleColumn::Kind::Quantity:
+                // A split quantity is first counted in the main unit to ten-thousandths.
+                SetFieldValue(row, rule.ledgerColumn,
+                              parts == 1 ? quantityIn(results[i], ratio)
+                                         : share(Amount::FromUnits(DivideHalfEven(__int128(results[i].units()) * ratio,
+                                                                                  Amount::Scale)),
+                                                 part, 1)
+                                               .toDouble());
+                break;
+            case GoodsRuleColumn::Kind::SecondQuantity:
+                SetFieldValue(row, rule.ledgerColumn, share(results[i], part, 1).toDouble());
+                break;
+            }
         }
+        SetFieldAmount(row, g.accountDebit, share(accounts.debit, part, valueStep), 4);
+        SetFieldAmount(row, g.accountCredit, share(accounts.credit, part, valueStep), 4);
+        SetFieldText(row, QStringLiteral("UNIT"), QStringLiteral("0"));
+        SetFieldText(row, n.currencyColumn, QString::number(side.currency));
+        SetFieldText(row, QStringLiteral("LOG_EMP"), accounts.goodsAccount);
+        SetFieldText(row, QStringLiteral("LOG_FPA"), accounts.vatAccount);
+        if (run.schema == Schema::G && !atVarden(run))
+            SetFieldText(row, QStringLiteral("ERGO"), FieldText(line, QStringLiteral("ERGO")));
+        SetFieldText(row, QStringLiteral("EVENT0"),
+                     QString::number(wholeNumber(FieldText(line, QStringLiteral("EVENT0")))));
+        const QString series = run.schema == Schema::G ? QStringLiteral("EIDH0_SEIR") : QStringLiteral("OV_GOOD_SEIR");
+        SetFieldText(row, series, QString::number(wholeNumber(FieldText(line, series))));
+        ledger.post();
     }
     if (run.schema == Schema::A && (results[6] > Amount() || results[7] > Amount()))
         run.context.orderingMark = 1;
-    SetFieldAmount(row, g.accountDebit, accounts.debit, 4);
-    SetFieldAmount(row, g.accountCredit, accounts.credit, 4);
-    SetFieldText(row, QStringLiteral("UNIT"), QStringLiteral("0"));
-    SetFieldText(row, n.currencyColumn, QString::number(side.currency));
-    SetFieldText(row, QStringLiteral("LOG_EMP"), accounts.goodsAccount);
-    SetFieldText(row, QStringLiteral("LOG_FPA"), accounts.vatAccount);
-    if (run.schema == Schema::G && !atVarden(run))
-        SetFieldText(row, QStringLiteral("ERGO"), FieldText(line, QStringLiteral("ERGO")));
-    SetFieldText(row, QStringLiteral("EVENT0"),
-                 QString::number(wholeNumber(FieldText(line, QStringLiteral("EVENT0")))));
-    const QString series = run.schema == Schema::G ? QStringLiteral("EIDH0_SEIR") : QStringLiteral("OV_GOOD_SEIR");
-    SetFieldText(row, series, QString::number(wholeNumber(FieldText(line, series))));
-    ledger.post();
 }
 
 }  // namespace

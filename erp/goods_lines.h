@@ -4,8 +4,9 @@
 // type's. After it is stored it writes one goods-ledger row per stock leg the event uses
 // (leg 1 out of the from-warehouse, leg 2 into the to-warehouse), with the leg rules of
 // the event type converted to the leg side's currency and the goods' main unit, and hands
-// its values to the goods-to-ledger transfer (goods_ledger_transfer.h). In schema A the
-// valued lines set the marks that payment coverage starts from.
+// its values to the goods-to-ledger transfer (goods_ledger_transfer.h); a line in an
+// assortment unit spreads its row over the assortment's numbers (goods_assortments.h). In
+// schema A the valued lines set the marks that payment coverage starts from.
 
 #include "erp/posting_run.h"
 

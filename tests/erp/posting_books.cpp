@@ -649,6 +649,27 @@ QList<TableSpec> goodsTables(erp::Schema schema)
 
 namespace {
 
+void addAssortmentTables(QList<TableSpec>& tables, erp::Schema schemaKind)
+{
+    const erp::GoodsNames& g = erp::GoodsNamesOf(schemaKind);
+    const FieldSpec flag = field(QStringLiteral("SORTIMENTO_FLAG"), kText, 1);
+    if (schemaKind == erp::Schema::G)
+        tables.append(table(g.unit, g.unit, {field(g.unit, kCounter), field(QStringLiteral("CODE"), kText, 10), flag}));
+    for (TableSpec& spec : tables) {
+        if (spec.name == g.unit && schemaKind == erp::Schema::A)
+            spec.fields.append(flag);
+        else if (spec.name == g.goods)
+            spec.fields.append(field(QStringLiteral("SORTIMENTO"), kInteger));
+        else if (spec.name == g.ledger)
+            spec.fields.append(field(QStringLiteral("SORTIMENTO_NUM"), kInteger));
+    }
+    tables.append(table(QStringLiteral("SORTIMENTO"), QStringLiteral("SORTIMENTO"),
+                        {field(QStringLiteral("SORTIMENTO"), kCounter), field(QStringLiteral("TEMAXIA"), kFloat)}));
+    tables.append(
+        table(QStringLiteral("SORTIMENTO_NUM"), QStringLiteral("SORTIMENTO_NUM"),
+              {field(QStringLiteral("SORTIMENTO_NUM"), kCounter), field(QStringLiteral("SORTIMENTO"), kInteger)}));
+}
+
 void insert(TZThread& session, const QString& table, const QStringList& columns, const QStringList& values)
 {
     QStringList marks;
@@ -728,6 +749,8 @@ void LayOutPostingBooks(TZThread& session, TRdb& schema, erp::Schema schemaKind,
             if (spec.name == erp::NamesOf(schemaKind).partner)
                 spec.fields += QList<FieldSpec>{field(QStringLiteral("e_UPDATE_KEF"), kInteger),
                                                 field(QStringLiteral("e_SYNAL_D"), kText, 60)};
+    if (extras.assortments)
+        addAssortmentTables(tables, schemaKind);
     BuildSchema(schema, tables);
     for (const TableSpec& spec : tables) {
         TSTable* table = schema.FindTable(spec.name);

@@ -63,6 +63,9 @@ struct BookExtras {
     bool goodsCodeRows = false;  // schema G's EIDH0_CODE: a goods line's unit is then its code's
     // Schema G's partners with a change marker and e_SYNAL_D, which then names every partner.
     bool partnerChangeMarker = false;
+    // Units marked as assortments, the goods' assortments and their numbers, and the number
+    // on each goods-ledger row.
+    bool assortments = false;
 };
 
 // Builds the dictionary, creates its tables and fills the master data.
