@@ -257,17 +257,25 @@ bool RecordLockLeaseAlive(const std::optional<RecordLockLease>& lease, const TSe
     return tokens && tokens->UsedWithin(lease->token, kRecordLockLeaseSeconds);
 }
 
-std::vector<LockedRow> RecordsLockedByOthers(TZThread& session, const QString& token)
+namespace {
+
+// The live locks of other sessions than `token`'s; with `table` and `key`, only that
+// record's (a form save asks for one record, and reads only its rows).
+std::vector<LockedRow> lockedByOthers(TZThread& session, const QString& token, const QString& table = {},
+                                      const QString& key = {})
 {
     // A database without the lock table (an application that keeps no record locks) bars
     // nothing.
     if (!session.Application || !session.Connection
         || !session.Connection->tableNames().contains(QStringLiteral("OV_RECLOCK"), Qt::CaseInsensitive))
         return {};
-    const TRdb* schema = session.Application ? session.Application->Schema.get() : nullptr;
+    const TRdb* schema = session.Application->Schema.get();
     std::vector<LockedRow> locked;
+    const QString select = QStringLiteral("SELECT OV_USER, TNAME, RECID, FNAME FROM OV_RECLOCK");
     const QList<ServiceRow> rows =
-        QueryRows(&session, QStringLiteral("SELECT OV_USER, TNAME, RECID, FNAME FROM OV_RECLOCK"));
+        table.isEmpty()
+            ? QueryRows(&session, select)
+            : QueryRows(&session, select + QStringLiteral(" WHERE (TNAME = :T) AND (RECID = :R)"), {table, key});
     for (const ServiceRow& row : rows) {
         const QString holderKey = row.value(QStringLiteral("OV_USER")).trimmed();
         const QString key = row.value(QStringLiteral("RECID")).trimmed();
@@ -285,16 +293,21 @@ std::vector<LockedRow> RecordsLockedByOthers(TZThread& session, const QString& t
     return locked;
 }
 
+}  // namespace
+
+std::vector<LockedRow> RecordsLockedByOthers(TZThread& session, const QString& token)
+{
+    return lockedByOthers(session, token);
+}
+
 QString RecordLockBarring(TActionCall& call, const QString& table, const QString& recordKey)
 {
     const QString key = recordKey.trimmed();
     if (key.isEmpty())
         return {};
-    for (const LockedRow& record :
-         RecordsLockedByOthers(ActionSession(call), call.identity ? call.identity->token : QString()))
-        if (record.table == table && record.key == key)
-            return record.holder;
-    return {};
+    const std::vector<LockedRow> locked =
+        lockedByOthers(ActionSession(call), call.identity ? call.identity->token : QString(), table, key);
+    return locked.empty() ? QString() : locked.front().holder;
 }
 
 QString RecordLockedText(const QString& holder)
