@@ -11,7 +11,10 @@
 #include "tests/support/test_support.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace zentra::test {
 namespace {
@@ -194,6 +197,13 @@ TEST_F(WebPagesOfTheDemoHost, TheFormPagesLiveSearchNarrowsItsTableInABrowser)
     const QString output = zentra::test::outputFolder() + QStringLiteral("/web_pages");
     QProcess browser;
     browser.setProcessChannelMode(QProcess::MergedChannels);
+    // The browser writes its own temporary folders; they go with this test's, not into the
+    // machine's shared one.
+    QTemporaryDir browserTemp;
+    ASSERT_TRUE(browserTemp.isValid());
+    QProcessEnvironment browserEnv = QProcessEnvironment::systemEnvironment();
+    browserEnv.insert(QStringLiteral("TMPDIR"), browserTemp.path());
+    browser.setProcessEnvironment(browserEnv);
     browser.start(QStringLiteral("python3"), {QStringLiteral(ZENTRA_BROWSER_SCRIPT), chromium,
                                               QStringLiteral("http://127.0.0.1:%1/DEMO").arg(webPort), output,
                                               QStringLiteral("NAME"), QStringLiteral("βήτα")});
