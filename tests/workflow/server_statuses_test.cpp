@@ -10,6 +10,7 @@
 #include "agents/acting_user.h"
 #include "agents/agent.h"
 #include "remote/request_identity.h"
+#include "tests/support/tied_child.h"
 #include "workflow/server_statuses.h"
 
 #include <QFile>
@@ -93,6 +94,7 @@ protected:
         file.write(kServerScript);
         file.close();
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        test::TieToTest(server);
         server.start("/usr/bin/python3",
                      QStringList{script, QString::number(port), folder, kUser, kPassword} + certificate);
         ASSERT_TRUE(server.waitForStarted(10000));
