@@ -124,6 +124,32 @@ TEST(HostilePrograms, ATextOfTooManyLinesIsRefusedWhole)
         "Compile : Huge has 250001 lines, more than the 250000 a script may have; nothing of it is compiled")));
 }
 
+// An element index may reach a million and no further: a script cannot make the process
+// grow a variable without bound. The statement past it fails; the next one runs.
+TEST(HostilePrograms, AnElementUpToAMillionIsKeptAndOnePastItIsARangeFault)
+{
+    const struct {
+        const char* statement;
+        const char* error;  // empty: none
+    } cases[] = {
+        {"a[1000000] = \"edge\"", ""},
+        {"a[1000001] = \"past\"", "Range check error"},
+    };
+    for (const auto& c : cases) {
+        ScriptFixture f;
+        auto p = f.compile(QString::fromLatin1(c.statement) + QStringLiteral("\nafter = 1"));
+        p->ExecLine(nullptr);
+        if (*c.error)
+            EXPECT_TRUE(RunState().LastError.contains(QLatin1String(c.error)))
+                << c.statement << ": " << RunState().LastError.toStdString();
+        else
+            EXPECT_EQ(RunState().LastError, QString()) << c.statement;
+        EXPECT_EQ(f.var(*p, QStringLiteral("a"), 1000000), *c.error ? QString() : QStringLiteral("edge"))
+            << c.statement;
+        EXPECT_EQ(f.var(*p, QStringLiteral("after")), QStringLiteral("1")) << c.statement;
+    }
+}
+
 TEST(HostilePrograms, SplitIntoManyBranches)
 {
     ScriptFixture f;

@@ -209,6 +209,25 @@ TEST_F(ServerStatuses, NamesPortsAndTheFileLimit)
     EXPECT_EQ(read, names.mid(0, kMaxStatusFiles));
 }
 
+// A status file of 64 KB, its status line in its last block, is read; one byte more stops
+// the transfer, so nothing of that file is stored and the trace names it.
+TEST_F(ServerStatuses, AStatusFileOfTheMostBytesIsReadAndOneByteMoreIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(startFtp());
+    const QByteArray line = "2026-12-15,edge-host,Edge,1,2,3,4,5,6";
+    const auto padded = [&](qsizetype size) { return QByteArray(size - line.size(), ' ') + line; };
+    put("srv_exact.srv", padded(64 * 1024));
+    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account(), tls())), 1) << log.text().toStdString();
+    EXPECT_TRUE(rows().contains("exact|") && rows().contains("|edge-host|Edge|1|2|3|4|5|6")) << rows().toStdString();
+
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath("srv_exact.srv")));
+    put("srv_over.srv", padded(64 * 1024 + 1));
+    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account(), tls())), 0);
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM SRV_REC WHERE RMAIL = 'over'"), "0");
+    EXPECT_TRUE(log.text().contains("FtpOpenFile error no : ") && log.text().contains("(srv_over.srv)"))
+        << log.text().toStdString();
+}
+
 // A server that offers no TLS gets no password, unless the host's configuration allows
 // clear text (said in the trace); one whose certificate nobody trusts gets none either.
 TEST_F(ServerStatuses, TheFtpPasswordCrossesOnlyInsideTlsUnlessClearTextIsConfigured)
