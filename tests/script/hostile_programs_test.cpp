@@ -109,19 +109,25 @@ TEST(HostilePrograms, ManyDistinctVariableNames)
     EXPECT_EQ(f.var(*p, QStringLiteral("fresh")), QString());
 }
 
-TEST(HostilePrograms, ATextOfTooManyLinesIsRefusedWhole)
+TEST(HostilePrograms, ATextOfTheMostLinesIsCompiledAndOneLineMoreIsRefusedWhole)
 {
-    ScriptFixture f;
-    QStringList lines(250'001, QStringLiteral("* a comment"));
-    lines.last() = QStringLiteral("x = 1");
-    auto p = std::make_unique<TProcedure>(f.engine);
-    p->SetName(QStringLiteral("Huge"));
-    p->SetSource(lines);
-    p->Compile(nullptr);
-    p->ExecLine(nullptr);
-    EXPECT_EQ(f.var(*p, QStringLiteral("x")), QString());
-    EXPECT_TRUE(f.host.traces.contains(QStringLiteral(
-        "Compile : Huge has 250001 lines, more than the 250000 a script may have; nothing of it is compiled")));
+    for (const int count : {250'000, 250'001}) {
+        ScriptFixture f;
+        QStringList lines(count, QStringLiteral("* a comment"));
+        lines.last() = QStringLiteral("x = 1");
+        auto p = std::make_unique<TProcedure>(f.engine);
+        p->SetName(QStringLiteral("Huge"));
+        p->SetSource(lines);
+        p->Compile(nullptr);
+        p->ExecLine(nullptr);
+        const bool refused = count > 250'000;
+        EXPECT_EQ(f.var(*p, QStringLiteral("x")), refused ? QString() : QStringLiteral("1")) << count;
+        EXPECT_EQ(f.host.traces.contains(
+                      QStringLiteral("Compile : Huge has 250001 lines, more than the 250000 a script may have; nothing "
+                                     "of it is compiled")),
+                  refused)
+            << count;
+    }
 }
 
 // An element index may reach a million and no further: a script cannot make the process
