@@ -21,6 +21,7 @@
 #include "tests/storage/session_fixture.h"
 #include "tests/support/row_texts.h"
 #include "tests/support/test_support.h"
+#include "tests/support/tied_child.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,7 @@ protected:
 
     void startSite()
     {
+        test::TieToTest(siteServer);
         siteServer.start("/usr/bin/python3", {HTTPS_FOLDER_SERVER, dir.filePath("site.crt"), dir.filePath("site.key"),
                                               site, dir.filePath("requests.log")});
         ASSERT_TRUE(siteServer.waitForReadyRead(20000)) << siteServer.readAllStandardError().toStdString();

@@ -11,6 +11,7 @@
 #include "core/users/user_interaction.h"
 #include "platform/base/ini_file.h"
 #include "tests/comm/loopback_peers.h"
+#include "tests/support/tied_child.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,6 +134,7 @@ protected:
         WriteSigningKeyPair(dir.filePath("publisher.pem"), dir.filePath("publisher.pub.pem"));
         site = dir.filePath("site");
         ASSERT_TRUE(QDir().mkpath(site + "/UPDATEDIR/UPDATE2"));
+        test::TieToTest(server);
         server.start("/usr/bin/python3", {HTTPS_FOLDER_SERVER, dir.filePath("site.crt"), dir.filePath("site.key"), site,
                                           dir.filePath("requests.log")});
         ASSERT_TRUE(server.waitForReadyRead(20000)) << server.readAllStandardError().toStdString();

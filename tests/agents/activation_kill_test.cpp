@@ -6,6 +6,7 @@
 
 #include "tests/agents/workflow_world.h"
 #include "tests/support/test_support.h"
+#include "tests/support/tied_child.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -96,6 +97,7 @@ TEST(ActivationKill, AKilledHostResumesFromItsLastCommittedStep)
         environment.remove("GTEST_TOTAL_SHARDS");
         environment.remove("GTEST_SHARD_INDEX");
         host.setProcessEnvironment(environment);
+        test::TieToTest(host);
         host.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
                    {"--gtest_filter=ActivationKill.HostFinishingSteps", "--gtest_color=no"});
         ASSERT_TRUE(host.waitForStarted(10000 * test::kWaitScale));

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <random>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +72,7 @@ TEST(RunStateCrash, AKilledSaveLeavesTheOldOrTheNewState)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);  // it saves for ever: it ends with the test
             close(ready[0]);
             TProcedure p(engine);
             p.SetAgent(&agent);
@@ -85,12 +87,14 @@ TEST(RunStateCrash, AKilledSaveLeavesTheOldOrTheNewState)
         }
         close(ready[1]);
         char signal = 0;
-        ASSERT_EQ(read(ready[0], &signal, 1), 1);
+        const bool saved = read(ready[0], &signal, 1) == 1;
         close(ready[0]);
-        usleep(static_cast<useconds_t>(pause(random)));
+        if (saved)
+            usleep(static_cast<useconds_t>(pause(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        ASSERT_TRUE(saved) << "round " << round << ": the child saved nothing";
         ASSERT_TRUE(WIFSIGNALED(status));
 
         TProcedure loaded(engine);

@@ -152,7 +152,11 @@ TEST_F(SchedulerTick, AnActionSentToTheSchedulerAgentWaitsForTheRunningTick)
         return nullptr;
     });
     std::thread tick([&] { SchedulerTimerTick(*world->appl, nullptr, nullptr); });
-    tickEntered.get_future().wait();
+    if (tickEntered.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        releaseTick.set_value();
+        tick.join();
+        FAIL() << "the tick did not reach the scheduler's run within 30 s";
+    }
     auto action = std::async(std::launch::async, [&] {
         AgentExecute(*world->application->State<AgentDirectory>().SchedulerAgent, world->session->SessionKey, "poke",
                      {}, nullptr, world->session);

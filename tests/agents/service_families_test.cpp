@@ -167,6 +167,17 @@ TEST_F(ServiceFamiliesTest, AwaitedMessagesAreNotedInTheServerAgentsVariables)
     EXPECT_EQ(text(as("Boss", true, "GetAgentVar", {"", "", "", "SERVER_AG", "untilmessageagent", "2"}), 4), "PLAN.1");
     EXPECT_EQ(text(as("Maria", false, "GetAgentVar", {"", "", "", "NOBODY", "x", "0"}), 4), "");
     EXPECT_EQ(text(as("Maria", false, "GetAgentVar", {"", "", "", "SERVER_AG", "x", "zero"}), 2), "error");
+
+    // It keeps 10,000 waits: the last of them is noted, the one after refused and not noted.
+    server.SetVar("untilmessagecount", 0, db, "9999");
+    EXPECT_NE(text(as("Boss", true, "untilmessage", {"PLAN.1", "the last"}), 2), "error");
+    EXPECT_EQ(server.GetVar("untilmessagecount", 0), "10000");
+    EXPECT_EQ(server.GetVar("untilmessagemsg", 10000), "the last");
+    const CommandReply refused = as("Boss", true, "untilmessage", {"PLAN.1", "one more"});
+    EXPECT_EQ(text(refused, 2), "error");
+    EXPECT_EQ(text(refused, 3), "The server agent already keeps 10000 waits for messages");
+    EXPECT_EQ(server.GetVar("untilmessagecount", 0), "10000");
+    EXPECT_EQ(server.GetVar("untilmessagemsg", 10001), "");
 }
 
 TEST_F(ServiceFamiliesTest, FollowUpsAreSetUpOnceAndFindOverdueSteps)

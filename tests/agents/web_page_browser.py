@@ -117,6 +117,9 @@ def fail(text):
 def main():
     chromium, base, output, field, text = sys.argv[1:6]
     os.makedirs(output, exist_ok=True)
+    # Ended by the test (its time-out, or the test's death): the browser's processes and
+    # profile still go, through the finally below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     profile = tempfile.mkdtemp(prefix="zentra-chromium-")
     browser = subprocess.Popen([chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
                                 "--remote-debugging-port=0", f"--user-data-dir={profile}",

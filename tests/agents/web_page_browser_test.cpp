@@ -9,6 +9,7 @@
 #include "tests/comm/http_raw_client.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/tied_child.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -204,6 +205,7 @@ TEST_F(WebPagesOfTheDemoHost, TheFormPagesLiveSearchNarrowsItsTableInABrowser)
     QProcessEnvironment browserEnv = QProcessEnvironment::systemEnvironment();
     browserEnv.insert(QStringLiteral("TMPDIR"), browserTemp.path());
     browser.setProcessEnvironment(browserEnv);
+    zentra::test::TieToTest(browser, SIGTERM);  // the script then ends the browser's processes
     browser.start(QStringLiteral("python3"), {QStringLiteral(ZENTRA_BROWSER_SCRIPT), chromium,
                                               QStringLiteral("http://127.0.0.1:%1/DEMO").arg(webPort), output,
                                               QStringLiteral("NAME"), QStringLiteral("βήτα")});

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace zentra::test {
@@ -112,11 +113,13 @@ TEST(WebMenu, ReadersOnOtherThreadsAlwaysSeeOneWholeMenu)
         });
     for (int generation = 0; generation < 2000; ++generation)
         snapshot->Publish(menuOf(generation));
-    while (reads < 100)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (reads < 100 && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
     done = true;
     for (std::thread& reader : readers)
         reader.join();
+    EXPECT_GE(reads, 100) << "the readers did not read the menu 100 times within a minute";
     EXPECT_EQ(torn, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "app/instance_activation.h"
 #include "platform/base/instance_block.h"
 #include "platform/base/registry.h"
+#include "tests/support/tied_child.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,6 +76,7 @@ protected:
         m_processes.push_back(std::make_unique<QProcess>());
         QProcess* p = m_processes.back().get();
         p->setProcessEnvironment(m_env);
+        test::TieToTest(*p);
         p->start(program, args);
         EXPECT_TRUE(p->waitForStarted(kWaitMs));
         return p;

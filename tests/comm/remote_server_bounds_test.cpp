@@ -9,6 +9,7 @@
 #include "comm/remote_client.h"
 #include "comm/remote_server.h"
 #include "comm/remote_service.h"
+#include "tests/comm/http_raw_client.h"
 #include "tests/comm/loopback_peers.h"
 
 #include <QRandomGenerator>
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -461,6 +463,35 @@ TEST_F(RemoteServerBoundsTest, AKeptConnectionEndsAfterItsIdleTimeAndAClosingPee
         }
     }
     EXPECT_EQ(executed.load(), 2);
+}
+
+// One connection serves 1000 requests: the 999th answer keeps it, the 1000th says
+// "Connection: close" and the server ends it, so no peer holds a connection for ever.
+TEST_F(RemoteServerBoundsTest, AKeptConnectionServesExactlyItsMostRequestsThenCloses)
+{
+    start();
+    const QByteArray body = encoded(kEncodingStandard1, "hello");
+    const std::string request = ("POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + kGoodToken.toLatin1()
+                                 + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body)
+                                    .toStdString();
+    test::RawHttpClient client(endpoint.port);
+    ASSERT_TRUE(client.Connected());
+    const auto closes = [](const std::string& reply) {
+        return QByteArray::fromStdString(reply).toLower().contains("connection: close");
+    };
+    for (int n = 1; n < 1000; ++n) {
+        ASSERT_TRUE(client.Send(request)) << "request " << n;
+        const std::string reply = client.ReadReply(10000);
+        ASSERT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << "request " << n << ": " << reply.substr(0, 200);
+        ASSERT_FALSE(closes(reply)) << "request " << n << " ended the connection";
+    }
+    ASSERT_TRUE(client.Send(request));
+    const std::string last = client.ReadReply(10000);
+    EXPECT_EQ(last.rfind("HTTP/1.1 200", 0), 0u) << last.substr(0, 200);
+    EXPECT_TRUE(closes(last)) << last.substr(0, 300);
+    EXPECT_TRUE(client.ClosedByPeer(10000));
+    EXPECT_EQ(executed.load(), 1000);
+    EXPECT_EQ(std::set<int>(peerPorts.begin(), peerPorts.end()).size(), 1u) << "all on one connection";
 }
 
 TEST_F(RemoteServerBoundsTest, KeptConnectionsLeaveRoomForNewPeers)

@@ -4,6 +4,7 @@
 #include "comm/command_codec.h"
 #include "comm/remote_client.h"
 #include "comm/send_command.h"
+#include "tests/support/tied_child.h"
 
 #include <QProcess>
 
@@ -24,6 +25,7 @@ class TwoProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        zentra::test::TieToTest(peer);
         peer.start(QStringLiteral(ZENTRA_REMOTE_PEER), {});
         ASSERT_TRUE(peer.waitForStarted(10000));
         QByteArray line;

@@ -17,6 +17,7 @@
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_clients_fixture.h"
 #include "tests/support/form_keys.h"
+#include "tests/support/tied_child.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,6 +66,7 @@ public:
         env.insert("SOAK_CLIENT_FOLDER", folder);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        test::TieToTest(m_process);
         m_process.start(QCoreApplication::applicationFilePath(),
                         {"--gtest_filter=DatabaseBusySoakClient.WorksRoundAfterRound"});
     }

@@ -275,6 +275,50 @@ TEST_F(ErpHelpersTest, ACompositionIsCostedUpToExactlyItsBoundsAndRefusedOnePast
     erp::UnregisterCurrencyServerEvents();
 }
 
+// The walk reads at most 10,000 items of one composition: a tree of exactly 10,000
+// distinct items (each composed item's 21 lines the next items, each leaf priced 1 by its
+// own line) is costed, one of 10,001 refused with the count. Nothing is written either way.
+TEST_F(ErpHelpersTest, ACompositionOfExactlyTheMostItemsIsCostedAndOneMoreRefused)
+{
+    // Item base + k (k >= 1) is line of base + (k - 1) / 21; a leaf's only line is itself.
+    const auto tree = [&](int base, int items) {
+        const int composed = (items - 2) / 21 + 1;
+        exec(QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < %1) "
+                            "INSERT INTO E_SYNT (EIDH0, EIDH01, UN1, COST) "
+                            "SELECT %2 + (k - 1) / 21, %2 + k, 1, 0 FROM n")
+                 .arg(items - 1)
+                 .arg(base));
+        exec(QStringLiteral("WITH RECURSIVE n(k) AS (SELECT %1 UNION ALL SELECT k + 1 FROM n WHERE k < %2) "
+                            "INSERT INTO E_SYNT (EIDH0, EIDH01, UN1, COST) SELECT %3 + k, %3 + k, 1, 1 FROM n")
+                 .arg(composed)
+                 .arg(items - 1)
+                 .arg(base));
+        return items - composed;  // the leaves, each costing 1
+    };
+    exec("CREATE INDEX E_SYNT_ITEM ON E_SYNT (EIDH0)");  // 20,000 items read: each by the index
+    const int leaves = tree(100000, 10000);
+    tree(200000, 10001);
+    const QString linesBefore = row("SELECT COUNT(*), SUM(COST) FROM E_SYNT");
+
+    erp::RegisterCurrencyServerEvents();
+    TAgent agent(*engine);
+    agent.Name = QStringLiteral("SERVER_AG");
+    const auto ask = [&](const QString& item) {
+        const QString caller = QStringLiteral("maria;127.0.0.1");
+        const QStringList arguments{caller, QStringLiteral("calcUNCOST"), QStringLiteral("synch"), item, "45000"};
+        const CommandReply reply = AgentExecute(agent, caller, QStringLiteral("calcUNCOST"), arguments, nullptr, ctx);
+        if (!reply)
+            return QString();
+        if (GetCommandString(*reply, 2) == u"error")
+            return QStringLiteral("error|") + GetCommandString(*reply, 3);
+        return GetCommandString(*reply, 1) + u'|' + GetCommandString(*reply, 2);
+    };
+    EXPECT_EQ(ask("100000"), QStringLiteral("0|%1").arg(leaves));
+    EXPECT_EQ(ask("200000"), "error|The composition of item 200000 has more than 10000 items");
+    erp::UnregisterCurrencyServerEvents();
+    EXPECT_EQ(row("SELECT COUNT(*), SUM(COST) FROM E_SYNT"), linesBefore);
+}
+
 // A client on another computer asks the hosting instance for a rate and a unit cost over
 // the remote service on 127.0.0.1, with its session token, as its form would.
 TEST_F(ErpHelpersTest, AClientsRequestOverTheNetworkReachesTheRateAndCostEvents)

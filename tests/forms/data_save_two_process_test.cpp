@@ -13,6 +13,7 @@
 #include "storage/tables/flat_table.h"
 #include "tests/agents/order_form_tables.h"
 #include "tests/forms/data_fixture.h"
+#include "tests/support/tied_child.h"
 
 #include <QProcess>
 
@@ -25,6 +26,7 @@ class FormTwoProcess : public testing::Test {
 protected:
     void SetUp() override
     {
+        TieToTest(peer);
         peer.start(QStringLiteral(ZENTRA_FORM_HOST_PEER), {});
         ASSERT_TRUE(peer.waitForStarted(10000));
         QByteArray out;

@@ -17,6 +17,9 @@
 #include "tests/mail/mail_fixture.h"
 #include "tests/support/mail_servers.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace zentra::test {
 namespace {
 
@@ -126,6 +129,40 @@ TEST_F(MailSendTest, TheRecipientsReceiveTheBodyWithItsPicturesAndTheAttachments
               "FROM:office@example.test:1 TO:anna@client.test:0 TO:bob@client.test:0 CC:carl@client.test:0");
     EXPECT_EQ(rowsOf("SELECT REL_TABLE_NAME, REL_REC_ID, RTYPE FROM OV_DOC_REL WHERE OV_DOC = " + mailDocument),
               "OV_CONTACT:90:Outbound Mail OV_BUSINESS:900:Outbound Mail");
+}
+
+// "TO" and "CC" each give their first 100 items, an empty item counted among them; the
+// items past the 100th are left out of the envelope, the headers and the mail's rows.
+TEST_F(MailSendTest, TheFirstHundredItemsOfEachRecipientListAreSentAndTheRestLeftOut)
+{
+    QStringList to, cc;
+    for (int i = 1; i <= 101; ++i)
+        to << QStringLiteral("t%1@client.test").arg(i);
+    for (int i = 1; i <= 100; ++i)
+        cc << (i == 50 ? QString() : QStringLiteral("c%1@client.test").arg(i));
+    cc << QStringLiteral("c101@client.test");
+    const QString path = outgoing({{"SUBJECT", "Many"},
+                                   {"FROM", "office@example.test"},
+                                   {"TO", to.join(';')},
+                                   {"CC", cc.join(';')},
+                                   {"BODYLINES", "1"},
+                                   {"BODY0", "x"}});
+    ServerSendMail(path, QString(), *db);
+
+    const QStringList sent = servers->SinkMessages().mid(sentBefore);
+    ASSERT_EQ(sent.size(), 1);
+    QStringList envelope;
+    for (const QJsonValue& r :
+         QJsonDocument::fromJson(servers->SinkEnvelopes().mid(sentBefore).value(0).toUtf8())["to"].toArray())
+        envelope << r.toString();
+    QStringList expected = to.mid(0, 100) + cc.mid(0, 100);
+    expected.removeAll(QString());
+    EXPECT_EQ(envelope, expected);
+    const MimeMessage received = MimeMessage::Parse(sent[0].toUtf8());
+    EXPECT_EQ(received.To().size(), 100);
+    EXPECT_EQ(received.Cc().size(), 99);
+    EXPECT_FALSE(sent[0].contains("t101@") || sent[0].contains("c101@"));
+    EXPECT_EQ(rowsOf("SELECT MTYPE, COUNT(*) FROM OV_MAIL_ADDR GROUP BY MTYPE ORDER BY MTYPE"), "CC:99 FROM:1 TO:100");
 }
 
 TEST_F(MailSendTest, ADraftIsKeptWithItsFileAndSendsNothing)

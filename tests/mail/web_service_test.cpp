@@ -3,6 +3,7 @@
 // "%20", the text comes back line by line, and an unreachable server answers nothing.
 
 #include "mail/web_service.h"
+#include "tests/support/tied_child.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -35,6 +36,7 @@ TEST(GetWebService, APathWithBlanksIsAskedForAndItsTextComesBack)
     }
     const quint16 port = freePort();
     QProcess server;
+    test::TieToTest(server);
     server.start("/usr/bin/python3",
                  {"-m", "http.server", QString::number(port), "--bind", "127.0.0.1", "--directory", dir.path()});
     ASSERT_TRUE(server.waitForStarted());

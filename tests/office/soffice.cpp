@@ -1,5 +1,7 @@
 #include "tests/office/soffice.h"
 
+#include "tests/support/tied_child.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,6 +20,7 @@ QString SofficeConvert(const QString& file, const QString& format, const QString
     QProcess process;
     // A profile of its own, so a user's running LibreOffice is not disturbed.
     const QString profile = QUrl::fromLocalFile(outFolder + QStringLiteral("/profile")).toString();
+    TieToTest(process, SIGTERM);  // it ends the office process it started
     process.start(SofficePath(), {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
                                   QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outFolder, file});
     if (!process.waitForFinished(180000) || process.exitCode() != 0)

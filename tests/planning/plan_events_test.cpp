@@ -219,5 +219,46 @@ TEST(PlanEvents, ThePlanInputsDurationsAreStoredForTheRequestsUserAlone)
                 c.dS, 1e-12);
 }
 
+// The durations of the most cells a plan takes (300 products on 10 stations) are stored;
+// one cell more is refused before anything is written, so the user's earlier rows stay.
+TEST(PlanEvents, TheMostCellsOfAPlanInputAreStoredAndOneMoreLeavesTheEarlierRows)
+{
+    PlanWorld w;
+    const PlanInput input = PlanWorld::Input(300, 10);
+    ASSERT_EQ(w.send(StorePlanInputArguments(kSession, kUser, input)), QStringList());
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_SCHEDULING WHERE UNAME = 'admin'"), 3000);
+
+    QStringList items = DurationsText(input).split(kPlanSeparator);
+    items[0] = QStringLiteral("3001");
+    items << QStringLiteral("301") << QStringLiteral("1") << QStringLiteral("1") << QStringLiteral("1")
+          << QStringLiteral("1") << QStringLiteral("1") << QStringLiteral("1");
+    QStringList arguments = StorePlanInputArguments(kSession, kUser, input);
+    arguments.last() = items.join(kPlanSeparator);
+    const QStringList reply = w.send(arguments);
+    EXPECT_EQ(reply.value(0), QStringLiteral("error"));
+    EXPECT_EQ(reply.value(1), QStringLiteral("The plan input's durations are not a list of 3000 cells at most"));
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_SCHEDULING WHERE UNAME = 'admin'"), 3000);
+    EXPECT_EQ(w.count("SELECT COUNT(*) FROM OV_SCHEDULING WHERE PROD_ID = 301"), 0);
+}
+
+// A plan text of the most rows a plan holds (a set-up and a production per product and
+// station: 6000) is read; one row more is refused by its count.
+TEST(PlanText, TheMostRowsAPlanHoldsAreReadAndOneMoreIsRefused)
+{
+    const auto text = [](int rows) {
+        QStringList items{QString::number(rows)};
+        for (int i = 0; i < 11 + 13 * rows; ++i)
+            items << QStringLiteral("1");
+        return items.join(kPlanSeparator);
+    };
+    EXPECT_EQ(ParsePlanText(text(kMaxPlanRows)).rows.size(), size_t(6000));
+    try {
+        ParsePlanText(text(kMaxPlanRows + 1));
+        ADD_FAILURE() << "a plan of 6001 rows was read";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The plan's row count \"6001\" is not a whole number from 0 to 6000"));
+    }
+}
+
 }  // namespace
 }  // namespace zentra::planning::test

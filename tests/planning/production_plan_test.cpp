@@ -191,6 +191,42 @@ TEST(PlanInputs, AreReadFromTheScriptsVariablesAndRefusedBeyondTheLimits)
     EXPECT_EQ(refusal, QStringLiteral("Product 2 has no production rate at station 1"));
 }
 
+// A plan takes 300 products on 10 stations and not one more of either: the refusal names
+// the cap and the count asked for, and no input comes back.
+TEST(PlanInputLoad, TakesExactlyTheMostProductsAndStationsAndRefusesOneMore)
+{
+    const struct {
+        int products, stations;
+        const char* refusal;  // empty: loaded
+    } cases[] = {
+        {300, 10, ""},
+        {301, 10, "A plan takes at most 300 products; this one has 301"},
+        {300, 11, "A plan takes at most 10 stations; this one has 11"},
+        {-1, 1, "A plan takes at most 300 products; this one has -1"},
+        {1, -1, "A plan takes at most 10 stations; this one has -1"},
+    };
+    for (const auto& c : cases) {
+        const PlanVariables read = [&](const QString& name, int) {
+            if (name == u"prod_count")
+                return QString::number(c.products);
+            if (name == u"station_count")
+                return QString::number(c.stations);
+            return name.startsWith(u"station_rate_hour") ? QStringLiteral("4") : QStringLiteral("1");
+        };
+        QString refusal;
+        const std::optional<PlanInput> input = LoadPlanInput(read, {}, &refusal);
+        EXPECT_EQ(refusal, QLatin1String(c.refusal)) << c.products << "x" << c.stations;
+        if (*c.refusal) {
+            EXPECT_FALSE(input) << c.products << "x" << c.stations;
+            continue;
+        }
+        ASSERT_TRUE(input) << c.products << "x" << c.stations;
+        EXPECT_EQ(input->products, c.products);
+        EXPECT_EQ(input->stations, c.stations);
+        EXPECT_DOUBLE_EQ(input->cell(c.products - 1, c.stations - 1).dP, 1.0 / 4 / 24);
+    }
+}
+
 TEST(Optimiser, FindsTheBestOrderAndEvaluatesAsTheRunSays)
 {
     // Six products on three stations with set-ups that reward grouping: small enough to

@@ -120,6 +120,45 @@ TEST(Calls, StackLimit)
     EXPECT_EQ(RunState().CallDepth, 0);
 }
 
+// The limit of call levels at its edge. With the calling line's procedure running, Down(n)
+// puts n + 1 more on the stack: at 1000 running the next call is traced and the
+// application asked to end while the run goes on; one level deeper the call fails. On a
+// thread with room for far more, so only the script's limit decides.
+TEST(Calls, TheCallsUpToTheLimitRunTheOneAtItIsTracedAndOneMoreFails)
+{
+    const struct {
+        int n;
+        const char* value;
+        bool traced;
+        const char* error;
+    } cases[] = {
+        {998, "998", false, ""},
+        {999, "999", true, ""},
+        {1000, "999", true, "line 5 of Down: Range check error"},
+    };
+    for (const auto& c : cases) {
+        ScriptFixture f;
+        f.host.files[QStringLiteral("down")] = {
+            QStringLiteral("fun Down(k)"), QStringLiteral("result = 0"),           QStringLiteral("if k > 0 then"),
+            QStringLiteral("m = k - 1"),   QStringLiteral("result = 1 + Down(m)"), QStringLiteral("endif"),
+            QStringLiteral("end")};
+        QString value, error;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            auto p = f.compile(QStringLiteral("x = Down(%1)").arg(c.n));
+            p->ExecLine(nullptr);
+            value = f.var(*p, QStringLiteral("x"));
+            error = RunState().LastError;
+        }));
+        thread->setStackSize(256u * 1024 * 1024);
+        thread->start();
+        ASSERT_TRUE(thread->wait(120000)) << c.n;
+        EXPECT_EQ(value, QLatin1String(c.value)) << c.n;
+        EXPECT_EQ(error, QLatin1String(c.error)) << c.n;
+        EXPECT_EQ(f.host.traces.contains(QStringLiteral("OrvoScript stack overflow (over 1000)")), c.traced) << c.n;
+        EXPECT_EQ(f.host.terminateRequested, c.traced) << c.n;
+    }
+}
+
 TEST(Calls, AThreadWithASmallStackStopsDeepRecursionCleanly)
 {
     // A server thread may have far less stack than 1000 script levels need: the run

@@ -109,19 +109,51 @@ TEST(HostilePrograms, ManyDistinctVariableNames)
     EXPECT_EQ(f.var(*p, QStringLiteral("fresh")), QString());
 }
 
-TEST(HostilePrograms, ATextOfTooManyLinesIsRefusedWhole)
+TEST(HostilePrograms, ATextOfTheMostLinesIsCompiledAndOneLineMoreIsRefusedWhole)
 {
-    ScriptFixture f;
-    QStringList lines(250'001, QStringLiteral("* a comment"));
-    lines.last() = QStringLiteral("x = 1");
-    auto p = std::make_unique<TProcedure>(f.engine);
-    p->SetName(QStringLiteral("Huge"));
-    p->SetSource(lines);
-    p->Compile(nullptr);
-    p->ExecLine(nullptr);
-    EXPECT_EQ(f.var(*p, QStringLiteral("x")), QString());
-    EXPECT_TRUE(f.host.traces.contains(QStringLiteral(
-        "Compile : Huge has 250001 lines, more than the 250000 a script may have; nothing of it is compiled")));
+    for (const int count : {250'000, 250'001}) {
+        ScriptFixture f;
+        QStringList lines(count, QStringLiteral("* a comment"));
+        lines.last() = QStringLiteral("x = 1");
+        auto p = std::make_unique<TProcedure>(f.engine);
+        p->SetName(QStringLiteral("Huge"));
+        p->SetSource(lines);
+        p->Compile(nullptr);
+        p->ExecLine(nullptr);
+        const bool refused = count > 250'000;
+        EXPECT_EQ(f.var(*p, QStringLiteral("x")), refused ? QString() : QStringLiteral("1")) << count;
+        EXPECT_EQ(f.host.traces.contains(
+                      QStringLiteral("Compile : Huge has 250001 lines, more than the 250000 a script may have; nothing "
+                                     "of it is compiled")),
+                  refused)
+            << count;
+    }
+}
+
+// An element index may reach a million and no further: a script cannot make the process
+// grow a variable without bound. The statement past it fails; the next one runs.
+TEST(HostilePrograms, AnElementUpToAMillionIsKeptAndOnePastItIsARangeFault)
+{
+    const struct {
+        const char* statement;
+        const char* error;  // empty: none
+    } cases[] = {
+        {"a[1000000] = \"edge\"", ""},
+        {"a[1000001] = \"past\"", "Range check error"},
+    };
+    for (const auto& c : cases) {
+        ScriptFixture f;
+        auto p = f.compile(QString::fromLatin1(c.statement) + QStringLiteral("\nafter = 1"));
+        p->ExecLine(nullptr);
+        if (*c.error)
+            EXPECT_TRUE(RunState().LastError.contains(QLatin1String(c.error)))
+                << c.statement << ": " << RunState().LastError.toStdString();
+        else
+            EXPECT_EQ(RunState().LastError, QString()) << c.statement;
+        EXPECT_EQ(f.var(*p, QStringLiteral("a"), 1000000), *c.error ? QString() : QStringLiteral("edge"))
+            << c.statement;
+        EXPECT_EQ(f.var(*p, QStringLiteral("after")), QStringLiteral("1")) << c.statement;
+    }
 }
 
 TEST(HostilePrograms, SplitIntoManyBranches)

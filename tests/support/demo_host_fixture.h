@@ -13,6 +13,7 @@
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/tied_child.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -83,6 +84,7 @@ protected:
         processes.push_back(std::make_unique<QProcess>());
         QProcess* p = processes.back().get();
         p->setProcessEnvironment(environment);
+        test::TieToTest(*p);
         p->start(ZENTRA_EXECUTABLE, {"DEMO"});
         EXPECT_TRUE(p->waitForStarted(kWaitMs));
         return p;

@@ -1,5 +1,7 @@
 #include "tests/support/mail_servers.h"
 
+#include "tests/support/tied_child.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #ifndef ZENTRA_MAIL_SERVERS_SCRIPT
@@ -72,7 +73,7 @@ std::unique_ptr<QProcess> startTied(const QString& program, const QStringList& a
     process->setWorkingDirectory(folder);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    TieToTest(*process, SIGTERM);  // dovecot ends its own children
     process->start(program, arguments);
     if (!process->waitForStarted(10000))
         process.reset();

@@ -9,6 +9,7 @@
 
 #include "tests/support/demo_install.h"
 #include "tests/support/test_support.h"
+#include "tests/support/tied_child.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,6 +74,7 @@ public:
                 continue;
             m_display = QStringLiteral(":%1").arg(number);
             m_server.setProcessChannelMode(QProcess::MergedChannels);
+            test::TieToTest(m_server, SIGTERM);  // it removes its lock and socket
             m_server.start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
                                                     QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
                                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
@@ -95,6 +97,7 @@ public:
         }
         m_manager.setProcessEnvironment(Environment());
         m_manager.setProcessChannelMode(QProcess::MergedChannels);
+        test::TieToTest(m_manager);
         // On a fresh machine the first openbox builds its caches and can give up when a second
         // one starts beside it: a manager that ended before taking the display is started again.
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -278,6 +281,7 @@ protected:
         QProcess* p = m_clients.back().get();
         p->setProcessEnvironment(m_env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        test::TieToTest(*p);
         p->start(m_program, {"DEMO"});
         return p;
     }

@@ -9,6 +9,7 @@
 #include "office/xlsx_writer.h"
 #include "platform/base/registry.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/tied_child.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -525,6 +526,7 @@ TEST_F(ScriptRunSession, ARunBesideAnOpenClientHostsOnAPortOfItsOwn)
     // The demo's client, open (it logs in without the dialog) and hosting on that port.
     QProcess client;
     client.setProcessEnvironment(m_env);
+    zentra::test::TieToTest(client);
     client.start(ZENTRA_EXECUTABLE, {"DEMO"});
     ASSERT_TRUE(client.waitForStarted(10000));
     const auto stopClient = std::shared_ptr<void>(nullptr, [&client](void*) {

@@ -11,6 +11,7 @@
 #include "platform/base/registry.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/tied_child.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -95,6 +96,7 @@ protected:
         processes.push_back(std::make_unique<QProcess>());
         Client client{processes.back().get(), login};
         client.process->setProcessEnvironment(environment);
+        test::TieToTest(*client.process);
         client.process->start(ZENTRA_COLLAB_CLIENT, {login, password});
         EXPECT_TRUE(client.process->waitForStarted(kWaitMs));
         const QStringList ready = client.ask({});

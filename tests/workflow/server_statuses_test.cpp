@@ -10,6 +10,7 @@
 #include "agents/acting_user.h"
 #include "agents/agent.h"
 #include "remote/request_identity.h"
+#include "tests/support/tied_child.h"
 #include "workflow/server_statuses.h"
 
 #include <QFile>
@@ -93,6 +94,7 @@ protected:
         file.write(kServerScript);
         file.close();
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        test::TieToTest(server);
         server.start("/usr/bin/python3",
                      QStringList{script, QString::number(port), folder, kUser, kPassword} + certificate);
         ASSERT_TRUE(server.waitForStarted(10000));
@@ -205,6 +207,25 @@ TEST_F(ServerStatuses, NamesPortsAndTheFileLimit)
                                  }};
     EXPECT_EQ(ReadServerStatuses(*world->session, files), kMaxStatusFiles);
     EXPECT_EQ(read, names.mid(0, kMaxStatusFiles));
+}
+
+// A status file of 64 KB, its status line in its last block, is read; one byte more stops
+// the transfer, so nothing of that file is stored and the trace names it.
+TEST_F(ServerStatuses, AStatusFileOfTheMostBytesIsReadAndOneByteMoreIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(startFtp());
+    const QByteArray line = "2026-12-15,edge-host,Edge,1,2,3,4,5,6";
+    const auto padded = [&](qsizetype size) { return QByteArray(size - line.size(), ' ') + line; };
+    put("srv_exact.srv", padded(64 * 1024));
+    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account(), tls())), 1) << log.text().toStdString();
+    EXPECT_TRUE(rows().contains("exact|") && rows().contains("|edge-host|Edge|1|2|3|4|5|6")) << rows().toStdString();
+
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath("srv_exact.srv")));
+    put("srv_over.srv", padded(64 * 1024 + 1));
+    EXPECT_EQ(ReadServerStatuses(*world->session, FtpStatusFiles(account(), tls())), 0);
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM SRV_REC WHERE RMAIL = 'over'"), "0");
+    EXPECT_TRUE(log.text().contains("FtpOpenFile error no : ") && log.text().contains("(srv_over.srv)"))
+        << log.text().toStdString();
 }
 
 // A server that offers no TLS gets no password, unless the host's configuration allows
