@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -31,6 +33,7 @@ struct Setting {
     std::unique_ptr<test::WorkflowWorld> world;
     QString instance;
     QString process;
+    std::optional<bench::BareStatements> bare;
     int earlierFiles = 0;
     Setting()
     {
@@ -42,6 +45,7 @@ struct Setting {
                                                             QString(), QStringLiteral("NOWAIT")});
         instance = world->value(QStringLiteral("SELECT AGENTNAME FROM OV_AGENT WHERE AG_ID <> ''"));
         process = world->value(QStringLiteral("SELECT OV_PROCESS FROM OV_PROCESS"));
+        bare.emplace(bench::RawHandle(*world->session->Connection));
     }
     // Other instances' states, up to `count` of them.
     void growFolder(int count)
@@ -87,9 +91,8 @@ void Activation(benchmark::State& state, int earlierFiles)
 void BareRows(benchmark::State& state)
 {
     Setting& s = setting();
-    TZThread* session = s.world->session;
     for (auto _ : state)
-        RunActivationBareStatements(session, s.process);
+        RunActivationBareStatements(*s.bare, s.process.toLongLong());
 }
 
 std::string activationName(int earlierFiles)
@@ -103,7 +106,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Setting& s = setting();
-    const bool same = SameRowsAsBareStatements(s.world->session, s.process, [&] { activate(s); });
+    const bool same = SameRowsAsBareStatements(s.world->session, *s.bare, s.process.toLongLong(), [&] { activate(s); });
     // The baseline first and last: the rows the activations add make both a little slower.
     benchmark::RegisterBenchmark("BareRows", BareRows)->Unit(benchmark::kMillisecond);
     for (const int size : kFolderSizes)
