@@ -121,14 +121,15 @@ int main(int argc, char** argv)
         if (!same || time <= 0 || bare <= 0)
             continue;
         // Times are in the unit asked for above: milliseconds.
-        std::printf("activations per second with %d earlier files: %.0f; time of one / its bare rows: %.2f\n", size,
-                    1000.0 / time, time / bare);
+        std::printf("activations per second with %d earlier files: %.0f; time of one / its bare rows (aim <= 10): "
+                    "%.2f\n",
+                    size, 1000.0 / time, time / bare);
         if (size == 0)
             emptyFolder = time;
         largest = time;
     }
     if (emptyFolder > 0 && largest > 0)
-        std::printf("activation rate with %d earlier files / with none: %.2f\n",
+        std::printf("activation rate with %d earlier files / with none (aim: flat, about 1): %.2f\n",
                     kFolderSizes[std::size(kFolderSizes) - 1], emptyFolder / largest);
     benchmark::Shutdown();
     return 0;

@@ -91,6 +91,6 @@ int main(int argc, char** argv)
     const bool same = sameRowsAdded();
     return bench::RunAndPrintRatio(argc, argv, "Activation", "BareRows",
                                    "time of an agent's activation (wake, variable, step, sleep) / its bare rows "
-                                   "(aim <= 10)",
+                                   "(aim by wall time <= 10)",
                                    same);
 }

@@ -360,7 +360,8 @@ void printRatio(RatioReporter& reporter, const std::string& posted, const std::s
     const double postedTime = reporter.times[posted], bareTime = reporter.times[bare];
     const double postedCpu = reporter.leastCpuTimes[posted], bareCpu = reporter.leastCpuTimes[bare];
     if (postedTime > 0 && bareTime > 0 && postedCpu > 0 && bareCpu > 0)
-        std::printf("%s: %.3f (CPU time %.3f)\n", label, bareTime / postedTime, bareCpu / postedCpu);
+        std::printf("%s: %.3f (CPU time %.3f, aim by CPU time >= 0.25)\n", label, bareTime / postedTime,
+                    bareCpu / postedCpu);
 }
 constexpr int kLedgerSizes[] = {1000, 10000};
 constexpr int kGoodsLines[] = {1, 10, 100};
