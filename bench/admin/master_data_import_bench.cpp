@@ -123,5 +123,5 @@ BENCHMARK(BareInserts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetition
 int main(int argc, char** argv)
 {
     return zentra::bench::RunAndPrintRatio(argc, argv, "MasterDataImport", "BareInserts",
-                                           "Master-data import of 100,000 account rows / bare inserts");
+                                           "Master-data import of 100,000 account rows / bare inserts (aim <= 3)");
 }

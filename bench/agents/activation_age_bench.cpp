@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -31,6 +33,7 @@ struct Setting {
     std::unique_ptr<test::WorkflowWorld> world;
     QString instance;
     QString process;
+    std::optional<bench::BareStatements> bare;
     int earlierFiles = 0;
     Setting()
     {
@@ -42,6 +45,7 @@ struct Setting {
                                                             QString(), QStringLiteral("NOWAIT")});
         instance = world->value(QStringLiteral("SELECT AGENTNAME FROM OV_AGENT WHERE AG_ID <> ''"));
         process = world->value(QStringLiteral("SELECT OV_PROCESS FROM OV_PROCESS"));
+        bare.emplace(bench::RawHandle(*world->session->Connection));
     }
     // Other instances' states, up to `count` of them.
     void growFolder(int count)
@@ -87,9 +91,8 @@ void Activation(benchmark::State& state, int earlierFiles)
 void BareRows(benchmark::State& state)
 {
     Setting& s = setting();
-    TZThread* session = s.world->session;
     for (auto _ : state)
-        RunActivationBareStatements(session, s.process);
+        RunActivationBareStatements(*s.bare, s.process.toLongLong());
 }
 
 std::string activationName(int earlierFiles)
@@ -103,7 +106,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Setting& s = setting();
-    const bool same = SameRowsAsBareStatements(s.world->session, s.process, [&] { activate(s); });
+    const bool same = SameRowsAsBareStatements(s.world->session, *s.bare, s.process.toLongLong(), [&] { activate(s); });
     // The baseline first and last: the rows the activations add make both a little slower.
     benchmark::RegisterBenchmark("BareRows", BareRows)->Unit(benchmark::kMillisecond);
     for (const int size : kFolderSizes)
@@ -118,14 +121,15 @@ int main(int argc, char** argv)
         if (!same || time <= 0 || bare <= 0)
             continue;
         // Times are in the unit asked for above: milliseconds.
-        std::printf("activations per second with %d earlier files: %.0f; time of one / its bare rows: %.2f\n", size,
-                    1000.0 / time, time / bare);
+        std::printf("activations per second with %d earlier files: %.0f; time of one / its bare rows (aim <= 10): "
+                    "%.2f\n",
+                    size, 1000.0 / time, time / bare);
         if (size == 0)
             emptyFolder = time;
         largest = time;
     }
     if (emptyFolder > 0 && largest > 0)
-        std::printf("activation rate with %d earlier files / with none: %.2f\n",
+        std::printf("activation rate with %d earlier files / with none (aim: flat, about 1): %.2f\n",
                     kFolderSizes[std::size(kFolderSizes) - 1], emptyFolder / largest);
     benchmark::Shutdown();
     return 0;

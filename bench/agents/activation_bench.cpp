@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,6 +28,7 @@ struct Setting {
     std::unique_ptr<test::WorkflowWorld> world;
     QString instance;
     QString process;
+    std::optional<bench::BareStatements> bare;
     Setting()
     {
         world = std::make_unique<test::WorkflowWorld>(dir.path(), true);
@@ -36,6 +39,7 @@ struct Setting {
                                                             QString(), QStringLiteral("NOWAIT")});
         instance = world->value(QStringLiteral("SELECT AGENTNAME FROM OV_AGENT WHERE AG_ID <> ''"));
         process = world->value(QStringLiteral("SELECT OV_PROCESS FROM OV_PROCESS"));
+        bare.emplace(bench::RawHandle(*world->session->Connection));
     }
 };
 
@@ -61,16 +65,15 @@ void Activation(benchmark::State& state)
 void BareRows(benchmark::State& state)
 {
     Setting& s = setting();
-    TZThread* session = s.world->session;
     for (auto _ : state)
-        RunActivationBareStatements(session, s.process);
+        RunActivationBareStatements(*s.bare, s.process.toLongLong());
 }
 
 // Whether an activation and the baseline add the same rows; says what each added.
 bool sameRowsAdded()
 {
     Setting& s = setting();
-    return SameRowsAsBareStatements(s.world->session, s.process, [&] {
+    return SameRowsAsBareStatements(s.world->session, *s.bare, s.process.toLongLong(), [&] {
         const QString open = s.world->value(QStringLiteral("SELECT MAX(OV_STEP) FROM OV_STEP WHERE FINISHED = 0"));
         s.world->agentAction(
             s.instance, QStringLiteral("agent_rerun"),
@@ -88,6 +91,6 @@ int main(int argc, char** argv)
     const bool same = sameRowsAdded();
     return bench::RunAndPrintRatio(argc, argv, "Activation", "BareRows",
                                    "time of an agent's activation (wake, variable, step, sleep) / its bare rows "
-                                   "(aim <= 10)",
+                                   "(aim by wall time <= 10)",
                                    same);
 }

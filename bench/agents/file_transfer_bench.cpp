@@ -114,7 +114,8 @@ int main(int argc, char** argv)
     const double transfer = reporter.times["SendAndGetFile"];
     const double bare = reporter.times["BareHttp"];
     if (transfer > 0 && bare > 0)
-        std::printf("throughput of SendFile + GetFile of 50 MB over loopback / bare HTTP of the same bytes: %.2f\n",
+        std::printf("throughput of SendFile + GetFile of 50 MB over loopback / bare HTTP of the same bytes "
+                    "(aim >= 0.5): %.2f\n",
                     bare / transfer);
     benchmark::Shutdown();
     return 0;

@@ -110,6 +110,6 @@ int main(int argc, char** argv)
     const bench::QueryCount tick = countedQueries(session, [&] { ServerRunScheduler(*session, session->SessionKey); });
     const bench::QueryCount bare = countedQueries(session, [&] { bareStatements(session); });
     return bench::RunAndPrintRatio(argc, argv, "Tick", "BareStatements",
-                                   "time of a scheduler tick over 10,000 open steps / its bare queries",
+                                   "time of a scheduler tick over 10,000 open steps / its bare queries (aim <= 2)",
                                    bench::SameQueries("scheduler tick", tick, bare));
 }

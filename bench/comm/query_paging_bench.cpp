@@ -203,7 +203,7 @@ int main(int argc, char** argv)
         const double inProcess = reporter.times[named("InProcess", rows)];
         const double overLoopback = reporter.times[named("OverLoopback", rows)];
         if (same[rows] && inProcess > 0 && overLoopback > 0)
-            std::printf("rows per second of a %d-row query, paged over loopback / in process: %.2f (target >= 0.50)\n",
+            std::printf("rows per second of a %d-row query, paged over loopback / in process: %.2f (aim >= 0.50)\n",
                         rows, inProcess / overLoopback);
     }
     g_loopback.reset();

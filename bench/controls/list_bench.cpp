@@ -1,15 +1,19 @@
 // The data list over 100,000 customers of twelve columns, against bare work on the same
 // data in the same run:
-//   - opening the browse (form, group, query, the list's first page of 40 rows) against
-//     running the statement with bare sqlite3 calls and reading the texts of 40 rows;
+//   - opening the browse (form, group, query, the list's first page of 40 rows, and the
+//     work the opening leaves queued for the GUI thread right after, the count its scroll
+//     bar spans) against what a program on bare sqlite3 calls does to show the same: the
+//     statement run and the texts of 40 rows read, and the rows counted;
 //   - paging from the first record to the last against reading every row's texts bare;
 //   - repainting a page of 40 rows by 12 columns against a bare QTableView of the same
 //     texts rendered to an image.
 // Before the figures, the list's first page and its last row are compared with the texts
-// the bare reads give; a ratio whose sides differ is not printed.
+// the bare reads give, and the count the list's scroll bar spans with the bare count; a
+// ratio whose sides differ is not printed.
 // The list holds one page whatever the table's size: the grid's cell count is reported,
 // and equals the page's for a table of 1,000 rows and of 100,000. Its opening is timed
-// over 1,000, 10,000 and 100,000 rows: the first page must cost the same at each. Its ratio
+// over 1,000, 10,000 and 100,000 rows: only the count may grow with the table, and no
+// faster than the bare side's. Its ratio
 // is printed twice: from the least time of separate runs, and as the median of rounds in
 // which a batch of each side takes its turn (steadier on a busy machine).
 
@@ -35,6 +39,7 @@
 #include "storage/schema/schema_build.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -152,7 +157,7 @@ struct World {
 };
 
 constexpr int kLargest = 100'000;
-// The sizes the list is opened at: its first page must cost the same at each.
+// The sizes the list is opened at: beyond the count, its first page must cost the same at each.
 constexpr int kSizes[] = {1'000, 10'000, kLargest};
 
 World& world(int rows = kLargest)
@@ -194,22 +199,50 @@ int bareRead(int limit, QStringList* texts = nullptr, QStringList* lastRow = nul
     return rows;
 }
 
+// The customers counted with bare sqlite3 calls.
+int bareCount(int tableRows)
+{
+    sqlite3* db = bench::RawHandle(*world(tableRows).session.Connection);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM CUSTOMER", -1, &statement, nullptr);
+    const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    return count;
+}
+
+// The bare side of an opening: the first page read and the rows counted.
+bool bareFirstPage(int tableRows)
+{
+    return bareRead(kPageRows, nullptr, nullptr, tableRows) == kPageRows && bareCount(tableRows) == tableRows;
+}
+
 void BareFirstPage(benchmark::State& state, int tableRows)
 {
     for (auto _ : state)
-        if (bareRead(kPageRows, nullptr, nullptr, tableRows) != kPageRows)
-            state.SkipWithError("the bare read did not give a page");
+        if (!bareFirstPage(tableRows))
+            state.SkipWithError("the bare read did not give a page and its count");
+}
+
+// The browse opened as the user waits for it: the form with its list's first page, then
+// the work the opening queued for the GUI thread (the count the scroll bar spans). The
+// scroll bar's span is returned through `count`.
+std::unique_ptr<TDForm> openAsShown(World& w, int* count = nullptr)
+{
+    std::unique_ptr<TDForm> form(w.open());
+    QCoreApplication::sendPostedEvents();
+    if (const TDList* list = form ? FirstDataList(*form) : nullptr; list && count)
+        *count = list->VertBar() ? list->VertBar()->Max() : -1;
+    return form;
 }
 
 void ListOpen(benchmark::State& state, int tableRows)
 {
     World& w = world(tableRows);
     for (auto _ : state) {
-        TDForm* form = w.open();
+        const std::unique_ptr<TDForm> form = openAsShown(w);
         TDList* list = form ? FirstDataList(*form) : nullptr;
         if (!list || list->FilledRows() != kPageRows)
             state.SkipWithError("the list did not show its first page");
-        delete form;
     }
 }
 
@@ -219,9 +252,9 @@ double pairedOpenRatio(int tableRows, int rounds, int batch)
 {
     World& w = world(tableRows);
     return zentra::bench::PairedMedianRatio(
-        rounds, batch, [&] { return bareRead(kPageRows, nullptr, nullptr, tableRows) == kPageRows; },
+        rounds, batch, [&] { return bareFirstPage(tableRows); },
         [&] {
-            const std::unique_ptr<TDForm> form(w.open());
+            const std::unique_ptr<TDForm> form = openAsShown(w);
             const TDList* list = form ? FirstDataList(*form) : nullptr;
             return list && list->FilledRows() == kPageRows;
         });
@@ -311,18 +344,23 @@ struct SameRows {
     bool lastRow = false;
 };
 
-// Whether the list opened over each size shows the first page the bare read gives.
+// Whether the list opened over each size shows the first page the bare read gives, and
+// its scroll bar spans the bare count.
 bool sameFirstPages()
 {
     for (const int rows : kSizes) {
-        TDForm* form = world(rows).open();
+        int count = 0;
+        const std::unique_ptr<TDForm> form = openAsShown(world(rows), &count);
         TDList* list = form ? FirstDataList(*form) : nullptr;
         QStringList bareFirst;
         bareRead(kPageRows, &bareFirst, nullptr, rows);
-        const bool same = list && gridTexts(*list, 1, kPageRows) == bareFirst;
-        delete form;
-        if (!same) {
+        if (!list || gridTexts(*list, 1, kPageRows) != bareFirst) {
             std::printf("the list's first page over %d rows differs from the bare read's: not compared\n", rows);
+            return false;
+        }
+        if (count != bareCount(rows)) {
+            std::printf("the list's scroll bar over %d rows spans %d, the bare count is %d: not compared\n", rows,
+                        count, bareCount(rows));
             return false;
         }
     }
@@ -377,18 +415,24 @@ int main(int argc, char** argv)
     for (const int rows : zentra::kSizes) {
         const double open = least(sized("BM_ListOpen", rows)), bare = least(sized("BM_BareFirstPage", rows));
         if (sameFirst && open > 0 && bare > 0)
-            std::printf("ratio list open / bare first page (%d rows, aim <= 2.00): %.2f\n", rows, open / bare);
+            std::printf("ratio list open with its count / bare first page and count (%d rows, aim <= 2.00): %.2f\n",
+                        rows, open / bare);
     }
     constexpr int kRounds = 200, kBatch = 10;
     for (const int rows : zentra::kSizes)
         if (const double paired = sameFirst ? zentra::pairedOpenRatio(rows, kRounds, kBatch) : 0; paired > 0)
-            std::printf("ratio list open / bare first page (%d rows, median of %d paired rounds, aim <= 2.00): %.2f\n",
+            std::printf("ratio list open with its count / bare first page and count (%d rows, median of %d paired "
+                        "rounds, aim <= 2.00): %.2f\n",
                         rows, kRounds, paired);
+    // Both sides count the rows, which grows with the table: the list's opening must grow no
+    // faster than the bare side's.
     const double smallest = least(sized("BM_ListOpen", zentra::kSizes[0]));
     const double largest = least(sized("BM_ListOpen", zentra::kLargest));
-    if (sameFirst && smallest > 0 && largest > 0)
-        std::printf("ratio list open over %d rows / over %d rows (flat: aim <= 1.10): %.2f\n", zentra::kLargest,
-                    zentra::kSizes[0], largest / smallest);
+    const double bareSmallest = least(sized("BM_BareFirstPage", zentra::kSizes[0]));
+    const double bareLargest = least(sized("BM_BareFirstPage", zentra::kLargest));
+    if (sameFirst && smallest > 0 && largest > 0 && bareSmallest > 0 && bareLargest > 0)
+        std::printf("ratio list open's growth from %d to %d rows / the bare side's (aim <= 1.10): %.2f\n",
+                    zentra::kSizes[0], zentra::kLargest, (largest / smallest) / (bareLargest / bareSmallest));
     reporter.PrintRatio(same.lastRow, "BM_ListOpenAndPageToEnd", "BM_BareScan",
                         "ratio list paged to the end / bare scan (100,000 rows)");
     reporter.PrintRatio(true, "BM_ListRepaint", "BM_QTableViewRepaint", "ratio list repaint / QTableView (40 x 12)");

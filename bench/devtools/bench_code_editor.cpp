@@ -124,8 +124,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (sameWork()) {
         const auto ratio = [&](const char* a, const char* b) { return reporter.times[a] / reporter.times[b]; };
-        std::printf("open and first paint vs bare editor: %.2f\n", ratio("BM_CodeEditorOpen", "BM_BareEditorOpen"));
-        std::printf("keystroke in the middle vs bare editor: %.2f\n",
+        std::printf("open and first paint vs bare editor (aim <= 3): %.2f\n",
+                    ratio("BM_CodeEditorOpen", "BM_BareEditorOpen"));
+        std::printf("keystroke in the middle vs bare editor (aim <= 3): %.2f\n",
                     ratio("BM_CodeEditorKeystroke", "BM_BareEditorKeystroke"));
     }
     benchmark::Shutdown();

@@ -109,7 +109,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (!g_results[0].isEmpty() && g_results[0] == g_results[1])
-        std::printf("debugger attached, not stopping vs no debugger, least CPU time: %.3f\n", g_least[1] / g_least[0]);
+        std::printf("debugger attached, not stopping vs no debugger, least CPU time (aim <= 1.05): %.3f\n",
+                    g_least[1] / g_least[0]);
     benchmark::Shutdown();
     return 0;
 }

@@ -251,8 +251,9 @@ int main(int argc, char** argv)
     const auto cpu = [&](const char* side, int rows) { return reporter.leastCpuTimes[name(side, rows)]; };
     const int smallest = kLedgerSizes[0], largest = std::end(kLedgerSizes)[-1];
     if (comparable && cpu("Recount", smallest) > 0) {
-        std::printf("recount on a ledger of %s rows / on %s rows (CPU time): %.2f\n", qPrintable(world(largest).size()),
-                    qPrintable(world(smallest).size()), cpu("Recount", largest) / cpu("Recount", smallest));
+        std::printf("recount on a ledger of %s rows / on %s rows (CPU time, aim: flat, <= 1.10): %.2f\n",
+                    qPrintable(world(largest).size()), qPrintable(world(smallest).size()),
+                    cpu("Recount", largest) / cpu("Recount", smallest));
         for (const int rows : kLedgerSizes)
             if (cpu("Recount", rows) > 0)
                 std::printf("ledger of %s rows, grouped with HAVING / recount (CPU time): %.2f\n",

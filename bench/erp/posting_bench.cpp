@@ -9,7 +9,8 @@
 // as a ratio to documents per second inserted bare.
 //
 // What a ratio means: the bare side is the least any posting could cost, the same rows
-// written by prepared bound statements into the same books (the same tables and indexes,
+// written by prepared bound statements (the SQLite C API on the session's own connection,
+// each statement prepared once) into the same books (the same tables and indexes,
 // as the application's dictionary has them) in one transaction, each key read back once,
 // with nothing checked. A ratio of 0.25 means posting a document costs four times its bare
 // writes: the form save, the table events and the checks (period, journals, movable
@@ -22,7 +23,9 @@
 
 #include "agents/agent.h"
 #include "application/appl.h"
+#include "bench/support/bare_statements.h"
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/sqlite_baseline.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
 #include "core/config/erp_switches.h"
@@ -42,6 +45,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
 
 namespace zentra::bench {
 namespace {
@@ -90,9 +96,11 @@ public:
                              QStringLiteral("INSERT INTO OV_K_ACCOUNT (OV_ACCOUNT, OV_EVENT, OV_COMPANY, OV_ECOMP, "
                                             "DEBIT, GREDIT) VALUES ('70.00', 999999, 1, 999999, 0, 1)"));
         fill.Commit();
+        bare.emplace(RawHandle(*session->Connection));
     }
     ~PostingWorld()
     {
+        bare.reset();
         UnregisterTableEventDispatch(*server);
         agent.reset();
         engine.reset();
@@ -164,197 +172,130 @@ public:
         return save(QStringLiteral("23"), QStringLiteral("201"), security, QString());
     }
 
-    // The rows the cheque's two saves write, by bound statements: each event with its
-    // currency line and update log, the security, its goods item, its lines and movements,
-    // and the record's covered amount and status written once per save. Each save is a
-    // transaction of its own, as the two posted saves are (the receipt and, later, the
-    // bank's payment).
+    // The rows the cheque's two saves write, by prepared bound statements: each event with
+    // its currency line and update log, the security, its goods item, its lines and
+    // movements, and the record's covered amount and status written once per save. Each
+    // save is a transaction of its own, as the two posted saves are (the receipt and,
+    // later, the bank's payment).
     void insertChequeBare()
     {
-        std::optional<TSessionTransaction> transaction(std::in_place, session);
-        const auto event = [this](const QString& type, const QString& to, const QString& toName) {
-            ExecuteStatement(session,
-                             QStringLiteral("INSERT INTO OV_EVENT (OV_T_EVENT, [DATE], BUSINESS_FROM, BUSINESS_TO, "
-                                            "FROM_NAME, TO_NAME, REASON1, REASON2, OV_CURRENCY, OV_T_PAYMENT, "
-                                            "NET_AMOUNT, VAT_AMOUNT, TOTAL_AMOUNT, CLS) VALUES (:Y, 45292, 200, :T, "
-                                            "'Alpha Ltd', :N, :N, 'Alpha Ltd', 1, 7, 100, 0, 100, 0)"),
-                             {type, to, toName});
-            const QString key = LastInsertedKey(session);
-            ExecuteStatement(session,
-                             QStringLiteral("INSERT INTO OV_EVENT_CUR (OV_EVENT, OV_CURRENCY, AMOUNTC, CUR_RATE, "
-                                            "AMOUNT) VALUES (:E, 1, 100, 1, 100)"),
-                             {key});
-            ExecuteStatement(session,
-                             QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) "
-                                            "VALUES (:E, 'OV_EVENT', 'append')"),
-                             {key});
+        BareStatements& b = *bare;
+        const auto event = [&b](std::int64_t type, std::int64_t to, std::string_view toName) {
+            b.run("INSERT INTO OV_EVENT (OV_T_EVENT, [DATE], BUSINESS_FROM, BUSINESS_TO, FROM_NAME, TO_NAME, REASON1, "
+                  "REASON2, OV_CURRENCY, OV_T_PAYMENT, NET_AMOUNT, VAT_AMOUNT, TOTAL_AMOUNT, CLS) VALUES (?1, 45292, "
+                  "200, ?2, 'Alpha Ltd', ?3, ?3, 'Alpha Ltd', 1, 7, 100, 0, 100, 0)",
+                  {type, to, toName});
+            const std::int64_t key = b.lastKey();
+            b.run("INSERT INTO OV_EVENT_CUR (OV_EVENT, OV_CURRENCY, AMOUNTC, CUR_RATE, AMOUNT) VALUES (?1, 1, 100, 1, "
+                  "100)",
+                  {key});
+            b.run("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) VALUES (?1, 'OV_EVENT', 'append')", {key});
             return key;
         };
-        const auto movement = [this](const QString& security, const QString& eventKey, const QString& line,
-                                     const QString& status, const QString& debit, const QString& covered,
-                                     const QString& holder) {
-            ExecuteStatement(session,
-                             QStringLiteral("INSERT INTO OV_K_SECUR (OV_SECUR, [DATE], DOCUM, OV_CURRENCY, REASON, "
-                                            "OV_SECUR_STATUS, ACCOUNT_DEBIT, ACCOUNT_GREDIT, TYPE, CREAT, OV_EVENT, "
-                                            "COVER_AM, COWNER) VALUES (:S, 45292, 'CHR', 1, 'Alpha Ltd', :A, :D, '0', "
-                                            "'1', :L, :E, :C, :H)"),
-                             {security, status, debit, line, eventKey, covered, holder});
-            ExecuteStatement(session,
-                             QStringLiteral("UPDATE OV_SECUR SET GREDIT = :C, OV_SECUR_STATUS = :A, COWNER = 100 "
-                                            "WHERE (OV_SECUR = :S)"),
-                             {covered, status, security});
+        const auto movement = [&b](std::int64_t security, std::int64_t eventKey, std::int64_t line,
+                                   std::string_view status, std::string_view debit, std::int64_t covered,
+                                   BareValue holder) {
+            b.run("INSERT INTO OV_K_SECUR (OV_SECUR, [DATE], DOCUM, OV_CURRENCY, REASON, OV_SECUR_STATUS, "
+                  "ACCOUNT_DEBIT, ACCOUNT_GREDIT, TYPE, CREAT, OV_EVENT, COVER_AM, COWNER) VALUES (?1, 45292, 'CHR', "
+                  "1, 'Alpha Ltd', ?2, ?3, '0', '1', ?4, ?5, ?6, ?7)",
+                  {security, status, debit, line, eventKey, covered, holder});
+            b.run("UPDATE OV_SECUR SET GREDIT = ?1, OV_SECUR_STATUS = ?2, COWNER = 100 WHERE OV_SECUR = ?3",
+                  {covered, status, security});
         };
-        const QString received = event(QStringLiteral("21"), QStringLiteral("100"), QStringLiteral("Our Company"));
-        ExecuteStatement(session,
-                         QStringLiteral("INSERT INTO OV_ECOMP (OV_COMPANY, OV_EVENT, HDATE, HMER) VALUES (1, :E, "
-                                        "45292, 0)"),
-                         {received});
-        ExecuteStatement(session,
-                         QStringLiteral("INSERT INTO OV_SECUR (AMOUNT, OV_T_SECUR, FINAL_DATE, BUSINESS1, "
-                                        "BUSINESS1_NAME, BUSINESS2, BUSINESS2_NAME, GREDIT) VALUES (100, 1, 45366, "
-                                        "100, 'Our Company', 200, 'Alpha Ltd', 0)"));
-        const QString security = LastInsertedKey(session);
-        ExecuteStatement(session,
-                         QStringLiteral("INSERT INTO OV_KE_SECUR (OV_EVENT, OV_SECUR, NUMBER, FINAL_DATE, AMOUNT, "
-                                        "COWNER) VALUES (:E, :S, :S, 45366, 100, 100)"),
-                         {received, security});
-        const QString line = LastInsertedKey(session);
-        ExecuteStatement(session,
-                         QStringLiteral("UPDATE OV_SECUR SET NUMBER = :S, OV_KE_SECUR = :L WHERE (OV_SECUR = :S)"),
-                         {security, line});
-        ExecuteStatement(session,
-                         QStringLiteral("INSERT INTO OV_GOOD (CODE, DESCR, TITLE, GTYPE, OV_SECUR, IS_ITEMIZED, "
-                                        "ITEM_SERIAL_NO) VALUES (:S, :T, :T, 'Good / Security', :S, '1', :S)"),
-                         {security, QStringLiteral("Security No ") + security});
-        movement(security, received, line, QStringLiteral("2"), QStringLiteral("500"), QStringLiteral("0"),
-                 QStringLiteral("100"));
+        b.begin();
+        const std::int64_t received = event(21, 100, "Our Company");
+        b.run("INSERT INTO OV_ECOMP (OV_COMPANY, OV_EVENT, HDATE, HMER) VALUES (1, ?1, 45292, 0)", {received});
+        b.run("INSERT INTO OV_SECUR (AMOUNT, OV_T_SECUR, FINAL_DATE, BUSINESS1, BUSINESS1_NAME, BUSINESS2, "
+              "BUSINESS2_NAME, GREDIT) VALUES (100, 1, 45366, 100, 'Our Company', 200, 'Alpha Ltd', 0)");
+        const std::int64_t security = b.lastKey();
+        b.run("INSERT INTO OV_KE_SECUR (OV_EVENT, OV_SECUR, NUMBER, FINAL_DATE, AMOUNT, COWNER) VALUES (?1, ?2, ?2, "
+              "45366, 100, 100)",
+              {received, security});
+        const std::int64_t line = b.lastKey();
+        b.run("UPDATE OV_SECUR SET NUMBER = ?1, OV_KE_SECUR = ?2 WHERE OV_SECUR = ?1", {security, line});
+        const std::string title = "Security No " + std::to_string(security);
+        b.run("INSERT INTO OV_GOOD (CODE, DESCR, TITLE, GTYPE, OV_SECUR, IS_ITEMIZED, ITEM_SERIAL_NO) VALUES (?1, ?2, "
+              "?2, 'Good / Security', ?1, '1', ?1)",
+              {security, std::string_view(title)});
+        movement(security, received, line, "2", "500", 0, std::int64_t(100));
+        b.commit();
 
-        transaction->Commit();
-        transaction.emplace(session);
-        const QString paid = event(QStringLiteral("23"), QStringLiteral("201"), QStringLiteral("Beta SA"));
-        ExecuteStatement(session,
-                         QStringLiteral("INSERT INTO OV_KE_SECUR (OV_EVENT, OV_SECUR, AMOUNT) VALUES (:E, :S, 100)"),
-                         {paid, security});
-        movement(security, paid, LastInsertedKey(session), QStringLiteral("3"), QStringLiteral("0"),
-                 QStringLiteral("100"), QString());
-        transaction->Commit();
+        b.begin();
+        const std::int64_t paid = event(23, 201, "Beta SA");
+        b.run("INSERT INTO OV_KE_SECUR (OV_EVENT, OV_SECUR, AMOUNT) VALUES (?1, ?2, 100)", {paid, security});
+        movement(security, paid, b.lastKey(), "3", "0", 100, nullptr);
+        b.commit();
     }
 
-    // The rows a goods invoice of `lines` lines of 100 + 24 writes, by bound statements.
+    // The rows a goods invoice of `lines` lines of 100 + 24 writes, by prepared bound
+    // statements in one transaction.
     void insertGoodsBare(int lines)
     {
-        TSessionTransaction transaction(session);
-        const QString net = QString::number(100 * lines), vat = QString::number(24 * lines),
-                      total = QString::number(124 * lines);
-        ExecuteStatement(session,
-                         QStringLiteral("INSERT INTO OV_EVENT (OV_T_EVENT, [DATE], BUSINESS_FROM, BUSINESS_TO, "
-                                        "FROM_NAME, TO_NAME, REASON1, REASON2, OV_CURRENCY, NET_AMOUNT, VAT_AMOUNT, "
-                                        "TOTAL_AMOUNT, CLS, CONN_ACCOUNT1, CONN_ACCOUNT2) VALUES (11, 45292, 100, 200, "
-                                        "'Our Company', 'Alpha Ltd', 'Alpha Ltd', 'Our Company', 1, :N, :V, :T, 0, "
-                                        "'38.00.01', '30.00.200')"),
-                         {net, vat, total});
-        const QString event = LastInsertedKey(session);
-        ExecuteStatement(
-            session,
-            QStringLiteral("INSERT INTO OV_ECOMP (OV_COMPANY, OV_EVENT, HDATE, HMER) VALUES (1, :E, 45292, 0)"),
-            {event});
-        const QString entry = LastInsertedKey(session);
-        ExecuteStatement(session,
-                         QStringLiteral("INSERT INTO OV_EVENT_CUR (OV_EVENT, OV_CURRENCY, AMOUNTC, CUR_RATE, AMOUNT) "
-                                        "VALUES (:E, 1, :T, 1, :T)"),
-                         {event, total});
+        BareStatements& b = *bare;
+        const std::int64_t net = 100 * lines, vat = 24 * lines, total = 124 * lines;
+        b.begin();
+        b.run("INSERT INTO OV_EVENT (OV_T_EVENT, [DATE], BUSINESS_FROM, BUSINESS_TO, FROM_NAME, TO_NAME, REASON1, "
+              "REASON2, OV_CURRENCY, NET_AMOUNT, VAT_AMOUNT, TOTAL_AMOUNT, CLS, CONN_ACCOUNT1, CONN_ACCOUNT2) VALUES "
+              "(11, 45292, 100, 200, 'Our Company', 'Alpha Ltd', 'Alpha Ltd', 'Our Company', 1, ?1, ?2, ?3, 0, "
+              "'38.00.01', '30.00.200')",
+              {net, vat, total});
+        const std::int64_t event = b.lastKey();
+        b.run("INSERT INTO OV_ECOMP (OV_COMPANY, OV_EVENT, HDATE, HMER) VALUES (1, ?1, 45292, 0)", {event});
+        const std::int64_t entry = b.lastKey();
+        b.run("INSERT INTO OV_EVENT_CUR (OV_EVENT, OV_CURRENCY, AMOUNTC, CUR_RATE, AMOUNT) VALUES (?1, 1, ?2, 1, ?2)",
+              {event, total});
         for (int i = 0; i < lines; ++i) {
-            ExecuteStatement(session,
-                             QStringLiteral("INSERT INTO OV_KE_GOOD (OV_EVENT, OV_GOOD, QUANT, AMOUNT, VAT, WAREHOUSE, "
-                                            "OV_UNITMEAS, AMOUNT1, VAT1, TK_GOOD1, TK_GOOD2) VALUES (:E, 1, 1, 100, "
-                                            "24, 1, 1, 100, 24, 1, 2)"),
-                             {event});
-            const QString line = LastInsertedKey(session);
-            ExecuteStatement(session,
-                             QStringLiteral("INSERT INTO OV_K_GOOD (WAREHOUSE, OV_GOOD, [DATE], DOCUM, REASON, GREDIT, "
-                                            "GREDIT_Q, GREDIT_L, UNIT, TYPE, CREAT, OV_EVENT, OV_CURRENCY, LOG_EMP, "
-                                            "LOG_FPA) VALUES (1, 1, 45292, 'GIN', 'Alpha Ltd', 100, 1, 100, 0, '1', "
-                                            ":L, :E, 1, '70.00', '54.00')"),
-                             {line, event});
+            b.run("INSERT INTO OV_KE_GOOD (OV_EVENT, OV_GOOD, QUANT, AMOUNT, VAT, WAREHOUSE, OV_UNITMEAS, AMOUNT1, "
+                  "VAT1, TK_GOOD1, TK_GOOD2) VALUES (?1, 1, 1, 100, 24, 1, 1, 100, 24, 1, 2)",
+                  {event});
+            b.run("INSERT INTO OV_K_GOOD (WAREHOUSE, OV_GOOD, [DATE], DOCUM, REASON, GREDIT, GREDIT_Q, GREDIT_L, UNIT, "
+                  "TYPE, CREAT, OV_EVENT, OV_CURRENCY, LOG_EMP, LOG_FPA) VALUES (1, 1, 45292, 'GIN', 'Alpha Ltd', 100, "
+                  "1, 100, 0, '1', ?1, ?2, 1, '70.00', '54.00')",
+                  {b.lastKey(), event});
         }
         for (const auto& [account, debit, credit, type] :
-             {std::tuple{"30.00.200", total, QStringLiteral("0"), ""},
-              {"70.00", QStringLiteral("0"), net, "500"},
-              {"54.00", QStringLiteral("0"), vat, "500"},
-              {"30.00.200", QStringLiteral("0"), QStringLiteral("0"), "600"}})
-            ExecuteStatement(
-                session,
-                QStringLiteral("INSERT INTO OV_K_ACCOUNT (OV_ACCOUNT, [DATE], OV_EVENT, OV_COMPANY, OV_ECOMP, "
-                               "OV_CURRENCY, ARTH_NO, REASON, DEBIT, GREDIT, TYPE) VALUES (:A, 45292, :E, 1, :C, "
-                               "1, :N, 'Alpha Ltd', :D, :K, :Y)"),
-                {QString::fromLatin1(account), event, entry, event, debit, credit, QString::fromLatin1(type)});
-        ExecuteStatement(session,
-                         QStringLiteral("INSERT INTO OV_K_BUSINESS (OV_BUSINESS, OV_COMPANY, OV_CURRENCY, DDATE, "
-                                        "REASON, TYPE, OV_EVENT, DEBIT, GREDIT) VALUES (200, 1, 1, 45292, "
-                                        "'Our Company', '1', :E, :T, 0)"),
-                         {event, total});
-        ExecuteStatement(session,
-                         QStringLiteral("UPDATE OV_BUSINESS1 SET DEBIT = DEBIT + :T, DEBIT_Y = DEBIT_Y + :T "
-                                        "WHERE (OV_COMPANY = 1) AND (OV_BUSINESS = 200) AND (OV_CURRENCY = 1)"),
-                         {total, total});
-        if (QueryValue(session, QStringLiteral("SELECT COUNT(*) FROM OV_BUSINESS1")) == u"0")
-            ExecuteStatement(session,
-                             QStringLiteral("INSERT INTO OV_BUSINESS1 (OV_COMPANY, OV_BUSINESS, OV_CURRENCY, DEBIT, "
-                                            "DEBIT_Y) VALUES (1, 200, 1, :T, :T)"),
-                             {total, total});
-        ExecuteStatement(session,
-                         QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) "
-                                        "VALUES (:E, 'OV_EVENT', 'append')"),
-                         {event});
-        transaction.Commit();
+             {std::tuple<std::string_view, std::int64_t, std::int64_t, std::string_view>{"30.00.200", total, 0, ""},
+              {"70.00", 0, net, "500"},
+              {"54.00", 0, vat, "500"},
+              {"30.00.200", 0, 0, "600"}})
+            b.run("INSERT INTO OV_K_ACCOUNT (OV_ACCOUNT, [DATE], OV_EVENT, OV_COMPANY, OV_ECOMP, OV_CURRENCY, ARTH_NO, "
+                  "REASON, DEBIT, GREDIT, TYPE) VALUES (?1, 45292, ?2, 1, ?3, 1, ?2, 'Alpha Ltd', ?4, ?5, ?6)",
+                  {account, event, entry, debit, credit, type});
+        b.run("INSERT INTO OV_K_BUSINESS (OV_BUSINESS, OV_COMPANY, OV_CURRENCY, DDATE, REASON, TYPE, OV_EVENT, DEBIT, "
+              "GREDIT) VALUES (200, 1, 1, 45292, 'Our Company', '1', ?1, ?2, 0)",
+              {event, total});
+        addToBalance(total);
+        b.run("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) VALUES (?1, 'OV_EVENT', 'append')", {event});
+        b.commit();
     }
 
-    // The same rows the posting writes, by bound statements, keys read back after each
-    // insert as the posting does.
+    // The same rows the posting writes, by prepared bound statements in one transaction,
+    // keys taken after each insert as the posting takes them.
     void insertBare()
     {
-        TSessionTransaction transaction(session);
-        ExecuteStatement(
-            session, QStringLiteral("INSERT INTO OV_EVENT (OV_T_EVENT, [DATE], BUSINESS_FROM, BUSINESS_TO, FROM_NAME, "
-                                    "TO_NAME, REASON1, REASON2, OV_CURRENCY, NET_AMOUNT, VAT_AMOUNT, TOTAL_AMOUNT, "
-                                    "CLS) VALUES (1, 45292, 100, 200, 'Our Company', 'Alpha Ltd', 'Alpha Ltd', "
-                                    "'Our Company', 1, 100, 24, 124, 0)"));
-        const QString event = LastInsertedKey(session);
-        ExecuteStatement(
-            session,
-            QStringLiteral("INSERT INTO OV_ECOMP (OV_COMPANY, OV_EVENT, HDATE, HMER) VALUES (1, :E, 45292, 0)"),
-            {event});
-        const QString entry = LastInsertedKey(session);
-        ExecuteStatement(session,
-                         QStringLiteral("INSERT INTO OV_EVENT_CUR (OV_EVENT, OV_CURRENCY, AMOUNTC, CUR_RATE, AMOUNT) "
-                                        "VALUES (:E, 1, 124, 1, 124)"),
-                         {event});
+        BareStatements& b = *bare;
+        b.begin();
+        b.run("INSERT INTO OV_EVENT (OV_T_EVENT, [DATE], BUSINESS_FROM, BUSINESS_TO, FROM_NAME, TO_NAME, REASON1, "
+              "REASON2, OV_CURRENCY, NET_AMOUNT, VAT_AMOUNT, TOTAL_AMOUNT, CLS) VALUES (1, 45292, 100, 200, 'Our "
+              "Company', 'Alpha Ltd', 'Alpha Ltd', 'Our Company', 1, 100, 24, 124, 0)");
+        const std::int64_t event = b.lastKey();
+        b.run("INSERT INTO OV_ECOMP (OV_COMPANY, OV_EVENT, HDATE, HMER) VALUES (1, ?1, 45292, 0)", {event});
+        const std::int64_t entry = b.lastKey();
+        b.run("INSERT INTO OV_EVENT_CUR (OV_EVENT, OV_CURRENCY, AMOUNTC, CUR_RATE, AMOUNT) VALUES (?1, 1, 124, 1, 124)",
+              {event});
         for (const auto& [account, debit, credit] :
-             {std::tuple{"30.00.200", "124", "0"}, {"70.00", "0", "100"}, {"54.00", "0", "24"}})
-            ExecuteStatement(
-                session,
-                QStringLiteral("INSERT INTO OV_K_ACCOUNT (OV_ACCOUNT, [DATE], OV_EVENT, OV_COMPANY, OV_ECOMP, "
-                               "OV_CURRENCY, ARTH_NO, REASON, DEBIT, GREDIT) VALUES (:A, 45292, :E, 1, :C, "
-                               "1, :N, 'Alpha Ltd', :D, :K)"),
-                {QString::fromLatin1(account), event, entry, event, QString::fromLatin1(debit),
-                 QString::fromLatin1(credit)});
-        ExecuteStatement(session,
-                         QStringLiteral("INSERT INTO OV_K_BUSINESS (OV_BUSINESS, OV_COMPANY, OV_CURRENCY, DDATE, "
-                                        "REASON, TYPE, OV_EVENT, DEBIT, GREDIT) VALUES (200, 1, 1, 45292, "
-                                        "'Our Company', '1', :E, 124, 0)"),
-                         {event});
-        // The customer's balance: made by its first row, updated by every later one.
-        ExecuteStatement(session,
-                         QStringLiteral("UPDATE OV_BUSINESS1 SET DEBIT = DEBIT + 124, DEBIT_Y = DEBIT_Y + 124 "
-                                        "WHERE (OV_COMPANY = 1) AND (OV_BUSINESS = 200) AND (OV_CURRENCY = 1)"));
-        if (QueryValue(session, QStringLiteral("SELECT COUNT(*) FROM OV_BUSINESS1")) == u"0")
-            ExecuteStatement(session, QStringLiteral("INSERT INTO OV_BUSINESS1 (OV_COMPANY, OV_BUSINESS, "
-                                                     "OV_CURRENCY, DEBIT, DEBIT_Y) VALUES (1, 200, 1, 124, 124)"));
-        ExecuteStatement(session,
-                         QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) "
-                                        "VALUES (:E, 'OV_EVENT', 'append')"),
-                         {event});
-        transaction.Commit();
+             {std::tuple<std::string_view, std::int64_t, std::int64_t>{"30.00.200", 124, 0},
+              {"70.00", 0, 100},
+              {"54.00", 0, 24}})
+            b.run("INSERT INTO OV_K_ACCOUNT (OV_ACCOUNT, [DATE], OV_EVENT, OV_COMPANY, OV_ECOMP, OV_CURRENCY, ARTH_NO, "
+                  "REASON, DEBIT, GREDIT) VALUES (?1, 45292, ?2, 1, ?3, 1, ?2, 'Alpha Ltd', ?4, ?5)",
+                  {account, event, entry, debit, credit});
+        b.run("INSERT INTO OV_K_BUSINESS (OV_BUSINESS, OV_COMPANY, OV_CURRENCY, DDATE, REASON, TYPE, OV_EVENT, DEBIT, "
+              "GREDIT) VALUES (200, 1, 1, 45292, 'Our Company', '1', ?1, 124, 0)",
+              {event});
+        addToBalance(124);
+        b.run("INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE) VALUES (?1, 'OV_EVENT', 'append')", {event});
+        b.commit();
     }
 
     // How many rows each table of the books holds: both sides must have written the same.
@@ -369,6 +310,18 @@ public:
     }
 
 private:
+    // The customer's balance: made by its first row, updated by every later one.
+    void addToBalance(std::int64_t amount)
+    {
+        bare->run("UPDATE OV_BUSINESS1 SET DEBIT = DEBIT + ?1, DEBIT_Y = DEBIT_Y + ?1 WHERE OV_COMPANY = 1 AND "
+                  "OV_BUSINESS = 200 AND OV_CURRENCY = 1",
+                  {amount});
+        if (bare->changes() == 0)
+            bare->run("INSERT INTO OV_BUSINESS1 (OV_COMPANY, OV_BUSINESS, OV_CURRENCY, DEBIT, DEBIT_Y) VALUES (1, 200, "
+                      "1, ?1, ?1)",
+                      {amount});
+    }
+
     QTemporaryDir dir;
     TDAppl app;
     TZServer* server = nullptr;
@@ -378,14 +331,21 @@ private:
     std::unique_ptr<TApplScriptHost> host;
     std::unique_ptr<ScriptEngine> engine;
     std::unique_ptr<TAgent> agent;
+    std::optional<BareStatements> bare;  // on the session's own connection
 };
 
 // One world per ledger size, side and goods lines (0: the plain invoice, -1: the cheque),
-// so that each side grows its own ledger alike.
+// so that each side grows its own ledger alike. Dropped by main() before it returns: their
+// connections must close while the database layer's own state still stands.
+std::map<std::tuple<int, bool, int>, std::unique_ptr<PostingWorld>>& worlds()
+{
+    static std::map<std::tuple<int, bool, int>, std::unique_ptr<PostingWorld>> all;
+    return all;
+}
+
 PostingWorld& world(int ledgerRows, bool bare, int goodsLines = 0)
 {
-    static std::map<std::tuple<int, bool, int>, std::unique_ptr<PostingWorld>> worlds;
-    auto& slot = worlds[{ledgerRows, bare, goodsLines}];
+    auto& slot = worlds()[{ledgerRows, bare, goodsLines}];
     if (!slot)
         slot = std::make_unique<PostingWorld>(ledgerRows);
     return *slot;
@@ -400,7 +360,8 @@ void printRatio(RatioReporter& reporter, const std::string& posted, const std::s
     const double postedTime = reporter.times[posted], bareTime = reporter.times[bare];
     const double postedCpu = reporter.leastCpuTimes[posted], bareCpu = reporter.leastCpuTimes[bare];
     if (postedTime > 0 && bareTime > 0 && postedCpu > 0 && bareCpu > 0)
-        std::printf("%s: %.3f (CPU time %.3f)\n", label, bareTime / postedTime, bareCpu / postedCpu);
+        std::printf("%s: %.3f (CPU time %.3f, aim by CPU time >= 0.25)\n", label, bareTime / postedTime,
+                    bareCpu / postedCpu);
 }
 constexpr int kLedgerSizes[] = {1000, 10000};
 constexpr int kGoodsLines[] = {1, 10, 100};
@@ -479,9 +440,11 @@ void registerBenchmarks()
 }  // namespace
 }  // namespace zentra::bench
 
-int main(int argc, char** argv)
+namespace zentra::bench {
+namespace {
+
+int runAndReport(int argc, char** argv)
 {
-    using namespace zentra::bench;
     benchmark::Initialize(&argc, argv);
     registerBenchmarks();
     RatioReporter reporter;
@@ -519,4 +482,14 @@ int main(int argc, char** argv)
                "cheques received and covered per second / bare inserts per second");
     benchmark::Shutdown();
     return 0;
+}
+
+}  // namespace
+}  // namespace zentra::bench
+
+int main(int argc, char** argv)
+{
+    const int status = zentra::bench::runAndReport(argc, argv);
+    zentra::bench::worlds().clear();
+    return status;
 }

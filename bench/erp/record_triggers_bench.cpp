@@ -193,9 +193,9 @@ int main(int argc, char** argv)
         return 1;
     }
     reporter.PrintRatio(true, "GoodsTreeSaved", "GoodsInsertedBare",
-                        "10,000 goods rows saved with their tree codes / bare inserts");
+                        "10,000 goods rows saved with their tree codes / bare inserts (aim <= 4)");
     reporter.PrintRatio(true, "WorkItemCosted", "CostsInsertedBare",
-                        "10,000 logged work rows costed / bare inserts of their cost rows");
+                        "10,000 logged work rows costed / bare inserts of their cost rows (aim <= 4)");
     benchmark::Shutdown();
     return 0;
 }

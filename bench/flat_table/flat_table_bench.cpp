@@ -278,9 +278,10 @@ void SaveAndLoad(benchmark::State& state)
         state.counters["bare_parse_ms"] = 1000 / bareLoad;
     }
     state.counters["save_ratio_to_bare_write"] = saveRatio;
-    if (same)
+    if (same) {
         state.counters["load_ratio_to_bare"] = loadRatio;
-    else
+        state.SetLabel("aim: load_ratio_to_bare >= 0.30");
+    } else
         state.SkipWithError("the bare parse and the table's load hold different rows: no load ratio");
 }
 BENCHMARK(SaveAndLoad)->Unit(benchmark::kMillisecond)->Iterations(3);

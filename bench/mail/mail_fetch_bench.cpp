@@ -2,8 +2,8 @@
 // here, in a private folder): the mail manager's pass (`ServerGetMail`: Message-IDs and sizes
 // first, the new messages fetched with BODY.PEEK[] up to 50 a command, each parsed and
 // stored as a document with its rows, one transaction a message, the documents' files synced
-// once a batch) against a bare libcurl loop fetching the same 1,000 messages, one command
-// each, over one IMAPS connection. The figure is the pass's time over the loop's (aim: at most 3).
+// once a batch) against a bare loop fetching the same 1,000 messages, 50 a command as the
+// pass asks, over one IMAPS connection libcurl makes and logs in. The figure is the pass's time over the loop's (aim: at most 3).
 // Beside it is printed the time of a pass over an unchanged mailbox of 10,000 messages, which
 // asks only for what it has not stored.
 
@@ -19,9 +19,11 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <curl/curl.h>
+#include <poll.h>
 
 #include <benchmark/benchmark.h>
 
@@ -175,12 +177,102 @@ void AnUnchangedMailboxOf10000(benchmark::State& state)
                 static_cast<long long>(timer.elapsed()), stored);
 }
 
-size_t keep(char* data, size_t size, size_t count, void* target)
-{
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
-    return size * count;
-}
+// A program's IMAP conversation over libcurl's connection: libcurl connects, makes the TLS
+// session and logs in; the commands are written and their responses read by hand, as
+// libcurl's own transfer keeps at most 300 KB of a custom command's response.
+class BareImap {
+public:
+    BareImap(const QByteArray& url, const QByteArray& ca, const QByteArray& login, const QByteArray& password)
+        : m_curl(curl_easy_init())
+    {
+        curl_easy_setopt(m_curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(m_curl, CURLOPT_CAINFO, ca.constData());
+        curl_easy_setopt(m_curl, CURLOPT_USERNAME, login.constData());
+        curl_easy_setopt(m_curl, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(m_curl, CURLOPT_CONNECT_ONLY, 1L);
+        m_ok = curl_easy_perform(m_curl) == CURLE_OK
+               && curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &m_socket) == CURLE_OK;
+    }
+    ~BareImap() { curl_easy_cleanup(m_curl); }
+    BareImap(const BareImap&) = delete;
+    BareImap& operator=(const BareImap&) = delete;
 
+    // Sends `command` and reads its response to the tagged reply; each literal that
+    // follows a FETCH line counts as a message, its size added to `bytes`. False when the
+    // command failed or the connection did.
+    bool run(const QByteArray& command, int& messages, qint64& bytes)
+    {
+        const QByteArray tag = "Z" + QByteArray::number(++m_tags);
+        if (!m_ok || !send(tag + " " + command + "\r\n"))
+            return false;
+        m_buffer.clear();
+        qsizetype at = 0;
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf("\r\n", at);
+            if (end < 0) {
+                if (!receive())
+                    return false;
+                continue;
+            }
+            if (m_buffer.mid(at, tag.size() + 1) == tag + " ")
+                return m_buffer.mid(at + tag.size() + 1, 2) == "OK";
+            qsizetype next = end + 2;
+            if (m_buffer.at(at) == '*' && end > at && m_buffer.at(end - 1) == '}') {
+                const qsizetype open = m_buffer.lastIndexOf('{', end);
+                const qint64 size = m_buffer.mid(open + 1, end - 2 - open).toLongLong();
+                while (m_buffer.size() < next + size)
+                    if (!receive())
+                        return false;
+                ++messages;
+                bytes += size;
+                next += size;
+            }
+            at = next;
+        }
+    }
+
+private:
+    bool wait(short events)
+    {
+        pollfd descriptor{int(m_socket), events, 0};
+        return poll(&descriptor, 1, 10000) > 0;
+    }
+    bool send(const QByteArray& bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size();) {
+            size_t sent = 0;
+            const CURLcode code = curl_easy_send(m_curl, bytes.constData() + at, size_t(bytes.size() - at), &sent);
+            if (code == CURLE_AGAIN ? !wait(POLLOUT) : code != CURLE_OK)
+                return false;
+            at += qsizetype(sent);
+        }
+        return true;
+    }
+    bool receive()
+    {
+        char chunk[65536];
+        for (;;) {
+            size_t read = 0;
+            const CURLcode code = curl_easy_recv(m_curl, chunk, sizeof chunk, &read);
+            if (code == CURLE_OK && read > 0) {
+                m_buffer.append(chunk, qsizetype(read));
+                return true;
+            }
+            if (code != CURLE_AGAIN || !wait(POLLIN))
+                return false;
+        }
+    }
+
+    CURL* m_curl;
+    curl_socket_t m_socket = CURL_SOCKET_BAD;
+    bool m_ok = false;
+    int m_tags = 0;
+    QByteArray m_buffer;
+};
+
+// The loop a program on libcurl writes to fetch the same messages: one IMAPS connection,
+// the mailbox selected once, "UID FETCH" of 50 messages a command as the pass asks, the
+// bytes of each message taken from the command's response.
 void BareLibcurl(benchmark::State& state)
 {
     Office& o = office();
@@ -188,27 +280,18 @@ void BareLibcurl(benchmark::State& state)
         state.SkipWithError(o.startError.toStdString().c_str());
         return;
     }
-    const QByteArray ca = o.servers.caFile.toUtf8();
-    const QByteArray login = o.user.toUtf8();
-    const QByteArray password = o.servers.password.toUtf8();
+    const QByteArray url = QString("imaps://127.0.0.1:%1/").arg(o.servers.imapsPort).toUtf8();
+    constexpr int kPerCommand = 50;
     for (auto _ : state) {
-        CURL* curl = curl_easy_init();
-        QByteArray bytes;
-        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
-        curl_easy_setopt(curl, CURLOPT_USERNAME, login.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &bytes);
-        int fetched = 0;
-        for (int uid = 1; uid <= kMessages; ++uid) {
-            const QByteArray url =
-                QString("imaps://127.0.0.1:%1/INBOX;UID=%2").arg(o.servers.imapsPort).arg(uid).toUtf8();
-            curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-            if (curl_easy_perform(curl) == CURLE_OK)
-                ++fetched;
-        }
-        curl_easy_cleanup(curl);
-        sameWork = sameWork && fetched == kMessages && bytes.size() == messageBytes;
+        BareImap imap(url, o.servers.caFile.toUtf8(), o.user.toUtf8(), o.servers.password.toUtf8());
+        int fetched = 0, none = 0;
+        qint64 bytes = 0, noBytes = 0;
+        bool ok = imap.run("SELECT INBOX", none, noBytes);
+        for (int first = 1; first <= kMessages && ok; first += kPerCommand)
+            ok = imap.run("UID FETCH " + QByteArray::number(first) + ":"
+                              + QByteArray::number(std::min(first + kPerCommand - 1, kMessages)) + " (UID BODY.PEEK[])",
+                          fetched, bytes);
+        sameWork = sameWork && ok && fetched == kMessages && bytes == messageBytes;
     }
 }
 
@@ -228,7 +311,7 @@ int main(int argc, char** argv)
     if (!sameWork)
         std::printf("the two sides did not bring the same messages' bytes: no ratio\n");
     reporter.PrintRatio(sameWork, "ThroughTheMailManager", "BareLibcurl",
-                        "fetching and filing 1,000 messages of 20 KB over a bare libcurl loop (aim <= 3)");
+                        "fetching and filing 1,000 messages of 20 KB over a bare loop on libcurl (aim <= 3)");
     benchmark::Shutdown();
     return 0;
 }

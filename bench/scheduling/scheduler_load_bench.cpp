@@ -148,6 +148,6 @@ int main(int argc, char** argv)
     std::printf("items: %lld in the reply, %d selected bare\n", static_cast<long long>(sent), selected);
     return bench::RunAndPrintRatio(argc, argv, "LoadThroughServer", "BareSelect",
                                    "time of loading 20 groups x 31 days x 10 items through the server / one bare "
-                                   "SELECT of the same rows",
+                                   "SELECT of the same rows (aim <= 5)",
                                    same);
 }

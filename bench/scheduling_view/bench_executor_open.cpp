@@ -214,7 +214,7 @@ int main(int argc, char** argv)
     const double bareTime = reporter.leastCpuTimes["BareSelects"];
     if (same && openTime > 0 && bareTime > 0)
         std::printf("time of opening the job executor over 200 positions through the server / the bare SELECTs of "
-                    "the same rows (least CPU time): %.2f\n",
+                    "the same rows (least CPU time, aim <= 5): %.2f\n",
                     openTime / bareTime);
     benchmark::Shutdown();
     return 0;

@@ -254,5 +254,5 @@ int main(int argc, char** argv)
                     static_cast<long long>(reader.captionChars), bare.items, bare.staffing, bare.starts, bare.ends,
                     static_cast<long long>(bare.captionChars));
     return bench::RunAndPrintRatio(argc, argv, "BM_ExecutorRead", "BM_BareRead",
-                                   "job executor's day read / bare read of the same fields", comparable);
+                                   "job executor's day read / bare read of the same fields (aim <= 5)", comparable);
 }

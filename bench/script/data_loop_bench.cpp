@@ -105,8 +105,8 @@ int main(int argc, char** argv)
         const double cpp = times["CppDataLoop"];
         return script > 0 && cpp > 0 ? script / cpp : 0.0;
     };
-    std::printf("script data loop / C++ loop: %.2f\n", ratio(reporter.times));
-    std::printf("script data loop / C++ loop, CPU time: %.2f\n", ratio(reporter.leastCpuTimes));
+    std::printf("script data loop / C++ loop (aim <= 3): %.2f\n", ratio(reporter.times));
+    std::printf("script data loop / C++ loop, CPU time (aim <= 3): %.2f\n", ratio(reporter.leastCpuTimes));
     benchmark::Shutdown();
     return 0;
 }

@@ -6,7 +6,7 @@
 // a loop of lines the instructions leave to the walk is timed against itself walked. The
 // scripts run on the engine the application's start-up makes (its forms' script host, every
 // part's built-ins and classes), as an application's do. A figure is printed only when the
-// script's result equals Lua's (aim: at most 10 times Lua's time).
+// script's result equals Lua's (aim: at most 3 times Lua's time, printed with each figure).
 
 #include "agents/agent_lookup.h"
 #include "app/start_application.h"
@@ -258,8 +258,11 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    // Each run against Lua is held to at most three times Lua's time; the walked runs are
+    // shown beside them.
     for (const auto& [label, ratio] : ratios())
-        std::printf("%s (CPU time): %.2f\n", label.c_str(), ratio);
+        std::printf("%s (CPU time%s): %.2f\n", label.c_str(), label.starts_with("OrvoScript / Lua") ? ", aim <= 3" : "",
+                    ratio);
     for (const auto& [label, difference] : differences())
         std::printf("%s: not compared, %s\n", label.c_str(), difference.c_str());
     benchmark::Shutdown();

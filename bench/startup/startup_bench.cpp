@@ -249,8 +249,10 @@ int main(int argc, char** argv)
         if (comparable && top > 0 && bottom > 0)
             std::printf("%s (least CPU time): %.2f\n", label, top / bottom);
     };
-    print(same, "ToolFirstLine", "BareQtFirstLine", "zentra-dev script-run start to first line / a bare Qt program's");
-    print(windows, "ClientFirstWindow", "BareQtFirstWindow", "zentra start to first window / a bare Qt program's");
+    print(same, "ToolFirstLine", "BareQtFirstLine",
+          "zentra-dev script-run start to first line / a bare Qt program's (aim <= 2)");
+    print(windows, "ClientFirstWindow", "BareQtFirstWindow",
+          "zentra start to first window / a bare Qt program's (aim <= 2)");
     print(same, "ToolFirstLine", "BareQtLibrariesFirstLine",
           "zentra-dev script-run start to first line / the bare Qt program's loading the same libraries");
     print(windows, "ClientFirstWindow", "BareQtLibrariesFirstWindow",

@@ -375,18 +375,20 @@ int SqlDataset::countUnread()
         from = from.trimmed();
         while (from.endsWith(u';'))
             from = from.chopped(1).trimmed();
-        from = withoutClosingOrder(from);
-        std::unique_ptr<Statement> count =
-            driver.prepare(QStringLiteral("SELECT COUNT(*) FROM (") + from + QStringLiteral("\n)"));
+        // Kept between counts as the reads are: a list opened again over the same query
+        // counts its rows again, and preparing the count cost a sixth of counting them.
+        const QString text =
+            QStringLiteral("SELECT COUNT(*) FROM (") + withoutClosingOrder(from) + QStringLiteral("\n)");
+        Connection::ReadStatement count = m_connection->takeRead(text, true);
         for (int i = 0; i < m_countValues.size(); ++i)
-            count->bind(i, m_countValues[i]);
-        count->execute();
+            count.statement->bind(i, m_countValues[i]);
+        count.statement->execute();
         RowStore result;
         result.reset(1);
-        if (!count->fetch(result) || result.cell(0, 0).kind != Cell::Integer)
+        if (!count.statement->fetch(result) || result.cell(0, 0).kind != Cell::Integer)
             return -1;
         const qint64 total = result.cell(0, 0).integer;
-        count->finish();
+        m_connection->giveBackRead(text, true, std::move(count));
         return total >= qint64(m_nav.order.size()) && total <= std::numeric_limits<int>::max() ? int(total) : -1;
     } catch (const std::exception&) {
         return -1;
