@@ -115,7 +115,7 @@ TEST(CubeView, DimensionsAreDraggedBetweenRowsColumnsAndFilters)
     QTest::mouseClick(filters->viewport(), Qt::LeftButton, {}, filters->visualItemRect(filters->item(0)).center());
     auto* item = view.findChild<QComboBox*>("filterItem");
     ASSERT_TRUE(item->isEnabled());
-    ASSERT_EQ(item->count(), 3);  // "(All)", Retail, Trade
+    ASSERT_EQ(item->count(), 3);          // "(All)", Retail, Trade
     test::screen::Choose(item, "Trade");  // the last of its list
     EXPECT_EQ(view.map().filters.at(1), orders.cube->ItemIndex(1, "Trade"));
     // The year 2025, which holds no trade, stays as an empty column.

@@ -102,9 +102,7 @@ TEST_F(DataFrameWizardTest, TheDialogFillsEmptyCaptionsAndEndsTheColumnsAtTheFir
     wizard.show();
     wizard.childBox->setCurrentText("ORDERS.CUST_ID");
     EXPECT_EQ(wizard.foreignKeyLabel->text(), "CUST_ID");
-    const auto choose = [&](int column, const QString& text) {
-        test::screen::Choose(wizard.fieldBoxes[column], text);
-    };
+    const auto choose = [&](int column, const QString& text) { test::screen::Choose(wizard.fieldBoxes[column], text); };
     QTest::keyClicks(wizard.captionEdits[1], "Customer");
     choose(0, "ORDERS.NOTE");
     choose(1, "ORDERS.CUST_ID caption.NAME");

@@ -119,8 +119,7 @@ TEST(DemoGenerators, ADataFrameOfOrdersIsAddedToTheCustomerFormInTheDesigner)
         whenModal<DataGroupWizard>(
             [](DataGroupWizard& wizard) {
                 test::screen::Choose(wizard.childBox, "ORDERS.CUSTOMER");
-                for (const auto& [column, text] :
-                     {std::pair<int, QString>{0, "ORDERS.ORDER_NO"}, {1, "ORDERS.ODATE"}})
+                for (const auto& [column, text] : {std::pair<int, QString>{0, "ORDERS.ORDER_NO"}, {1, "ORDERS.ODATE"}})
                     test::screen::Choose(wizard.fieldBoxes[column], text);
                 test::screen::ClickAndSelectAll(wizard.rowsEdit);
                 test::screen::Type(wizard.rowsEdit, "3");

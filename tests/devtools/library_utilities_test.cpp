@@ -75,10 +75,7 @@ struct LibraryFixture {
         test::screen::Click(edit);
         test::screen::Type(edit, text);
     }
-    void choose(QComboBox* box, const QString& text)
-    {
-        test::screen::Choose(box, text);
-    }
+    void choose(QComboBox* box, const QString& text) { test::screen::Choose(box, text); }
     void tick(const char* label)
     {
         QCheckBox* box = window.flagBox(QString::fromLatin1(label));

@@ -392,7 +392,7 @@ TEST(DemoSalesCube, TheMisDesignerMakesAndPublishesACubeReportFromTypedSql)
         auto* sql = designer->findChild<QPlainTextEdit*>("sql");
         test::screen::Click(sql);
         test::screen::Type(sql, "SELECT PRODUCT.DESCR AS PRODUCT_NAME, ORDER_LINE.QTY AS QTY FROM ORDER_LINE, PRODUCT "
-                              "WHERE PRODUCT.PRODUCT = ORDER_LINE.PRODUCT AND ORDER_LINE.QTY >= @MINQTY");
+                                "WHERE PRODUCT.PRODUCT = ORDER_LINE.PRODUCT AND ORDER_LINE.QTY >= @MINQTY");
         click(designer, "run");
         auto* available = designer->findChild<QListWidget*>("available");
         ASSERT_EQ(available->count(), 2) << run.person->shown.join('\n').toStdString();

@@ -11,8 +11,8 @@
 #include "reports/metrics/metric_dashboard.h"
 #include "reports/metrics/metric_gauge.h"
 #include "storage/sql/sql_literal.h"
-#include "tests/support/test_support.h"
 #include "tests/support/screen_input.h"
+#include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QDir>
