@@ -11,6 +11,7 @@
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
+#include "forms/tool_panel.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/peer.h"
 #include "shell/main_form.h"
@@ -132,6 +133,27 @@ TEST(DemoGenerators, ADataFrameOfOrdersIsAddedToTheCustomerFormInTheDesigner)
         EXPECT_EQ(form->DataGroups()[0]->Children().size(), childrenBefore + 1)
             << person->shown.join(" | ").toStdString();
         EXPECT_TRUE(window->grab().save(test::outputFolder() + "/generators_data_frame_designed.png"));
+
+        // A field chosen instead: the wizard makes a tabbed frame of the same record, and the
+        // form's side panels stay as they were, each once.
+        const auto sidePanels = [form] {
+            QStringList captions;
+            if (TToolPanelTab* tab = form->ToolPanelTab(1))
+                for (int i = 0; i < tab->PanelCount(); ++i)
+                    captions << tab->Panels(i)->Caption();
+            return captions;
+        };
+        const QStringList panelsBefore = sidePanels();
+        EXPECT_TRUE(panelsBefore.contains("Documents")) << panelsBefore.join(", ").toStdString();
+        test::screen::Click(test::widgetOf(test::fieldOf(*form, "CUSTOMER", "CITY")), {10, 5});
+        bool tabbedSeen = false;
+        whenModal<DataGroupWizard>(
+            [](DataGroupWizard& wizard) { test::screen::Click(wizard.findChild<QPushButton*>("create")); },
+            tabbedSeen);
+        appl.Services.RunScript("call MenuExec(11009)", *appl.MainContext, nullptr);
+        EXPECT_TRUE(tabbedSeen);
+        EXPECT_EQ(form->GroupCount(), 2) << person->shown.join(" | ").toStdString();
+        EXPECT_EQ(sidePanels(), panelsBefore);
         appl.Services.RunScript("call design_end()", *appl.MainContext, nullptr);
         EXPECT_FALSE(form->Designing()) << person->shown.join(" | ").toStdString();
 
