@@ -148,8 +148,7 @@ TEST(DemoGenerators, ADataFrameOfOrdersIsAddedToTheCustomerFormInTheDesigner)
         test::screen::Click(test::widgetOf(test::fieldOf(*form, "CUSTOMER", "CITY")), {10, 5});
         bool tabbedSeen = false;
         whenModal<DataGroupWizard>(
-            [](DataGroupWizard& wizard) { test::screen::Click(wizard.findChild<QPushButton*>("create")); },
-            tabbedSeen);
+            [](DataGroupWizard& wizard) { test::screen::Click(wizard.findChild<QPushButton*>("create")); }, tabbedSeen);
         appl.Services.RunScript("call MenuExec(11009)", *appl.MainContext, nullptr);
         EXPECT_TRUE(tabbedSeen);
         EXPECT_EQ(form->GroupCount(), 2) << person->shown.join(" | ").toStdString();
