@@ -294,6 +294,9 @@ private:
     std::unique_ptr<ScriptAgent> m_stepAgent;
     TRef<TDPanel> m_selectionListPanel;
     std::array<TToolPanelTab*, 4> m_toolPanelTabs{};  // owned by the form as components
+    // The record's side panels are made once: the open options are applied again later
+    // (a tabbed frame added in the designer, a script's ShowAll).
+    bool m_recordToolPanelsAdded = false;
     bool m_dataCollect = false;
     QString m_dataCollectId;
     TProcedure* m_paramProcedure = nullptr;  // the script's frame, which outlives the dialog

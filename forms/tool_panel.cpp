@@ -225,8 +225,9 @@ TToolPanel* TDForm::AddToolPanel(int position, const QString& caption, int image
 
 void TDForm::AddRecordToolPanels()
 {
-    if (m_dataGroups.empty())
+    if (m_dataGroups.empty() || m_recordToolPanelsAdded)
         return;
+    m_recordToolPanelsAdded = true;
     TDataPanel* group = m_dataGroups.front();
     const QString name = group->Table;
     const bool edit = m_task == TTask::ptEdit;

@@ -7,6 +7,7 @@
 #include "cube/cube_view.h"
 
 #include "platform/base/day_number.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractItemView>
@@ -114,9 +115,8 @@ TEST(CubeView, DimensionsAreDraggedBetweenRowsColumnsAndFilters)
     QTest::mouseClick(filters->viewport(), Qt::LeftButton, {}, filters->visualItemRect(filters->item(0)).center());
     auto* item = view.findChild<QComboBox*>("filterItem");
     ASSERT_TRUE(item->isEnabled());
-    ASSERT_EQ(item->count(), 3);  // "(All)", Retail, Trade
-    item->setFocus();
-    QTest::keyClick(item, Qt::Key_End);
+    ASSERT_EQ(item->count(), 3);          // "(All)", Retail, Trade
+    test::screen::Choose(item, "Trade");  // the last of its list
     EXPECT_EQ(view.map().filters.at(1), orders.cube->ItemIndex(1, "Trade"));
     // The year 2025, which holds no trade, stays as an empty column.
     EXPECT_EQ(view.grid().text().toStdString(), " | 2025 | 2026 | Total\n"

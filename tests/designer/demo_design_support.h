@@ -1,15 +1,15 @@
 #pragma once
 // What the designer's demo tests share: a control's widget, finding controls in a form,
 // and the mouse as the window system delivers it (a press, moves carrying the held button,
-// a release), sent to the widget under the point as a user's pointer would hit it.
+// a release) to the widget under the point, as a user's pointer hits it.
 
 #include "designer/design.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/control.h"
 #include "platform/ui/peer.h"
+#include "tests/support/screen_input.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QWidget>
 
 #include <functional>
@@ -33,45 +33,16 @@ T* findControl(TControl* root, const std::function<bool(T&)>& match)
     return nullptr;
 }
 
+// A drag with the left button from `from` to `to` of `widget`, through the window system's
+// path: the widget shown under the press there (which may be another) takes it.
 inline void drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
 {
-    const QPoint globalFrom = widget->mapToGlobal(from);
-    const QPoint globalTo = widget->mapToGlobal(to);
-    QWidget* target = widget;
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(target->mapFromGlobal(globalFrom)), QPointF(globalFrom),
-                      Qt::LeftButton, Qt::LeftButton, modifiers);
-    QApplication::sendEvent(target, &press);
-    for (int step = 1; step <= 4; ++step) {
-        const QPoint g = globalFrom + (globalTo - globalFrom) * step / 4;
-        QMouseEvent move(QEvent::MouseMove, QPointF(target->mapFromGlobal(g)), QPointF(g), Qt::NoButton, Qt::LeftButton,
-                         modifiers);
-        QApplication::sendEvent(target, &move);
-    }
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(target->mapFromGlobal(globalTo)), QPointF(globalTo),
-                        Qt::LeftButton, Qt::NoButton, modifiers);
-    QApplication::sendEvent(target, &release);
+    screen::Drag(widget, from, to, modifiers);
 }
 
 inline void click(QWidget* widget, QPoint at)
 {
     drag(widget, at, at);
-}
-
-// The same, delivered as the window system would: to the widget shown under the press at
-// `from` of `widget` (the deepest one at that point of its window, which may be another),
-// which keeps the moves and the release.
-inline void dragUnder(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
-{
-    QWidget* window = widget->window();
-    const QPoint inWindow = widget->mapTo(window, from);
-    QWidget* under = window->childAt(inWindow);
-    QWidget* target = under ? under : window;
-    drag(target, target->mapFrom(window, inWindow), target->mapFrom(window, widget->mapTo(window, to)), modifiers);
-}
-
-inline void clickUnder(QWidget* widget, QPoint at)
-{
-    dragUnder(widget, at, at);
 }
 
 // A key as the keyboard gives it: to the control that has the focus.

@@ -30,6 +30,7 @@
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
+#include "tests/support/user_screen.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,7 +39,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -76,11 +76,8 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
             ADD_FAILURE() << "the customer form did not open: " << messages->shown.join('\n').toStdString();
             return;
         }
+        ASSERT_NO_FATAL_FAILURE(test::SizeMainWindowAsOnAScreen(appl, 1920, 1080));
         QWidget* window = widgetOf(form)->window();
-        window->resize(1280, 800);
-        window->show();
-        QApplication::setActiveWindow(window);
-        QCoreApplication::processEvents();
         const QString resources = ResolvePath(appl.MainContext->Application->ResourceFolder);
         const QString file = QDir(resources).filePath("CUSTOMER_E.FM");
         QFile original(file);
@@ -178,16 +175,13 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         // Typed into the value cell, opened by a double click: the field takes every
         // keystroke at once.
         const QPoint cell = grid->visualItemRect(grid->item(promptRow, 1)).center();
-        test::click(grid->viewport(), cell);
-        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(cell),
-                                QPointF(grid->viewport()->mapToGlobal(cell)), Qt::LeftButton, Qt::LeftButton, {});
-        QApplication::sendEvent(grid->viewport(), &doubleClick);
+        test::screen::DoubleClick(grid->viewport(), cell);
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_TRUE(editor) << "no editor opened on the value cell";
-        editor->selectAll();
-        QTest::keyClicks(editor, "Tow");
+        test::screen::Key(grid, Qt::Key_A, Qt::ControlModifier);
+        test::screen::Type(grid, "Tow");
         EXPECT_EQ(city->PromptText(), "Tow") << "the editor holds " << editor->text().toStdString();
-        QTest::keyClicks(editor, "n");
+        test::screen::Type(grid, "n");
         EXPECT_EQ(city->PromptText(), "Town");
         // A click on another row ends the editing: the cell keeps the text.
         test::click(grid->viewport(), grid->visualItemRect(grid->item(0, 0)).center());

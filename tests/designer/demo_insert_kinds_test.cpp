@@ -25,6 +25,7 @@
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
+#include "tests/support/user_screen.h"
 
 #include <QApplication>
 
@@ -53,9 +54,7 @@ TDForm* designForm(TDAppl& appl, const QString& open, const QString& resource)
     TDForm* form = appl.Services.FindFormByResName(resource);
     if (!form || !widgetOf(form))
         return nullptr;
-    QWidget* window = widgetOf(form)->window();
-    window->resize(1280, 800);
-    window->show();
+    test::SizeMainWindowAsOnAScreen(appl, 1920, 1080);
     QCoreApplication::processEvents();
     if (TMenuItem* designer = menuItem(appl, "Developer", "Form Designer"))
         designer->Click();
@@ -221,9 +220,7 @@ TEST(DemoDesignInsert, AGroupOnAPageOfItsOwnIsDeletedWithItsPage)
         appl.Services.RunScript(open, *appl.MainContext, nullptr);
         TDForm* form = appl.Services.FindFormByResName("CUSTOMER_P.FM");
         ASSERT_TRUE(form && widgetOf(form));
-        QWidget* window = widgetOf(form)->window();
-        window->resize(1280, 800);
-        window->show();
+        test::SizeMainWindowAsOnAScreen(appl, 1920, 1080);
         QCoreApplication::processEvents();
         TPageControl* pager = form->TabPager();
         ASSERT_TRUE(pager);

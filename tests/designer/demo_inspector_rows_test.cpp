@@ -16,6 +16,7 @@
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/test_support.h"
+#include "tests/support/user_screen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -77,8 +78,7 @@ TEST(DemoInspectorRows, EveryClassOfTheCustomerFormShowsItsRows)
             return 0;
         }
         QWidget* window = widgetOf(form)->window();
-        window->resize(1280, 800);
-        window->show();
+        test::SizeMainWindowAsOnAScreen(appl, 1920, 1080);
         QCoreApplication::processEvents();
         auto* main = dynamic_cast<TZMainForm*>(appl.MainForm.get());
         TMenuItem* developer = main && main->Menu() ? main->Menu()->Items()->Find("Developer") : nullptr;

@@ -25,10 +25,11 @@
 #include "storage/resources/res_stream.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_session.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/test_support.h"
+#include "tests/support/user_screen.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
@@ -77,10 +78,9 @@ TMenuItem* mainMenuItem(TDAppl& appl, const QString& top, const QString& caption
 
 void typeInto(QLineEdit* edit, const QString& text)
 {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
+    test::screen::ClickAndSelectAll(edit);
+    test::screen::Key(edit, Qt::Key_Delete);
+    test::screen::Type(edit, text);
 }
 
 void clickNode(QTreeWidget* tree, QTreeWidgetItem* node)
@@ -207,9 +207,7 @@ TEST(DemoMenuDesigner, TranslationModeEditsAFieldsPromptWhereItStands)
             ADD_FAILURE() << "the customer form did not open: " << answers->shown.join('\n').toStdString();
             return;
         }
-        QWidget* window = form->Peer()->Widget()->window();
-        window->resize(1280, 800);
-        window->show();
+        test::SizeMainWindowAsOnAScreen(appl, 1920, 1080);
         QCoreApplication::processEvents();
         TEdit1* city = nullptr;
         for (int i = 0; i < form->ComponentCount() && !city; ++i)
@@ -367,9 +365,7 @@ TEST(DemoImageLibrary, TheEditorsCloseBoxBringsTheMainMenuBackWithoutSaving)
         ASSERT_TRUE(window) << answers->shown.join('\n').toStdString();
         ASSERT_FALSE(main->Menu()->Items()->Find("Developer"));
 
-        // The window's close box, as the window manager sends it.
-        QCloseEvent close;
-        QApplication::sendEvent(window, &close);
+        test::screen::CloseBox(window);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(main->Menu()->Items()->Find("Developer"));

@@ -24,7 +24,9 @@
 #include "tests/designer/demo_design_support.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_session.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/test_support.h"
+#include "tests/support/user_screen.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -126,8 +128,7 @@ TEST(DemoReportDesign, CellsMoveBetweenBandsBandsGrowGroupsAndCellsAreInsertedAn
         ASSERT_TRUE(form && widgetOf(form));
         ASSERT_TRUE(TReportWindow::Of(form));
         QWidget* window = widgetOf(form)->window();
-        window->resize(1280, 900);
-        window->show();
+        test::SizeMainWindowAsOnAScreen(appl, 1920, 1080);
         QCoreApplication::processEvents();
         reportMenuItem(appl, "Developer", "Form Designer")->Click();
         QCoreApplication::processEvents();
@@ -236,7 +237,9 @@ TEST(DemoReportDesign, CellsMoveBetweenBandsBandsGrowGroupsAndCellsAreInsertedAn
         TReportBandView* reportFooter = bandOf(form, BandKind::ReportFooter);
         ASSERT_TRUE(pageFooter && reportFooter);
         const int footerTop = pageFooter->Top();
-        click(widgetOf(pageFooter), {700, 5});
+        // Chosen by a click on a part of it no cell covers.
+        ASSERT_EQ(test::widgetUnder(widgetOf(pageFooter), {100, 5}), widgetOf(pageFooter));
+        click(widgetOf(pageFooter), {100, 5});
         reportMenuItem(appl, "Edit", "Delete element")->Click();
         EXPECT_FALSE(bandOf(form, BandKind::PageFooter));
         EXPECT_EQ(reportFooter->Top(), footerTop);
@@ -337,8 +340,7 @@ TEST(DemoReportDesign, APageLargerThanItsFormIsReachedByTheScrollBars)
         TDForm* form = appl.Services.FindFormByResName("CUSTREP.FM");
         ASSERT_TRUE(form && widgetOf(form));
         QWidget* window = widgetOf(form)->window();
-        window->resize(1100, 240);
-        window->show();
+        test::SizeMainWindowAsOnAScreen(appl, 1100, 240);
         QCoreApplication::processEvents();
         reportMenuItem(appl, "Developer", "Form Designer")->Click();
         QCoreApplication::processEvents();
@@ -415,8 +417,7 @@ TEST(DemoReportDesign, ShapesAreSelectedMovedInsideTheirBandDeletedAndSaved)
         TDForm* form = appl.Services.FindFormByResName("CUSTREP.FM");
         ASSERT_TRUE(form && widgetOf(form));
         QWidget* window = widgetOf(form)->window();
-        window->resize(1280, 900);
-        window->show();
+        test::SizeMainWindowAsOnAScreen(appl, 1920, 1080);
         QCoreApplication::processEvents();
         reportMenuItem(appl, "Developer", "Form Designer")->Click();
         QCoreApplication::processEvents();
@@ -534,8 +535,7 @@ TEST(DemoReportDesign, ShapesTakeTheirLookFromTheInspectorAndAreInsertedCopiedAn
         TDForm* form = appl.Services.FindFormByResName("CUSTREP.FM");
         ASSERT_TRUE(form && widgetOf(form));
         QWidget* window = widgetOf(form)->window();
-        window->resize(1280, 900);
-        window->show();
+        test::SizeMainWindowAsOnAScreen(appl, 1920, 1080);
         QCoreApplication::processEvents();
         reportMenuItem(appl, "Developer", "Form Designer")->Click();
         QCoreApplication::processEvents();
@@ -580,9 +580,7 @@ TEST(DemoReportDesign, ShapesTakeTheirLookFromTheInspectorAndAreInsertedCopiedAn
         // Its type chosen from the pick list: a rounded rectangle.
         auto* types = qobject_cast<QComboBox*>(inspector->Grid()->cellWidget(inspector->RowOf("Type"), 1));
         ASSERT_TRUE(types);
-        types->setFocus();
-        QTest::keyClick(types, Qt::Key_Down);
-        QTest::keyClick(types, Qt::Key_Down);
+        test::screen::Choose(types, types->itemText(types->currentIndex() + 2));
         EXPECT_EQ(stamp->Shape.type, 2);
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(test::outputFolder() + "/designer_report_shapes.png"));
@@ -606,8 +604,9 @@ TEST(DemoReportDesign, ShapesTakeTheirLookFromTheInspectorAndAreInsertedCopiedAn
         reportMenuItem(appl, "Edit", "Paste")->Click();
         EXPECT_TRUE(shapeOn(BandKind::ReportFooter));
 
-        // A text still being typed (no Enter yet) when the design ends is saved with it.
-        click(widgetOf(stamp), {5, 5});
+        // A text still being typed (no Enter yet) when the design ends is saved with it. The
+        // stamp is taken by its corner the copy does not cover.
+        click(widgetOf(stamp), {2, 2});
         ASSERT_EQ(inspector->Inspected(), stamp);
         QTableWidget* grid = inspector->Grid();
         grid->setCurrentCell(inspector->RowOf("Text"), 1);

@@ -3,6 +3,7 @@
 #include "devtools/code_editor.h"
 #include "devtools/code_frame.h"
 #include "devtools_fixture.h"
+#include "tests/support/screen_text.h"
 
 #include <QAction>
 #include <QFile>
@@ -121,8 +122,7 @@ void doubleClickLine(CodeEditor* editor, int line)
 {
     const QRect r = editor->lineRect(line);
     const QPoint at(r.left() + 30, r.center().y());
-    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(editor->viewport(), Qt::LeftButton, {}, at);
+    test::screen::DoubleClick(editor->viewport(), at);
 }
 
 // In agent mode a double click on a call shows its section, a call naming no section
@@ -143,23 +143,18 @@ TEST(AgentCode, EditingASectionInTheFrame)
     EXPECT_EQ(frame.currentSection(), 1);
     EXPECT_TRUE(frame.step()->toPlainText().contains(u"call message(\"ship\")"));
     // Type a line into the section.
-    frame.step()->setFocus();
-    QTextCursor c(frame.step()->document()->findBlockByNumber(2));
-    c.movePosition(QTextCursor::EndOfBlock);
-    frame.step()->setTextCursor(c);
-    QTest::keyClick(frame.step(), Qt::Key_Return);
-    QTest::keyClicks(frame.step(), QStringLiteral("    call message(\"signed\")"));
+    test::screen::ClickLineEnd(frame.step(), 2);
+    test::screen::Key(&frame, Qt::Key_Return);
+    test::screen::Type(&frame, QStringLiteral("    call message(\"signed\")"));
     // "Run Activity" runs the subactivity around the caret, as it stands now.
     QAction* runActivity = frame.action(QStringLiteral("runActivity"));
     ASSERT_TRUE(runActivity && runActivity->isVisible());
-    QTest::mouseClick(frame.toolBar()->widgetForAction(runActivity), Qt::LeftButton);
+    test::screen::Click(frame.toolBar()->widgetForAction(runActivity));
     EXPECT_EQ(f.host.messages, (QStringList{"ship", "signed"}));
     // A new call gets a section of its own.
-    QTextCursor end(frame.memo()->document()->findBlockByNumber(3));
-    end.movePosition(QTextCursor::EndOfBlock);
-    frame.memo()->setTextCursor(end);
-    QTest::keyClick(frame.memo(), Qt::Key_Return);
-    QTest::keyClicks(frame.memo(), QStringLiteral("call bpm_event(\"Paid\", rec_id)"));
+    test::screen::ClickLineEnd(frame.memo(), 3);
+    test::screen::Key(&frame, Qt::Key_Return);
+    test::screen::Type(&frame, QStringLiteral("call bpm_event(\"Paid\", rec_id)"));
     doubleClickLine(frame.memo(), 4);
     EXPECT_EQ(frame.currentSection(), 2);
     EXPECT_TRUE(frame.step()->toPlainText().startsWith(u"start_bpm_activity \"Paid\"\nstart_bpm_validation"));

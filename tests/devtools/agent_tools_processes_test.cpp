@@ -21,6 +21,7 @@
 #include "storage/resources/project_resources.h"
 #include "tests/support/demo_clients_fixture.h"
 #include "tests/support/demo_session.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/shown_window.h"
 
 #include <QAction>
@@ -123,19 +124,12 @@ TEST_F(DeveloperAgentToolsTest, PrototypesAreReplacedAndExportedInsideTheProject
             EXPECT_TRUE(frame.memo()->toPlainText().contains(u"a-new-prototype"))
                 << frame.memo()->toPlainText().toStdString() << "\n"
                 << user->shown.join(" | ").toStdString();
-            frame.memo()->setCaretLine(2);  // the assignment of "Remind"
-            const QRect line = frame.memo()->lineRect(2);
-            QTest::mouseClick(frame.memo()->viewport(), Qt::LeftButton, {},
-                              QPoint(line.left() + 40, line.center().y()));
-            QTest::mouseDClick(frame.memo()->viewport(), Qt::LeftButton, {},
-                               QPoint(line.left() + 40, line.center().y()));
+            const QRect line = frame.memo()->lineRect(2);  // the assignment of "Remind"
+            test::screen::DoubleClick(frame.memo()->viewport(), QPoint(line.left() + 40, line.center().y()));
             ASSERT_EQ(frame.currentSection(), 0);
-            QTextCursor atLook(frame.step()->document()->findBlockByNumber(2));
-            atLook.movePosition(QTextCursor::EndOfBlock);
-            frame.step()->setTextCursor(atLook);
-            frame.step()->setFocus();
-            QTest::keyClick(frame.step(), Qt::Key_Return);
-            QTest::keyClicks(frame.step(), QStringLiteral("    call message(\"edited-in-agent-mode\")"));
+            test::screen::ClickLineEnd(frame.step(), 2);
+            test::screen::Key(agentWindow, Qt::Key_Return);
+            test::screen::Type(agentWindow, QStringLiteral("    call message(\"edited-in-agent-mode\")"));
             frame.action(QStringLiteral("save"))->trigger();
             EXPECT_NE(storedCodeHolding("DEV_NEWCOMER", "edited-in-agent-mode"), "0");
             agentWindow->close();

@@ -3,6 +3,7 @@
 #include "devtools/code_editor.h"
 #include "devtools/find_bar.h"
 #include "devtools_fixture.h"
+#include "tests/support/screen_text.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,6 +23,8 @@
 
 namespace zentra {
 namespace {
+
+namespace screen = test::screen;
 
 // The project's folder is RESOURCES in a private folder, whose other files are outside it.
 struct ProjectFolder {
@@ -67,7 +70,7 @@ QTextCharFormat formatAt(CodeEditor* editor, int line, int column)
 void clickFoldMarker(CodeEditor* editor, int line)
 {
     const QRect r = editor->lineRect(line);
-    QTest::mouseClick(editor->gutter(), Qt::LeftButton, {}, QPoint(editor->foldMarkerX() + 4, r.center().y()));
+    screen::Click(editor->gutter(), QPoint(editor->foldMarkerX() + 4, r.center().y()));
 }
 
 // A developer opens a script of the project: it is coloured, its procedure folds and
@@ -94,13 +97,11 @@ TEST(CodeWindow, OpenColourFoldChangeAndSave)
     clickFoldMarker(editor, 14);
     EXPECT_FALSE(editor->isFolded(14));
 
-    editor->setFocus();
-    editor->setCaretLine(6);
-    QTest::keyClick(editor, Qt::Key_End);
-    QTest::keyClicks(editor, QStringLiteral(" + 1"));
+    screen::ClickLineEnd(editor, 6);
+    screen::Type(editor, QStringLiteral(" + 1"));
     EXPECT_EQ(f.window.statusPanel(1)->text(), "Modified");
     EXPECT_TRUE(f.window.statusPanel(0)->text().startsWith(u"Line:   7"));
-    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    screen::Key(editor, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(f.onDisk(QStringLiteral("STYLED.CD")).contains("total = a * 2 // halve later + 1"));
     EXPECT_EQ(f.window.statusPanel(1)->text(), "");
 }
@@ -120,9 +121,10 @@ TEST(CodeWindow, AsksToSaveOnCloseWhenChanged)
         ASSERT_TRUE(f.window.openProjectFile(QStringLiteral("STYLED.CD")));
         f.show();
         f.user.saveAnswer = c.answer;
-        f.window.editor()->setFocus();
-        QTest::keyClicks(f.window.editor(), QStringLiteral("x = 1"));
-        QTest::keyClick(f.window.editor(), Qt::Key_Return);
+        screen::ClickLineEnd(f.window.editor(), 0);
+        screen::Key(f.window.editor(), Qt::Key_Home);
+        screen::Type(f.window.editor(), QStringLiteral("x = 1"));
+        screen::Key(f.window.editor(), Qt::Key_Return);
         f.window.close();
         EXPECT_EQ(f.user.saveQuestions, 1);
         EXPECT_EQ(f.window.isVisible(), !c.closes);
@@ -149,7 +151,8 @@ TEST(CodeWindow, PrintsToPdf)
         return true;
     };
     f.show();
-    QTest::keyClick(f.window.editor(), Qt::Key_P, Qt::ControlModifier);
+    screen::Click(f.window.editor()->viewport());
+    screen::Key(f.window.editor(), Qt::Key_P, Qt::ControlModifier);
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
@@ -197,18 +200,19 @@ TEST(CodeWindow, AFileThatCannotBeWrittenOpensReadOnly)
     QCheckBox* box = f.window.readOnlyBox();
     EXPECT_TRUE(box->isChecked());
     const QByteArray before = f.onDisk(QStringLiteral("STYLED.CD"));
-    f.window.editor()->setFocus();
-    QTest::keyClicks(f.window.editor(), QStringLiteral("typed"));
+    screen::Click(f.window.editor()->viewport());
+    screen::Type(f.window.editor(), QStringLiteral("typed"));
     EXPECT_FALSE(f.window.editor()->toPlainText().contains(u"typed"));
-    QTest::keyClick(f.window.editor(), Qt::Key_S, Qt::ControlModifier);
+    screen::Key(f.window.editor(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(f.user.shown.size(), 1);
     EXPECT_TRUE(f.user.shown[0].contains(u"read-only")) << f.user.shown[0].toStdString();
 
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    screen::Click(box, QPoint(8, box->height() / 2));
     EXPECT_FALSE(box->isChecked());
-    QTest::keyClicks(f.window.editor(), QStringLiteral("typed"));
-    QTest::keyClick(f.window.editor(), Qt::Key_S, Qt::ControlModifier);
+    screen::Click(f.window.editor()->viewport());
+    screen::Type(f.window.editor(), QStringLiteral("typed"));
+    screen::Key(f.window.editor(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(f.user.shown.size(), 1);
     EXPECT_NE(f.onDisk(QStringLiteral("STYLED.CD")), before);
     EXPECT_TRUE(f.onDisk(QStringLiteral("STYLED.CD")).contains("typed"));
@@ -222,30 +226,36 @@ TEST(CodeWindow, FindAndReplace)
     f.show();
     CodeEditor* editor = f.window.editor();
     FindBar* bar = f.window.frame()->findBar();
-    editor->setFocus();
-    QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+    // From the start of the text.
+    screen::ClickLineEnd(editor, 0);
+    screen::Key(editor, Qt::Key_Home, Qt::ControlModifier);
+    screen::Key(editor, Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(bar->isVisible());
-    bar->findField()->clear();
-    QTest::keyClicks(bar->findField(), QStringLiteral("end"));
-    QTest::keyClick(bar->findField(), Qt::Key_Return);
+    screen::ClickAndSelectAll(bar->findField());
+    screen::Type(bar, QStringLiteral("end"));
+    screen::Key(bar, Qt::Key_Return);
     EXPECT_EQ(editor->caretLine(), 7);  // "endif"
-    QTest::keyClick(bar->findField(), Qt::Key_F3);
+    screen::Key(bar, Qt::Key_F3);
     EXPECT_EQ(editor->caretLine(), 13);
-    bar->findField()->setText(QStringLiteral("nowhere"));
-    QTest::keyClick(bar->findField(), Qt::Key_Return);
+    screen::ClickAndSelectAll(bar->findField());
+    screen::Type(bar, QStringLiteral("nowhere"));
+    screen::Key(bar, Qt::Key_Return);
     EXPECT_EQ(bar->messageLabel()->text(), "Text nowhere not found");
 
-    editor->setFocus();
-    QTest::keyClick(editor, Qt::Key_H, Qt::ControlModifier);
+    screen::ClickLineEnd(editor, 0);
+    screen::Key(editor, Qt::Key_Home, Qt::ControlModifier);
+    screen::Key(editor, Qt::Key_H, Qt::ControlModifier);
     ASSERT_TRUE(bar->replaceField()->isVisible());
-    bar->findField()->setText(QStringLiteral("total"));
-    bar->replaceField()->setText(QStringLiteral("sum"));
+    screen::ClickAndSelectAll(bar->findField());
+    screen::Type(bar, QStringLiteral("total"));
+    screen::ClickAndSelectAll(bar->replaceField());
+    screen::Type(bar, QStringLiteral("sum"));
     // Without "Match case" the procedure's name is found first.
-    QTest::keyClick(bar->replaceField(), Qt::Key_Return);
+    screen::Key(bar, Qt::Key_Return);
     EXPECT_EQ(editor->caretLine(), 2);
-    QTest::keyClick(bar->replaceField(), Qt::Key_Return);  // replaced, and on to the next
+    screen::Key(bar, Qt::Key_Return);  // replaced, and on to the next
     EXPECT_EQ(editor->caretLine(), 6);
-    QTest::keyClick(bar->replaceField(), Qt::Key_Return);
+    screen::Key(bar, Qt::Key_Return);
     EXPECT_TRUE(editor->toPlainText().contains(u"proc sum(a)"));
     EXPECT_TRUE(editor->toPlainText().contains(u"    sum = a * 2"));
     EXPECT_FALSE(editor->toPlainText().contains(u"otal", Qt::CaseInsensitive));
@@ -259,20 +269,19 @@ TEST(CodeWindow, CopiesAsRichTextWhenAsked)
     ASSERT_TRUE(f.window.openProjectFile(QStringLiteral("STYLED.CD")));
     f.show();
     CodeEditor* editor = f.window.editor();
-    editor->setFocus();
-    editor->setCaretLine(2);
-    QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+    screen::ClickLineEnd(editor, 2);
+    screen::Key(editor, Qt::Key_Home, Qt::ShiftModifier);
     QAction* clip = f.window.frame()->action(QStringLiteral("html_clip"));
     ASSERT_TRUE(clip->isVisible());
     clip->trigger();
     EXPECT_EQ(clip->text(), "RTF clipboard mode/Click to Change");
-    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    screen::Key(editor, Qt::Key_C, Qt::ControlModifier);
     const QMimeData* copied = QApplication::clipboard()->mimeData();
     EXPECT_EQ(copied->text(), "proc Total(a)");
     EXPECT_TRUE(copied->html().contains(u"<span style=\"color:#008000;font-weight:bold;\">proc</span> Total"))
         << copied->html().toStdString();
     clip->trigger();
-    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    screen::Key(editor, Qt::Key_C, Qt::ControlModifier);
     EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasHtml());
     EXPECT_EQ(QApplication::clipboard()->text(), "proc Total(a)");
 }
@@ -313,8 +322,8 @@ TEST(CodeWindow, AnUnfinishedExpressionIsAnErrorTheEditorShows)
         WindowFixture f;
         f.show();
         f.window.editor()->setPlainText(QString::fromUtf8(c.text));
-        f.window.editor()->setFocus();
-        QTest::keyClick(f.window.editor(), Qt::Key_F9);
+        screen::Click(f.window.editor()->viewport());
+        screen::Key(f.window.editor(), Qt::Key_F9);
         EXPECT_TRUE(f.window.frame()->rightPanelShown()) << c.text;
         EXPECT_EQ(f.window.frame()->info()->toPlainText().toStdString(), c.shown) << c.text;
     }
@@ -326,8 +335,8 @@ TEST(CodeWindow, NewAsksBeforeTheChangesGo)
     WindowFixture f;
     ASSERT_TRUE(f.window.openProjectFile(QStringLiteral("STYLED.CD")));
     f.show();
-    f.window.editor()->setFocus();
-    QTest::keyClicks(f.window.editor(), QStringLiteral("x = 1"));
+    screen::Click(f.window.editor()->viewport());
+    screen::Type(f.window.editor(), QStringLiteral("x = 1"));
     const QString changed = f.window.editor()->toPlainText();
     QAction* newText = nullptr;
     for (QAction* a : f.window.actions())
@@ -365,8 +374,8 @@ TEST(CodeWindow, RunningAPageMakesItAndOpensIt)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.editor()->setFocus();
-    QTest::keyClick(window.editor(), Qt::Key_F9);
+    screen::Click(window.editor()->viewport());
+    screen::Key(window.editor(), Qt::Key_F9);
     const QString page = QDir(dir.path()).filePath(QStringLiteral("HTML/_TOTALS.HTM"));
     ASSERT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(page)});
     QFile made(page);

@@ -19,6 +19,7 @@
 #include "platform/ui/com_controls.h"
 #include "storage/query/zquery.h"
 #include "tests/forms/form_fixture.h"
+#include "tests/support/screen_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -101,15 +102,7 @@ TEST_F(DataFrameWizardTest, TheDialogFillsEmptyCaptionsAndEndsTheColumnsAtTheFir
     wizard.show();
     wizard.childBox->setCurrentText("ORDERS.CUST_ID");
     EXPECT_EQ(wizard.foreignKeyLabel->text(), "CUST_ID");
-    const auto choose = [&](int column, const QString& text) {
-        QComboBox* box = wizard.fieldBoxes[column];
-        box->setFocus();
-        const int index = box->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        // As the keyboard does: Down through the list to the entry, which activates it.
-        box->setCurrentIndex(index - 1);
-        QTest::keyClick(box, Qt::Key_Down);
-    };
+    const auto choose = [&](int column, const QString& text) { test::screen::Choose(wizard.fieldBoxes[column], text); };
     QTest::keyClicks(wizard.captionEdits[1], "Customer");
     choose(0, "ORDERS.NOTE");
     choose(1, "ORDERS.CUST_ID caption.NAME");
@@ -283,10 +276,7 @@ TEST_F(DataFrameWizardTest, AGridFrameListsTheRowsOfTheFormsQuery)
             offered << wizard.fieldBoxes[0]->itemText(i);
         QTest::keyClicks(wizard.captionEdits[1], "Order note");
         for (const auto& [column, text] : {std::pair<int, QString>{0, "ORDER_ID"}, {1, "NOTE"}, {3, "CUST_ID"}}) {
-            QComboBox* box = wizard.fieldBoxes[column];
-            box->setFocus();
-            box->setCurrentIndex(box->findText(text) - 1);
-            QTest::keyClick(box, Qt::Key_Down);
+            test::screen::Choose(wizard.fieldBoxes[column], text);
         }
         EXPECT_EQ(wizard.captionEdits[0]->text(), "ORDER_ID");
         QTest::mouseClick(wizard.findChild<QPushButton*>("create"), Qt::LeftButton);

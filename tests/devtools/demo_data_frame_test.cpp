@@ -11,12 +11,14 @@
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
+#include "forms/tool_panel.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/peer.h"
 #include "shell/main_form.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/form_keys.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
@@ -27,7 +29,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +58,18 @@ void whenModal(const std::function<void(D&)>& fill, bool& seen)
     poll->start(20);
     // A dialog that never comes must not leave the timer polling into the next step.
     QTimer::singleShot(10000, poll, [poll] { poll->deleteLater(); });
+}
+
+// The point of `panel` furthest down and right that its window shows with nothing over it,
+// or (-1, -1).
+QPoint bareSpotOf(QWidget* panel)
+{
+    const QRect shown = panel->visibleRegion().boundingRect();
+    for (int y = shown.bottom() - 10; y > shown.top(); y -= 10)
+        for (int x = shown.right() - 10; x > shown.left(); x -= 10)
+            if (panel->window()->childAt(panel->mapTo(panel->window(), QPoint(x, y))) == panel)
+                return {x, y};
+    return {-1, -1};
 }
 
 // The designer's data-group insert in the demo: the customer form in design mode, its panel
@@ -95,29 +108,22 @@ TEST(DemoGenerators, ADataFrameOfOrdersIsAddedToTheCustomerFormInTheDesigner)
             return 0;
         }
         const size_t childrenBefore = form->DataGroups()[0]->Children().size();
-        // The panel chosen by a click on its empty part, as a developer does.
+        // The panel chosen by a click on a part of it the window shows bare, as a developer does.
         QWidget* panelWidget = test::widgetOf(panel);
-        const QPoint empty(panel->Width() - 20, panel->Height() - 20);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, QPointF(empty), QPointF(panelWidget->mapToGlobal(empty)), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-            QApplication::sendEvent(panelWidget, &event);
+        const QPoint empty = bareSpotOf(panelWidget);
+        if (empty == QPoint(-1, -1)) {
+            ADD_FAILURE() << "the window shows no bare part of the panel";
+            return 0;
         }
+        test::screen::Click(panelWidget, empty);
         bool wizardSeen = false;
         whenModal<DataGroupWizard>(
             [](DataGroupWizard& wizard) {
-                wizard.childBox->setFocus();
-                wizard.childBox->setCurrentIndex(wizard.childBox->findText("ORDERS.CUSTOMER") - 1);
-                QTest::keyClick(wizard.childBox, Qt::Key_Down);
-                for (const auto& [column, text] :
-                     {std::pair<int, QString>{0, "ORDERS.ORDER_NO"}, {1, "ORDERS.ODATE"}}) {
-                    QComboBox* box = wizard.fieldBoxes[column];
-                    box->setFocus();
-                    box->setCurrentIndex(box->findText(text) - 1);
-                    QTest::keyClick(box, Qt::Key_Down);
-                }
-                wizard.rowsEdit->selectAll();
-                QTest::keyClicks(wizard.rowsEdit, "3");
+                test::screen::Choose(wizard.childBox, "ORDERS.CUSTOMER");
+                for (const auto& [column, text] : {std::pair<int, QString>{0, "ORDERS.ORDER_NO"}, {1, "ORDERS.ODATE"}})
+                    test::screen::Choose(wizard.fieldBoxes[column], text);
+                test::screen::ClickAndSelectAll(wizard.rowsEdit);
+                test::screen::Type(wizard.rowsEdit, "3");
                 EXPECT_TRUE(wizard.grab().save(test::outputFolder() + "/generators_data_group_wizard.png"));
                 QTest::mouseClick(wizard.findChild<QPushButton*>("create"), Qt::LeftButton);
             },
@@ -127,6 +133,26 @@ TEST(DemoGenerators, ADataFrameOfOrdersIsAddedToTheCustomerFormInTheDesigner)
         EXPECT_EQ(form->DataGroups()[0]->Children().size(), childrenBefore + 1)
             << person->shown.join(" | ").toStdString();
         EXPECT_TRUE(window->grab().save(test::outputFolder() + "/generators_data_frame_designed.png"));
+
+        // A field chosen instead: the wizard makes a tabbed frame of the same record, and the
+        // form's side panels stay as they were, each once.
+        const auto sidePanels = [form] {
+            QStringList captions;
+            if (TToolPanelTab* tab = form->ToolPanelTab(1))
+                for (int i = 0; i < tab->PanelCount(); ++i)
+                    captions << tab->Panels(i)->Caption();
+            return captions;
+        };
+        const QStringList panelsBefore = sidePanels();
+        EXPECT_TRUE(panelsBefore.contains("Documents")) << panelsBefore.join(", ").toStdString();
+        test::screen::Click(test::widgetOf(test::fieldOf(*form, "CUSTOMER", "CITY")), {10, 5});
+        bool tabbedSeen = false;
+        whenModal<DataGroupWizard>(
+            [](DataGroupWizard& wizard) { test::screen::Click(wizard.findChild<QPushButton*>("create")); }, tabbedSeen);
+        appl.Services.RunScript("call MenuExec(11009)", *appl.MainContext, nullptr);
+        EXPECT_TRUE(tabbedSeen);
+        EXPECT_EQ(form->GroupCount(), 2) << person->shown.join(" | ").toStdString();
+        EXPECT_EQ(sidePanels(), panelsBefore);
         appl.Services.RunScript("call design_end()", *appl.MainContext, nullptr);
         EXPECT_FALSE(form->Designing()) << person->shown.join(" | ").toStdString();
 

@@ -16,6 +16,7 @@
 #include "platform/base/path_resolver.h"
 #include "storage/resources/project_folders.h"
 #include "tests/support/demo_client.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
@@ -135,8 +136,8 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
                 return 0;
             }
             EXPECT_GE(library->userBox()->findText(QStringLiteral("anna")), 0);
-            library->sqlEditor()->setFocus();
-            QTest::keyClicks(library->sqlEditor(), QStringLiteral("SELECT OV_USER, UNAME FROM OV_USER ORDER BY UNAME"));
+            test::screen::Click(library->sqlEditor()->viewport());
+            test::screen::Type(library, QStringLiteral("SELECT OV_USER, UNAME FROM OV_USER ORDER BY UNAME"));
             QTest::mouseClick(library->findChild<QPushButton*>(QStringLiteral("Run SQL")), Qt::LeftButton);
             QTableWidget* grid = library->grid();
             EXPECT_EQ(grid->columnCount(), 3) << messages->shown.join(" | ").toStdString();
@@ -170,12 +171,10 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
         file->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(file));
         EXPECT_TRUE(file->editor()->toggleFold(2));
-        file->editor()->setFocus();
-        file->editor()->setCaretLine(14);
-        QTest::keyClick(file->editor(), Qt::Key_End);
-        QTest::keyClicks(file->editor(), QStringLiteral(" // checked"));
+        test::screen::ClickLineEnd(file->editor(), 14);
+        test::screen::Type(file, QStringLiteral(" // checked"));
         EXPECT_TRUE(file->grab().save(test::outputFolder() + "/devtools_script_file.png"));
-        QTest::keyClick(file->editor(), Qt::Key_S, Qt::ControlModifier);
+        test::screen::Key(file, Qt::Key_S, Qt::ControlModifier);
         QFile saved(copy);
         EXPECT_TRUE(saved.open(QIODevice::ReadOnly) && saved.readAll().contains("\"Not folded\" // checked"));
         file->close();
@@ -252,12 +251,12 @@ TEST(DemoDeveloperTools, ControlPanelAndCodeEditorFromTheDeveloperMenu)
             return 0;
         }
         EXPECT_TRUE(editor->filePath().isEmpty());
-        editor->editor()->setFocus();
-        QTest::keyClicks(editor->editor(), QStringLiteral("proc Hello()"));
-        QTest::keyClick(editor->editor(), Qt::Key_Return);
-        QTest::keyClicks(editor->editor(), QStringLiteral("  call message(\"Hello from \" + _UserName)"));
-        QTest::keyClick(editor->editor(), Qt::Key_Return);
-        QTest::keyClicks(editor->editor(), QStringLiteral("end"));
+        test::screen::Click(editor->editor()->viewport());
+        test::screen::Type(editor, QStringLiteral("proc Hello()"));
+        test::screen::Key(editor, Qt::Key_Return);
+        test::screen::Type(editor, QStringLiteral("  call message(\"Hello from \" + _UserName)"));
+        test::screen::Key(editor, Qt::Key_Return);
+        test::screen::Type(editor, QStringLiteral("end"));
         EXPECT_TRUE(editor->grab().save(test::outputFolder() + "/devtools_code_editor.png"));
         editor->editor()->document()->setModified(false);
         editor->close();

@@ -22,6 +22,7 @@
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/form_keys.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
@@ -131,9 +132,9 @@ TEST(DemoGenerators, SqlExecutorWizardsAndAMissingFormByMouseAndKeys)
             return 0;
         }
         executor->activateWindow();
-        executor->editor()->setFocus();
-        QTest::keyClicks(executor->editor(), QStringLiteral("SELECT CODE, DESCR, PRICE FROM PRODUCT ORDER BY CODE"));
-        QTest::keyClick(executor->editor(), Qt::Key_F9);
+        test::screen::Click(executor->editor()->viewport());
+        test::screen::Type(executor, QStringLiteral("SELECT CODE, DESCR, PRICE FROM PRODUCT ORDER BY CODE"));
+        test::screen::Key(executor, Qt::Key_F9);
         const int products = value("SELECT COUNT(*) FROM PRODUCT").toInt();
         EXPECT_GT(products, 0);
         EXPECT_EQ(executor->grid()->rowCount(), products) << said();
@@ -243,9 +244,8 @@ TEST(DemoGenerators, SqlExecutorWizardsAndAMissingFormByMouseAndKeys)
                         ADD_FAILURE() << "no item " << e.item;
                         continue;
                     }
-                    edit->setFocus();
-                    edit->selectAll();
-                    QTest::keyClicks(edit, QString::fromLatin1(e.typed));
+                    test::screen::ClickAndSelectAll(edit);
+                    test::screen::Type(edit, QString::fromLatin1(e.typed));
                 }
                 EXPECT_TRUE(dialog.grab().save(test::outputFolder() + "/generators_field_description.png"));
                 auto* buttons = dialog.findChild<QDialogButtonBox*>();

@@ -6,6 +6,7 @@
 
 #include "devtools/form_wizards.h"
 #include "tests/devtools/devtools_fixture.h"
+#include "tests/support/screen_text.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -152,8 +153,8 @@ TEST_F(Wizards, TheBrowsingAndEditingWizardsCheckTheirOnePage)
 
     EditingWizard editing(QStringLiteral("NEW_E.FM"), {"CUSTOMER", "ORDERS"});
     editing.show();
-    editing.tableBox->setFocus();
-    QTest::keyClicks(editing.tableBox, QStringLiteral("CUSTOMERS; DROP"));
+    screen::ClickAndSelectAll(editing.tableBox);
+    screen::Type(editing.tableBox, QStringLiteral("CUSTOMERS; DROP"));
     click(editing, "next");
     EXPECT_EQ(editing.message(), "Form must be driven by a valid Table Name");
     editing.tableBox->setCurrentText(QStringLiteral("orders"));

@@ -5,6 +5,7 @@
 #include "devtools/library_utilities.h"
 
 #include "devtools_fixture.h"
+#include "tests/support/screen_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,22 +65,17 @@ struct LibraryFixture {
     }
     void type(const QString& text)
     {
-        window.sqlEditor()->setFocus();
-        window.sqlEditor()->selectAll();
-        QTest::keyClicks(window.sqlEditor(), text);
+        test::screen::ClickAndSelectAll(window.sqlEditor()->viewport());
+        test::screen::Type(&window, text);
     }
     void fill(const QString& label, const QString& text)
     {
         QLineEdit* edit = window.field(label);
         ASSERT_NE(edit, nullptr) << label.toStdString();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClicks(edit, text);
+        test::screen::Click(edit);
+        test::screen::Type(edit, text);
     }
-    void choose(QComboBox* box, const QString& text)
-    {
-        box->setFocus();
-        QTest::keyClicks(box, text);  // a combo box takes the item its typed text names
-    }
+    void choose(QComboBox* box, const QString& text) { test::screen::Choose(box, text); }
     void tick(const char* label)
     {
         QCheckBox* box = window.flagBox(QString::fromLatin1(label));

@@ -110,7 +110,7 @@ TEST_F(DevtoolsOnRealDisplay, OpenRunStepSetAndSeeTheResult)
         }
     };
     // F9 in the editor runs the script; the debugger's stops come back here when it ends.
-    window.editor()->setFocus();
+    click(window.editor()->viewport());
     keys({"F9"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return next == stops.size() && debugger.depth() == 0; }, 60000))
         << "stops: " << lines.join(u' ').toStdString();

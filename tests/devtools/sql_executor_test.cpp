@@ -5,6 +5,7 @@
 
 #include "devtools/sql_executor.h"
 #include "tests/devtools/devtools_fixture.h"
+#include "tests/support/screen_text.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -84,9 +85,9 @@ protected:
 
     void type(const QString& text)
     {
-        window->editor()->clear();
-        window->editor()->setFocus();
-        QTest::keyClicks(window->editor(), text);
+        screen::ClickAndSelectAll(window->editor()->viewport());
+        screen::Key(window.get(), Qt::Key_Delete);
+        screen::Type(window.get(), text);
     }
     void menu(const QString& item)
     {

@@ -13,10 +13,10 @@
 #include "planning/diagrams/scheduler_browser.h"
 #include "planning/diagrams/tree_diagram_window.h"
 #include "tests/diagrams/diagram_world.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -32,6 +32,8 @@
 
 namespace zentra::diagrams {
 namespace {
+
+namespace screen = zentra::test::screen;
 
 using test::DiagramWorld;
 
@@ -157,18 +159,17 @@ TEST_F(DiagramWindows, TheSchedulerBrowserRenamesATaskRollsItsDatesUpAndDeletesA
 
     // Right click on "Design", "Edit Activity" by keys, a new name typed.
     const QPoint cell = grid->visualItemRect(grid->item(1, TaskGrid::Activity)).center();
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, cell, grid->viewport()->mapToGlobal(cell));
-    QApplication::sendEvent(grid->viewport(), &rightClick);
+    screen::RightClick(grid->viewport(), cell);
     QMenu* menu = browser.Tasks()->Menu();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    QTest::keyClick(menu, Qt::Key_Down);
-    QTest::keyClick(menu, Qt::Key_Down);
-    QTest::keyClick(menu, Qt::Key_Return);
+    screen::Key(menu, Qt::Key_Down);
+    screen::Key(menu, Qt::Key_Down);
+    screen::Key(menu, Qt::Key_Return);
     QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, nullptr);
-    QTest::keySequence(editor, QKeySequence::SelectAll);
-    QTest::keyClicks(editor, "Drawings");
-    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(editor && editor != grid) << "no editor opened on the cell";
+    screen::Key(&browser, Qt::Key_A, Qt::ControlModifier);
+    screen::Type(&browser, "Drawings");
+    screen::Key(&browser, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return w.value("SELECT ACTIVITY FROM OV_STEP WHERE OV_STEP = :K", {design}) == "Drawings"; }));
     QTest::qWait(20);
@@ -205,12 +206,11 @@ TEST_F(DiagramWindows, TheSchedulerBrowserRenamesATaskRollsItsDatesUpAndDeletesA
     // "Delete Activity" on a row by right click and keys.
     const auto deleteRow = [&](int row) {
         const QPoint at = grid->visualItemRect(grid->item(row, TaskGrid::Activity)).center();
-        QContextMenuEvent click(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(grid->viewport(), &click);
+        screen::RightClick(grid->viewport(), at);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
         for (int i = 0; i < 3; ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
+            screen::Key(menu, Qt::Key_Down);
+        screen::Key(menu, Qt::Key_Return);
         QTest::qWait(20);
     };
     // The project itself is no leaf task: it stays, and the user is told why.

@@ -21,13 +21,13 @@
 #include "platform/ui/std_controls.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/find_component.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
+#include "tests/support/user_screen.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QListWidget>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -52,44 +52,21 @@ QWidget* widgetOf(TControl* control)
     return control && control->Peer() ? control->Peer()->Widget() : nullptr;
 }
 
-ulong nextTime()
-{
-    static ulong time = 500000;
-    return ++time;
-}
-
-void mouse(QWidget* w, QPoint at, std::initializer_list<QEvent::Type> types)
-{
-    ASSERT_NE(w, nullptr);
-    for (QEvent::Type type : types) {
-        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        e.setTimestamp(nextTime());
-        QApplication::sendEvent(w, &e);
-    }
-    QCoreApplication::processEvents();
-}
-
 void click(QWidget* w, QPoint at)
 {
-    mouse(w, at, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
+    test::screen::Click(w, at);
 }
 
 void doubleClick(QWidget* w, QPoint at)
 {
-    mouse(w, at,
-          {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-           QEvent::MouseButtonRelease});
+    test::screen::DoubleClick(w, at);
 }
 
+// The field clicked and the text typed into it.
 void typeText(QWidget* w, const QString& text)
 {
-    ASSERT_NE(w, nullptr);
-    for (QChar c : text)
-        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent e(type, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(w, &e);
-        }
+    test::screen::Click(w);
+    test::screen::Type(w, text);
 }
 
 QPoint centreOf(const TRect& r)
@@ -117,6 +94,7 @@ void WorkTheDocuments(TDAppl& appl, const test::DemoFolder& demo, Person& person
     const QString database = demo.root.filePath("demo/DEMO.sqlite");
     QStringList opened;
     appl.Services.OpenWithShell = [&](const QString& target) { opened << target; };
+    ASSERT_NO_FATAL_FAILURE(test::SizeMainWindowAsOnAScreen(appl));
     appl.Services.RunScript(QStringLiteral("call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\","
                                            "\"WORK.CUSTOMER\",\"1\",\"1=CUSTOMER\")"),
                             *appl.MainContext, nullptr);

@@ -12,6 +12,7 @@
 #include "application/appl.h"
 #include "platform/ui/menus.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/test_support.h"
 #include "workflow/expert_answers.h"
 #include "workflow/rules/phrase_dialog.h"
@@ -72,8 +73,8 @@ void clickInto(QWidget* widget)
 // Replaces the text of a field by typing, as a person selects it all and types over it.
 void typeOver(QWidget* field, const QString& text)
 {
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field, text);
+    test::screen::ClickAndSelectAll(field);
+    test::screen::Type(field, text);
 }
 
 // Runs `work` on the first window of type T that becomes the active window from now on:
@@ -136,15 +137,14 @@ std::function<void(PhraseDialog&)> typing(const QStringList& values, const QStri
         EXPECT_EQ(boxes.size(), values.size());
         EXPECT_TRUE(dialog.isActiveWindow());
         if (QWidget* first = boxes.value(0))
-            first->setFocus();
+            test::screen::Click(first);
         for (int i = 0; i < values.size(); ++i) {
             // Each value goes where the keys go: the box the Tab key has reached. A failure
             // still accepts the dialog below, so that its loop ends and the test goes on.
             EXPECT_EQ(QApplication::focusWidget(), boxes.value(i)) << i;
-            if (QWidget* focus = QApplication::focusWidget()) {
-                typeOver(focus, values.at(i));
-                QTest::keyClick(focus, Qt::Key_Tab);
-            }
+            test::screen::Key(&dialog, Qt::Key_A, Qt::ControlModifier);
+            test::screen::Type(&dialog, values.at(i));
+            test::screen::Key(&dialog, Qt::Key_Tab);
         }
         if (!pictureName.isEmpty())
             picture(&dialog, pictureName);

@@ -4,6 +4,7 @@
 // over still quotes its words.
 
 #include "tests/rules/rules_world.h"
+#include "tests/support/screen_input.h"
 
 #include "workflow/rules/phrase_dialog.h"
 #include "workflow/rules/phrase_insertion.h"
@@ -90,20 +91,19 @@ TEST(PhraseVariables, ABoxOffersTheExpertsVariablesAndAPickedOneGoesInAsAName)
             EXPECT_EQ(listed(box).mid(1), (QStringList{"_amount", "_country", "_because", "_limit"}));
         EXPECT_EQ(boxes[0]->currentText(), "x1");
         // The first box: two down in its list; the second: its list opened, the last one taken.
-        boxes[0]->setFocus();
-        QTest::keyClick(boxes[0], Qt::Key_Down);
-        QTest::keyClick(boxes[0], Qt::Key_Down);
+        screen::Click(boxes[0]);
+        screen::Key(&dialog, Qt::Key_Down);
+        screen::Key(&dialog, Qt::Key_Down);
         EXPECT_EQ(boxes[0]->currentText(), "_country");
-        QTest::keyClick(boxes[0], Qt::Key_Tab);
+        screen::Key(&dialog, Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), boxes[1]);
-        QTest::keyClick(boxes[1], Qt::Key_Down, Qt::AltModifier);
+        screen::Key(&dialog, Qt::Key_Down, Qt::AltModifier);
         QWidget* popup = QApplication::activePopupWidget();
         ASSERT_NE(popup, nullptr) << "the list did not open";
-        QWidget* list = popup->focusWidget() ? popup->focusWidget() : popup;
-        QTest::keyClick(list, Qt::Key_End);
-        QTest::keyClick(list, Qt::Key_Return);
+        screen::Key(popup, Qt::Key_End);
+        screen::Key(popup, Qt::Key_Return);
         EXPECT_EQ(boxes[1]->currentText(), "_limit");
-        QTest::mouseClick(dialog.AcceptButton(), Qt::LeftButton);
+        screen::Click(dialog.AcceptButton());
     });
     EXPECT_EQ(editor.Editor(RuleSection::Condition)->toPlainText().toStdString(),
               "( the amount _country is over _limit ) και\n");
@@ -113,12 +113,12 @@ TEST(PhraseVariables, ABoxOffersTheExpertsVariablesAndAPickedOneGoesInAsAName)
     pickPhrase(editor, "the customer x1 is from x2", [](PhraseDialog& dialog) {
         const QList<QComboBox*>& boxes = dialog.Boxes(0);
         ASSERT_EQ(boxes.size(), 2);
-        boxes[0]->setFocus();
-        QTest::keyClick(boxes[0], Qt::Key_Down);
-        QTest::keyClick(boxes[0], Qt::Key_Tab);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(QApplication::focusWidget(), "Rome");
-        QTest::mouseClick(dialog.AcceptButton(), Qt::LeftButton);
+        screen::Click(boxes[0]);
+        screen::Key(&dialog, Qt::Key_Down);
+        screen::Key(&dialog, Qt::Key_Tab);
+        screen::Key(&dialog, Qt::Key_A, Qt::ControlModifier);
+        screen::Type(&dialog, "Rome");
+        screen::Click(dialog.AcceptButton());
     });
     EXPECT_EQ(editor.Editor(RuleSection::Condition)->toPlainText().toStdString(),
               "( the amount _country is over _limit ) και\n( the customer _amount is from \"Rome\" ) και\n");

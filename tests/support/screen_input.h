@@ -67,6 +67,46 @@ inline void DoubleClick(QWidget* widget, QPoint at = {-1, -1})
     QCoreApplication::processEvents();
 }
 
+// The left button pressed at `from` of `widget`, the pointer moved to `to` in steps with it
+// held, and released there: the widget under the press takes the moves and the release.
+inline void Drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
+{
+    ASSERT_NE(widget, nullptr) << "nothing to drag on";
+    ASSERT_TRUE(widget->isVisible()) << "the widget dragged on is not on the screen";
+    QWindow* window = nativeWindowOf(widget);
+    ASSERT_NE(window, nullptr);
+    const QPoint start = pointInWindow(widget, from);
+    const QPoint end = pointInWindow(widget, to);
+    QTest::mouseEvent(QTest::MousePress, window, Qt::LeftButton, modifiers, start);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseEvent(QTest::MouseMove, window, Qt::NoButton, modifiers, start + (end - start) * step / 4);
+    QTest::mouseEvent(QTest::MouseRelease, window, Qt::LeftButton, modifiers, end);
+    QCoreApplication::processEvents();
+}
+
+// A right click at a point of `widget`: whatever widget is under it there gets it, and with
+// it the request for its context menu.
+inline void RightClick(QWidget* widget, QPoint at = {-1, -1})
+{
+    ASSERT_NE(widget, nullptr) << "nothing to right-click";
+    ASSERT_TRUE(widget->isVisible()) << "the widget right-clicked is not on the screen";
+    QWindow* window = nativeWindowOf(widget);
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window, Qt::RightButton, {}, pointInWindow(widget, at));
+    QCoreApplication::processEvents();
+}
+
+// The close box of the window `widget` shows in, as the window manager reports it: the
+// program gets the close request the window system hands it.
+inline void CloseBox(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr) << "no window to close";
+    QWindow* window = nativeWindowOf(widget);
+    ASSERT_NE(window, nullptr);
+    window->close();  // through the platform window, as a close request from outside
+    QCoreApplication::processEvents();
+}
+
 // A key pressed and released in the active window of the program (the one `inWindow` shows in
 // when given): the widget holding that window's focus gets it.
 inline void Key(QWidget* inWindow, Qt::Key key, Qt::KeyboardModifiers modifiers = {})

@@ -29,6 +29,7 @@
 #include "reports/cube/mis_designer.h"
 #include "script/engine.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
@@ -43,6 +44,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -177,9 +179,8 @@ TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
         // The layout saved as the view "By month"; the window closed.
         auto* views = report->findChild<QComboBox*>("views");
         ASSERT_NE(views, nullptr);
-        views->lineEdit()->setFocus();
-        views->lineEdit()->selectAll();
-        QTest::keyClicks(views->lineEdit(), "By month");
+        test::screen::ClickAndSelectAll(views->lineEdit());
+        test::screen::Type(views, "By month");
         click(report, "saveView");
         EXPECT_EQ(form->ViewTitle, "By month");
         EXPECT_EQ(
@@ -201,8 +202,8 @@ TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
         EXPECT_EQ(report->view()->grid().text(), opened);
         views = report->findChild<QComboBox*>("views");
         ASSERT_EQ(views->count(), 1);
-        views->setFocus();
-        QTest::keyClick(views, Qt::Key_Down);
+        test::screen::Click(views->lineEdit());
+        test::screen::Key(views, Qt::Key_Down);
         QCoreApplication::processEvents();
         EXPECT_EQ(form->Caption(), "By month");
         EXPECT_EQ(report->view()->grid().text(), saved);
@@ -238,8 +239,8 @@ TEST(DemoSalesCube, AScriptStoresTheLayoutIntoItsRowAndGoesOnAfterAFailingComman
         CubeReportWidget* report = reportOf(form);
         ASSERT_NE(report, nullptr);
         auto* views = report->findChild<QComboBox*>("views");
-        views->lineEdit()->setFocus();
-        QTest::keyClicks(views->lineEdit(), "Mine");
+        test::screen::Click(views->lineEdit());
+        test::screen::Type(views, "Mine");
         click(report, "saveView");
         // Turned after saving: the script's store is what the row holds next.
         click(report->view(), "swap");
@@ -363,15 +364,12 @@ void pick(QListWidget* list, const QString& text)
 {
     const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << text.toStdString();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+    test::screen::Click(list->viewport(), list->visualItemRect(found[0]).center());
 }
 
 void choose(QComboBox* combo, const QString& text)
 {
-    combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Home);
-    for (int i = 0; i < combo->count() && combo->currentText() != text; ++i)
-        QTest::keyClick(combo, Qt::Key_Down);
+    test::screen::Choose(combo, text);
     EXPECT_EQ(combo->currentText(), text);
 }
 
@@ -387,44 +385,45 @@ TEST(DemoSalesCube, TheMisDesignerMakesAndPublishesACubeReportFromTypedSql)
         EXPECT_EQ(designer->windowTitle(), "MIS Reporting");
 
         auto* title = designer->findChild<QLineEdit*>("title");
-        title->setFocus();
-        QTest::keyClicks(title, "Lines by product");
+        test::screen::Click(title);
+        test::screen::Type(title, "Lines by product");
         // The SQL typed, not built.
         click(designer, "sqlMode");
         auto* sql = designer->findChild<QPlainTextEdit*>("sql");
-        sql->setFocus();
-        QTest::keyClicks(sql, "SELECT PRODUCT.DESCR AS PRODUCT_NAME, ORDER_LINE.QTY AS QTY FROM ORDER_LINE, PRODUCT "
-                              "WHERE PRODUCT.PRODUCT = ORDER_LINE.PRODUCT AND ORDER_LINE.QTY >= @MINQTY");
+        test::screen::Click(sql);
+        test::screen::Type(sql, "SELECT PRODUCT.DESCR AS PRODUCT_NAME, ORDER_LINE.QTY AS QTY FROM ORDER_LINE, PRODUCT "
+                                "WHERE PRODUCT.PRODUCT = ORDER_LINE.PRODUCT AND ORDER_LINE.QTY >= @MINQTY");
         click(designer, "run");
         auto* available = designer->findChild<QListWidget*>("available");
         ASSERT_EQ(available->count(), 2) << run.person->shown.join('\n').toStdString();
         // The parameter's value is typed on its page and bound, never written into the SQL.
         auto* minimum = designer->findChild<QLineEdit*>("parameter_MINQTY");
         ASSERT_NE(minimum, nullptr);
-        minimum->setFocus();
-        QTest::keyClicks(minimum, "3");
-
         auto* pages = designer->findChild<QTabWidget*>("pages");
-        for (int page = 0; page < pages->count(); ++page)
-            if (pages->tabText(page) == "Cube Report")
-                pages->setCurrentIndex(page);
-        QCoreApplication::processEvents();
+        const auto showTab = [pages](const QString& caption) {
+            for (int page = 0; page < pages->count(); ++page)
+                if (pages->tabText(page) == caption && pages->isTabVisible(page))
+                    test::screen::Click(pages->tabBar(), pages->tabBar()->tabRect(page).center());
+        };
+        showTab("Parameters");
+        test::screen::Click(minimum);
+        test::screen::Type(minimum, "3");
+        showTab("Cube Report");
         pick(available, "PRODUCT_NAME");
         click(designer, "addDimension");
         auto* dimensionDisplay = designer->findChild<QLineEdit*>("dimensionDisplay");
-        dimensionDisplay->setFocus();
-        dimensionDisplay->selectAll();
-        QTest::keyClicks(dimensionDisplay, "Product");
+        test::screen::ClickAndSelectAll(dimensionDisplay);
+        test::screen::Type(dimensionDisplay, "Product");
         choose(designer->findChild<QComboBox*>("dimensionType"), "row");
         pick(available, "QTY");
         click(designer, "addMeasure");
         auto* format = designer->findChild<QLineEdit*>("measureFormat");
-        format->setFocus();
-        QTest::keyClicks(format, "#,0");
+        test::screen::Click(format);
+        test::screen::Type(format, "#,0");
         choose(designer->findChild<QComboBox*>("calcType"), "summa");
         auto* cubeName = designer->findChild<QLineEdit*>("cubeName");
-        cubeName->setFocus();
-        QTest::keyClicks(cubeName, "LINES.MI");
+        test::screen::Click(cubeName);
+        test::screen::Type(cubeName, "LINES.MI");
 
         const cube::QueryDesign design = designer->Design();
         ASSERT_EQ(design.dimensions.size(), 1u);

@@ -24,6 +24,7 @@
 #include "reports/windows/report_window.h"
 #include "storage/query/service_queries.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
@@ -94,15 +95,15 @@ void checkColumn(QTreeWidget* tree, const QString& table, const QString& column)
 
 void typeInto(QWidget* edit, const QString& text)
 {
-    edit->setFocus();
-    QTest::keyClicks(edit, text);
+    test::screen::Click(edit);
+    test::screen::Type(edit, text);
 }
 
 void showTab(QTabWidget* pages, const QString& caption)
 {
     for (int page = 0; page < pages->count(); ++page)
         if (pages->tabText(page) == caption && pages->isTabVisible(page)) {
-            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(page).center());
+            test::screen::Click(pages->tabBar(), pages->tabBar()->tabRect(page).center());
             QCoreApplication::processEvents();
             return;
         }
@@ -306,7 +307,9 @@ TEST(DemoMisDesigner, TypedSqlWithADateParameterMakesABrowseAndFailuresAreToldIn
         typeInto(sql, "SELECT ORDER_NO, ODATE FROM ORDERS WHERE ODATE >= @SINCE ORDER BY ORDER_NO");
         click(designer, "run");
         EXPECT_EQ(designer->findChild<QListWidget*>("available")->count(), 2);
+        showTab(pages, "Parameters");
         typeInto(designer->findChild<QLineEdit*>("parameter_SINCE"), "2026-02-01");
+        showTab(pages, "SQL/Data");
         click(designer, "createBrowser");
         EXPECT_EQ(browseColumn(appl, "ORDER_NO"), (QStringList{"ORD-0002", "ORD-0003"}))
             << run.person->shown.join('\n').toStdString();
@@ -325,8 +328,7 @@ TEST(DemoMisDesigner, TypedSqlWithADateParameterMakesABrowseAndFailuresAreToldIn
             click(designer, button);
         }
         auto* calcType = designer->findChild<QComboBox*>("calcType");
-        calcType->setFocus();
-        QTest::keyClick(calcType, Qt::Key_Home);
+        test::screen::Choose(calcType, calcType->itemText(0));
         ASSERT_EQ(calcType->currentText(), "summa");
         typeInto(designer->findChild<QLineEdit*>("cubeName"), "TEXTSUM.MI");
         click(designer, "createCube");

@@ -20,6 +20,7 @@
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/demo_session.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/shown_window.h"
 #include "tests/support/test_support.h"
 
@@ -66,9 +67,8 @@ TEST(DemoMetrics, TheMenuOpensTheMetricsWhoseRowsOpenIntoCharts)
         EXPECT_EQ(list->topLevelItem(0)->text(0), "Orders per month");
         EXPECT_EQ(list->topLevelItem(1)->text(0), "Order value");
 
-        list->setFocus();
-        list->setCurrentItem(list->topLevelItem(1));
-        QTest::keyClick(list, Qt::Key_Right);
+        test::screen::Click(list->viewport(), list->visualItemRect(list->topLevelItem(1)).center());
+        test::screen::Key(list, Qt::Key_Right);
         MetricChartFrame* chart = dashboard->chartOf(1);
         if (!chart) {
             ADD_FAILURE() << "the row opened no chart";

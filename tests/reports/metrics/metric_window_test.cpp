@@ -11,6 +11,7 @@
 #include "reports/metrics/metric_dashboard.h"
 #include "reports/metrics/metric_gauge.h"
 #include "storage/sql/sql_literal.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -70,7 +71,7 @@ protected:
 void clickRow(QTreeWidget* list, int row)
 {
     const QRect rect = list->visualItemRect(list->topLevelItem(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    test::screen::Click(list->viewport(), rect.center());
 }
 
 TEST_F(MetricsWindow, RowsFoldOpenIntoChartsWhosePeriodTheButtonsMove)
@@ -97,9 +98,8 @@ TEST_F(MetricsWindow, RowsFoldOpenIntoChartsWhosePeriodTheButtonsMove)
     EXPECT_FALSE(list->topLevelItem(1)->isExpanded());
 
     // The second row opened from the keyboard: its chart of the 372 days up to today.
-    list->setFocus();
     clickRow(list, 1);
-    QTest::keyClick(list, Qt::Key_Right);
+    test::screen::Key(list, Qt::Key_Right);
     ASSERT_TRUE(list->topLevelItem(1)->isExpanded());
     MetricChartFrame* chart = dashboard->chartOf(1);
     ASSERT_TRUE(chart);
