@@ -144,14 +144,16 @@ struct DebuggedRunEnd {
 };
 
 // One lexer serves every statement of a run (each statement sets its line anew); the
-// procedure keeps it idle between runs, and a nested run of the same frame makes its own.
+// procedure keeps it idle between runs (reset as it was put aside), and a nested run of
+// the same frame makes its own.
 struct KeptLexer {
     std::unique_ptr<TComp>& idle;
     std::unique_ptr<TComp> lexer;
-    KeptLexer(std::unique_ptr<TComp>& kept, ScriptEngine& engine) : idle(kept), lexer(std::move(kept))
+    KeptLexer(std::unique_ptr<TComp>& kept, ScriptEngine& engine, const ScriptRunState& rs)
+        : idle(kept), lexer(std::move(kept))
     {
         if (lexer)
-            lexer->Reset();
+            lexer->TakeUp(rs.ScriptTrace);
         else
             lexer = std::make_unique<TComp>(engine);
     }
@@ -326,7 +328,7 @@ void TProcedure::ExecLine(TZThread* session)
                 compiled,
                 rs.Deadline != std::chrono::steady_clock::time_point{}};
     DebuggedRunEnd debuggedRunEnd{run.debugger, *this};
-    KeptLexer kept(m_idleLexer, m_engine);
+    KeptLexer kept(m_idleLexer, m_engine, rs);
     run.lex = kept.lexer.get();
     SyncCells();
     RunLines(run, first);

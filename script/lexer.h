@@ -172,6 +172,9 @@ public:
     // allocated: a frame keeps its lexer between runs, and a kept lexer holds nothing of
     // the run before (no line, no text, no current token).
     void Reset();
+    // A lexer reset when it was put aside, taken up again by a run on the thread whose
+    // trace switch this is: all Reset would still change.
+    void TakeUp(const bool& traceSwitch) { m_traceFlag = &traceSwitch; }
 
     bool textMode() const { return m_mode == 1; }
     bool Tracing() const { return tracing(); }

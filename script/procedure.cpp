@@ -74,6 +74,9 @@ void TProcedure::replaceCode(std::shared_ptr<const ProcedureCode> code)
     if (m_codeHolds > 0 && m_code)
         m_retiredCode.push_back(std::move(m_code));
     m_code = std::move(code);
+    // The call slots are named by the header of the code.
+    m_paramCells = {};
+    m_resultCell = {};
 }
 
 ProcedureCode& TProcedure::building()

@@ -475,6 +475,35 @@ private:
     // The index in scope of the variable of that name, kept in the slot; -1 when there is
     // none.
     int slotVarIndex(TProcedure& scope, int slot, const QString& name);
+    // The variables of the call slots once found, so that a call in a loop writes its
+    // parameters without looking at their names: good for one scope while its variables
+    // are not cleared (its generation) and this frame's code is the same (replaceCode
+    // forgets them). A variable's address stays while the scope grows.
+    struct CallCells {
+        const TProcedure* scope = nullptr;
+        quint64 generation = 0;
+        std::array<TVar*, kCallSlots> vars{};
+    };
+    CallCells m_paramCells, m_resultCell;
+    // Forgets the cells when they were found for another scope or before its variables
+    // were cleared.
+    static void syncCallCells(CallCells& cells, const TProcedure& scope)
+    {
+        if (cells.scope != &scope || cells.generation != scope.m_varsGeneration) [[unlikely]] {
+            cells = {};
+            cells.scope = &scope;
+            cells.generation = scope.m_varsGeneration;
+        }
+    }
+    // The variable of the slot in scope through synced cells, found (and added when add is
+    // set) the first time; null when there is none.
+    TVar* callCell(CallCells& cells, TProcedure& scope, int slot, const QString& name, bool add)
+    {
+        if (TVar* cell = cells.vars[static_cast<std::size_t>(slot)]) [[likely]]
+            return cell;
+        return findCallCell(cells, scope, slot, name, add);
+    }
+    TVar* findCallCell(CallCells& cells, TProcedure& scope, int slot, const QString& name, bool add);
 
     ScriptEngine& m_engine;
     ProcedureFrame m_frame;

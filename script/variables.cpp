@@ -462,15 +462,34 @@ int TProcedure::slotVarIndex(TProcedure& scope, int slot, const QString& name)
     return kept;
 }
 
+TVar* TProcedure::findCallCell(CallCells& cells, TProcedure& scope, int slot, const QString& name, bool add)
+{
+    int i = slotVarIndex(scope, slot, name);
+    if (i < 0) {
+        if (!add)
+            return nullptr;
+        auto added = std::make_unique<TVar>();
+        added->Name = name;
+        scope.addVar(std::move(added));
+        i = scope.VarCount() - 1;
+        m_callSlots[static_cast<std::size_t>(slot)] = i;
+    }
+    TVar* cell = scope.m_vars[static_cast<std::size_t>(i)].get();
+    cells.vars[static_cast<std::size_t>(slot)] = cell;
+    return cell;
+}
+
 void TProcedure::SetParams(int n, const Arguments& args)
 {
     if (n < 0)
         n = 0;
     if (n > Arguments::kMaxArguments - 1)
         throw ERangeError();
-    // A call writes the same few variables each time: they are found once and written by
-    // index, as SetVar writes them.
+    // A call writes the same few variables each time: they are found once and written
+    // through their cells, as SetVar writes them.
     TProcedure* scope = plainWriteScope();
+    if (scope)
+        syncCallCells(m_paramCells, *scope);
     // An argument passed as a whole number is stored as one (its text written when read).
     const auto set = [&](int slot, const QString& name, const QString& value, const Arguments* numbers = nullptr,
                          int argument = 0) {
@@ -481,23 +500,12 @@ void TProcedure::SetParams(int n, const Arguments& args)
             SetVar(name, pending ? numbers->at(argument) : text, 1, 0);
             return;
         }
-        int i = slotVarIndex(*scope, slot, name);
-        if (i < 0) {
-            auto added = std::make_unique<TVar>();
-            added->Name = name;
-            scope->addVar(std::move(added));
-            i = scope->VarCount() - 1;
-            m_callSlots[static_cast<std::size_t>(slot)] = i;
-        }
-        TVar& v = *scope->m_vars[static_cast<std::size_t>(i)];
+        TVar& v = *callCell(m_paramCells, *scope, slot, name, true);
         growTo(v, 0);
-        if (pending) {
-            ScriptValue kept;
-            kept.setWholeNumber(number);
-            v.Values.set(0, std::move(kept));
-        } else {
+        if (pending)
+            v.Values.setWholeNumber(0, number);
+        else
             v.Values.setShared(0, text);
-        }
         v.TypeCode = 1;
     };
     // Place 0 names the procedure itself and is emptied; the parameters follow.
@@ -525,10 +533,9 @@ bool TProcedure::RunForCall(int argCount, const Arguments& args, TZThread* sessi
     TProcedure* scope = this;
     while (scope->SharedScope())
         scope = scope->m_owner;
-    const int i = slotVarIndex(*scope, kResultSlot, name);
-    if (i >= 0 && !scope->m_vars[static_cast<std::size_t>(i)]->Values.isEmpty()) {
-        const VarValues& values = scope->m_vars[static_cast<std::size_t>(i)]->Values;
-        values.get(0, result);
+    syncCallCells(m_resultCell, *scope);
+    if (const TVar* v = callCell(m_resultCell, *scope, kResultSlot, name, false); v && !v->Values.isEmpty()) {
+        v->Values.get(0, result);
         return true;
     }
     QString value;

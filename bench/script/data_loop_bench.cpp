@@ -46,8 +46,10 @@ struct Fixture {
         query->SQL = QStringList{QString::fromLatin1(bench::kSelect)};
         query->Activate(true);
         // Both loops start on a query whose rows are read: the first of them to run would
-        // otherwise pay for reading them on its own.
-        query->recordCount();
+        // otherwise pay for reading them on its own. (Counting them does not read them: the
+        // database counts a result not yet read.)
+        query->last();
+        query->first();
         handle = storage_handles::Put(query);
         RegisterLibraryBuiltins(engine);
         procedure.SetSource(QString::fromLatin1(kScript).split(u'\n'));

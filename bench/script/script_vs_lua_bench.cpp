@@ -1,12 +1,13 @@
 // The same work in OrvoScript and in Lua 5.4: a loop of arithmetic, string building and
-// procedure calls, a loop over an array variable, and a loop of calls that pass several
-// arguments and build a text from them. Each OrvoScript figure is reported
-// with its ratio to Lua's time for the same work, measured in the same run; the "Walked"
-// figures run the same texts with every line's tokens walked (the instructions off), and
-// a loop of lines the instructions leave to the walk is timed against itself walked. The
-// scripts run on the engine the application's start-up makes (its forms' script host, every
-// part's built-ins and classes), as an application's do. A figure is printed only when the
-// script's result equals Lua's (aim: at most 3 times Lua's time, printed with each figure).
+// procedure calls, a loop over an array variable, a loop of calls that pass several
+// arguments and build a text from them, and a loop of plain calls that build no text on
+// either side. Each OrvoScript figure is reported with its ratio to Lua's time for the
+// same work, measured in the same run; the "Walked" figures run the same texts with every
+// line's tokens walked (the instructions off), and a loop of lines the instructions leave
+// to the walk is timed against itself walked. The scripts run on the engine the
+// application's start-up makes (its forms' script host, every part's built-ins and
+// classes), as an application's do. A figure is printed only when the script's result
+// equals Lua's (aim: at most 3 times Lua's time, printed with each figure).
 
 #include "agents/agent_lookup.h"
 #include "app/start_application.h"
@@ -100,6 +101,32 @@ const char* const kLuaCalls = "local function label(tag, n, sep) return tag .. s
                               "  total = total + sum3(i, 2, 3)\n"
                               "end\n"
                               "return total\n";
+
+// Plain calls alone: each turn calls a function of one argument and one of three, and adds
+// their results; no text is built on either side.
+const char* const kScriptPlainCalls = "lib\n"
+                                      "proc Main()\n"
+                                      "total = 0\n"
+                                      "for i = 1 to 2000\n"
+                                      "total = total + Twice(i)\n"
+                                      "total = total + Sum3(i, 2, 3)\n"
+                                      "next\n"
+                                      "end\n"
+                                      "fun Twice(n)\n"
+                                      "result = n * 2\n"
+                                      "end\n"
+                                      "fun Sum3(a, b, c)\n"
+                                      "result = a + b * c\n"
+                                      "end";
+
+const char* const kLuaPlainCalls = "local function twice(n) return n * 2 end\n"
+                                   "local function sum3(a, b, c) return a + b * c end\n"
+                                   "local total = 0\n"
+                                   "for i = 1, 2000 do\n"
+                                   "  total = total + twice(i)\n"
+                                   "  total = total + sum3(i, 2, 3)\n"
+                                   "end\n"
+                                   "return total\n";
 
 const char* const kScriptUnmodelled = "for i = 1 to 2000\n"
                                       "if i > 0 then x = i\n"
@@ -208,6 +235,11 @@ void BM_CallsWithArgumentsAndTexts(benchmark::State& state)
     runScript(state, "calls with arguments and texts", kScriptCalls, kLuaCalls, "total", true);
 }
 
+void BM_PlainCalls(benchmark::State& state)
+{
+    runScript(state, "plain calls", kScriptPlainCalls, kLuaPlainCalls, "total", true);
+}
+
 void BM_LoopWithCallsAndStringsWalked(benchmark::State& state)
 {
     runScript(state, "loop with calls and strings, walked", kScriptLoop, kLuaLoop, "total", true, true);
@@ -247,6 +279,7 @@ void BM_UnmodelledLines(benchmark::State& state)
 BENCHMARK(BM_LoopWithCallsAndStrings)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrayLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CallsWithArgumentsAndTexts)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCalls)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopWithCallsAndStringsWalked)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrayLoopWalked)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CallsWithArgumentsAndTextsWalked)->UseManualTime()->Unit(benchmark::kMillisecond);

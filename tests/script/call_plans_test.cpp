@@ -75,6 +75,26 @@ TEST(CallPlans, PlannedCallsGiveWhatTheWalkGives)
     }
 }
 
+TEST(CallPlans, ACallAfterTheLibraryVariablesWereClearedWritesTheNewOnes)
+{
+    // A call finds the variables of its parameters once; a host that clears the library's
+    // variables between runs must not leave the next call writing the ones that went. (The
+    // compiled lines still name variables by their old places, so only the parameters,
+    // which no line writes, are compared.)
+    ScriptFixture f;
+    auto lib =
+        f.compile(QStringLiteral("lib\nproc Main()\ncall Join(7, \"x\", 8)") + QString::fromLatin1(kLibraryTail));
+    TProcedure& main = *lib->subProcedures()[0];
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        main.ExecLine(nullptr);
+        EXPECT_EQ(f.var(*lib, QStringLiteral("a")), QStringLiteral("7"));
+        EXPECT_EQ(f.var(*lib, QStringLiteral("b")), QStringLiteral("x"));
+        EXPECT_EQ(f.var(*lib, QStringLiteral("c")), QStringLiteral("8"));
+        lib->ClearVars();
+    }
+}
+
 TEST(CallPlans, ABuiltinReplacedDuringALoopIsCalledFromThen)
 {
     ScriptFixture f;
