@@ -1,6 +1,7 @@
 #include "platform/ui/window_placement.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -63,6 +64,16 @@ QPoint ToolWindowPlace(const QWidget* window, const QWidget* parent)
     const QRect parentFrame = parent && parent->isVisible() ? parent->frameGeometry() : QRect();
     return CentredInside(window->size().grownBy(frameMarginsOf(parent)), parentFrame, screen->availableGeometry())
         .topLeft();
+}
+
+int WidthForTitle(const QWidget& window)
+{
+    // The bar's icon and its three buttons, about a title's height each, and the margins.
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    const int bar = metrics.height() + 8;
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);  // window managers draw the active title in bold
+    return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 4 * bar + 40;
 }
 
 void ShowInFrontOf(QWidget* window, QWidget* parent)
