@@ -14,6 +14,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
+#include "platform/ui/window_placement.h"
 #include "script/builtin_args.h"
 #include "script/builtin_signature_up_to.h"
 #include "script/call_session.h"
@@ -190,7 +191,7 @@ OrganogramWindow* OpenOrganogram(TZThread& session, FormRuntime& runtime, const 
     auto* window = new OrganogramWindow(std::move(setup));
     keep(window);
     window->resize(900, 620);
-    window->show();
+    ShowToolWindow(window);
     return window;
 }
 

@@ -17,10 +17,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
-#include <QDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
