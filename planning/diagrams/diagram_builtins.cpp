@@ -106,7 +106,7 @@ TreeDiagramWindow* openTree(TZThread& session, FormRuntime& runtime, TreeKind ki
     *handle = window;
     keep(window);
     window->resize(820, 520);
-    window->show();
+    ShowToolWindow(window);
     return window;
 }
 
@@ -146,8 +146,7 @@ SchedulerBrowser* OpenSchedulerBrowser(TZThread& session, FormRuntime& runtime, 
         if (!diagram)
             diagram = OpenProjectDiagram(session, runtime, QStringLiteral("setup"), projectCode);
         diagram->Reload();
-        diagram->raise();
-        diagram->activateWindow();
+        ShowToolWindow(diagram);
     };
     if (hooks().projectDashboard)
         setup.dashboard = [&session](QWidget* parent) { return hooks().projectDashboard(session, parent); };
@@ -158,7 +157,7 @@ SchedulerBrowser* OpenSchedulerBrowser(TZThread& session, FormRuntime& runtime, 
     *handle = browser;
     keep(browser);
     browser->resize(1180, 520);
-    browser->show();
+    ShowToolWindow(browser);
     return browser;
 }
 

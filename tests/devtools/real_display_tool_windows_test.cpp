@@ -3,7 +3,8 @@
 // (above it in the window manager's stacking, and active), centred on it and inside the
 // screen — never behind the window it was asked from, over the main window's menu bar or
 // past the screen's edge; a click back into that window leaves the tool window in front of
-// it. Screenshots of each case.
+// it. The SQL executor, kept on top, steps down to the task bar when its report opens in the
+// main window. Screenshots of each case.
 
 #include "admin/docs/documentor_window.h"
 #include "admin/grid_import_window.h"
@@ -52,6 +53,11 @@ protected:
 
     static void settle(int ms = 300) { QTest::qWait(ms); }
 
+    // "Create Report from Dataset" in the SQL executor, which is kept on top of the other
+    // windows, opens the report in the main window: the executor goes down to the task bar and
+    // the main window, with the report, is the window in front.
+    void sqlExecutorMakesWayForTheReportItOpensInTheMainWindow();
+
     // The windows the manager stacks, bottom first.
     QStringList stacking() const
     {
@@ -83,6 +89,68 @@ struct WorkWindow {
         window.move(frame.topLeft());
     }
 };
+
+void ToolWindowsOnRealDisplay::sqlExecutorMakesWayForTheReportItOpensInTheMainWindow()
+{
+    test::ScriptedUser user;
+    WorkWindow main(QRect(0, 0, test::kScreenWidth, test::kScreenHeight - 40));
+    main.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main.window, kExposeMs));
+    const QString mainId = QString::number(main.window.winId());
+    m_display.Activate(mainId);
+    settle();
+
+    QStringList report;
+    SqlExecutorPort port;
+    port.createReport = [&](const QStringList& lines) { report = lines; };
+    auto* executor = new SqlExecutorWindow(std::move(port), user);
+    executor->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<SqlExecutorWindow> alive(executor);
+    ShowToolWindow(executor, &main.window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(executor, kExposeMs));
+    settle(800);
+    const QString executorId = QString::number(executor->winId());
+    m_display.Activate(executorId);
+    m_display.Type(QStringLiteral("SELECT CODE FROM CUSTOMER"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return executor->editor()->toPlainText() == u"SELECT CODE FROM CUSTOMER"; }, 10000));
+
+    // Actions > Create Report from Dataset, by the mouse.
+    QMenu* actions = executor->menuBar()->findChild<QMenu*>();
+    ASSERT_TRUE(actions);
+    const QPoint menuAt =
+        executor->menuBar()->mapToGlobal(executor->menuBar()->actionGeometry(actions->menuAction()).center());
+    m_display.X(QStringLiteral("xdotool"),
+                {"mousemove", "--sync", QString::number(menuAt.x()), QString::number(menuAt.y()), "click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return actions->isVisible(); }, 10000)) << "the Actions menu did not open";
+    QAction* create = nullptr;
+    for (QAction* action : actions->actions())
+        if (action->text() == u"Create Report from Dataset")
+            create = action;
+    ASSERT_TRUE(create);
+    settle();
+    const QPoint itemAt = actions->mapToGlobal(actions->actionGeometry(create).center());
+    m_display.X(QStringLiteral("xdotool"),
+                {"mousemove", "--sync", QString::number(itemAt.x()), QString::number(itemAt.y()), "click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !report.isEmpty(); }, 10000)) << "no report was asked for";
+    EXPECT_EQ(report, QStringList{QStringLiteral("SELECT CODE FROM CUSTOMER")});
+
+    // The executor is down on the task bar, the main window in front and active.
+    const bool hidden = QTest::qWaitFor(
+        [&] {
+            return m_display.Property(executorId, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_HIDDEN");
+        },
+        10000);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(test::outputFolder() + "/tool_window_sql_executor_report.png");
+    EXPECT_TRUE(hidden) << "the executor stayed over the main window";
+    EXPECT_FALSE(m_display.Property(mainId, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_HIDDEN"))
+        << "the main window went down with the executor";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_display.X(QStringLiteral("xdotool"), {"getactivewindow"}).trimmed() == mainId; }, 10000))
+        << "the main window is not the window in front";
+    delete alive.data();
+    settle();
+}
 
 TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndInsideTheScreen)
 {
@@ -229,73 +297,7 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-}
-
-// "Create Report from Dataset" in the SQL executor, which is kept on top of the other
-// windows, opens the report in the main window: the executor goes down to the task bar and
-// the main window, with the report, is the window in front.
-TEST_F(ToolWindowsOnRealDisplay, TheSqlExecutorMakesWayForTheReportItOpensInTheMainWindow)
-{
-    test::ScriptedUser user;
-    WorkWindow main(QRect(0, 0, test::kScreenWidth, test::kScreenHeight - 40));
-    main.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main.window, kExposeMs));
-    const QString mainId = QString::number(main.window.winId());
-    m_display.Activate(mainId);
-    settle();
-
-    QStringList report;
-    SqlExecutorPort port;
-    port.createReport = [&](const QStringList& lines) { report = lines; };
-    auto* executor = new SqlExecutorWindow(std::move(port), user);
-    executor->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<SqlExecutorWindow> alive(executor);
-    ShowToolWindow(executor, &main.window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(executor, kExposeMs));
-    settle(800);
-    const QString executorId = QString::number(executor->winId());
-    m_display.Activate(executorId);
-    m_display.Type(QStringLiteral("SELECT CODE FROM CUSTOMER"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return executor->editor()->toPlainText() == u"SELECT CODE FROM CUSTOMER"; }, 10000));
-
-    // Actions > Create Report from Dataset, by the mouse.
-    QMenu* actions = executor->menuBar()->findChild<QMenu*>();
-    ASSERT_TRUE(actions);
-    const QPoint menuAt =
-        executor->menuBar()->mapToGlobal(executor->menuBar()->actionGeometry(actions->menuAction()).center());
-    m_display.X(QStringLiteral("xdotool"),
-                {"mousemove", "--sync", QString::number(menuAt.x()), QString::number(menuAt.y()), "click", "1"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return actions->isVisible(); }, 10000)) << "the Actions menu did not open";
-    QAction* create = nullptr;
-    for (QAction* action : actions->actions())
-        if (action->text() == u"Create Report from Dataset")
-            create = action;
-    ASSERT_TRUE(create);
-    settle();
-    const QPoint itemAt = actions->mapToGlobal(actions->actionGeometry(create).center());
-    m_display.X(QStringLiteral("xdotool"),
-                {"mousemove", "--sync", QString::number(itemAt.x()), QString::number(itemAt.y()), "click", "1"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !report.isEmpty(); }, 10000)) << "no report was asked for";
-    EXPECT_EQ(report, QStringList{QStringLiteral("SELECT CODE FROM CUSTOMER")});
-
-    // The executor is down on the task bar, the main window in front and active.
-    const bool hidden = QTest::qWaitFor(
-        [&] {
-            return m_display.Property(executorId, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_HIDDEN");
-        },
-        10000);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(test::outputFolder() + "/tool_window_sql_executor_report.png");
-    EXPECT_TRUE(hidden) << "the executor stayed over the main window";
-    EXPECT_FALSE(m_display.Property(mainId, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_HIDDEN"))
-        << "the main window went down with the executor";
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return m_display.X(QStringLiteral("xdotool"), {"getactivewindow"}).trimmed() == mainId; }, 10000))
-        << "the main window is not the window in front";
-    if (alive)
-        alive->close();
-    settle();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sqlExecutorMakesWayForTheReportItOpensInTheMainWindow();
 }
 
 // A file dialog asked from a window that stays on top of the others (the Import window's
