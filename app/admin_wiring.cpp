@@ -22,6 +22,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
+#include "platform/ui/window_placement.h"
 #include "services/service_ports.h"
 
 #include <QDir>
@@ -109,7 +110,7 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
         };
         auto* window = new ProjectManagerWindow(hosting, ports, base, std::move(actions));
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
+        ShowToolWindow(window);
     };
     // At start-up of an application hosted here: the upgrade the project's refresh flags
     // announce, asked first unless the project or its database is new. A new one's runs

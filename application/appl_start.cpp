@@ -249,7 +249,9 @@ bool TDAppl::InitializeMainForm(MainFormPort* form, TZThread& context)
     if (!HelpMode && !application.RegistryKeyName.isEmpty()) {
         RegistryKey key(Registry, QStringLiteral("Software\\zentravel\\%1\\").arg(application.RegistryKeyName), true);
         key.WriteString(QStringLiteral("Language"), context.Language);
-        key.WriteString(QStringLiteral("BorrowedDocuments"), application.MyEditsFolder);
+        // Stored paths may keep Windows separators; what goes to the registry is a path of
+        // this file system.
+        key.WriteString(QStringLiteral("BorrowedDocuments"), ResolvePath(application.MyEditsFolder));
         key.Close();
     }
     WriteTrace(QStringLiteral("Initialize 8"));

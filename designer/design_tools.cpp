@@ -12,6 +12,7 @@
 #include "platform/ui/app_hook.h"
 #include "platform/ui/control.h"
 #include "platform/ui/peer.h"
+#include "platform/ui/window_placement.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 
@@ -115,7 +116,7 @@ MenuDesigner* DesignTools::OpenMenuDesigner(TZThread& session, const QString& fi
     if (!mayDesign(&session))
         return nullptr;
     if (m_menuDesigner) {
-        m_menuDesigner->raise();
+        ShowToolWindow(m_menuDesigner);
         return m_menuDesigner;
     }
     QString name = fileName;
@@ -129,8 +130,7 @@ MenuDesigner* DesignTools::OpenMenuDesigner(TZThread& session, const QString& fi
         caption = QStringLiteral("Design Menu : ") + *chosen;
     }
     m_menuDesigner = new MenuDesigner(session, name, caption, m_ports.menus);
-    m_menuDesigner->show();
-    m_menuDesigner->raise();
+    ShowToolWindow(m_menuDesigner);
     return m_menuDesigner;
 }
 
@@ -174,9 +174,11 @@ bool DesignTools::End()
         return true;
     }
     if (MenuDesigner* menu = m_menuDesigner.data()) {
-        // The menu is saved where the developer says (nothing when cancelled), then closed.
+        // The menu is saved where the developer says (nothing when cancelled), then closed;
+        // a menu saved already and not changed since is not asked about again.
         try {
-            menu->Save();
+            if (menu->ChangedSinceSave())
+                menu->Save();
         } catch (const Exception& e) {
             UserAtScreen().ShowMessage(kMessage, QStringLiteral("The menu was not saved: ") + e.message());
         }

@@ -363,10 +363,17 @@ bool MenuDesigner::Save()
         if (!QFile::copy(target.filePath(), backup))
             throw Exception(QStringLiteral("The backup copy of %1 could not be written").arg(target.fileName()));
     }
+    const MenuTree menu = Menu();
     std::unique_ptr<TRes> res = CreateResourceFile(target.filePath(), true, m_session);
-    WriteMenuFile(*res, Menu());
+    WriteMenuFile(*res, menu);
     res->Close();
+    m_saved = menu;
     return true;
+}
+
+bool MenuDesigner::ChangedSinceSave() const
+{
+    return !m_saved || *m_saved != Menu();
 }
 
 void MenuDesigner::changeEvent(QEvent* event)

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -58,6 +59,8 @@ public:
     // Asks where to save (the menu's name offered); the file there is first copied into
     // "BACKUP" beside it. False when the developer cancelled or the save was refused.
     bool Save();
+    // Whether the menu differs from what "Save" wrote last (true before any save).
+    bool ChangedSinceSave() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -78,6 +81,7 @@ private:
     QLineEdit *m_caption, *m_command, *m_shortcut, *m_bitmap, *m_small, *m_large;
     QCheckBox *m_files, *m_reports;
     QComboBox* m_templates;
+    std::optional<MenuTree> m_saved;  // the menu as "Save" wrote it last
 };
 
 }  // namespace zentra::design

@@ -193,6 +193,7 @@ void SqlExecutorWindow::createBrowser()
             m_port.createBrowser(QString(), text.split(u'\n'));
         else
             m_port.createBrowser(table, {});
+        makeWayForForm();
     } catch (const std::exception& e) {
         failed(e);
     }
@@ -205,9 +206,18 @@ void SqlExecutorWindow::createReport()
         return;
     try {
         m_port.createReport(text.split(u'\n'));
+        makeWayForForm();
     } catch (const std::exception& e) {
         failed(e);
     }
+}
+
+void SqlExecutorWindow::makeWayForForm()
+{
+    // The form opens in the main window, which this window, kept on top of it, would
+    // cover: the window goes down to the task bar, where the user takes it back from.
+    if (isVisible())
+        showMinimized();
 }
 
 void SqlExecutorWindow::runTransactionFile()

@@ -83,6 +83,7 @@ protected:
 private:
     void resetGrid();
     void failed(const std::exception& e);
+    void makeWayForForm();
 
     SqlExecutorPort m_port;
     UserInteraction& m_user;

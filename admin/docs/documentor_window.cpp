@@ -282,8 +282,7 @@ void ShowHelpPage(const QString& page)
         browser->resize(720, 540);
     }
     browser->setSource(QUrl::fromLocalFile(page));
-    browser->show();
-    browser->raise();
+    ShowToolWindow(browser);
 }
 
 void ShowHelpKeyword(TZThread& session, const QString& keyword)

@@ -14,6 +14,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
+#include "platform/ui/window_placement.h"
 #include "script/builtin_args.h"
 #include "script/builtin_signature_up_to.h"
 #include "script/call_session.h"
@@ -105,7 +106,7 @@ TreeDiagramWindow* openTree(TZThread& session, FormRuntime& runtime, TreeKind ki
     *handle = window;
     keep(window);
     window->resize(820, 520);
-    window->show();
+    ShowToolWindow(window);
     return window;
 }
 
@@ -145,8 +146,7 @@ SchedulerBrowser* OpenSchedulerBrowser(TZThread& session, FormRuntime& runtime, 
         if (!diagram)
             diagram = OpenProjectDiagram(session, runtime, QStringLiteral("setup"), projectCode);
         diagram->Reload();
-        diagram->raise();
-        diagram->activateWindow();
+        ShowToolWindow(diagram);
     };
     if (hooks().projectDashboard)
         setup.dashboard = [&session](QWidget* parent) { return hooks().projectDashboard(session, parent); };
@@ -157,7 +157,7 @@ SchedulerBrowser* OpenSchedulerBrowser(TZThread& session, FormRuntime& runtime, 
     *handle = browser;
     keep(browser);
     browser->resize(1180, 520);
-    browser->show();
+    ShowToolWindow(browser);
     return browser;
 }
 
@@ -190,7 +190,7 @@ OrganogramWindow* OpenOrganogram(TZThread& session, FormRuntime& runtime, const 
     auto* window = new OrganogramWindow(std::move(setup));
     keep(window);
     window->resize(900, 620);
-    window->show();
+    ShowToolWindow(window);
     return window;
 }
 

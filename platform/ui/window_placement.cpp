@@ -1,11 +1,16 @@
 #include "platform/ui/window_placement.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+
+#if QT_CONFIG(xcb) && defined(ZENTRA_WITH_XCB)
+#include <xcb/xcb.h>
+#endif
 
 namespace zentra {
 
@@ -51,6 +56,29 @@ QMargins frameMarginsOf(const QWidget* shown)
     return QMargins(1, 24, 1, 1);
 }
 
+// Qt names a window's transient parent to the X window manager for dialogs only: a window
+// of its own is named here, after it is shown (showing clears the name), so that the
+// manager keeps it above its opener, in its opener's layer when that one is kept on top,
+// and never lets the opener cover it.
+void tellTransientParent(QWidget& window, QWidget& parent)
+{
+#if QT_CONFIG(xcb) && defined(ZENTRA_WITH_XCB)
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // A window kept on top of all others needs no opener to stay above it, and one named
+    // would go down to the task bar with it when it is minimized.
+    if (!x11 || !x11->connection() || window.windowType() != Qt::Window
+        || window.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return;
+    const xcb_window_t owner = xcb_window_t(parent.window()->winId());
+    xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()),
+                        XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+    xcb_flush(x11->connection());
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(parent);
+#endif
+}
+
 }  // namespace
 
 QPoint ToolWindowPlace(const QWidget* window, const QWidget* parent)
@@ -65,6 +93,16 @@ QPoint ToolWindowPlace(const QWidget* window, const QWidget* parent)
         .topLeft();
 }
 
+int WidthForTitle(const QWidget& window)
+{
+    // The bar's icon and its three buttons, about a title's height each, and the margins.
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    const int bar = metrics.height() + 8;
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);  // window managers draw the active title in bold
+    return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 4 * bar + 40;
+}
+
 void ShowInFrontOf(QWidget* window, QWidget* parent)
 {
     // Transient for its parent: the window manager stacks it above the parent and lets it
@@ -76,6 +114,8 @@ void ShowInFrontOf(QWidget* window, QWidget* parent)
             window->windowHandle()->setTransientParent(parent->windowHandle());
     }
     window->show();
+    if (parent && !window->parentWidget())
+        tellTransientParent(*window, *parent);
     window->raise();
     window->activateWindow();
 }
@@ -90,6 +130,8 @@ void ShowToolWindow(QWidget* window, QWidget* parent)
         return;
     }
     QWidget* owner = ToolWindowParent(window, parent);
+    // Placed at the size it shows at: never below what its layout needs.
+    window->resize(window->size().expandedTo(window->minimumSizeHint()));
     // A window larger than the screen's free area is made to fit it.
     if (QScreen* screen = owner ? owner->screen() : window->screen()) {
         const QSize room = screen->availableGeometry().size().shrunkBy(frameMarginsOf(owner));

@@ -22,6 +22,10 @@ QWidget* ToolWindowParent(QWidget* window, QWidget* parent = nullptr);
 // and inside that screen's free area.
 QPoint ToolWindowPlace(const QWidget* window, const QWidget* parent);
 
+// The width `window` needs for the window manager's title bar to show its whole title
+// beside the bar's icon and buttons.
+int WidthForTitle(const QWidget& window);
+
 // Shows `window` transient for `parent`, raised and active, where it stands.
 void ShowInFrontOf(QWidget* window, QWidget* parent);
 

@@ -16,10 +16,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -172,12 +174,20 @@ JobExecutorWindow::JobExecutorWindow(ScriptEngine& engine, TZThread& session, co
                == QMessageBox::Ok;
     };
     m_model->AskTime = [this, &session](const QString& prompt, const QString& value) -> std::optional<QString> {
-        bool ok = false;
-        const QString text = QInputDialog::getText(this, TranslateText(&session, QStringLiteral("Event Parameters")),
-                                                   prompt, QLineEdit::Normal, value, &ok);
-        if (!ok)
+        QDialog dialog(this);
+        dialog.setWindowTitle(TranslateText(&session, QStringLiteral("Event Parameters")));
+        auto* layout = new QFormLayout(&dialog);
+        auto* edit = new QLineEdit(value, &dialog);
+        layout->addRow(prompt, edit);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addRow(buttons);
+        // Wide enough for the window manager to show the whole title.
+        dialog.setMinimumWidth(WidthForTitle(dialog));
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return text;
+        return edit->text();
     };
     m_model->RunCommand = [&engine, &session](const QString& command) {
         engine.RunCommandText(command, nullptr, &session);

@@ -260,7 +260,8 @@ TEST_F(StartTest, HelpModeSkipsTheWindowAndTheRegistry)
     appl->HelpMode = false;
     EXPECT_TRUE(appl->InitializeMainForm(nullptr, *appl->MainContext));
     RegistryKey after(appl->Registry, "Software\\zentravel\\DEMO", false);
-    EXPECT_EQ(after.ReadString("BorrowedDocuments"), "C:\\DEMO\\RESOURCES\\My Edits");
+    // The folder, held with Windows separators, is written as a path of this file system.
+    EXPECT_EQ(after.ReadString("BorrowedDocuments"), "/DEMO/RESOURCES/My Edits");
     EXPECT_EQ(after.ReadString("LANGUAGE"), "GREEK");
     for (const QString& watch : appl->Server(0)->QueryWatch)
         EXPECT_EQ(watch, "fixed");

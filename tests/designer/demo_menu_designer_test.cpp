@@ -34,6 +34,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -184,6 +185,71 @@ TEST(DemoMenuDesigner, AnItemAddedAndAppliedRunsFromTheMainMenuAndIsSaved)
         EXPECT_EQ(content.Menu.Items[0].Children.at(0).Caption, "Say Hello");
         EXPECT_EQ(content.Menu.Items[0].Children.at(0).Command, "call message(\"Hello from the new item\")");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    test::RunInstalledDemoClient(answers, nullptr, [&](TDAppl& appl) {
+        scenario(appl);
+        return 0;
+    });
+}
+
+// "Save to Menu Resource" asks once where to save; "Close/Save" right after closes the
+// designer without asking for the file again. An item changed after the save is asked about.
+TEST(DemoMenuDesigner, CloseSaveAfterASaveAsksForTheFileOnlyWhenTheMenuChangedSince)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Menu-Pw")));
+    auto answers = std::make_shared<FileAnswers>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    const auto scenario = [&](TDAppl& appl) {
+        const QString menuFile = findFile(ResolvePath(appl.MainContext->Application->ResourceFolder), "DEMO.MN");
+        ASSERT_FALSE(menuFile.isEmpty());
+        TMenuItem* open = mainMenuItem(appl, "Developer", "Menu Designer");
+        ASSERT_TRUE(open);
+        const auto openDesigner = [&]() -> QPointer<design::MenuDesigner> {
+            answers->files << menuFile;
+            open->Click();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = dynamic_cast<design::MenuDesigner*>(w); m && m->isVisible())
+                    return m;
+            return nullptr;
+        };
+        const auto closeSave = [](design::MenuDesigner* window) {
+            QTest::mouseClick(window->findChild<QPushButton*>("Close/Save"), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        // Saved once, then closed: one question for the file, the window gone.
+        QPointer<design::MenuDesigner> window = openDesigner();
+        ASSERT_TRUE(window) << answers->shown.join('\n').toStdString();
+        QTreeWidget* tree = window->Tree();
+        clickNode(tree, tree->topLevelItem(0)->child(0));
+        typeInto(window->Edit("Displayed Text"), "Customers at once");
+        answers->files << menuFile;
+        QTest::mouseClick(window->findChild<QPushButton*>("Save to Menu Resource"), Qt::LeftButton);
+        ASSERT_EQ(answers->asked.size(), 2);  // the file to open, the file to save
+        EXPECT_EQ(answers->asked.value(1).Title, "Save Menu Resource");
+        closeSave(window);
+        EXPECT_EQ(answers->asked.size(), 2) << "Close/Save asked for the file again after the save";
+        EXPECT_FALSE(window && window->isVisible()) << "Close/Save left the designer open";
+        QFile saved(menuFile);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ReadMenuFile(saved.readAll()).Menu.Items.at(0).Children.at(0).Caption, "Customers at once");
+
+        // Changed after its save, the menu is asked about at Close/Save.
+        window = openDesigner();
+        ASSERT_TRUE(window);
+        tree = window->Tree();
+        answers->files << menuFile;
+        QTest::mouseClick(window->findChild<QPushButton*>("Save to Menu Resource"), Qt::LeftButton);
+        clickNode(tree, tree->topLevelItem(0)->child(0));
+        typeInto(window->Edit("Displayed Text"), "Customers again");
+        const qsizetype before = answers->asked.size();
+        answers->files << menuFile;
+        closeSave(window);
+        EXPECT_EQ(answers->asked.size(), before + 1) << "the change after the save was not asked about";
+        EXPECT_FALSE(window && window->isVisible());
     };
     test::RunInstalledDemoClient(answers, nullptr, [&](TDAppl& appl) {
         scenario(appl);

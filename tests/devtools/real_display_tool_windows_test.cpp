@@ -2,11 +2,18 @@
 // opened by a real click in the window the user works in, opens in front of that window
 // (above it in the window manager's stacking, and active), centred on it and inside the
 // screen — never behind the window it was asked from, over the main window's menu bar or
-// past the screen's edge. Screenshots of each case.
+// past the screen's edge; a click back into that window leaves the tool window in front of
+// it. The SQL executor, kept on top, steps down to the task bar when its report opens in the
+// main window. Screenshots of each case.
 
+#include "admin/docs/documentor_window.h"
 #include "admin/grid_import_window.h"
 #include "controls/list_chart.h"
+#include "core/context/zserver.h"
+#include "designer/design_tools.h"
+#include "designer/menu_designer.h"
 #include "devtools/code_window.h"
+#include "devtools/sql_executor.h"
 #include "devtools_fixture.h"
 #include "planning/view/optimiser_window.h"
 #include "platform/ui/dialogs.h"
@@ -18,9 +25,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,6 +52,11 @@ protected:
     void TearDown() override { ui::SetInteractive(false); }
 
     static void settle(int ms = 300) { QTest::qWait(ms); }
+
+    // "Create Report from Dataset" in the SQL executor, which is kept on top of the other
+    // windows, opens the report in the main window: the executor goes down to the task bar and
+    // the main window, with the report, is the window in front.
+    void sqlExecutorMakesWayForTheReportItOpensInTheMainWindow();
 
     // The windows the manager stacks, bottom first.
     QStringList stacking() const
@@ -75,6 +90,68 @@ struct WorkWindow {
     }
 };
 
+void ToolWindowsOnRealDisplay::sqlExecutorMakesWayForTheReportItOpensInTheMainWindow()
+{
+    test::ScriptedUser user;
+    WorkWindow main(QRect(0, 0, test::kScreenWidth, test::kScreenHeight - 40));
+    main.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main.window, kExposeMs));
+    const QString mainId = QString::number(main.window.winId());
+    m_display.Activate(mainId);
+    settle();
+
+    QStringList report;
+    SqlExecutorPort port;
+    port.createReport = [&](const QStringList& lines) { report = lines; };
+    auto* executor = new SqlExecutorWindow(std::move(port), user);
+    executor->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<SqlExecutorWindow> alive(executor);
+    ShowToolWindow(executor, &main.window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(executor, kExposeMs));
+    settle(800);
+    const QString executorId = QString::number(executor->winId());
+    m_display.Activate(executorId);
+    m_display.Type(QStringLiteral("SELECT CODE FROM CUSTOMER"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return executor->editor()->toPlainText() == u"SELECT CODE FROM CUSTOMER"; }, 10000));
+
+    // Actions > Create Report from Dataset, by the mouse.
+    QMenu* actions = executor->menuBar()->findChild<QMenu*>();
+    ASSERT_TRUE(actions);
+    const QPoint menuAt =
+        executor->menuBar()->mapToGlobal(executor->menuBar()->actionGeometry(actions->menuAction()).center());
+    m_display.X(QStringLiteral("xdotool"),
+                {"mousemove", "--sync", QString::number(menuAt.x()), QString::number(menuAt.y()), "click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return actions->isVisible(); }, 10000)) << "the Actions menu did not open";
+    QAction* create = nullptr;
+    for (QAction* action : actions->actions())
+        if (action->text() == u"Create Report from Dataset")
+            create = action;
+    ASSERT_TRUE(create);
+    settle();
+    const QPoint itemAt = actions->mapToGlobal(actions->actionGeometry(create).center());
+    m_display.X(QStringLiteral("xdotool"),
+                {"mousemove", "--sync", QString::number(itemAt.x()), QString::number(itemAt.y()), "click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !report.isEmpty(); }, 10000)) << "no report was asked for";
+    EXPECT_EQ(report, QStringList{QStringLiteral("SELECT CODE FROM CUSTOMER")});
+
+    // The executor is down on the task bar, the main window in front and active.
+    const bool hidden = QTest::qWaitFor(
+        [&] {
+            return m_display.Property(executorId, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_HIDDEN");
+        },
+        10000);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(test::outputFolder() + "/tool_window_sql_executor_report.png");
+    EXPECT_TRUE(hidden) << "the executor stayed over the main window";
+    EXPECT_FALSE(m_display.Property(mainId, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_HIDDEN"))
+        << "the main window went down with the executor";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_display.X(QStringLiteral("xdotool"), {"getactivewindow"}).trimmed() == mainId; }, 10000))
+        << "the main window is not the window in front";
+    delete alive.data();
+    settle();
+}
+
 TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndInsideTheScreen)
 {
     test::DeveloperSession developer;
@@ -89,8 +166,20 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
         const char* what;
         QRect parent;
         std::function<QWidget*(QWidget& parent)> open;  // what the opener does on the click
+        bool parentOnTop = false;                       // the opener is kept on top of the others
     };
     std::unique_ptr<ListChartWindow> listChart;
+    // The menu designer and the help window read the application's resources.
+    QTemporaryDir resources;
+    ASSERT_TRUE(resources.isValid());
+    TZServer application(QStringLiteral("DEMO"));
+    application.ResourceFolder = resources.path();
+    developer.session.Application = &application;
+    design::DesignTools designTools;
+    QFile page(resources.filePath(QStringLiteral("DEMOstart.htm")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<h1>Help</h1><p>The application's help.</p>");
+    page.close();
     const std::vector<Case> cases = {
         {"optimiser", mainWindow, [](QWidget&) { return planning::OpenOptimiserWindow({}); }},
         {"code_editor", mainWindow,
@@ -102,11 +191,25 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
          }},
         {"dashboard_chart", cornerWindow,
          [](QWidget&) {
-             // As the dashboard's "OpenChart" opens it: a form of no owner.
+             // As the dashboard's "OpenChart" opens it: a form of no owner, asked from the
+             // dashboard, which is kept on top of the other windows.
              auto* chart = new TDashboardChartWindow(nullptr);
              chart->SetCaption(QStringLiteral("Chart"));
              chart->Show();
              return chart->Peer()->Widget();
+         },
+         true},
+        {"menu_designer", mainWindow,
+         [&](QWidget&) {
+             return static_cast<QWidget*>(designTools.OpenMenuDesigner(developer.session, QStringLiteral("TEST.MN")));
+         }},
+        {"help_window", mainWindow,
+         [&](QWidget&) {
+             ShowHelpPage(page.fileName());
+             for (QWidget* top : QApplication::topLevelWidgets())
+                 if (top->windowTitle() == u"Help" && top->isVisible())
+                     return top;
+             return static_cast<QWidget*>(nullptr);
          }},
         {"list_chart", cornerWindow,
          [&](QWidget&) {
@@ -125,7 +228,7 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WorkWindow work(c.parent);
+        WorkWindow work(c.parent, c.parentOnTop);
         QPointer<QWidget> opened;
         QObject::connect(work.open, &QPushButton::clicked, [&] { opened = c.open(work.window); });
         work.window.show();
@@ -170,9 +273,31 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
             const QPoint menuBottom = work.menu->mapToGlobal(QPoint(0, work.menu->height()));
             EXPECT_GT(frame.top(), menuBottom.y()) << "over the menu bar of the window it was asked from";
         }
+
+        // A click back into the window it was asked from (outside the tool window) leaves the
+        // tool window in front of it.
+        QPoint back = frame.center();
+        for (const QPoint& point :
+             {parentFrame.bottomLeft() + QPoint(8, -8), parentFrame.bottomRight() + QPoint(-8, -8),
+              QPoint(parentFrame.left() + 8, parentFrame.center().y()),
+              QPoint(parentFrame.right() - 8, parentFrame.center().y())})
+            if (!frame.contains(point)) {
+                back = point;
+                break;
+            }
+        if (!frame.contains(back)) {
+            m_display.X(QStringLiteral("xdotool"),
+                        {"mousemove", "--sync", QString::number(back.x()), QString::number(back.y()), "click", "1"});
+            settle(800);
+            const QStringList after = stacking();
+            EXPECT_GT(after.indexOf(toolId), after.indexOf(parentId))
+                << "a click into the window it was asked from covered it";
+        }
         opened->window()->close();
         settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    sqlExecutorMakesWayForTheReportItOpensInTheMainWindow();
 }
 
 // A file dialog asked from a window that stays on top of the others (the Import window's

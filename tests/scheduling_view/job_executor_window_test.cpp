@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -406,6 +408,45 @@ TEST_F(JobExecutorWindowTest, StartingAShiftOutsideItsHoursAsksFirst)
     QTest::mouseClick(window->ToolButton("start_btn"), Qt::LeftButton);
     EXPECT_EQ(asked.size(), before + 1);  // only "Are you sure?"
     EXPECT_EQ(value("SELECT SSTATUS FROM OV_POS_SHIFT_DAY WHERE OV_POS_SHIFT_DAY = " + today), "WORKING");
+}
+
+// The time the start of a shift asks for comes in a dialog wide enough for the window
+// manager to show its whole title ("Event Parameters") beside the bar's icon and buttons.
+TEST_F(JobExecutorWindowTest, TheTimeDialogIsWideEnoughForItsTitle)
+{
+    auto window = open("");
+    showDay(*window, "Plant", QDate(2026, 12, 15));
+    const QString today = window->Model().Schedule().day.key;
+    ASSERT_FALSE(today.isEmpty());
+    // The window's own dialog, not the test's answer.
+    JobExecutorWindow own(world->engine, *world->session, layoutFile(""), QString(), true, true, std::nullopt);
+    window->Model().AskTime = own.Model().AskTime;
+    QString title;
+    int width = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        look.stop();
+        title = dialog->windowTitle();
+        width = dialog->frameGeometry().width();
+        dialog->reject();
+    });
+    look.start(50);
+    QTimer::singleShot(10000, &look, [&] {
+        look.stop();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    QTest::mouseClick(window->ToolButton("start_btn"), Qt::LeftButton);
+    ASSERT_EQ(title, "Event Parameters") << "no time was asked";
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    // An icon and three buttons of about the title's height each.
+    const int bar = 4 * (QFontMetrics(bold).height() + 8);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + bar) << "the title is cut";
+    EXPECT_EQ(value("SELECT SSTATUS FROM OV_POS_SHIFT_DAY WHERE OV_POS_SHIFT_DAY = " + today), "NONSTARTED");
 }
 
 // The tool bar's lists and dashboard of the shift day: the activities' and the staff's
