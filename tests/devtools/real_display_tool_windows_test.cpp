@@ -358,10 +358,16 @@ TEST_F(ToolWindowsOnRealDisplay, DialogsOpenInFrontOfAWindowKeptOnTop)
             if (auto* box = qobject_cast<QDialog*>(dialog))
                 box->reject();
         });
+        bool clicked = false;
+        QObject::connect(work.open, &QPushButton::pressed, [&] { clicked = true; });
         look.start(100);
-        const QPoint at = work.open->mapToGlobal(work.open->rect().center());
-        m_display.X(QStringLiteral("xdotool"),
-                    {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        // The point is taken in the window's own X coordinates: on a loaded machine the
+        // window manager may still be placing the window when its global position is read.
+        const QPoint at = work.open->mapTo(&work.window, work.open->rect().center());
+        m_display.X(QStringLiteral("xdotool"), {"mousemove", "--window", parentId, "--sync", QString::number(at.x()),
+                                                QString::number(at.y()), "click", "1"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, 10000)) << "the click never reached the Open button";
+        waited.restart();
         ASSERT_TRUE(QTest::qWaitFor([&] { return seen || !look.isActive(); }, 30000));
         ASSERT_TRUE(seen) << "no dialog opened";
         EXPECT_TRUE(exposed) << "the dialog was never shown on the screen";
