@@ -58,19 +58,8 @@ inline void Click(QWidget* widget, QPoint at = {-1, -1}, Qt::KeyboardModifiers m
     QCoreApplication::processEvents();
 }
 
-// A right click at a point of `widget`, as a user opens a context menu.
-inline void RightClick(QWidget* widget, QPoint at = {-1, -1})
-{
-    ASSERT_NE(widget, nullptr) << "nothing to click";
-    ASSERT_TRUE(widget->isVisible()) << "the widget clicked is not on the screen";
-    QWindow* window = nativeWindowOf(widget);
-    ASSERT_NE(window, nullptr);
-    QTest::mouseClick(window, Qt::RightButton, {}, pointInWindow(widget, at));
-    QCoreApplication::processEvents();
-}
-
-// A drag: the button (the left one unless told) goes down at `from` and comes up at `to` (points of `widget`), the
-// pointer passing `steps` points between them, as a hand moves the mouse.
+// A drag: the button (the left one unless told) goes down at `from` and comes up at `to`
+// (points of `widget`), the pointer passing `steps` points between them, as a hand moves it.
 inline void Drag(QWidget* widget, QPoint from, QPoint to, int steps = 4, Qt::MouseButton button = Qt::LeftButton)
 {
     ASSERT_NE(widget, nullptr) << "nothing to drag on";
@@ -147,18 +136,6 @@ inline void Key(QWidget* inWindow, int key, Qt::KeyboardModifiers modifiers, con
     QWindow* window = nativeWindowOf(top);
     ASSERT_NE(window, nullptr);
     QTest::sendKeyEvent(QTest::Click, window, Qt::Key(key), text, modifiers);
-    QCoreApplication::processEvents();
-}
-
-// A key coming up alone in the window `inWindow` shows in (its press went elsewhere, or
-// long before).
-inline void KeyUp(QWidget* inWindow, int key, Qt::KeyboardModifiers modifiers = {})
-{
-    QWidget* top = inWindow ? inWindow->window() : QApplication::activeWindow();
-    ASSERT_NE(top, nullptr) << "no window takes keys";
-    QWindow* window = nativeWindowOf(top);
-    ASSERT_NE(window, nullptr);
-    QTest::simulateEvent(window, false, key, modifiers, QString(), false);
     QCoreApplication::processEvents();
 }
 
