@@ -126,6 +126,9 @@ const TClassInfo* TBrowserView::StaticClassInfo()
 TBrowserView::TBrowserView(TComponent* owner) : TWinControl(owner)
 {
     SetColor(clWindow);
+    // A click into the page gives it the keyboard: its history keys (Alt+Left, Alt+Right, F5)
+    // and scrolling by keys need it.
+    SetTabStop(true);
 }
 
 // The peer goes before the document it shows.

@@ -11,11 +11,11 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/screen_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,7 @@ void click(QWidget* parent, const char* name)
 {
     auto* button = parent->findChild<QAbstractButton*>(QString::fromLatin1(name));
     ASSERT_TRUE(button && button->isVisible()) << name;
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
-    QCoreApplication::processEvents();
+    screen::Click(button, QPoint(4, button->height() / 2));
 }
 
 int formsOnScreen()
@@ -63,8 +62,9 @@ TEST(DemoQuit, EndsCleanlyWithAGeneratedBrowseAndReportStillOpen)
         click(designer, "sqlMode");
         auto* sql = designer->findChild<QPlainTextEdit*>(QStringLiteral("sql"));
         ASSERT_NE(sql, nullptr);
-        sql->setFocus();
-        QTest::keyClicks(sql, "SELECT ORDER_NO, TOTAL FROM ORDERS ORDER BY ORDER_NO");
+        ASSERT_NO_FATAL_FAILURE(screen::Click(sql));
+        ASSERT_NO_FATAL_FAILURE(
+            screen::Type(sql, QStringLiteral("SELECT ORDER_NO, TOTAL FROM ORDERS ORDER BY ORDER_NO")));
         click(designer, "run");
         click(designer, "createBrowser");
         click(designer, "createReport");

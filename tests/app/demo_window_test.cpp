@@ -25,13 +25,13 @@
 #include "shell/main_form.h"
 #include "shell/shared_dialogs.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -56,14 +56,6 @@ TMenuItem* itemNamed(TMenuItem* parent, const QString& caption)
             return found;
     }
     return nullptr;
-}
-
-void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    ASSERT_NE(w, nullptr);
-    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                  type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
 }
 
 QPoint centre(const TRect& r)
@@ -138,7 +130,7 @@ TEST(DemoWindow, CrowdedTabsNarrowWithATooltipAndScrollByTheirArrows)
             }
         }
         ASSERT_GE(shortened, 0) << "no caption was cut short on a crowded row";
-        mouse(bar, QEvent::MouseMove, centre(pager.TabRect(shortened)));
+        ASSERT_NO_FATAL_FAILURE(test::screen::MoveTo(bar, centre(pager.TabRect(shortened))));
         EXPECT_EQ(bar->toolTip(), pager.Pages(shortened)->Caption());
         EXPECT_TRUE(window.RenderImage().save(test::outputFolder() + "/demo_window_tabs_crowded.png"));
 

@@ -1,6 +1,7 @@
 // The diagram canvas as a user meets it: Ctrl+wheel zooms within its bounds, the middle
 // button pans, the connectors' legs and heads, and a tall diagram printing on more pages.
 #include "controls/diagram_canvas.h"
+#include "tests/support/screen_input.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,7 @@ namespace {
 
 void wheel(DiagramView& view, int notches, Qt::KeyboardModifiers modifiers)
 {
-    const QPointF at(view.viewport()->width() / 2.0, view.viewport()->height() / 2.0);
-    QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(view.viewport(), &event);
+    test::screen::Wheel(view.viewport(), notches, modifiers);
 }
 
 TEST(DiagramCanvas, ElbowPathsRunInHorizontalAndVerticalLegs)
@@ -94,12 +91,7 @@ TEST(DiagramCanvas, TheMiddleButtonPansAndTheLeftOnePansOnlyAReadOnlyDiagram)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     const auto drag = [&view](Qt::MouseButton button) {
-        QWidget* port = view.viewport();
-        QTest::mousePress(port, button, {}, QPoint(200, 150));
-        QMouseEvent move(QEvent::MouseMove, QPointF(150, 110), port->mapToGlobal(QPointF(150, 110)), Qt::NoButton,
-                         button, Qt::NoModifier);
-        QApplication::sendEvent(port, &move);
-        QTest::mouseRelease(port, button, {}, QPoint(150, 110));
+        test::screen::Drag(view.viewport(), QPoint(200, 150), QPoint(150, 110), 1, button);
     };
     const QPoint start(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value());
     drag(Qt::MiddleButton);

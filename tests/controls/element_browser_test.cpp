@@ -12,13 +12,13 @@
 #include "platform/ui/peer.h"
 #include "storage/resources/res_stream.h"
 #include "tests/controls/record_bytes.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -317,8 +317,10 @@ TEST_F(BrowserPage, TheWidgetShowsTheFramesDocumentAndFollowsItsLinks)
 
     emit browser->anchorClicked(QUrl("b.htm"));  // relative to the page
     EXPECT_TRUE(page->View()->PlainText().contains("Beta"));
-    QKeyEvent back(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier);
-    QApplication::sendEvent(browser, &back);
+    // The user clicks into the page (below its text, on no link) and goes back by Alt+Left.
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(
+        browser->viewport(), QPoint(browser->viewport()->width() / 2, browser->viewport()->height() - 4)));
+    ASSERT_NO_FATAL_FAILURE(test::screen::Key(browser, Qt::Key_Left, Qt::AltModifier));
     EXPECT_TRUE(browser->toPlainText().contains("Alpha"));
     EXPECT_TRUE(page->CanGoForward());
 }

@@ -6,6 +6,7 @@
 
 #include "controls/diagram_canvas.h"
 #include "script/engine.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 #include "workflow/coordinator/coordinator_window.h"
 
@@ -159,8 +160,8 @@ TEST(CoordinatorWindow, AJobMovedByTheMenuAndACodeBlockDeletedEditTheCode)
     w.clickTool("del_block");
     EXPECT_EQ(w.window.Code().split('\n'), lines);
     // Ctrl+Z in the code takes the deletion back.
-    w.window.Editor()->setFocus();
-    QTest::keyClick(w.window.Editor(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_NO_FATAL_FAILURE(zentra::test::screen::Click(w.window.Editor()));
+    ASSERT_NO_FATAL_FAILURE(zentra::test::screen::Key(w.window.Editor(), Qt::Key_Z, Qt::ControlModifier));
     EXPECT_EQ(w.window.Code().split('\n').size(), 7);
 }
 

@@ -15,10 +15,10 @@
 #include "script/procedure.h"
 #include "storage/query/zquery_client.h"
 #include "tests/forms/form_fixture.h"
+#include "tests/support/screen_input.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
 #include <QRect>
 #include <QWidget>
 
@@ -483,14 +483,7 @@ TEST_F(FormOpen, ARefusedSaveSaysWhyOnceAndKeepsTheForm)
         QWidget* widget = button->Peer()->Widget();
         ASSERT_NE(widget, nullptr);
         user->shown.clear();
-        const QPointF at = widget->rect().center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(widget, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(widget, &release);
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(screen::Click(widget));
         EXPECT_EQ(user->shown, QStringList{c.shown});
         EXPECT_EQ(openForms(), 1);
         EXPECT_EQ(form->DataGroups()[0]->GetFieldText(QStringLiteral("CITY")), "Limassol");
@@ -531,12 +524,7 @@ TEST_F(FormOpen, TheFormLeftBehindGivesTheCurrentFormBackToTheTopForm)
     QCoreApplication::processEvents();
 
     above->Hide();
-    const QPointF at = belowWindow->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, belowWindow->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(belowWindow, &press);
-    QApplication::setActiveWindow(belowWindow);
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(screen::Click(belowWindow));
     EXPECT_EQ(runtime->OpenedLast(), below);
 }
 

@@ -12,6 +12,7 @@
 #include "scheduling/view/scheduler_layout_file.h"
 #include "storage/resources/project_folders.h"
 #include "storage/resources/res_stream.h"
+#include "tests/support/screen_input.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,9 +113,9 @@ protected:
     {
         QLineEdit* edit = window.ContextMenu()->Edit(entry);
         ASSERT_NE(edit, nullptr) << "no edit box " << entry;
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, text);
+        ASSERT_NO_FATAL_FAILURE(zentra::test::screen::Click(edit));
+        ASSERT_NO_FATAL_FAILURE(zentra::test::screen::Key(edit, Qt::Key_A, Qt::ControlModifier));
+        ASSERT_NO_FATAL_FAILURE(zentra::test::screen::Type(edit, text));
     }
 
     static void picture(QWidget& window, const QString& name) { window.grab().save(QDir::current().filePath(name)); }

@@ -26,6 +26,7 @@
 #include "storage/resources/res_stream.h"
 #include "tests/controls/record_bytes.h"
 #include "tests/forms/sqlite_app_fixture.h"
+#include "tests/support/screen_input.h"
 
 #include <QApplication>
 #include <QDate>
@@ -218,13 +219,7 @@ protected:
     }
     QWidget* viewport() const { return widget->Planner()->viewport(); }
     QPoint at(int position, double hours) const { return widget->Planner()->PointOf(position, hours / 24); }
-    void drag(QPoint from, QPoint to)
-    {
-        QTest::mousePress(viewport(), Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, to, viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(viewport(), &move);
-        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, to);
-    }
+    void drag(QPoint from, QPoint to) { zentra::test::screen::Drag(viewport(), from, to, 1); }
     void clickEntry(int entry)
     {
         auto* button = widget->ItemMenu()->findChild<QPushButton*>(QStringLiteral("entry%1").arg(entry));

@@ -1,14 +1,14 @@
 #pragma once
-// Keys as the keyboard gives them, to the focused control of the window in front, for the
-// shell's offscreen tests (the offscreen platform activates no window: the model says
-// which one is in front and which control has its focus).
+// Keys as the keyboard gives them, in the window in front, for the shell's offscreen tests:
+// they go in through the window system's path, so the widget holding that window's focus
+// takes them — which has to be the control the model says has it.
 
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/peer.h"
+#include "tests/support/screen_input.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -26,10 +26,7 @@ inline void press(Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers m
 {
     QWidget* target = focusedWidget();
     ASSERT_NE(target, nullptr) << "nothing has the keyboard focus";
-    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(target, &up);
+    ASSERT_NO_FATAL_FAILURE(screen::Key(target, key, modifiers, text));
 }
 
 inline void type(const QString& text)

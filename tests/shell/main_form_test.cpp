@@ -16,6 +16,7 @@
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
 #include "tests/shell/ui_fixtures.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QMouseEvent>
 #include <QWidget>
 
 #include <thread>
@@ -414,14 +414,7 @@ TEST(MainFormWindowTest, ClosingATabThroughTheShownWindowFreesThePageAndItsForm)
         ASSERT_NE(window.Pager->Peer(), nullptr);
         QWidget* tabs = window.Pager->Peer()->Widget();
         const TRect cross = window.Pager->CloseButtonRect(0);
-        const QPointF at(cross.Left + 4, cross.Top + 4);
-        QMouseEvent press(QEvent::MouseButtonPress, at, tabs->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(tabs, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, tabs->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(tabs, &release);
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(test::screen::Click(tabs, QPoint(cross.Left + 4, cross.Top + 4)));
         ui::ProcessReleases();
         EXPECT_EQ(window.Pager->PageCount(), 0);
         EXPECT_FALSE(alive);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -26,13 +27,16 @@ inline QWindow* nativeWindowOf(QWidget* widget)
     QWidget* top = widget->window();
     if (!top->isVisible())
         top->show();
-    top->raise();
-    top->activateWindow();
-    QWindow* window = top->windowHandle();
-    if (window)
-        window->requestActivate();
+    // An open popup (a menu, a drop-down) holds the mouse and the keyboard, as its grab does
+    // under X: activating another window would close it.
+    if (!QApplication::activePopupWidget()) {
+        top->raise();
+        top->activateWindow();
+        if (QWindow* window = top->windowHandle())
+            window->requestActivate();
+    }
     QCoreApplication::processEvents();
-    return window;
+    return top->windowHandle();
 }
 
 // `at` in `widget` (its centre when not given) as a point of its top-level window.
@@ -51,6 +55,50 @@ inline void Click(QWidget* widget, QPoint at = {-1, -1}, Qt::KeyboardModifiers m
     QWindow* window = nativeWindowOf(widget);
     ASSERT_NE(window, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, modifiers, pointInWindow(widget, at));
+    QCoreApplication::processEvents();
+}
+
+// A drag: the button (the left one unless told) goes down at `from` and comes up at `to`
+// (points of `widget`), the pointer passing `steps` points between them, as a hand moves it.
+inline void Drag(QWidget* widget, QPoint from, QPoint to, int steps = 4, Qt::MouseButton button = Qt::LeftButton)
+{
+    ASSERT_NE(widget, nullptr) << "nothing to drag on";
+    ASSERT_TRUE(widget->isVisible()) << "the widget dragged on is not on the screen";
+    QWindow* window = nativeWindowOf(widget);
+    ASSERT_NE(window, nullptr);
+    const QPoint start = pointInWindow(widget, from);
+    const QPoint end = pointInWindow(widget, to);
+    QTest::mouseMove(window, start);
+    QTest::mousePress(window, button, {}, start);
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(window, start + (end - start) * i / steps);
+    QTest::mouseRelease(window, button, {}, end);
+    QCoreApplication::processEvents();
+}
+
+// The mouse wheel turned `notches` steps (up and away from the user when positive) with the
+// pointer over a point of `widget`. The window's native side takes it as it takes what the
+// window system sends (QTest has no wheel): the widget under the pointer gets it.
+inline void Wheel(QWidget* widget, int notches, Qt::KeyboardModifiers modifiers = {}, QPoint at = {-1, -1})
+{
+    ASSERT_NE(widget, nullptr) << "nothing to turn the wheel over";
+    ASSERT_TRUE(widget->isVisible()) << "the widget under the wheel is not on the screen";
+    QWindow* window = nativeWindowOf(widget);
+    ASSERT_NE(window, nullptr);
+    const QPointF point(pointInWindow(widget, at));
+    QWheelEvent event(point, window->mapToGlobal(point), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &event);
+    QCoreApplication::processEvents();
+}
+
+// The pointer moved to a point of `widget`, no button held.
+inline void MoveTo(QWidget* widget, QPoint at = {-1, -1})
+{
+    ASSERT_NE(widget, nullptr) << "nothing to move over";
+    QWindow* window = nativeWindowOf(widget);
+    ASSERT_NE(window, nullptr);
+    QTest::mouseMove(window, pointInWindow(widget, at));
     QCoreApplication::processEvents();
 }
 
@@ -116,6 +164,18 @@ inline void Key(QWidget* inWindow, Qt::Key key, Qt::KeyboardModifiers modifiers 
     QWindow* window = nativeWindowOf(top);
     ASSERT_NE(window, nullptr);
     QTest::keyClick(window, key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+// A key that gives `text` (a letter of the user's keyboard layout, say "ä"), pressed in the
+// window `inWindow` shows in; a modifier goes down before it and up after it.
+inline void Key(QWidget* inWindow, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QWidget* top = inWindow ? inWindow->window() : QApplication::activeWindow();
+    ASSERT_NE(top, nullptr) << "no window takes keys";
+    QWindow* window = nativeWindowOf(top);
+    ASSERT_NE(window, nullptr);
+    QTest::sendKeyEvent(QTest::Click, window, Qt::Key(key), text, modifiers);
     QCoreApplication::processEvents();
 }
 

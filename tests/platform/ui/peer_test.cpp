@@ -8,16 +8,15 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_peer.h"
 #include "platform/ui/std_controls.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -79,12 +78,11 @@ protected:
     {
         return c->Peer() ? qobject_cast<W*>(c->Peer()->Widget()) : nullptr;
     }
+    // A key typed in the window of `w`, which holds its focus.
     static void key(QWidget* w, int k, const QString& text = QString(), Qt::KeyboardModifiers m = Qt::NoModifier)
     {
-        QKeyEvent press(QEvent::KeyPress, k, m, text);
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, k, m, text);
-        QApplication::sendEvent(w, &release);
+        ASSERT_EQ(QApplication::focusWidget(), w) << "the key would go to another widget";
+        test::screen::Key(w, k, m, text);
     }
     std::unique_ptr<TForm> form;
     TPanel* panel = nullptr;
@@ -138,6 +136,7 @@ TEST_F(PeerTest, TypingInThePeerReachesTheModel)
         if (ch == u'x')
             ch = QChar();  // refused
     };
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(line));
     key(line, Qt::Key_A, "a");
     key(line, Qt::Key_X, "x");
     key(line, Qt::Key_B, "b");
@@ -177,20 +176,14 @@ TEST_F(PeerTest, ClicksAndChoicesInPeersFireModelEvents)
     // A panel is painted by the model; its click comes from press and release.
     int panelClicks = 0;
     panel->OnClick = [&](TObject*) { ++panelClicks; };
-    QWidget* pw = panel->Peer()->Widget();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 40), pw->mapToGlobal(QPointF(200, 40)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pw, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(200, 40), pw->mapToGlobal(QPointF(200, 40)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(pw, &release);
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(panel->Peer()->Widget(), QPoint(200, 40)));
     EXPECT_EQ(panelClicks, 1);
 }
 
 TEST_F(PeerTest, HookRewritesEnterToTabForPeerInput)
 {
     form->Show();
-    edit->SetFocus();
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(edit->Peer()->Widget()));
     int id = AppHook::Install([](TAppMessage& m, bool&) {
         if (m.Kind == TAppMessageKind::KeyDown && m.Key == VK_RETURN)
             m.Key = VK_TAB;
@@ -260,19 +253,12 @@ TEST_F(PeerTest, ClicksOnTheMenuBarAndItsPopupReachTheFormAtTheirPoint)
     ASSERT_NE(bar, nullptr);
     QList<QPoint> downs;
     form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { downs << QPoint(x, y); };
-    ulong time = 1000;
-    auto press = [&](QWidget* target, QPointF p) {
-        QMouseEvent e(QEvent::MouseButtonPress, p, target->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-        e.setTimestamp(++time);
-        QApplication::sendEvent(target, &e);
-    };
-    press(bar, QPointF(300, 5));
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(bar, QPoint(300, 5)));
     QMenu* popup = bar->actions().at(0)->menu();
     ASSERT_NE(popup, nullptr);
     popup->popup(w->mapToGlobal(QPoint(40, 60)));
     QApplication::processEvents();
-    press(popup, QPointF(3, 4));
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(popup, QPoint(3, 4)));
     popup->hide();
     ASSERT_EQ(downs.size(), 2);
     EXPECT_EQ(downs[0], bar->mapTo(w, QPoint(300, 5)));
@@ -294,11 +280,7 @@ TEST_F(PeerTest, APressClimbingToAParentWidgetReachesTheModelOnce)
     int gridDowns = 0, boxDowns = 0;
     grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++gridDowns; };
     box->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++boxDowns; };
-    QWidget* w = grid->Peer()->Widget();
-    QPointF p(30, 40);
-    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    press.setTimestamp(5000);
-    QApplication::sendEvent(w, &press);
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(grid->Peer()->Widget(), QPoint(30, 40)));
     EXPECT_EQ(gridDowns, 1);
     EXPECT_EQ(boxDowns, 0);
     EXPECT_EQ(form->ActiveControl(), grid);
@@ -328,14 +310,7 @@ TEST_F(PeerTest, AMenuItemThatChangesTheMenuRebuildsTheBarAfterItsClick)
     popup->popup(w->mapToGlobal(QPoint(40, 60)));
     QApplication::processEvents();
     const QPoint at = popup->actionGeometry(popup->actions().at(0)).center();
-    ulong time = 2000;
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, QPointF(at), popup->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        e.setTimestamp(++time);
-        QApplication::sendEvent(popup, &e);
-        ASSERT_FALSE(popup.isNull()) << "the pop-up was freed inside its own click";
-    }
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(popup, at));
     EXPECT_EQ(opened, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(popup.isNull());
@@ -384,16 +359,10 @@ TEST_F(PeerTest, AFailingClickOrKeyIsReportedAndWhatWasTypedStays)
     Application()->OnException = [&](TObject*, const std::exception& e) { reported << QString::fromUtf8(e.what()); };
     button->OnClick = [](TObject*) { throw std::runtime_error("the session has ended"); };
     edit->OnChange = [](TObject*) { throw std::runtime_error("the check failed"); };
-    QWidget* pressed = button->Peer()->Widget();
-    const QPointF p(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, p, pressed->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, pressed->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    EXPECT_NO_THROW(QApplication::sendEvent(pressed, &press));
-    EXPECT_NO_THROW(QApplication::sendEvent(pressed, &release));
+    EXPECT_NO_THROW(test::screen::Click(button->Peer()->Widget(), QPoint(5, 5)));
     auto* line = widget<QLineEdit>(edit);
     ASSERT_NE(line, nullptr);
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(line));
     EXPECT_NO_THROW(key(line, Qt::Key_A, "a"));
     Application()->OnException = nullptr;
     EXPECT_EQ(reported, (QStringList{"the session has ended", "the check failed"}));
@@ -404,11 +373,10 @@ TEST_F(PeerTest, AFailingClickOrKeyIsReportedAndWhatWasTypedStays)
 TEST_F(PeerTest, FocusMovedInTheWidgetsReachesTheModel)
 {
     form->Show();
-    QApplication::setActiveWindow(form->Peer()->Widget());
-    edit->SetFocus();
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(edit->Peer()->Widget()));
     int entered = 0;
     second->OnEnter = [&](TObject*) { ++entered; };
-    second->Peer()->Widget()->setFocus(Qt::MouseFocusReason);
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(second->Peer()->Widget()));
     if (QApplication::focusWidget() != second->Peer()->Widget())
         GTEST_SKIP() << "the offscreen platform gave no focus";
     EXPECT_EQ(form->ActiveControl(), second);
@@ -431,9 +399,7 @@ TEST_F(PeerTest, PageControlTabsWorkThroughThePaintedPeer)
     EXPECT_FALSE(b->Peer()->Widget()->isVisibleTo(pc->Peer()->Widget()));
     TRect tab = pc->TabRect(1);
     QWidget* w = pc->Peer()->Widget();
-    QPointF p(tab.Left + 4, tab.Top + 4);
-    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(w, QPoint(tab.Left + 4, tab.Top + 4)));
     EXPECT_EQ(pc->ActivePage(), b);
     EXPECT_TRUE(b->Peer()->Widget()->isVisibleTo(w));
     EXPECT_FALSE(a->Peer()->Widget()->isVisibleTo(w));
@@ -474,10 +440,7 @@ TEST_F(PeerTest, WheelOverAPeerBecomesPostedArrowKeys)
         }
         handled = true;
     });
-    QWidget* w = second->Peer()->Widget();
-    QWheelEvent wheel(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &wheel);
+    ASSERT_NO_FATAL_FAILURE(test::screen::Wheel(second->Peer()->Widget(), -1, {}, QPoint(5, 5)));
     QApplication::processEvents();
     AppHook::Remove(id);
     EXPECT_EQ(keys, (QList<quint16>{VK_DOWN, VK_DOWN}));
@@ -489,15 +452,7 @@ TEST_F(PeerTest, MouseClicksFireOnClickOnce)
     int editClicks = 0, buttonClicks = 0;
     edit->OnClick = [&](TObject*) { ++editClicks; };
     button->OnClick = [&](TObject*) { ++buttonClicks; };
-    auto click = [](QWidget* w) {
-        QPointF p(5, 5);
-        QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(w, &release);
-    };
+    auto click = [](QWidget* w) { test::screen::Click(w, QPoint(5, 5)); };
     click(edit->Peer()->Widget());
     click(button->Peer()->Widget());
     EXPECT_EQ(editClicks, 1);
@@ -546,12 +501,7 @@ TEST_F(PeerTest, AHandlerMayFreeTheFormWhileItsWidgetDeliversTheClick)
     dialog->Show();
     ref = dialog;
     area->OnClick = [&](TObject*) { delete ref.get(); };
-    QWidget* w = area->Peer()->Widget();
-    QPointF p(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(area->Peer()->Widget(), QPoint(5, 5)));
     EXPECT_FALSE(ref);
     QApplication::processEvents();
 }
