@@ -91,7 +91,7 @@ TEST(DiagramCanvas, TheMiddleButtonPansAndTheLeftOnePansOnlyAReadOnlyDiagram)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     const auto drag = [&view](Qt::MouseButton button) {
-        test::screen::Drag(view.viewport(), QPoint(200, 150), QPoint(150, 110), 1, button);
+        test::screen::Drag(view.viewport(), QPoint(200, 150), QPoint(150, 110), {}, 1, button);
     };
     const QPoint start(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value());
     drag(Qt::MiddleButton);

@@ -219,7 +219,7 @@ protected:
     }
     QWidget* viewport() const { return widget->Planner()->viewport(); }
     QPoint at(int position, double hours) const { return widget->Planner()->PointOf(position, hours / 24); }
-    void drag(QPoint from, QPoint to) { zentra::test::screen::Drag(viewport(), from, to, 1); }
+    void drag(QPoint from, QPoint to) { zentra::test::screen::Drag(viewport(), from, to, {}, 1); }
     void clickEntry(int entry)
     {
         auto* button = widget->ItemMenu()->findChild<QPushButton*>(QStringLiteral("entry%1").arg(entry));

@@ -58,24 +58,6 @@ inline void Click(QWidget* widget, QPoint at = {-1, -1}, Qt::KeyboardModifiers m
     QCoreApplication::processEvents();
 }
 
-// A drag: the button (the left one unless told) goes down at `from` and comes up at `to`
-// (points of `widget`), the pointer passing `steps` points between them, as a hand moves it.
-inline void Drag(QWidget* widget, QPoint from, QPoint to, int steps = 4, Qt::MouseButton button = Qt::LeftButton)
-{
-    ASSERT_NE(widget, nullptr) << "nothing to drag on";
-    ASSERT_TRUE(widget->isVisible()) << "the widget dragged on is not on the screen";
-    QWindow* window = nativeWindowOf(widget);
-    ASSERT_NE(window, nullptr);
-    const QPoint start = pointInWindow(widget, from);
-    const QPoint end = pointInWindow(widget, to);
-    QTest::mouseMove(window, start);
-    QTest::mousePress(window, button, {}, start);
-    for (int i = 1; i <= steps; ++i)
-        QTest::mouseMove(window, start + (end - start) * i / steps);
-    QTest::mouseRelease(window, button, {}, end);
-    QCoreApplication::processEvents();
-}
-
 // The mouse wheel turned `notches` steps (up and away from the user when positive) with the
 // pointer over a point of `widget`. The window's native side takes it as it takes what the
 // window system sends (QTest has no wheel): the widget under the pointer gets it.
@@ -115,20 +97,24 @@ inline void DoubleClick(QWidget* widget, QPoint at = {-1, -1})
     QCoreApplication::processEvents();
 }
 
-// The left button pressed at `from` of `widget`, the pointer moved to `to` in steps with it
-// held, and released there: the widget under the press takes the moves and the release.
-inline void Drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
+// A drag: the button (the left one unless told) goes down at `from` of `widget` with the
+// modifiers held, the pointer passes `steps` points on the way to `to` as a hand moves it,
+// and the button comes up there: the widget under the press takes the moves and the release.
+inline void Drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}, int steps = 4,
+                 Qt::MouseButton button = Qt::LeftButton)
 {
     ASSERT_NE(widget, nullptr) << "nothing to drag on";
     ASSERT_TRUE(widget->isVisible()) << "the widget dragged on is not on the screen";
+    ASSERT_GT(steps, 0);
     QWindow* window = nativeWindowOf(widget);
     ASSERT_NE(window, nullptr);
     const QPoint start = pointInWindow(widget, from);
     const QPoint end = pointInWindow(widget, to);
-    QTest::mouseEvent(QTest::MousePress, window, Qt::LeftButton, modifiers, start);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseEvent(QTest::MouseMove, window, Qt::NoButton, modifiers, start + (end - start) * step / 4);
-    QTest::mouseEvent(QTest::MouseRelease, window, Qt::LeftButton, modifiers, end);
+    QTest::mouseMove(window, start);
+    QTest::mouseEvent(QTest::MousePress, window, button, modifiers, start);
+    for (int step = 1; step <= steps; ++step)
+        QTest::mouseEvent(QTest::MouseMove, window, Qt::NoButton, modifiers, start + (end - start) * step / steps);
+    QTest::mouseEvent(QTest::MouseRelease, window, button, modifiers, end);
     QCoreApplication::processEvents();
 }
 
