@@ -887,18 +887,20 @@ private:
     }
 
     // A key event climbs as itself; a mouse or wheel event as a copy for each parent, with
-    // the same time and screen point, handed to an ancestor of the widget that had it.
+    // the same time and screen point. Either way it is handed to an ancestor of the widget
+    // that had it: a new key event may sit at the address of the last one and carry its
+    // millisecond (a scanner's burst of keys, a key after its modifier), and is the model's.
     bool climbing(QObject* obj, QInputEvent* event)
     {
         const QPointF global = event->isPointerEvent()
                                    ? static_cast<QPointerEvent*>(event)->points().value(0).globalPosition()
                                    : QPointF();
         const bool same = event->timestamp() == m_lastTime && event->type() == m_lastType;
+        const bool toAncestor = m_lastReceiver && obj != m_lastReceiver && obj->isWidgetType()
+                                && m_lastReceiver->isWidgetType()
+                                && static_cast<QWidget*>(obj)->isAncestorOf(static_cast<QWidget*>(m_lastReceiver.data()));
         const bool climbs =
-            same
-            && (event == m_lastEvent
-                || (event->isPointerEvent() && global == m_lastGlobal && m_lastReceiver && obj->isWidgetType()
-                    && static_cast<QWidget*>(obj)->isAncestorOf(static_cast<QWidget*>(m_lastReceiver.data()))));
+            same && toAncestor && (event == m_lastEvent || (event->isPointerEvent() && global == m_lastGlobal));
         m_lastEvent = event;
         m_lastTime = event->timestamp();
         m_lastType = event->type();

@@ -288,14 +288,14 @@ TEST(DemoFormDesign, ADeveloperChangesTheCustomerFormAndSavesIt)
         QApplication::clipboard()->clear();
         test::click(cityEdit, {5, 5});
         ASSERT_EQ(QApplication::focusWidget(), cityEdit);
-        QTest::keyClick(cityEdit, Qt::Key_A, Qt::ControlModifier);
+        test::screen::Key(cityEdit, Qt::Key_A, Qt::ControlModifier);
         const QString cityText = cityEdit->text();
         ASSERT_FALSE(cityText.isEmpty());
         appl.Services.RunScript("call MenuExec(11097)", *appl.MainContext, again);
         EXPECT_EQ(QApplication::clipboard()->text(), cityText) << messages->shown.join('\n').toStdString();
         test::click(nameEdit, {5, 5});
         ASSERT_EQ(QApplication::focusWidget(), nameEdit);
-        QTest::keyClick(nameEdit, Qt::Key_A, Qt::ControlModifier);
+        test::screen::Key(nameEdit, Qt::Key_A, Qt::ControlModifier);
         appl.Services.RunScript("call MenuExec(11098)", *appl.MainContext, again);
         EXPECT_EQ(nameEdit->text(), cityText);
 

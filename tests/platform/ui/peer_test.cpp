@@ -286,6 +286,31 @@ TEST_F(PeerTest, APressClimbingToAParentWidgetReachesTheModelOnce)
     EXPECT_EQ(form->ActiveControl(), grid);
 }
 
+// Keys pressed together (a modifier and its key, a scanner's burst) come in the same
+// millisecond: each is a key of its own for the model, none is taken for another's climb.
+TEST_F(PeerTest, EveryKeyOfAChordReachesTheModel)
+{
+    form->Show();
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(edit->Peer()->Widget()));
+    struct Chord {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        quint16 modifierKey, modelKey;
+    };
+    for (const Chord& chord : {Chord{Qt::Key_A, Qt::ControlModifier, VK_CONTROL, 'A'},
+                               Chord{Qt::Key_Tab, Qt::ShiftModifier, VK_SHIFT, VK_TAB}}) {
+        std::vector<quint16> downs;
+        const int id = AppHook::Install([&](TAppMessage& m, bool&) {
+            if (m.Kind == TAppMessageKind::KeyDown)
+                downs.push_back(m.Key);
+        });
+        key(widget<QLineEdit>(edit), chord.key, QString(), chord.modifiers);
+        AppHook::Remove(id);
+        EXPECT_EQ(downs, (std::vector<quint16>{chord.modifierKey, chord.modelKey})) << "key " << chord.modelKey;
+        ASSERT_NO_FATAL_FAILURE(test::screen::Click(edit->Peer()->Widget()));
+    }
+}
+
 // An item whose click changes the menu (a "Windows" list that names the form it opened)
 // rebuilds the bar while the pop-up is still delivering that click: the pop-up must
 // outlive its own event, and the new bar holds the new item.
