@@ -896,9 +896,9 @@ private:
                                    ? static_cast<QPointerEvent*>(event)->points().value(0).globalPosition()
                                    : QPointF();
         const bool same = event->timestamp() == m_lastTime && event->type() == m_lastType;
-        const bool toAncestor = m_lastReceiver && obj != m_lastReceiver && obj->isWidgetType()
-                                && m_lastReceiver->isWidgetType()
-                                && static_cast<QWidget*>(obj)->isAncestorOf(static_cast<QWidget*>(m_lastReceiver.data()));
+        const bool toAncestor =
+            m_lastReceiver && obj != m_lastReceiver && obj->isWidgetType() && m_lastReceiver->isWidgetType()
+            && static_cast<QWidget*>(obj)->isAncestorOf(static_cast<QWidget*>(m_lastReceiver.data()));
         const bool climbs =
             same && toAncestor && (event == m_lastEvent || (event->isPointerEvent() && global == m_lastGlobal));
         m_lastEvent = event;
