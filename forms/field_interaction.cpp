@@ -64,8 +64,6 @@ namespace {
 
 using namespace field_keys;
 
-constexpr quint16 kInsertKey = 45;
-
 bool refusesTyping(const TEdit1& field)
 {
     return !field.Enabled() || field.TabNumber == -1;
@@ -497,7 +495,7 @@ void FieldKeyDown(TEdit1& field, TAppMessage& message, bool& handled)
     // Selecting the text and copying it change nothing: a field that takes no typing still
     // lets its text be selected (Ctrl+A) and copied (Ctrl+C, Ctrl+Insert).
     const bool ctrlOnly = held(message, ssCtrl) && !held(message, ssAlt) && !held(message, ssShift);
-    if (ctrlOnly && (key == 'A' || key == 'C' || key == kInsertKey))
+    if (ctrlOnly && (key == 'A' || key == 'C' || key == Insert))
         return;
     if (refusesTyping(field)) {
         refuseKey(&ui, message, handled);

@@ -25,7 +25,7 @@ struct TAppMessage;
 namespace field_keys {
 constexpr quint16 Backspace = 8, Tab = 9, Enter = 13, Shift = 16, Ctrl = 17, Alt = 18, Esc = 27;
 constexpr quint16 PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40;
-constexpr quint16 Delete = 46, F2 = 113;
+constexpr quint16 Insert = 45, Delete = 46, F2 = 113;
 // Keys that do not edit: they neither mark the application edited nor append record lines.
 bool IsNonEditing(quint16 key);
 // Keys that end a search in the field's list.

@@ -96,9 +96,8 @@ QPoint ToolWindowPlace(const QWidget* window, const QWidget* parent)
 int WidthForTitle(const QWidget& window)
 {
     // The bar's icon and its three buttons, about a title's height each, and the margins.
-    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
-    const int bar = metrics.height() + 8;
     QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    const int bar = QFontMetrics(bold).height() + 8;
     bold.setBold(true);  // window managers draw the active title in bold
     return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 4 * bar + 40;
 }
