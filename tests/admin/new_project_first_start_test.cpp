@@ -155,8 +155,8 @@ TEST(NewProjectFirstStart, RunsTheSystemUpgradeAndOpensWithItsFirstAdministrator
         // Ports of the test's own, never the defaults the wizard wrote.
         RegistryStore store(demo.registry);
         RegistryKey key(store, QStringLiteral("Software\\zentravel\\ACME\\"), true);
-        key.WriteString(QStringLiteral("DovaRuzirServerPort"), QString::number(test::FreePort()));
-        key.WriteString(QStringLiteral("WEB_PORT"), QString::number(test::FreePort()));
+        key.WriteString(QStringLiteral("DovaRuzirServerPort"), QString::number(test::ReservedPort()));
+        key.WriteString(QStringLiteral("WEB_PORT"), QString::number(test::ReservedPort()));
         key.WriteString(QStringLiteral("REMOTE_LISTEN_ADDRESS"), QStringLiteral("127.0.0.1"));
     }
 

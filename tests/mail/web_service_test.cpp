@@ -3,13 +3,13 @@
 // "%20", the text comes back line by line, and an unreachable server answers nothing.
 
 #include "mail/web_service.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/tied_child.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -17,13 +17,6 @@
 
 namespace zentra::test {
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 TEST(GetWebService, APathWithBlanksIsAskedForAndItsTextComesBack)
 {
@@ -34,7 +27,7 @@ TEST(GetWebService, APathWithBlanksIsAskedForAndItsTextComesBack)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("EUR 1.00\r\nUSD 1.08\r\n");
     }
-    const quint16 port = freePort();
+    const quint16 port = ReservedPort();
     QProcess server;
     test::TieToTest(server);
     server.start("/usr/bin/python3",

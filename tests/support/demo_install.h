@@ -4,6 +4,7 @@
 // ZENTRA_DEMO_DESCRIPTION.
 
 #include "platform/base/registry.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -41,27 +42,21 @@ inline void InstallDemo(const QProcessEnvironment& environment, const QString& f
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 }
 
-// A port of 127.0.0.1 that nobody listens on at the moment of asking; 0 when none is.
-inline int FreePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
 // Ports of its own for the demo whose registry is under `registry`, for its remote service
 // and its web pages: never the defaults, which a user's own demo or another test holds.
 // The remote service's port; 0 when none was free.
 inline int UseFreeDemoPorts(const QString& registry)
 {
     QTcpServer remote, web;  // both held at once, so that the two differ
-    if (!remote.listen(QHostAddress::LocalHost, 0) || !web.listen(QHostAddress::LocalHost, 0))
+    const quint16 remotePort = ReservedPort(remote), webPort = ReservedPort(web);
+    if (remotePort == 0 || webPort == 0)
         return 0;
     RegistryStore store(registry);
     RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), true);
-    key.WriteString(QStringLiteral("DovaRuzirServerPort"), QString::number(remote.serverPort()));
-    key.WriteString(QStringLiteral("WEB_PORT"), QString::number(web.serverPort()));
+    key.WriteString(QStringLiteral("DovaRuzirServerPort"), QString::number(remotePort));
+    key.WriteString(QStringLiteral("WEB_PORT"), QString::number(webPort));
     key.Close();
-    return remote.serverPort();
+    return remotePort;
 }
 
 // This process reads its registry under `registry` until the returned guard ends.

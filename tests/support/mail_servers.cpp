@@ -1,5 +1,6 @@
 #include "tests/support/mail_servers.h"
 
+#include "tests/support/reserved_port.h"
 #include "tests/support/tied_child.h"
 
 #include <QDeadlineTimer>
@@ -28,13 +29,10 @@ namespace {
 bool freePorts(int& a, int& b, int& c)
 {
     QTcpServer x, y, z;
-    if (!x.listen(QHostAddress::LocalHost, 0) || !y.listen(QHostAddress::LocalHost, 0)
-        || !z.listen(QHostAddress::LocalHost, 0))
-        return false;
-    a = x.serverPort();
-    b = y.serverPort();
-    c = z.serverPort();
-    return true;
+    a = ReservedPort(x);
+    b = ReservedPort(y);
+    c = ReservedPort(z);
+    return a != 0 && b != 0 && c != 0;
 }
 
 bool writeFile(const QString& path, const QByteArray& text)

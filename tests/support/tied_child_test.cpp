@@ -3,12 +3,12 @@
 // as a time-out kills it; the server stops answering and its process is gone.
 
 #include "tests/support/test_support.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/tied_child.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -63,12 +63,8 @@ TEST(TiedChild, HolderStartsAServerAndWaits)
 
 TEST(TiedChild, AServerEndsWhenTheTestThatStartedItIsKilled)
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    const quint16 port = ReservedPort();
+    ASSERT_NE(port, 0);
     QProcess holder;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kHolderPort), QString::number(port));

@@ -10,12 +10,12 @@
 #include "agents/acting_user.h"
 #include "agents/agent.h"
 #include "remote/request_identity.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/tied_child.h"
 #include "workflow/server_statuses.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -84,10 +84,8 @@ protected:
             ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0) << "no certificate";
             certificate << caFile << key;
         }
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-        probe.close();
+        port = test::ReservedPort();
+        ASSERT_NE(port, 0);
         const QString script = dir.filePath("ftp_server.py");
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
