@@ -2,8 +2,8 @@
 // copy of this test starts a local web server tied to it and is then killed with SIGKILL,
 // as a time-out kills it; the server stops answering and its process is gone.
 
-#include "tests/support/test_support.h"
 #include "tests/support/reserved_port.h"
+#include "tests/support/test_support.h"
 #include "tests/support/tied_child.h"
 
 #include <QDeadlineTimer>
