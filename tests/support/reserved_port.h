@@ -27,8 +27,8 @@ inline bool ClaimPort(quint16 port)
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     // sun_path[0] stays 0: the abstract namespace, which leaves no file behind.
-    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "zentra-test-port-%u",
-                                     unsigned(port));
+    const int length =
+        std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "zentra-test-port-%u", unsigned(port));
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length))
         != 0) {
         ::close(fd);
