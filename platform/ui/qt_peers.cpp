@@ -490,6 +490,11 @@ private:
         apply(TPeerChange::State);  // new flags recreate the window: it opens in the form's state
         if (parent && !m_form->IsModal())
             ShowInFrontOf(w, parent);
+        else if (QWidget* asking = m_form->IsModal() ? ToolWindowParent(w, parent) : nullptr;
+                 asking && asking->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            // A modal form asked from a window kept on top of the others would open under it:
+            // transient for that window, the window manager keeps it in front.
+            ShowInFrontOf(w, asking);
         else
             w->show();
         if (TWinControl* active = m_form->ActiveControl(); active && active->Peer())

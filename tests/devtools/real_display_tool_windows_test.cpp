@@ -311,6 +311,16 @@ TEST_F(ToolWindowsOnRealDisplay, DialogsOpenInFrontOfAWindowKeptOnTop)
         std::function<void()> ask;  // what the window does on the click: a modal dialog
     };
     const std::vector<Case> cases = {
+        {"modal_form",
+         [] {
+             // As a script's wizard opens (the Data Element Wizard asked from the menu
+             // designer): a form of no owner, centred on the screen, shown modal.
+             TForm wizard(nullptr);
+             wizard.SetCaption(QStringLiteral("Wizard"));
+             wizard.SetPosition(poScreenCenter);
+             wizard.SetBounds(0, 0, 400, 300);
+             wizard.ShowModal();
+         }},
         {"file_dialog",
          [] {
              TOpenDialog dialog(nullptr);
@@ -364,6 +374,9 @@ TEST_F(ToolWindowsOnRealDisplay, DialogsOpenInFrontOfAWindowKeptOnTop)
         // The point is taken in the window's own X coordinates: on a loaded machine the
         // window manager may still be placing the window when its global position is read.
         const QPoint at = work.open->mapTo(&work.window, work.open->rect().center());
+        // From outside the button (the last case's click left the pointer on it).
+        m_display.X(QStringLiteral("xdotool"), {"mousemove", "--sync", "2", "2"});
+        settle();
         m_display.X(QStringLiteral("xdotool"), {"mousemove", "--window", parentId, "--sync", QString::number(at.x()),
                                                 QString::number(at.y()), "click", "1"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, 10000)) << "the click never reached the Open button";

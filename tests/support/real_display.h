@@ -103,12 +103,16 @@ public:
         for (int attempt = 0; attempt < 2; ++attempt) {
             m_manager.start(QStringLiteral("openbox"), {});
             m_manager.waitForStarted(5000);
-            // The manager is in charge once it names itself on the root window.
+            // The manager is in charge once it names itself on the root window and has
+            // published its list of managed windows, the last thing it does before it takes
+            // requests: a window mapped earlier in its start may never be managed (it stays
+            // unmapped, never exposed).
             if (waitFor(
                     [&] {
                         return m_manager.state() != QProcess::Running
-                               || X(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"})
-                                      .contains("window id");
+                               || (X(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                                       .contains("window id")
+                                   && X(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST"}).contains("window id"));
                     },
                     30000)
                 && m_manager.state() == QProcess::Running)
