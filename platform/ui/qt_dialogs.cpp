@@ -70,9 +70,12 @@ bool ExecuteDialogPeer(TCommonDialog* dialog)
     if (auto* open = dynamic_cast<TOpenDialog*>(dialog)) {
         QFileDialog fd(ownerWindow(dialog), open->Title(), open->InitialDir(), open->QtFilter());
         fd.setAcceptMode(open->IsSaveDialog() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        // A name typed for a file that does not exist yet is taken unless the dialog asks for
+        // an existing one: "Open/Create" dialogs make the file they are given.
         if (!open->IsSaveDialog())
             fd.setFileMode((open->Options() & (1u << ofAllowMultiSelect)) ? QFileDialog::ExistingFiles
-                                                                          : QFileDialog::ExistingFile);
+                           : (open->Options() & (1u << ofFileMustExist))  ? QFileDialog::ExistingFile
+                                                                          : QFileDialog::AnyFile);
         if (!open->DefaultExt().isEmpty())
             fd.setDefaultSuffix(open->DefaultExt());
         if (!open->FileName().isEmpty())

@@ -390,5 +390,88 @@ TEST_F(ToolWindowsOnRealDisplay, DialogsOpenInFrontOfAWindowKeptOnTop)
     }
 }
 
+// An open dialog takes a name typed for a file that does not exist yet (the menu designer's
+// "Open/Create Menu Resource" makes the menu it is given), unless it asks for an existing file.
+TEST_F(ToolWindowsOnRealDisplay, AnOpenDialogTakesANewNameUnlessItAsksForAnExistingFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile old(folder.filePath(QStringLiteral("OLD.MN")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    struct Case {
+        const char* what;
+        TOpenOptions options;
+        const char* typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a new name", 1u << ofHideReadOnly, "NEW.MN", true},
+        {"an existing file", 1u << ofHideReadOnly, "OLD.MN", true},
+        {"a new name where the file must exist", (1u << ofHideReadOnly) | (1u << ofFileMustExist), "NEW.MN", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TOpenDialog dialog(nullptr);
+        dialog.SetTitle(QStringLiteral("Open/Create Menu Resource"));
+        dialog.SetOptions(c.options);
+        dialog.SetInitialDir(folder.path());
+        dialog.SetDefaultExt(QStringLiteral("MN"));
+        dialog.SetFilter(QStringLiteral("Menu Resources (*.MN)|*.MN"));
+        dialog.SetFileName(QStringLiteral("*.MN"));
+        // Once the dialog is on the screen: the name typed and Return, as the user does; a
+        // dialog still standing a while later is refusing the name, and Escape ends it.
+        bool typed = false, stillAsking = false;
+        QTimer later;
+        later.setSingleShot(true);
+        QObject::connect(&later, &QTimer::timeout, [&] {
+            if (!QApplication::activeModalWidget())
+                return;
+            stillAsking = true;
+            QGuiApplication::primaryScreen()->grabWindow(0).save(test::outputFolder()
+                                                                 + "/open_dialog_refuses_a_new_name.png");
+            for (int i = 0; i < 3 && QApplication::activeModalWidget(); ++i) {
+                m_display.X(QStringLiteral("xdotool"), {"key", "Escape"});
+                settle(500);
+            }
+        });
+        QTimer look;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            if (!shown || !shown->isVisible() || !shown->isActiveWindow()) {
+                if (waited.elapsed() > 30000) {
+                    // Never seen in front: whatever dialog stands is dismissed, so that its loop ends.
+                    look.stop();
+                    QGuiApplication::primaryScreen()->grabWindow(0).save(test::outputFolder()
+                                                                         + "/open_dialog_never_active.png");
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (auto* box = qobject_cast<QDialog*>(top); box && box->isVisible())
+                            box->reject();
+                }
+                return;
+            }
+            look.stop();
+            settle(500);
+            m_display.Type(QString::fromLatin1(c.typed));
+            m_display.X(QStringLiteral("xdotool"), {"key", "Return"});
+            typed = true;
+            // Looked at later from the event loop: a refusal runs a box of its own here.
+            later.start(2000);
+        });
+        look.start(100);
+        const bool accepted = dialog.Execute();
+        look.stop();
+        ASSERT_TRUE(typed) << "the dialog never took the keyboard";
+        EXPECT_EQ(accepted, c.taken);
+        EXPECT_EQ(stillAsking, !c.taken);
+        if (c.taken) {
+            EXPECT_EQ(QFileInfo(dialog.FileName()).absoluteFilePath(),
+                      QDir(folder.path()).absoluteFilePath(QString::fromLatin1(c.typed)));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zentra
