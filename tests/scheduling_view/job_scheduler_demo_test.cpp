@@ -1,7 +1,9 @@
-// The demo's ERP › "Task scheduling" in the running program offscreen: the Production
-// position's planner above the grid of its steps; the planner types a quantity of 200 for
-// the first cutting step, which has 50 scheduled and 20 finished, and the step holds 200,
-// 25 % and 10 % at once. The picture is kept in the test output folder.
+// The demo's ERP › "Task scheduling" in the running program offscreen, worked through the
+// window: the Production position's planner above the grid of its steps; the planner
+// double-clicks the quantity of the first cutting step, which has 50 scheduled and 20
+// finished, and types 200, and the step holds 200, 25 % and 10 % at once; a right click on
+// another step opens the grid's menu, whose "Show Activity Parameters" opens that step's
+// parameters. The picture is kept in the test output folder.
 
 #include "application/appl.h"
 #include "core/context/zthread.h"
