@@ -203,9 +203,22 @@ QtPeer::~QtPeer()
     }
 }
 
+// Whether the focus is in a part of the control's own widget (the editor of a grid's cell,
+// the line of a date box): the control holds it already, and taking it to the widget itself
+// would close the editor or lose what the user types.
+namespace {
+bool focusInOwnPart(const TControl* control)
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (TControl* c = g_widgetControls.value(w, nullptr))
+            return c == control;
+    return false;
+}
+}  // namespace
+
 void QtPeer::SetFocus()
 {
-    if (!m_widget || m_widget->hasFocus())
+    if (!m_widget || m_widget->hasFocus() || focusInOwnPart(m_control))
         return;
     // The model moves the focus for keys (Tab, Enter, the arrows between fields): the
     // window then shows focus frames as it does after Tab in the widgets themselves.

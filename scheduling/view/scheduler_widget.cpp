@@ -368,9 +368,15 @@ void SchedulerItemMenu::Rebuild()
         }
     }
     adjustSize();
+    // The menu opens inside the part of the control the user sees: a control wider than the
+    // form's room (a docked form scrolls) would otherwise hide it past the edge.
     const QPoint at = m_frame.MenuPoint();
     const QWidget* area = parentWidget();
-    move(std::clamp(at.x(), 0, std::max(0, area->width() - width())), std::max(0, at.y()));
+    QRect sight = area->visibleRegion().boundingRect();
+    if (sight.isEmpty())
+        sight = area->rect();
+    move(std::clamp(at.x(), sight.left(), std::max(sight.left(), sight.right() + 1 - width())),
+         std::clamp(at.y(), sight.top(), std::max(sight.top(), sight.bottom() + 1 - height())));
     show();
     raise();
 }

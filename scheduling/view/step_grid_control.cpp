@@ -137,6 +137,9 @@ const TClassInfo* TStepGrid::StaticClassInfo()
 
 TStepGrid::TStepGrid(TComponent* owner) : TWinControl(owner)
 {
+    // A click in the grid takes the focus, as in any grid: the cell editor a double click
+    // opens then keeps it.
+    SetTabStop(true);
     m_shown = sched::StepGridHeaders();
 }
 

@@ -5,6 +5,7 @@
 // a developer gets the layout's menu.
 
 #include "tests/scheduling/scheduling_fixture.h"
+#include "tests/support/screen_input.h"
 
 #include "platform/ui/menus.h"
 #include "scheduling/view/job_scheduler_form.h"
@@ -18,11 +19,14 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
 namespace zentra::sched::test {
 namespace {
+
+namespace screen = zentra::test::screen;
 
 // The cell editor the double click opened: the visible one (closed editors are deleted
 // later, and are flushed first).
@@ -91,25 +95,43 @@ protected:
         return -1;
     }
 
-    // Double-clicks the cell, types `text` over what it holds and presses Enter.
-    static void typeInCell(QTableWidget* t, int row, int column, const QString& text)
+    // Double-clicks the cell where the user sees it (the grid scrolled to it by the wheel over
+    // its scroll bar), types `text` over what it holds and presses Enter. Returns whether a
+    // cell editor opened; the keys are typed either way, as a user would.
+    static bool typeInCell(QTableWidget* t, int row, int column, const QString& text)
     {
-        t->scrollToItem(t->item(row, column));
-        const QRect rect = t->visualItemRect(t->item(row, column));
+        QTableWidgetItem* item = t->item(row, column);
+        EXPECT_NE(item, nullptr) << "no cell " << row << "," << column;
+        if (!item)
+            return false;
+        bringIntoSight(t, item);
+        const QRect cell = t->visualItemRect(item);
+        EXPECT_TRUE(t->viewport()->rect().contains(cell.center())) << "the cell is out of sight";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        t->window()->activateWindow();
-        t->setFocus();
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, rect.center());
-        QTest::qWait(QApplication::doubleClickInterval() + 20);
-        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, rect.center());
-        QApplication::processEvents();
+        screen::DoubleClick(t->viewport(), cell.center());
         QLineEdit* editor = openGridEditor(t);
-        if (!editor)
-            return;
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
+        if (editor) {
+            EXPECT_TRUE(editor->hasFocus()) << "the cell editor takes no keys";
+        }
+        screen::Key(t, Qt::Key_A, Qt::ControlModifier);
+        screen::Type(t, text);
+        screen::Key(t, Qt::Key_Return);
+        return editor != nullptr;
+    }
+
+    // The grid scrolled sideways, a notch of the wheel over its scroll bar at a time, until
+    // the cell shows whole (a bounded number of notches: the grid is not that wide).
+    static void bringIntoSight(QTableWidget* t, QTableWidgetItem* item)
+    {
+        for (int notch = 0; notch < 40; ++notch) {
+            const QRect cell = t->visualItemRect(item);
+            const QRect sight = t->viewport()->rect();
+            if (cell.left() >= sight.left() && cell.right() <= sight.right())
+                return;
+            ASSERT_TRUE(t->horizontalScrollBar()->isVisible()) << "the cell is out of sight with no scroll bar";
+            screen::Wheel(t->horizontalScrollBar(), cell.left() < sight.left() ? 1 : -1);
+        }
+        ADD_FAILURE() << "the wheel did not bring the cell into sight";
     }
 
     QString step(const QString& column) { return value("SELECT " + column + " FROM OV_STEP WHERE OV_STEP = 60"); }
@@ -126,7 +148,7 @@ TEST_F(JobSchedulerTest, APlannerCorrectsQuantityAndRateInTheGrid)
     ASSERT_EQ(t->rowCount(), 1);  // only the step of Machining
     EXPECT_EQ(t->item(0, columnOf(t, "Activity"))->text(), "Cutting");
 
-    typeInCell(t, 0, columnOf(t, "Quantity"), "200");
+    EXPECT_TRUE(typeInCell(t, 0, columnOf(t, "Quantity"), "200")) << "no cell editor opened";
     EXPECT_EQ(step("QUANT0").toDouble(), 200);
     EXPECT_EQ(step("SCHED_PC").toDouble(), 25);
     EXPECT_EQ(step("FIN_PC").toDouble(), 10);
@@ -134,17 +156,17 @@ TEST_F(JobSchedulerTest, APlannerCorrectsQuantityAndRateInTheGrid)
     EXPECT_EQ(t->item(0, columnOf(t, "Scheduling"))->text(), "25");
     EXPECT_EQ(t->item(0, columnOf(t, "Finishing"))->text(), "10");
 
-    typeInCell(t, 0, columnOf(t, "Rate/hr"), "12.5");
+    EXPECT_TRUE(typeInCell(t, 0, columnOf(t, "Rate/hr"), "12.5"));
     EXPECT_EQ(step("RATE_HR").toDouble(), 12.5);
-    typeInCell(t, 0, columnOf(t, "Batch"), "4");
+    EXPECT_TRUE(typeInCell(t, 0, columnOf(t, "Batch"), "4"));
     EXPECT_EQ(step("BATCH").toDouble(), 4);
 
     // The number editor takes no letters: the rate stays.
-    typeInCell(t, 0, columnOf(t, "Rate/hr"), "abc");
+    EXPECT_TRUE(typeInCell(t, 0, columnOf(t, "Rate/hr"), "abc"));
     EXPECT_EQ(step("RATE_HR").toDouble(), 12.5);
 
     // "Activity" is not corrected: no editor opens there.
-    typeInCell(t, 0, columnOf(t, "Activity"), "Drilling");
+    EXPECT_FALSE(typeInCell(t, 0, columnOf(t, "Activity"), "Drilling"));
     EXPECT_EQ(step("ACTIVITY"), "Cutting");
 
     // The planner takes the room above the grid.
@@ -159,7 +181,7 @@ TEST_F(JobSchedulerTest, AQuantityOfZeroLeavesNoPercentage)
     auto form = open(false, false);
     QTableWidget* t = table(*form);
     ASSERT_NE(t, nullptr);
-    typeInCell(t, 0, columnOf(t, "Quantity"), "0");
+    EXPECT_TRUE(typeInCell(t, 0, columnOf(t, "Quantity"), "0"));
     EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
     EXPECT_EQ(step("QUANT0").toDouble(), 0);
     EXPECT_EQ(step("SCHED_PC").toDouble(), 0);
@@ -171,8 +193,8 @@ TEST_F(JobSchedulerTest, AReadOnlyGridOpensNoEditor)
     auto form = open(true, false);
     QTableWidget* t = table(*form);
     ASSERT_NE(t, nullptr);
-    typeInCell(t, 0, columnOf(t, "Quantity"), "300");
-    typeInCell(t, 0, columnOf(t, "Rate/hr"), "99");
+    EXPECT_FALSE(typeInCell(t, 0, columnOf(t, "Quantity"), "300"));
+    EXPECT_FALSE(typeInCell(t, 0, columnOf(t, "Rate/hr"), "99"));
     EXPECT_EQ(step("QUANT0").toDouble(), 100);
     EXPECT_EQ(step("RATE_HR").toDouble(), 40);
     // The figure columns keep their number editor all the same.

@@ -1,7 +1,7 @@
 #pragma once
-// The planner of a running demo form driven as a person does: points of its rows and
-// hours, drags, right-clicks and the entries of its item menu; the demo's forms opened from
-// the ERP menu and the step list's current row read.
+// The planner of a running demo form driven as a person does, through the window system:
+// points of its rows and hours, drags, right-clicks and the entries of its item menu; the
+// demo's forms opened from the ERP menu and the step list's current row read.
 
 #include "application/appl.h"
 #include "controls/dlist.h"
@@ -14,23 +14,26 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QTest>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "tests/support/demo_run.h"
 #include "tests/support/find_component.h"
+#include "tests/support/screen_input.h"
+#include "tests/support/user_screen.h"
 
 namespace zentra::test {
 
-// The form of the ERP menu's entry `caption`, opened as a click on it opens it.
+// The form of the ERP menu's entry `caption`, opened as a click on it opens it, in the main
+// window as on a user's screen.
 inline TDForm* OpenFromErp(TDAppl& appl, const QString& caption, const QString& file)
 {
     TMenuItem* entry = menuItem(appl, {QStringLiteral("ERP"), caption});
     if (!entry)
         return nullptr;
     entry->Click();
+    SizeMainWindowAsOnAScreen(appl);
     return appl.Services.FindFormByResName(file);
 }
 
@@ -41,6 +44,9 @@ inline QString CurrentListCell(TDForm& form, int col)
     return list && list->Grid() ? list->Grid()->Cells(col, list->Grid()->Row()) : QString();
 }
 
+// The planner worked with the mouse and keys through the window: every point is one the
+// user sees (the planner is scrolled there with the wheel first), every entry of the item
+// menu is clicked where it shows and its boxes are typed in.
 struct PlannerMouse {
     TSchedulerFrame* frame = nullptr;
     SchedulerWidget* widget = nullptr;
@@ -52,29 +58,66 @@ struct PlannerMouse {
     }
     bool Shown() const { return widget != nullptr; }
     QWidget* Viewport() const { return widget->Planner()->viewport(); }
-    QPoint At(int row, double hours) const { return widget->Planner()->PointOf(row, hours / 24); }
 
-    // The range from `date` on, as the date picker and the refresh button set it.
+    // Where `row` shows `hours` in the planner's viewport, the planner scrolled there a notch of
+    // the wheel at a time (over the planner for rows, over its scroll bar for hours) until the
+    // point lies in the part of the viewport the user sees (a docked form may show only a
+    // part of it). A point the wheel cannot bring into sight is a failure.
+    QPoint At(int row, double hours) const
+    {
+        PlannerView* planner = widget->Planner();
+        for (int notch = 0; notch < 60; ++notch) {
+            const QPoint at = planner->PointOf(row, hours / 24);
+            const QRect sight = inSight(Viewport());
+            if (sight.contains(at))
+                return at;
+            QScrollBar* bar = planner->horizontalScrollBar();
+            if (at.y() < sight.top() || at.y() > sight.bottom())
+                screen::Wheel(Viewport(), at.y() < sight.top() ? 1 : -1, {}, sight.center());
+            else if (bar->isVisible() && !inSight(bar).isEmpty())
+                screen::Wheel(bar, at.x() < sight.left() ? 1 : -1, {}, inSight(bar).center());
+            else
+                break;
+        }
+        ADD_FAILURE() << "row " << row << " at " << hours << " h is out of the planner's sight";
+        return planner->PointOf(row, hours / 24);
+    }
+
+    // The range from `date` on: a click in the date box, Home and Shift+Right twice to take
+    // the day's figures, the date typed over them (each full figure moves on to the next),
+    // Refresh clicked.
     void ShowFrom(QDate date) const
     {
-        widget->DateEdit()->setDate(date);
-        QTest::mouseClick(widget->Button(0), Qt::LeftButton);
+        QDateEdit* box = widget->DateEdit();
+        screen::Click(box);
+        screen::Key(box, Qt::Key_Home);
+        screen::Key(box, Qt::Key_Right, Qt::ShiftModifier);
+        screen::Key(box, Qt::Key_Right, Qt::ShiftModifier);
+        screen::Type(box, date.toString(QStringLiteral("ddMMyyyy")));
+        EXPECT_EQ(box->date(), date) << "the date box took " << box->text().toStdString();
+        screen::Click(widget->Button(0));
     }
-    void Drag(QPoint from, QPoint to) const
+    // The left button pressed on `row` at `fromHours`, moved to `toRow` at `toHours` and
+    // released there; both points are in sight at once.
+    void Drag(int row, double fromHours, int toRow, double toHours) const
     {
-        QTest::mousePress(Viewport(), Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, to, Viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(Viewport(), &move);
-        QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, to);
+        At(row, fromHours);
+        const QPoint to = At(toRow, toHours);
+        const QPoint from = widget->Planner()->PointOf(row, fromHours / 24);
+        EXPECT_TRUE(inSight(Viewport()).contains(from)) << "the drag's start and end do not show at once";
+        screen::Drag(Viewport(), from, to);
     }
-    void RightClick(int row, double hours) const { QTest::mouseClick(Viewport(), Qt::RightButton, {}, At(row, hours)); }
+    void RightClick(int row, double hours) const { screen::RightClick(Viewport(), At(row, hours)); }
+    void Click(int row, double hours) const { screen::Click(Viewport(), At(row, hours)); }
     // A plain entry of the open item menu clicked; false when the menu does not show it.
     bool Click(int entry) const
     {
         auto* button = widget->ItemMenu()->findChild<QPushButton*>(QStringLiteral("entry%1").arg(entry));
         if (!button || !button->isVisible())
             return false;
-        QTest::mouseClick(button, Qt::LeftButton);
+        if (!reachable(button))
+            return false;
+        screen::Click(button);
         QApplication::processEvents();
         return true;
     }
@@ -82,16 +125,29 @@ struct PlannerMouse {
     bool Type(int entry, const QString& text) const
     {
         auto* edit = widget->ItemMenu()->findChild<QLineEdit*>(QStringLiteral("entry%1").arg(entry));
-        if (!edit)
+        if (!edit || !edit->isVisible() || !reachable(edit))
             return false;
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, text);
+        screen::Click(edit);
+        screen::Key(edit, Qt::Key_A, Qt::ControlModifier);
+        screen::Type(edit, text);
         return true;
+    }
+    // The part of `w` the user sees: its own rectangle less what its parents cut off and what
+    // lies over it.
+    static QRect inSight(QWidget* w) { return w->visibleRegion().boundingRect().adjusted(1, 1, -1, -1); }
+    // Whether the centre of an entry is in sight and under the pointer there the entry itself.
+    static bool reachable(QWidget* entry)
+    {
+        const QPoint centre = entry->rect().center();
+        QWidget* under = entry->window()->childAt(screen::pointInWindow(entry, centre));
+        EXPECT_TRUE(inSight(entry).contains(centre) && (under == entry || entry->isAncestorOf(under)))
+            << "the menu entry " << entry->objectName().toStdString() << " is out of sight";
+        return under == entry || entry->isAncestorOf(under);
     }
     // The step of the list scheduled on the cells of `row` from `from` to `to` (hours).
     bool Schedule(int row, double from, double to) const
     {
-        Drag(At(row, from), At(row, to - 0.1));
+        Drag(row, from, row, to - 0.1);
         RightClick(row, from);
         return Click(sched_menu::Schedule);
     }

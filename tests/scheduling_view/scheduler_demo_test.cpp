@@ -74,18 +74,19 @@ TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMach
         ASSERT_NE(minutes, nullptr) << "the item menu shows no minutes box";
         EXPECT_EQ(minutes->text(), "");
         EXPECT_EQ(minutes->placeholderText(), "Sch Min");
-        QTest::keyClicks(minutes, QStringLiteral("45"));
+        test::screen::Click(minutes);
+        test::screen::Type(minutes, QStringLiteral("45"));
         EXPECT_EQ(frame->Menu()[sched_menu::Minutes].text, "45");
         EXPECT_TRUE(planner.Click(sched_menu::Exit));
 
         // Stretched by half an hour from its right edge: 225 planned now.
         const QString before = value("SELECT STIME2 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item);
-        planner.Drag(planner.At(1, planned.endTime * 24 - 0.05), planner.At(1, planned.endTime * 24 + 0.45));
+        planner.Drag(1, planned.endTime * 24 - 0.05, 1, planned.endTime * 24 + 0.45);
         EXPECT_NE(value("SELECT STIME2 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item), before);
         EXPECT_EQ(test::CurrentListCell(*form, kPlannedColumn), "225");
 
         // Moved onto the lathe's Wednesday (row 9) at 09:30: across the 10:00 break.
-        planner.Drag(planner.At(1, 7.2), planner.At(9, 9.7));
+        planner.Drag(1, 7.2, 9, 9.7);
         EXPECT_EQ(value("SELECT OV_RESOURCE_GROUP FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item), "902");
         EXPECT_NE(value("SELECT BREAK_TIME FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item).toDouble(), 0.0);
 
@@ -95,8 +96,8 @@ TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMach
         const QString second = value("SELECT MAX(OV_STEP_SCHED) FROM OV_STEP_SCHED");
         EXPECT_NE(second, item);
         EXPECT_EQ(value("SELECT QUANT0 FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + second).toDouble(), 200.0);
-        QTest::mouseClick(planner.Viewport(), Qt::LeftButton, {}, planner.At(4, 12.1));
-        QTest::keyClick(planner.Viewport(), Qt::Key_Delete);
+        planner.Click(4, 12.1);
+        test::screen::Key(planner.Viewport(), Qt::Key_Delete);
         EXPECT_EQ(value("SELECT COUNT(*) FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + second), "0");
         EXPECT_EQ(value("SELECT COUNT(*) FROM OV_STEP_SCHED"), "1");
         EXPECT_EQ(test::CurrentListCell(*form, kPlannedColumn), "225");
