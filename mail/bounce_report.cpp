@@ -70,8 +70,6 @@ bool isAutomaticReply(const MimeMessage& message)
 BounceReport ClassifyBounce(const MimeMessage& message)
 {
     BounceReport report;
-    if (isAutomaticReply(message))
-        return report;
     const QString text = QString::fromUtf8(message.Raw());
     report.originalMessageId = originalMessageIdOf(message, text);
     const QString contentType = message.Header(QStringLiteral("Content-Type"));
@@ -93,7 +91,9 @@ BounceReport ClassifyBounce(const MimeMessage& message)
             report = {};  // delivered or relayed: no bounce
         return report;
     }
-    if (!looksLikeNonDelivery(message.Subject()))
+    // Mail servers mark their delivery reports "auto-replied" too (RFC 3834): only a mail
+    // that is no report is an absence notice or the like.
+    if (isAutomaticReply(message) || !looksLikeNonDelivery(message.Subject()))
         return {};
     // Non-standard: a 5.x.x or 4.x.x status in the text, or a permanent failure by default.
     static const QRegularExpression statusCode(QStringLiteral("\\b([45])\\.\\d{1,3}\\.\\d{1,3}\\b"));

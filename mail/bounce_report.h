@@ -4,8 +4,9 @@
 // bounce and 4.x.x or the action "delayed" a soft one. A report that is not standard is
 // read by its fields where it has them ("Final-Recipient", "Status", "Action"), else by
 // the usual subjects of a non-delivery report with the first address its text names
-// after "<" that is not the sender's own. An automatic reply (RFC 3834 "Auto-Submitted:
-// auto-replied", as an absence notice carries) is no bounce, whatever its text says.
+// after "<" that is not the sender's own. An automatic reply that is no delivery report
+// (RFC 3834 "Auto-Submitted: auto-replied", as an absence notice carries) is no bounce,
+// whatever its text says; mail servers mark their delivery reports the same way.
 //
 // A bounce names the mail it returns by that mail's Message-ID: in the returned message or
 // its headers (message/rfc822, text/rfc822-headers), in a quoted header of a report that is

@@ -4,6 +4,7 @@
 // over HTTPS (its tables, files and actions return), and a changed cabinet, a changed
 // description, an unsigned or plain-http package refused before anything is written.
 
+#include "admin/packages/cabinet.h"
 #include "admin/packages/package_builder_window.h"
 #include "admin/packages/package_files.h"
 #include "admin/packages/package_jobs.h"
@@ -330,8 +331,15 @@ TEST_F(PackageJobsTest, DeleteThenImportOverHttpsBringsThePackageBack)
     ASSERT_NO_FATAL_FAILURE(buildAndPublishPackage1());
     const QStringList before = dictionary();
 
+    // The stored description names package 10's objects too (as an edit of its row could):
+    // only what carries package 1's prefix goes.
+    PackageDescription stored = ReadPackageIni(builtIni);
+    stored.applicationTables << "P10_STOCK";
+    stored.agents << "P10_COUNT";
+    stored.files << "P10_STOCK.FM";
+    stored.actions << QStringLiteral("Stock P10") + QLatin1String(kActionSeparator) + "call Stock()";
     log.clear();
-    ASSERT_TRUE(jobs().Delete(builtKey, builtIni)) << log.join("\n").toStdString();
+    ASSERT_TRUE(jobs().Delete(builtKey, PackageIniText(stored))) << log.join("\n").toStdString();
     // Only package 1's rows and files went; package 10's extension of CLIENT stays.
     EXPECT_EQ(rows("SELECT FLDNAME FROM OV_ESYS22"), QStringList{"P10_SHELF"});
     EXPECT_TRUE(rows("SELECT * FROM OV_ESYS23").isEmpty());
@@ -348,12 +356,16 @@ TEST_F(PackageJobsTest, DeleteThenImportOverHttpsBringsThePackageBack)
     calls.clear();
     QFile::remove(resources + "/ZENTRA.ICO");
     writeFile(resources + "/P1_PRODUCT.RT", "the customer's own edit");  // an existing file is kept
+    // So is a link of the customer's, even one to nothing, and nothing is written through it.
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere/P1_PICTURE.PNG"), resources + "/P1_PICTURE.PNG"));
     QString key;
     PackageDescription imported;
     ASSERT_TRUE(jobs().Import("1", key, imported)) << log.join("\n").toStdString();
     EXPECT_EQ(dictionary(), before);
     EXPECT_EQ(readFile(resources + "/P1_PRODUCT.FM"), "P1_PRODUCT.FM contents");
     EXPECT_EQ(readFile(resources + "/P1_PRODUCT.RT"), "the customer's own edit");
+    EXPECT_EQ(QFileInfo(resources + "/P1_PICTURE.PNG").symLinkTarget(), dir.filePath("nowhere/P1_PICTURE.PNG"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
     EXPECT_EQ(readFile(dir.filePath("APP/ZENTRA.ICO")), "ZENTRA.ICO contents");
     EXPECT_EQ(calls, QStringList({"replace agent P1_RESTOCK from P1_RESTOCK.CD", "read schema data", "upgrade ALL",
                                   "prepare toolbars"}));
@@ -427,6 +439,24 @@ TEST_F(PackageJobsTest, TamperingIsRefusedBeforeAnythingIsWritten)
              resign(published);
          },
          settings(), "is of package \"10\", not 1"},
+        {"a signed manifest naming no package",
+         [&] {
+             writeFile(published + "MANIFEST.TXT", readFile(published + "MANIFEST.TXT").replace("package 1\r\n", ""));
+             resign(published);
+         },
+         settings(), "is of package \"\", not 1"},
+        {"a signed description naming a file that is no cabinet",
+         [&] {
+             WriteIniValue(published + "HTTP_UPDATE.INF", "file1", "descr", "LIBEVIL.SO");
+             resign(published);
+         },
+         settings(), "names \"LIBEVIL.SO\", which is no cabinet of a package"},
+        {"a signed description unpacking outside the package's folders",
+         [&] {
+             WriteIniValue(published + "HTTP_UPDATE.INF", "file2", "targetdir", "{APP}\\..\\..\\home");
+             resign(published);
+         },
+         settings(), "lies outside the application's package folders"},
         {"a signed manifest without a release",
          [&] {
              QByteArray text = readFile(published + "MANIFEST.TXT");
@@ -546,6 +576,66 @@ TEST_F(PackageJobsTest, ImportWithoutANumberAsksForOne)
     EXPECT_FALSE(jobs().Import(" ", key, imported));
     EXPECT_EQ(shown, QStringList{"Define Package No"});
     EXPECT_TRUE(log.isEmpty());
+}
+
+// A description its publisher signed is still held to its package's bounds: a table without
+// the package's prefix, an extension of a table the application lacks, another package's
+// number. The import stops before the dictionary, the resources or the rows change.
+TEST_F(PackageJobsTest, ASignedDescriptionReachingBeyondItsPackageIsNotImported)
+{
+    ASSERT_NO_FATAL_FAILURE(buildAndPublishPackage1());
+    ExecuteSQL("DELETE FROM OV_PACKAGE", ctx);
+    const QString published = site + "/packages/1/";
+    const QByteArray pristineCabinet = readFile(published + "INI.CAB");
+    struct Change {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const struct {
+        const char* what;
+        std::vector<Change> changes;
+        const char* reason;
+    } cases[] = {
+        {"a table without the prefix",
+         {{"TABLES1", "0", "CLIENT"}},
+         "the package's table \"CLIENT\" does not carry its prefix P1_"},
+        {"an extension of no table",
+         {{"TABLES0", "0", "P1_NOWHERE"}},
+         "the package extends \"P1_NOWHERE\", which is no table of this application"},
+        {"another package's number",
+         {{"PACKAGE", "PID", "10"},
+          {"TABLES0", "COUNT", "0"},
+          {"TABLES1", "COUNT", "0"},
+          {"AGENTS", "COUNT", "0"},
+          {"FILES", "COUNT", "0"}},
+         "the description is of package 10, not 1"},
+    };
+    const QStringList before = dictionary();
+    const QStringList files = QDir(resources).entryList(QDir::Files);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString unpacked = dir.filePath(QStringLiteral("ini-") + c.what);
+        ASSERT_TRUE(QDir().mkpath(unpacked));
+        std::vector<CabinetSource> sources;
+        for (const QString& name : ExtractCabinet(pristineCabinet, unpacked))
+            sources.push_back({name, unpacked + "/" + name});
+        for (const Change& change : c.changes)
+            WriteIniValue(unpacked + "/PACKAGE.INI", change.section, change.key, change.value);
+        WriteCabinet(published + "INI.CAB", sources);
+        resign(published);
+        log.clear();
+        calls.clear();
+        QString key;
+        PackageDescription imported;
+        EXPECT_FALSE(jobs().Import("1", key, imported));
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_TRUE(log.last().contains(c.reason)) << log.last().toStdString();
+        EXPECT_EQ(dictionary(), before);
+        EXPECT_EQ(QDir(resources).entryList(QDir::Files), files);
+        EXPECT_TRUE(calls.isEmpty());
+        EXPECT_TRUE(rows("SELECT * FROM OV_PACKAGE").isEmpty());
+    }
 }
 
 // The window as the developer meets it: the number and title typed, "Build Package" chosen

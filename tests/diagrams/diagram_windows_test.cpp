@@ -8,6 +8,7 @@
 
 #include "controls/diagram_canvas.h"
 #include "planning/diagrams/chart_view_aids.h"
+#include "planning/diagrams/layout_file.h"
 #include "planning/diagrams/organogram_window.h"
 #include "planning/diagrams/project_events.h"
 #include "planning/diagrams/scheduler_browser.h"
@@ -581,6 +582,20 @@ TEST_F(OrganogramPath, InUseTheMenuOpensOnlyOverTheUsersDepartment)
     QTest::keyClick(chart.RunningMenu(), Qt::Key_Down);
     QTest::keyClick(chart.RunningMenu(), Qt::Key_Return);
     EXPECT_EQ(commands, QStringList{"OpenFormTop(ptBrowse,OV_ORGANOGRAMME_JOBS_B.FM,QRY.DATA,FILTER_DEPART,15)"});
+}
+
+// A chart stored in the earlier form is drawn as far as the most blocks a chart holds: of
+// one block more, its first 10,000.
+TEST_F(OrganogramPath, AnEarlierChartIsDrawnUpToTheMostBlocks)
+{
+    QString blocks;
+    for (int i = 0; i <= kMaxLayoutNodes; ++i)
+        blocks += QStringLiteral(R"({"x":%1,"y":0,"text":"B%1","key":"0"},)").arg(i);
+    blocks.chop(1);
+    OrganogramWindow drawn(setup("12"));
+    drawn.LoadDiagramText(QStringLiteral(R"({"blocks":[%1],"lines":[]})").arg(blocks));
+    ASSERT_EQ(drawn.Blocks().size(), size_t(kMaxLayoutNodes));
+    EXPECT_EQ(drawn.Blocks().back()->Caption(), QStringLiteral("B%1").arg(kMaxLayoutNodes - 1));
 }
 
 }  // namespace

@@ -146,6 +146,18 @@ TEST_P(GoodsPostingTest, QuantitiesAreCountedInTheGoodsMainUnit)
         boxes.unit = QStringLiteral("3");
         EXPECT_EQ(saveGoods(2, QString(), {boxes}).error,
                   erp::PostingMessage(1203, schemaKind).arg(QStringLiteral("Widget")));
+        // So is a unit with a relation when the goods' main unit has none.
+        exec(QStringLiteral("DELETE FROM OV_GOOD_UNITMEAS WHERE OV_UNITMEAS = 1"));
+        boxes.unit = QStringLiteral("2");
+        EXPECT_EQ(saveGoods(2, QString(), {boxes}).error,
+                  erp::PostingMessage(1203, schemaKind).arg(QStringLiteral("Widget")));
+    } else {
+        // Schema G's goods keep three other units: the last of them counts as well.
+        exec(QStringLiteral("UPDATE %1 SET MON_MET_4 = 4, MM_4 = 480 WHERE %1 = 1").arg(goods().goods));
+        boxes.unit = QStringLiteral("4");
+        const FormSaveReply pallets = saveGoods(2, QString(), {boxes});
+        ASSERT_TRUE(pallets.ok) << pallets.error.toStdString();
+        EXPECT_EQ(goodsRows(pallets.key), QStringList{"1|1|100|960|70.00|100"});
     }
 }
 

@@ -66,6 +66,7 @@ TEST_P(GoodsSerialNumbersTest, EachLineGetsOneRowPerNumberUpToTwentyEndingAtTheF
         QStringList rows;
     } const cases[] = {
         {"A1,A2,A3", {"A1", "A2", "A3"}},
+        {"A1,A2,A3", {"A1", "A2", "A3"}},  // a new line with the text of the line before
         {twentyFive.join(u','), twentyFive.mid(0, 20)},
         {"A1,,A3", {"A1"}},
         {" B 1 ,B2", {" B 1 ", "B2"}},

@@ -8,6 +8,8 @@
 #include "agents/workflow_sql.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
+#include "storage/schema/schema_model.h"
+#include "tests/storage/schema_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,31 @@ TEST_F(RecordTriggersTest, PositionsUnitsAndObjectTypesCodeTheirRowsAsTheirTable
     }
 }
 
+// An older dictionary whose unit table lacks the child count keeps no tree there: the units
+// are saved as written, their code and level left empty.
+TEST_F(RecordTriggersTest, ATableWhoseDictionaryLacksATreeColumnKeepsNoTree)
+{
+    auto older = std::make_shared<TRdb>();
+    BuildSchema(*older,
+                {TableSpec("OV_ORGAN_UNIT", "OV_ORGAN_UNIT",
+                           {FieldSpec("OV_ORGAN_UNIT", 14, 10), FieldSpec("TITLE", 1, 60),
+                            FieldSpec("PARENT_UNIT", 3, 10), FieldSpec("UCODE", 1, 250), FieldSpec("ULEVEL", 3, 10)},
+                           {IndexSpec("OV_ORGAN_UNIT_KEY", "OV_ORGAN_UNIT")})});
+    exec(QStringLiteral("DROP TABLE OV_ORGAN_UNIT"));
+    exec(QStringLiteral("CREATE TABLE OV_ORGAN_UNIT (OV_ORGAN_UNIT INTEGER PRIMARY KEY AUTOINCREMENT, TITLE "
+                        "TEXT(60), PARENT_UNIT INTEGER, UCODE TEXT(250), ULEVEL INTEGER)"));
+    exec(QStringLiteral("CREATE UNIQUE INDEX OV_ORGAN_UNIT_KEY ON OV_ORGAN_UNIT (OV_ORGAN_UNIT)"));
+    server->Schema = older;
+    const FormSaveReply head =
+        saveForm(QStringLiteral("OV_ORGAN_UNIT"), 2, QString(), {"TITLE", "PARENT_UNIT"}, {"Head", ""});
+    ASSERT_TRUE(head.ok) << head.error.toStdString();
+    const FormSaveReply sales =
+        saveForm(QStringLiteral("OV_ORGAN_UNIT"), 2, QString(), {"TITLE", "PARENT_UNIT"}, {"Sales", head.key});
+    ASSERT_TRUE(sales.ok) << sales.error.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT TITLE, PARENT_UNIT, UCODE, ULEVEL FROM OV_ORGAN_UNIT ORDER BY 1")),
+              (QStringList{"Head|||", "Sales|" + head.key + "||"}));
+}
+
 TEST_F(RecordTriggersTest, ACategoryGetsOneRootItemWhoseTitleFollowsIt)
 {
     const FormSaveReply category = saveForm(QStringLiteral("OV_CATEGORY"), 2, QString(), {"TITLE0"}, {"Hardware"});
@@ -176,6 +203,16 @@ TEST_F(RecordTriggersTest, ACategoryGetsOneRootItemWhoseTitleFollowsIt)
     ASSERT_TRUE(saveForm(QStringLiteral("OV_CATEGORY"), 1, category.key, {"TITLE0"}, {"Hardware & parts"}).ok);
     EXPECT_EQ(rows(QStringLiteral("SELECT OV_CATEGORY, CCODE, TITLE, CLEVEL FROM OV_CATEGORY_ITEM")),
               QStringList{category.key + "|" + category.key + "|Hardware & parts|0"});
+
+    // A category written without its trigger, with an item below a root it lacks: its first
+    // save through a form gives it its root and leaves the item as it was.
+    exec(QStringLiteral("INSERT INTO OV_CATEGORY (OV_CATEGORY, TITLE0) VALUES (70, 'Tools')"));
+    exec(QStringLiteral("INSERT INTO OV_CATEGORY_ITEM (OV_CATEGORY, CCODE, TITLE, CLEVEL) VALUES (70, '70-1', "
+                        "'Drills', 1)"));
+    ASSERT_TRUE(saveForm(QStringLiteral("OV_CATEGORY"), 1, "70", {"TITLE0"}, {"Tools & drills"}).ok);
+    EXPECT_EQ(rows(QStringLiteral("SELECT CCODE, TITLE, CLEVEL FROM OV_CATEGORY_ITEM WHERE OV_CATEGORY = 70 "
+                                  "ORDER BY CLEVEL")),
+              (QStringList{"70|Tools & drills|0", "70-1|Drills|1"}));
 }
 
 TEST_F(RecordTriggersTest, AnAssetIsMirroredAsGoodsUnderItsParentWithAResourceOnce)
@@ -201,6 +238,12 @@ TEST_F(RecordTriggersTest, AnAssetIsMirroredAsGoodsUnderItsParentWithAResourceOn
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_GOOD WHERE OV_ASSET = %1").arg(asset.key)), "1");
     EXPECT_EQ(value(QStringLiteral("SELECT RTITLE FROM OV_RESOURCE WHERE RTYPE = 'OV_ASSET'")), "Big lathe");
     EXPECT_EQ(tree(machines), machines + "|1|1");
+
+    // An asset without a parent is mirrored as a root of the goods tree, coded by its key.
+    const FormSaveReply press = saveForm(QStringLiteral("OV_ASSET"), 2, QString(), fields, {"Press", "", "P-1", "7"});
+    ASSERT_TRUE(press.ok) << press.error.toStdString();
+    const QString pressGoods = value(QStringLiteral("SELECT OV_GOOD FROM OV_GOOD WHERE OV_ASSET = %1").arg(press.key));
+    EXPECT_EQ(tree(pressGoods), pressGoods + "|1|0");
 }
 
 TEST_F(RecordTriggersTest, EquipmentIsMirroredAsAnAssetAndAsGoodsPointingToBoth)

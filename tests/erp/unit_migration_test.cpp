@@ -34,6 +34,7 @@ protected:
         exec("CREATE TABLE EIDH0_AYL_PRICE (EIDH0_AYL_PRICE INTEGER PRIMARY KEY, EIDH0 INTEGER, APRICE2 FLOAT, "
              "SUPPLIER INTEGER, ADATE1 DATETIME, IS_VALID VARCHAR(1))");
         exec("INSERT INTO EIDH0_AYL_PRICE VALUES (1, 10, 4.5, 7, '2026-02-01', '1')");
+        exec("INSERT INTO EIDH0_AYL_PRICE VALUES (2, 11, 9.9, 8, '2025-02-01', '0')");  // no longer valid
         exec("CREATE TABLE OV_GOOD (OV_GOOD INTEGER PRIMARY KEY, REMAIN INTEGER, CODE VARCHAR(20))");
         exec("INSERT INTO OV_GOOD (OV_GOOD) VALUES (100)");
         exec("INSERT INTO OV_GOOD (OV_GOOD) VALUES (101)");
@@ -81,7 +82,8 @@ TEST_F(UnitMigrationTest, AQuantityIsConvertedThroughTheRelationsOfItsTwoUnits)
     EXPECT_DOUBLE_EQ(erp::GetUnitRelation(*ctx, "100", "BOX", "1", 2), 24);
     EXPECT_DOUBLE_EQ(erp::GetUnitRelation(*ctx, "100", "PCS", "2", 24), 2);
     EXPECT_DOUBLE_EQ(erp::GetUnitRelation(*ctx, "100", "1", "1", 5), 5);
-    for (const auto& [goods, from, to] : {std::tuple{"100", "BOX", "9"}, std::tuple{"999", "PCS", "2"}}) {
+    for (const auto& [goods, from, to] :
+         {std::tuple{"100", "BOX", "9"}, std::tuple{"999", "PCS", "2"}, std::tuple{"100", "XX", "YY"}}) {
         try {
             erp::GetUnitRelation(*ctx, goods, from, to, 1);
             ADD_FAILURE() << goods << ' ' << from << ' ' << to << ": a unit without a relation was converted";
@@ -112,6 +114,12 @@ TEST_F(UnitMigrationTest, LabourHoursAreConvertedWithoutAGoodsItemWhenBothUnitsA
     try {
         erp::GetUnitRelation(*ctx, QString(), "HR", "6", 40);
         ADD_FAILURE() << "hours were converted into a unit kept only for a goods item";
+    } catch (const std::exception& refused) {
+        EXPECT_EQ(QString::fromUtf8(refused.what()), "No Relation defined in UOM!");
+    }
+    try {
+        erp::GetUnitRelation(*ctx, "100", "HR", "5", 16);
+        ADD_FAILURE() << "a goods item's hours were converted by the relations kept without an item";
     } catch (const std::exception& refused) {
         EXPECT_EQ(QString::fromUtf8(refused.what()), "No Relation defined in UOM!");
     }

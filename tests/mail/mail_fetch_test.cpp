@@ -165,44 +165,58 @@ TEST_F(MailFetchTest, MailIsFiledByItsMailboxAndItsSenderAndBouncesMarkTheirAddr
     execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS, BLOCK_FLAG) VALUES (50, 'spam@bad.test', '1')");
     execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (51, 'gone@client.test')");
     execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (52, 'anna@client.test')");
+    execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (53, 'office@example.test')");
+    execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (54, 'full@client.test')");
     execute("INSERT INTO OV_CONTACT_MAILADDR (OV_CONTACT_MAILADDR, OV_CONTACT, OV_BUSINESS, OV_MAILADDRESS, "
             "ACTIVE_FLAG) VALUES (7, 70, 700, 51, '1')");
     execute("INSERT INTO OV_CONTACT_MAILADDR (OV_CONTACT_MAILADDR, OV_CONTACT, OV_BUSINESS, OV_MAILADDRESS, "
             "ACTIVE_FLAG) VALUES (8, 80, 800, 52, '1')");
+    execute("INSERT INTO OV_CONTACT_MAILADDR (OV_CONTACT_MAILADDR, OV_CONTACT, OV_BUSINESS, OV_MAILADDRESS, "
+            "ACTIVE_FLAG) VALUES (9, 90, 900, 54, '1')");
     useParameters({{"OV_MAIL_AUTOCLEARHARDBOUNCED", "TRUE"}});
-    // The office's offer went to gone@client.test (not to anna@client.test).
+    // The office's offer went from office@example.test to gone@client.test and full@client.test
+    // (not to anna@client.test).
     execute("INSERT INTO OV_MAIL (OV_MAIL, MSGID, OUT_FLAG, MFOLDER, SENT_MSGID) VALUES (40, '1000', '1', "
             "'Send Items', '<offer-1@example.test>')");
     execute("INSERT INTO OV_MAIL_ADDR (OV_MAIL, OV_MAILADDRESS, MTYPE) VALUES (40, 51, 'TO')");
-    const auto bounceOf = [&](const char* id, const char* recipient, const char* original) -> QByteArray {
+    execute("INSERT INTO OV_MAIL_ADDR (OV_MAIL, OV_MAILADDRESS, MTYPE) VALUES (40, 53, 'FROM')");
+    execute("INSERT INTO OV_MAIL_ADDR (OV_MAIL, OV_MAILADDRESS, MTYPE) VALUES (40, 54, 'CC')");
+    const auto bounceOf = [&](const char* id, const char* recipient, const char* original,
+                              const char* status = "5.1.1") -> QByteArray {
         return "From: MAILER-DAEMON@mx.client.test\r\nTo: " + user.toUtf8()
                + "\r\nSubject: Undelivered Mail Returned to Sender\r\nMessage-ID: " + id
-               + "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/report; report-type=delivery-status; "
+               + "\r\nAuto-Submitted: auto-replied\r\nMIME-Version: 1.0\r\nContent-Type: multipart/report; "
+                 "report-type=delivery-status; "
                  "boundary=\"r\"\r\n\r\n--r\r\nContent-Type: text/plain\r\n\r\nYour message could not be "
                  "delivered.\r\n--r\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; "
                  "mx.client.test\r\n\r\nFinal-Recipient: rfc822; "
-               + recipient
-               + "\r\nAction: failed\r\nStatus: 5.1.1\r\n--r\r\nContent-Type: text/rfc822-headers\r\n\r\n"
+               + recipient + "\r\nAction: failed\r\nStatus: " + status
+               + "\r\n--r\r\nContent-Type: text/rfc822-headers\r\n\r\n"
                  "From: office@example.test\r\nMessage-ID: "
                + original + "\r\nSubject: Our offer\r\n--r--\r\n";
     };
-    // A real bounce of the offer, and a forged one about an address the offer never went to.
+    // Postfix's shape of a report (marked auto-replied, as its server marks it). A real bounce
+    // of the offer, forged ones about an address the offer never went to and
+    // about its sender, and a soft bounce, which leaves the contact's tie as it was.
     seed("INBOX", {message("<spam-1@bad.test>", "spam@bad.test", "Win"),
                    bounceOf("<dsn-1@mx.client.test>", "gone@client.test", "<offer-1@example.test>"),
                    bounceOf("<dsn-2@mx.client.test>", "anna@client.test", "<offer-1@example.test>"),
+                   bounceOf("<dsn-3@mx.client.test>", "office@example.test", "<offer-1@example.test>"),
+                   bounceOf("<dsn-4@mx.client.test>", "full@client.test", "<offer-1@example.test>", "4.2.2"),
                    message("<hello-1@client.test>", "Anna <anna@client.test>", "Hello")});
     seed("Sent", {message("<sent-1@example.test>", user, "Our offer")});
     seed("Archive", {message("<old-1@client.test>", "spam@bad.test", "Old")});
     fetchMailboxes({{"INBOX", "1", ""}, {"Sent", "", "1"}, {"Archive", "", ""}});
 
-    EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 6);
+    EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 8);
     EXPECT_EQ(rowsOf("SELECT MSGID, MFOLDER, BOUNCED_FLAG, OV_MAILBOUNCETYPE, BOUNCED_ADDR FROM OV_MAIL WHERE OV_MAIL "
                      "<> 40 ORDER BY MSGID"),
-              "<dsn-1@mx.client.test>:Inbox:1:1:51 <dsn-2@mx.client.test>:Inbox:0:: <hello-1@client.test>:Inbox:0:: "
+              "<dsn-1@mx.client.test>:Inbox:1:1:51 <dsn-2@mx.client.test>:Inbox:0:: <dsn-3@mx.client.test>:Inbox:0:: "
+              "<dsn-4@mx.client.test>:Inbox:1:2:54 <hello-1@client.test>:Inbox:0:: "
               "<old-1@client.test>:::: <sent-1@example.test>:Send Items::: <spam-1@bad.test>:Junk:0::");
     const QString bounceMail = value("SELECT OV_MAIL FROM OV_MAIL WHERE MSGID = '<dsn-1@mx.client.test>'");
     EXPECT_EQ(value("SELECT OV_MAIL_BOUNCED FROM OV_MAILADDRESS WHERE OV_MAILADDRESS = 51"), bounceMail);
-    EXPECT_EQ(rowsOf("SELECT OV_CONTACT_MAILADDR, ACTIVE_FLAG FROM OV_CONTACT_MAILADDR ORDER BY 1"), "7:0 8:1");
+    EXPECT_EQ(rowsOf("SELECT OV_CONTACT_MAILADDR, ACTIVE_FLAG FROM OV_CONTACT_MAILADDR ORDER BY 1"), "7:0 8:1 9:1");
     // The known sender's mail is tied to his contact and business.
     const QString hello = value("SELECT OV_DOC FROM OV_MAIL WHERE MSGID = '<hello-1@client.test>'");
     EXPECT_EQ(rowsOf("SELECT REL_TABLE_NAME, REL_REC_ID, RTYPE, IS_DATACOLLECTMAIL FROM OV_DOC_REL WHERE OV_DOC = "

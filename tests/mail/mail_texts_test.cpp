@@ -149,6 +149,29 @@ TEST(ClassifyBounce, DeliveryReportsAndTheirHeuristics)
          "From: anna@client.test\r\nTo: office@x.test\r\nSubject: Undeliverable? No, out of office\r\n"
          "Auto-Submitted: auto-replied\r\nIn-Reply-To: <offer-7@x.test>\r\n\r\nBack on <monday@client.test>, 4.0.0\r\n",
          BounceType::None, "", ""},
+        {"a report its server marks auto-replied",
+         QByteArray(report("Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1"))
+             .replace("MIME-Version", "Auto-Submitted: auto-replied\r\nMIME-Version"),
+         BounceType::Hard, "gone@client.test", ""},
+        {"delayed without a status",
+         reportReturning("Final-Recipient: rfc822; slow@client.test\r\nAction: delayed", offer), BounceType::Soft,
+         "slow@client.test", "<offer-7@x.test>"},
+        {"non-standard without a status code",
+         "From: postmaster@old.test\r\nTo: office@x.test\r\nSubject: Returned mail: see transcript for details\r\n"
+         "\r\nThe mail to <lost@old.test> could not be delivered.\r\n",
+         BounceType::Hard, "lost@old.test", ""},
+        {"non-standard, marked auto-generated",
+         "From: postmaster@old.test\r\nTo: office@x.test\r\nSubject: failure notice\r\n"
+         "Auto-Submitted: auto-generated\r\n\r\n<lost@old.test>: 550 5.1.1\r\n",
+         BounceType::Hard, "lost@old.test", ""},
+        {"non-standard, naming its sender first in other letters and the office in its headers",
+         "From: Postmaster@Old.test\r\nTo: Office <office@x.test>\r\nSubject: Undeliverable: Offer\r\n\r\n"
+         "<postmaster@old.test> could not deliver your message to <lost@old.test>: 550 5.1.1\r\n",
+         BounceType::Hard, "lost@old.test", ""},
+        {"an automatic reply, its keyword in capitals",
+         "From: anna@client.test\r\nTo: office@x.test\r\nSubject: Undeliverable? No, out of office\r\n"
+         "Auto-Submitted: Auto-Replied\r\n\r\nBack on <monday@client.test>, 5.0.0\r\n",
+         BounceType::None, "", ""},
         {"an ordinary mail naming an address",
          "From: anna@client.test\r\nTo: office@x.test\r\nSubject: Offer\r\n\r\nWrite to <b@client.test>, 5.1.1\r\n",
          BounceType::None, "", ""},
