@@ -49,9 +49,13 @@ std::string startTime()
     if (close == std::string::npos)
         return "?";
     std::size_t at = close + 2;  // field 3
-    for (int field = 3; field < 22 && at != std::string::npos; ++field)
-        at = text.find(' ', at) + 1;
-    return at == std::string::npos ? "?" : text.substr(at, text.find(' ', at) - at);
+    for (int field = 3; field < 22; ++field) {
+        const std::size_t space = text.find(' ', at);
+        if (space == std::string::npos)
+            return "?";
+        at = space + 1;
+    }
+    return text.substr(at, text.find(' ', at) - at);
 }
 
 // Removes `folder` when the process that made it is gone; its lock is held while removing
