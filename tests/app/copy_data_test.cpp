@@ -226,6 +226,33 @@ TEST_F(CopyDataTest, TextsAndTheirScriptLinesAreTakenToTheirMostCharacters)
     EXPECT_EQ(evil, 0);
 }
 
+// The instance's socket takes a text of at most kMaxCopyDataBytes bytes: one of exactly that
+// many reaches the window, one byte more is cut off unread, whoever sends it.
+TEST_F(CopyDataTest, TheSocketTakesTheMostBytesOfATextAndNotOneMore)
+{
+    const auto sendRaw = [&](int bytes) {
+        QLocalSocket socket;
+        socket.connectToServer(socketName);
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write("copydata " + QByteArray::number(bytes) + "\n" + QByteArray(bytes, 'x'));
+        socket.waitForBytesWritten(2000);
+        waitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; });
+    };
+    sendRaw(kMaxCopyDataBytes);
+    waitFor([&] { return received == 1; });
+    EXPECT_EQ(received, 1);
+    EXPECT_TRUE(traces.contains("CopyData = " + QString(kMaxCopyDataLength, 'x')));
+    sendRaw(kMaxCopyDataBytes + 1);
+    EXPECT_EQ(received, 1);
+    // The sender refuses it too: a text of that many bytes in two-byte letters, and one more.
+    const QString alphas(kMaxCopyDataBytes / 2, QChar(0x03B1));
+    EXPECT_TRUE(SendCopyData(socketName, alphas));
+    waitFor([&] { return received == 2; });
+    EXPECT_EQ(received, 2);
+    EXPECT_FALSE(SendCopyData(socketName, alphas + 'x'));
+    EXPECT_TRUE(lines.isEmpty());
+}
+
 TEST_F(CopyDataTest, GarbageAndDestroyedWindowsGiveATraceAndNothingElse)
 {
     send("");
