@@ -276,7 +276,13 @@ ImportGrid GridFromWorkbook(const office::Workbook& book, bool firstRowHasNames)
                               .arg(lastRow)
                               .arg(withValues);
     }
-    if (lastColumn > columns)
+    if (lastColumn > columns && !WorkbookCellText(*sheet, heading, columns + 1).isEmpty())
+        grid.notes << QStringLiteral("Columns %1 to %2 of the sheet were not loaded: at most %3 columns are loaded at "
+                                     "a time")
+                          .arg(columns + 1)
+                          .arg(lastColumn)
+                          .arg(kMaxGridColumns);
+    else if (lastColumn > columns)
         grid.notes << QStringLiteral("Columns %1 to %2 of the sheet hold values but no title in row %3: they were not "
                                      "loaded")
                           .arg(columns + 1)

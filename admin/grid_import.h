@@ -52,7 +52,7 @@ struct ImportGrid {
 };
 
 // The grid of the first sheet: its columns up to the first empty cell of the sheet's
-// heading row, its rows up to the first whose cells are all empty (at most
+// heading row (at most kMaxGridColumns), its rows up to the first whose cells are all empty (at most
 // kMaxGridDataRows). The heading row is row 1, unless the sheet starts as the program's
 // own list workbooks do: a title alone in row 1, row 2 empty, the column titles in row 3.
 // Whatever of the sheet is left out is said in the grid's notes. Numbers and dates show

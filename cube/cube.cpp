@@ -218,6 +218,40 @@ std::optional<double> Cube::Value(int measure, const std::vector<int>& items) co
     return total.result(aggregate);
 }
 
+std::map<std::vector<int>, std::optional<double>> Cube::GroupedValues(int measure, const std::vector<int>& items,
+                                                                      const std::vector<int>& groupBy) const
+{
+    const Aggregate aggregate = m_measures[std::size_t(measure)].aggregate;
+    const std::vector<Accumulator>& cells = m_cells[std::size_t(measure)];
+    const auto itemOf = [&](quint64 key, std::size_t d) {
+        return int((key / m_strides[d]) % quint64(std::max<qsizetype>(1, m_items[d].size())));
+    };
+    std::map<std::vector<int>, Accumulator> groups;
+    std::vector<int> tuple(groupBy.size());
+    for (std::size_t c = 0; c < m_cellKeys.size(); ++c) {
+        bool match = true;
+        for (std::size_t d = 0; d < m_strides.size() && match; ++d) {
+            const int wanted = d < items.size() ? items[d] : kAll;
+            match = wanted == kAll || itemOf(m_cellKeys[c], d) == wanted;
+        }
+        if (!match)
+            continue;
+        for (std::size_t g = 0; g < groupBy.size(); ++g)
+            tuple[g] = itemOf(m_cellKeys[c], std::size_t(groupBy[g]));
+        groups.try_emplace(tuple, NeedsValues(aggregate)).first->second.merge(cells[c]);
+    }
+    std::map<std::vector<int>, std::optional<double>> values;
+    for (const auto& [key, accumulator] : groups)
+        values.emplace_hint(values.end(), key, accumulator.result(aggregate));
+    return values;
+}
+
+std::optional<double> Cube::EmptyValue(int measure) const
+{
+    const Aggregate aggregate = m_measures[std::size_t(measure)].aggregate;
+    return Accumulator(NeedsValues(aggregate)).result(aggregate);
+}
+
 std::vector<std::vector<int>> Cube::Tuples(const std::vector<int>& dimensions) const
 {
     std::set<std::vector<int>> tuples;

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +44,12 @@ public:
     // The measure's aggregate over the facts whose item of each dimension is the one
     // given (kAll: any); one entry per dimension.
     std::optional<double> Value(int measure, const std::vector<int>& items) const;
+    // Value for every combination of items of `groupBy` among the facts that `items`
+    // match, read in one pass over the cells (a grid of many lines would take a pass a
+    // line with Value); a combination without facts is absent, its value is EmptyValue.
+    std::map<std::vector<int>, std::optional<double>> GroupedValues(int measure, const std::vector<int>& items,
+                                                                    const std::vector<int>& groupBy) const;
+    std::optional<double> EmptyValue(int measure) const;
     // The distinct combinations of items of `dimensions` that hold facts, in item order.
     std::vector<std::vector<int>> Tuples(const std::vector<int>& dimensions) const;
     // Cells that hold at least one fact.

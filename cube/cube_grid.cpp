@@ -18,19 +18,13 @@ std::vector<int> opened(const std::vector<int>& dimensions, int levels)
     return {dimensions.begin(), dimensions.begin() + levels};
 }
 
-// The items of a value cell: the row's and the column's, any item for the other dimensions.
-std::vector<int> itemsOf(std::size_t dimensionCount, const std::map<int, int>& filters, const std::vector<int>& rowDims,
-                         const std::vector<int>* row, const std::vector<int>& columnDims,
-                         const std::vector<int>* column)
+// The item each dimension is read at: the filter's, any item for the others.
+std::vector<int> filterItems(std::size_t dimensionCount, const std::map<int, int>& filters)
 {
     std::vector<int> items(dimensionCount, Cube::kAll);
     for (const auto& [dimension, item] : filters)
         if (dimension >= 0 && std::size_t(dimension) < dimensionCount)
             items[std::size_t(dimension)] = item;
-    for (std::size_t i = 0; row && i < rowDims.size(); ++i)
-        items[std::size_t(rowDims[i])] = (*row)[i];
-    for (std::size_t i = 0; column && i < columnDims.size(); ++i)
-        items[std::size_t(columnDims[i])] = (*column)[i];
     return items;
 }
 
@@ -148,18 +142,38 @@ CubeGrid LayOut(const Cube& cube, const CubeMap& map)
         grid.at(row, 0).text = QStringLiteral("Total");
         cover(row, 0, 1, grid.m_headerColumns);
     }
-    // The values, the totals of each row and column, and the grand total.
-    const std::size_t dimensions = cube.Dimensions().size();
-    for (int r = 0; r < int(rowTuples.size()) + (rowTotal ? 1 : 0); ++r) {
-        const std::vector<int>* row = r < int(rowTuples.size()) ? &rowTuples[std::size_t(r)] : nullptr;
-        for (int t = 0; t < int(columnTuples.size()) + (columnTotal ? 1 : 0); ++t) {
-            const std::vector<int>* column = t < int(columnTuples.size()) ? &columnTuples[std::size_t(t)] : nullptr;
-            const std::vector<int> items = itemsOf(dimensions, map.filters, rowDims, row, columnDims, column);
-            for (int m = 0; m < perColumn; ++m) {
+    // The values, the totals of each row and column, and the grand total: each measure's
+    // four groupings read once, then looked up cell by cell.
+    std::vector<int> base = filterItems(cube.Dimensions().size(), map.filters);
+    for (int d : rowDims)
+        base[std::size_t(d)] = Cube::kAll;
+    for (int d : columnDims)
+        base[std::size_t(d)] = Cube::kAll;
+    std::vector<int> bothDims = rowDims;
+    bothDims.insert(bothDims.end(), columnDims.begin(), columnDims.end());
+    for (int m = 0; m < perColumn; ++m) {
+        const int index = measures[std::size_t(m)];
+        const MeasureSpec& measure = cube.Measures()[std::size_t(index)];
+        const std::optional<double> empty = cube.EmptyValue(index);
+        const auto values = cube.GroupedValues(index, base, bothDims);
+        const auto rowTotals = columnTotal ? cube.GroupedValues(index, base, rowDims) : decltype(values){};
+        const auto columnTotals = rowTotal ? cube.GroupedValues(index, base, columnDims) : decltype(values){};
+        const auto grandTotal = rowTotal && columnTotal ? cube.GroupedValues(index, base, {}) : decltype(values){};
+        std::vector<int> key;
+        for (int r = 0; r < int(rowTuples.size()) + (rowTotal ? 1 : 0); ++r) {
+            const std::vector<int>* row = r < int(rowTuples.size()) ? &rowTuples[std::size_t(r)] : nullptr;
+            for (int t = 0; t < int(columnTuples.size()) + (columnTotal ? 1 : 0); ++t) {
+                const std::vector<int>* column = t < int(columnTuples.size()) ? &columnTuples[std::size_t(t)] : nullptr;
+                key.clear();
+                if (row)
+                    key.insert(key.end(), row->begin(), row->end());
+                if (column)
+                    key.insert(key.end(), column->begin(), column->end());
+                const auto& from = row && column ? values : row ? rowTotals : column ? columnTotals : grandTotal;
+                const auto found = from.find(key);
                 GridCell& cell = grid.at(grid.m_headerRows + r, grid.m_headerColumns + t * perColumn + m);
-                const MeasureSpec& measure = cube.Measures()[std::size_t(measures[std::size_t(m)])];
                 cell.kind = row && column ? GridCell::Kind::Value : GridCell::Kind::Total;
-                cell.value = cube.Value(measures[std::size_t(m)], items);
+                cell.value = found == from.end() ? empty : found->second;
                 cell.text = cell.value ? FormatMeasure(*cell.value, measure.format) : QString();
                 cell.format = measure.format;
             }

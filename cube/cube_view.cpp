@@ -250,9 +250,13 @@ void CubeView::layOut()
     try {
         m_grid = LayOut(m_cube, m_map);
     } catch (const Exception& e) {
+        // The change is taken back: the areas show again what the table shows.
+        m_map = m_laidOut;
+        fillLists();
         QMessageBox::warning(this, QStringLiteral("Cube"), e.message());
         return;
     }
+    m_laidOut = m_map;
     m_model->clear();
     m_table->clearSpans();
     m_model->setRowCount(m_grid.rowCount());

@@ -69,6 +69,7 @@ private:
 
     const Cube& m_cube;
     CubeMap m_map;
+    CubeMap m_laidOut;  // the map of the table on screen, taken back when a change is refused
     CubeGrid m_grid;
     DimensionArea* m_rows;
     DimensionArea* m_columns;

@@ -305,6 +305,31 @@ TEST_F(GridImportTest, ABadRowRollsTheWholeGridBackAndSaysWhichLine)
     }
 }
 
+// A heading of 255 titles is loaded whole; a 256th titled column is left out and the notes
+// say it was the bound, not a missing title.
+TEST_F(GridImportTest, TwoHundredFiftyFiveColumnsAreLoadedAndTheNextIsLeftOutAndSaid)
+{
+    for (const int titled : {kMaxGridColumns, kMaxGridColumns + 1}) {
+        SCOPED_TRACE(titled);
+        QStringList heading, values;
+        for (int c = 1; c <= titled; ++c) {
+            heading << QStringLiteral("F%1").arg(c);
+            values << QString::number(c);
+        }
+        const ImportGrid g =
+            GridFromWorkbookFile(workbook(QStringLiteral("cols%1.xlsx").arg(titled), {heading, values}), true);
+        ASSERT_EQ(g.ColumnCount(), kMaxGridColumns);
+        EXPECT_EQ(g.fieldNames.last(), "F255");
+        ASSERT_EQ(g.rows.size(), 1);
+        EXPECT_EQ(g.rows[0].last(), "255");
+        if (titled == kMaxGridColumns)
+            EXPECT_TRUE(g.notes.isEmpty()) << g.notes.join('|').toStdString();
+        else
+            EXPECT_EQ(g.notes, QStringList{"Columns 256 to 256 of the sheet were not loaded: at most 255 columns are "
+                                           "loaded at a time"});
+    }
+}
+
 TEST_F(GridImportTest, TheLoadStopsAtTheFirstEmptyHeaderCellAndRefusesLegacyWorkbooks)
 {
     const QString file = workbook("wide.xlsx", {{"A", "B", "", "D"}, {"1", "2", "3", "4"}, {"", "", "", "x"}});

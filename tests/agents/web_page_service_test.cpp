@@ -501,6 +501,48 @@ TEST_F(WebPages, TemplatesComeOnlyFromThePagesFoldersAndFailWithoutTellingWhy)
     EXPECT_TRUE(log.notices[0].contains(QStringLiteral("broken.html"))) << log.notices[0].toStdString();
 }
 
+// A request's path is read to its 1000th character: a template's parameter that ends there
+// is shown whole, a path one character longer loses its last character, "%20" counted as
+// sent.
+TEST_F(WebPages, ThePathIsReadToItsThousandthCharacter)
+{
+    TemplateHost templateHost;
+    templateHost.resources = dir.filePath(QStringLiteral("RES"));
+    ScriptEngine templates(&templateHost);
+    ASSERT_TRUE(QDir().mkpath(templateHost.resources + "/HTML"));
+    QFile file(templateHost.resources + "/HTML/echo.html");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?zcode\ncall message(\"[\", __params[1], \"]\")\n?>\n");
+    file.close();
+    TWebPageServices s = services();
+    s.engine = &templates;
+    TWebPages pages(s);
+    const std::string page = "/DEMO/echo.html?";
+    const qsizetype pathBefore = qsizetype(page.size()) - 1;  // the path leaves out the leading "/"
+    const struct {
+        qsizetype pathCharacters;
+        const char* end;
+        const char* shownEnd;
+    } cases[] = {
+        {1000, "yz", "yz]"},
+        {1001, "yz", "y]"},
+        {1000, "y%20", "y ]"},
+        {1001, "y%20z", "y ]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pathCharacters << " characters ending in " << c.end);
+        const std::string end = c.end;
+        const std::string target =
+            page + std::string(std::size_t(c.pathCharacters - pathBefore) - end.size(), 'a') + end;
+        ASSERT_EQ(qsizetype(target.size()) - 1, c.pathCharacters);
+        const THttpReply reply = get(pages, target);
+        EXPECT_EQ(reply.status, 200);
+        const QString shown = body(reply).trimmed();
+        EXPECT_TRUE(shown.endsWith(QString::fromLatin1(c.shownEnd))) << shown.right(20).toStdString();
+        EXPECT_EQ(shown.count(u'a'), c.pathCharacters - pathBefore - qsizetype(end.size()));
+    }
+}
+
 TEST_F(WebPages, SettingsOpenThePagesBeyondLoopbackOnlyOverHttpsOrWhenClearTextIsAllowed)
 {
     app.Registry = RegistryStore(dir.filePath(QStringLiteral("registry")));

@@ -188,6 +188,71 @@ TEST_F(CopyDataTest, HostileTextsStayInsideTheirLiterals)
     EXPECT_TRUE(traces.contains("CopyData: '../../etc/passwd' is not a plain file name"));
 }
 
+// A text of kMaxCopyDataLength characters is taken whole and one character more is refused;
+// the script line a text makes is run up to 2000 characters, the most the script engine
+// reads of a command, and refused one character past it. A refusal runs nothing.
+TEST_F(CopyDataTest, TextsAndTheirScriptLinesAreTakenToTheirMostCharacters)
+{
+    const auto byKey = [](qsizetype characters) {
+        const QString head = "getelementcontent;", tail = ";17";
+        return head + QString(characters - head.size() - tail.size(), 'n') + tail;
+    };
+    send(byKey(kMaxCopyDataLength));
+    EXPECT_EQ(calls, QStringList{"ptEdit|OV_DOC_E.FM|WORK.OV_DOC|1|17=OV_DOC"});
+    EXPECT_TRUE(traces.contains("CopyData = " + byKey(kMaxCopyDataLength)));
+    send(byKey(kMaxCopyDataLength + 1));
+    EXPECT_EQ(calls.size(), 1);
+    EXPECT_TRUE(traces.contains("CopyData: the text is longer than 1024 characters"));
+
+    // A bare file path puts its folder once and its name twice into the line.
+    send("/a/x");
+    ASSERT_EQ(lines.size(), 2);
+    const qsizetype around = lines.last().size() - 3 - 2 * 1;  // the line beside "/a/" and "x" twice
+    const auto byPath = [&](qsizetype lineCharacters) {
+        const qsizetype left = lineCharacters - around;  // folder + 2 * name
+        const QString folder = left % 2 ? "/a/" : "/ab/";
+        return folder + QString((left - folder.size()) / 2 - 1, 'p') + 'q';
+    };
+    ASSERT_LE(byPath(2001).size(), kMaxCopyDataLength);
+    send(byPath(2000));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.last().size(), 2000);
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_TRUE(calls.last().endsWith("pq")) << calls.last().right(20).toStdString();
+    send(byPath(2001));
+    EXPECT_EQ(lines.size(), 3);
+    EXPECT_EQ(calls.size(), 3);
+    EXPECT_TRUE(traces.contains("CopyData: the command is too long"));
+    EXPECT_EQ(evil, 0);
+}
+
+// The instance's socket takes a text of at most kMaxCopyDataBytes bytes: one of exactly that
+// many reaches the window, one byte more is cut off unread, whoever sends it.
+TEST_F(CopyDataTest, TheSocketTakesTheMostBytesOfATextAndNotOneMore)
+{
+    const auto sendRaw = [&](int bytes) {
+        QLocalSocket socket;
+        socket.connectToServer(socketName);
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write("copydata " + QByteArray::number(bytes) + "\n" + QByteArray(bytes, 'x'));
+        socket.waitForBytesWritten(2000);
+        waitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; });
+    };
+    sendRaw(kMaxCopyDataBytes);
+    waitFor([&] { return received == 1; });
+    EXPECT_EQ(received, 1);
+    EXPECT_TRUE(traces.contains("CopyData = " + QString(kMaxCopyDataLength, 'x')));
+    sendRaw(kMaxCopyDataBytes + 1);
+    EXPECT_EQ(received, 1);
+    // The sender refuses it too: a text of that many bytes in two-byte letters, and one more.
+    const QString alphas(kMaxCopyDataBytes / 2, QChar(0x03B1));
+    EXPECT_TRUE(SendCopyData(socketName, alphas));
+    waitFor([&] { return received == 2; });
+    EXPECT_EQ(received, 2);
+    EXPECT_FALSE(SendCopyData(socketName, alphas + 'x'));
+    EXPECT_TRUE(lines.isEmpty());
+}
+
 TEST_F(CopyDataTest, GarbageAndDestroyedWindowsGiveATraceAndNothingElse)
 {
     send("");

@@ -5,6 +5,7 @@
 
 #include "builtins/data/server_file_copy.h"
 #include "builtins/office/word_input_forms.h"
+#include "builtins/office/workbook_import.h"
 #include "office/workbook.h"
 #include "office/xlsx_writer.h"
 #include "office/zip_package.h"
@@ -70,6 +71,26 @@ call ImportDataFromXLS("master.xls", "Prices", "ITEM"))")),
     EXPECT_EQ(row(QStringLiteral("SELECT NAME, AMOUNT FROM CUST WHERE CODE = 'C2'")), "Bob|7");
     EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM CUST WHERE CODE = 'C3' AND NAME IS NULL")), "1");
     EXPECT_EQ(row(QStringLiteral("SELECT DESCR FROM ITEM WHERE ICODE = 'I1'")), "Bolt");
+}
+
+// A sheet is read to its 100,000th row below the heading: that row is written, the next is
+// left out.
+TEST_F(DocumentsFromScripts, TheHundredThousandthRowIsImportedAndTheNextIsNot)
+{
+    office::Workbook book;
+    office::Sheet& sheet = book.AddSheet(QStringLiteral("CUST"));
+    const auto put = [&](int row, const QString& text) {
+        office::Cell& cell = sheet.At(row, 1);
+        cell.kind = office::CellKind::Text;
+        cell.text = text;
+    };
+    put(1, QStringLiteral("CODE"));
+    for (int n = 1; n <= kMaxImportRows + 1; ++n)
+        put(n + 1, QStringLiteral("R%1").arg(n));
+    const SheetImport done = ImportWorkbookSheet(book, QString(), QString(), *ctx);
+    EXPECT_EQ(done.inserted, kMaxImportRows);
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM CUST WHERE CODE = 'R100000'")), "1");
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM CUST WHERE CODE = 'R100001'")), "0");
 }
 
 TEST_F(DocumentsFromScripts, BadSheetsAndFilesAreRefusedAndChangeNothing)

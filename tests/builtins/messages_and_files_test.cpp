@@ -180,6 +180,26 @@ TEST(IniFiles, ScriptFileNamesStayInTheApplicationsFolders)
     }
 }
 
+// An address or a name taken from a mail's header is read to its 1000th character after the
+// opening "<" or quote: one that ends there comes whole, one a character longer loses it.
+TEST(TextUtilities, AnAddressOrNameIsReadToItsThousandthCharacter)
+{
+    const auto piece = [](qsizetype characters) { return QString(characters - 1, u'a') + u'z'; };
+    const struct {
+        qsizetype characters;
+        const char* shown;  // how the piece ends when taken
+    } cases[] = {{1000, "az"}, {1001, "aa"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.characters);
+        const QString address = ExtractAngleAddress("Maria <" + piece(c.characters) + ">");
+        EXPECT_EQ(address.size(), 1000);
+        EXPECT_TRUE(address.endsWith(QLatin1String(c.shown)));
+        const QString name = ExtractQuotedName(u'"' + piece(c.characters) + "\" <m@example.gr>");
+        EXPECT_EQ(name.size(), 1000);
+        EXPECT_TRUE(name.endsWith(QLatin1String(c.shown)));
+    }
+}
+
 TEST(TextUtilities, Table)
 {
     EXPECT_TRUE(IsEmptyOrZero(QString()));

@@ -197,6 +197,60 @@ TEST(CommandCodec, ApplicationNameOfFortyCharactersDoesNotFitStandard1)
     EXPECT_THROW(EncodeCommand(QStringLiteral("standard2"), QStringLiteral("A"), command, 1, 0), ECommandFormatError);
 }
 
+// A message's text is held to kMaxCommandMessageSize bytes whatever limit a receiver passes:
+// a text of exactly that size decodes whole, one byte more is refused and leaves the command
+// as it was. A compressed message is held to it by the text it opens to, so a small message
+// cannot open to more.
+TEST(CommandCodec, ATextOfTheMostBytesDecodesWholeAndOneByteMoreIsRefused)
+{
+    const QString application = QStringLiteral("SHOP");
+    // The bytes of the text beside its one parameter ("standard0" and "standard1" are as long).
+    TCommand probe = commandOf({QByteArray(1, 'p')});
+    const qsizetype around = EncodeCommand(kEncodingStandard0, application, probe, 1, 0).size() - 1;
+    const qsizetype most = kMaxCommandMessageSize;
+    const struct {
+        const QString& encoding;
+        qsizetype textBytes;
+        qsizetype receiverLimit;
+    } cases[] = {
+        {kEncodingStandard0, most, most},         {kEncodingStandard0, most + 1, most},
+        {kEncodingStandard0, most + 1, 4 * most}, {kEncodingStandard1, most, most},
+        {kEncodingStandard1, most + 1, most},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.encoding.toStdString() << ", " << c.textBytes << " bytes, limit "
+                                        << c.receiverLimit);
+        const qsizetype parameterBytes = c.textBytes - around;
+        QByteArray message;
+        {
+            QByteArray parameter(parameterBytes, 'p');
+            parameter.back() = 'q';
+            TCommand command = commandOf({parameter});
+            message = EncodeCommand(c.encoding, application, command, 1, 0);
+        }
+        if (c.encoding == kEncodingStandard0) {
+            ASSERT_EQ(message.size(), c.textBytes);
+        } else {
+            ASSERT_LT(message.size(), 1024 * 1024);  // it opens to the whole text
+        }
+        TCommand target = commandOf({"keep"});
+        int reply = 7, queue = 7;
+        if (c.textBytes <= most) {
+            DecodeCommand(message, target, reply, queue, c.receiverLimit);
+            ASSERT_EQ(target.count, 1);
+            const QByteArray read = GetCommandBytes(target, 1);
+            EXPECT_EQ(read.size(), parameterBytes);
+            EXPECT_EQ(read.front(), 'p');
+            EXPECT_EQ(read.back(), 'q');
+            EXPECT_EQ(reply, 1);
+            continue;
+        }
+        EXPECT_THROW(DecodeCommand(message, target, reply, queue, c.receiverLimit), ECommandFormatError);
+        EXPECT_EQ(parametersOf(target), QList<QByteArray>{"keep"});
+        EXPECT_EQ(reply, 7);
+    }
+}
+
 TEST(CommandCodec, RoundTripsInEveryEncoding)
 {
     QList<QByteArray> many;

@@ -84,3 +84,30 @@ TEST(OutgoingCommandQueueTest, WhatWaitsForOneClientIsBoundedAndTheOthersStillGe
         ++kept;
     EXPECT_EQ(kept, 2000);
 }
+
+// What waits for one client is held to 16 MB of payload: a command that brings it to exactly
+// that much waits, one that brings it a byte over is dropped, and what waited before stays.
+TEST(OutgoingCommandQueueTest, CommandsWaitUpToExactlyTheMostBytesForOneClient)
+{
+    constexpr qint64 kMostBytes = 16 * 1024 * 1024;
+    for (const qint64 over : {0, 1}) {
+        SCOPED_TRACE(over);
+        TOutgoingCommandQueue queue;
+        const TCommand first = commandWith(QString(10 * 1024 * 1024, u'f'));
+        queue.Push(QStringLiteral("eve"), first);
+        const qint64 tailOnly = commandWith(QString()).payload.size();
+        const qint64 rest = kMostBytes - first.payload.size() + over;
+        TCommand last = commandWith(QString(rest - tailOnly - 1, u'l') + u'z');
+        ASSERT_EQ(last.payload.size(), rest);
+        queue.Push(QStringLiteral("eve"), last);
+        EXPECT_EQ(firstOf(queue.Collect(QStringLiteral("eve"))).size(), 10 * 1024 * 1024);
+        const std::optional<TCommand> second = queue.Collect(QStringLiteral("eve"));
+        if (over) {
+            EXPECT_FALSE(second) << "a command past the bound waited";
+            continue;
+        }
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(firstOf(second).endsWith(u'z'));
+        EXPECT_EQ(second->payload.size(), rest);
+    }
+}

@@ -665,6 +665,100 @@ TEST(RemoteClientKeptConnection, ARequestTheServerClosedUnreadGoesOutAgainOnANew
     EXPECT_EQ(connections, 2);
 }
 
+namespace {
+
+// Sends `bytes` of body as a length-stated or a chunked reply; stops when the client hangs up.
+void answerWithBody(int fd, qint64 bytes, bool chunked)
+{
+    std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    head += chunked ? std::string("Transfer-Encoding: chunked\r\n\r\n")
+                    : "Content-Length: " + std::to_string(bytes) + "\r\n\r\n";
+    const auto sendAll = [fd](const std::string& data) {
+        for (std::size_t sent = 0; sent < data.size();) {
+            const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += std::size_t(n);
+        }
+        return true;
+    };
+    if (!sendAll(head))
+        return;
+    const std::string piece(1 << 20, 'r');
+    for (qint64 left = bytes; left > 0;) {
+        const std::size_t now = std::size_t(std::min<qint64>(left, qint64(piece.size())));
+        std::string chunk = chunked ? QByteArray::number(qulonglong(now), 16).toStdString() + "\r\n" : std::string();
+        chunk.append(piece, 0, now);
+        if (chunked)
+            chunk += "\r\n";
+        if (!sendAll(chunk))
+            return;
+        left -= qint64(now);
+    }
+    if (chunked)
+        sendAll("0\r\n\r\n");
+}
+
+}  // namespace
+
+// A reply of exactly kMaxReplyBytes reaches the caller whole, however it is framed; one byte
+// more is refused with the bound named, and the next call still gets its answer.
+TEST(RemoteClientReplyBound, AReplyOfTheMostBytesArrivesWholeAndOneByteMoreIsRefused)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const struct {
+        qint64 bytes;
+        bool chunked;
+    } cases[] = {
+        {kMaxReplyBytes, false},
+        {kMaxReplyBytes + 1, false},
+        {kMaxReplyBytes, true},
+        {kMaxReplyBytes + 1, true},
+        {5, false},  // after the refusals, an ordinary answer
+    };
+    std::thread server([&] {
+        for (const auto& c : cases) {
+            pollfd waiting{listener, POLLIN, 0};
+            if (::poll(&waiting, 1, 30000) != 1)
+                return;  // the client gave up
+            const int fd = ::accept(listener, nullptr, nullptr);
+            if (readRequest(fd))
+                answerWithBody(fd, c.bytes, c.chunked);
+            ::close(fd);
+        }
+    });
+    TRemoteEndpoint endpoint;
+    endpoint.host = QStringLiteral("127.0.0.1");
+    endpoint.port = ntohs(address.sin_port);
+    TROClient client(QStringLiteral("bound"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << (c.chunked ? " bytes chunked" : " bytes with their length"));
+        if (c.bytes <= kMaxReplyBytes) {
+            QByteArray reply;
+            EXPECT_NO_THROW(reply = client.Call(endpoint, "ask", true, 60, QString()));
+            EXPECT_EQ(reply.size(), c.bytes);
+            EXPECT_TRUE(reply.size() > 0 && reply.back() == 'r');
+            continue;
+        }
+        try {
+            client.Call(endpoint, "ask", true, 60, QString());
+            ADD_FAILURE() << "a reply past the bound was taken";
+        } catch (const ERemoteServiceError& e) {
+            EXPECT_TRUE(e.message().endsWith(u"the reply exceeds 67108864 bytes")) << e.message().toStdString();
+        }
+    }
+    server.join();
+    ::close(listener);
+}
+
 // Peers of five networks that keep as many silent connections open as the server lets
 // them, opening a new one whenever one is closed: they want more places than the server
 // has. Every request of a client with a session token is still served, and no silent

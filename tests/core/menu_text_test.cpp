@@ -130,6 +130,33 @@ TEST(MenuText, HostileNestingStopsWithAProblemInsteadOfExhaustingTheStack)
     EXPECT_EQ(r.Items.size(), 1u);
 }
 
+// Sub-menus nest 64 levels deep at most: 64 are read to the deepest item, a 65th stops the
+// reading with the problem named and keeps what came before.
+TEST(MenuText, SixtyFourLevelsAreReadAndASixtyFifthIsRefused)
+{
+    for (const int levels : {64, 65}) {
+        SCOPED_TRACE(levels);
+        QStringList lines{"Top"};
+        for (int i = 1; i <= levels; ++i)
+            lines << "popup" << QStringLiteral("L%1").arg(i);
+        const MenuTextResult r = parse(lines);
+        ASSERT_EQ(r.Items.size(), 1u);
+        if (levels > 64) {
+            EXPECT_EQ(r.Problem.toStdString(), "menu text nested deeper than 64 levels");
+            continue;
+        }
+        EXPECT_TRUE(r.Problem.isEmpty()) << r.Problem.toStdString();
+        const MenuNode* deepest = &r.Items[0];
+        int depth = 0;
+        while (!deepest->Children.empty()) {
+            deepest = &deepest->Children[0];
+            ++depth;
+        }
+        EXPECT_EQ(depth, 64);
+        EXPECT_EQ(deepest->Caption, "L64");
+    }
+}
+
 TEST(MenuText, WrittenTextReadsBackAsTheSameMenu)
 {
     MenuTree menu;

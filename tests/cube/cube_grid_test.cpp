@@ -10,6 +10,7 @@
 #include "office/workbook.h"
 #include "office/xlsx_reader.h"
 #include "platform/base/day_number.h"
+#include "platform/base/exception.h"
 
 #include <QTemporaryDir>
 
@@ -148,6 +149,78 @@ TEST_F(CubeGridOrders, AWorkbookOfTheTableReadsBackWithItsHeadersNumbersAndForma
     ASSERT_TRUE(total);
     EXPECT_TRUE(read.Style(total->style).bold);
     EXPECT_EQ(read.Style(total->style).numberFormat, "#,0.00");
+}
+
+// A cube of `items` distinct codes, one fact each: a grid line per code on the side it is laid out.
+std::unique_ptr<Cube> CubeOfCodes(FactTable& facts, int items)
+{
+    FactColumn& code = facts.addColumn("CODE", FactKind::Text);
+    FactColumn& value = facts.addColumn("QTY", FactKind::Number);
+    for (int i = 0; i < items; ++i) {
+        code.appendText(QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')));
+        value.appendNumber(1);
+    }
+    auto cube =
+        std::make_unique<Cube>(facts, std::vector<DimensionSpec>{DimensionFromOptions("CODE", "")},
+                               std::vector<MeasureSpec>{MeasureFromOptions("QTY", "display=Qty;calctype=summa")});
+    cube->Build();
+    return cube;
+}
+
+// The grid's cap on its rows and on its columns, at the limit and one past it: a grid at the
+// limit is laid out whole (its last code and total in place), one past is refused with the
+// lines it would have had, whether the extra line is a code or the total.
+TEST(CubeGridCap, LaysOutExactlyTheLimitAndRefusesOneLineMore)
+{
+    const struct {
+        bool across;  // the codes as columns instead of rows
+        int items;
+        bool totals;
+        int lines;  // header line + codes + total
+    } cases[] = {
+        {false, kCubeGridMaxLines - 1, false, kCubeGridMaxLines},
+        {false, kCubeGridMaxLines - 2, true, kCubeGridMaxLines},
+        {false, kCubeGridMaxLines, false, kCubeGridMaxLines + 1},
+        {false, kCubeGridMaxLines - 1, true, kCubeGridMaxLines + 1},
+        {true, kCubeGridMaxLines - 1, false, kCubeGridMaxLines},
+        {true, kCubeGridMaxLines - 1, true, kCubeGridMaxLines + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.across ? "columns " : "rows ") << c.items
+                                        << (c.totals ? " with" : " without") << " totals");
+        FactTable facts;
+        const std::unique_ptr<Cube> cube = CubeOfCodes(facts, c.items);
+        CubeMap map;
+        (c.across ? map.columns : map.rows) = {0};
+        map.totals = c.totals;
+        if (c.lines > kCubeGridMaxLines) {
+            const QString expected =
+                c.across
+                    ? QStringLiteral("The cube would lay out 2 rows and %1 columns, more than 100000: fold a level")
+                          .arg(c.lines)
+                    : QStringLiteral("The cube would lay out %1 rows and 2 columns, more than 100000: fold a level")
+                          .arg(c.lines);
+            try {
+                LayOut(*cube, map);
+                ADD_FAILURE() << "a grid of " << c.lines << " lines was laid out";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.message().toStdString(), expected.toStdString());
+            }
+            continue;
+        }
+        const CubeGrid grid = LayOut(*cube, map);
+        EXPECT_EQ(c.across ? grid.columnCount() : grid.rowCount(), kCubeGridMaxLines);
+        EXPECT_EQ(c.across ? grid.rowCount() : grid.columnCount(), 2);
+        const int last = kCubeGridMaxLines - 1;
+        const GridCell& end = c.across ? grid.cell(1, last) : grid.cell(last, 1);
+        const GridCell& endHeader = c.across ? grid.cell(0, last) : grid.cell(last, 0);
+        EXPECT_EQ(endHeader.text.toStdString(), c.totals ? "Total" : "C099998");
+        EXPECT_EQ(end.value, c.totals ? std::optional<double>(c.items) : std::optional<double>(1));
+        if (c.totals) {
+            const GridCell& lastCode = c.across ? grid.cell(0, last - 1) : grid.cell(last - 1, 0);
+            EXPECT_EQ(lastCode.text.toStdString(), "C099997");
+        }
+    }
 }
 
 TEST(CubeMeasureFormat, WritesDecimalsAndGroupsAsTheFormatSays)

@@ -7,17 +7,21 @@
 #include "cube/cube_view.h"
 
 #include "platform/base/day_number.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,60 @@ TEST(CubeView, DimensionsAreDraggedBetweenRowsColumnsAndFilters)
     drag(columns, 0, filters);
     EXPECT_TRUE(view.map().columns.empty());
     EXPECT_EQ(view.grid().text().toStdString(), " | Sum\nGreece | 30\nItaly | 40\nTotal | 70");
+}
+
+// A dimension dragged where the table would pass its most lines is refused with the reason,
+// and the areas and the table stay as they were: nothing of the move is left.
+TEST(CubeView, AMoveThatWouldPassTheMostLinesIsRefusedAndTakenBack)
+{
+    FactTable facts;
+    FactColumn& code = facts.addColumn("CODE", FactKind::Text);
+    FactColumn& kind = facts.addColumn("KIND", FactKind::Text);
+    FactColumn& value = facts.addColumn("QTY", FactKind::Number);
+    for (int i = 0; i < kCubeGridMaxLines; ++i) {
+        code.appendText(QStringLiteral("C%1").arg(i));
+        kind.appendText(i % 2 ? QStringLiteral("Odd") : QStringLiteral("Even"));
+        value.appendNumber(1);
+    }
+    Cube cube(facts, {DimensionFromOptions("CODE", "display=Code"), DimensionFromOptions("KIND", "display=Kind")},
+              {MeasureFromOptions("QTY", "display=Qty;format=#,0")});
+    cube.Build();
+    CubeView view(cube, {{1}, {}, {}});
+    int told = 0;
+    view.mapChanged = [&told](const CubeMap&) { ++told; };
+    view.resize(900, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const std::string before = view.grid().text().toStdString();
+    QListWidget* rows = view.area(Placement::Rows);
+    QListWidget* filters = view.filterArea();
+    ASSERT_EQ(filters->count(), 1);
+
+    // The codes to the rows: a heading, 100,000 codes and the total. The warning is read and
+    // closed with its button.
+    QString warned;
+    QTimer closer;
+    int looks = 0;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (++looks > 400)  // twenty seconds
+            closer.stop();
+        if (!box)
+            return;
+        closer.stop();
+        warned = box->text();
+        test::screen::Click(box->buttons().value(0));
+    });
+    closer.start(50);
+    drag(filters, 0, rows);
+    EXPECT_EQ(warned.toStdString(), "The cube would lay out 100002 rows and 3 columns, more than 100000: fold a level");
+    EXPECT_EQ(view.map().rows, std::vector<int>{1});
+    ASSERT_EQ(filters->count(), 1);
+    EXPECT_EQ(filters->item(0)->text(), "Code");
+    ASSERT_EQ(rows->count(), 1);
+    EXPECT_EQ(rows->item(0)->text(), "Kind");
+    EXPECT_EQ(view.grid().text().toStdString(), before);
+    EXPECT_EQ(told, 0);
 }
 
 TEST(CubeView, TheMouseTurnsFoldsAndSwapsThePivotTable)

@@ -164,6 +164,26 @@ TEST(LayoutFile, CountsOutOfBoundsAreRefusedByName)
     EXPECT_NO_THROW(ReadLayout(QStringLiteral("[OPTIONS]\nDelStepCount=10000\nStepCount=0\n")));
 }
 
+// A layout of exactly the most characters is read to its last one; one character more is
+// refused whole.
+TEST(LayoutFile, TheMostCharactersAreReadAndOneMoreIsRefused)
+{
+    const QString head = QStringLiteral("[OPTIONS]\nStepCount=0\nPad=");
+    const auto layoutOf = [&](qsizetype characters) {
+        return head + QString(characters - head.size() - 2, u'x') + QStringLiteral("y\n");
+    };
+    const Layout read = ReadLayout(layoutOf(kMaxLayoutChars));
+    ASSERT_EQ(read.unknown.size(), 1u);
+    EXPECT_EQ(read.unknown[0].value.size(), kMaxLayoutChars - head.size() - 1);
+    EXPECT_TRUE(read.unknown[0].value.endsWith(u'y'));
+    try {
+        ReadLayout(layoutOf(kMaxLayoutChars + 1));
+        ADD_FAILURE() << "a layout past the bound was read";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message().toStdString(), "The layout is longer than 8388608 characters");
+    }
+}
+
 TEST(LayoutFile, TheCleanedCopyKeepsTheLiveNodesRenumbered)
 {
     Layout layout = chartOfThree();

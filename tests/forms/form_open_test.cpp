@@ -13,6 +13,7 @@
 #include "platform/ui/peer.h"
 #include "script/host.h"
 #include "script/procedure.h"
+#include "script/script_error.h"
 #include "storage/query/zquery_client.h"
 #include "tests/forms/form_fixture.h"
 #include "tests/support/screen_input.h"
@@ -245,6 +246,42 @@ TEST_F(FormOpen, EditedDataIsNeverDroppedSilently)
     EXPECT_TRUE(runtime->CloseForm(form, {true, false, false, false}));
     EXPECT_EQ(saves, QStringList{"SaveFormData"});
     EXPECT_EQ(openForms(), 0);
+}
+
+// A form takes at most 31 open arguments: with 31 every one reaches the form and its data
+// group's parameters; a 32nd is refused as a range error before anything starts.
+TEST_F(FormOpen, ThirtyOneOpenArgumentsReachTheFormAndAThirtySecondIsRefusedUntouched)
+{
+    writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
+    int started = 0;
+    runtime->Ports.FormsStarted = [&] { ++started; };
+    QStringList full = args("ptEdit");
+    while (full.size() < 31)
+        full << QStringLiteral("P%1").arg(full.size());
+
+    TDForm* form = open(full);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->OpenArguments(), full);
+    ASSERT_FALSE(form->DataGroups().empty());
+    const QStringList parameters = form->DataGroups().front()->OpenArgumentList();
+    EXPECT_EQ(parameters.mid(0, full.size() - 2), full.mid(2));  // the source onwards, to the 31st
+    EXPECT_EQ(started, 1);
+    runtime->CloseForm(form, {});
+
+    QStringList past = full;
+    past << QStringLiteral("P31");
+    user->shown.clear();
+    TDForm* const before = runtime->OpenedLast();
+    try {
+        open(past);
+        ADD_FAILURE() << "a form took 32 open arguments";
+    } catch (const ERangeError& e) {
+        EXPECT_EQ(e.message(), "Range check error");
+    }
+    EXPECT_EQ(openForms(), 0);
+    EXPECT_EQ(runtime->OpenedLast(), before);
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(user->shown.isEmpty());
 }
 
 TEST_F(FormOpen, AFormThatCannotOpenSaysWhyOnceAndLeavesNothingBehind)

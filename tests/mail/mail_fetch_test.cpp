@@ -76,7 +76,7 @@ protected:
             files << dir.filePath(QString("seed%1.eml").arg(++seeded));
             write(files.last(), m);
         }
-        ASSERT_EQ(servers->Append(user, mailbox, files, flags), "");
+        ASSERT_EQ(servers->Append(user, mailbox, files, flags).toStdString(), "");
     }
 
     // Every mailbox the account lists is recorded on the first pass; these are then fetched.

@@ -172,6 +172,30 @@ TEST(DemoSalesCube, TurnedFoldedChartedExportedSavedAndPublished)
         EXPECT_NE(view->grid().text(), turnedText);
         click(report, "loadMap");
         EXPECT_EQ(view->grid().text(), turnedText);
+        // A map file is read up to 4 MB: one padded to exactly that is read, a byte more is
+        // refused and the table stays as it is.
+        for (const qint64 past : {0, 1}) {
+            QFile map(run.person->pdfFile);
+            ASSERT_TRUE(map.open(QIODevice::Append));
+            map.write(QByteArray((4 << 20) + past - map.size(), ' '));
+            map.close();
+            ASSERT_EQ(QFileInfo(map).size(), (4 << 20) + past);
+            click(view, "swap");
+            const QString swapped = view->grid().text();
+            run.person->shown.clear();
+            click(report, "loadMap");
+            if (!past) {
+                EXPECT_EQ(view->grid().text(), turnedText);
+                EXPECT_TRUE(run.person->shown.isEmpty()) << run.person->shown.join('\n').toStdString();
+                continue;
+            }
+            EXPECT_EQ(view->grid().text(), swapped);
+            EXPECT_EQ(run.person->shown,
+                      QStringList{QStringLiteral("A_USERS_MESSAGE:Load map \"%1\" cannot be read as a map")
+                                      .arg(run.person->pdfFile)});
+            click(view, "swap");
+            EXPECT_EQ(view->grid().text(), turnedText);
+        }
         click(report, "saveReport");
         EXPECT_TRUE(QFile::exists(QDir(run.resources).filePath("BACKUP/SALES.MI")));
         EXPECT_EQ(cube::ReadCubeReportFile(QDir(run.resources).filePath("SALES.MI")), form->CubeScript);
