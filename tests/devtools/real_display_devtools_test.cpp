@@ -111,6 +111,9 @@ TEST_F(DevtoolsOnRealDisplay, OpenRunStepSetAndSeeTheResult)
     };
     // F9 in the editor runs the script; the debugger's stops come back here when it ends.
     click(window.editor()->viewport());
+    // The window manager gives the window the keyboard on the click, in its own time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow() && window.editor()->hasFocus(); }, 20000))
+        << "the click did not give the editor the keyboard";
     keys({"F9"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return next == stops.size() && debugger.depth() == 0; }, 60000))
         << "stops: " << lines.join(u' ').toStdString();

@@ -460,9 +460,24 @@ TEST_F(ToolWindowsOnRealDisplay, AnOpenDialogTakesANewNameUnlessItAsksForAnExist
             // Looked at later from the event loop: a refusal runs a box of its own here.
             later.start(2000);
         });
+        // Whatever happens, every dialog still standing after a minute is dismissed, so that
+        // the dialog's loop ends and the case fails rather than hangs.
+        bool dismissed = false;
+        QTimer watchdog;
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QDialog*>(top); box && box->isVisible()) {
+                    dismissed = true;
+                    box->reject();
+                }
+        });
+        watchdog.start(60000);
         look.start(100);
         const bool accepted = dialog.Execute();
         look.stop();
+        later.stop();
+        watchdog.stop();
+        EXPECT_FALSE(dismissed) << "the dialog still stood a minute after it opened";
         ASSERT_TRUE(typed) << "the dialog never took the keyboard";
         EXPECT_EQ(accepted, c.taken);
         EXPECT_EQ(stillAsking, !c.taken);

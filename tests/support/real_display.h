@@ -8,6 +8,7 @@
 #pragma once
 
 #include "tests/support/demo_install.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/test_support.h"
 #include "tests/support/tied_child.h"
 
@@ -27,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace zentra::test {
@@ -70,8 +72,14 @@ public:
     bool Start(QString& why)
     {
         for (int number = 90; number < 140; ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            // A number another test process (another copy of the suite, too) took may have no
+            // lock file yet: both would start a server on it and one would use the other's.
+            // Numbers this process claimed stay its own for its next tests.
+            static std::set<int> claimed;
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+                || (!claimed.count(number) && !ClaimForTest("display", unsigned(number))))
                 continue;
+            claimed.insert(number);
             m_display = QStringLiteral(":%1").arg(number);
             m_server.setProcessChannelMode(QProcess::MergedChannels);
             test::TieToTest(m_server, SIGTERM);  // it removes its lock and socket
