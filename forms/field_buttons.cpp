@@ -12,6 +12,7 @@
 #include "platform/base/day_number.h"
 #include "platform/base/log_sink.h"
 #include "platform/format/date_text.h"
+#include "platform/ui/focus_helper.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"
 #include "script/engine.h"
@@ -133,6 +134,7 @@ void ShowSideButtons(TDForm& form, TEdit1& field)
         };
         button->SetVisible(true);
         button->BringToFront();
+        LeaveFocusWith(*button, field.Editor());
     }
 }
 

@@ -130,8 +130,16 @@ TreeDiagramWindow::TreeDiagramWindow(TreeDiagramSetup setup, QWidget* parent)
         m_menu->addAction(QStringLiteral("Activity"), this, [this] { OpenActivity(); });
     }
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu->popup(m_view->viewport()->mapToGlobal(at)); });
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // The menu acts on the block right-clicked: the scene cleared the selection at the
+        // right press, which no block takes, so the block under the pointer is chosen again.
+        bool onOther = false;
+        if (QGraphicsItem* block = Block(blockIndexAt(at, &onOther))) {
+            m_scene->clearSelection();
+            block->setSelected(true);
+        }
+        m_menu->popup(m_view->viewport()->mapToGlobal(at));
+    });
 
     // "view" shows the tree read-only: no tools, and the left button pans.
     if (m_setup.mode == u"view") {

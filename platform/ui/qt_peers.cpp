@@ -7,6 +7,7 @@
 #include "platform/ui/app_hook.h"
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/focus_helper.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_peer.h"
@@ -224,6 +225,21 @@ void QtPeer::SetFocus()
     // window then shows focus frames as it does after Tab in the widgets themselves.
     m_widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     m_widget->setFocus(Qt::OtherFocusReason);
+}
+
+void LeaveFocusWith(TControl& helper, TControl* holder)
+{
+    QWidget* widget = helper.Peer() ? helper.Peer()->Widget() : nullptr;
+    if (!widget)
+        return;
+    // Qt gives a click on a widget that takes no focus to the nearest parent that does (the
+    // field's group): proxied to the holder, the click's focus goes to the holder, which
+    // has it already.
+    QWidget* other = holder && holder->Peer() ? holder->Peer()->Widget() : nullptr;
+    if (other == widget)
+        other = nullptr;
+    widget->setFocusProxy(other);
+    widget->setFocusPolicy(other ? Qt::ClickFocus : Qt::NoFocus);
 }
 
 void QtPeer::syncAll()
@@ -756,6 +772,16 @@ bool nativeClicksOf(TControl* c)
     return peer && !peer->ClicksFromMouse();
 }
 
+// Ctrl+A, Ctrl+C and their like type no letter, whatever text their event carries (a
+// control character on X, the letter where a platform reports it), as Qt's own fields take
+// them: a number field must not refuse Ctrl+A as the letter "a". AltGr, reported as
+// Ctrl+Alt, still types.
+bool isControlChord(Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    return held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* event) override
@@ -813,7 +839,8 @@ private:
                 resend(receiver, ke, m.Key, m.Shift);
                 return true;
             }
-            if (event->type() != QEvent::KeyPress || ke->text().isEmpty() || ke->text()[0].unicode() < 32)
+            if (event->type() != QEvent::KeyPress || ke->text().isEmpty() || ke->text()[0].unicode() < 32
+                || isControlChord(ke->modifiers()))
                 return false;
             TAppMessage c;
             c.Kind = TAppMessageKind::Char;

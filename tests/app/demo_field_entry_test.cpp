@@ -22,17 +22,16 @@
 #include "tests/support/demo_session.h"
 #include "tests/support/find_component.h"
 #include "tests/support/form_keys.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -53,9 +52,8 @@ namespace {
 
 using test::editorOf;
 using test::fieldOf;
-using test::key;
-using test::type;
 using test::widgetOf;
+namespace screen = test::screen;
 
 const QString kCustomer = QStringLiteral("CUSTOMER");
 
@@ -78,18 +76,33 @@ QWidget* focused()
     return QApplication::focusWidget();
 }
 
+// A click of the mouse at a point of `widget` (its centre when not given), through the window
+// it shows in: the widget under the pointer takes it.
 void click(QWidget* widget, QPoint at = QPoint(-1, -1))
 {
-    ASSERT_NE(widget, nullptr);
-    if (at.x() < 0)
-        at = widget->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-    QCoreApplication::processEvents();
+    screen::Click(widget, at);
+}
+
+// A key pressed in the program's active window: the widget with the focus, or the open
+// drop-down, takes it.
+void key(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    screen::Key(nullptr, code, modifiers);
+}
+
+// Text typed on the keyboard; a letter beyond a plain keyboard's (Greek, an umlaut) comes
+// with its key's code as X reports it, the code of its capital.
+void type(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            screen::Type(nullptr, QString(c));
+            continue;
+        }
+        const QChar upper = c.toUpper();
+        screen::Key(nullptr, upper.isLetterOrNumber() ? int(upper.unicode()) : int(Qt::Key_unknown),
+                    c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    }
 }
 
 // The field whose editor has the keyboard's focus.
@@ -240,8 +253,7 @@ TEST(DemoFieldEntry, DatesTypedByKeysShowWholeBeforeTheCalendarButton)
         EXPECT_EQ(refusalShown(record, *since), "");
         key(Qt::Key_Tab);
         EXPECT_EQ(focusedField(record), credit);
-        record.FocusField(*since);
-        QCoreApplication::processEvents();
+        click(sinceLine);
         // Saved by the form's own button, the date reaches the record.
         click(named(record, "SaveButton"));
         EXPECT_EQ(
@@ -269,7 +281,8 @@ TEST(DemoFieldEntry, TheKindComboDropsTheChoicesItsScriptLoadsByMouseAndByKeys)
             shown << view->model()->index(row, 0).data().toString();
         EXPECT_EQ(shown, choices);
         save("demo_fields_kind_dropped.png", box->window());
-        box->hidePopup();
+        key(Qt::Key_Escape);
+        ASSERT_FALSE(view->isVisible()) << "Escape left the drop-down open";
 
         // By keys: Tab from the country reaches the combo, F4 drops it, Down and Enter choose.
         click(editorOf(country));
@@ -277,13 +290,10 @@ TEST(DemoFieldEntry, TheKindComboDropsTheChoicesItsScriptLoadsByMouseAndByKeys)
         ASSERT_EQ(focused(), box);
         key(Qt::Key_F4);
         ASSERT_TRUE(view->isVisible()) << "F4 dropped nothing";
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QApplication::sendEvent(view, &down);
+        key(Qt::Key_Down);
         const QString highlighted = view->currentIndex().data().toString();
         EXPECT_TRUE(choices.contains(highlighted)) << highlighted.toStdString();
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(view, &enter);
-        QCoreApplication::processEvents();
+        key(Qt::Key_Return);
         EXPECT_FALSE(view->isVisible());
         EXPECT_EQ(box->currentText(), highlighted);
         key(Qt::Key_Tab);
@@ -544,8 +554,10 @@ TEST(DemoFieldEntry, BadInputIsRefusedWithAWordNamingTheFieldAndTotalsReadAsAmou
         TDForm* local = appl.Services.FindFormByResName("CUSTOMER_L.FM");
         TDList* held = local ? test::FindOwned<TDList>(*local) : nullptr;
         ASSERT_TRUE(held && held->Grid());
-        held->SearchField(0)->SetText("C003");
-        held->Grid()->DefaultKeyDown(VK_F1 + 3, 0);  // F4 filters the held rows
+        // The customer's code typed into the list's search field, F4 filters the held rows.
+        click(widgetOf(held->SearchField(0)));
+        type("C003");
+        key(Qt::Key_F4);
         QStringList credits;
         for (int row = held->TopDataRow(); row < held->TopDataRow() + held->FilledRows(); ++row)
             if (held->Grid()->Cells(1, row) == "C003")

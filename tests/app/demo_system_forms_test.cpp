@@ -25,13 +25,12 @@
 #include "tests/support/demo_run.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/form_keys.h"
+#include "tests/support/screen_input.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QGraphicsItem>
 #include <QMenu>
 #include <QPointer>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +46,7 @@ using test::doubleClickRow;
 using test::fieldOf;
 using test::keyInField;
 using test::typeInto;
+namespace screen = test::screen;
 
 // Keeps what the program shows; a form closed with changes lets them go.
 class Keeper : public test::MessageKeeper {
@@ -514,18 +514,17 @@ TEST(DemoSystemForms, ATaskSavedFromTheProjectDiagramShowsOnTheDiagram)
         QGraphicsItem* block = diagram->Block(task);
         ASSERT_NE(block, nullptr);
         const QPoint at = diagram->View()->mapFromScene(block->sceneBoundingRect().center());
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(viewport->rect().contains(at)) << "the task's block is not in sight";
+        screen::Click(viewport, at);
         ASSERT_TRUE(block->isSelected());
-        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-        QApplication::sendEvent(viewport, &rightClick);
+        screen::RightClick(viewport, at);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr) << "the right click opened no menu";
         for (int i = 0; i < 3; ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
+            screen::Key(menu, Qt::Key_Down);
         ASSERT_TRUE(menu->activeAction());
         ASSERT_EQ(menu->activeAction()->text(), QStringLiteral("Activity"));
-        QTest::keyClick(menu, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        screen::Key(menu, Qt::Key_Return);
 
         TDForm* form = client.appl.Services.FindFormByResName(QStringLiteral("OV_PROJECT_TASK_E.FM"));
         ASSERT_NE(form, nullptr) << client.messages.shown.join('\n').toStdString();
