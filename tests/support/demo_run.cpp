@@ -89,7 +89,7 @@ std::string shownName(const QWidget* widget)
         return "nothing";
     for (const QWidget* w = widget; w; w = w->parentWidget())
         if (const TControl* control = ControlOfWidget(w))
-            return (QString::fromLatin1(typeid(*control).name()) + u' ' + control->Name()).toStdString();
+            return (control->ClassName() + u' ' + control->Name()).trimmed().toStdString();
     return widget->metaObject()->className();
 }
 
