@@ -8,6 +8,7 @@
 #include "mail/windows/mail_window_builtins.h"
 #include "mail/windows/mail_window_ports.h"
 #include "platform/db/field.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/menus.h"
 #include "shell/main_form.h"
 #include "shell/main_form_menu_item.h"
@@ -65,9 +66,12 @@ void RegisterMailWindowsWiring(TDAppl& appl, ScriptEngine& engine)
         TDForm* form = appl.Services.FindFormByResName ? appl.Services.FindFormByResName(resourceName) : nullptr;
         if (!form)
             return false;
-        if (FormDock* dock = appl.MainForm ? appl.MainForm->Dock() : nullptr)
+        if (FormDock* dock = appl.MainForm ? appl.MainForm->Dock() : nullptr) {
+            // Its page comes in front, as a click on its tab puts it: the user sees the book.
+            if (auto* page = dynamic_cast<TTabSheet*>(form->Parent()); page && page->PageControl())
+                page->PageControl()->SetActivePage(page);
             dock->TabbedFormShow(form);
-        else
+        } else
             appl.Services.BringFormToFront(form);
         return true;
     };

@@ -135,6 +135,8 @@ void TZPagers::DockForm(TCustomForm* form, TNotifyEvent onShow)
         form->SetParent(page);
         form->SetAlign(alClient);
         page->SetForm(form);
+        if (!right)
+            keepKeyboardOf(pager->ActivePage());
         pager->SetActivePage(page);
         page->SetTabVisible(true);
         page->SetVisible(true);
@@ -180,6 +182,7 @@ void TZPagers::UndockForm(TCustomForm* form)
     }
     if (!activated)
         pager->SetActivePage(pager->FindNextPage(pager->ActivePage(), false, true));
+    giveKeyboardBack(pager->ActivePage());
     if (pager == m_rightPager) {
         screenUpdate(true);
         pager->SetWidth(0);
@@ -224,6 +227,32 @@ void TZPagers::focusShownForm(TCustomForm* form)
         return;
     if (TWinControl* first = form->FindNextControl(nullptr, true, true, false); first && first->CanFocus())
         form->FocusControl(first);  // a docked form hands it to its window
+}
+
+void TZPagers::keepKeyboardOf(TTabSheet* page)
+{
+    auto* dockPage = dynamic_cast<TDockPage*>(page);
+    TCustomForm* form = dockPage ? dockPage->Form() : nullptr;
+    TCustomForm* window = form ? form->GetParentForm() : nullptr;
+    TWinControl* active = window ? window->ActiveControl() : nullptr;
+    if (active && form->ContainsControl(active))
+        dockPage->KeepKeyboard(active);
+}
+
+void TZPagers::giveKeyboardBack(TTabSheet* page)
+{
+    // The window whose page closed leaves the keyboard nowhere in sight: the form in front
+    // takes it back where it had it (its list, say, for the Enter that opens the next
+    // record), else as when it came up.
+    auto* dockPage = dynamic_cast<TDockPage*>(page);
+    TCustomForm* form = dockPage ? dockPage->Form() : nullptr;
+    if (!form || !form->Showing())
+        return;
+    TWinControl* kept = dockPage->KeptKeyboard();
+    if (kept && form->ContainsControl(kept) && kept->CanFocus())
+        form->FocusControl(kept);
+    else
+        focusShownForm(form);
 }
 
 void TZPagers::BuildMenuPanel(TCustomForm* form, TMenu* menu)

@@ -34,9 +34,14 @@ public:
     TCustomForm* Form() const { return m_form.get(); }
     // Docks (or, with null, lets go of) the form without freeing anything.
     void SetForm(TCustomForm* form) { m_form = form; }
+    // The control of its form that had the keyboard when another page came in front, to
+    // have it again when the page comes back.
+    void KeepKeyboard(TWinControl* control) { m_keyboard = control; }
+    TWinControl* KeptKeyboard() const { return m_keyboard.get(); }
 
 private:
     TRef<TCustomForm> m_form;
+    TRef<TWinControl> m_keyboard;
 };
 
 // The common colours of glow buttons.
@@ -102,6 +107,8 @@ public:
 private:
     void screenUpdate(bool begin);
     void focusShownForm(TCustomForm* form);
+    void keepKeyboardOf(TTabSheet* page);
+    void giveKeyboardBack(TTabSheet* page);
     TDAppl& m_appl;
     TWinControl* m_clientArea;
     TPageControl* m_pager;

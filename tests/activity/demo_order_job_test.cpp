@@ -205,6 +205,7 @@ TEST(DemoOrderJob, TheOrderOpenedFromTheJobIsSavedIntoItsJobAndTheProcessMovesOn
         // The window's buttons unfolded by its "+"; Take it (two people hold the position),
         // then Forward.
         ASSERT_TRUE(window->ButtonsCollapsed());
+        ASSERT_NO_FATAL_FAILURE(clickTabOf(window));
         clickButton(window->Button("expcoll"));
         EXPECT_FALSE(window->ButtonsCollapsed());
         auto* more = qobject_cast<QAbstractButton*>(widgetOf(window->Button("expcoll")));

@@ -16,10 +16,12 @@
 #include "forms/field_interaction.h"
 #include "forms/field_lookup_list.h"
 #include "platform/ui/app_hook.h"
+#include "platform/ui/application.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
 #include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
+#include "tests/support/user_screen.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -43,7 +45,11 @@ TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
 {
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Lists-Pw")));
+    // The forms show their widgets, so the keys go in as a user's do.
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { ui::SetInteractive(false); });
     test::RunInstalledDemoClient(nullptr, nullptr, [&](TDAppl& appl) {
+        test::SizeMainWindowAsOnAScreen(appl);
         appl.Services.RunScript(
             "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")",
             *appl.MainContext, nullptr);
@@ -54,11 +60,7 @@ TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
             return 0;
         }
         EXPECT_EQ(country->EditorText(), "Deutschland");
-        record->FocusControl(country->Editor());
-        FieldEnter(*country);
-        test::keyInField(*country, 'I', false);
-        country->Editor()->SetText(QStringLiteral("Ir"));
-        test::keyInField(*country, 'R', true);
+        test::typeInto(*record, *country, QStringLiteral("Ir"));
         auto* list =
             record->FieldUi().OpenList ? dynamic_cast<TDList*>(record->FieldUi().OpenList->ListControl()) : nullptr;
         if (!list || !list->Grid()) {
@@ -68,7 +70,7 @@ TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
         EXPECT_EQ(list->Grid()->Cells(1, list->TopDataRow()), "Ireland");
         EXPECT_EQ(list->FilledRows(), 1);
         EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_customer_dropdown.png"));
-        test::keyInField(*country, VK_RETURN, false);
+        test::key(Qt::Key_Return);
         EXPECT_FALSE(record->FieldUi().ListOpen());
         EXPECT_EQ(country->EditorText(), "Ireland");
         EXPECT_EQ(country->Source().GetFieldText(), "3");

@@ -1,5 +1,5 @@
-// The demo's lists and record lines worked by keys and mouse, the events sent to the real
-// widgets, in process and offscreen: the category tree folds by "+", "-" and its
+// The demo's lists and record lines worked by keys and mouse through the window system,
+// in process and offscreen: the category tree folds by "+", "-" and its
 // expanders; the customer browse filters by Enter in its filter row, by its filter dialog
 // (every city of the table offered) and shows all again from its right-click menu, says
 // that it is filtered and how many rows match, opens a record by Enter and keeps its sort
@@ -24,14 +24,13 @@
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -64,22 +63,23 @@ QPoint cellCentre(TListGrid& grid, int col, int row)
     return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
 }
 
-// Clicks the item of the pop-up menu about to open whose text begins with `caption`.
+// Clicks the item of the pop-up menu about to open whose text begins with `caption`: the
+// pointer moves onto the item and clicks it, as the mouse does. A menu the click left open
+// is closed, so the test goes on.
 void clickMenuItemWhenShown(const QString& caption, bool& clicked)
 {
-    QTimer::singleShot(0, [caption, &clicked] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* action : menu->actions())
+    whenMenuShown([caption, &clicked](QMenu& menu) {
+        for (QAction* action : menu.actions())
             if (action->text().startsWith(caption)) {
-                // The item highlighted, then Enter, as the keyboard does.
-                menu->setActiveAction(action);
-                sendKey(menu, Qt::Key_Return);
-                clicked = true;
+                const QPoint at = menu.actionGeometry(action).center();
+                screen::MoveTo(&menu, at);
+                screen::Click(&menu, at);
+                clicked = !menu.isVisible();
+                if (!clicked)
+                    menu.close();
                 return;
             }
-        menu->close();
+        menu.close();
     });
 }
 
@@ -187,6 +187,7 @@ TEST(DemoListCommands, TheCustomerBrowseFiltersShowsItAndShowsAllAgain)
         // "Dublin" typed into the city's filter field and Enter: only Dublin's customers.
         auto* cityField = qobject_cast<QLineEdit*>(widgetOf(list->SearchField(2)));
         ASSERT_NE(cityField, nullptr);
+        screen::Click(cityField);
         typeText(cityField, "Dublin");
         sendKey(cityField, Qt::Key_Return);
         const int dublin = list->Rows()->recordCount();
@@ -306,7 +307,8 @@ TEST(DemoListCommands, AGreekFilterFindsTheCityWhateverItsCaseAndAccents)
                 SCOPED_TRACE(QString(where.file + QStringLiteral(": ") + typed).toStdString());
                 auto* cityField = qobject_cast<QLineEdit*>(widgetOf(list->SearchField(2)));
                 ASSERT_NE(cityField, nullptr);
-                cityField->selectAll();
+                screen::Click(cityField);
+                sendKey(cityField, Qt::Key_A, Qt::ControlModifier);
                 sendKey(cityField, Qt::Key_Delete);
                 for (const QChar c : typed)
                     sendKey(cityField, 0, Qt::NoModifier, QString(c));
@@ -412,6 +414,7 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
         // Found by its code and deleted by Delete, once confirmed; a "no" keeps it.
         auto* codeField = qobject_cast<QLineEdit*>(widgetOf(list->SearchField(0)));
         ASSERT_NE(codeField, nullptr);
+        screen::Click(codeField);
         typeText(codeField, "C99999");
         sendKey(codeField, Qt::Key_Return);
         ASSERT_EQ(list->Rows()->recordCount(), 1);

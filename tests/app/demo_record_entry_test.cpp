@@ -21,6 +21,7 @@
 #include "forms/field_source.h"
 #include "platform/format/format_settings.h"
 #include "platform/ui/app_hook.h"
+#include "platform/ui/application.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 #include "shell/appl_hook.h"
@@ -29,6 +30,7 @@
 #include "tests/support/demo_session.h"
 #include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
+#include "tests/support/user_screen.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -42,7 +44,6 @@ namespace zentra {
 namespace {
 
 using test::fieldOf;
-using test::keyInField;
 
 // Types `text` into the field as a user would: the field gets the focus, its editor the text.
 void typeInto(TDForm& form, TEdit1& field, const QString& text)
@@ -84,7 +85,11 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Entry-Pw")));
     const QString database = demo.root.filePath("demo/DEMO.sqlite");
     auto messages = std::make_shared<ProposalTaker>();
+    // The forms show their widgets, so the keys go in as a user's do.
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { ui::SetInteractive(false); });
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        test::SizeMainWindowAsOnAScreen(appl);
         // The application takes its number format from the system's locale, Greek here
         // (the test runs with LC_ALL=el_GR.UTF-8): a decimal comma, a full stop between thousands.
         if (AppFormatSettings().decimalSeparator != u',' || AppFormatSettings().thousandSeparator != u'.') {
@@ -164,15 +169,11 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         EXPECT_EQ(record->CurrentEdit(), notes);
 
         // The country's drop-down filters on what is typed ("%" is a wildcard), Enter takes the row.
-        record->FocusField(*country);
-        keyInField(*country, 'L', false);
-        country->Editor()->SetText(QStringLiteral("%lan"));
-        keyInField(*country, 'N', true);
+        test::typeInto(*record, *country, QStringLiteral("%lan"));
         EXPECT_TRUE(record->FieldUi().ListOpen());
-        keyInField(*country, 'I', false);
-        country->Editor()->SetText(QStringLiteral("Ir"));
-        keyInField(*country, 'R', true);
-        keyInField(*country, VK_RETURN, false);
+        test::key(Qt::Key_A, Qt::ControlModifier);
+        test::type(QStringLiteral("Ir"));
+        test::key(Qt::Key_Return);
         EXPECT_FALSE(record->FieldUi().ListOpen());
         EXPECT_EQ(country->EditorText(), "Ireland");
         EXPECT_EQ(country->Source().GetFieldText(), "3");

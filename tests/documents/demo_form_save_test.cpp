@@ -60,8 +60,9 @@ TEST(DemoFormSave, TheUpdateLogHoldsTheKeysTypedAndTheTimeTheFormWasOpen)
 
         EXPECT_EQ(value("SELECT CITY FROM CUSTOMER WHERE CUSTOMER = " + key), "Rome");
         const QString log = "FROM OV_DATAUPDATE_LOG WHERE REC_NAME = 'CUSTOMER' AND REC_ID = '" + key + "'";
-        // Five letters and the S of Ctrl+S are keys of a code of 32 or more; one Backspace.
-        EXPECT_EQ(value("SELECT KEY1 || '/' || KEY2 || '/' || KEY3 " + log), "6/1/0");
+        // Five letters typed and one Backspace: Ctrl+S saves as it goes down, before its keys
+        // come up, and types nothing.
+        EXPECT_EQ(value("SELECT KEY1 || '/' || KEY2 || '/' || KEY3 " + log), "5/1/0");
         const double minutes = value("SELECT DURATION_MIN " + log).toDouble();
         EXPECT_GT(minutes, 0.0);
         EXPECT_LT(minutes, 10.0);

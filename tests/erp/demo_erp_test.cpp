@@ -39,6 +39,7 @@
 #include "tests/support/demo_session.h"
 #include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
+#include "tests/support/user_screen.h"
 
 #include <QDate>
 #include <QImage>
@@ -52,18 +53,14 @@ namespace {
 
 using test::doubleClickRow;
 using test::fieldOf;
-using test::keyInField;
 using test::typeInto;
 
 // Picks the row of a looked-up field's drop-down that the typed start finds: the list
-// opens on the key that follows the typing, Enter takes its row.
+// opens on the keys typed, Enter takes its row.
 void pick(TDForm& form, TEdit1& field, const QString& start)
 {
-    form.FocusField(field);
-    keyInField(field, quint16(start.front().toUpper().unicode()), false);
-    field.Editor()->SetText(start);
-    keyInField(field, quint16(start.back().toUpper().unicode()), true);
-    keyInField(field, VK_RETURN, false);
+    ASSERT_NO_FATAL_FAILURE(typeInto(form, field, start));
+    ASSERT_NO_FATAL_FAILURE(test::key(Qt::Key_Return));
 }
 
 // Keeps what the program shows and answers its questions as the user does: yes.
@@ -74,7 +71,13 @@ public:
         asked << body;
         return true;
     }
+    // The close of a form with edits: the edits let go when told so, else the form stays.
+    UnsavedChanges AskSaveChanges(const QString&) override
+    {
+        return discardOnClose ? UnsavedChanges::Discard : UnsavedChanges::Cancel;
+    }
     QStringList asked;
+    bool discardOnClose = false;
 };
 
 // Clicks the entry of the main window's "ERP" menu as the user does; false without it.
@@ -282,7 +285,11 @@ void RunErpDemo(const std::function<int(TDAppl&, ErpDemo&, YesSayer&)>& scenario
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Erp-Pw")));
     auto messages = std::make_shared<YesSayer>();
+    // The forms show their widgets, so the keys and clicks go in as a user's do.
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { ui::SetInteractive(false); });
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        test::SizeMainWindowAsOnAScreen(appl);
         ErpDemo erp(appl, *messages, demo.root.filePath("demo/DEMO.sqlite"));
         return scenario(appl, erp, *messages);
     });
@@ -453,7 +460,11 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
             EXPECT_EQ(erp.value(QStringLiteral("SELECT COUNT(*) FROM OV_K_ACCOUNT")), rows)
                 << "ledger rows were written";
             erp.picture(*invoice, QStringLiteral("demo_erp_refused.png"));
+            // The refused invoice closed, its edits let go: the next one is a new form.
+            messages.discardOnClose = true;
             appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, invoice);
+            messages.discardOnClose = false;
+            EXPECT_EQ(appl.Services.FindFormByResName(QStringLiteral("OV_INVOICE_E.FM")), nullptr);
         }
         return 0;
     });

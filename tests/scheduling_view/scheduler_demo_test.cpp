@@ -29,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace zentra {
@@ -112,15 +114,14 @@ TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMach
 // Clicks "Set Status" in the pop-up menu about to open, then `work` works the window it opens.
 void setStatusWhenShown(bool& clicked, std::function<void(QDialog&)> work)
 {
-    QTimer::singleShot(0, [&clicked, work] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    test::whenMenuShown([&clicked, work](QMenu& shown) {
+        QMenu* menu = &shown;
         QAction* entry = nullptr;
-        for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+        for (QAction* action : menu->actions())
             if (action->text() == u"Set Status")
                 entry = action;
         if (!entry) {
-            if (menu)
-                menu->close();
+            menu->close();
             return;
         }
         clicked = true;
@@ -182,8 +183,14 @@ TEST(DemoProductionPlan, SetStatusNotesTheStepItsProcessAndItsOwners)
             window.grab().save(QDir(test::outputFolder()).filePath("demo_set_status.png"));
             QTest::mouseClick(post, Qt::LeftButton);
         });
-        // The form's own menu: a right-click beside its groups.
-        test::clickAt(test::widgetOf(form), QPoint(form->ClientWidth() - 12, 400), Qt::RightButton);
+        // The form's own menu: a right-click on the form below its groups, where no control
+        // of its own takes the click.
+        int below = 0;
+        for (int i = 0; i < form->ControlCount(); ++i)
+            if (const TControl* control = form->Controls(i); control->Visible())
+                below = std::max(below, control->Top() + control->Height());
+        ASSERT_LT(below + 20, form->ClientHeight()) << "the groups fill the form";
+        test::clickAt(test::widgetOf(form), QPoint(form->ClientWidth() / 2, below + 20), Qt::RightButton);
         ASSERT_TRUE(clicked) << "no Set Status in the form's menu";
         EXPECT_EQ(shownOnOpen, QStringList{"Set Activity Status"});
         // Each outcome shows its picture: none for the empty one, the telephone for both calls

@@ -1,5 +1,5 @@
-// The application's message hook on a small form shown with Qt peers: key and wheel
-// events are fired at the widgets and pass the hook as real input does.
+// The application's message hook on a small form shown with Qt peers: keys, clicks and the
+// wheel go in through the window system's path, as a user's do, and pass the hook.
 
 #include "application/appl.h"
 #include "core/context/gui_mode.h"
@@ -9,11 +9,11 @@
 #include "shell/appl_hook.h"
 #include "shell/shared_dialogs.h"
 #include "tests/application/hook_fixtures.h"
+#include "tests/support/screen_input.h"
 
 #include <QApplication>
-#include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ protected:
         form->firstPanel = panel;
         form->Show();
         form->Activate();
-        form->FocusControl(fields[0]);
+        clickInto(fields[0]);
 
         TZServer* server = appl.AddServer("demo");
         server->ServerContext = std::make_unique<TZThread>();
@@ -78,29 +78,31 @@ protected:
         f->SetBounds(10, 10 + 30 * tabNumber, 120, 21);
         return f;
     }
-    QWidget* focusedWidget() const { return form->ActiveControl()->Peer()->Widget(); }
-    // A key pressed and released as the user does: each event goes to the focused widget.
-    // Each event has its own time, as real input does (the peers tell events apart by it).
-    void send(QEvent::Type type, int key, Qt::KeyboardModifiers mods)
+    static QWidget* widgetOf(const TControl* control) { return control->Peer()->Widget(); }
+    // A click into the control: it takes the focus as the mouse gives it.
+    void clickInto(TWinControl* control)
     {
-        QKeyEvent e(type, key, mods);
-        e.setTimestamp(++m_time);
-        QApplication::sendEvent(focusedWidget(), &e);
+        ASSERT_NO_FATAL_FAILURE(test::screen::Click(widgetOf(control), QPoint(4, 4)));
+        ASSERT_EQ(form->ActiveControl(), control) << "the click gave the control no focus";
     }
+    // A key pressed and released on the keyboard: the widget with the focus takes it.
     void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        send(QEvent::KeyPress, key, mods);
-        send(QEvent::KeyRelease, key, mods);
+        test::screen::Key(widgetOf(form.get()), Qt::Key(key), mods);
     }
-    void release(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { send(QEvent::KeyRelease, key, mods); }
+    // A key coming up whose going down this window never saw (it went down in a box that
+    // closed on it, say): the keyboard's release alone, through the window system.
+    void release(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWindow* window = test::screen::nativeWindowOf(widgetOf(form.get()));
+        ASSERT_NE(window, nullptr);
+        QTest::sendKeyEvent(QTest::Release, window, Qt::Key(key), QString(), mods);
+        QCoreApplication::processEvents();
+    }
+    // The wheel turned over the control: a notch is 120, towards the user when negative.
     void wheel(TControl* over, int delta)
     {
-        QWidget* w = over->Peer()->Widget();
-        QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-        e.setTimestamp(++m_time);
-        QApplication::sendEvent(w, &e);
-        QApplication::processEvents();
+        test::screen::Wheel(widgetOf(over), delta / 120, Qt::NoModifier, QPoint(5, 5));
     }
 
     TDAppl appl;
@@ -111,7 +113,6 @@ protected:
     HookGrid* grid = nullptr;
     std::unique_ptr<HookList> list;
     int hookId = -1;
-    quint64 m_time = 0;
 };
 
 TEST_F(ApplHookTest, TabEnterAndArrowsMoveBetweenFieldsInTabOrder)
@@ -138,7 +139,7 @@ TEST_F(ApplHookTest, TabEnterAndArrowsMoveBetweenFieldsInTabOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form->FocusControl(c.from);
+        clickInto(c.from);
         panel->asked.clear();
         press(c.key, c.mods);
         // As vectors: Qt's comparison of two empty lists trips the sanitizers.
@@ -174,16 +175,19 @@ TEST_F(ApplHookTest, BrowseFormsSwallowTabAndEnterReleasesUnlessCtrlIsHeld)
     release(Qt::Key_Tab);
     EXPECT_TRUE(fields[0]->keyUps.isEmpty());
     EXPECT_EQ(controlKeyUps, 0);
+    // Enter let go with Ctrl held reaches the field; Ctrl, let go after it, comes up as any
+    // key other than Tab and Enter does.
     release(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(fields[0]->keyUps, QList<quint16>{VK_RETURN});
-    release(Qt::Key_A);
-    EXPECT_EQ(fields[0]->keyUps, (QList<quint16>{VK_RETURN, 'A'}));
+    EXPECT_EQ(fields[0]->keyUps, (QList<quint16>{VK_RETURN, VK_CONTROL}));
     EXPECT_EQ(controlKeyUps, 1);
+    release(Qt::Key_A);
+    EXPECT_EQ(fields[0]->keyUps, (QList<quint16>{VK_RETURN, VK_CONTROL, 'A'}));
+    EXPECT_EQ(controlKeyUps, 2);
 }
 
 TEST_F(ApplHookTest, WheelOverAListGridPostsAThirdOfItsRowsAsArrowPresses)
 {
-    form->FocusControl(grid);
+    clickInto(grid);
     int gridWheels = 0;
     grid->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool&) { ++gridWheels; };
 
@@ -207,9 +211,13 @@ TEST_F(ApplHookTest, MiddleButtonAndCommandButtonAndSelectionList)
 {
     int downs = 0;
     fields[1]->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
-    SendClick(fields[1], 2, 2, mbMiddle);
+    // The middle button, pressed and let go over the field through the window system.
+    QWindow* window = test::screen::nativeWindowOf(widgetOf(fields[1]));
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window, Qt::MiddleButton, {}, widgetOf(fields[1])->mapTo(widgetOf(form.get()), QPoint(2, 2)));
+    QCoreApplication::processEvents();
     EXPECT_EQ(downs, 0);
-    SendClick(fields[1], 2, 2, mbLeft);
+    test::screen::Click(widgetOf(fields[1]), QPoint(2, 2));
     EXPECT_EQ(downs, 1);
 
     // Enter on a command button is left to the button.
@@ -218,20 +226,19 @@ TEST_F(ApplHookTest, MiddleButtonAndCommandButtonAndSelectionList)
     button->SetBounds(10, 300, 75, 25);
     int clicks = 0;
     button->OnClick = [&](TObject*) { ++clicks; };
-    form->FocusControl(button);
+    clickInto(button);
+    EXPECT_EQ(clicks, 1);
+    clicks = 0;
     panel->asked.clear();
-    SendKey(form.get(), VK_RETURN);
+    press(Qt::Key_Return);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(panel->asked.isEmpty());
     EXPECT_TRUE(panel->keys.isEmpty());
 
     // A double click with an open selection list edits the grid's current cell.
     form->selectionList = panel;
-    form->FocusControl(grid);
-    TAppMessage dbl;
-    dbl.Kind = TAppMessageKind::MouseDblClick;
-    dbl.Target = grid;
-    EXPECT_TRUE(DeliverInput(dbl));
+    clickInto(grid);
+    test::screen::DoubleClick(widgetOf(grid), QPoint(20, 20));
     EXPECT_EQ(list->preparedEditors, 1);
 }
 
@@ -241,12 +248,13 @@ TEST_F(ApplHookTest, BrowseEditListsPrepareTheCellEditorForKeysOnTheGrid)
     panel->showType = 1;
     list->cellEditor = fields[2];
     form->currentField = fields[0];  // the field that last had the focus
-    form->FocusControl(grid);
-    SendKey(form.get(), VK_RIGHT);
+    clickInto(grid);
+    list->preparedEditors = 0;  // the click's own
+    press(Qt::Key_Right);
     EXPECT_EQ(list->preparedEditors, 2);  // key down and key up
     // Once the cell editor is the form's current field it is not prepared again.
     form->currentField = fields[2];
-    SendKey(form.get(), VK_RIGHT);
+    press(Qt::Key_Right);
     EXPECT_EQ(list->preparedEditors, 2);
 }
 
@@ -263,7 +271,7 @@ TEST_F(ApplHookTest, F1ShowsKeywordHelpUnlessASearchBoxHasTheFocus)
     search->SetName("edit_doc_search");
     search->SetParent(form.get());
     search->SetBounds(10, 350, 100, 21);
-    form->FocusControl(search);
+    clickInto(search);
     press(Qt::Key_F1);
     press(Qt::Key_Return);
     EXPECT_EQ(shown.size(), 1);
@@ -293,16 +301,13 @@ TEST_F(ApplHookTest, AModalBoxOverTheFormKeepsItsTabAndEnter)
 {
     SetGuiMode(true);
     const std::shared_ptr<void> restore(nullptr, [](void*) { SetGuiMode(false); });
-    form->FocusControl(fields[0]);
+    clickInto(fields[0]);
     panel->asked.clear();
-    const auto key = [](int code) {
+    const auto key = [](Qt::Key code) {
         QWidget* box = QApplication::activeModalWidget();
-        QWidget* focused = box ? box->focusWidget() : nullptr;
-        ASSERT_NE(focused, nullptr) << "no box with a focused button";
-        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent e(type, code, Qt::NoModifier);
-            QApplication::sendEvent(focused, &e);
-        }
+        ASSERT_NE(box, nullptr) << "no box is up";
+        ASSERT_NE(box->focusWidget(), nullptr) << "no button of the box has the focus";
+        test::screen::Key(box, code);
     };
     QTimer::singleShot(0, [&] {
         key(Qt::Key_Tab);
@@ -326,9 +331,12 @@ TEST_F(ApplHookTest, TheRecorderGetsEveryKeyAndMouseMessage)
 {
     appl.Macro.Start(800, 600);
     press(Qt::Key_A);
-    EXPECT_EQ(appl.Macro.Lines(),
-              (QStringList{"WIDTH=800,HEIGHT=600", "KEYDOWN=256,ParamL=A,ParamH=65,Time=2000,hwnd=0",
-                           "KEYUP=257,ParamL=A,ParamH=65,Time=2000,hwnd=0"}));
+    // The key's character ("a") comes between its going down and coming up.
+    EXPECT_EQ(
+        appl.Macro.Lines(),
+        (QStringList{"WIDTH=800,HEIGHT=600", "KEYDOWN=256,ParamL=A,ParamH=65,Time=2000,hwnd=0",
+                     "CHAR=258,ParamL=1,ParamH=97,Time=2000,hwnd=0", "KEYUP=257,ParamL=A,ParamH=65,Time=2000,hwnd=0"}))
+        << appl.Macro.Lines().join(u'\n').toStdString();
 
     // The designer takes the keys of a form in design mode.
     form->designing = true;

@@ -5,34 +5,23 @@
 #include "core/context/gui_mode.h"
 #include "core/context/session_pool.h"
 #include "platform/ui/application.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/peer.h"
 #include "shell/main_form.h"
+#include "tests/support/screen_input.h"
+#include "tests/support/user_screen.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QMenu>
 #include <QProcess>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace zentra::test {
-
-namespace {
-
-// Events of one run come in order, as a user's do: a widget that compares times (a double
-// click, a repeated key) sees them apart.
-ulong nextTime()
-{
-    static ulong time = 500000;
-    return ++time;
-}
-
-}  // namespace
 
 std::optional<QString> Person::ChooseFile(const FileQuestion& question)
 {
@@ -77,6 +66,8 @@ void RunDemo(const QString& password, const std::function<void(TDAppl&, DemoRun&
     appl.Services.RunMessageLoop = [&] {
         ran = true;
         QCoreApplication::processEvents();  // what the main window posted to itself while opening
+        // The mouse reaches only what is on the screen: the window as a user's screen shows it.
+        SizeMainWindowAsOnAScreen(appl);
         scenario(appl, run);
         return 0;
     };
@@ -89,14 +80,33 @@ QWidget* widgetOf(TControl* control)
     return control && control->Peer() ? control->Peer()->Widget() : nullptr;
 }
 
+namespace {
+
+// A widget as a failure names it: its control's class and name, else its Qt class.
+std::string shownName(const QWidget* widget)
+{
+    if (!widget)
+        return "nothing";
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (const TControl* control = ControlOfWidget(w))
+            return (control->ClassName() + u' ' + control->Name()).trimmed().toStdString();
+    return widget->metaObject()->className();
+}
+
+}  // namespace
+
 void sendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
-    ASSERT_NE(widget, nullptr);
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, key, modifiers, text);
-        e.setTimestamp(nextTime());
-        QApplication::sendEvent(widget, &e);
+    ASSERT_NE(widget, nullptr) << "no widget to press the key in";
+    // The keyboard gives the key to whoever holds the focus of the window in front: the
+    // widget meant has to hold it (or the open menu, which holds the keyboard).
+    if (!QApplication::activePopupWidget()) {
+        ASSERT_NO_FATAL_FAILURE(screen::nativeWindowOf(widget));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused && (focused == widget || widget->isAncestorOf(focused)))
+            << "the key is meant for " << shownName(widget) << " but " << shownName(focused) << " has the focus";
     }
+    screen::Key(widget, key, modifiers, text);
 }
 
 void sendKey(TControl* control, int key, const QString& text)
@@ -104,41 +114,64 @@ void sendKey(TControl* control, int key, const QString& text)
     sendKey(widgetOf(control), key, Qt::NoModifier, text);
 }
 
-namespace {
-
-void mouseEvents(QWidget* widget, QPoint at, Qt::MouseButton button, const std::vector<QEvent::Type>& events,
-                 Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    ASSERT_NE(widget, nullptr);
-    for (QEvent::Type type : events) {
-        const bool down = type != QEvent::MouseButtonRelease;
-        QMouseEvent e(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, down ? button : Qt::NoButton,
-                      modifiers);
-        e.setTimestamp(nextTime());
-        QApplication::sendEvent(widget, &e);
-    }
-}
-
-}  // namespace
-
 void clickAt(QWidget* widget, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    mouseEvents(widget, at, button, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}, modifiers);
+    if (button == Qt::RightButton) {
+        ASSERT_EQ(modifiers, Qt::NoModifier) << "a right click is given without modifiers";
+        screen::RightClick(widget, at);
+    } else {
+        ASSERT_EQ(button, Qt::LeftButton) << "the left or the right button";
+        screen::Click(widget, at, modifiers);
+    }
 }
 
 void clickAt(TControl* control, QPoint at, bool twice)
 {
-    std::vector<QEvent::Type> events{QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
     if (twice)
-        events.insert(events.end(), {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease});
-    mouseEvents(widgetOf(control), at, Qt::LeftButton, events);
-    QCoreApplication::processEvents();
+        screen::DoubleClick(widgetOf(control), at);
+    else
+        screen::Click(widgetOf(control), at);
 }
 
 void clickButton(TControl* button)
 {
     ASSERT_NE(button, nullptr);
-    clickAt(button, QPoint(button->Width() / 2, button->Height() / 2));
+    screen::Click(widgetOf(button));
+}
+
+void clickTabOf(TControl* control)
+{
+    QWidget* widget = widgetOf(control);
+    ASSERT_NE(widget, nullptr);
+    if (widget->isVisible())
+        return;
+    for (TControl* page = control; page && page->Parent(); page = page->Parent())
+        if (auto* pager = dynamic_cast<TPageControl*>(page->Parent()))
+            for (int i = 0; i < pager->PageCount(); ++i)
+                if (pager->Pages(i) == page) {
+                    const TRect tab = pager->TabRect(i);
+                    ASSERT_FALSE(tab.IsEmpty()) << "the page's tab is out of sight";
+                    screen::Click(widgetOf(pager), QPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+                    ASSERT_TRUE(widget->isVisible()) << "a click on its tab did not bring the window in front";
+                    return;
+                }
+    FAIL() << "the control is hidden in no page";
+}
+
+void whenMenuShown(const std::function<void(QMenu&)>& act)
+{
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu && ++*tries <= 250)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (menu)
+            act(*menu);
+    });
+    poll->start(20);
 }
 
 TMenuItem* menuItem(TDAppl& appl, const QStringList& path)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QMenu;
 class QWidget;
 
 namespace zentra {
@@ -53,14 +54,22 @@ void RunDemo(const QString& password, const std::function<void(TDAppl&, DemoRun&
 
 // The control's Qt widget, or none.
 QWidget* widgetOf(TControl* control);
-// A key pressed and released on the widget, as typed.
+// A key pressed and released through the window system, as typed: the widget has to hold
+// its window's focus.
 void sendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {});
 void sendKey(TControl* control, int key, const QString& text = {});
-// A click (and with `twice` a double click) at a point of the widget.
+// A click (and with `twice` a double click) at a point of the widget, through the window
+// system: whatever widget shows there takes it.
 void clickAt(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void clickAt(TControl* control, QPoint at, bool twice = false);
 void clickButton(TControl* button);
+// The docked window holding the control brought in front as a user does it, by a click on
+// its page's tab; nothing when it shows already.
+void clickTabOf(TControl* control);
+// Once a pop-up menu opens (its own loop runs meanwhile; a click that opens it may come after
+// the call), `act` works it; given up on after five seconds.
+void whenMenuShown(const std::function<void(QMenu&)>& act);
 // The item of the main window's menu under the path of captions.
 TMenuItem* menuItem(TDAppl& appl, const QStringList& path);
 // What a command-line tool prints.

@@ -1,6 +1,6 @@
 // A user's hands on a run-time form, offscreen: its fields found by table and field name,
-// their editors' widgets, and keys pressed and released on the focused widget as the
-// keyboard sends them.
+// their editors' widgets, clicks into them and keys through the window system's path
+// (screen_input.h), so the field a user cannot click or that takes no keys shows itself.
 #pragma once
 
 #include "controls/dlist.h"
@@ -11,9 +11,9 @@
 #include "forms/field_source.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/peer.h"
+#include "tests/support/screen_input.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -49,57 +49,82 @@ inline QWidget* showFormWindow(const TDForm* form)
         return nullptr;
     QWidget* window = shown->window();
     window->resize(1280, 800);
-    window->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    QCoreApplication::processEvents();
-    return window;
+    return screen::nativeWindowOf(window) ? window : nullptr;
 }
 
-// One key pressed and released on the focused widget: a letter comes with its text and, as
-// X reports it, the key of its capital.
+// The key a character comes from: a letter with the key of its capital, as X reports it,
+// a line break with Enter.
+inline int keyOf(QChar c)
+{
+    if (c == u'\n')
+        return Qt::Key_Return;
+    const QChar upper = c.toUpper();
+    return upper.isLetterOrNumber() || upper.unicode() < 0x80 ? int(upper.unicode()) : int(Qt::Key_unknown);
+}
+
+// One key pressed and released in the window in front; the widget holding its focus gets it.
 inline void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
 {
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr) << "no widget has the focus";
-    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
-    QApplication::sendEvent(target, &press);
-    if (QWidget* still = QApplication::focusWidget()) {
-        QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
-        QApplication::sendEvent(still, &release);
-    }
-    QCoreApplication::processEvents();
+    screen::Key(target, code, modifiers, text);
 }
 
 inline void type(const QString& text)
 {
-    for (const QChar c : text) {
-        const QChar upper = c.toUpper();
-        const int code =
-            upper.isLetterOrNumber() || upper.unicode() < 0x80 ? int(upper.unicode()) : int(Qt::Key_unknown);
-        key(code, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
-    }
+    for (const QChar c : text)
+        ASSERT_NO_FATAL_FAILURE(key(keyOf(c), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier,
+                                    c == u'\n' ? QStringLiteral("\r") : QString(c)));
 }
 
-// A key going down or coming up in the field, through the form's own key handling.
+// A key going down or coming up in the field, as when it is held: the field's editor has to
+// hold the focus (a click into it gives it).
 inline void keyInField(TEdit1& field, quint16 code, bool release)
 {
-    TAppMessage m{release ? TAppMessageKind::KeyUp : TAppMessageKind::KeyDown, code};
-    bool handled = false;
-    if (release)
-        FieldKeyUp(field, m, handled);
-    else
-        FieldKeyDown(field, m, handled);
+    QWidget* editor = editorOf(&field);
+    ASSERT_NE(editor, nullptr) << "the field shows no editor";
+    QWindow* window = screen::nativeWindowOf(editor);
+    ASSERT_NE(window, nullptr);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused && (focused == editor || editor->isAncestorOf(focused))) << "the field has not the focus";
+    QTest::sendKeyEvent(release ? QTest::Release : QTest::Press, window, Qt::Key(code), QString(), Qt::NoModifier);
+    QCoreApplication::processEvents();
 }
 
-// Types into the field as a user does: it gets the focus, a key goes down, its editor takes
-// the text, the key comes up (on an empty record line the keystroke adds the row).
-inline void typeInto(TDForm& form, TEdit1& field, const QString& text)
+// The text put into the field through the form's own key handling, for runs without
+// widgets: the field takes the focus, a key goes down, its editor takes the text, the key
+// comes up (on an empty record line the keystroke adds the row).
+inline void typeIntoModel(TDForm& form, TEdit1& field, const QString& text)
 {
     form.FocusField(field);
-    keyInField(field, quint16(text.front().toUpper().unicode()), false);
+    TAppMessage down{TAppMessageKind::KeyDown, quint16(text.front().toUpper().unicode())};
+    TAppMessage up{TAppMessageKind::KeyUp, quint16(text.back().toUpper().unicode())};
+    bool handled = false;
+    FieldKeyDown(field, down, handled);
     field.Editor()->SetText(text);
-    keyInField(field, quint16(text.back().toUpper().unicode()), true);
+    handled = false;
+    FieldKeyUp(field, up, handled);
+}
+
+// Types into the field as a user does: a click into it takes the focus, Ctrl+A selects what
+// it holds and the keys type the text over it (on an empty record line the first keystroke
+// adds the row).
+inline void typeInto(TDForm& form, TEdit1& field, const QString& text)
+{
+    if (!ui::IsInteractive()) {
+        // A run whose forms show no widgets has no window to type into: the form's own key
+        // handling takes the text. Only scenarios not yet run with widgets come here.
+        typeIntoModel(form, field, text);
+        return;
+    }
+    QWidget* editor = editorOf(&field);
+    ASSERT_NE(editor, nullptr) << "the field shows no editor";
+    ASSERT_NO_FATAL_FAILURE(screen::Click(editor));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused && (focused == editor || editor->isAncestorOf(focused)))
+        << "a click into the field gave it no focus";
+    ASSERT_NO_FATAL_FAILURE(key(Qt::Key_A, Qt::ControlModifier));
+    ASSERT_NO_FATAL_FAILURE(type(text));
 }
 
 // A double click of the mouse on a data row of the form's list.
@@ -109,15 +134,20 @@ inline void doubleClickRow(TDForm& form, int row)
     ASSERT_TRUE(rows && rows->Grid());
     TListGrid& grid = *rows->Grid();
     const TRect cell = grid.CellRect(1, rows->TopDataRow() + row);
-    for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp, TAppMessageKind::MouseDblClick,
-                                 TAppMessageKind::MouseUp}) {
-        TAppMessage m;
-        m.Kind = kind;
-        m.Target = &grid;
-        m.X = (cell.Left + cell.Right) / 2;
-        m.Y = (cell.Top + cell.Bottom) / 2;
-        DeliverInput(m);
+    if (!ui::IsInteractive()) {
+        // No widget to click in a run without them: the grid takes the mouse's messages.
+        for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp,
+                                     TAppMessageKind::MouseDblClick, TAppMessageKind::MouseUp}) {
+            TAppMessage m;
+            m.Kind = kind;
+            m.Target = &grid;
+            m.X = (cell.Left + cell.Right) / 2;
+            m.Y = (cell.Top + cell.Bottom) / 2;
+            DeliverInput(m);
+        }
+        return;
     }
+    screen::DoubleClick(widgetOf(&grid), QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
 }
 
 }  // namespace zentra::test

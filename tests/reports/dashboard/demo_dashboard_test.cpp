@@ -73,8 +73,9 @@ TEST(DemoDashboard, TheBoxesComeFromTheExpertAndEachButtonOpensItsChart)
         EXPECT_EQ(boxes->Box(2)->Left(), 12);
         EXPECT_EQ(boxes->Box(3)->Left(), 264);
         EXPECT_EQ(boxes->BoxValue(4), "GANTT");
-        // Narrower and lower still: one column that scrolls.
-        boxes->SetBounds(boxes->Left(), boxes->Top(), 300, 320);
+        // Narrower and lower still: one column that scrolls (the letter row, whose buttons
+        // keep their places, still shows up to "O").
+        boxes->SetBounds(boxes->Left(), boxes->Top(), 360, 320);
         QCoreApplication::processEvents();
         EXPECT_EQ(boxes->Box(1)->Left(), 12);
         EXPECT_EQ(boxes->Box(1)->Top(), 174);
