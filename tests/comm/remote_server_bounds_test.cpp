@@ -223,6 +223,26 @@ TEST_F(RemoteServerBoundsTest, ABodyOfExactlyTheLimitIsServedAndOneByteMoreIsRef
     EXPECT_TRUE(goodRequest());
 }
 
+// Header lines count against a request's bytes as its body does: a request whose many
+// short header lines together pass the limit is cut before it runs.
+TEST_F(RemoteServerBoundsTest, HeaderLinesBeyondTheRequestsBytesAreCutBeforeItRuns)
+{
+    TROServerOptions options;
+    options.maxRequestBytes = 64 * 1024;
+    options.requestTimeoutSeconds = 10;
+    start(options);
+    QByteArray lines;
+    for (int i = 0; lines.size() < 1024 * 1024; ++i)
+        lines += "X-Pad-" + QByteArray::number(i) + ": " + QByteArray(1000, 'p') + "\r\n";
+    const QByteArray body = encoded(kEncodingStandard0, "hello");
+    const QByteArray answer = test::rawExchange(
+        endpoint.port, "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + kGoodToken.toLatin1() + "\r\n" + lines
+                           + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    EXPECT_FALSE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
+    EXPECT_EQ(executed.load(), 0);
+    EXPECT_TRUE(goodRequest());
+}
+
 TEST_F(RemoteServerBoundsTest, CompressedMessagesExpandOnlyWithinTheLimitOfTheirSender)
 {
     TMessageLimits limits;
