@@ -8,15 +8,22 @@
 #include "admin/packages/program_update.h"
 #include "admin/packages/update_windows.h"
 #include "core/context/process_context.h"
+#include "core/context/zserver.h"
+#include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
+#include "core/users/user_rights.h"
 #include "platform/base/ini_file.h"
+#include "remote/appl_remote.h"
+#include "script/engine.h"
 #include "tests/comm/loopback_peers.h"
 #include "tests/support/tied_child.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -97,8 +104,9 @@ public:
         asked << text;
         return answer;
     }
+    void ShowMessage(const QString&, const QString& text) override { shown << text; }
     bool answer;
-    QStringList asked;
+    QStringList asked, shown;
 };
 
 class UpdateProcess : public ProcessContext {};
@@ -123,6 +131,70 @@ TEST(ProgramUpdate, AForcedUpdateFromAServerWithoutVerifiedTlsAsksFirst)
                         && user->asked[0].contains("not reached over verified TLS"))
                 << user->asked[0].toStdString();
         }
+    }
+}
+
+// The forced update a server asks for starts at once only where this client reaches its
+// server over verified TLS; with a remote wiring that does not, the user is asked first and
+// his "no" opens nothing.
+TEST(ProgramUpdate, AForcedUpdateOverAClientWithoutTlsAsksBeforeAnythingOpens)
+{
+    UpdateProcess process;
+    auto user = std::make_shared<AnsweringUser>(false);
+    process.User = user;
+    TApplRemote remote(process, [](TCommand&, bool, TZThread&) { return CommandReply(); });
+    remote.Install();
+    ASSERT_FALSE(remote.ClientTls);
+    TZServer application(QStringLiteral("DEMO"));
+    TZThread session;
+    session.Application = &application;
+    // Bounded: a window that opened anyway is closed again.
+    QTimer guard;
+    guard.setInterval(2000);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* open = QApplication::activeModalWidget())
+            open->close();
+    });
+    guard.start();
+    ShowUpdateWindow(session, "7", true, "https://127.0.0.1:1/UPDATEDIR", QString());
+    ASSERT_EQ(user->asked.size(), 1);
+    EXPECT_TRUE(user->asked[0].contains("not reached over verified TLS")) << user->asked[0].toStdString();
+}
+
+// The update builder is a developer's tool: it opens for a developer or an administrator;
+// anybody else is told so, and no window opens.
+TEST(ProgramUpdate, TheUpdateBuilderOpensForDevelopersAndAdministratorsAlone)
+{
+    UpdateProcess process;
+    auto user = std::make_shared<AnsweringUser>(false);
+    process.User = user;
+    TZServer application(QStringLiteral("DEMO"));
+    TZThread session;
+    session.Application = &application;
+    ScriptEngine engine;
+    RegisterUpdateCommands(engine);
+    const auto builder = []() -> QWidget* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == u"UpdateBuilderForm")
+                return widget;
+        return nullptr;
+    };
+    struct Case {
+        const char* role;
+        bool administrator, developer, opens;
+    };
+    for (const Case& c : {Case{"administrator", true, false, true}, Case{"developer", false, true, true},
+                          Case{"plain user", false, false, false}}) {
+        SCOPED_TRACE(c.role);
+        session.State<UserRights>() = UserRights{};
+        session.State<UserRights>().Administrator = c.administrator;
+        session.State<UserRights>().Developer = c.developer;
+        user->shown.clear();
+        engine.RunCommandText(QStringLiteral("call OpenUpdateBuilder()"), nullptr, &session);
+        QWidget* window = builder();
+        EXPECT_EQ(window != nullptr, c.opens);
+        EXPECT_EQ(user->shown, c.opens ? QStringList() : QStringList{"You must have the \"Developer\" role!"});
+        delete window;
     }
 }
 

@@ -308,6 +308,30 @@ TEST_F(AgentRights, WhatAUsersRequestStartsRunsWithHisRightsAndTheApplicationsOw
     EXPECT_TRUE(registryHolds("PLANTED"));
 }
 
+// The scheduler run an administrator asks for from another computer runs with his
+// request's rights, as his other requests: the validation code of a waiting event step
+// writes no file outside the application. The host's own run of the same code writes it.
+TEST_F(AgentRights, TheSchedulerRunAnAdministratorAsksForKeepsHisRequestsRights)
+{
+    const QString outside = dir.filePath("validated.txt");
+    expert("PAYMENT", "x = 1");
+    world->execute("INSERT INTO OV_PROCESS (OV_PROCESS, AGENT_NAME, AGENT_ID, EXPRET_ACTV_FLAG, FINISHED) VALUES (77, "
+                   "'PAYMENT', '', '1', 0)");
+    world->execute("INSERT INTO OV_STEP (OV_PROCESS, STEP_ID, EVENT_FLAG, FINISHED, PARAMS) VALUES (77, 3, '1', 0, "
+                   "'')");
+    world->agent("PAYMENT").SetVar("__validation_code", 3, world->session,
+                                   "h = FileCreate(\"" + outside + "\")\nresult = \"0\"");
+    loggedInAs("admin", true);
+    // Sent to the host's scheduler agent, as the administrator's screen does.
+    const QStringList asked = sendRaw(BuildAgentExecuteCommand("OV_SCHEDULER", "run", {}, client.SessionKey));
+    EXPECT_FALSE(asked.contains("error")) << asked.join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(outside));
+
+    AgentExecute(*world->application->State<AgentDirectory>().SchedulerAgent, QString(), "run", {}, nullptr,
+                 world->session);
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
 TEST_F(AgentRights, AUserStartsAnInstanceWhoseRegistrationIsTheServers)
 {
     world->definePrototype("FLOW", "start_action\nx = 1\nend_action");
@@ -347,10 +371,16 @@ TEST_F(AgentRights, AStartedProcessIsTheRequestersUnlessAnAdministratorNamesAnot
         EXPECT_TRUE(started.contains("ok")) << started.join('|').toStdString();
         EXPECT_EQ(world->value("SELECT USER_OWNER FROM OV_PROCESS WHERE AGENT_NAME = 'FLOW'"), c.owner);
 
-        const QStringList forServer =
-            request("SERVER_AG", "start_agent", {"FLOW", c.named, "SERVER_AG", "1", "NOWAIT"});
-        EXPECT_EQ(forServer.contains("error"), !c.admin) << forServer.join('|').toStdString();
-        EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_PROCESS WHERE AGENT_NAME = 'FLOW'"), c.admin ? "2" : "1");
+        // The server's agent to be woken, named with its id or by its name alone.
+        int made = 1;
+        for (const char* id : {"1", ""}) {
+            SCOPED_TRACE(std::string("creator id '") + id + "'");
+            const QStringList forServer =
+                request("SERVER_AG", "start_agent", {"FLOW", c.named, "SERVER_AG", id, "NOWAIT"});
+            EXPECT_EQ(forServer.contains("error"), !c.admin) << forServer.join('|').toStdString();
+            made += c.admin ? 1 : 0;
+            EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_PROCESS WHERE AGENT_NAME = 'FLOW'"), QString::number(made));
+        }
     }
 }
 

@@ -176,6 +176,33 @@ TEST_F(ProcessRecords, AStepIsFinishedByItsAssigneeUnderHerOwnNameAndByNobodyEls
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'Ship'"), "1");
 }
 
+// A step finishes only the process it belongs to: its assignee who wakes another instance
+// with it is refused, and neither instance moves on.
+TEST_F(ProcessRecords, AStepsAssigneeFinishesItOnlyThroughItsOwnProcess)
+{
+    world->definePrototype("FLOW", "start_bpm_activity \"Approve\"\nstart_bpm_activity \"Ship\"\nstart_action\n"
+                                   "callwait bpm_assign_job(\"Approve\", \"\", \"Sales\", \"0\", \"x\")\n"
+                                   "callwait bpm_assign_job(\"Ship\", \"admin\", \"\", \"0\", \"y\")\nend_action");
+    world->serverAction("start_agent", {"FLOW", "admin", "", "", "NOWAIT"});
+    world->serverAction("start_agent", {"FLOW", "admin", "", "", "NOWAIT"});
+    const auto instances = world->rows("SELECT AGENTNAME FROM OV_AGENT WHERE AG_ID <> '' ORDER BY OV_AGENT");
+    const auto approvals = world->rows("SELECT OV_STEP, OV_PROCESS FROM OV_STEP WHERE STEP_CODE = 'Approve' ORDER BY "
+                                       "OV_STEP");
+    ASSERT_EQ(instances.size(), 2);
+    ASSERT_EQ(approvals.size(), 2);
+    const QString first = approvals[0].value("OV_STEP");
+    RequestIdentityScope scope(&nikos);
+    // The first process's step, sent to the second instance.
+    EXPECT_EQ(world
+                  ->agentAction(instances[1].value("AGENTNAME"), "agent_rerun",
+                                {"userstependded", first, "1", approvals[0].value("OV_PROCESS"), "nikos"})
+                  .value(0),
+              "error");
+    for (const auto& approval : approvals)
+        EXPECT_EQ(step(approval.value("OV_STEP").toInt(), "FINISHED"), "0");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'Ship'"), "0");
+}
+
 TEST_F(ProcessRecords, LookupsFindTheStepNumberAndTheJobsRecord)
 {
     world->execute("INSERT INTO OV_STATUS (ANAME, AVO, VVAL) VALUES "

@@ -127,5 +127,32 @@ TEST_F(RequestByteBudgetKey, TheBudgetIsTheUsersNotHisAddressNorHisSession)
     EXPECT_EQ(remote->RequestBytes().HeldBy(QStringLiteral("DEMO\nclerk")), 0);
 }
 
+// A login has no user yet: its bytes count under the address it comes from, so logins
+// that hold one address's budget keep out none from another.
+TEST_F(RequestByteBudgetKey, ALoginsBytesCountUnderTheAddressItComesFrom)
+{
+    const auto login = [&] {
+        client.SessionKey = QStringLiteral("nobody;10.0.0.9");
+        remote->SetClientToken(QStringLiteral("DEMO"), QString());
+        const CommandReply reply =
+            SendAgentMessage(QStringLiteral("SERVER_AG"), QStringLiteral("UserLoggedIn"), {"nobody", "no password"},
+                             QString(), client.SessionKey, true, false, client);
+        QStringList texts;
+        for (int i = 2; reply && i <= reply->count; ++i)
+            texts << GetCommandString(*reply, i);
+        return texts.join('|');
+    };
+    ASSERT_FALSE(login().contains(kRefusal));
+    {
+        const TRequestByteBudget::Charge held(remote->RequestBytes(), QStringLiteral("127.0.0.1"),
+                                              TRequestByteBudget::kDefaultBytesPerUser);
+        EXPECT_TRUE(login().contains(kRefusal)) << "its own address's budget is held";
+    }
+    for (const QString& other : {QStringLiteral("127.0.0.2"), QString()}) {
+        const TRequestByteBudget::Charge held(remote->RequestBytes(), other, TRequestByteBudget::kDefaultBytesPerUser);
+        EXPECT_FALSE(login().contains(kRefusal)) << "bytes held under '" << other.toStdString() << "'";
+    }
+}
+
 }  // namespace
 }  // namespace zentra::test

@@ -155,6 +155,8 @@ TEST_F(RemoteServerBoundsTest, BodiesBeyondTheLimitAreRefusedHoweverTheyAreFrame
          "POST /BIN HTTP/1.1\r\nHost: x\r\n" + token + "Connection: close\r\n\r\n" + twice},
         {"stated length", "POST /BIN HTTP/1.1\r\nHost: x\r\n" + token + stated(twice)},
         {"beyond the login's limit, without a token", "POST /BIN HTTP/1.1\r\nHost: x\r\n" + stated(quarter)},
+        {"beyond the login's limit, with a token the server does not know",
+         "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: old-token\r\n" + stated(quarter)},
         {"beyond the login's limit, chunked, without a token",
          "POST /BIN HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(quarter)},
     };
@@ -169,6 +171,75 @@ TEST_F(RemoteServerBoundsTest, BodiesBeyondTheLimitAreRefusedHoweverTheyAreFrame
                                                                    + "Connection: close\r\n" + stated(quarter));
     EXPECT_TRUE(served.startsWith("HTTP/1.1 200")) << served.left(200).toStdString();
     EXPECT_EQ(executed.load(), 1);
+    EXPECT_TRUE(goodRequest());
+}
+
+// A command whose encoding is exactly `size` bytes.
+QByteArray encodedOfSize(qsizetype size)
+{
+    QByteArray body;
+    for (qsizetype fill = size, tries = 0; tries < 8 && body.size() != size; ++tries) {
+        body = encoded(kEncodingStandard0, QByteArray(fill, 'x'));
+        fill += size - body.size();
+    }
+    return body;
+}
+
+// Each body limit holds at its edge: exactly the limit is served, one byte more is refused
+// unread; for a token's holder (stated or chunked) and for a login alike.
+TEST_F(RemoteServerBoundsTest, ABodyOfExactlyTheLimitIsServedAndOneByteMoreIsRefused)
+{
+    TROServerOptions options;
+    options.maxRequestBytes = 256 * 1024;
+    options.maxLoginRequestBytes = 32 * 1024;
+    options.requestTimeoutSeconds = 5;
+    start(options);
+    const QByteArray token = "X-Zentra-Session: " + kGoodToken.toLatin1() + "\r\n";
+    const struct {
+        const char* name;
+        QByteArray header;
+        qsizetype limit;
+        bool chunk;
+    } cases[] = {
+        {"a token's holder, stated length", token, options.maxRequestBytes, false},
+        {"a token's holder, chunked", token, options.maxRequestBytes, true},
+        {"a login, stated length", "", options.maxLoginRequestBytes, false},
+        {"a login, chunked", "", options.maxLoginRequestBytes, true},
+    };
+    for (const auto& c : cases)
+        for (const qsizetype extra : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (extra ? ", one byte past the limit" : ", at the limit"));
+            const QByteArray body = encodedOfSize(c.limit + extra);
+            ASSERT_EQ(body.size(), c.limit + extra);
+            const int before = executed.load();
+            const QByteArray framed = c.chunk
+                                          ? "Transfer-Encoding: chunked\r\n\r\n" + chunked(body)
+                                          : "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+            const QByteArray answer = test::rawExchange(endpoint.port, "POST /BIN HTTP/1.1\r\nHost: x\r\n" + c.header
+                                                                           + "Connection: close\r\n" + framed);
+            EXPECT_TRUE(answer.startsWith(extra ? "HTTP/1.1 413" : "HTTP/1.1 200")) << answer.left(200).toStdString();
+            EXPECT_EQ(executed.load(), before + (extra ? 0 : 1));
+        }
+    EXPECT_TRUE(goodRequest());
+}
+
+// Header lines count against a request's bytes as its body does: a request whose many
+// short header lines together pass the limit is cut before it runs.
+TEST_F(RemoteServerBoundsTest, HeaderLinesBeyondTheRequestsBytesAreCutBeforeItRuns)
+{
+    TROServerOptions options;
+    options.maxRequestBytes = 64 * 1024;
+    options.requestTimeoutSeconds = 10;
+    start(options);
+    QByteArray lines;
+    for (int i = 0; lines.size() < 1024 * 1024; ++i)
+        lines += "X-Pad-" + QByteArray::number(i) + ": " + QByteArray(1000, 'p') + "\r\n";
+    const QByteArray body = encoded(kEncodingStandard0, "hello");
+    const QByteArray answer = test::rawExchange(
+        endpoint.port, "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + kGoodToken.toLatin1() + "\r\n" + lines
+                           + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    EXPECT_FALSE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
+    EXPECT_EQ(executed.load(), 0);
     EXPECT_TRUE(goodRequest());
 }
 

@@ -276,6 +276,10 @@ TEST_F(DocumentClientTest, TheSearchMatchesWordsAsTheyAreAndOnlyReadableDocument
              "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, OPENCOMMAND) VALUES (4, 'axb', 'x.txt', 'call X(#1#)')",
              "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, KEYWORDS) VALUES (5, 'Payroll', 'pay.xlsx', 'secret')",
              "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (5, 2, '1')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, ISCATALOG) VALUES (7, 'Contracts', 'folder', '1')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, ISCATALOG) VALUES (8, 'Leases', 'folder.pdf', '0')",
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISVIEWER) VALUES (7, 1, '1')",
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISVIEWER) VALUES (8, 1, '1')",
          })
         serverExecute(sql);
     const auto keys = [&](const QString& words) {
@@ -293,7 +297,8 @@ TEST_F(DocumentClientTest, TheSearchMatchesWordsAsTheyAreAndOnlyReadableDocument
         {"UNITS", "2"},   // letter case does not matter
         {"secret", "3"},  // Maria may not read document 5, nor 6 of nobody
         {"[a]", ""},      // no character class either
-        {"x.txt", "4"},
+        {"x.txt", "4"},   // found by its file's name
+        {"folder", "8"},  // a catalogue is no hit
     };
     for (const Case& c : cases)
         EXPECT_EQ(keys(c.words), c.keys) << c.words.toStdString();

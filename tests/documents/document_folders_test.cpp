@@ -134,6 +134,8 @@ TEST_F(DocumentFolders, ADocumentsFileIsServedOnlyFromOneOfItsOwnFolders)
     type(3, "[ORVODOCUMENTSDIR]\\out");
     type(4, "[ORVODOCUMENTSDIR]");
     type(5, "[ORVODOCUMENTSDIR]\\res");
+    type(6, "[ORVODOCUMENTSDIR]\\sub");
+    write(path("DOCS/contracts/c.pdf"), "bytes");
     ASSERT_TRUE(QFile::link(path("DOCS/OrvoDocuments/DOC1/a.pdf"), path("DOCS/Contracts/link.pdf")));
     ASSERT_TRUE(QFile::link(path("outside/o.pdf"), path("DOCS/Contracts/leak.pdf")));
     ASSERT_TRUE(QFile::link(path("DOCS/Contracts/c.pdf"), path("DOCS/Contracts/same.pdf")));
@@ -165,6 +167,8 @@ TEST_F(DocumentFolders, ADocumentsFileIsServedOnlyFromOneOfItsOwnFolders)
         {19, path("DOCS/OrvoDocuments/DOC19/../DOC19/x.pdf"), "", "", "0", "refused"},  // ".." back to its own
         {21, "[ORVODOCUMENTSDIR]\\Contracts", "", "", "0", "refused"},                  // a folder, not a catalogue
         {22, "[ORVODOCUMENTSDIR]\\Contracts\\c.pdf", "", "21", "0", "refused"},         // ... so no catalogue's own
+        {23, "[ORVODOCUMENTSDIR]\\in\\f.txt", "6", "", "0", "sub/f.txt"},       // through a link to its type's folder
+        {24, "[ORVODOCUMENTSDIR]\\contracts\\c.pdf", "1", "", "0", "refused"},  // a folder named in other letters
     };
     for (const auto& c : cases)
         document(c.key, c.stored, c.type, c.catalogue, c.isCatalogue);

@@ -46,6 +46,9 @@ TEST_F(OpeningADocument, OnlyAFormOnACheckedRecordOpensBuiltAgainWithTheScriptsQ
         {"call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.CUSTOMER#,1,#17=CUSTOMER#);call Evil()", "<nothing>"},
         {"call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.CUSTOMER#,1,#17=CUSTOMER#)\ncall Evil()", "<nothing>"},
         {"call OpenFormTop(#ptEdit#,#X.FM\ncall Evil()#,#WORK.CUSTOMER#,1,#17=CUSTOMER#)", "<nothing>"},
+        {"call OpenFormTop(#ptReport#,#SALES.FM#);call Evil()", "<nothing>"},
+        {"call OpenFormTop(#ptReport#,#SALES.FM#)\ncall Evil()", "<nothing>"},
+        {"call Evil();call OpenFormTop(#ptReport#,#SALES.FM#)", "<nothing>"},
         {"call OpenFormTop(#ptEdit#,#X.FM;CP=a#,#WORK.CUSTOMER#,1,#17=CUSTOMER#)", "<nothing>"},
         {"call OpenFormTop(#ptEdit#,#..#,#WORK.CUSTOMER#,1,#17=CUSTOMER#)", "<nothing>"},
         {"call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.OV_USER#,1,#1=OV_USER#)", "<nothing>"},  // no such table

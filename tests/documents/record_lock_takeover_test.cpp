@@ -43,13 +43,13 @@ protected:
     // "lock_data" or "unlock_data" of the customer form's record 7 as `who`'s request (none:
     // the host's own desktop, as Maria); the holder the reply names, "error" when refused.
     QString send(const QString& action, const TSessionIdentity* who, const QString& noFormHoldsIt = "0",
-                 const QString& namedUser = "Maria")
+                 const QString& namedUser = "Maria", const QString& record = "7")
     {
         RequestIdentityScope scope(who, who ? QStringLiteral("10.0.0.50") : QString());
         db->UserName = "Maria";
         const CommandReply reply =
             AgentExecute(*application->State<AgentDirectory>().ServerAgent, "whoever;10.0.0.50", action,
-                         {namedUser, "CUSTOMER", "7", "CUSTOMER_E.FM", noFormHoldsIt}, nullptr, db);
+                         {namedUser, "CUSTOMER", record, "CUSTOMER_E.FM", noFormHoldsIt}, nullptr, db);
         // The reply's texts after its message number: ["ok", holder].
         const QStringList parts = texts(reply).split('|');
         return parts.value(1) == "ok" && parts.size() == 3 ? parts[2] : "error: " + parts.join('|');
@@ -59,8 +59,8 @@ protected:
         return send("lock_data", who, noFormHoldsIt, namedUser);
     }
     QString holder() { return rowsOf("SELECT OV_USER FROM OV_RECLOCK"); }
-    // Whom a save of the customer 7 by `who` (none: the host's own call) is refused for.
-    QString barring(const TSessionIdentity* who)
+    // Whom a save of the customer `record` by `who` (none: the host's own call) is refused for.
+    QString barring(const TSessionIdentity* who, const QString& record = "7")
     {
         RequestIdentityScope scope(who, who ? QStringLiteral("10.0.0.50") : QString());
         QStringList parameters(kActionParameterCount);
@@ -72,7 +72,7 @@ protected:
                          db,
                          who,
                          nullptr};
-        return RecordLockBarring(call, "CUSTOMER", "7");
+        return RecordLockBarring(call, "CUSTOMER", record);
     }
 
     QDateTime now;
@@ -95,6 +95,7 @@ TEST_F(RecordLockTakeover, ALiveClientsLockBarsEveryOtherSessionAndItsOwnFormsLe
         {"her other session, no form of its own holding it", &mariaElsewhere, "1", "Maria"},
         {"her own session while a form of hers holds it", &maria, "0", "Maria"},
         {"the host's own desktop as Maria", nullptr, "1", "Maria"},
+        {"her own session, its request not saying whether a form holds it", &maria, "", "Maria"},
         {"her own session, its form gone", &maria, "1", ""},
     };
     // A save of the record: refused to every other session, hers passes.
@@ -155,6 +156,14 @@ TEST_F(RecordLockTakeover, TheHostsOwnLockLivesWhileItsUserIsLoggedIn)
     serverExecute("UPDATE OV_USER SET USTATUS = 'Logged Out' WHERE UNAME = 'Maria'");
     EXPECT_EQ(lock(&nikos), "");
     EXPECT_EQ(holder(), "2");
+
+    // A status that is not "Logged In" (here none) keeps no lock of the host's either.
+    ASSERT_EQ(send("unlock_data", &nikos), "");
+    serverExecute("UPDATE OV_USER SET USTATUS = 'Logged In' WHERE UNAME = 'Maria'");
+    ASSERT_EQ(lock(nullptr), "");
+    serverExecute("UPDATE OV_USER SET USTATUS = NULL WHERE UNAME = 'Maria'");
+    EXPECT_EQ(lock(&nikos), "");
+    EXPECT_EQ(holder(), "2");
 }
 
 TEST_F(RecordLockTakeover, TheLockIsTheRequestersWhateverUserItsParametersName)
@@ -162,6 +171,28 @@ TEST_F(RecordLockTakeover, TheLockIsTheRequestersWhateverUserItsParametersName)
     EXPECT_EQ(lock(&nikos, "0", "Maria"), "");
     EXPECT_EQ(holder(), "2");
     EXPECT_EQ(send("unlock_data", &maria, "0", "Nikos"), "Nikos");
+    EXPECT_EQ(holder(), "2");
+}
+
+// A lock is one record's: another record of the same form and table is neither barred
+// nor given back with it.
+TEST_F(RecordLockTakeover, ALockBarsAndGivesBackItsOwnRecordAlone)
+{
+    ASSERT_EQ(lock(&maria), "");
+    ASSERT_EQ(send("lock_data", &nikos, "0", "Nikos", "8"), "");
+    EXPECT_EQ(barring(&nikos, "8"), "");
+    EXPECT_EQ(barring(&maria, "8"), "Nikos");
+    EXPECT_EQ(send("unlock_data", &maria), "");
+    EXPECT_EQ(rowsOf("SELECT OV_USER, RECID FROM OV_RECLOCK"), "2:8");
+    EXPECT_EQ(barring(&maria, "8"), "Nikos");
+}
+
+// The host's own call gives a lock back for its user alone unless he is an administrator:
+// a user table without his administrator's mark (none here) makes him none.
+TEST_F(RecordLockTakeover, TheHostsOwnCallOfAUserWhoIsNoAdministratorLeavesAnothersLock)
+{
+    ASSERT_EQ(lock(&nikos), "");
+    EXPECT_EQ(send("unlock_data", nullptr), "Nikos");
     EXPECT_EQ(holder(), "2");
 }
 

@@ -51,6 +51,21 @@ protected:
             {category, name, day(), 8.5 / 24, shiftDay, dayState, listA, {}, 0, "", "", "", "1"}));
     }
 
+    // The whole event as `role`'s request brings it, naming the administrator as its user.
+    QStringList sendAs(const Role& role, const ActivityEvent& event)
+    {
+        RequestIdentityScope scope(role.identity, role.identity ? QStringLiteral("10.0.0.9") : QString());
+        return send(ActivityEventArguments(world->session->SessionKey, "admin", event));
+    }
+    // Another user's own calendar: his group (90) and the day the users' calendars share (9).
+    void nikosCalendar()
+    {
+        run("INSERT INTO OV_RESOURCE_GROUP (OV_RESOURCE_GROUP, GTITLE, RTYPE, RECID) SELECT 90, 'nikos', 'OV_USER', "
+            "OV_USER FROM OV_USER WHERE UNAME = 'nikos'");
+        run("INSERT INTO OV_POS_SHIFT_DAY (OV_POS_SHIFT_DAY, OV_POS, OV_POS_SHIFT, SDATE1, SSTATUS) VALUES (9, 0, 0, "
+            "CDATE('15/12/2026'), 'NONSTARTED')");
+    }
+
     QString item;
 };
 
@@ -109,6 +124,94 @@ TEST_F(ShopFloorRoles, AnItemOfHisOnAnotherPositionsDayOrAnothersItemOnHisDayIsR
         EXPECT_EQ(value("SELECT STAT FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + c.item),
                   c.allowed ? "WORKING" : "NONSTARTED");
     }
+}
+
+// Who finished an item is the session's user of the request, whatever name it gives; the
+// host's own call and an administrator record the name given.
+TEST_F(ShopFloorRoles, AFinishedItemRecordsTheRequestsUserWhateverNameItGives)
+{
+    const Role host{"hosting instance", nullptr, true};
+    ASSERT_EQ(sendAs(host, {kShiftEvent, "start_shift_work", day(), 6.0 / 24, "8", "NONSTARTED"}),
+              QStringList{"WORKING"});
+    const struct {
+        const Role& role;
+        const char* recorded;  // "": refused
+    } cases[] = {
+        {kRoles[0], "admin"}, {kRoles[1], ""}, {kRoles[2], "maria"}, {kRoles[3], ""}, {kRoles[4], "admin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.role.name);
+        const QString mine = addItem("60", "11", 0, 8, 60);
+        ASSERT_EQ(sendAs(host, {kStepEvent, "start_step", day(), 8.0 / 24, "8", "WORKING", {mine, "", "", "11"}}),
+                  (QStringList{"ok", "WORKING"}));
+        const QStringList finished = sendAs(c.role, {kStepEvent,
+                                                     "finish_step",
+                                                     day(),
+                                                     9.0 / 24,
+                                                     "8",
+                                                     "WORKING",
+                                                     {mine, "", "", "11"},
+                                                     {},
+                                                     10,
+                                                     "60",
+                                                     "",
+                                                     "",
+                                                     "0"});
+        const bool allowed = *c.recorded != 0;
+        EXPECT_EQ(finished.mid(0, allowed ? 2 : 1), allowed ? QStringList({"ok", "FINISHED"}) : QStringList{"error"})
+            << finished.join('|').toStdString();
+        EXPECT_EQ(value("SELECT STAT FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + mine),
+                  allowed ? "FINISHED" : "WORKING");
+        EXPECT_EQ(value("SELECT UNAME FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + mine), c.recorded);
+    }
+}
+
+// The staffing of the machining's day is its holders' alone, even for a user placed on that
+// day; a user moves his own items only into groups of his own or of a position he holds,
+// never into another position's group because he holds some other position.
+TEST_F(ShopFloorRoles, StaffingAndMovesIntoAnotherPositionsGroupAreRefusedToAUserPlacedOnItsDay)
+{
+    nikosCalendar();
+    // nikos holds the assembly (3), and his own resource (42) is placed in the lathe today.
+    run("INSERT INTO OV_ORGAN (KUSER, OV_POS) SELECT OV_USER, 3 FROM OV_USER WHERE UNAME = 'nikos'");
+    run("INSERT INTO OV_RESOURCE (OV_RESOURCE, RTITLE, RTYPE, RECID) SELECT 42, 'Nikos', 'OV_USER', OV_USER FROM "
+        "OV_USER WHERE UNAME = 'nikos'");
+    run("INSERT INTO OV_RESOURCE_POS (OV_POS_SHIFT_DAY, OV_RESOURCE_GROUP, OV_RESOURCE, PERCENT, SPEC_FLAG, "
+        "OVERTIME_FLAG, SPEC_JOB) VALUES (8, 11, 42, 100, '0', '0', '')");
+    const QString own = addItem("60", "90", 1, 8, 60);
+    const Role nikos{"another user", &kAnotherUser, false};
+    const Role holder{"holder of the position", &kHolder, true};
+    const ActivityEvent annaIntoTheLathe{
+        kMoveResource, "resource_to_left", day(),      9.0 / 24,
+        "8",           "NONSTARTED",       {"", "40"}, {"11", "", "100", "40", "", "0", "", "0"}};
+    const auto moveOwn = [&](const QString& group) {
+        return ActivityEvent{kMoveStep, "leftstep_to_leftstep", day(1), 9.0 / 24, "9", "NONSTARTED",
+                             {},        {own, group},           0,      "0"};
+    };
+    struct Case {
+        const char* what;
+        const Role& role;
+        ActivityEvent event;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"he places a resource on the machining's day", nikos, annaIntoTheLathe, false},
+        {"he moves his own item into the lathe", nikos, moveOwn("11"), false},
+        {"he moves his own item into the press of the plant", nikos, moveOwn("10"), false},
+        {"he moves his own item within his own group", nikos, moveOwn("90"), true},
+        {"the holder places the resource", holder, annaIntoTheLathe, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString placed = value("SELECT COUNT(*) FROM OV_RESOURCE_POS WHERE OV_RESOURCE = 40");
+        const QStringList reply = sendAs(c.role, c.event);
+        EXPECT_EQ(reply.value(0), c.allowed ? "ok" : "error") << reply.join('|').toStdString();
+        if (!c.allowed) {
+            EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RESOURCE_POS WHERE OV_RESOURCE = 40"), placed);
+            EXPECT_EQ(value("SELECT OV_RESOURCE_GROUP FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + own), "90");
+        }
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RESOURCE_POS WHERE OV_RESOURCE = 40 AND OV_POS_SHIFT_DAY = 8"), "1");
 }
 
 }  // namespace
