@@ -202,20 +202,8 @@ void Cube::Build()
 
 std::optional<double> Cube::Value(int measure, const std::vector<int>& items) const
 {
-    const Aggregate aggregate = m_measures[std::size_t(measure)].aggregate;
-    Accumulator total(NeedsValues(aggregate));
-    const std::vector<Accumulator>& cells = m_cells[std::size_t(measure)];
-    for (std::size_t c = 0; c < m_cellKeys.size(); ++c) {
-        bool match = true;
-        for (std::size_t d = 0; d < m_strides.size() && match; ++d) {
-            const int wanted = d < items.size() ? items[d] : kAll;
-            const quint64 size = quint64(std::max<qsizetype>(1, m_items[d].size()));
-            match = wanted == kAll || (m_cellKeys[c] / m_strides[d]) % size == quint64(wanted);
-        }
-        if (match)
-            total.merge(cells[c]);
-    }
-    return total.result(aggregate);
+    const auto whole = GroupedValues(measure, items, {});
+    return whole.empty() ? EmptyValue(measure) : whole.begin()->second;
 }
 
 std::map<std::vector<int>, std::optional<double>> Cube::GroupedValues(int measure, const std::vector<int>& items,
