@@ -105,7 +105,8 @@ TEST_F(DeveloperAgentToolsTest, PrototypesAreReplacedAndExportedInsideTheProject
             run(QStringLiteral("call ExportAgentCode(\"DEMO_REMINDER\", \"EXPORTED.CD\")"));
             QFile exported(QDir(project).filePath("EXPORTED.CD"));
             ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(exported.readAll().contains("replaced-by-developer"));
+            EXPECT_TRUE(exported.readAll().contains("replaced-by-developer"))
+                << "messages: " << user->shown.join(" | ").toStdString();
             EXPECT_THROW(run(QStringLiteral("call ExportAgentCode(\"DEMO_REMINDER\", \"../OUTSIDE.CD\")")),
                          std::exception);
             EXPECT_FALSE(QFile::exists(root.filePath("OUTSIDE.CD")));
