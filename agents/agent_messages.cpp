@@ -175,7 +175,7 @@ void SendUpdateInfo(TAgent& agent, TZThread& session)
     remote->Send(session.Application->ServerAddress, QString(), command, session, false, true);
 }
 
-void FetchAllVars(TAgent& agent, const QString& fullName, TZThread& session)
+bool FetchAllVars(TAgent& agent, const QString& fullName, TZThread& session)
 {
     try {
         const CommandReply reply =
@@ -184,11 +184,16 @@ void FetchAllVars(TAgent& agent, const QString& fullName, TZThread& session)
                              session.SessionKey, true, false, session);
         if (!reply)
             throw Exception(QStringLiteral("No answer from the server for \"%1\"").arg(fullName));
+        // A refusal is no list of variables: read as one, it would leave the agent empty.
+        if (GetCommandString(*reply, 1) == u"error")
+            throw Exception(GetCommandString(*reply, 2));
         agent.LoadVarsFromCommand(*reply, 6, &session);
+        return true;
     } catch (const std::exception& e) {
         if (const AgentPorts* ports = ProcessPort<AgentPorts>(); ports && ports->ShowUserMessage)
             ports->ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), ExceptionMessage(e));
     }
+    return false;
 }
 
 void SendPopupMessage(const QString& caller, const QString& text, TZThread* session)

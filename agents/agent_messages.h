@@ -53,8 +53,9 @@ CommandReply ForwardAgentMessage(const QString& fullName, const QString& action,
 // with a reply wanted (dropped). The marks stay as they are.
 void SendUpdateInfo(TAgent& agent, TZThread& session);
 // TAgent.FetchAllVars: the variables of the server's copy of agent `fullName` loaded into
-// `agent` through `session` (its key is the caller); a failure is shown to the user.
-void FetchAllVars(TAgent& agent, const QString& fullName, TZThread& session);
+// `agent` through `session` (its key is the caller); false, and shown to the user, when
+// the server does not answer or refuses.
+bool FetchAllVars(TAgent& agent, const QString& fullName, TZThread& session);
 
 // The computer a user last logged in from (OV_USER.HOST), by user name or by login name;
 // empty unless exactly one row answers. Read through the server on a client; a query

@@ -545,9 +545,10 @@ void RegisterDeveloperTools(ScriptEngine& engine, ProcessContext& appl, FormRunt
         const QString path = PathInsideApplication(applicationOf(call), call.args.at(1));
         if (path.isEmpty())
             throw EScriptError(QStringLiteral("%1 is not a file of the application's folders").arg(call.args.at(1)));
-        applicationOf(call);
         TAgent agent(call.engine);
-        FetchAllVars(agent, call.args.at(0), *call.session);
+        // Without the server's copy there is no code to write: an empty file would pass for it.
+        if (!FetchAllVars(agent, call.args.at(0), *call.session) || agent.Store().VarCount() == 0)
+            throw EScriptError(QStringLiteral("The agent %1 could not be read from the server").arg(call.args.at(0)));
         agent.SaveCodeToFile(path);
     });
     commands.add(QStringLiteral("ReplaceAgentPrototype"), [](CommandCall& call) {

@@ -110,6 +110,10 @@ TEST_F(DeveloperAgentToolsTest, PrototypesAreReplacedAndExportedInsideTheProject
             EXPECT_THROW(run(QStringLiteral("call ExportAgentCode(\"DEMO_REMINDER\", \"../OUTSIDE.CD\")")),
                          std::exception);
             EXPECT_FALSE(QFile::exists(root.filePath("OUTSIDE.CD")));
+            // An agent the server does not have is no empty code: the export says so, writes nothing.
+            EXPECT_THROW(run(QStringLiteral("call ExportAgentCode(\"NO_SUCH_AGENT\", \"MISSING.CD\")")),
+                         std::exception);
+            EXPECT_FALSE(QFile::exists(QDir(project).filePath("MISSING.CD")));
 
             // The prototype from the control panel, in the code editor's agent mode: a line typed
             // into its activity's section is saved, and the host holds it.
