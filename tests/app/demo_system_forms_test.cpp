@@ -318,9 +318,7 @@ TEST(DemoSystemForms, AMailPrototypeIsEnteredFromTheSystemMenu)
 {
     runDemo([&](Client& client) {
         const QString list = QStringLiteral("OV_MAILPROT_B.FM");
-        TMenuItem* item = test::menuItem(client.appl, {"System", "Mail", "Mail Prototypes"});
-        ASSERT_NE(item, nullptr);
-        item->Click();
+        ASSERT_NO_FATAL_FAILURE(test::pickMenu(client.appl, {"System", "Mail", "Mail Prototypes"}));
         TDForm* prototypes = client.appl.Services.FindFormByResName(list);
         ASSERT_NE(prototypes, nullptr) << client.messages.shown.join('\n').toStdString();
         click(*prototypes, "NewButton");
@@ -354,12 +352,7 @@ TEST(DemoSystemForms, AnAdministratorCreatesAUserAndGivesHimAPassword)
     runInstalledDemo(demo, [&](Client& client) {
         TDAppl& appl = client.appl;
         Keeper* messages = &client.messages;
-        TMenuItem* item = test::menuItem(appl, {"System", "Associates"});
-        if (!item) {
-            ADD_FAILURE() << "no System › Associates";
-            return;
-        }
-        item->Click();
+        ASSERT_NO_FATAL_FAILURE(test::pickMenu(appl, {"System", "Associates"}));
         TDForm* users = appl.Services.FindFormByResName(QStringLiteral("OV_USERS_B.FM"));
         if (!users) {
             ADD_FAILURE() << "the users' list did not open: " << messages->shown.join('\n').toStdString();
@@ -458,12 +451,7 @@ TEST(DemoSystemForms, ANewMeetingAsksItsOutsideParticipantToConfirm)
                                 nullptr);
         EXPECT_EQ(client.value(QStringLiteral("SELECT COUNT(*) FROM OV_CONT_EVENT")), "1");
 
-        TMenuItem* item = test::menuItem(appl, {"System", "Processes", "Meetings"});
-        if (!item) {
-            ADD_FAILURE() << "no System › Processes › Meetings";
-            return;
-        }
-        item->Click();
+        ASSERT_NO_FATAL_FAILURE(test::pickMenu(appl, {"System", "Processes", "Meetings"}));
         TDForm* meetings = appl.Services.FindFormByResName(QStringLiteral("OV_CAL_B.FM"));
         if (!meetings) {
             ADD_FAILURE() << "the meetings did not open: " << messages->shown.join('\n').toStdString();
