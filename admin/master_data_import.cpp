@@ -498,10 +498,19 @@ int ImportMasterDataFile(const QString& path, const QString& sheetName, TZThread
     if (file.size() > kMaxImportFileBytes)
         throw Exception(
             QStringLiteral("The import file %1 is larger than an import takes").arg(QFileInfo(path).fileName()));
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    for (QString& line : lines)
+    // Read as far as the sheet goes, its header and rows up to the one that ends them: what
+    // follows is never imported, so it is never read either.
+    QStringList lines;
+    while (lines.size() <= kMaxMasterDataRows && !file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine());
+        if (line.endsWith(u'\n'))
+            line.chop(1);
         if (line.endsWith(u'\r'))
             line.chop(1);
+        lines << line;
+        if (lines.size() > 1 && Row(line).c(1).isEmpty())
+            break;
+    }
     return ImportMasterDataLines(lines, sheetName, session);
 }
 

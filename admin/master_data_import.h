@@ -37,7 +37,8 @@ QStringList MasterDataFileLines(const office::Sheet& sheet);
 // inside the caller's transaction; returns the rows imported (0 for a sheet without
 // mapping). Raises naming the row at fault.
 int ImportMasterDataLines(const QStringList& lines, const QString& sheetName, TZThread& session);
-// The same from an import file (read bounded by its rows and bytes).
+// The same from an import file of at most 256 MB, read only up to the row that ends the
+// sheet (and no further than its row bound); a larger file is refused before any of it is read.
 int ImportMasterDataFile(const QString& path, const QString& sheetName, TZThread& session);
 
 // The client's part: the sheet of the workbook (the first one when no sheet has that

@@ -20,6 +20,7 @@ struct Response {
 };
 
 constexpr qint64 kMaxLiteralBytes = 256LL * 1024 * 1024;
+constexpr qint64 kReservedUpFront = 1024 * 1024;
 
 class ImapClient : public ImapSession {
 public:
@@ -241,7 +242,8 @@ private:
     QByteArray readBytes(qint64 count)
     {
         QByteArray bytes;
-        bytes.reserve(count);
+        // What a server announces is not yet sent: memory grows with the bytes that come.
+        bytes.reserve(std::min(count, kReservedUpFront));
         while (bytes.size() < count) {
             if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(m_tls.timeoutMs))
                 fail(QStringLiteral("the server did not send the whole message"));

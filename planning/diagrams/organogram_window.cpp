@@ -327,7 +327,15 @@ void OrganogramWindow::OpenDiagram()
             m_setup.showMessage(QStringLiteral("The file %1 cannot be read").arg(path));
         return;
     }
-    // A diagram file is read as far as a stored drawing is: its blocks and lines, bounded.
+    // A drawing's blocks and lines are bounded, and so is its file: a larger one is no
+    // drawing, refused before it is read (and the read stays bounded for a file that grows).
+    if (file.size() > kMaxDiagramFileBytes) {
+        if (m_setup.showMessage)
+            m_setup.showMessage(QStringLiteral("The file %1 is larger than a diagram (%2 MB)")
+                                    .arg(path)
+                                    .arg(kMaxDiagramFileBytes >> 20));
+        return;
+    }
     LoadDiagramText(QString::fromUtf8(file.read(kMaxDiagramFileBytes)));
     m_modified = false;
 }

@@ -15,6 +15,8 @@
 #include "tests/admin/master_data_fixture.h"
 #include "tests/storage/session_fixture.h"
 
+#include <QFile>
+
 namespace zentra::test {
 namespace {
 
@@ -179,6 +181,38 @@ TEST_F(MasterDataImportTest, SheetsWithoutMappingChangeNothingAndUnknownTablesAr
         ADD_FAILURE() << "a table the dictionary lacks was written";
     } catch (const std::exception& error) {
         EXPECT_STREQ(error.what(), "Sheet MAccounts, row 2: The application's dictionary has no table OV_MAIL_POP3");
+    }
+}
+
+// An import file of exactly the largest size is imported (as far as its sheet goes: the
+// rest is never read, so the test's file is mostly a hole); one byte more is refused with
+// its name before a row is read, and nothing is imported.
+TEST_F(MasterDataImportTest, AnImportFileOfTheLargestSizeIsTakenAndOneByteMoreIsRefused)
+{
+    constexpr qint64 kLargest = 256LL * 1024 * 1024;
+    const QString path = dir.filePath("accounts.txt");
+    for (const qint64 size : {kLargest + 1, kLargest}) {
+        SCOPED_TRACE(size);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write((lines({{"100", "Cash", "Assets"}}).join("\r\n") + "\r\n").toUtf8());
+            ASSERT_TRUE(file.resize(size));
+        }
+        TSessionTransaction transaction(ctx);
+        if (size > kLargest) {
+            try {
+                ImportMasterDataFile(path, "Accounts", *ctx);
+                ADD_FAILURE() << "a file larger than an import takes was read";
+            } catch (const std::exception& error) {
+                EXPECT_STREQ(error.what(), "The import file accounts.txt is larger than an import takes");
+            }
+            EXPECT_EQ(countOutside("OV_ACCOUNT"), 0);
+        } else {
+            EXPECT_EQ(ImportMasterDataFile(path, "Accounts", *ctx), 1);
+            transaction.Commit();
+            EXPECT_EQ(rowsOutside("SELECT CODE, TITLE FROM OV_ACCOUNT"), QStringList{"100|Cash"});
+        }
     }
 }
 

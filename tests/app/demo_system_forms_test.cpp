@@ -26,6 +26,7 @@
 #include "tests/support/demo_session.h"
 #include "tests/support/form_keys.h"
 #include "tests/support/screen_input.h"
+#include "tests/support/user_screen.h"
 
 #include <QApplication>
 #include <QGraphicsItem>
@@ -168,11 +169,12 @@ const char* const kOpenings[] = {
     "call OpenFormTop(\"ptAppend\",\"OV_USER_E.FM\",\"WORK.OV_USER\",1,\"?=OV_USER\")",
 };
 
+// A click of the mouse on the form's button.
 void click(TDForm& form, const char* name)
 {
     auto* button = dynamic_cast<TButton*>(FindOwnedComponent(form, QLatin1String(name)));
     ASSERT_NE(button, nullptr) << name;
-    button->Click();
+    ASSERT_NO_FATAL_FAILURE(test::clickButton(button));
 }
 
 // The texts of a column of the form's list, "|" between rows.
@@ -210,16 +212,26 @@ struct Client {
     std::string value(const QString& sql) { return test::DemoDatabaseValue(database, sql).toStdString(); }
 };
 
-void runDemo(const std::function<void(Client&)>& body)
+// The demo's client with the real widgets, offscreen, its main window at a screen's size:
+// the forms a scenario opens show, and the mouse and keys reach them through the window.
+void runInstalledDemo(test::DemoFolder& demo, const std::function<void(Client&)>& body)
 {
-    test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-System-Forms-Pw")));
     auto messages = std::make_shared<Keeper>();
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
     test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        test::SizeMainWindowAsOnAScreen(appl);
         Client client{appl, *messages, demo.root.filePath("demo/DEMO.sqlite")};
         body(client);
         return 0;
     });
+}
+
+void runDemo(const std::function<void(Client&)>& body)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-System-Forms-Pw")));
+    runInstalledDemo(demo, body);
 }
 
 QString fileOf(const QString& line)
@@ -306,9 +318,7 @@ TEST(DemoSystemForms, AMailPrototypeIsEnteredFromTheSystemMenu)
 {
     runDemo([&](Client& client) {
         const QString list = QStringLiteral("OV_MAILPROT_B.FM");
-        TMenuItem* item = test::menuItem(client.appl, {"System", "Mail", "Mail Prototypes"});
-        ASSERT_NE(item, nullptr);
-        item->Click();
+        ASSERT_NO_FATAL_FAILURE(test::pickMenu(client.appl, {"System", "Mail", "Mail Prototypes"}));
         TDForm* prototypes = client.appl.Services.FindFormByResName(list);
         ASSERT_NE(prototypes, nullptr) << client.messages.shown.join('\n').toStdString();
         click(*prototypes, "NewButton");
@@ -339,19 +349,14 @@ TEST(DemoSystemForms, AnAdministratorCreatesAUserAndGivesHimAPassword)
 {
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Associates-Pw")));
-    auto messages = std::make_shared<Keeper>();
-    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
-        Client client{appl, *messages, demo.root.filePath("demo/DEMO.sqlite")};
-        TMenuItem* item = test::menuItem(appl, {"System", "Associates"});
-        if (!item) {
-            ADD_FAILURE() << "no System › Associates";
-            return 0;
-        }
-        item->Click();
+    runInstalledDemo(demo, [&](Client& client) {
+        TDAppl& appl = client.appl;
+        Keeper* messages = &client.messages;
+        ASSERT_NO_FATAL_FAILURE(test::pickMenu(appl, {"System", "Associates"}));
         TDForm* users = appl.Services.FindFormByResName(QStringLiteral("OV_USERS_B.FM"));
         if (!users) {
             ADD_FAILURE() << "the users' list did not open: " << messages->shown.join('\n').toStdString();
-            return 0;
+            return;
         }
         EXPECT_TRUE(shownColumn(*users, 1).split(u'|').contains(QStringLiteral("anna")))
             << shownColumn(*users, 1).toStdString();
@@ -359,13 +364,13 @@ TEST(DemoSystemForms, AnAdministratorCreatesAUserAndGivesHimAPassword)
         TDForm* form = appl.Services.FindFormByResName(QStringLiteral("OV_USER_E.FM"));
         if (!form) {
             ADD_FAILURE() << "the user's form did not open: " << messages->shown.join('\n').toStdString();
-            return 0;
+            return;
         }
         TEdit1* name = fieldOf(*form, QStringLiteral("OV_USER"), QStringLiteral("UNAME"));
         TEdit1* fullName = fieldOf(*form, QStringLiteral("OV_USER"), QStringLiteral("NUNAME"));
         if (!name || !fullName) {
             ADD_FAILURE() << "no user name fields";
-            return 0;
+            return;
         }
         typeInto(*form, *name, QStringLiteral("maria"));
         typeInto(*form, *fullName, QStringLiteral("Maria Papadopoulou"));
@@ -383,7 +388,7 @@ TEST(DemoSystemForms, AnAdministratorCreatesAUserAndGivesHimAPassword)
                 .arg(QString::fromStdString(key)),
             QStringLiteral("OV_USER_E.FM"));
         if (!form)
-            return 0;
+            return;
         const auto stored = [&] {
             return QString::fromStdString(
                 client.value(QStringLiteral("SELECT UPASSWORD FROM OV_USER WHERE UNAME = 'maria'")));
@@ -406,7 +411,6 @@ TEST(DemoSystemForms, AnAdministratorCreatesAUserAndGivesHimAPassword)
         EXPECT_TRUE(messages->shown.join('\n').contains(QStringLiteral("The password of maria was set.")))
             << messages->shown.join('\n').toStdString();
         appl.Services.CloseForm(form);
-        return 0;
     });
 }
 
@@ -418,9 +422,9 @@ TEST(DemoSystemForms, ANewMeetingAsksItsOutsideParticipantToConfirm)
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Meeting-Pw")));
     const QString database = demo.root.filePath("demo/DEMO.sqlite");
-    auto messages = std::make_shared<Keeper>();
-    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
-        Client client{appl, *messages, database};
+    runInstalledDemo(demo, [&](Client& client) {
+        TDAppl& appl = client.appl;
+        Keeper* messages = &client.messages;
         // The server made its tables at the start; the meeting is written as its form would.
         {
             db::Connection connection;
@@ -447,22 +451,16 @@ TEST(DemoSystemForms, ANewMeetingAsksItsOutsideParticipantToConfirm)
                                 nullptr);
         EXPECT_EQ(client.value(QStringLiteral("SELECT COUNT(*) FROM OV_CONT_EVENT")), "1");
 
-        TMenuItem* item = test::menuItem(appl, {"System", "Processes", "Meetings"});
-        if (!item) {
-            ADD_FAILURE() << "no System › Processes › Meetings";
-            return 0;
-        }
-        item->Click();
+        ASSERT_NO_FATAL_FAILURE(test::pickMenu(appl, {"System", "Processes", "Meetings"}));
         TDForm* meetings = appl.Services.FindFormByResName(QStringLiteral("OV_CAL_B.FM"));
         if (!meetings) {
             ADD_FAILURE() << "the meetings did not open: " << messages->shown.join('\n').toStdString();
-            return 0;
+            return;
         }
         EXPECT_EQ(shownColumn(*meetings, 1), QStringLiteral("Spring prices"));
         click(*meetings, "NewButton");
         EXPECT_NE(appl.Services.FindFormByResName(QStringLiteral("OV_CAL_E.FM")), nullptr)
             << messages->shown.join('\n').toStdString();
-        return 0;
     });
 }
 

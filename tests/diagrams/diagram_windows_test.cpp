@@ -491,6 +491,41 @@ TEST_F(OrganogramPath, TheMenusZoomShowRulersPreviewEditAndRunTheSelectedPositio
     EXPECT_FALSE(chart.Modified());
 }
 
+// A diagram file of exactly the largest size opens; one byte more is refused with its
+// name and the size, and the drawing on the screen stays.
+TEST_F(OrganogramPath, ADiagramFileOfTheLargestSizeOpensAndOneByteMoreIsRefused)
+{
+    constexpr qint64 kLargest = 16LL * 1024 * 1024;
+    OrganogramSetup s = setup("0");
+    const QString file = w.dir.filePath("large.dgr");
+    s.chooseFile = [&](const QString&, const QString&) { return file; };
+    OrganogramWindow chart(s);
+    chart.resize(700, 500);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    placeBlock(chart, {200, 100}, "Board");
+
+    const QByteArray drawing = R"({"blocks":[{"x":0,"y":0,"text":"Elsewhere","key":"0"}],"lines":[]})";
+    const auto writeOfSize = [&](qint64 size) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(drawing.leftJustified(size, ' '));  // trailing blanks a drawing may have
+    };
+    ASSERT_NO_FATAL_FAILURE(writeOfSize(kLargest + 1));
+    messages.clear();
+    tool(chart, "acOpenDiagram");
+    EXPECT_EQ(messages, QStringList{"The file " + file + " is larger than a diagram (16 MB)"});
+    ASSERT_EQ(chart.Blocks().size(), 1u);
+    EXPECT_EQ(chart.Blocks()[0]->Caption(), "Board");
+
+    ASSERT_NO_FATAL_FAILURE(writeOfSize(kLargest));
+    messages.clear();
+    tool(chart, "acOpenDiagram");
+    EXPECT_EQ(messages, QStringList{});
+    ASSERT_EQ(chart.Blocks().size(), 1u);
+    EXPECT_EQ(chart.Blocks()[0]->Caption(), "Elsewhere");
+}
+
 TEST_F(DiagramWindows, TheTopologyGrowsNumberedPlacesAndKeepsThoseWithChildren)
 {
     TreeDiagramSetup setup = projectSetup("");

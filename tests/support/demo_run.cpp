@@ -14,7 +14,9 @@
 #include "tests/support/user_screen.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
@@ -186,6 +188,53 @@ TMenuItem* menuItem(TDAppl& appl, const QStringList& path)
         item = next;
     }
     return item;
+}
+
+namespace {
+
+// The action of the captions' list shown as `caption` (its access letter's "&" and its
+// shortcut aside), or none.
+QAction* actionCaptioned(const QList<QAction*>& actions, const QString& caption)
+{
+    for (QAction* action : actions)
+        if (QString(action->text()).remove(u'&').section(u'\t', 0, 0) == caption)
+            return action;
+    return nullptr;
+}
+
+// Waits at most two seconds for a menu to show.
+bool shows(QMenu* menu)
+{
+    QDeadlineTimer deadline(2000);
+    while (menu && !menu->isVisible() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return menu && menu->isVisible();
+}
+
+}  // namespace
+
+void pickMenu(TDAppl& appl, const QStringList& path)
+{
+    ASSERT_FALSE(path.isEmpty());
+    QWidget* main = widgetOf(dynamic_cast<TControl*>(appl.MainForm.get()));
+    ASSERT_NE(main, nullptr) << "no main window";
+    auto* bar = main->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar && bar->isVisible()) << "the main window shows no menu bar";
+    QAction* title = actionCaptioned(bar->actions(), path.first());
+    ASSERT_NE(title, nullptr) << "the menu bar has no " << path.first().toStdString();
+    ASSERT_NO_FATAL_FAILURE(screen::Click(bar, bar->actionGeometry(title).center()));
+    QMenu* menu = title->menu();
+    ASSERT_TRUE(shows(menu)) << path.first().toStdString() << " did not drop";
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        QAction* item = actionCaptioned(menu->actions(), path[i]);
+        ASSERT_NE(item, nullptr) << path.first(i).join(u'/').toStdString() << " has no " << path[i].toStdString();
+        ASSERT_NO_FATAL_FAILURE(screen::Click(menu, menu->actionGeometry(item).center()));
+        if (i + 1 < path.size()) {
+            menu = item->menu();
+            ASSERT_TRUE(shows(menu)) << path[i].toStdString() << " did not open";
+        }
+    }
+    QCoreApplication::processEvents();
 }
 
 QString runTool(const QString& program, const QStringList& arguments)

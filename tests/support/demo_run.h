@@ -72,6 +72,9 @@ void clickTabOf(TControl* control);
 void whenMenuShown(const std::function<void(QMenu&)>& act);
 // The item of the main window's menu under the path of captions.
 TMenuItem* menuItem(TDAppl& appl, const QStringList& path);
+// The item under the path of captions picked with the mouse: its title clicked in the main
+// window's menu bar, then each item in the menus that drop and open from it.
+void pickMenu(TDAppl& appl, const QStringList& path);
 // What a command-line tool prints.
 QString runTool(const QString& program, const QStringList& arguments);
 // The main window, and so the forms docked in it, at the size of a window on a desk, for

@@ -7,9 +7,7 @@
 #include "controls/list_grid.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
-#include "forms/field_interaction.h"
 #include "forms/field_source.h"
-#include "platform/ui/app_hook.h"
 #include "platform/ui/peer.h"
 #include "tests/support/screen_input.h"
 
@@ -91,32 +89,11 @@ inline void keyInField(TEdit1& field, quint16 code, bool release)
     QCoreApplication::processEvents();
 }
 
-// The text put into the field through the form's own key handling, for runs without
-// widgets: the field takes the focus, a key goes down, its editor takes the text, the key
-// comes up (on an empty record line the keystroke adds the row).
-inline void typeIntoModel(TDForm& form, TEdit1& field, const QString& text)
-{
-    form.FocusField(field);
-    TAppMessage down{TAppMessageKind::KeyDown, quint16(text.front().toUpper().unicode())};
-    TAppMessage up{TAppMessageKind::KeyUp, quint16(text.back().toUpper().unicode())};
-    bool handled = false;
-    FieldKeyDown(field, down, handled);
-    field.Editor()->SetText(text);
-    handled = false;
-    FieldKeyUp(field, up, handled);
-}
-
 // Types into the field as a user does: a click into it takes the focus, Ctrl+A selects what
 // it holds and the keys type the text over it (on an empty record line the first keystroke
 // adds the row).
-inline void typeInto(TDForm& form, TEdit1& field, const QString& text)
+inline void typeInto(TDForm& /*form*/, TEdit1& field, const QString& text)
 {
-    if (!ui::IsInteractive()) {
-        // A run whose forms show no widgets has no window to type into: the form's own key
-        // handling takes the text. Only scenarios not yet run with widgets come here.
-        typeIntoModel(form, field, text);
-        return;
-    }
     QWidget* editor = editorOf(&field);
     ASSERT_NE(editor, nullptr) << "the field shows no editor";
     ASSERT_NO_FATAL_FAILURE(screen::Click(editor));
@@ -134,19 +111,6 @@ inline void doubleClickRow(TDForm& form, int row)
     ASSERT_TRUE(rows && rows->Grid());
     TListGrid& grid = *rows->Grid();
     const TRect cell = grid.CellRect(1, rows->TopDataRow() + row);
-    if (!ui::IsInteractive()) {
-        // No widget to click in a run without them: the grid takes the mouse's messages.
-        for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp,
-                                     TAppMessageKind::MouseDblClick, TAppMessageKind::MouseUp}) {
-            TAppMessage m;
-            m.Kind = kind;
-            m.Target = &grid;
-            m.X = (cell.Left + cell.Right) / 2;
-            m.Y = (cell.Top + cell.Bottom) / 2;
-            DeliverInput(m);
-        }
-        return;
-    }
     screen::DoubleClick(widgetOf(&grid), QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
 }
 
