@@ -92,13 +92,13 @@ void TransferGoodsLineToLedger(PostingRun& run, TSTable& line, TSTable& event, c
     RuleScope scope(run.engine, {&line, &event});
     const QString typeKey = eventType.value(run.names.eventType.toUpper());
     // KEL1_X: the value debit of side 1; KEF the VAT's.
-    const auto rule = [&](const char* kind, const char* part) {
-        const QString column =
-            QStringLiteral("KE%1%2_%3").arg(QLatin1String(kind)).arg(side.leg).arg(QLatin1String(part));
+    const std::array<QString, 4>& columns = g.accountRuleColumns[side.leg == 1 ? 0 : 1];
+    const auto rule = [&](size_t which) {
+        const QString& column = columns[which];
         return scope.evaluate(eventType.value(column), run.session, {run.names.eventType, typeKey, column});
     };
-    const Amount valueDebit = rule("L", "X"), valueCredit = rule("L", "P");
-    const Amount vatDebit = rule("F", "X"), vatCredit = rule("F", "P");
+    const Amount valueDebit = rule(0), valueCredit = rule(1);
+    const Amount vatDebit = rule(2), vatCredit = rule(3);
     const int decimals = PatternDecimals(side.pattern);
     const auto converted = [&](Amount amount) { return amount.convertedBy(factor).roundedTo(decimals); };
     if (!accounts.goodsAccount.isEmpty())

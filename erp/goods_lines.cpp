@@ -192,7 +192,7 @@ void postLeg(PostingRun& run, TableCopy& ledger, TSTable& line, TSTable& event, 
         const GoodsRuleColumn& rule = g.rules[i];
         const bool gateOpen =
             rule.gate == GoodsRuleColumn::Gate::Always || (rule.gate == GoodsRuleColumn::Gate::Values ? values : moves);
-        const QString column = QStringLiteral("KE%1_").arg(side.leg) + rule.rule;
+        const QString& column = rule.typeColumns[side.leg == 1 ? 0 : 1];
         QString text = type.value(column).trimmed();
         if (!gateOpen || text.isEmpty())
             continue;

@@ -40,8 +40,20 @@ void fillRules(GoodsNames& n, Schema schema)
 {
     for (size_t i = 0; i < n.rules.size(); ++i) {
         const RuleRow& row = kRules[i];
-        n.rules[i] = {QLatin1String(row.rule), QLatin1String(schema == Schema::G ? row.g : row.a), row.kind, row.gate,
+        const QString rule = QLatin1String(row.rule);
+        n.rules[i] = {rule,
+                      {QStringLiteral("KE1_") + rule, QStringLiteral("KE2_") + rule},
+                      QLatin1String(schema == Schema::G ? row.g : row.a),
+                      row.kind,
+                      row.gate,
                       row.fallback};
+    }
+    for (int leg = 1; leg <= 2; ++leg) {
+        const QString number = QString::number(leg);
+        n.accountRuleColumns[size_t(leg - 1)] = {QStringLiteral("KEL") + number + QStringLiteral("_X"),
+                                                 QStringLiteral("KEL") + number + QStringLiteral("_P"),
+                                                 QStringLiteral("KEF") + number + QStringLiteral("_X"),
+                                                 QStringLiteral("KEF") + number + QStringLiteral("_P")};
     }
 }
 

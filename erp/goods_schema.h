@@ -18,6 +18,9 @@ struct GoodsRuleColumn {
     // Which switch of the event type lets the rule be evaluated.
     enum class Gate { Values, Goods, Always };
     QString rule;  // after "KE1_" / "KE2_"
+    // The event type's columns holding the rule for leg 1 and leg 2 ("KE1_X", "KE2_X"),
+    // named once rather than per goods line.
+    std::array<QString, 2> typeColumns;
     QString ledgerColumn;
     Kind kind;
     Gate gate;
@@ -49,6 +52,9 @@ struct GoodsNames {
 
     // The fourteen rule results of a leg in evaluation order.
     std::array<GoodsRuleColumn, 14> rules;
+    // The event type's account rules of a goods line per leg (index leg - 1): the value's
+    // debit and credit ("KEL1_X", "KEL1_P"), then the VAT's ("KEF1_X", "KEF1_P").
+    std::array<std::array<QString, 4>, 2> accountRuleColumns;
 };
 
 const GoodsNames& GoodsNamesOf(Schema schema);

@@ -23,8 +23,9 @@
 #include <vector>
 
 namespace zentra {
+class TZQuery;
 class TZThread;
-}
+}  // namespace zentra
 
 namespace zentra::erp {
 
@@ -85,6 +86,9 @@ struct PostingContext {
     std::map<QString, std::shared_ptr<TableCopy>> sharedCopies;
     // Records read by key during the set, by upper-case table name.
     QHash<QString, KeptRows> keptRows;
+    // The queries of those reads, by statement: a table written during the set is read
+    // again by the same statement, which then keeps its fields and prepared statement.
+    std::map<QString, std::shared_ptr<TZQuery>> keptQueries;
     // Whether the schema keeps goods by their own codes, asked once per set (every goods
     // line asks).
     std::optional<bool> goodsKeptByCodes;

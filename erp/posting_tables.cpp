@@ -7,6 +7,7 @@
 #include "platform/base/log_sink.h"
 #include "platform/db/connection.h"
 #include "storage/query/service_queries.h"
+#include "storage/query/zquery.h"
 #include "storage/schema/schema_model.h"
 #include "storage/schema/schema_table_rows.h"
 #include "storage/tables/ztable.h"
@@ -166,7 +167,12 @@ Record KeptRow(PostingContext& context, TZThread& session, const QString& table,
     constexpr qsizetype kKeptPerTable = 512;
     if (kept.rows.size() >= kKeptPerTable)
         kept.rows.clear();
-    const Record row = FirstRow(session, sql, values);
+    std::shared_ptr<TZQuery>& query = context.keptQueries[sql];
+    if (!query) {
+        query = std::make_shared<TZQuery>(&session);
+        query->SQL = QStringList{sql};
+    }
+    const Record row = FirstRowOf(*query, values);
     kept.rows.insert(key, row);
     return row;
 }

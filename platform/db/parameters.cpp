@@ -3,6 +3,8 @@
 #include "platform/db/db_error.h"
 #include "platform/db/sql_lexer.h"
 
+#include <QHash>
+
 namespace zentra::db {
 
 Parameter* Parameters::find(const QString& name)
@@ -40,7 +42,9 @@ void Parameters::refresh(const QStringList& names)
     m_items = items;
 }
 
-ParsedSql parseParameters(const QString& sql)
+namespace {
+
+ParsedSql parsed(const QString& sql)
 {
     ParsedSql out;
     const auto tokens = lexSql(sql);
@@ -65,6 +69,25 @@ ParsedSql parseParameters(const QString& sql)
         }
     }
     return out;
+}
+
+}  // namespace
+
+// A session runs the same few statements again and again (each open of a query, each
+// posting's lookups): their parse is kept per thread, a bounded number of texts of a
+// bounded length (a long generated statement is parsed each time).
+ParsedSql parseParameters(const QString& sql)
+{
+    constexpr qsizetype kLongestKept = 4096;
+    if (sql.size() > kLongestKept)
+        return parsed(sql);
+    thread_local QHash<QString, ParsedSql> kept;
+    if (const auto found = kept.constFind(sql); found != kept.constEnd())
+        return *found;
+    constexpr qsizetype kKeptTexts = 512;
+    if (kept.size() >= kKeptTexts)
+        kept.clear();
+    return *kept.insert(sql, parsed(sql));
 }
 
 }  // namespace zentra::db

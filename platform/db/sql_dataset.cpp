@@ -583,9 +583,24 @@ size_t SqlDataset::FoldedNameHash::operator()(const QString& name) const
     return hash;
 }
 
+// Names are nearly always ASCII, compared here a unit at a time; the first pair with a unit
+// beyond ASCII leaves the rest to the case-blind comparison.
 bool SqlDataset::FoldedNameEqual::operator()(const QString& a, const QString& b) const
 {
-    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    if (a.size() != b.size())
+        return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t p = x[i].unicode(), q = y[i].unicode();
+        if (p == q)
+            continue;
+        if (p >= 0x80 || q >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if ((p | 0x20) != (q | 0x20) || (p | 0x20) < u'a' || (p | 0x20) > u'z')
+            return false;
+    }
+    return true;
 }
 
 Field* SqlDataset::findField(const QString& name)

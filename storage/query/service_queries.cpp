@@ -18,8 +18,12 @@ const QString kRefused = QStringLiteral("The database refused a statement of the
 ServiceRow CurrentServiceRow(TZQuery& query)
 {
     ServiceRow row;
-    for (int i = 0; i < query.FieldCount(); ++i)
-        row.insert(query.Field(i).fieldName().toUpper(), query.Field(i).asString());
+    const int count = query.FieldCount();
+    row.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        db::Field& field = query.Field(i);
+        row.insert(field.fieldName().toUpper(), field.asString());
+    }
     return row;
 }
 
@@ -35,6 +39,17 @@ QList<ServiceRow> QueryRows(TZThread* session, const QString& sql, const QString
     for (query.First(); !query.Eof(); query.Next())
         rows << CurrentServiceRow(query);
     return rows;
+}
+
+ServiceRow FirstRowOf(TZQuery& query, const QStringList& values)
+{
+    query.Activate(false);
+    query.ParamValues = values;
+    query.Activate(true);
+    if (!query.IsOpen())
+        RaiseLoggedRefusal(kRefused, query);
+    query.First();
+    return query.Eof() ? ServiceRow() : CurrentServiceRow(query);
 }
 
 QString QueryValue(TZThread* session, const QString& sql, const QStringList& values)

@@ -20,6 +20,10 @@ using ServiceRow = QHash<QString, QString>;  // column name (as the database giv
 ServiceRow CurrentServiceRow(TZQuery& query);
 
 QList<ServiceRow> QueryRows(TZThread* session, const QString& sql, const QStringList& values = {});
+// The first row of the query's statement opened anew on the values; empty when there is
+// none. For a caller that runs one statement many times: the query it keeps keeps its
+// fields and its prepared statement between the runs.
+ServiceRow FirstRowOf(TZQuery& query, const QStringList& values);
 // The first column of the first row; empty when there is none.
 QString QueryValue(TZThread* session, const QString& sql, const QStringList& values = {});
 void ExecuteStatement(TZThread* session, const QString& sql, const QStringList& values = {});

@@ -37,6 +37,9 @@ std::atomic<quint64> s_querySerial{0};
 
 void traceElapsed(const QElapsedTimer& timer, const QStringList& lines)
 {
+    // Every statement passes here: the line is made only for a log that writes traces.
+    if (LogLevel() == 0)
+        return;
     QString ms = QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 2);
     ms.replace(u'.', AppFormatSettings().decimalSeparator);
     LogTrace(QStringLiteral("q msec : ") + ms + u' ' + lines.value(0));
