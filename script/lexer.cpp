@@ -157,11 +157,14 @@ QString& Arguments::operator[](int i)
     for (int j = was; j < m_count; ++j) {
         m_values[static_cast<std::size_t>(j)].text.clear();
         m_values[static_cast<std::size_t>(j)].pending = false;
+        m_values[static_cast<std::size_t>(j)].whole = false;
     }
+    // The caller may change the text.
+    s.whole = false;
     return s.text;
 }
 
-Arguments::Slot& Arguments::slot(int i)
+Arguments::Slot& Arguments::growSlot(int i)
 {
     if (i < 0 || i >= kMaxArguments)
         throw ERangeError();
@@ -180,6 +183,7 @@ QString& Arguments::reuse(int i)
     Slot& s = slot(i);
     // The caller sets the text: a number left from an earlier list is not written out.
     s.pending = false;
+    s.whole = false;
     return s.text;
 }
 
@@ -188,6 +192,7 @@ void Arguments::setWholeNumber(int i, double number)
     Slot& s = slot(i);
     s.number = number;
     s.pending = true;
+    s.whole = true;
 }
 
 QStringList Arguments::texts(int first, int n) const
