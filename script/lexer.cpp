@@ -275,22 +275,27 @@ void TComp::Reset()
     control = nullptr;
     tokenCode = tkEnd;
     varIndex = 0;
-    m_mode = 0;
-    m_text.clear();
     m_cursor = 0;
     m_tokenStart = 0;
-    m_line.reset();
     m_pos = 0;
     m_end = 0;
-    m_pushback.clear();
-    m_refCallers.clear();
-    m_refCallees.clear();
-    m_ownText.clear();
     m_textRef = &m_ownText;
     m_fromLine = false;
     m_traceFlag = &RunState().ScriptTrace;
     m_detached = false;
     m_callDepth = 0;
+    // What a text or a walk of tokens leaves (a run of instructions alone leaves none of
+    // it, and a called function's frame is put aside after every call).
+    if (m_mode != 0 || m_line || !m_text.isNull() || !m_ownText.isNull() || !m_pushback.empty() || !m_refCallers.empty()
+        || !m_refCallees.empty()) {
+        m_mode = 0;
+        m_text.clear();
+        m_line.reset();
+        m_pushback.clear();
+        m_refCallers.clear();
+        m_refCallees.clear();
+        m_ownText.clear();
+    }
 }
 
 void TComp::SetTokenLineText(const QString& line)
