@@ -354,8 +354,11 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
     // instructions stay), nor changes the branch, the run's end or the variables' scope,
     // so between two of them only the line, the budget and the block ends are looked at.
     // Anything else, and a line a limit stops, is left to the general loop.
-    if (m_frame.InSqlBlock || m_frame.InPopupMenuBlock || m_frame.InMainMenuBlock || m_frame.SplitSkip > 0
-        || lex.Tracing() || m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)].Cancelled)
+    const auto ordinary = [&] {
+        return !m_frame.InSqlBlock && !m_frame.InPopupMenuBlock && !m_frame.InMainMenuBlock && m_frame.SplitSkip == 0
+               && !lex.Tracing() && !m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)].Cancelled;
+    };
+    if (!ordinary())
         return line;
     const ProcedureCode& code = *m_code;
     const int count = LineCount();
@@ -363,15 +366,52 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
     lex.session = m_session;
     lex.control = m_control;
     SyncCells();
+    // A line whose instruction calls (a function in an assignment, a condition or a loop's
+    // bound, a call statement) runs here too, as the general loop runs it, while no
+    // debugger is on this thread (one may hold the run on a failing statement).
+    int callLines = -1;  // not known yet; 0: left to the general loop; 1: run here
     // Nothing a plain line runs skips lines but a loop not entered (ForSkip).
     while (line >= 0 && line < count && m_frame.ForSkip == 0) {
-        if (!code.Instructions[static_cast<std::size_t>(line)].plain || rs.StepBudget == 0 || rs.Terminated)
+        const Instruction& ins = code.Instructions[static_cast<std::size_t>(line)];
+        if (rs.StepBudget == 0 || rs.Terminated)
+            return line;
+        if (!ins.plain && (!ins.calls || ins.op == Op::Walk))
             return line;
         if (hasDeadline && std::chrono::steady_clock::now() > rs.Deadline)
             return line;
+        if (!ins.plain) {
+            if (callLines < 0)
+                callLines = m_engine.debugger() ? 0 : 1;
+            if (callLines == 0)
+                return line;
+            // What the general loop does for the line (RunLines), the budget counted first.
+            if (rs.StepBudget > 0)
+                --rs.StepBudget;
+            m_frame.ActiveLine = line;
+            m_frame.LineJumped = false;
+            const qint32 branch = m_frame.CurrentBranch;
+            try {
+                ExecuteStatement(lex, m_session, true);
+            } catch (const std::exception& e) {
+                noteLineFailure(e, showErrors);
+            }
+            if (RunStopsAfterStatement(rs))
+                return LineCount();
+            line = (m_frame.ActiveLine == line && m_frame.CurrentBranch == branch && !m_frame.LineJumped)
+                       ? line + 1
+                       : m_frame.ActiveLine;
+            if (line >= LineCount())
+                return line;
+            line = AfterBlockEnds(line);
+            // The call may have replaced this code, cleared the variables or entered what
+            // the general loop takes care of.
+            if (m_code.get() != &code || rs.Terminated || !ordinary())
+                return line;
+            SyncCells();
+            continue;
+        }
         m_frame.ActiveLine = line;
         m_frame.LineJumped = false;
-        const Instruction& ins = code.Instructions[static_cast<std::size_t>(line)];
         try {
             // The two lines a loop runs most go their own ways without the general dispatch.
             if (ins.op == Op::Next) {
@@ -637,7 +677,15 @@ bool TProcedure::AssignPlanned(TComp& lex, const Instruction& ins)
     int exprType = 0;
     if (!lex.EvaluatePlanned(*ins.value, value, exprType))
         return false;
-    SetVarByIndex(ins.var, std::move(value), TComp::TypeCodeOfExprType(exprType), element);
+    const int typeCode = TComp::TypeCodeOfExprType(exprType);
+    // A stored element takes the value as SetVarByIndex would store it, without its way
+    // through the scopes.
+    if (TVar* target = StoredVarForWrite(ins.var, element)) {
+        target->Values.set(element, std::move(value));
+        target->TypeCode = static_cast<std::uint8_t>(typeCode);
+        return true;
+    }
+    SetVarByIndex(ins.var, std::move(value), typeCode, element);
     return true;
 }
 

@@ -20,6 +20,9 @@ struct CallTarget {
     std::shared_ptr<FunctionHandler> function;
     std::shared_ptr<CommandHandler> command;
     int sibling = -1;
+    // The sibling's name as the library held it (its data shared): a library frame whose
+    // name at that index is still this very text needs no comparison of names.
+    QString siblingName;
 };
 
 struct CallSite {
@@ -480,6 +483,7 @@ bool TComp::callArguments(const ExprPlan& plan, const ExprPlanNode& node, Argume
         if (slot.constData() != text.constData() || slot.size() != text.size())
             slot = text;
     };
+    const bool reportPage = CurrentReportPage() != nullptr;
     for (std::size_t a = 0; a < node.args.size(); ++a) {
         const int slot = static_cast<int>(a);
         if (node.args[a] < 0) {
@@ -492,20 +496,25 @@ bool TComp::callArguments(const ExprPlan& plan, const ExprPlanNode& node, Argume
         if (operand.kind == ExprPlanNode::Literal) {
             // Two calls, not one with a conditional operand: that would copy the literal's
             // text into a temporary (a reference taken and let go at every call).
-            if (operand.op == 1 && !operand.literal.knowsNumber())
+            if (operand.literal.knowsNumber())
+                args.setWholeText(slot, operand.literal.text(), operand.literal.number());
+            else if (operand.op == 1)
                 pass(args.reuse(slot), LiteralNumberText(operand.literal.text(), m_engine.format()));
             else
                 pass(args.reuse(slot), operand.literal.text());
             continue;
         }
         // While a report page renders, its cells and fields go before variables (readVariable).
-        if (operand.kind == ExprPlanNode::Variable && owner && !CurrentReportPage()) {
+        if (operand.kind == ExprPlanNode::Variable && owner && !reportPage) {
             if (const TVar* stored = owner->StoredElementVar(operand.var, 0)) {
-                const double number = stored->Values.pendingWholeNumber(0);
+                // A plain whole number goes with its number, its text written or not.
+                const double number = stored->Values.number(0);
                 if (std::isnan(number))
                     pass(args.reuse(slot), stored->Values[0]);
-                else
+                else if (!std::isnan(stored->Values.pendingWholeNumber(0)))
                     args.setWholeNumber(slot, number);
+                else
+                    args.setWholeText(slot, stored->Values[0], number);
                 continue;
             }
         }
@@ -537,8 +546,11 @@ const CallTarget& TComp::callTarget(CallSite& site, std::unique_ptr<const CallTa
         found->command = m_engine.commands().find(site.name);
     else
         found->function = m_engine.functions().find(site.name);
-    if (!found->command && !found->function && owner && owner->owner())
+    if (!found->command && !found->function && owner && owner->owner()) {
         found->sibling = owner->owner()->IndexOfSubProcedure(site.name);
+        if (found->sibling >= 0)
+            found->siblingName = owner->owner()->subNames()[static_cast<std::size_t>(found->sibling)];
+    }
     target = found.get();
     std::lock_guard lock(site.lock);
     if (site.kept.size() < CallSite::kMaxKept) {
@@ -560,7 +572,8 @@ bool TComp::runSibling(const CallTarget& target, const CallSite& site, const Arg
         || static_cast<std::size_t>(i) >= library->subProcedures().size())
         return false;
     const QString& name = library->subNames()[static_cast<std::size_t>(i)];
-    if (name != site.name && name.compare(site.name, Qt::CaseInsensitive) != 0)
+    const bool kept = name.constData() == target.siblingName.constData() && name.size() == target.siblingName.size();
+    if (!kept && name != site.name && name.compare(site.name, Qt::CaseInsensitive) != 0)
         return false;
     if (!library->subProcedures()[static_cast<std::size_t>(i)]->RunForCall(site.argCount, args, session, result))
         result.setText(QString());

@@ -157,11 +157,14 @@ QString& Arguments::operator[](int i)
     for (int j = was; j < m_count; ++j) {
         m_values[static_cast<std::size_t>(j)].text.clear();
         m_values[static_cast<std::size_t>(j)].pending = false;
+        m_values[static_cast<std::size_t>(j)].whole = false;
     }
+    // The caller may change the text.
+    s.whole = false;
     return s.text;
 }
 
-Arguments::Slot& Arguments::slot(int i)
+Arguments::Slot& Arguments::growSlot(int i)
 {
     if (i < 0 || i >= kMaxArguments)
         throw ERangeError();
@@ -180,6 +183,7 @@ QString& Arguments::reuse(int i)
     Slot& s = slot(i);
     // The caller sets the text: a number left from an earlier list is not written out.
     s.pending = false;
+    s.whole = false;
     return s.text;
 }
 
@@ -188,6 +192,7 @@ void Arguments::setWholeNumber(int i, double number)
     Slot& s = slot(i);
     s.number = number;
     s.pending = true;
+    s.whole = true;
 }
 
 QStringList Arguments::texts(int first, int n) const
@@ -270,22 +275,27 @@ void TComp::Reset()
     control = nullptr;
     tokenCode = tkEnd;
     varIndex = 0;
-    m_mode = 0;
-    m_text.clear();
     m_cursor = 0;
     m_tokenStart = 0;
-    m_line.reset();
     m_pos = 0;
     m_end = 0;
-    m_pushback.clear();
-    m_refCallers.clear();
-    m_refCallees.clear();
-    m_ownText.clear();
     m_textRef = &m_ownText;
     m_fromLine = false;
     m_traceFlag = &RunState().ScriptTrace;
     m_detached = false;
     m_callDepth = 0;
+    // What a text or a walk of tokens leaves (a run of instructions alone leaves none of
+    // it, and a called function's frame is put aside after every call).
+    if (m_mode != 0 || m_line || !m_text.isNull() || !m_ownText.isNull() || !m_pushback.empty() || !m_refCallers.empty()
+        || !m_refCallees.empty()) {
+        m_mode = 0;
+        m_text.clear();
+        m_line.reset();
+        m_pushback.clear();
+        m_refCallers.clear();
+        m_refCallees.clear();
+        m_ownText.clear();
+    }
 }
 
 void TComp::SetTokenLineText(const QString& line)

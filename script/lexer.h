@@ -127,6 +127,17 @@ public:
     QString& reuse(int i);
     // Sets the slot (as reuse does) to a plain whole number, its text not written yet.
     void setWholeNumber(int i, double number);
+    // Sets the slot (as reuse does) to a text that is the plain whole number given (a
+    // literal's, a variable's): a parameter takes the number without reading the text.
+    void setWholeText(int i, const QString& text, double number)
+    {
+        Slot& s = slot(i);
+        if (s.text.constData() != text.constData() || s.text.size() != text.size())
+            s.text = text;
+        s.number = number;
+        s.pending = false;
+        s.whole = true;
+    }
     // The number of a slot set by setWholeNumber whose text no one has asked for yet.
     bool pendingWholeNumber(int i, double& number) const
     {
@@ -135,6 +146,17 @@ public:
         const Slot& slot = m_values[static_cast<std::size_t>(i)];
         number = slot.number;
         return slot.pending;
+    }
+    // The plain whole number a slot set by setWholeNumber or setWholeText holds (its text
+    // written or not); false for any other slot.
+    bool wholeNumber(int i, double& number, bool& pending) const
+    {
+        if (i < 0 || i >= m_count)
+            return false;
+        const Slot& slot = m_values[static_cast<std::size_t>(i)];
+        number = slot.number;
+        pending = slot.pending;
+        return slot.whole;
     }
     int count() const { return m_count; }
     void clear() { m_count = 0; }
@@ -148,8 +170,18 @@ private:
         QString text;
         double number = 0;
         bool pending = false;  // the text is number's, not written yet
+        bool whole = false;    // number is the plain whole number the text is (or will be)
     };
-    Slot& slot(int i);
+    Slot& slot(int i)
+    {
+        // The slots a loop's calls fill again are there already.
+        if (static_cast<std::size_t>(i) < m_values.size()) {
+            m_count = std::max(m_count, i + 1);
+            return m_values[static_cast<std::size_t>(i)];
+        }
+        return growSlot(i);
+    }
+    Slot& growSlot(int i);
     static const QString& text(const Slot& slot);
     // The first m_count are the arguments; texts are written from const readers too.
     mutable std::vector<Slot> m_values;

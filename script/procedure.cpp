@@ -194,21 +194,4 @@ void TProcedure::CancelBranch(int index)
     ResumeAt(index == 0 ? std::max(0, LineCount() - 1) : std::max(0, b.JoinLine - 1));
 }
 
-void TProcedure::SetCallReferences(const std::vector<qint32>& callerVars, const std::vector<qint32>& calleeVars)
-{
-    Q_ASSERT(callerVars.size() == calleeVars.size());
-    m_frame.RefCount = static_cast<qint32>(callerVars.size());
-    // A call in a loop records the pairs of the last one again: they are kept as they are.
-    if (m_frame.RefCallerVars == callerVars && m_frame.RefCalleeVars == calleeVars)
-        return;
-    m_frame.RefCallerVars.assign(callerVars.begin(), callerVars.end());
-    m_frame.RefCalleeVars.assign(calleeVars.begin(), calleeVars.end());
-}
-
-void TProcedure::ClearCallReferences()
-{
-    // The lists stay for the next call to compare with; without a count they mean nothing.
-    m_frame.RefCount = 0;
-}
-
 }  // namespace zentra

@@ -91,6 +91,13 @@ public:
             return;
         set(i, text);
     }
+    // The same for a text that is this plain whole number (PlainWholeNumber of it): its
+    // readers take the number without reading the text.
+    void setSharedWholeText(qsizetype i, const QString& text, double number)
+    {
+        setShared(i, text);
+        m_numbers[slot(i)] = number;
+    }
     void append(QString text)
     {
         m_texts.push_back(std::move(text));
@@ -297,8 +304,19 @@ public:
     void RestoreBranch(int index);
     // Calls of this frame that pass variables by reference: the caller's variables and,
     // beside each, the callee's parameter, read back when the call returns.
-    void SetCallReferences(const std::vector<qint32>& callerVars, const std::vector<qint32>& calleeVars);
-    void ClearCallReferences();
+    void SetCallReferences(const std::vector<qint32>& callerVars, const std::vector<qint32>& calleeVars)
+    {
+        Q_ASSERT(callerVars.size() == calleeVars.size());
+        m_frame.RefCount = static_cast<qint32>(callerVars.size());
+        // A call in a loop records the pairs of the last one again: they are kept as they are.
+        if (!sameReferences(m_frame.RefCallerVars, callerVars) || !sameReferences(m_frame.RefCalleeVars, calleeVars))
+            [[unlikely]] {
+            m_frame.RefCallerVars.assign(callerVars.begin(), callerVars.end());
+            m_frame.RefCalleeVars.assign(calleeVars.begin(), calleeVars.end());
+        }
+    }
+    // The lists stay for the next call to compare with; without a count they mean nothing.
+    void ClearCallReferences() { m_frame.RefCount = 0; }
 
     // ---- What the procedure is wired to ----
     const QString& name() const { return m_name; }
@@ -455,6 +473,16 @@ private:
     std::unique_ptr<TProcedure> copyFrame() const;
     int LineCount() const { return static_cast<int>(m_code->Lines.size()); }
 
+    // The few pairs of a call compared in a row (no library call for a list of one or two).
+    static bool sameReferences(const std::vector<qint32>& a, const std::vector<qint32>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
     // The variables of this frame by name, ignoring case (see m_varByName).
     int ownVarIndex(const QString& name) const;
     TVar& addVar(std::unique_ptr<TVar> var);

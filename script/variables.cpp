@@ -485,41 +485,47 @@ void TProcedure::SetParams(int n, const Arguments& args)
         n = 0;
     if (n > Arguments::kMaxArguments - 1)
         throw ERangeError();
-    // A call writes the same few variables each time: they are found once and written
-    // through their cells, as SetVar writes them.
-    TProcedure* scope = plainWriteScope();
-    if (scope)
-        syncCallCells(m_paramCells, *scope);
-    // An argument passed as a whole number is stored as one (its text written when read).
-    const auto set = [&](int slot, const QString& name, const QString& value, const Arguments* numbers = nullptr,
-                         int argument = 0) {
-        double number = 0;
-        const bool pending = numbers && numbers->pendingWholeNumber(argument, number);
-        const QString& text = numbers && !pending ? numbers->at(argument) : value;
-        if (!scope) {
-            SetVar(name, pending ? numbers->at(argument) : text, 1, 0);
-            return;
-        }
-        TVar& v = *callCell(m_paramCells, *scope, slot, name, true);
-        growTo(v, 0);
-        if (pending)
-            v.Values.setWholeNumber(0, number);
-        else
-            v.Values.setShared(0, text);
-        v.TypeCode = 1;
-    };
     // Place 0 names the procedure itself and is emptied; the parameters follow.
     const int places = std::min(n, 20);
     const auto& names = code().HeaderNames;
     static const QString empty;
-    set(0, names[0], empty);
-    for (int i = 1; i <= places; ++i)
-        set(i, names[static_cast<std::size_t>(i)], empty, &args, i - 1);
-    if (n > 20)
-        throw ERangeError();
     static const QString cancel = QStringLiteral("_CANCEL");
     static const QString zero = QStringLiteral("0");
-    set(kCancelSlot, cancel, zero);
+    TProcedure* scope = plainWriteScope();
+    if (!scope) {
+        SetVar(names[0], empty, 1, 0);
+        for (int i = 1; i <= places; ++i)
+            SetVar(names[static_cast<std::size_t>(i)], args.at(i - 1), 1, 0);
+        if (n > 20)
+            throw ERangeError();
+        SetVar(cancel, zero, 1, 0);
+        return;
+    }
+    // A call writes the same few variables each time: they are found once and written
+    // through their cells, as SetVar writes them; an argument passed as a whole number
+    // is stored as one (its text written when read).
+    syncCallCells(m_paramCells, *scope);
+    const auto cell = [&](int slot, const QString& name) -> TVar& {
+        TVar& v = *callCell(m_paramCells, *scope, slot, name, true);
+        growTo(v, 0);
+        v.TypeCode = 1;
+        return v;
+    };
+    cell(0, names[0]).Values.setShared(0, empty);
+    for (int i = 1; i <= places; ++i) {
+        TVar& v = cell(i, names[static_cast<std::size_t>(i)]);
+        double number = 0;
+        bool pending = false;
+        if (!args.wholeNumber(i - 1, number, pending))
+            v.Values.setShared(0, args.at(i - 1));
+        else if (pending)
+            v.Values.setWholeNumber(0, number);
+        else
+            v.Values.setSharedWholeText(0, args.at(i - 1), number);
+    }
+    if (n > 20)
+        throw ERangeError();
+    cell(kCancelSlot, cancel).Values.setShared(0, zero);
 }
 
 bool TProcedure::RunForCall(int argCount, const Arguments& args, TZThread* session, ScriptValue& result)

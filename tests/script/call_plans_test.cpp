@@ -65,6 +65,12 @@ TEST(CallPlans, PlannedCallsGiveWhatTheWalkGives)
         {"Join(i, i + 1, i * 2)", "3|4|6"},
         {"Join(i / 2, -i, a[2] * 1)", "1.5|-3|5"},
         {"Fact(i + 2)", "120"},
+        // Literals and variables that are whole numbers pass their numbers beside their
+        // texts; any other text passes as it is written.
+        {"Join(7, \"007\", 0)", "7|007|0"},
+        {"Twice(\"007\")", "14"},
+        {"Join(strcat(i), i, a[2])", "3|3|5"},
+        {"Join(len(s), s, -2)", "2|ab|-2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -188,6 +194,32 @@ TEST(CallPlans, ACallAfterOneThatFailedInsideItsArgumentsSeesOnlyItsOwn)
         // The failed line left x as the call before set it.
         EXPECT_EQ(f.var(*lib, QStringLiteral("v"), 2), QStringLiteral("2/q/1-1"));
         EXPECT_EQ(f.var(*lib, QStringLiteral("v"), 3), QStringLiteral("3/q/3-3"));
+    }
+}
+
+// A line that calls a function is counted before the function's own lines run: under any
+// step budget a loop of such lines stops on the same line, with the same values, planned
+// or walked.
+TEST(CallPlans, TheStepBudgetStopsALoopOfCallsWhereTheWalkStops)
+{
+    const QString text = QStringLiteral("lib\nproc Main()\nn = 0\nfor i = 1 to 4\nn = n + Twice(i)\ncall Nothing(i)\n"
+                                        "next\nv = n")
+                         + QString::fromLatin1(kLibraryTail);
+    for (qint64 budget = 0; budget <= 30; ++budget) {
+        SCOPED_TRACE(budget);
+        QStringList seen[2];
+        for (const bool walked : {false, true}) {
+            ScriptFixture f;
+            auto lib = f.compile(text);
+            TProcedure& main = *lib->subProcedures()[0];
+            RunState().StepBudget = budget;
+            RunState().WalkOnly = walked;
+            main.ExecLine(nullptr);
+            seen[walked] = {f.var(*lib, QStringLiteral("n")),   f.var(*lib, QStringLiteral("i")),
+                            f.var(*lib, QStringLiteral("x")),   f.var(*lib, QStringLiteral("v")),
+                            QString::number(main.activeLine()), QString::number(RunState().StepBudget)};
+        }
+        EXPECT_EQ(seen[0], seen[1]);
     }
 }
 

@@ -94,6 +94,18 @@ TEST(Instructions, ProgramTablesRunTheSameCompiledAndWalked)
         expectSameBothWays(QString::fromUtf8(text));
 }
 
+// Lines that call (an assignment, a condition, a call statement, a failing store) run among
+// the plain lines of a loop: the step budget ends the run on the same line, with the same
+// variables and errors, however many lines it allows.
+TEST(Instructions, LinesThatCallRunTheSameCompiledAndWalkedUnderEveryBudget)
+{
+    const QString text =
+        QStringLiteral("n = 0\nfor i = 1 to 4\nn = n + len(\"ab\")\nif len(\"abc\") > i then\nm = m + 1\nendif\n"
+                       "call message(n)\nk[0 - i] = len(\"x\")\nnext\nv = n");
+    for (const qint64 budget : {0, 1, 2, 3, 5, 8, 13, 21, 100000})
+        expectSameBothWays(text, u'.', budget);
+}
+
 // Loops that are not entered jump past their "next" only where skipping the lines one by
 // one would do nothing else: blocks that end inside, an "if" whose part ends inside, a
 // "next" with more on its line.
