@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include <sqlite3.h>
@@ -66,6 +68,7 @@ void senderKey(sqlite3_context* context, int, sqlite3_value**)
 struct AuthorTrigger {
     const char* name;
     const char* sql;
+    const char* table;  // the table it guards
 };
 
 // BEFORE triggers: a refused row stops its statement before anything is written.
@@ -73,70 +76,85 @@ const AuthorTrigger kTriggers[] = {
     {"zentra_author_note_insert",
      "CREATE TEMP TRIGGER zentra_author_note_insert BEFORE INSERT ON main.OV_NOTE WHEN zentra_author() IS NOT NULL "
      "AND CAST(NEW.OV_USER AS INTEGER) IS NOT zentra_author() BEGIN SELECT RAISE(ABORT, 'A note is written in its "
-     "author''s name: yours'); END"},
+     "author''s name: yours'); END",
+     "OV_NOTE"},
     {"zentra_author_note_update",
      "CREATE TEMP TRIGGER zentra_author_note_update BEFORE UPDATE ON main.OV_NOTE WHEN zentra_author() IS NOT NULL "
      "AND (CAST(OLD.OV_USER AS INTEGER) IS NOT zentra_author() OR CAST(NEW.OV_USER AS INTEGER) IS NOT "
-     "zentra_author()) BEGIN SELECT RAISE(ABORT, 'Only its author changes a note'); END"},
+     "zentra_author()) BEGIN SELECT RAISE(ABORT, 'Only its author changes a note'); END",
+     "OV_NOTE"},
     {"zentra_author_note_delete",
      "CREATE TEMP TRIGGER zentra_author_note_delete BEFORE DELETE ON main.OV_NOTE WHEN zentra_author() IS NOT NULL "
      "AND CAST(OLD.OV_USER AS INTEGER) IS NOT zentra_author() BEGIN SELECT RAISE(ABORT, 'Only its author removes a "
-     "note'); END"},
+     "note'); END",
+     "OV_NOTE"},
     {"zentra_author_contact_insert",
      "CREATE TEMP TRIGGER zentra_author_contact_insert BEFORE INSERT ON main.OV_CONTACT WHEN zentra_author_name() IS "
      "NOT NULL AND COALESCE(TRIM(NEW.RESP_USER), '') <> '' AND TRIM(NEW.RESP_USER) <> zentra_author_name() COLLATE "
-     "NOCASE BEGIN SELECT RAISE(ABORT, 'A contact is made with yourself as its responsible user'); END"},
+     "NOCASE BEGIN SELECT RAISE(ABORT, 'A contact is made with yourself as its responsible user'); END",
+     "OV_CONTACT"},
     {"zentra_author_contact_update",
      "CREATE TEMP TRIGGER zentra_author_contact_update BEFORE UPDATE ON main.OV_CONTACT WHEN zentra_author_name() IS "
      "NOT NULL AND ((COALESCE(TRIM(OLD.RESP_USER), '') <> '' AND TRIM(OLD.RESP_USER) <> zentra_author_name() COLLATE "
      "NOCASE) OR (COALESCE(TRIM(NEW.RESP_USER), '') <> '' AND TRIM(NEW.RESP_USER) <> zentra_author_name() COLLATE "
-     "NOCASE)) BEGIN SELECT RAISE(ABORT, 'Only its responsible user changes a contact'); END"},
+     "NOCASE)) BEGIN SELECT RAISE(ABORT, 'Only its responsible user changes a contact'); END",
+     "OV_CONTACT"},
     {"zentra_author_contact_delete",
      "CREATE TEMP TRIGGER zentra_author_contact_delete BEFORE DELETE ON main.OV_CONTACT WHEN zentra_author_name() IS "
      "NOT NULL AND COALESCE(TRIM(OLD.RESP_USER), '') <> '' AND TRIM(OLD.RESP_USER) <> zentra_author_name() COLLATE "
-     "NOCASE BEGIN SELECT RAISE(ABORT, 'Only its responsible user removes a contact'); END"},
+     "NOCASE BEGIN SELECT RAISE(ABORT, 'Only its responsible user removes a contact'); END",
+     "OV_CONTACT"},
     {"zentra_author_perf_insert",
      "CREATE TEMP TRIGGER zentra_author_perf_insert BEFORE INSERT ON main.OV_STEP_SCHED_PERF WHEN zentra_sender() IS "
      "NOT NULL AND (NEW.OV_POS IS NULL OR NEW.OV_POS NOT IN (SELECT OV_POS FROM main.OV_ORGAN WHERE KUSER = "
-     "zentra_sender())) BEGIN SELECT RAISE(ABORT, 'A performance sheet is written for a position of yours'); END"},
+     "zentra_sender())) BEGIN SELECT RAISE(ABORT, 'A performance sheet is written for a position of yours'); END",
+     "OV_STEP_SCHED_PERF"},
     {"zentra_author_perf_update",
      "CREATE TEMP TRIGGER zentra_author_perf_update BEFORE UPDATE ON main.OV_STEP_SCHED_PERF WHEN zentra_sender() IS "
      "NOT NULL AND (OLD.OV_POS IS NULL OR NEW.OV_POS IS NULL OR OLD.OV_POS NOT IN (SELECT OV_POS FROM main.OV_ORGAN "
      "WHERE KUSER = zentra_sender()) OR NEW.OV_POS NOT IN (SELECT OV_POS FROM main.OV_ORGAN WHERE KUSER = "
-     "zentra_sender())) BEGIN SELECT RAISE(ABORT, 'A performance sheet is changed for a position of yours'); END"},
+     "zentra_sender())) BEGIN SELECT RAISE(ABORT, 'A performance sheet is changed for a position of yours'); END",
+     "OV_STEP_SCHED_PERF"},
     {"zentra_author_perf_delete",
      "CREATE TEMP TRIGGER zentra_author_perf_delete BEFORE DELETE ON main.OV_STEP_SCHED_PERF WHEN zentra_sender() IS "
      "NOT NULL AND (OLD.OV_POS IS NULL OR OLD.OV_POS NOT IN (SELECT OV_POS FROM main.OV_ORGAN WHERE KUSER = "
-     "zentra_sender())) BEGIN SELECT RAISE(ABORT, 'A performance sheet is removed for a position of yours'); END"},
+     "zentra_sender())) BEGIN SELECT RAISE(ABORT, 'A performance sheet is removed for a position of yours'); END",
+     "OV_STEP_SCHED_PERF"},
     // A chat is started by its owner, and only its owner changes it or its participants.
     {"zentra_author_chat_insert",
      "CREATE TEMP TRIGGER zentra_author_chat_insert BEFORE INSERT ON main.OV_CHAT WHEN zentra_author_name() IS NOT "
      "NULL AND COALESCE(TRIM(NEW.COWNER), '') <> zentra_author_name() COLLATE NOCASE BEGIN SELECT RAISE(ABORT, 'A "
-     "chat is started with yourself as its owner'); END"},
+     "chat is started with yourself as its owner'); END",
+     "OV_CHAT"},
     {"zentra_author_chat_update",
      "CREATE TEMP TRIGGER zentra_author_chat_update BEFORE UPDATE ON main.OV_CHAT WHEN zentra_author_name() IS NOT "
      "NULL AND (COALESCE(TRIM(OLD.COWNER), '') <> zentra_author_name() COLLATE NOCASE OR COALESCE(TRIM(NEW.COWNER), "
-     "'') <> zentra_author_name() COLLATE NOCASE) BEGIN SELECT RAISE(ABORT, 'Only its owner changes a chat'); END"},
+     "'') <> zentra_author_name() COLLATE NOCASE) BEGIN SELECT RAISE(ABORT, 'Only its owner changes a chat'); END",
+     "OV_CHAT"},
     {"zentra_author_chat_delete",
      "CREATE TEMP TRIGGER zentra_author_chat_delete BEFORE DELETE ON main.OV_CHAT WHEN zentra_author_name() IS NOT "
      "NULL AND COALESCE(TRIM(OLD.COWNER), '') <> zentra_author_name() COLLATE NOCASE BEGIN SELECT RAISE(ABORT, "
-     "'Only its owner removes a chat'); END"},
+     "'Only its owner removes a chat'); END",
+     "OV_CHAT"},
     {"zentra_author_chat_user_insert",
      "CREATE TEMP TRIGGER zentra_author_chat_user_insert BEFORE INSERT ON main.OV_CHAT_USER WHEN zentra_author_name() "
      "IS NOT NULL AND COALESCE((SELECT TRIM(C.COWNER) FROM main.OV_CHAT C WHERE C.OV_CHAT = NEW.OV_CHAT), '') <> "
      "zentra_author_name() COLLATE NOCASE BEGIN SELECT RAISE(ABORT, 'Participants are added to a chat by its "
-     "owner'); END"},
+     "owner'); END",
+     "OV_CHAT_USER"},
     {"zentra_author_chat_user_update",
      "CREATE TEMP TRIGGER zentra_author_chat_user_update BEFORE UPDATE ON main.OV_CHAT_USER WHEN zentra_author_name() "
      "IS NOT NULL AND (COALESCE((SELECT TRIM(C.COWNER) FROM main.OV_CHAT C WHERE C.OV_CHAT = OLD.OV_CHAT), '') <> "
      "zentra_author_name() COLLATE NOCASE OR COALESCE((SELECT TRIM(C.COWNER) FROM main.OV_CHAT C WHERE C.OV_CHAT = "
      "NEW.OV_CHAT), '') <> zentra_author_name() COLLATE NOCASE) BEGIN SELECT RAISE(ABORT, 'Only its owner changes a "
-     "chat''s participants'); END"},
+     "chat''s participants'); END",
+     "OV_CHAT_USER"},
     {"zentra_author_chat_user_delete",
      "CREATE TEMP TRIGGER zentra_author_chat_user_delete BEFORE DELETE ON main.OV_CHAT_USER WHEN zentra_author_name() "
      "IS NOT NULL AND COALESCE((SELECT TRIM(C.COWNER) FROM main.OV_CHAT C WHERE C.OV_CHAT = OLD.OV_CHAT), '') <> "
      "zentra_author_name() COLLATE NOCASE BEGIN SELECT RAISE(ABORT, 'Only its owner removes a chat''s "
-     "participants'); END"},
+     "participants'); END",
+     "OV_CHAT_USER"},
 };
 
 bool hasAuthorFunction(sqlite3* db)
@@ -147,19 +165,31 @@ bool hasAuthorFunction(sqlite3* db)
     return found;
 }
 
-QSet<QString> installedTriggers(sqlite3* db)
+// The triggers installed on the connection, and the guarded tables the database has: a
+// trigger of a table it lacks is not tried (its statement would fail) until the table comes.
+struct TriggerState {
+    QSet<QString> installed;
+    QSet<QString> tables;  // in capitals
+};
+
+TriggerState triggerState(sqlite3* db)
 {
-    QSet<QString> names;
+    TriggerState state;
     sqlite3_stmt* query = nullptr;
     if (sqlite3_prepare_v2(db,
-                           "SELECT name FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE 'zentra_author_%'",
+                           "SELECT 0, name FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE "
+                           "'zentra_author_%' UNION ALL SELECT 1, upper(name) FROM main.sqlite_master WHERE type = "
+                           "'table' AND upper(name) IN ('OV_NOTE', 'OV_CONTACT', 'OV_STEP_SCHED_PERF', 'OV_CHAT', "
+                           "'OV_CHAT_USER')",
                            -1, &query, nullptr)
         != SQLITE_OK)
-        return names;
-    while (sqlite3_step(query) == SQLITE_ROW)
-        names.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 0))));
+        return state;
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 1)));
+        (sqlite3_column_int(query, 0) == 0 ? state.installed : state.tables).insert(name);
+    }
     sqlite3_finalize(query);
-    return names;
+    return state;
 }
 
 }  // namespace
@@ -205,8 +235,12 @@ void InstallRecordAuthorChecks(sqlite3* db)
 {
     if (!db)
         return;
-    const QSet<QString> installed = installedTriggers(db);
-    if (installed.size() == int(std::size(kTriggers)))
+    const TriggerState state = triggerState(db);
+    const auto wanted = [&](const AuthorTrigger& trigger) {
+        return !state.installed.contains(QLatin1String(trigger.name))
+               && state.tables.contains(QLatin1String(trigger.table));
+    };
+    if (std::none_of(std::begin(kTriggers), std::end(kTriggers), wanted))
         return;
     if (!hasAuthorFunction(db)) {
         const int flags = SQLITE_UTF8;  // the triggers call them
@@ -217,7 +251,7 @@ void InstallRecordAuthorChecks(sqlite3* db)
     // A table this database does not have takes no trigger: its statement fails, and is
     // tried again on the connection's next request.
     for (const AuthorTrigger& trigger : kTriggers)
-        if (!installed.contains(QLatin1String(trigger.name)))
+        if (wanted(trigger))
             sqlite3_exec(db, trigger.sql, nullptr, nullptr, nullptr);
 }
 

@@ -3,6 +3,8 @@
 #include "platform/base/codepage.h"
 #include "platform/base/exception.h"
 #include "platform/base/kept_text.h"
+#include "platform/format/format_settings.h"
+#include "platform/format/marked_number.h"
 
 #include <algorithm>
 #include <charconv>
@@ -112,6 +114,35 @@ void PageValues::AddUtf8(std::string_view utf8)
         close(written);
     else
         AddValue(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+}
+
+void PageValues::AddMarkedNumber(const QString& numberText)
+{
+    // Plain ASCII other than "&" is its own code page byte and needs no escape: the
+    // digits, sign, exponent and separators of a number. Anything else goes the general way.
+    const FormatSettings& s = AppFormatSettings();
+    const QChar decimal = s.decimalSeparator.toCaseFolded();
+    const QChar thousand = s.thousandSeparator.toCaseFolded();
+    constexpr std::string_view kDecimal = "_ds_", kThousand = "_ts_";
+    char* const out = room(numberText.size() * qsizetype(kDecimal.size()));
+    qsizetype n = 0;
+    for (const QChar c : numberText) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E || c == u'&') {
+            AddValue(MarkNumberText(numberText));
+            return;
+        }
+        const QChar folded = c.toCaseFolded();
+        const std::string_view mark = folded == decimal    ? kDecimal
+                                      : folded == thousand ? kThousand
+                                                           : std::string_view();
+        if (mark.empty()) {
+            out[n++] = char(c.unicode());
+        } else {
+            std::memcpy(out + n, mark.data(), mark.size());
+            n += qsizetype(mark.size());
+        }
+    }
+    close(n);
 }
 
 void PageValues::AddInteger(qint64 value)

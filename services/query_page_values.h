@@ -26,6 +26,9 @@ public:
     void AddUtf8(std::string_view utf8);
     // A whole number, written as its digits.
     void AddInteger(qint64 value);
+    // A number's text with its separators marked, as MarkNumberText writes it, without a
+    // text of its own in between.
+    void AddMarkedNumber(const QString& numberText);
     // The payload's bytes so far.
     qsizetype Bytes() const { return m_end; }
 

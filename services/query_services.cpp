@@ -328,6 +328,10 @@ void addValue(PageValues& page, TZQuery& query, const db::Field& field)
         } catch (const std::exception&) {  // dateTimeText settles it
         }
     }
+    if (code == 6) {
+        page.AddMarkedNumber(field.asString());
+        return;
+    }
     page.AddValue(valueText(field));
 }
 

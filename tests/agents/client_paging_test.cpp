@@ -6,6 +6,8 @@
 
 #include "application/appl.h"
 #include "comm/command.h"
+#include "platform/format/format_settings.h"
+#include "platform/format/marked_number.h"
 #include "services/query_page_values.h"
 #include "services/query_services_cursors.h"
 #include "storage/query/zquery_client.h"
@@ -432,6 +434,33 @@ TEST(PageValues, StoredUtf8TravelsAsItsTextWould)
     const QByteArray names = QStringLiteral("Müller &#x41; Größe").toUtf8();
     PageValues(page).AddUtf8(std::string_view(names.constData(), size_t(names.size())));
     EXPECT_EQ(GetCommandString(page, 1), QStringLiteral("Müller &#x41; Größe"));
+}
+
+// A number's text travels in the same bytes whether its separators are marked on the way
+// or in a text of its own first, whatever the separators are.
+TEST(PageValues, MarkedNumbersTravelAsTheirMarkedTextWould)
+{
+    const FormatSettings before = AppFormatSettings();
+    const struct {
+        QChar decimal, thousand;
+    } settings[] = {{u'.', u','}, {u',', u'.'}, {u',', QChar(0x00A0)}};
+    const QString numbers[] = {"1234.5", "-1,5E-7", "0", "", "1.234,56", "12\u00A0345,6", "3&4", "Ζ1.5"};
+    for (const auto& setting : settings) {
+        FormatSettings format = before;
+        format.decimalSeparator = setting.decimal;
+        format.thousandSeparator = setting.thousand;
+        SetAppFormatSettings(format);
+        for (const QString& number : numbers) {
+            TCommand direct = NewCommand(-1), marked = NewCommand(-1);
+            PageValues(direct).AddMarkedNumber(number);
+            PageValues(marked).AddValue(MarkNumberText(number));
+            EXPECT_EQ(direct.payload, marked.payload)
+                << number.toStdString() << " with " << QString(setting.decimal).toStdString();
+            EXPECT_EQ(direct.count, 1);
+            EXPECT_EQ(GetCommandLength(direct, 1), GetCommandLength(marked, 1));
+        }
+    }
+    SetAppFormatSettings(before);
 }
 
 TEST(QueryCursors, BoundedPerSessionInAllAndInTime)

@@ -609,5 +609,39 @@ TEST(RecordAuthors, RowsWithAnAuthorAreWrittenInTheRequestsName)
     sqlite3_close(db);
 }
 
+// A database that lacks a guarded table takes the checks of the others; the table's own
+// come at the first request after it is made, whatever the letter case of its name.
+TEST(RecordAuthors, ATableMadeLaterGetsItsChecksAtTheNextRequest)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const auto exec = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+    const auto triggers = [db] {
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger'", -1, &query, nullptr);
+        const int count = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int(query, 0) : -1;
+        sqlite3_finalize(query);
+        return count;
+    };
+    ASSERT_EQ(exec("CREATE TABLE OV_CONTACT (OV_CONTACT INTEGER PRIMARY KEY, DISP_NAME TEXT, RESP_USER TEXT)"),
+              SQLITE_OK);
+    InstallRecordAuthorChecks(db);
+    EXPECT_EQ(triggers(), 3) << "the contacts' three checks";
+    InstallRecordAuthorChecks(db);
+    EXPECT_EQ(triggers(), 3);
+    ASSERT_EQ(exec("CREATE TABLE ov_note (OV_NOTE INTEGER PRIMARY KEY, NNOTE TEXT, OV_USER INTEGER)"), SQLITE_OK);
+    InstallRecordAuthorChecks(db);
+    EXPECT_EQ(triggers(), 6) << "and now the notes' three";
+    TSessionIdentity clerk;
+    clerk.userKey = QStringLiteral("3");
+    clerk.userName = QStringLiteral("clerk");
+    {
+        const RequestAuthorScope author(clerk, true);
+        EXPECT_EQ(exec("INSERT INTO ov_note (NNOTE, OV_USER) VALUES ('x', 1)"), SQLITE_CONSTRAINT);
+        EXPECT_EQ(exec("INSERT INTO ov_note (NNOTE, OV_USER) VALUES ('x', 3)"), SQLITE_OK);
+    }
+    sqlite3_close(db);
+}
+
 }  // namespace
 }  // namespace zentra
