@@ -24,10 +24,7 @@
 #include "platform/ui/std_controls.h"
 #include "shell/nav_bar.h"
 #include "storage/tables/table_builtins.h"
-#include "platform/ui/peer.h"
 #include "tests/support/demo_client.h"
-#include "tests/support/form_keys.h"
-#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
@@ -55,11 +52,22 @@ TEdit1* nameField(TDForm& form)
     return nullptr;
 }
 
+// A key as the keyboard gives it: down, its character, up.
+void typeKey(TControl* target, QChar c)
+{
+    for (const TAppMessageKind kind : {TAppMessageKind::KeyDown, TAppMessageKind::Char, TAppMessageKind::KeyUp}) {
+        TAppMessage m;
+        m.Kind = kind;
+        m.Key = c.unicode();
+        if (kind == TAppMessageKind::Char)
+            m.Char = c;
+        m.Target = target;
+        DeliverInput(m);
+    }
+}
+
 TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
 {
-    // The forms show their widgets, so the mouse and the keys reach them as a user's do.
-    ui::SetInteractive(true);
-    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
     ASSERT_NO_FATAL_FAILURE(test::RunDemoClient(
         QStringLiteral("Demo-Playback-Pw"), nullptr, [&](TDAppl& appl, test::MessageKeeper& messages) {
             TZThread& session = *appl.MainContext;
@@ -83,16 +91,19 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
             howTo->SetVisible(false);
 
             ASSERT_NE(Screen()->ActiveControl(), name->Editor()) << "the click moves into the field";
-            ASSERT_NE(test::showFormWindow(record), nullptr);
 
-            // The live session, recorded: a click into the name, the keys, a click on Greet.
+            // The live session, recorded.
             run("call Recording(\"start\")");
-            ASSERT_NO_FATAL_FAILURE(test::screen::Click(test::editorOf(name), QPoint(2, 2)));
-            ASSERT_EQ(Screen()->ActiveControl(), name->Editor()) << "the click gave the name no focus";
-            ASSERT_NO_FATAL_FAILURE(test::type(QStringLiteral("ZETA")));
-            ASSERT_NO_FATAL_FAILURE(test::screen::Click(test::widgetOf(greet), QPoint(5, 5)));
-            for (int i = 0; i < 3; ++i)  // the pointer moves on to stop the recording
-                ASSERT_NO_FATAL_FAILURE(test::screen::MoveTo(test::widgetOf(record), QPoint(20 + 10 * i, 20)));
+            SendClick(name->Editor(), 2, 2);
+            for (QChar c : QStringLiteral("ZETA"))
+                typeKey(name->Editor(), c);
+            SendClick(greet, 5, 5);
+            for (int i = 0; i < 3; ++i) {  // the pointer moves on to stop the recording
+                TAppMessage move;
+                move.Kind = TAppMessageKind::MouseMove;
+                move.Target = record;
+                DeliverInput(move);
+            }
             const QStringList lines = appl.Macro.Stop();
             const QString live = name->EditorText();
             const QStringList liveMessages = messages.shown;

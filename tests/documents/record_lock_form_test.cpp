@@ -9,11 +9,11 @@
 #include "core/users/password_hash.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
+#include "platform/ui/peer.h"
 #include "remote/appl_remote.h"
 #include "remote/request_identity.h"
 #include "services/form_data_save.h"
 #include "services/service_ports.h"
-#include "platform/ui/peer.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/form_keys.h"
 
