@@ -146,8 +146,7 @@ TEST(DemoKeyboardEntry, AnInvoiceIsTypedByKeyboardFromDateToCustomerToItsLinesAn
                    EXPECT_EQ(textOf(type_), "Invoice");
                    EXPECT_EQ(textOf(warehouse), "Main warehouse");
 
-                   invoice->FocusField(*date);
-                   QCoreApplication::processEvents();
+                   ASSERT_NO_FATAL_FAILURE(test::clickInto(*date));
                    EXPECT_EQ(focusName(*invoice), "OV_EVENT.DATE");
                    type("01/12/2026");
                    key(Qt::Key_Tab);
@@ -206,9 +205,9 @@ TEST(DemoKeyboardEntry, ALookupTextThatMatchesNothingIsRefusedAndKeepsTheKeyboar
                [](TDAppl&, TDForm& invoice, QWidget& window, test::MessageKeeper& messages, const QString&) {
                    TEdit1* warehouse = fieldOf(invoice, "OV_WAREHOUSE", "DESCR");
                    ASSERT_TRUE(warehouse && editorOf(warehouse));
-                   invoice.FocusField(*warehouse);
-                   QCoreApplication::processEvents();
+                   ASSERT_NO_FATAL_FAILURE(test::clickInto(*warehouse));
                    ASSERT_EQ(focusName(invoice), "OV_WAREHOUSE.DESCR");
+                   key(Qt::Key_A, Qt::ControlModifier);
                    type("zzz");
                    key(Qt::Key_Tab);
                    EXPECT_EQ(focusName(invoice), "OV_WAREHOUSE.DESCR") << "Tab left the refused warehouse";
@@ -240,8 +239,7 @@ TEST(DemoKeyboardEntry, ASavedFilterWithNothingTypedIsRefusedWithAWordUnderTheFi
                    TEdit1* name = fieldOf(form, "OV_FORM_BR_SQL", "FRMNAME");
                    TEdit1* title = fieldOf(form, "OV_FORM_BR_SQL", "FTITLE");
                    ASSERT_TRUE(name && title && editorOf(title));
-                   form.FocusField(*title);
-                   QCoreApplication::processEvents();
+                   ASSERT_NO_FATAL_FAILURE(test::clickInto(*title));
                    key(Qt::Key_S, Qt::ControlModifier);
                    QCoreApplication::processEvents();
                    ASSERT_EQ(appl.Services.FindFormByResName("OV_FORM_BR_SQL_E.FM"), &form)

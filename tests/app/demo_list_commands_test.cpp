@@ -24,6 +24,7 @@
 #include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/form_keys.h"
 #include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
@@ -266,11 +267,6 @@ TEdit1* fieldOf(TDForm& form, const QString& name, int line = -1)
     return nullptr;
 }
 
-QWidget* editorOf(TEdit1* field)
-{
-    return field ? widgetOf(field->Editor()) : nullptr;
-}
-
 // "Show All" from the list's right-click menu.
 void ShowAllBy(TDList* list)
 {
@@ -278,13 +274,6 @@ void ShowAllBy(TDList* list)
     clickMenuItemWhenShown("Show All", clicked);
     clickAt(widgetOf(list->Grid()), cellCentre(*list->Grid(), 1, list->TopDataRow()), Qt::RightButton);
     EXPECT_TRUE(clicked);
-}
-
-// Types `text` into the field as a user would: the field gets the focus, its editor the text.
-void typeInto(TDForm& form, TEdit1& field, const QString& text)
-{
-    form.FocusField(field);
-    field.Editor()->SetText(text);
 }
 
 // Greek typed into a city's filter as a user types it, lower case with its accent or in
@@ -353,15 +342,15 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
         // Insert in an order line adds a line, focused; Ctrl+S saves and closes.
         TEdit1* firstOrder = fieldOf(*record, "ORDER_NO", 0);
         ASSERT_NE(firstOrder, nullptr);
-        record->FocusField(*firstOrder);
+        ASSERT_NO_FATAL_FAILURE(clickInto(*firstOrder));
         sendKey(editorOf(firstOrder), Qt::Key_Insert);
         TEdit1* added = record->CurrentEdit();
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(added->Source().FieldName, "ORDER_NO");
         EXPECT_EQ(added->EditorText(), "");
         const int addedLine = added->Source().LineNumber;
-        typeInto(*record, *added, "ORD-NEW");
-        typeInto(*record, *fieldOf(*record, "TOTAL", addedLine), "99");
+        ASSERT_NO_FATAL_FAILURE(typeInto(*record, *added, "ORD-NEW"));
+        ASSERT_NO_FATAL_FAILURE(typeInto(*record, *fieldOf(*record, "TOTAL", addedLine), "99"));
         EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_order_line_added.png"));
         saveByKeys(fieldOf(*record, "TOTAL", addedLine));
         EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_E.FM"), nullptr) << "Ctrl+S saves and closes";
@@ -386,7 +375,7 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
             if (field->Source().FieldName == "ORDER_NO" && field->EditorText() == "ORD-NEW")
                 newOrder = field;
         ASSERT_NE(newOrder, nullptr);
-        record->FocusField(*newOrder);
+        ASSERT_NO_FATAL_FAILURE(clickInto(*newOrder));
         run.person->yesTo = QStringList{"QUESTION_TO_PROCEED_DELETION"};
         sendKey(editorOf(newOrder), Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_TRUE(run.person->asked.contains("QUESTION_TO_PROCEED_DELETION"));
@@ -400,8 +389,8 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
         record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->Mode(), TTask::ptAppend);
-        typeInto(*record, *fieldOf(*record, "CODE"), "C99999");
-        typeInto(*record, *fieldOf(*record, "NAME"), "Zeta Newcomer");
+        ASSERT_NO_FATAL_FAILURE(typeInto(*record, *fieldOf(*record, "CODE"), "C99999"));
+        ASSERT_NO_FATAL_FAILURE(typeInto(*record, *fieldOf(*record, "NAME"), "Zeta Newcomer"));
         saveByKeys(fieldOf(*record, "NAME"));
         EXPECT_EQ(value("SELECT NAME FROM CUSTOMER WHERE CODE = 'C99999'"), "Zeta Newcomer");
         // The list shows the newest records first, the new one current at the top.
@@ -434,8 +423,8 @@ TEST(DemoListCommands, CustomersAndOrderLinesAreAddedAndDeletedByKeysAndSaved)
         record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
         ASSERT_NE(record, nullptr);
         const QString opened = record->DataGroups()[0]->GetFieldText(QStringLiteral("CODE"));
-        typeInto(*record, *fieldOf(*record, "PHONE"), "210 555 0000");
-        record->FocusField(*fieldOf(*record, "NAME"));
+        ASSERT_NO_FATAL_FAILURE(typeInto(*record, *fieldOf(*record, "PHONE"), "210 555 0000"));
+        ASSERT_NO_FATAL_FAILURE(clickInto(*fieldOf(*record, "NAME")));
         run.person->yesTo = QStringList{"QUESTION_TO_SAVE_DATA"};
         run.person->asked.clear();
         clickAt(widgetOf(dynamic_cast<TControl*>(record->FindComponent(u"CloseButton"))), {5, 5});

@@ -19,9 +19,13 @@
 #include "platform/db/field.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/peer.h"
 #include "shell/main_form.h"
 #include "shell/main_form_menu_item.h"
 #include "tests/support/demo_client.h"
+#include "tests/support/demo_run.h"
+#include "tests/support/form_keys.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
 #include <QFileInfo>
@@ -41,15 +45,16 @@ QString customerName(TDForm& record)
     return {};
 }
 
-void mouse(TListGrid& grid, TAppMessageKind kind, int col, int row)
+QPoint cellCentre(TListGrid& grid, int col, int row)
 {
     const TRect r = grid.CellRect(col, row);
-    TAppMessage m;
-    m.Kind = kind;
-    m.Target = &grid;
-    m.X = (r.Left + r.Right) / 2;
-    m.Y = (r.Top + r.Bottom) / 2;
-    DeliverInput(m);
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
+// A click of the mouse on a cell of the list, through the window: the grid has to show.
+void click(TListGrid& grid, int col, int row)
+{
+    test::screen::Click(test::widgetOf(&grid), cellCentre(grid, col, row));
 }
 
 // The item of the main window's menu with that caption, at any depth.
@@ -66,13 +71,14 @@ TMenuItem* menuItem(TMenuItem* parent, const QString& caption)
 
 void doubleClick(TListGrid& grid, int col, int row)
 {
-    for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp, TAppMessageKind::MouseDblClick,
-                                 TAppMessageKind::MouseUp})
-        mouse(grid, kind, col, row);
+    test::screen::DoubleClick(test::widgetOf(&grid), cellCentre(grid, col, row));
 }
 
 TEST(DemoListEvents, ADoubleClickOpensTheCustomerAndTheListChartsAndExports)
 {
+    // The forms show their widgets, so the mouse and the keys reach them as a user's do.
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
     QStringList opened;
     const auto prepare = [&](TDAppl& appl) {
         appl.Services.OpenWithShell = [&](const QString& path) { opened << path; };
@@ -98,9 +104,10 @@ TEST(DemoListEvents, ADoubleClickOpensTheCustomerAndTheListChartsAndExports)
             }
             TListGrid& grid = *list->Grid();
             const int top = list->TopDataRow();
+            ASSERT_NE(test::showFormWindow(browse), nullptr);
 
             // A double click on the third customer opens its record.
-            doubleClick(grid, 2, top + 2);
+            ASSERT_NO_FATAL_FAILURE(doubleClick(grid, 2, top + 2));
             EXPECT_EQ(list->Rows()->fieldByName("CODE").asString(), "C003");
             TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
             if (!record || !record->GroupPanel(0)) {
@@ -113,8 +120,8 @@ TEST(DemoListEvents, ADoubleClickOpensTheCustomerAndTheListChartsAndExports)
 
             // The chart of customers per city: the entry, a click on the city column, the entry.
             chartItem->Click();
-            mouse(grid, TAppMessageKind::MouseDown, 3, top + 1);
-            mouse(grid, TAppMessageKind::MouseUp, 3, top + 1);
+            ASSERT_NO_FATAL_FAILURE(test::clickTabOf(list->Grid()));
+            ASSERT_NO_FATAL_FAILURE(click(grid, 3, top + 1));
             chartItem->Click();
             if (!list->LastChart()) {
                 ADD_FAILURE() << "no chart";
@@ -169,6 +176,9 @@ TEST(DemoListEvents, ADoubleClickOpensTheCustomerAndTheListChartsAndExports)
 // customer list still opens the clicked customer, not a record of the list opened last.
 TEST(DemoListEvents, ADoubleClickOpensTheClickedCustomerThoughAnotherListWasOpenedAfter)
 {
+    // The forms show their widgets, so the mouse and the keys reach them as a user's do.
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
     ASSERT_NO_FATAL_FAILURE(test::RunDemoClient(
         QStringLiteral("Demo-List-Two-Pw"), nullptr, [&](TDAppl& appl, test::MessageKeeper& messages) {
             auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
@@ -188,7 +198,10 @@ TEST(DemoListEvents, ADoubleClickOpensTheClickedCustomerThoughAnotherListWasOpen
                 ADD_FAILURE() << "the two lists did not open: " << messages.shown.join('\n').toStdString();
                 return;
             }
-            doubleClick(*list->Grid(), 2, list->TopDataRow() + 2);
+            // The user brings the customer list in front by its tab and double-clicks in it.
+            ASSERT_NE(test::showFormWindow(browse), nullptr);
+            ASSERT_NO_FATAL_FAILURE(test::clickTabOf(list->Grid()));
+            ASSERT_NO_FATAL_FAILURE(doubleClick(*list->Grid(), 2, list->TopDataRow() + 2));
             TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
             if (!record || !record->GroupPanel(0)) {
                 ADD_FAILURE() << "the double click opened no record: " << messages.shown.join('\n').toStdString();

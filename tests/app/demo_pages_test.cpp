@@ -17,11 +17,13 @@
 #include "platform/ui/app_hook.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/peer.h"
 #include "shell/appl_hook.h"
 #include "shell/main_form.h"
 #include "shell/main_form_menu_item.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
@@ -43,6 +45,9 @@ QString textOf(TDPanel& panel, const QString& name)
 
 TEST(DemoPages, ACustomerOnTabPagesOpensFromTheMenuAndPagesWithTheKeys)
 {
+    // The forms show their widgets, so the mouse and the keys reach them as a user's do.
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Pages-Pw")));
 
@@ -74,17 +79,23 @@ TEST(DemoPages, ACustomerOnTabPagesOpensFromTheMenuAndPagesWithTheKeys)
         EXPECT_EQ(textOf(*form->GroupPanel(1), "PHONE"), "210 5550101");
         EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_pages_general.png"));
 
-        TAppMessage pageDown;
-        pageDown.Key = VK_NEXT;
-        bool handled = false;
-        HandleAppMessage(appl, pageDown, handled);
-        EXPECT_TRUE(handled);
+        // PageDown typed in the first page's code shows the contact page; its phone takes a click.
+        EXPECT_NE(test::showFormWindow(form), nullptr);
+        TEdit1* code = test::fieldOf(*form, QStringLiteral("CUSTOMER"), QStringLiteral("CODE"));
+        EXPECT_NE(code, nullptr);
+        if (code) {
+            EXPECT_NO_FATAL_FAILURE(test::clickInto(*code));
+            EXPECT_NO_FATAL_FAILURE(test::key(Qt::Key_PageDown));
+        }
         EXPECT_EQ(pager.ActivePageIndex(), 1);
         TEdit1* phone = nullptr;
         for (TEdit1* field : form->GroupPanel(1)->Fields())
             if (field->Source().FieldName == u"PHONE")
                 phone = field;
-        EXPECT_TRUE(phone && form->FocusField(*phone));
+        EXPECT_NE(phone, nullptr);
+        if (phone) {
+            EXPECT_NO_FATAL_FAILURE(test::clickInto(*phone));
+        }
         EXPECT_TRUE(form->RenderImage().save(test::outputFolder() + "/demo_customer_pages_contact.png"));
         appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
         return 0;

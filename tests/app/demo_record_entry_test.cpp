@@ -32,6 +32,8 @@
 #include "tests/support/test_support.h"
 #include "tests/support/user_screen.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
 
@@ -45,21 +47,26 @@ namespace {
 
 using test::fieldOf;
 
-// Types `text` into the field as a user would: the field gets the focus, its editor the text.
-void typeInto(TDForm& form, TEdit1& field, const QString& text)
+using test::clickInto;
+using test::editorOf;
+using test::key;
+using test::type;
+using test::typeInto;
+
+// Text put on the clipboard and pasted with Ctrl+V over what the field holds, the field
+// clicked into first.
+void pasteInto(TEdit1& field, const QString& text)
 {
-    form.FocusField(field);
-    field.Editor()->SetText(text);
+    QApplication::clipboard()->setText(text);
+    ASSERT_NO_FATAL_FAILURE(clickInto(field));
+    ASSERT_NO_FATAL_FAILURE(key(Qt::Key_A, Qt::ControlModifier));
+    ASSERT_NO_FATAL_FAILURE(key(Qt::Key_V, Qt::ControlModifier));
 }
 
-bool press(TDAppl& appl, quint16 key)
+// A click into another field, which the field holding the focus may refuse to give up.
+void clickAway(TEdit1& to)
 {
-    TAppMessage m;
-    m.Kind = TAppMessageKind::KeyDown;
-    m.Key = key;
-    bool handled = false;
-    HandleAppMessage(appl, m, handled);
-    return handled;
+    test::screen::Click(editorOf(&to));
 }
 
 QString fieldKey(const TEdit1* field)
@@ -136,59 +143,66 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         EXPECT_EQ(total->EditorText().trimmed(), "374,00");
 
         // Enter steps to the next field by tab number.
-        record->FocusField(*code);
-        press(appl, VK_RETURN);
+        if (!test::showFormWindow(record)) {
+            ADD_FAILURE() << "the record form shows nothing";
+            return 0;
+        }
+        clickInto(*code);
+        key(Qt::Key_Return);
         EXPECT_EQ(fieldKey(record->CurrentEdit()), "NAME@-1");
 
         // The name's change routine runs as the user types: the caption follows.
-        name->Editor()->SetText(QStringLiteral("Nordwind Handel AG"));
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("Nordwind Handel AG"));
         EXPECT_EQ(record->Caption(), "Customer: Nordwind Handel AG");
 
         typeInto(*record, *kind, QStringLiteral("Wholesale"));
-        record->FocusField(*active);
-        static_cast<TCheckBox*>(active->Editor())->SetChecked(true);
+        test::screen::Click(editorOf(active));  // the box ticked by a click
+        EXPECT_TRUE(static_cast<TCheckBox*>(active->Editor())->Checked());
         typeInto(*record, *notes, QStringLiteral("Prefers delivery on Mondays\nCall before noon"));
 
         // A blank date stays blank.
-        record->FocusField(*since);
-        record->FocusField(*credit);
+        clickInto(*since);
+        clickInto(*credit);
         EXPECT_EQ(since->EditorText(), "");
 
         // A number with the Greek decimal comma is shown grouped; text that is no number is
         // refused: the field keeps the focus and the record its value.
-        credit->Editor()->SetText(QStringLiteral("1234,5"));
-        record->FocusField(*notes);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("1234,5"));
+        clickInto(*notes);
         EXPECT_EQ(credit->EditorText().trimmed(), "1.234,50");
-        typeInto(*record, *credit, QStringLiteral("12x4"));
-        record->FocusField(*notes);
+        pasteInto(*credit, QStringLiteral("12x4"));
+        clickAway(*notes);
         EXPECT_EQ(record->CurrentEdit(), credit);
         EXPECT_FALSE(credit->RefusalReason().isEmpty());
         EXPECT_EQ(credit->Editor()->Hint(), credit->RefusalReason());
-        credit->Editor()->SetText(QStringLiteral("1234,5"));
-        record->FocusField(*notes);
+        typeInto(*record, *credit, QStringLiteral("1234,5"));
+        clickInto(*notes);
         EXPECT_EQ(record->CurrentEdit(), notes);
 
         // The country's drop-down filters on what is typed ("%" is a wildcard), Enter takes the row.
-        test::typeInto(*record, *country, QStringLiteral("%lan"));
+        typeInto(*record, *country, QStringLiteral("%lan"));
         EXPECT_TRUE(record->FieldUi().ListOpen());
-        test::key(Qt::Key_A, Qt::ControlModifier);
-        test::type(QStringLiteral("Ir"));
-        test::key(Qt::Key_Return);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("Ir"));
+        key(Qt::Key_Return);
         EXPECT_FALSE(record->FieldUi().ListOpen());
         EXPECT_EQ(country->EditorText(), "Ireland");
         EXPECT_EQ(country->Source().GetFieldText(), "3");
 
         // The user empties the country and adds a new one through "...": the country form
         // opens to append, and the saved country comes back into the customer.
-        country->Editor()->SetText(QString());
-        record->FocusField(*notes);
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Delete);
+        clickInto(*notes);
         EXPECT_EQ(country->Source().GetFieldText(), "");
-        record->FocusField(*country);
+        clickInto(*country);
         if (!record->FieldUi().EllipsisButton) {
             ADD_FAILURE() << "the country field shows no \"...\"";
             return 0;
         }
-        record->FieldUi().EllipsisButton->Click();
+        test::screen::Click(test::widgetOf(record->FieldUi().EllipsisButton));
         TDForm* countryForm = appl.Services.FindFormByResName("COUNTRY_E.FM");
         if (!countryForm) {
             ADD_FAILURE() << "\"...\" opened no country form";
@@ -208,18 +222,17 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
 
         // The order lines: the arrows move between lines, a total typed on the first line
         // updates the computed sum, a paste on the empty second line adds an order.
-        record->FocusField(*firstNumber);
-        press(appl, VK_DOWN);
+        clickInto(*firstNumber);
+        key(Qt::Key_Down);
         EXPECT_EQ(fieldKey(record->CurrentEdit()), "ORDER_NO@1");
-        press(appl, VK_UP);
+        key(Qt::Key_Up);
         EXPECT_EQ(fieldKey(record->CurrentEdit()), "ORDER_NO@0");
         typeInto(*record, *firstTotal, QStringLiteral("400,25"));
-        record->FocusField(*firstNumber);
+        clickInto(*firstNumber);
         EXPECT_EQ(total->EditorText().trimmed(), "400,25");
-        record->FocusField(*secondNumber);
-        PasteIntoField(*secondNumber, QStringLiteral("ORD-9001"));
+        pasteInto(*secondNumber, QStringLiteral("ORD-9001"));
         typeInto(*record, *secondTotal, QStringLiteral("10"));
-        record->FocusField(*secondNumber);
+        clickInto(*secondNumber);
         EXPECT_EQ(total->EditorText().trimmed(), "410,25");
 
         EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_customer_typed.png"));
@@ -235,12 +248,12 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
             return 0;
         }
         typeInto(*record, *city, QStringLiteral("Österreich"));
-        record->FocusField(*notes);
+        clickAway(*notes);
         EXPECT_EQ(record->CurrentEdit(), city);
         EXPECT_TRUE(city->RefusalReason().endsWith(QStringLiteral(": Ö"))) << city->RefusalReason().toStdString();
         EXPECT_EQ(city->Editor()->Hint(), city->RefusalReason());
         EXPECT_EQ(city->EditorText(), "Österreich") << "the refused text stays for the user to correct";
-        record->FocusField(*notes);  // leaving again without a change checks again
+        clickAway(*notes);  // leaving again without a change checks again
         EXPECT_EQ(record->CurrentEdit(), city);
         // Saving does not drop the refused change silently: the form stays open and says why.
         appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, record);

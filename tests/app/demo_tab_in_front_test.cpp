@@ -4,11 +4,13 @@
 
 #include "application/appl.h"
 #include "forms/dform.h"
-#include "platform/ui/app_hook.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/peer.h"
 #include "shell/main_form.h"
 #include "tests/support/demo_client.h"
+#include "tests/support/demo_run.h"
+#include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
 
 #include <QFileInfo>
@@ -29,21 +31,11 @@ TMenuItem* itemNamed(TMenuItem* parent, const QString& caption)
     return nullptr;
 }
 
-void clickTab(TPageControl& pager, int index)
-{
-    const TRect tab = pager.TabRect(index);
-    for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp}) {
-        TAppMessage m;
-        m.Kind = kind;
-        m.Target = &pager;
-        m.X = tab.Left + 8;
-        m.Y = (tab.Top + tab.Bottom) / 2;
-        DeliverInput(m);
-    }
-}
-
 TEST(DemoTabInFront, AMenuCommandActsOnTheTabTheUserLooksAt)
 {
+    // The forms show their widgets, so the mouse and the keys reach them as a user's do.
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
     QStringList opened;
     const auto prepare = [&](TDAppl& appl) {
         appl.Services.OpenWithShell = [&](const QString& path) { opened << path; };
@@ -75,7 +67,8 @@ TEST(DemoTabInFront, AMenuCommandActsOnTheTabTheUserLooksAt)
             ASSERT_GE(listTab, 0) << "the list is not on a tab";
             ASSERT_NE(pager.ActivePageIndex(), listTab);  // the card is in front
 
-            clickTab(pager, listTab);
+            ASSERT_NE(test::showFormWindow(record), nullptr);
+            ASSERT_NO_FATAL_FAILURE(test::clickTabOf(browse));
             ASSERT_EQ(pager.ActivePageIndex(), listTab);
             excel->Click();
             ASSERT_EQ(opened.size(), 1) << "nothing was exported";

@@ -9,7 +9,9 @@
 #include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/ui/application.h"
+#include "platform/ui/peer.h"
 #include "tests/application/hook_fixtures.h"
+#include "tests/support/screen_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +58,35 @@ protected:
     bool pollFails = false;
 };
 
+// A window on the screen for the user's mouse and keys to reach the program by.
+class ShownWindow {
+public:
+    ShownWindow()
+    {
+        ui::SetInteractive(true);
+        form = std::make_unique<test::HookForm>(nullptr);
+        form->SetBounds(0, 0, 300, 200);
+        form->Show();
+    }
+    ~ShownWindow()
+    {
+        form.reset();
+        ui::SetInteractive(false);
+    }
+    QWidget* Widget() { return form->Peer() ? form->Peer()->Widget() : nullptr; }
+    // The key going down or coming up in the window, as when it is held.
+    void Key(Qt::Key key, bool down)
+    {
+        QWindow* window = test::screen::nativeWindowOf(Widget());
+        ASSERT_NE(window, nullptr);
+        QTest::sendKeyEvent(down ? QTest::Press : QTest::Release, window, key, QString(), Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    std::unique_ptr<test::HookForm> form;
+};
+
 // A client polls for what the server parked for its user, also the one that hosts the
 // application (its user is a participant like any other); a program without a user at the
 // screen does not.
@@ -84,11 +115,11 @@ TEST_F(IdleTest, EveryClientPollsAndOnlyAfterFiveIdleSeconds)
     EXPECT_EQ(requests.value(0), (QStringList{"SERVER_AG", "get_client_messages", "maria", "10.0.0.7"}));
 }
 
-TEST_F(IdleTest, InputJustDeliveredMeansTheUserIsNotIdle)
+TEST_F(IdleTest, APointerJustMovedMeansTheUserIsNotIdle)
 {
-    TAppMessage move;
-    move.Kind = TAppMessageKind::MouseMove;
-    DeliverInput(move);
+    ShownWindow window;
+    ASSERT_NO_FATAL_FAILURE(test::screen::MoveTo(window.Widget(), QPoint(40, 30)));
+    ASSERT_NO_FATAL_FAILURE(test::screen::MoveTo(window.Widget(), QPoint(60, 50)));
     ApplicationIdle(appl);
     EXPECT_TRUE(requests.isEmpty());
 }
@@ -154,26 +185,21 @@ TEST_F(IdleTest, PrintScreenSavesOneNumberedPictureOnlyWhenTheParameterSaysSo)
         ParameterRows rows(value);
         server->Parameters.Reload(rows, "maria");
     };
-    auto key = [](TAppMessageKind kind) {
-        TAppMessage m;
-        m.Kind = kind;
-        m.Key = VK_SNAPSHOT;
-        DeliverInput(m);
-    };
+    ShownWindow window;
 
     setParameter("FALSE");
-    key(TAppMessageKind::KeyDown);
+    ASSERT_NO_FATAL_FAILURE(window.Key(Qt::Key_Print, true));
     ApplicationIdleAfter(appl, 0);
     EXPECT_TRUE(saved.isEmpty());
-    key(TAppMessageKind::KeyUp);
+    ASSERT_NO_FATAL_FAILURE(window.Key(Qt::Key_Print, false));
 
     setParameter("TRUE");
     ApplicationIdleAfter(appl, 0);
     EXPECT_TRUE(saved.isEmpty());  // the key is not down
-    key(TAppMessageKind::KeyDown);
+    ASSERT_NO_FATAL_FAILURE(window.Key(Qt::Key_Print, true));
     ApplicationIdleAfter(appl, 0);
     ApplicationIdleAfter(appl, 0);  // still held: no second picture
-    key(TAppMessageKind::KeyUp);
+    ASSERT_NO_FATAL_FAILURE(window.Key(Qt::Key_Print, false));
     ApplicationIdleAfter(appl, 0);
     ASSERT_EQ(saved.size(), 1);
     EXPECT_TRUE(saved[0].endsWith("/My Edits/Screenshot2.jpg")) << saved[0].toStdString();

@@ -13,6 +13,7 @@
 #include "forms/dform.h"
 #include "forms/edit_field.h"
 #include "platform/base/registry.h"
+#include "platform/ui/peer.h"
 #include "storage/query/service_queries.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_clients_fixture.h"
@@ -134,6 +135,9 @@ TEST_F(DatabaseBusySoakClient, WorksRoundAfterRound)
 // The host's side: the demo in this process with its desktop, the clients as processes.
 TEST(DatabaseBusySoak, TheHostAndTwoClientsSaveEverythingWhileListsStayOpenAndTheSchedulerTicks)
 {
+    // The forms show their widgets, so the mouse and the keys reach them as a user's do.
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
     if (qEnvironmentVariableIsSet(kClientRole))
         GTEST_SKIP() << "a client process";
     test::DemoFolder demo;
@@ -200,9 +204,15 @@ TEST(DatabaseBusySoak, TheHostAndTwoClientsSaveEverythingWhileListsStayOpenAndTh
                 break;
             }
             EXPECT_TRUE(form->HoldsRecordLock()) << person->shown.join('\n').toStdString();
-            form->FocusField(*field);
-            field->Editor()->SetText(QStringLiteral("host save %1").arg(++hostSaves));
-            form->FocusField(*test::fieldOf(*form, "CUSTOMER", "NAME"));
+            // Typed into the notes, then a click into the name leaves them.
+            if (!test::showFormWindow(form)) {
+                ADD_FAILURE() << "the customer form shows nothing";
+                break;
+            }
+            test::typeInto(*form, *field, QStringLiteral("host save %1").arg(++hostSaves));
+            test::clickInto(*test::fieldOf(*form, "CUSTOMER", "NAME"));
+            if (::testing::Test::HasFatalFailure())
+                break;
             appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, form);
             if (TDForm* list = appl.Services.FindFormByResName("CUSTOMER_B.FM"))
                 appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, list);

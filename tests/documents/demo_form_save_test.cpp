@@ -7,6 +7,7 @@
 #include "forms/edit_field.h"
 #include "platform/ui/std_controls.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/form_keys.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -46,10 +47,13 @@ TEST(DemoFormSave, TheUpdateLogHoldsTheKeysTypedAndTheTimeTheFormWasOpen)
         ASSERT_NE(record, nullptr);
         TEdit1* city = fieldOf(*record, "CITY");
         ASSERT_NE(city, nullptr);
-        record->FocusField(*city);
+        ASSERT_NE(showFormWindow(record), nullptr);
+        ASSERT_NO_FATAL_FAILURE(clickInto(*city));
         QWidget* editor = widgetOf(city->Editor());
         ASSERT_NE(editor, nullptr);
-        city->Editor()->SetText({});
+        // The city it holds selected and deleted.
+        sendKey(editor, Qt::Key_A, Qt::ControlModifier);
+        sendKey(editor, Qt::Key_Delete);
         typeLetters(editor, "Romx");
         sendKey(editor, Qt::Key_Backspace);
         typeLetters(editor, "e");
@@ -60,9 +64,9 @@ TEST(DemoFormSave, TheUpdateLogHoldsTheKeysTypedAndTheTimeTheFormWasOpen)
 
         EXPECT_EQ(value("SELECT CITY FROM CUSTOMER WHERE CUSTOMER = " + key), "Rome");
         const QString log = "FROM OV_DATAUPDATE_LOG WHERE REC_NAME = 'CUSTOMER' AND REC_ID = '" + key + "'";
-        // Five letters typed and one Backspace: Ctrl+S saves as it goes down, before its keys
-        // come up, and types nothing.
-        EXPECT_EQ(value("SELECT KEY1 || '/' || KEY2 || '/' || KEY3 " + log), "5/1/0");
+        // Ctrl+A's letter and Delete, five letters typed and one Backspace, and Ctrl let go
+        // once: Ctrl+S saves as it goes down, before its keys come up, and types nothing.
+        EXPECT_EQ(value("SELECT KEY1 || '/' || KEY2 || '/' || KEY3 " + log), "7/1/1");
         const double minutes = value("SELECT DURATION_MIN " + log).toDouble();
         EXPECT_GT(minutes, 0.0);
         EXPECT_LT(minutes, 10.0);

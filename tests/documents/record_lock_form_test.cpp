@@ -9,6 +9,7 @@
 #include "core/users/password_hash.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
+#include "platform/ui/peer.h"
 #include "remote/appl_remote.h"
 #include "remote/request_identity.h"
 #include "services/form_data_save.h"
@@ -33,6 +34,9 @@ public:
 
 TEST(RecordLockForm, ALockedRecordIsToldAndNotSavedUntilItsHolderIsGone)
 {
+    // The forms show their widgets, so the mouse and the keys reach them as a user's do.
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Record-Lock-Form-Pw")));
     const QString database = demo.root.filePath("demo/DEMO.sqlite");
@@ -67,10 +71,17 @@ TEST(RecordLockForm, ALockedRecordIsToldAndNotSavedUntilItsHolderIsGone)
                 ADD_FAILURE() << "the customer form did not open";
                 return nullptr;
             }
-            form->FocusField(*field);
-            field->Editor()->SetText(text);
-            form->FocusField(*test::fieldOf(*form, "CUSTOMER", "NOTES"));
-            return form;
+            if (!test::showFormWindow(form)) {
+                ADD_FAILURE() << "the customer form shows nothing";
+                return nullptr;
+            }
+            // The name typed over, then a click into the notes leaves it.
+            test::typeInto(*form, *field, text);
+            if (TEdit1* notes = test::fieldOf(*form, "CUSTOMER", "NOTES"))
+                test::clickInto(*notes);
+            else
+                ADD_FAILURE() << "the customer form has no notes";
+            return ::testing::Test::HasFatalFailure() ? nullptr : form;
         };
 
         TDForm* refused = editName("Taken over");

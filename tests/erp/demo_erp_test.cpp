@@ -417,10 +417,8 @@ TEST(DemoErp, AReceiptCoversAnInvoiceAndClosedDatesAreRefused)
                        QStringLiteral("1240"), QStringLiteral("0"), QStringLiteral("1240"));
         // Tab from the last field goes on to Save, the next in the Enter order.
         if (TEdit1* total = fieldOf(*receipt, QStringLiteral("OV_EVENT"), QStringLiteral("TOTAL_AMOUNT"))) {
-            receipt->FocusField(*total);
-            TAppMessage tab{TAppMessageKind::KeyDown, VK_TAB};
-            bool handled = false;
-            HandleAppMessage(appl, tab, handled);
+            EXPECT_NO_FATAL_FAILURE(test::clickInto(*total));
+            EXPECT_NO_FATAL_FAILURE(test::key(Qt::Key_Tab));
             EXPECT_EQ(static_cast<TComponent*>(Screen()->ActiveControl()),
                       FindOwnedComponent(*receipt, QStringLiteral("SaveButton")));
         }
@@ -675,8 +673,9 @@ TEST(DemoErp, AnInvoicesGoodsLinesPostTheirStockRowsAndTheirSalesAndVatByCategor
             typeInto(*invoice, *count, QStringLiteral("5"));
         else
             ADD_FAILURE() << "no quantity on the first line";
-        if (TEdit1* price = fieldOf(*invoice, line, QStringLiteral("PRICE"), 0))
-            invoice->FocusField(*price);
+        if (TEdit1* price = fieldOf(*invoice, line, QStringLiteral("PRICE"), 0)) {
+            EXPECT_NO_FATAL_FAILURE(test::clickInto(*price));
+        }
         EXPECT_EQ(shown(line, "AMOUNT", 0), "92,50");
         EXPECT_EQ(shown(line, "VAT", 0), "22,20");
         EXPECT_EQ(shown(header, "NET_AMOUNT"), "107,00");
@@ -719,8 +718,9 @@ TEST(DemoErp, AnInvoiceWorksOutItsLinesAndTotalsAsTheUserTypes)
         if (!erp.typeLine(*invoice, 0, QStringLiteral("3"), QStringLiteral("Esp"), QStringLiteral("18,5")))
             return 0;
         // The price is still in focus: its line and the totals follow as it is left.
-        if (TEdit1* next = fieldOf(*invoice, line, QStringLiteral("QUANT"), 1))
-            invoice->FocusField(*next);
+        if (TEdit1* next = fieldOf(*invoice, line, QStringLiteral("QUANT"), 1)) {
+            EXPECT_NO_FATAL_FAILURE(test::clickInto(*next));
+        }
         EXPECT_EQ(shown(line, "AMOUNT", 0), "55,50");
         EXPECT_EQ(shown(line, "VAT", 0), "13,32");
         EXPECT_EQ(shown(header, "NET_AMOUNT"), "55,50");
@@ -1006,8 +1006,9 @@ TEST(DemoErp, AMetricValueBelowItsTargetTurnsTheMetricRed)
             return 0;
         }
         typeInto(*form, *title, QStringLiteral("Returns"));
-        form->FocusField(*coded);
-        static_cast<TCheckBox*>(coded->Editor())->SetChecked(true);
+        // A click on the box ticks it.
+        EXPECT_NO_FATAL_FAILURE(test::screen::Click(test::editorOf(coded)));
+        EXPECT_TRUE(static_cast<TCheckBox*>(coded->Editor())->Checked());
         click(*form, "SaveButton");
         EXPECT_NE(appl.Services.FindFormByResName(QStringLiteral("OV_METRIC_E.FM")), nullptr)
             << "the metric without its code closed as if saved";

@@ -18,11 +18,13 @@
 #include "platform/base/day_number.h"
 #include "platform/ui/app_hook.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/peer.h"
 #include "script/engine.h"
 #include "script/host.h"
 #include "storage/query/zquery_client.h"
 #include "storage/sql/sql_literal.h"
 #include "tests/forms/sqlite_app_fixture.h"
+#include "tests/support/form_keys.h"
 
 namespace zentra::test {
 namespace {
@@ -71,9 +73,11 @@ protected:
             WriteFormFile(*runtime, spec, dir.filePath(QLatin1String(name) + QStringLiteral("_E.FM")));
         }
         SetGuiMode(true);
+        ui::SetInteractive(true);  // the forms show their widgets for the user's keys
     }
     void TearDown() override
     {
+        ui::SetInteractive(false);
         SetGuiMode(false);
         ui::ProcessReleases();
         runtime.reset();
@@ -92,17 +96,11 @@ protected:
         return runtime->OpenForm(request);
     }
 
-    // The user types into the field as at the keyboard: a key down, the editor's text, the
-    // key up.
+    // The user types into the field of the shown form: a click into it, its text typed over.
     static void type(TDForm& form, TEdit1& field, const QString& text)
     {
-        ASSERT_TRUE(form.FocusField(field));
-        bool handled = false;
-        TAppMessage down{TAppMessageKind::KeyDown, quint16(text.front().toUpper().unicode())};
-        FieldKeyDown(field, down, handled);
-        field.Editor()->SetText(text);
-        TAppMessage up{TAppMessageKind::KeyUp, quint16(text.back().toUpper().unicode())};
-        FieldKeyUp(field, up, handled);
+        ASSERT_NE(showFormWindow(&form), nullptr) << "the form shows nothing";
+        ASSERT_NO_FATAL_FAILURE(typeInto(form, field, text));
     }
 
     // The TIME the form sent for its table, or "<not sent>".

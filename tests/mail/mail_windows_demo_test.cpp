@@ -933,7 +933,7 @@ TEST(MailWindowsDemo, APrototypesFormKeepsItsDocumentsAndTheComposerAttachesThem
         TDForm* form = openForm();
         ASSERT_NE(form, nullptr) << person->shown.join('\n').toStdString();
         ASSERT_NE(line(*form, 0), nullptr);
-        form->FocusField(*line(*form, 0));
+        ASSERT_NO_FATAL_FAILURE(test::clickInto(*line(*form, 0)));
         test::type(QStringLiteral("pri"));
         test::key(Qt::Key_Return);
         EXPECT_EQ(line(*form, 0)->EditorText(), "prices.txt");
@@ -960,13 +960,13 @@ TEST(MailWindowsDemo, APrototypesFormKeepsItsDocumentsAndTheComposerAttachesThem
             if (TEdit1* field = line(*form, number))
                 (field->EditorText() == u"terms.txt" ? termsLine : pricesLine) = field;
         ASSERT_TRUE(termsLine && pricesLine);
-        form->FocusField(*termsLine);
+        ASSERT_NO_FATAL_FAILURE(test::clickInto(*termsLine));
         auto* open = dynamic_cast<TButton*>(FindOwnedComponent(*form, QStringLiteral("OpenDocumentButton")));
         ASSERT_NE(open, nullptr);
         click(open);
         ASSERT_EQ(opened.size(), 1) << person->shown.join('\n').toStdString();
         EXPECT_TRUE(opened[0].endsWith("terms.txt")) << opened[0].toStdString();
-        form->FocusField(*pricesLine);
+        ASSERT_NO_FATAL_FAILURE(test::clickInto(*pricesLine));
         test::key(Qt::Key_Delete, Qt::ControlModifier);
         test::key(Qt::Key_S, Qt::ControlModifier);
         QCoreApplication::processEvents();

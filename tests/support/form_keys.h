@@ -89,10 +89,9 @@ inline void keyInField(TEdit1& field, quint16 code, bool release)
     QCoreApplication::processEvents();
 }
 
-// Types into the field as a user does: a click into it takes the focus, Ctrl+A selects what
-// it holds and the keys type the text over it (on an empty record line the first keystroke
-// adds the row).
-inline void typeInto(TDForm& /*form*/, TEdit1& field, const QString& text)
+// A click of the mouse into the field, as a user moves there: the field has to take the
+// focus from it (a field the form refuses to leave keeps it, and the click then fails).
+inline void clickInto(TEdit1& field)
 {
     QWidget* editor = editorOf(&field);
     ASSERT_NE(editor, nullptr) << "the field shows no editor";
@@ -100,6 +99,14 @@ inline void typeInto(TDForm& /*form*/, TEdit1& field, const QString& text)
     QWidget* focused = QApplication::focusWidget();
     ASSERT_TRUE(focused && (focused == editor || editor->isAncestorOf(focused)))
         << "a click into the field gave it no focus";
+}
+
+// Types into the field as a user does: a click into it takes the focus, Ctrl+A selects what
+// it holds and the keys type the text over it (on an empty record line the first keystroke
+// adds the row).
+inline void typeInto(TDForm& /*form*/, TEdit1& field, const QString& text)
+{
+    ASSERT_NO_FATAL_FAILURE(clickInto(field));
     ASSERT_NO_FATAL_FAILURE(key(Qt::Key_A, Qt::ControlModifier));
     ASSERT_NO_FATAL_FAILURE(type(text));
 }
