@@ -21,8 +21,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -159,6 +162,54 @@ TEST(ProgramUpdate, AForcedUpdateOverAClientWithoutTlsAsksBeforeAnythingOpens)
     ShowUpdateWindow(session, "7", true, "https://127.0.0.1:1/UPDATEDIR", QString());
     ASSERT_EQ(user->asked.size(), 1);
     EXPECT_TRUE(user->asked[0].contains("not reached over verified TLS")) << user->asked[0].toStdString();
+}
+
+// An update that fails keeps the program: the user reads why, and is not asked to shut the
+// program down for a new one that never came.
+TEST(ProgramUpdate, AFailedUpdateIsToldAndAsksForNoRestart)
+{
+    UpdateProcess process;
+    auto user = std::make_shared<AnsweringUser>(false);
+    process.User = user;
+    TZServer application(QStringLiteral("DEMO"));
+    TZThread session;
+    session.Application = &application;
+    QString shown;
+    int ticks = 0;
+    // The user clicks "Update" once, reads the log and closes the window; bounded by ticks.
+    QTimer screen;
+    screen.setInterval(100);
+    QObject::connect(&screen, &QTimer::timeout, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window)
+            return;
+        if (++ticks == 1) {
+            if (auto* start = window->findChild<QPushButton*>())
+                QTest::mouseClick(start, Qt::LeftButton);
+            return;
+        }
+        if (auto* log = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+            shown = log->toPlainText();
+        if (shown.contains("Update discontinued") || ticks > 100)
+            window->close();
+    });
+    screen.start();
+    ShowUpdateWindow(session, "7", false, "https://127.0.0.1:1/UPDATEDIR", QString());
+    EXPECT_TRUE(shown.contains("cannot be downloaded") && shown.contains("Update discontinued")) << shown.toStdString();
+    EXPECT_TRUE(user->asked.isEmpty()) << user->asked.join('\n').toStdString();
+}
+
+// A build that cannot be made says why and is no success.
+TEST(ProgramUpdate, ABuildThatFailsSaysWhyAndIsNoSuccess)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("RESOURCES"), "a file where the resource folder should be");
+    const UpdateBuild build{dir.filePath("RESOURCES"), 2,        dir.filePath("missing"), QString(),
+                            "https://127.0.0.1:1",     QString()};
+    QStringList log;
+    EXPECT_FALSE(BuildProgramUpdate(build, [&log](const QString& line) { log << line; }));
+    EXPECT_TRUE(log.join('\n').contains("- The update was not built: ")) << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("- Job is finished"));
 }
 
 // The update builder is a developer's tool: it opens for a developer or an administrator;
@@ -371,6 +422,21 @@ TEST_F(UpdateRoundTrip, WhatTheSignedManifestDoesNotVouchForIsRefused)
             QDir(dir.filePath("installed")).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
             QStringList{"zentra"});
     }
+}
+
+// A program that cannot be replaced (here a folder stands where it is) keeps its place, and
+// the new file written beside it is taken away again.
+TEST_F(UpdateRoundTrip, AProgramThatCannotBeReplacedLeavesNothingBesideIt)
+{
+    const QString blocked = dir.filePath("blocked/zentra");
+    ASSERT_TRUE(QDir().mkpath(blocked + "/in-use"));
+    const UpdateInstall install{ChooseUpdateSource(siteAddress() + "/UPDATEDIR", "", "2").url,
+                                dir.filePath("publisher.pub.pem"), dir.filePath("site.crt"), blocked, 1};
+    QStringList log;
+    EXPECT_FALSE(InstallProgramUpdate(install, [&log](const QString& line) { log << line; }));
+    EXPECT_TRUE(log.join('\n').contains(blocked + " cannot be replaced")) << log.join('\n').toStdString();
+    EXPECT_EQ(QDir(dir.filePath("blocked")).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"zentra"});
 }
 
 // A file left where the new program is written first (here a link to another file) is

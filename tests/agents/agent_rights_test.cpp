@@ -381,7 +381,39 @@ TEST_F(AgentRights, AStartedProcessIsTheRequestersUnlessAnAdministratorNamesAnot
             made += c.admin ? 1 : 0;
             EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_PROCESS WHERE AGENT_NAME = 'FLOW'"), QString::number(made));
         }
+        // An agent to be woken that does not exist is no agent he may use either.
+        if (!c.admin) {
+            const QStringList forNobody =
+                request("SERVER_AG", "start_agent", {"FLOW", c.named, "NOSUCH", "5", "NOWAIT"});
+            EXPECT_TRUE(forNobody.join('|').contains("There is no agent NOSUCH.5 to start an agent for"))
+                << forNobody.join('|').toStdString();
+            EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_PROCESS WHERE AGENT_NAME = 'FLOW'"), QString::number(made));
+        }
     }
+}
+
+// An instance started under a step is for the step's own process's owner: owning some other
+// process gives nothing.
+TEST_F(AgentRights, AnInstanceUnderAStepIsForTheOwnerOfThatStepsProcess)
+{
+    world->definePrototype("FLOW", "start_action\nx = 1\nend_action");
+    world->execute("DELETE FROM OV_PROCESS");
+    for (const char* sql :
+         {"INSERT INTO OV_PROCESS (OV_PROCESS, USER_OWNER, AGENT_NAME, AGENT_ID, FINISHED) VALUES (61, 'clerk', "
+          "'OTHER', '', 0)",
+          "INSERT INTO OV_PROCESS (OV_PROCESS, USER_OWNER, AGENT_NAME, AGENT_ID, FINISHED) VALUES (62, 'nikos', "
+          "'OTHER', '', 0)",
+          "INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, STEP_ID, FINISHED) VALUES (901, 62, 1, 0)",
+          "INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, STEP_ID, FINISHED) VALUES (902, 61, 1, 0)"})
+        world->execute(sql);
+    loggedInAs("clerk");
+    const QStringList others = request("SERVER_AG", "start_childagent", {"FLOW", "clerk", "", "", "NOWAIT", "901"});
+    EXPECT_TRUE(others.join('|').contains("The step 901 is not yours to start an agent under"))
+        << others.join('|').toStdString();
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_PROCESS WHERE AGENT_NAME = 'FLOW'"), "0");
+    const QStringList own = request("SERVER_AG", "start_childagent", {"FLOW", "clerk", "", "", "NOWAIT", "902"});
+    EXPECT_TRUE(own.contains("ok")) << own.join('|').toStdString();
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_PROCESS WHERE AGENT_NAME = 'FLOW'"), "1");
 }
 
 // Who may use an agent and act on a process, decided on the process's row: its owner, a

@@ -223,6 +223,27 @@ TEST_F(RemoteServerBoundsTest, ABodyOfExactlyTheLimitIsServedAndOneByteMoreIsRef
     EXPECT_TRUE(goodRequest());
 }
 
+// A login is held to the smaller of the two limits: a login limit set above the request
+// limit lets no login bring more than a session's request may.
+TEST_F(RemoteServerBoundsTest, ALoginLimitAboveTheRequestLimitIsHeldToIt)
+{
+    TROServerOptions options;
+    options.maxRequestBytes = 32 * 1024;
+    options.maxLoginRequestBytes = 256 * 1024;
+    options.requestTimeoutSeconds = 5;
+    start(options);
+    for (const qsizetype extra : {0, 1}) {
+        SCOPED_TRACE(extra ? "one byte past the request limit" : "at the request limit");
+        const QByteArray body = encodedOfSize(options.maxRequestBytes + extra);
+        const int before = executed.load();
+        const QByteArray answer =
+            test::rawExchange(endpoint.port, "POST /BIN HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: "
+                                                 + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        EXPECT_TRUE(answer.startsWith(extra ? "HTTP/1.1 413" : "HTTP/1.1 200")) << answer.left(200).toStdString();
+        EXPECT_EQ(executed.load(), before + (extra ? 0 : 1));
+    }
+}
+
 // Header lines count against a request's bytes as its body does: a request whose many
 // short header lines together pass the limit is cut before it runs.
 TEST_F(RemoteServerBoundsTest, HeaderLinesBeyondTheRequestsBytesAreCutBeforeItRuns)

@@ -280,6 +280,8 @@ TEST_F(DocumentClientTest, TheSearchMatchesWordsAsTheyAreAndOnlyReadableDocument
              "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, ISCATALOG) VALUES (8, 'Leases', 'folder.pdf', '0')",
              "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISVIEWER) VALUES (7, 1, '1')",
              "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISVIEWER) VALUES (8, 1, '1')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, KEYWORDS) VALUES (9, 'Audit', 'audit.pdf', 'secret')",
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISVIEWER) VALUES (9, 1, '1')",
          })
         serverExecute(sql);
     const auto keys = [&](const QString& words) {
@@ -292,13 +294,13 @@ TEST_F(DocumentClientTest, TheSearchMatchesWordsAsTheyAreAndOnlyReadableDocument
         QString words, keys;
     };
     const Case cases[] = {
-        {"50%", "1"},     // "%" is a percent sign, not any text
-        {"a_b", "3"},     // "_" is an underscore, not any character
-        {"UNITS", "2"},   // letter case does not matter
-        {"secret", "3"},  // Maria may not read document 5, nor 6 of nobody
-        {"[a]", ""},      // no character class either
-        {"x.txt", "4"},   // found by its file's name
-        {"folder", "8"},  // a catalogue is no hit
+        {"50%", "1"},       // "%" is a percent sign, not any text
+        {"a_b", "3"},       // "_" is an underscore, not any character
+        {"UNITS", "2"},     // letter case does not matter
+        {"secret", "3,9"},  // Maria may not read document 5, nor 6 of nobody; 9 after them is hers
+        {"[a]", ""},        // no character class either
+        {"x.txt", "4"},     // found by its file's name
+        {"folder", "8"},    // a catalogue is no hit
     };
     for (const Case& c : cases)
         EXPECT_EQ(keys(c.words), c.keys) << c.words.toStdString();

@@ -169,6 +169,7 @@ TEST_F(DocumentFolders, ADocumentsFileIsServedOnlyFromOneOfItsOwnFolders)
         {22, "[ORVODOCUMENTSDIR]\\Contracts\\c.pdf", "", "21", "0", "refused"},         // ... so no catalogue's own
         {23, "[ORVODOCUMENTSDIR]\\in\\f.txt", "6", "", "0", "sub/f.txt"},       // through a link to its type's folder
         {24, "[ORVODOCUMENTSDIR]\\contracts\\c.pdf", "1", "", "0", "refused"},  // a folder named in other letters
+        {25, "[ORVODOCUMENTSDIR]\\Contracts\\c.pdf", "2", "", "0", "refused"},  // its type's folder lies outside
     };
     for (const auto& c : cases)
         document(c.key, c.stored, c.type, c.catalogue, c.isCatalogue);
@@ -182,6 +183,22 @@ TEST_F(DocumentFolders, ADocumentsFileIsServedOnlyFromOneOfItsOwnFolders)
     application->ResourceFolder = dir.path();
     EXPECT_EQ(ownFile("17"), "top.pdf");
     EXPECT_EQ(ownFile("18"), "res/r.pdf");
+}
+
+// A documents folder named through a link is the folder it leads to: its folders and files
+// are kept and served as they are, and what leads out of it stays refused.
+TEST_F(DocumentFolders, ADocumentsFolderNamedThroughALinkIsTheFolderItLeadsTo)
+{
+    ASSERT_TRUE(QFile::link(path("DOCS"), path("DOCSLINK")));
+    application->DocumentsFolder = path("DOCSLINK");
+    document(1, "[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC1\\a.pdf");
+    document(2, path("outside/o.pdf"));
+    EXPECT_EQ(storeFolder("[ORVODOCUMENTSDIR]\\sub", false), "sub");
+    EXPECT_EQ(storeFolder(path("DOCS/sub"), false), "sub");
+    EXPECT_EQ(storeFolder("[ORVODOCUMENTSDIR]\\made", true), "made");
+    EXPECT_EQ(storeFolder("[ORVODOCUMENTSDIR]\\out", false), "refused");
+    EXPECT_EQ(ownFile("1"), "OrvoDocuments/DOC1/a.pdf");
+    EXPECT_EQ(ownFile("2"), "refused");
 }
 
 TEST_F(DocumentFolders, WithoutADocumentsFolderNothingIsKeptOrServed)
@@ -202,6 +219,7 @@ TEST_F(DocumentFolders, AReplyNamesAStoredPathInsideTheStoreOrByItsOwnNameAlone)
         {"[ORVODOCUMENTSDIR]\\OrvoDocuments\\DOC12\\note.pdf", "OrvoDocuments\\DOC12\\note.pdf"},
         {path("DOCS/Contracts/c.pdf"), "Contracts\\c.pdf"},
         {docs + "\\Contracts\\c.pdf", "Contracts\\c.pdf"},
+        {docs.toUpper() + "\\Contracts\\c.pdf", "Contracts\\c.pdf"},  // the folder in other letters
         {"  [ORVODOCUMENTSDIR]\\top.pdf  ", "top.pdf"},
         {path("DOCS2/s.pdf"), "s.pdf"},  // the sibling folder is not the store
         {docs + "2\\deep\\s.pdf", "s.pdf"},

@@ -49,6 +49,8 @@ TEST_F(OpeningADocument, OnlyAFormOnACheckedRecordOpensBuiltAgainWithTheScriptsQ
         {"call OpenFormTop(#ptReport#,#SALES.FM#);call Evil()", "<nothing>"},
         {"call OpenFormTop(#ptReport#,#SALES.FM#)\ncall Evil()", "<nothing>"},
         {"call Evil();call OpenFormTop(#ptReport#,#SALES.FM#)", "<nothing>"},
+        {"call Evil();call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.CUSTOMER#,1,#17=CUSTOMER#)", "<nothing>"},
+        {"call Evil() call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.CUSTOMER#,1,#17=CUSTOMER#)", "<nothing>"},
         {"call OpenFormTop(#ptEdit#,#X.FM;CP=a#,#WORK.CUSTOMER#,1,#17=CUSTOMER#)", "<nothing>"},
         {"call OpenFormTop(#ptEdit#,#..#,#WORK.CUSTOMER#,1,#17=CUSTOMER#)", "<nothing>"},
         {"call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.OV_USER#,1,#1=OV_USER#)", "<nothing>"},  // no such table
@@ -75,6 +77,9 @@ TEST_F(OpeningADocument, ADocumentOfARecordOpensTheRecordItsColumnsName)
         // the command's field counts for the same table only
         {{"ORDERS", "ORDERS.FM", "4", "call OpenFormTop(#ptEdit#,#ORDERS.FM#,#WORK.ORDERS#,1,#4=ORDER_NO#)"},
          "call OpenFormTop(#ptEdit#,#ORDERS.FM#,#WORK.ORDERS#,#1#,#4=ORDER_NO#)"},
+        // ... not for a table whose name only begins like the record's
+        {{"CUSTOMER", "CUSTOMER_E.FM", "17", "call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.CUSTOMERS#,1,#17=NAME#)"},
+         "call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.CUSTOMER#,#1#,#17=CUSTOMER#)"},
         {{"", "", "", "call OpenFormTop(#ptReport#,#SALES.FM#)"}, "call OpenFormTop(#ptReport#,#SALES.FM#)"},
         {{"CUSTOMER", "CUSTOMER_E.FM", "17 OR 1", ""}, ""},
         {{"", "", "", "call Evil()"}, ""},

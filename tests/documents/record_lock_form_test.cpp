@@ -126,6 +126,10 @@ TEST(RecordLockForm, ALockedRecordIsToldAndNotSavedUntilItsHolderIsGone)
         }
         person->shown.clear();
         const auto& lost = appl.State<TerminalAgentPorts>().MarkRecordLockLost;
+        // Another record's lock of the same form is not this form's.
+        lost("CUSTOMER_E.FM", customer + "0", "anna");
+        EXPECT_TRUE(person->shown.isEmpty()) << person->shown.join('\n').toStdString();
+        EXPECT_TRUE(again->HoldsRecordLock());
         lost("customer_e.fm", customer, "anna");
         lost("CUSTOMER_E.FM", customer, "anna");
         EXPECT_EQ(person->shown, QStringList{"A_USERS_MESSAGE:Form is locked by user anna"});

@@ -187,6 +187,16 @@ TEST_F(RecordLockTakeover, ALockBarsAndGivesBackItsOwnRecordAlone)
     EXPECT_EQ(barring(&maria, "8"), "Nikos");
 }
 
+// A holder whose user row is gone meanwhile keeps his live lock and is named by his key: the
+// next requester is never answered as if the record were his.
+TEST_F(RecordLockTakeover, AHolderWhoseUserIsGoneKeepsTheLockAndIsNamedByHisKey)
+{
+    ASSERT_EQ(lock(&maria), "");
+    serverExecute("DELETE FROM OV_USER WHERE OV_USER = 1");
+    EXPECT_EQ(lock(&nikos), "1");
+    EXPECT_EQ(rowsOf("SELECT OV_USER, RECID FROM OV_RECLOCK"), "1:7");
+}
+
 // The host's own call gives a lock back for its user alone unless he is an administrator:
 // a user table without his administrator's mark (none here) makes him none.
 TEST_F(RecordLockTakeover, TheHostsOwnCallOfAUserWhoIsNoAdministratorLeavesAnothersLock)

@@ -214,5 +214,34 @@ TEST_F(ShopFloorRoles, StaffingAndMovesIntoAnotherPositionsGroupAreRefusedToAUse
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RESOURCE_POS WHERE OV_RESOURCE = 40 AND OV_POS_SHIFT_DAY = 8"), "1");
 }
 
+// Staffing is copied between days of positions the user holds: the copied day's position
+// counts as much as the target day's.
+TEST_F(ShopFloorRoles, StaffingIsCopiedOnlyFromADayOfAPositionTheUserHolds)
+{
+    // A finished day of the assembly (3), which maria does not hold, and one of her machining.
+    run("INSERT INTO OV_POS_SHIFT_DAY (OV_POS_SHIFT_DAY, OV_POS, OV_POS_SHIFT, SDATE1, SSTATUS) VALUES (12, 3, 30, "
+        "CDATE('14/12/2026'), 'FINISHED')");
+    run("INSERT INTO OV_POS_SHIFT_DAY (OV_POS_SHIFT_DAY, OV_POS, OV_POS_SHIFT, SDATE1, SSTATUS) VALUES (13, 2, 30, "
+        "CDATE('14/12/2026'), 'FINISHED')");
+    for (const char* day : {"12", "13"})
+        run(QStringLiteral("INSERT INTO OV_RESOURCE_POS (OV_POS_SHIFT_DAY, OV_RESOURCE_GROUP, OV_RESOURCE, PERCENT, "
+                           "SPEC_FLAG) VALUES (%1, 11, 40, 100, '0')")
+                .arg(day));
+    const Role holder{"holder of the position", &kHolder, true};
+    const auto paste = [&](const QString& source) {
+        return sendAs(
+            holder, ActivityEvent{
+                        kStaffingEvent, kPasteStaffing, day(), 0, "8", "NONSTARTED", {source}, {}, 0, "", "", "", "1"});
+    };
+    const QString before = value("SELECT COUNT(*) FROM OV_RESOURCE_POS WHERE OV_POS_SHIFT_DAY = 8");
+    const QStringList refused = paste("12");
+    EXPECT_EQ(refused.value(0), "error");
+    EXPECT_TRUE(refused.join('|').contains("Only a holder of the shift days' positions copies their staffing"))
+        << refused.join('|').toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RESOURCE_POS WHERE OV_POS_SHIFT_DAY = 8"), before);
+    EXPECT_EQ(paste("13").value(0), "ok");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RESOURCE_POS WHERE OV_POS_SHIFT_DAY = 8"), "1");
+}
+
 }  // namespace
 }  // namespace zentra::sched::test
