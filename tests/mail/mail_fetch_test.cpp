@@ -101,8 +101,9 @@ protected:
                             "mx.client.test\r\n\r\nFinal-Recipient: rfc822; "
                           + recipient + "\r\nAction: failed\r\nStatus: " + status + "\r\n";
         if (*original)
-            text += QByteArray("--r\r\nContent-Type: text/rfc822-headers\r\n\r\nFrom: office@example.test\r\nMessage-ID: ")
-                    + original + "\r\nSubject: Our offer\r\n";
+            text +=
+                QByteArray("--r\r\nContent-Type: text/rfc822-headers\r\n\r\nFrom: office@example.test\r\nMessage-ID: ")
+                + original + "\r\nSubject: Our offer\r\n";
         return text + "--r--\r\n";
     }
 
