@@ -185,7 +185,7 @@ TEST(NetworkStatementRules, EachRuleHoldsInEveryLayerMeantToHoldIt)
         {"INSERT INTO OV_AGENT (AGENTNAME) VALUES ('x')", User, true, false, true, StatementOrigin::Run},
         {"UPDATE OV_USER SET ISADMIN = '1'", User, true, false, true, StatementOrigin::Run},
         {"DELETE FROM OV_DATAUPDATE_LOG", User, true, true, true, StatementOrigin::Run},
-        {"DROP TABLE OV_DATAUPDATE_LOG", Developer, true, true, true, StatementOrigin::Run},
+        {"ALTER TABLE OV_DATAUPDATE_LOG ADD COLUMN NOTE TEXT", Developer, true, true, true, StatementOrigin::Run},
         // Passwords: never written, never named; read through "*" only where they come back empty.
         {"UPDATE OV_USER SET UPASSWORD = 'x'", Administrator, true, true, true},
         {"SELECT UPASSWORD FROM OV_USER", Administrator, true, true, false},
