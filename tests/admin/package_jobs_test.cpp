@@ -222,7 +222,7 @@ protected:
     // Everything of both packages that lives in the database.
     QStringList dictionary()
     {
-        return rows("SELECT [TABLE], FLDNAME FROM OV_ESYS22 ORDER BY FLDNAME")
+        return rows("SELECT [TABLE], FLDNAME FROM OV_ESYS22 ORDER BY FLDNAME, [TABLE]")
                + rows("SELECT [TABLE], INDEXNAME FROM OV_ESYS23 ORDER BY INDEXNAME")
                + rows("SELECT FILENAME, DESCR FROM OV_ZEN21 ORDER BY FILENAME")
                + rows("SELECT [TABLE], FLDNAME FROM OV_ZEN22 ORDER BY [TABLE], FLDNAME")
@@ -329,6 +329,8 @@ TEST_F(PackageJobsTest, ANumberThatIsNoNumberBuildsNothing)
 TEST_F(PackageJobsTest, DeleteThenImportOverHttpsBringsThePackageBack)
 {
     ASSERT_NO_FATAL_FAILURE(buildAndPublishPackage1());
+    // A field named with package 1's prefix on a table its description does not extend.
+    ExecuteSQL("INSERT INTO OV_ESYS22 ([TABLE], FLDNAME, DTYPE, LEN) VALUES ('SUPPLIER', 'P1_COLOUR', 1, 20)", ctx);
     const QStringList before = dictionary();
 
     // The stored description names package 10's objects too (as an edit of its row could):
@@ -340,8 +342,10 @@ TEST_F(PackageJobsTest, DeleteThenImportOverHttpsBringsThePackageBack)
     stored.actions << QStringLiteral("Stock P10") + QLatin1String(kActionSeparator) + "call Stock()";
     log.clear();
     ASSERT_TRUE(jobs().Delete(builtKey, PackageIniText(stored))) << log.join("\n").toStdString();
-    // Only package 1's rows and files went; package 10's extension of CLIENT stays.
-    EXPECT_EQ(rows("SELECT FLDNAME FROM OV_ESYS22"), QStringList{"P10_SHELF"});
+    // Only package 1's rows and files went; package 10's extension of CLIENT and the field of
+    // a table the package does not extend stay.
+    EXPECT_EQ(rows("SELECT [TABLE], FLDNAME FROM OV_ESYS22 ORDER BY 1"),
+              QStringList({"CLIENT|P10_SHELF", "SUPPLIER|P1_COLOUR"}));
     EXPECT_TRUE(rows("SELECT * FROM OV_ESYS23").isEmpty());
     EXPECT_EQ(rows("SELECT FILENAME FROM OV_ZEN21"), QStringList{"P10_STOCK"});
     EXPECT_EQ(rows("SELECT ADESCR FROM OV_ACTMAP"), QStringList{"Stock P10"});
@@ -358,9 +362,16 @@ TEST_F(PackageJobsTest, DeleteThenImportOverHttpsBringsThePackageBack)
     writeFile(resources + "/P1_PRODUCT.RT", "the customer's own edit");  // an existing file is kept
     // So is a link of the customer's, even one to nothing, and nothing is written through it.
     ASSERT_TRUE(QFile::link(dir.filePath("nowhere/P1_PICTURE.PNG"), resources + "/P1_PICTURE.PNG"));
+    // The session has no server copy: no copy lands anywhere else, the working folder included.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("working")));
+    ASSERT_TRUE(QDir::setCurrent(dir.filePath("working")));
     QString key;
     PackageDescription imported;
-    ASSERT_TRUE(jobs().Import("1", key, imported)) << log.join("\n").toStdString();
+    const bool done = jobs().Import("1", key, imported);
+    QDir::setCurrent(working);
+    ASSERT_TRUE(done) << log.join("\n").toStdString();
+    EXPECT_TRUE(QDir(dir.filePath("working")).isEmpty());
     EXPECT_EQ(dictionary(), before);
     EXPECT_EQ(readFile(resources + "/P1_PRODUCT.FM"), "P1_PRODUCT.FM contents");
     EXPECT_EQ(readFile(resources + "/P1_PRODUCT.RT"), "the customer's own edit");
@@ -381,6 +392,18 @@ TEST_F(PackageJobsTest, DeleteThenImportOverHttpsBringsThePackageBack)
         << requests.toStdString();
     EXPECT_TRUE(requests.contains("GET /packages/1/INI.CAB HTTP/1.1\n"));
     EXPECT_FALSE(requests.contains("XLS.CAB"));  // not made, not asked for
+}
+
+// A removal whose row the database refuses to delete is reported as stopped, not done.
+TEST_F(PackageJobsTest, ARemovalWhoseRowStaysIsReportedAsStopped)
+{
+    ASSERT_NO_FATAL_FAILURE(buildAndPublishPackage1());
+    ExecuteSQL("CREATE TRIGGER KEEP_PACKAGES BEFORE DELETE ON OV_PACKAGE BEGIN SELECT RAISE(ABORT, 'kept'); END", ctx);
+    log.clear();
+    EXPECT_FALSE(jobs().Delete(builtKey, builtIni));
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last(), "-the delete stopped: the package's row could not be deleted");
+    EXPECT_EQ(rows("SELECT PID FROM OV_PACKAGE"), QStringList{"1"});
 }
 
 // Whatever was changed on the way, the import stops before its first write: no row, no
@@ -470,6 +493,7 @@ TEST_F(PackageJobsTest, TamperingIsRefusedBeforeAnythingIsWritten)
     };
     const QStringList before = dictionary();
     const QStringList files = QDir(resources).entryList(QDir::Files);
+    const QStringList applicationFiles = QDir(dir.filePath("APP")).entryList(QDir::Files);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Fresh copies of what the build published (every import empties the package folder).
@@ -488,6 +512,7 @@ TEST_F(PackageJobsTest, TamperingIsRefusedBeforeAnythingIsWritten)
         EXPECT_TRUE(log.last().contains(c.reason)) << log.last().toStdString();
         EXPECT_EQ(dictionary(), before);
         EXPECT_EQ(QDir(resources).entryList(QDir::Files), files);
+        EXPECT_EQ(QDir(dir.filePath("APP")).entryList(QDir::Files), applicationFiles);
         EXPECT_TRUE(QDir(resources + "/PACKAGES").isEmpty());
         EXPECT_TRUE(calls.isEmpty());
         EXPECT_TRUE(rows("SELECT * FROM OV_PACKAGE").isEmpty());
@@ -499,6 +524,10 @@ TEST_F(PackageJobsTest, TamperingIsRefusedBeforeAnythingIsWritten)
 TEST_F(PackageJobsTest, OnlyANewerSignedReleaseOfAPackageImports)
 {
     ASSERT_NO_FATAL_FAILURE(buildAndPublishPackage1());
+    // Another package's release, however new, holds package 1 back in nothing.
+    ExecuteSQL("INSERT INTO OV_PACKAGE (PID, FINI, IMPORT_LINK) VALUES ('10', '[MANIFEST]' || char(13, 10) || "
+               "'RELEASE=99999999999' || char(13, 10), 'https://elsewhere.test/packages')",
+               ctx);
     const QString published = site + "/packages/1/";
     const QString older = dir.filePath("older/");
     ASSERT_TRUE(QDir().mkpath(older));
@@ -603,6 +632,9 @@ TEST_F(PackageJobsTest, ASignedDescriptionReachingBeyondItsPackageIsNotImported)
         {"an extension of no table",
          {{"TABLES0", "0", "P1_NOWHERE"}},
          "the package extends \"P1_NOWHERE\", which is no table of this application"},
+        {"a file name leading out of the resources",
+         {{"FILES", "0", "P1_X/../../P1_EVIL.SH"}},
+         "the package's object \"P1_X/../../P1_EVIL.SH\" is no plain name with its prefix P1_"},
         {"another package's number",
          {{"PACKAGE", "PID", "10"},
           {"TABLES0", "COUNT", "0"},

@@ -185,6 +185,7 @@ TEST(NetworkStatementRules, EachRuleHoldsInEveryLayerMeantToHoldIt)
         {"INSERT INTO OV_AGENT (AGENTNAME) VALUES ('x')", User, true, false, true, StatementOrigin::Run},
         {"UPDATE OV_USER SET ISADMIN = '1'", User, true, false, true, StatementOrigin::Run},
         {"DELETE FROM OV_DATAUPDATE_LOG", User, true, true, true, StatementOrigin::Run},
+        {"ALTER TABLE OV_DATAUPDATE_LOG ADD COLUMN NOTE TEXT", Developer, true, true, true, StatementOrigin::Run},
         // Passwords: never written, never named; read through "*" only where they come back empty.
         {"UPDATE OV_USER SET UPASSWORD = 'x'", Administrator, true, true, true},
         {"SELECT UPASSWORD FROM OV_USER", Administrator, true, true, false},
@@ -248,6 +249,40 @@ TEST_F(NetworkStatementScopeTest, TheRulesEndWithTheRequest)
     EXPECT_EQ(password(), "hash");
     serverExecute(QStringLiteral("CREATE TRIGGER KEEP AFTER INSERT ON ITEMS BEGIN SELECT 1; END"));
     EXPECT_EQ(password(), "hash");
+}
+
+// A user's view of his own mails ends with his request: the next request on the pooled
+// connection, an administrator's, reads the table itself.
+TEST_F(NetworkStatementScopeTest, AUsersViewOfHisOwnRowsEndsWithHisRequest)
+{
+    serverExecute(QStringLiteral("CREATE TABLE OV_MAIL (OV_MAIL INTEGER PRIMARY KEY, OV_USER INTEGER, "
+                                 "OV_MAIL_POP3_MBOX INTEGER)"));
+    serverExecute(QStringLiteral("CREATE TABLE OV_MAIL_POP3_MBOX (OV_MAIL_POP3_MBOX INTEGER PRIMARY KEY, "
+                                 "OV_MAIL_POP3 INTEGER)"));
+    serverExecute(QStringLiteral("CREATE TABLE OV_MAIL_POP3 (OV_MAIL_POP3 INTEGER PRIMARY KEY, OV_USER INTEGER, "
+                                 "OV_POS INTEGER)"));
+    serverExecute(
+        QStringLiteral("CREATE TABLE OV_ORGAN (OV_ORGAN INTEGER PRIMARY KEY, OV_POS INTEGER, KUSER INTEGER)"));
+    serverExecute(QStringLiteral("INSERT INTO OV_MAIL (OV_MAIL, OV_USER) VALUES (1, 5), (2, 6)"));
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM OV_MAIL");
+    const auto count = [&] {
+        TZQuery query(db);
+        query.SQL = QStringList{sql};
+        query.Activate(true);
+        return query.IsOpen() && !query.Eof() ? query.Field(0).asString() : QStringLiteral("<refused>");
+    };
+    {
+        TSessionIdentity clerk = identityOf(User);
+        clerk.userName = QStringLiteral("anna");
+        clerk.userKey = QStringLiteral("5");
+        NetworkStatementScope scope(*db, clerk, StatementOrigin::Sent);
+        ASSERT_TRUE(scope.OnSqlite());
+        scope.ShowOwnRows(sql);
+        EXPECT_EQ(count(), "1");
+    }
+    NetworkStatementScope scope(*db, identityOf(Administrator), StatementOrigin::Sent);
+    scope.ShowOwnRows(sql);
+    EXPECT_EQ(count(), "2");
 }
 
 // A row another session holds locked refuses the request's changes, naming its holder, and

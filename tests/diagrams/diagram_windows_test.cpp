@@ -623,14 +623,18 @@ TEST_F(OrganogramPath, InUseTheMenuOpensOnlyOverTheUsersDepartment)
 // one block more, its first 10,000.
 TEST_F(OrganogramPath, AnEarlierChartIsDrawnUpToTheMostBlocks)
 {
-    QString blocks;
-    for (int i = 0; i <= kMaxLayoutNodes; ++i)
+    QString blocks, lines;
+    for (int i = 0; i <= kMaxLayoutNodes; ++i) {
         blocks += QStringLiteral(R"({"x":%1,"y":0,"text":"B%1","key":"0"},)").arg(i);
+        lines += QStringLiteral(R"({"from":%1,"to":%2,"x":0,"y":0},)").arg(i).arg(i + 1);
+    }
     blocks.chop(1);
+    lines.chop(1);
     OrganogramWindow drawn(setup("12"));
-    drawn.LoadDiagramText(QStringLiteral(R"({"blocks":[%1],"lines":[]})").arg(blocks));
+    drawn.LoadDiagramText(QStringLiteral(R"({"blocks":[%1],"lines":[%2]})").arg(blocks, lines));
     ASSERT_EQ(drawn.Blocks().size(), size_t(kMaxLayoutNodes));
     EXPECT_EQ(drawn.Blocks().back()->Caption(), QStringLiteral("B%1").arg(kMaxLayoutNodes - 1));
+    EXPECT_EQ(drawn.Lines().size(), size_t(kMaxLayoutNodes));
 }
 
 }  // namespace

@@ -217,6 +217,7 @@ TEST(CheckTree, FaultyDrawingsAreNamedByTheirCaptions)
         {"two parents", abc, {{0, 2}, {1, 2}, {0, 1}}, {"the step :C has more than one parent!"}},
         {"a loose target end", abc, {{0, 1}, {1, -1}}, {"invalid connection in B"}},
         {"a loose source end", abc, {{0, 1}, {-1, 2}}, {"there is an invalid connection!"}},
+        {"a target end past the last block", abc, {{0, 1}, {1, 3}}, {"invalid connection in B"}},
         {"a line to itself", {{"Solo", 0}}, {{0, 0}}, {"circular reference in Solo"}},
         {"a ring beside a root", abc, {{1, 2}, {2, 1}}, {"problematic connection in B"}},
     };

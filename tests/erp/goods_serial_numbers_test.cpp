@@ -97,6 +97,10 @@ TEST_P(GoodsSerialNumbersTest, RowsAreRebuiltOnlyWhenTheTextChangesAndGoWithTheL
     EXPECT_EQ(numbers(serialRows(keys[0])), (QStringList{"A1", "A3"}));
     EXPECT_EQ(serialRows(keys[1]), untouched) << "an unchanged text keeps its rows as they were";
 
+    reply = saveGoods(1, event, {lineWith("a1,a3", keys[0]), lineWith("B1", keys[1])});
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(numbers(serialRows(keys[0])), (QStringList{"a1", "a3"})) << "numbers differing in case are others";
+
     reply = saveGoods(1, event, {lineWith("", keys[0]), lineWith("B1", keys[1])});
     ASSERT_TRUE(reply.ok) << reply.error.toStdString();
     EXPECT_TRUE(serialRows(keys[0]).isEmpty()) << "an emptied text leaves no rows";
@@ -105,6 +109,18 @@ TEST_P(GoodsSerialNumbersTest, RowsAreRebuiltOnlyWhenTheTextChangesAndGoWithTheL
     ASSERT_TRUE(lines.seekKey(keys[1]));
     lines.remove();
     EXPECT_TRUE(serialRows(keys[1]).isEmpty()) << "a deleted line's rows go with it";
+}
+
+// A temporary event posts nothing, but its lines' serial numbers are the lines' own.
+TEST_P(GoodsSerialNumbersTest, ATemporaryEventsLinesKeepTheirSerialNumbers)
+{
+    FormSaveRequest request = GoodsInvoiceRequest(schemaKind, 2, {}, Invoice{}, {lineWith("T1,T2")});
+    request.tables[0].fields << QStringLiteral("TMP");
+    request.tables[0].rows[0] << QStringLiteral("1");
+    const FormSaveReply reply = saveRequest(request);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(erp::GoodsNamesOf(schemaKind).ledger)), "0");
+    EXPECT_EQ(numbers(serialRows(lineKeys(reply.key).value(0))), (QStringList{"T1", "T2"}));
 }
 
 TEST_P(GoodsSerialNumbersTest, ALinkRowMarksWhatItInvoicesWithoutPostingItAgain)

@@ -168,6 +168,10 @@ TEST_F(RecordTriggersTest, PositionsUnitsAndObjectTypesCodeTheirRowsAsTheirTable
         EXPECT_EQ(fieldsOf(root.key), c.rootCoded ? root.key + "|1|1" : QStringLiteral("||1"));
         const QString rootCode = c.rootCoded ? root.key + "-" : QString();
         EXPECT_EQ(fieldsOf(child.key), rootCode + child.key + (c.rootCoded ? "|2|0" : "|1|0"));
+
+        // Moved to the top, it leaves its former parent without children.
+        ASSERT_TRUE(saveForm(table, 1, child.key, fields, {"Sales", ""}).ok);
+        EXPECT_EQ(fieldsOf(root.key).section(u'|', 2), "0");
     }
 }
 
@@ -213,6 +217,10 @@ TEST_F(RecordTriggersTest, ACategoryGetsOneRootItemWhoseTitleFollowsIt)
     EXPECT_EQ(rows(QStringLiteral("SELECT CCODE, TITLE, CLEVEL FROM OV_CATEGORY_ITEM WHERE OV_CATEGORY = 70 "
                                   "ORDER BY CLEVEL")),
               (QStringList{"70|Tools & drills|0", "70-1|Drills|1"}));
+    // Renamed again, the root item (whose key is not the category's) follows.
+    ASSERT_TRUE(saveForm(QStringLiteral("OV_CATEGORY"), 1, "70", {"TITLE0"}, {"Tools, drills & saws"}).ok);
+    EXPECT_EQ(value(QStringLiteral("SELECT TITLE FROM OV_CATEGORY_ITEM WHERE OV_CATEGORY = 70 AND CLEVEL = 0")),
+              "Tools, drills & saws");
 }
 
 TEST_F(RecordTriggersTest, AnAssetIsMirroredAsGoodsUnderItsParentWithAResourceOnce)
@@ -229,6 +237,7 @@ TEST_F(RecordTriggersTest, AnAssetIsMirroredAsGoodsUnderItsParentWithAResourceOn
     };
     const QString goods = value(QStringLiteral("SELECT OV_GOOD FROM OV_GOOD WHERE OV_ASSET = %1").arg(asset.key));
     EXPECT_EQ(mirror(), QStringList{goods + "|Lathe|Good / Asset|1|L-1|7|" + machines + "-" + goods + "|2"});
+    EXPECT_EQ(tree(goods), machines + "-" + goods + "|2|0");
     EXPECT_EQ(rows(QStringLiteral("SELECT RECID, RTYPE, RNAME, RTITLE FROM OV_RESOURCE WHERE RTYPE = 'OV_ASSET'")),
               QStringList{asset.key + "|OV_ASSET|Asset|Lathe"});
 

@@ -41,10 +41,12 @@ protected:
         exec("CREATE TABLE OV_RESOURCE (OV_RESOURCE INTEGER PRIMARY KEY AUTOINCREMENT, RECID INTEGER, "
              "RTITLE VARCHAR(40), RTYPE VARCHAR(20), RNAME VARCHAR(20))");
         exec("INSERT INTO OV_RESOURCE VALUES (1, 5, 'Press', 'OV_EQUIPMENT', '')");
-        exec("INSERT INTO OV_RESOURCE VALUES (2, 6, 'Other', 'OV_OTHER', 'kept')");
+        // A resource of another kind whose record key is a goods item's.
+        exec("INSERT INTO OV_RESOURCE VALUES (2, 101, 'Other', 'OV_OTHER', 'kept')");
         exec("CREATE TABLE OV_RESOURCE_COST (OV_RESOURCE_COST INTEGER PRIMARY KEY AUTOINCREMENT, OV_RESOURCE INTEGER, "
              "IS_VALID VARCHAR(1), RCOST0 FLOAT, OV_BUSINESS INTEGER, CDATE DATETIME, OV_CURRENCY INTEGER, "
              "OV_UNITMEAS INTEGER)");
+        exec("INSERT INTO OV_RESOURCE_COST (OV_RESOURCE, IS_VALID, RCOST0, OV_CURRENCY) VALUES (1, '0', 3, 55)");
         exec("CREATE TABLE OV_GOOD_UNITMEAS (OV_GOOD_UNITMEAS INTEGER PRIMARY KEY, OV_GOOD INTEGER, OV_UNITMEAS "
              "INTEGER, RELAT FLOAT)");
     }
@@ -63,12 +65,14 @@ TEST_F(UnitMigrationTest, FixabcCopiesUnitsGoodsResourcesAndCostsOnceOnly)
         EXPECT_EQ(rows("SELECT OV_GOOD, REMAIN, CODE FROM OV_GOOD ORDER BY OV_GOOD"),
                   (QStringList{"100|1|C-10", "101|2|U-11"}));
         EXPECT_EQ(rows("SELECT OV_RESOURCE, RECID, RTITLE, RTYPE, RNAME FROM OV_RESOURCE ORDER BY OV_RESOURCE"),
-                  (QStringList{"1|5|Press|OV_EQUIPMENT|Equipment", "2|6|Other|OV_OTHER|kept",
+                  (QStringList{"1|5|Press|OV_EQUIPMENT|Equipment", "2|101|Other|OV_OTHER|kept",
                                "3|100|Coffee|OV_GOOD|Good", "4|101|Cups|OV_GOOD|Good"}));
-        EXPECT_EQ(rows("SELECT OV_RESOURCE, RCOST0, OV_BUSINESS, OV_CURRENCY, OV_UNITMEAS FROM OV_RESOURCE_COST "
-                       "ORDER BY OV_RESOURCE"),
-                  (QStringList{"1|2|<null>|55|<null>", "2|<null>|<null>|55|<null>", "3|4.5|7|55|1", "4|0||55|2"}))
-            << "the goods' purchase price or 0, the equipment's default, none for an unknown kind";
+        EXPECT_EQ(rows("SELECT OV_RESOURCE, IS_VALID, RCOST0, OV_BUSINESS, OV_CURRENCY, OV_UNITMEAS FROM "
+                       "OV_RESOURCE_COST ORDER BY OV_RESOURCE, OV_RESOURCE_COST"),
+                  (QStringList{"1|0|3|<null>|55|<null>", "1|1|2|<null>|55|<null>", "2|1|<null>|<null>|55|<null>",
+                               "3|1|4.5|7|55|1", "4|1|0||55|2"}))
+            << "the goods' purchase price or 0, the equipment's default beside its cost no longer valid, none for "
+               "an unknown kind";
     }
 }
 

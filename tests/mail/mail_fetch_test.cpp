@@ -88,6 +88,25 @@ protected:
                     {f[1], f[2], f[0]});
     }
 
+    // Postfix's shape of a delivery report to the account (marked auto-replied, as its
+    // server marks it), returning the headers of `original` when there is one.
+    QByteArray bounceOf(const char* id, const char* recipient, const char* original, const char* status = "5.1.1") const
+    {
+        QByteArray text = "From: MAILER-DAEMON@mx.client.test\r\nTo: " + user.toUtf8()
+                          + "\r\nSubject: Undelivered Mail Returned to Sender\r\nMessage-ID: " + id
+                          + "\r\nAuto-Submitted: auto-replied\r\nMIME-Version: 1.0\r\nContent-Type: multipart/report; "
+                            "report-type=delivery-status; "
+                            "boundary=\"r\"\r\n\r\n--r\r\nContent-Type: text/plain\r\n\r\nYour message could not be "
+                            "delivered.\r\n--r\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; "
+                            "mx.client.test\r\n\r\nFinal-Recipient: rfc822; "
+                          + recipient + "\r\nAction: failed\r\nStatus: " + status + "\r\n";
+        if (*original)
+            text +=
+                QByteArray("--r\r\nContent-Type: text/rfc822-headers\r\n\r\nFrom: office@example.test\r\nMessage-ID: ")
+                + original + "\r\nSubject: Our offer\r\n";
+        return text + "--r--\r\n";
+    }
+
     static inline QTemporaryDir* folder = nullptr;
     static inline MailServers* servers = nullptr;
     static inline QString startError;
@@ -181,20 +200,6 @@ TEST_F(MailFetchTest, MailIsFiledByItsMailboxAndItsSenderAndBouncesMarkTheirAddr
     execute("INSERT INTO OV_MAIL_ADDR (OV_MAIL, OV_MAILADDRESS, MTYPE) VALUES (40, 51, 'TO')");
     execute("INSERT INTO OV_MAIL_ADDR (OV_MAIL, OV_MAILADDRESS, MTYPE) VALUES (40, 53, 'FROM')");
     execute("INSERT INTO OV_MAIL_ADDR (OV_MAIL, OV_MAILADDRESS, MTYPE) VALUES (40, 54, 'CC')");
-    const auto bounceOf = [&](const char* id, const char* recipient, const char* original,
-                              const char* status = "5.1.1") -> QByteArray {
-        return "From: MAILER-DAEMON@mx.client.test\r\nTo: " + user.toUtf8()
-               + "\r\nSubject: Undelivered Mail Returned to Sender\r\nMessage-ID: " + id
-               + "\r\nAuto-Submitted: auto-replied\r\nMIME-Version: 1.0\r\nContent-Type: multipart/report; "
-                 "report-type=delivery-status; "
-                 "boundary=\"r\"\r\n\r\n--r\r\nContent-Type: text/plain\r\n\r\nYour message could not be "
-                 "delivered.\r\n--r\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; "
-                 "mx.client.test\r\n\r\nFinal-Recipient: rfc822; "
-               + recipient + "\r\nAction: failed\r\nStatus: " + status
-               + "\r\n--r\r\nContent-Type: text/rfc822-headers\r\n\r\n"
-                 "From: office@example.test\r\nMessage-ID: "
-               + original + "\r\nSubject: Our offer\r\n--r--\r\n";
-    };
     // Postfix's shape of a report (marked auto-replied, as its server marks it). A real bounce
     // of the offer, forged ones about an address the offer never went to and
     // about its sender, and a soft bounce, which leaves the contact's tie as it was.
@@ -222,6 +227,33 @@ TEST_F(MailFetchTest, MailIsFiledByItsMailboxAndItsSenderAndBouncesMarkTheirAddr
     EXPECT_EQ(rowsOf("SELECT REL_TABLE_NAME, REL_REC_ID, RTYPE, IS_DATACOLLECTMAIL FROM OV_DOC_REL WHERE OV_DOC = "
                      + hello + " ORDER BY OV_DOC_REL"),
               "OV_CONTACT:80:Inbound Mail:0 OV_BUSINESS:800:Inbound Mail:");
+}
+
+// Without the application's word a hard bounce ends no contact's tie; and a report that
+// returns no mail is no bounce of a sent mail whose id was never recorded.
+TEST_F(MailFetchTest, AHardBounceEndsATieOnlyWhenTheApplicationSaysSo)
+{
+    execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (51, 'gone@client.test')");
+    execute("INSERT INTO OV_MAILADDRESS (OV_MAILADDRESS, MADDRESS) VALUES (52, 'lost@client.test')");
+    execute("INSERT INTO OV_CONTACT_MAILADDR (OV_CONTACT_MAILADDR, OV_CONTACT, OV_BUSINESS, OV_MAILADDRESS, "
+            "ACTIVE_FLAG) VALUES (7, 70, 700, 51, '1')");
+    execute("INSERT INTO OV_CONTACT_MAILADDR (OV_CONTACT_MAILADDR, OV_CONTACT, OV_BUSINESS, OV_MAILADDRESS, "
+            "ACTIVE_FLAG) VALUES (8, 80, 800, 52, '1')");
+    execute("INSERT INTO OV_MAIL (OV_MAIL, MSGID, OUT_FLAG, MFOLDER, SENT_MSGID) VALUES (40, '1000', '1', "
+            "'Send Items', '<offer-1@example.test>')");
+    execute("INSERT INTO OV_MAIL_ADDR (OV_MAIL, OV_MAILADDRESS, MTYPE) VALUES (40, 51, 'TO')");
+    execute("INSERT INTO OV_MAIL (OV_MAIL, MSGID, OUT_FLAG, MFOLDER, SENT_MSGID) VALUES (41, '1001', '1', "
+            "'Send Items', '')");
+    execute("INSERT INTO OV_MAIL_ADDR (OV_MAIL, OV_MAILADDRESS, MTYPE) VALUES (41, 52, 'TO')");
+    seed("INBOX", {bounceOf("<dsn-1@mx.client.test>", "gone@client.test", "<offer-1@example.test>"),
+                   bounceOf("<dsn-2@mx.client.test>", "lost@client.test", "")});
+    fetchMailboxes({{"INBOX", "1", ""}});
+
+    EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 2);
+    EXPECT_EQ(rowsOf("SELECT MSGID, BOUNCED_FLAG, OV_MAILBOUNCETYPE, BOUNCED_ADDR FROM OV_MAIL WHERE MSGID LIKE "
+                     "'<dsn-%' ORDER BY MSGID"),
+              "<dsn-1@mx.client.test>:1:1:51 <dsn-2@mx.client.test>:0::");
+    EXPECT_EQ(rowsOf("SELECT OV_CONTACT_MAILADDR, ACTIVE_FLAG FROM OV_CONTACT_MAILADDR ORDER BY 1"), "7:1 8:1");
 }
 
 // A filled Word form as word processors store it: each form field's result between its

@@ -172,6 +172,13 @@ TEST(ClassifyBounce, DeliveryReportsAndTheirHeuristics)
          "From: anna@client.test\r\nTo: office@x.test\r\nSubject: Undeliverable? No, out of office\r\n"
          "Auto-Submitted: Auto-Replied\r\n\r\nBack on <monday@client.test>, 5.0.0\r\n",
          BounceType::None, "", ""},
+        {"a report its mailbox marks read in a Status header, as mbox stores do",
+         QByteArray(report("Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1"))
+             .replace("MIME-Version", "Status: RO\r\nMIME-Version"),
+         BounceType::Hard, "gone@client.test", ""},
+        {"failed without a status, its action in capitals",
+         reportReturning("Final-Recipient: rfc822; gone@client.test\r\nAction: Failed", offer), BounceType::Hard,
+         "gone@client.test", "<offer-7@x.test>"},
         {"an ordinary mail naming an address",
          "From: anna@client.test\r\nTo: office@x.test\r\nSubject: Offer\r\n\r\nWrite to <b@client.test>, 5.1.1\r\n",
          BounceType::None, "", ""},
