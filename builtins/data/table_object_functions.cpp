@@ -95,20 +95,28 @@ bool GiveFieldNumber(FunctionCall& call, const TableObject& object, const QStrin
 {
     if (object.schemaTable)
         return false;
-    db::Dataset* rows = object.Rows();
-    db::Field* field = rows ? rows->findField(name) : nullptr;
+    db::Field* field = object.FindField(name);
     if (!field)
         return false;
+    db::Dataset* rows = object.Rows();
     const db::FieldType type = field->dataType();
     if (type != db::FieldType::Float && !db::isIntegerType(type))
         return false;
-    const QVariant value = field->value();
-    if (value.typeId() == QMetaType::Double && type == db::FieldType::Float) {
-        call.setNumberResult(value.toDouble(), rows->formatSettings());
+    // The value as the rows hold it where they have it at hand, else as a variant.
+    db::StoredNumber number = field->storedNumber();
+    if (number.kind == db::StoredNumber::Unknown) {
+        const QVariant value = field->value();
+        if (value.typeId() == QMetaType::Double)
+            number = {db::StoredNumber::Float, 0, value.toDouble()};
+        else if (value.typeId() == QMetaType::LongLong)
+            number = {db::StoredNumber::Integer, value.toLongLong(), 0};
+    }
+    if (number.kind == db::StoredNumber::Float && type == db::FieldType::Float) {
+        call.setNumberResult(number.real, rows->formatSettings());
         return true;
     }
-    if (value.typeId() == QMetaType::LongLong && IsShortWhole(static_cast<double>(value.toLongLong()))) {
-        call.setNumberResult(static_cast<double>(value.toLongLong()), rows->formatSettings());
+    if (number.kind == db::StoredNumber::Integer && IsShortWhole(static_cast<double>(number.integer))) {
+        call.setNumberResult(static_cast<double>(number.integer), rows->formatSettings());
         return true;
     }
     return false;

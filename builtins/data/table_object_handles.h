@@ -38,6 +38,8 @@ struct TableObject {
     db::Dataset* Rows() const;
     // A field by name of those rows; raises naming the field when there is none.
     db::Field& Field(const QString& name) const;
+    // The same, none when there is none (or no rows).
+    db::Field* FindField(const QString& name) const;
 };
 
 // The object of a handle text (converted leniently); none for "0", a text that is no

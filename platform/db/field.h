@@ -16,6 +16,17 @@ namespace zentra::db {
 
 class Field;
 
+// A number of the current row as its storage holds it, for readers of many rows that take
+// numbers without a variant: the value() that is a qlonglong (Integer) or a double (Float).
+// Unknown where the storage does not have it at hand (a null, a text, a date, a row being
+// edited, a storage that does not tell): the caller reads value().
+struct StoredNumber {
+    enum Kind { Unknown, Integer, Float };
+    Kind kind = Unknown;
+    qint64 integer = 0;
+    double real = 0;
+};
+
 // What a storage of rows gives the fields it makes: the value of a column in the current
 // row (or the row being edited or inserted) in each form a field reads, and the writes.
 // Only the storages implement it (the database dataset and the in-memory table); datasets
@@ -34,6 +45,7 @@ protected:
     virtual QString fieldText(const Field& field) const = 0;
     virtual qint64 fieldInteger(const Field& field) const = 0;
     virtual double fieldFloat(const Field& field) const = 0;
+    virtual StoredNumber fieldStoredNumber(const Field&) const { return {}; }
     virtual QByteArray fieldBytes(const Field& field) const = 0;
     virtual void setFieldValue(const Field& field, const QVariant& value) = 0;
     virtual void setFieldText(const Field& field, const QString& text) = 0;
@@ -62,6 +74,7 @@ public:
     // Raises EDatabaseError for a text that is no number.
     qint64 asInteger() const { return m_store->fieldInteger(*this); }
     double asFloat() const { return m_store->fieldFloat(*this); }  // a date gives its day number
+    StoredNumber storedNumber() const { return m_store->fieldStoredNumber(*this); }
     // Builds a local QDateTime, which costs a time-zone lookup: loops over many rows
     // read dates as day numbers (asFloat) or texts (asString).
     QDateTime asDateTime() const;

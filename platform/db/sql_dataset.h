@@ -130,6 +130,7 @@ private:
     QString fieldText(const Field& field) const override;
     qint64 fieldInteger(const Field& field) const override;
     double fieldFloat(const Field& field) const override;
+    StoredNumber fieldStoredNumber(const Field& field) const override;
     QByteArray fieldBytes(const Field& field) const override;
     void setFieldValue(const Field& field, const QVariant& value) override;
     void setFieldText(const Field& field, const QString& text) override;

@@ -85,6 +85,22 @@ double SqlDataset::fieldFloat(const Field& field) const
     return valueForField(v, FieldType::Float, m_format).toDouble();
 }
 
+StoredNumber SqlDataset::fieldStoredNumber(const Field& field) const
+{
+    // As cellValue gives them: a date's cell is a date there, not a number.
+    if (editing() || isDateType(field.dataType()))
+        return {};
+    const int row = currentRow();
+    if (row < 0)
+        return {};
+    const Cell& c = m_store.cell(row, field.index());
+    if (c.kind == Cell::Integer)
+        return {StoredNumber::Integer, c.integer, 0};
+    if (c.kind == Cell::Float)
+        return {StoredNumber::Float, 0, c.real};
+    return {};
+}
+
 QByteArray SqlDataset::fieldBytes(const Field& field) const
 {
     const QVariant v = fieldValue(field);

@@ -124,6 +124,39 @@ next)");
     }
 }
 
+// A loop's field reads find the field again once the same query is opened on other
+// columns (its fields made anew, perhaps where the old ones were), or while it edits.
+TEST_F(TableObjects, FieldsReadByNameFollowTheQueryOpenedAgain)
+{
+    auto query = std::make_shared<TZQuery>(ctx);
+    const QString handle = storage_handles::Put(query);
+    const QString script = QStringLiteral(R"(call TFirst(%1)
+b = TGetFld(%1, "B")
+lower = TGetFld(%1, "b")
+c = TGetFld(%1, "C"))")
+                               .arg(handle);
+    const struct {
+        const char* sql;
+        const char *b, *lower, *c;
+    } openings[] = {
+        {"SELECT 1 AS A, 2 AS B", "2", "2", ""},
+        {"SELECT 3 AS B, 'x' AS C", "3", "3", "x"},
+        {"SELECT 'y' AS C, 4.5 AS A, 5 AS B", "5", "5", "y"},
+        {"SELECT 'y' AS C, 4.5 AS A, 5 AS B", "5", "5", "y"},  // the same columns again
+    };
+    for (const auto& opening : openings) {
+        query->Activate(false);
+        query->SQL = QStringList{QString::fromLatin1(opening.sql)};
+        query->Activate(true);
+        run(script);
+        EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+        EXPECT_EQ(var("b"), opening.b) << opening.sql;
+        EXPECT_EQ(var("lower"), opening.lower) << opening.sql;
+        EXPECT_EQ(var("c"), opening.c) << opening.sql;
+    }
+    storage_handles::Release(handle);
+}
+
 TEST_F(TableObjects, AWorkingCopyIsEditedAppendedAndDeleted)
 {
     run(QStringLiteral(R"(t = OpenTable("CUST")
