@@ -68,6 +68,7 @@ TEST_F(ListFilterParams, TheFormsOwnParametersKeepTheirPlacesAroundTheFilters)
         exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES %1").arg(QLatin1String(row)));
     TDList* list = openBrowse();
     ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(showFormWindow(form));
     showQuery(*list,
               "SELECT CUST_ID, NAME, CITY, COUNTRY_ID, CASE WHEN CITY = :HOME THEN 1 ELSE 0 END AS ATHOME "
               "FROM CUSTOMER WHERE (COUNTRY_ID = :LAND OR CITY = :HOME) "
@@ -118,6 +119,7 @@ TEST_F(ListFilterParams, ATreeFilteredByAColumnShowsTheRecordsUnderTheCurrentOne
                  .arg(r[0], r[1], r[2]));
     TDList* list = openBrowse();
     ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(showFormWindow(form));
     list->Tree.On = true;
     list->Tree.Table = "CUSTOMER";
     list->Tree.CodeField = "CITY";

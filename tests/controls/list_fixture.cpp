@@ -7,7 +7,6 @@
 #include "forms/dpanel.h"
 #include "forms/form_file.h"
 #include "platform/ui/peer.h"
-#include "tests/support/form_keys.h"
 
 #include <memory>
 
@@ -79,8 +78,6 @@ TDList* ListFixture::openBrowse(const std::vector<ListColumnSpec>& columns, cons
         SaveFormResource(*built, dir.filePath(QStringLiteral("CUSTB.FM")), false);
     }
     form = open({QStringLiteral("ptBrowse"), QStringLiteral("CUSTB.FM"), QStringLiteral("WORK.CUSTOMER")});
-    if (form && shown && !showFormWindow(form))
-        return nullptr;
     return form ? FirstDataList(*form) : nullptr;
 }
 

@@ -18,8 +18,8 @@ class ListFixture : public FormFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // From here on the forms opened show as the running program shows them, offscreen:
-    // their controls get widgets, and the mouse and keys reach them through the window.
+    // From here on the forms opened get widgets as in the running program, offscreen, to be
+    // shown (showFormWindow) and reached by the mouse and keys through the window.
     void showForms();
     // Adds customers up to `count` in all.
     void addCustomers(int count);
