@@ -295,7 +295,17 @@ bool DeliverInput(TAppMessage& m, bool nativeDefault)
         return false;
     case TAppMessageKind::MouseDblClick: target->DblClick(); return false;
     case TAppMessageKind::MouseMove: target->MouseMove(m.Shift, m.X, m.Y); return false;
-    case TAppMessageKind::MouseWheel: return target->MouseWheel(m.Shift, m.WheelDelta, {m.X, m.Y});
+    case TAppMessageKind::MouseWheel:
+        if (target->MouseWheel(m.Shift, m.WheelDelta, {m.X, m.Y}))
+            return true;
+        // A control that scrolls nothing itself (a panel in a scroll box) leaves the wheel to
+        // the containers around it, the nearest first; a native widget scrolls itself.
+        if (nativeDefault)
+            return false;
+        for (TWinControl* outer = target->Parent(); outer && alive; outer = outer->Parent())
+            if (outer->MouseWheel(m.Shift, m.WheelDelta, target->ClientToParent({m.X, m.Y}, outer)))
+                return true;
+        return false;
     case TAppMessageKind::DragDrop: return false;
     }
     return false;

@@ -19,6 +19,7 @@
 #include "platform/ui/std_controls.h"
 #include "shell/main_form.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 #include "workflow/activity/activity_window.h"
 #include "workflow/workflow_ports.h"
@@ -32,41 +33,23 @@ namespace {
 
 using namespace test;
 
-void deliverInput(TControl* control, TAppMessageKind kind, int x, int y)
-{
-    TAppMessage m;
-    m.Kind = kind;
-    m.Target = static_cast<TWinControl*>(control);
-    m.X = x;
-    m.Y = y;
-    DeliverInput(m);
-    QCoreApplication::processEvents();
-}
-
+// A click in the middle of the control, through the window: whatever shows there takes it.
 void clickControl(TControl* control)
 {
     ASSERT_NE(control, nullptr);
-    deliverInput(control, TAppMessageKind::MouseDown, control->Width() / 2, control->Height() / 2);
-    deliverInput(control, TAppMessageKind::MouseUp, control->Width() / 2, control->Height() / 2);
+    ASSERT_NO_FATAL_FAILURE(clickTabOf(control));
+    ASSERT_NO_FATAL_FAILURE(clickButton(control));
 }
 
-void typeInto(TWinControl* target, const QString& text)
+// Lines typed on the keyboard into the control, which holds the focus.
+void typeInto(TControl* target, const QString& text)
 {
     for (const QChar c : text) {
-        TAppMessage m;
-        m.Target = target;
-        if (c == u'\n') {
-            m.Kind = TAppMessageKind::KeyDown;
-            m.Key = 13;
-            DeliverInput(m);
-            m.Kind = TAppMessageKind::KeyUp;
-        } else {
-            m.Kind = TAppMessageKind::Char;
-            m.Char = c;
-        }
-        DeliverInput(m);
+        if (c == u'\n')
+            ASSERT_NO_FATAL_FAILURE(sendKey(widgetOf(target), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+        else
+            ASSERT_NO_FATAL_FAILURE(screen::Type(widgetOf(target), QString(c)));
     }
-    QCoreApplication::processEvents();
 }
 
 TEST(ActivityViews, ANewPrototypeIsCreatedFromTheCodePage)

@@ -6,8 +6,9 @@
 // - the monitor of the sleeping instance changes a variable of its run state, and the
 //   next activation carries it into the second job;
 // - "My jobs" of the main window's new menu lists the open job; a double click opens it in the activity window,
-//   whose guide lists the job and runs it at once (the order opens); Take it, a field of
-//   the order changed and saved, Forward: maria gets "Ship order";
+//   whose guide lists the job and runs it at once (the order opens); its row of buttons
+//   unfolded by "+", Take it, a field of the order changed and saved, Forward: maria gets
+//   "Ship order";
 // - Back returns "Approve order"; Reassign it gives it to maria; Cancel ends the branch;
 //   the order form of a job forwards its activity (FormForward); Successful End ends a
 //   process.
@@ -35,12 +36,16 @@
 #include "platform/ui/std_controls.h"
 #include "shell/main_form.h"
 #include "tests/support/demo_client.h"
+#include "tests/support/demo_run.h"
 #include "tests/support/demo_session.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
+#include "tests/support/user_screen.h"
 #include "workflow/activity/activity_guide.h"
 #include "workflow/activity/activity_window.h"
 #include "workflow/activity/agent_monitor.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QWidget>
 
@@ -77,24 +82,36 @@ public:
     }
 };
 
-void deliver(TControl* target, TAppMessageKind kind, int x, int y)
+// The control's widget, its docked window's page brought in front first as a user does it.
+QWidget* shownWidget(TControl* control)
 {
-    TAppMessage m;
-    m.Kind = kind;
-    m.Target = target;
-    m.X = x;
-    m.Y = y;
-    DeliverInput(m);
-    QCoreApplication::processEvents();
+    test::clickTabOf(control);
+    return test::widgetOf(control);
 }
 
-// A left click in the middle of the control, as the mouse gives it.
+// A left click in the middle of the control, through the window: whatever shows there takes it.
 void click(TControl* control)
 {
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(control->Visible()) << control->Name().toStdString() << " is hidden";
-    deliver(control, TAppMessageKind::MouseDown, control->Width() / 2, control->Height() / 2);
-    deliver(control, TAppMessageKind::MouseUp, control->Width() / 2, control->Height() / 2);
+    QWidget* widget = shownWidget(control);
+    ASSERT_NE(widget, nullptr);
+    // What the window shows there takes the click: a control cut off by its panel takes none.
+    QWidget* top = widget->window();
+    QWidget* under = top->childAt(widget->mapTo(top, widget->rect().center()));
+    ASSERT_TRUE(under == widget || widget->isAncestorOf(under))
+        << control->Name().toStdString() << " is covered or cut off where it would be clicked";
+    ASSERT_NO_FATAL_FAILURE(test::screen::Click(widget));
+}
+
+// The window's button, its row of buttons unfolded first by the show-more button when folded.
+void clickWindowButton(TActivityWindow* window, const char* name)
+{
+    if (window->ButtonsCollapsed()) {
+        ASSERT_NO_FATAL_FAILURE(click(window->Button("expcoll")));
+    }
+    ASSERT_FALSE(window->ButtonsCollapsed()) << "the show-more button did not unfold the buttons";
+    ASSERT_NO_FATAL_FAILURE(click(window->Button(name)));
 }
 
 void clickCell(TStringGrid* grid, int col, int row, bool twice = false)
@@ -102,37 +119,29 @@ void clickCell(TStringGrid* grid, int col, int row, bool twice = false)
     ASSERT_NE(grid, nullptr);
     const TRect r = grid->CellRect(col, row);
     ASSERT_FALSE(r.IsEmpty()) << "row " << row << " is not on screen";
-    const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
-    deliver(grid, TAppMessageKind::MouseDown, x, y);
-    deliver(grid, TAppMessageKind::MouseUp, x, y);
-    if (twice) {
-        deliver(grid, TAppMessageKind::MouseDblClick, x, y);
-        deliver(grid, TAppMessageKind::MouseUp, x, y);
-    }
+    const QPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    if (twice)
+        ASSERT_NO_FATAL_FAILURE(test::screen::DoubleClick(shownWidget(grid), at));
+    else
+        ASSERT_NO_FATAL_FAILURE(test::screen::Click(shownWidget(grid), at));
 }
 
-void pressKey(TWinControl* target, quint16 key)
+// A double click on a line of the list box.
+void doubleClickLine(TListBox* box, int line)
 {
-    TAppMessage m;
-    m.Kind = TAppMessageKind::KeyDown;
-    m.Target = target;
-    m.Key = key;
-    DeliverInput(m);
-    m.Kind = TAppMessageKind::KeyUp;
-    DeliverInput(m);
-    QCoreApplication::processEvents();
+    auto* view = qobject_cast<QAbstractItemView*>(shownWidget(box));
+    ASSERT_NE(view, nullptr) << "the list shows no lines";
+    const QRect rect = view->visualRect(view->model()->index(line, 0));
+    ASSERT_FALSE(rect.isEmpty()) << "line " << line << " is out of sight";
+    ASSERT_NO_FATAL_FAILURE(test::screen::DoubleClick(view->viewport(), rect.center()));
 }
 
-void typeText(TWinControl* target, const QString& text)
+// Text typed into the control over what it holds: a click gives it the focus, Ctrl+A selects.
+void typeOver(TControl* control, const QString& text)
 {
-    for (const QChar c : text) {
-        TAppMessage m;
-        m.Kind = TAppMessageKind::Char;
-        m.Target = target;
-        m.Char = c;
-        DeliverInput(m);
-    }
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(click(control));
+    ASSERT_NO_FATAL_FAILURE(test::sendKey(test::widgetOf(control), Qt::Key_A, Qt::ControlModifier));
+    ASSERT_NO_FATAL_FAILURE(test::screen::Type(test::widgetOf(control), text));
 }
 
 TMenuItem* menuItem(TMenuItem* parent, const QString& caption)
@@ -223,6 +232,8 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
     ui::SetInteractive(true);
     const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
     test::RunInstalledDemoClient(answers, nullptr, [&](TDAppl& appl) {
+        // The mouse reaches only what is on the screen: the window as a user's screen shows it.
+        test::SizeMainWindowAsOnAScreen(appl);
         TZThread& session = *appl.MainContext;
         const QString instance = startProcess(appl);
         if (!instance.startsWith("DEMO_FLOW.") || openStep("Approve order") == "<none>") {
@@ -243,8 +254,7 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
             return 0;
         }
         const int last = monitor->Files()->Items()->Count() - 1;
-        monitor->Files()->SetItemIndex(last);
-        deliver(monitor->Files(), TAppMessageKind::MouseDblClick, 5, 5);
+        doubleClickLine(monitor->Files(), last);
         TStringGrid* state = monitor->RunStateVars();
         int noteRow = -1;
         for (int r = 1; r < state->RowCount(); ++r)
@@ -258,8 +268,7 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
         state->SetTopRow(std::max(1, noteRow - 2));
         clickCell(state, 0, noteRow);
         EXPECT_EQ(monitor->ValueEdit()->Text(), "as planned");
-        monitor->ValueEdit()->SetText(QString());
-        typeText(monitor->ValueEdit(), QStringLiteral("rush"));
+        typeOver(monitor->ValueEdit(), QStringLiteral("rush"));
         click(monitor->ChangeButton());
         EXPECT_EQ(state->Cells(2, noteRow), "rush") << answers->shown.join('\n').toStdString();
         keepPicture(*owner, "activity_monitor.png");
@@ -294,9 +303,8 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
         TListGrid& grid = *rows->Grid();
         // The step's number, in the list's first column, is what a double click opens.
         const TRect cell = grid.CellRect(1, rows->TopDataRow() + approveRow);
-        for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp,
-                                     TAppMessageKind::MouseDblClick, TAppMessageKind::MouseUp})
-            deliver(&grid, kind, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+        test::screen::DoubleClick(shownWidget(&grid),
+                                  QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
         TActivityWindow* window = TActivityWindow::Current();
         if (!window || !window->Guide()) {
             ADD_FAILURE() << "no activity window: " << answers->shown.join('\n').toStdString();
@@ -309,14 +317,14 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
         REQUIRE_OR_END(order, "the job did not open the order");
         // The position's job: Take it, then Leave it is offered.
         EXPECT_FALSE(window->Button("LeaveitBtn")->Visible());
-        click(window->Button("TakeitBtn"));
+        clickWindowButton(window, "TakeitBtn");
         EXPECT_EQ(value("SELECT UNAME FROM OV_STEP WHERE OV_STEP = " + approve), "admin");
         EXPECT_TRUE(window->Button("LeaveitBtn")->Visible());
         EXPECT_FALSE(window->Button("TakeitBtn")->Visible());
         keepPicture(*window, "activity_window_taken.png");
 
         // Forward waits for the order, which is changed and saved first.
-        click(window->Button("ForwardBtn"));
+        clickWindowButton(window, "ForwardBtn");
         EXPECT_TRUE(answers->shown.join('\n').contains("All Dependent Forms must be Closed!"));
         EXPECT_EQ(value("SELECT FINISHED FROM OV_STEP WHERE OV_STEP = " + approve), "0");
         TEdit1* notes = nullptr;
@@ -329,15 +337,16 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
         }
         REQUIRE_OR_END(notes && number && notes->Editor(), "the order has no notes field");
         // The user types into the notes and leaves the field, which posts it into the record.
-        order->FocusField(*notes);
-        notes->Editor()->SetText(notes->EditorText() + QStringLiteral(" (approved)"));
-        order->FocusField(*number);
+        test::screen::Click(shownWidget(notes->EditorControl()));
+        test::sendKey(test::widgetOf(notes->EditorControl()), Qt::Key_End);
+        test::screen::Type(test::widgetOf(notes->EditorControl()), QStringLiteral(" (approved)"));
+        test::screen::Click(shownWidget(number->EditorControl()));
         appl.Services.RunScript("call CloseForm(\"1\")", session, order);
         QCoreApplication::processEvents();
         EXPECT_TRUE(value("SELECT NOTES FROM ORDERS WHERE ORDERS = 1").endsWith("(approved)"));
 
         answers->asked.clear();
-        click(window->Button("ForwardBtn"));
+        clickWindowButton(window, "ForwardBtn");
         EXPECT_EQ(answers->asked.size(), 1);
         EXPECT_EQ(value("SELECT FINISHED FROM OV_STEP WHERE OV_STEP = " + approve), "1");
         const QString ship = openStep("Ship order");
@@ -351,7 +360,7 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
         appl.Services.RunScript("call OpenBPMStep(" + ship + ", \"assignee\")", session, nullptr);
         window = TActivityWindow::Current();
         REQUIRE_OR_END(window, "no activity window: " << answers->shown.join('\n').toStdString());
-        click(window->Button("BackBtn"));
+        clickWindowButton(window, "BackBtn");
         QCoreApplication::processEvents();
         EXPECT_EQ(value("SELECT COUNT(*) FROM OV_STEP WHERE OV_STEP = " + ship), "0");
         EXPECT_EQ(value("SELECT FINISHED FROM OV_STEP WHERE OV_STEP = " + approve), "0");
@@ -364,12 +373,17 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
         if (TDForm* reopened = appl.Services.FindFormByResName("ORDER_E.FM"))
             appl.Services.RunScript("call CloseForm(\"0\")", session, reopened);
         EXPECT_EQ(window->UserChooser()->Text(), "admin");
+        if (window->ButtonsCollapsed())
+            click(window->Button("expcoll"));
         click(window->UserChooser());
-        // The demo's other users (anna of the order process) may stand before her.
+        // The click drops the list; Escape folds it, and the arrow keys step through the names
+        // (the demo's other users, anna of the order process, may stand before her).
+        if (QApplication::activePopupWidget())
+            test::screen::Key(nullptr, Qt::Key_Escape);
         for (int down = 0; down < 5 && window->UserChooser()->Text() != "maria"; ++down)
-            pressKey(window->UserChooser(), VK_DOWN);
+            test::sendKey(window->UserChooser(), Qt::Key_Down);
         EXPECT_EQ(window->UserChooser()->Text(), "maria");
-        click(window->Button("ReassignBtn"));
+        clickWindowButton(window, "ReassignBtn");
         EXPECT_EQ(value("SELECT UNAME FROM OV_STEP WHERE OV_STEP = " + approve), "maria");
 
         // Cancel: the branch of the job ends.
@@ -378,7 +392,7 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
         REQUIRE_OR_END(window, "no activity window: " << answers->shown.join('\n').toStdString());
         if (TDForm* reopened = appl.Services.FindFormByResName("ORDER_E.FM"))
             appl.Services.RunScript("call CloseForm(\"0\")", session, reopened);
-        click(window->Button("CancelBtn"));
+        clickWindowButton(window, "CancelBtn");
         QCoreApplication::processEvents();
         EXPECT_EQ(value("SELECT COUNT(*) FROM OV_STEP WHERE OV_STEP = " + approve + " AND FINISHED = 0"), "0");
 
@@ -404,7 +418,7 @@ TEST_F(DemoActivity, AJobOpenedFromTheListIsTakenWorkedForwardedSteppedBackReass
         REQUIRE_OR_END(window, "no activity window: " << answers->shown.join('\n').toStdString());
         if (TDForm* reopened = appl.Services.FindFormByResName("ORDER_E.FM"))
             appl.Services.RunScript("call CloseForm(\"0\")", session, reopened);
-        click(window->Button("EndBtn"));
+        clickWindowButton(window, "EndBtn");
         QCoreApplication::processEvents();
         EXPECT_EQ(value("SELECT FINISHED FROM OV_PROCESS WHERE AGENT_ID = '" + second.section('.', 1) + "'"), "1");
         EXPECT_EQ(TActivityWindow::Current(), nullptr);

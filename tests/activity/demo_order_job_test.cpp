@@ -43,22 +43,11 @@ using namespace test;
 
 const QString kForwardQuestion = QStringLiteral("Are you sure?\nThe job will go further!");
 
-void deliver(TControl* target, TAppMessageKind kind, int x, int y)
-{
-    TAppMessage m;
-    m.Kind = kind;
-    m.Target = static_cast<TWinControl*>(target);
-    m.X = x;
-    m.Y = y;
-    DeliverInput(m);
-    QCoreApplication::processEvents();
-}
-
+// A double click on a cell, through the window, its docked window's page in front first.
 void doubleClick(TControl* target, const TRect& cell)
 {
-    for (TAppMessageKind kind : {TAppMessageKind::MouseDown, TAppMessageKind::MouseUp, TAppMessageKind::MouseDblClick,
-                                 TAppMessageKind::MouseUp})
-        deliver(target, kind, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    ASSERT_NO_FATAL_FAILURE(clickTabOf(target));
+    ASSERT_NO_FATAL_FAILURE(clickAt(target, QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2), true));
 }
 
 TEdit1* fieldOf(TDForm& form, const QString& name)
@@ -70,11 +59,13 @@ TEdit1* fieldOf(TDForm& form, const QString& name)
 }
 
 // Letters and spaces as the keyboard sends them, at the end of the field's text.
-void typeAtEnd(TDForm& form, TEdit1& field, const QString& text)
+void typeAtEnd(TDForm& /*form*/, TEdit1& field, const QString& text)
 {
-    form.FocusField(field);
+    // A click into the field gives it the focus, as a user takes it.
+    ASSERT_NO_FATAL_FAILURE(clickTabOf(field.Editor()));
     QWidget* editor = widgetOf(field.Editor());
     ASSERT_NE(editor, nullptr);
+    ASSERT_NO_FATAL_FAILURE(clickAt(editor, editor->rect().center()));
     sendKey(editor, Qt::Key_End);
     for (QChar c : text)
         sendKey(editor, c == u' ' ? int(Qt::Key_Space) : Qt::Key_A + (c.toUpper().unicode() - 'A'), Qt::NoModifier,
@@ -192,6 +183,7 @@ TEST(DemoOrderJob, TheOrderOpenedFromTheJobIsSavedIntoItsJobAndTheProcessMovesOn
                   ("ORDERS|" + order + "|1|Open the order|ORDER_E.FM").toStdString());
 
         // The line opens the order again; its save continues the same job.
+        ASSERT_NO_FATAL_FAILURE(clickTabOf(window));
         doubleClick(lines, lines->CellRect(0, 0));
         orderForm = appl.Services.FindFormByResName("ORDER_E.FM");
         ASSERT_NE(orderForm, nullptr) << shown();

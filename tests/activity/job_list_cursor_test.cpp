@@ -12,7 +12,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
-#include "platform/ui/app_hook.h"
 #include "script/procedure.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_run.h"
@@ -25,17 +24,6 @@ namespace zentra {
 namespace {
 
 using namespace test;
-
-void mouse(TControl* control, TAppMessageKind kind, int x, int y)
-{
-    TAppMessage m;
-    m.Kind = kind;
-    m.Target = static_cast<TWinControl*>(control);
-    m.X = x;
-    m.Y = y;
-    DeliverInput(m);
-    QCoreApplication::processEvents();
-}
 
 QString cursorRecordId(TDAppl& appl)
 {
@@ -65,8 +53,8 @@ TEST(JobList, CursorRecordIdIsTheStepOfTheRowClicked)
         for (const int row : {1, 0, 1}) {
             const TRect cell = grid.CellRect(1, list->TopDataRow() + row);
             ASSERT_FALSE(cell.IsEmpty()) << row;
-            mouse(&grid, TAppMessageKind::MouseDown, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
-            mouse(&grid, TAppMessageKind::MouseUp, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+            ASSERT_NO_FATAL_FAILURE(clickTabOf(&grid));
+            ASSERT_NO_FATAL_FAILURE(clickAt(&grid, QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2)));
             EXPECT_EQ(cursorRecordId(appl).toStdString(), row == 0 ? "OV_STEP:902" : "OV_STEP:903") << "row " << row;
         }
     });

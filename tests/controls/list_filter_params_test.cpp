@@ -9,6 +9,7 @@
 #include "platform/ui/std_controls.h"
 #include "storage/query/zquery.h"
 #include "tests/controls/list_fixture.h"
+#include "tests/support/form_keys.h"
 
 namespace zentra::test {
 namespace {
@@ -17,17 +18,22 @@ constexpr int kFilteredNameCol = 1;
 
 class ListFilterParams : public ListFixture {
 protected:
-    // Types `text` into the search field above column `column` and presses F4 there.
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        showForms();
+    }
+    // Types `text` into the search field above column `column` over what it holds (a click
+    // into it, Ctrl+A, Delete) and presses F4 there.
     static void filterBy(TDList& list, int column, const QString& text)
     {
         TEdit* field = list.SearchField(column);
         ASSERT_NE(field, nullptr);
-        field->SetText(text);
-        TAppMessage key;
-        key.Kind = TAppMessageKind::KeyDown;
-        key.Key = VK_F1 + 3;
-        key.Target = field;
-        DeliverInput(key);
+        ASSERT_NO_FATAL_FAILURE(screen::Click(widgetOf(field)));
+        ASSERT_NO_FATAL_FAILURE(key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_NO_FATAL_FAILURE(key(Qt::Key_Delete));
+        ASSERT_NO_FATAL_FAILURE(type(text));
+        ASSERT_NO_FATAL_FAILURE(key(Qt::Key_F4));
     }
     static QStringList shownNames(TDList& list)
     {
@@ -62,6 +68,7 @@ TEST_F(ListFilterParams, TheFormsOwnParametersKeepTheirPlacesAroundTheFilters)
         exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES %1").arg(QLatin1String(row)));
     TDList* list = openBrowse();
     ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(showFormWindow(form));
     showQuery(*list,
               "SELECT CUST_ID, NAME, CITY, COUNTRY_ID, CASE WHEN CITY = :HOME THEN 1 ELSE 0 END AS ATHOME "
               "FROM CUSTOMER WHERE (COUNTRY_ID = :LAND OR CITY = :HOME) "
@@ -96,8 +103,9 @@ TEST_F(ListFilterParams, TheFormsOwnParametersKeepTheirPlacesAroundTheFilters)
     EXPECT_EQ(shownNames(*list), (QStringList{"Zeta", "Beta", "Delta", "Eta"}));
 }
 
-// A tree list filtered by a column shows the records under the current one, whatever
-// the typed text, and leaves out what is collapsed there.
+// A tree list filtered by a column shows the records under the current one (the one the
+// typing's search found), not the records the text matches, and leaves out what is
+// collapsed there.
 TEST_F(ListFilterParams, ATreeFilteredByAColumnShowsTheRecordsUnderTheCurrentOne)
 {
     exec("DELETE FROM CUSTOMER");
@@ -111,6 +119,7 @@ TEST_F(ListFilterParams, ATreeFilteredByAColumnShowsTheRecordsUnderTheCurrentOne
                  .arg(r[0], r[1], r[2]));
     TDList* list = openBrowse();
     ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(showFormWindow(form));
     list->Tree.On = true;
     list->Tree.Table = "CUSTOMER";
     list->Tree.CodeField = "CITY";
@@ -120,12 +129,11 @@ TEST_F(ListFilterParams, ATreeFilteredByAColumnShowsTheRecordsUnderTheCurrentOne
     ASSERT_EQ(shownNames(*list), all);
     const auto rowOf = [&](const char* name) { return list->TopDataRow() + int(shownNames(*list).indexOf(name)); };
 
-    list->SelectRow(rowOf("Root A"));
-    filterBy(*list, 0, "Leaf*");
+    // The typing's search makes the record it finds the current one.
+    filterBy(*list, 0, "Root A");
     EXPECT_EQ(shownNames(*list), (QStringList{"Root A", "Child A1", "Leaf A1a", "Child A2"}));
 
-    list->SelectRow(rowOf("Child A1"));
-    filterBy(*list, 0, "anything");
+    filterBy(*list, 0, "Child A1");
     EXPECT_EQ(shownNames(*list), (QStringList{"Child A1", "Leaf A1a"}));
 
     // Cleared, the whole tree again; a collapsed record's descendants stay hidden under a
@@ -133,8 +141,7 @@ TEST_F(ListFilterParams, ATreeFilteredByAColumnShowsTheRecordsUnderTheCurrentOne
     filterBy(*list, 0, "");
     ASSERT_EQ(shownNames(*list), all);
     list->ToggleTreeNode(rowOf("Child A1"));
-    list->SelectRow(rowOf("Root A"));
-    filterBy(*list, 0, "x");
+    filterBy(*list, 0, "Root A");
     EXPECT_EQ(shownNames(*list), (QStringList{"Root A", "Child A1", "Child A2"}));
 }
 

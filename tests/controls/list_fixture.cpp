@@ -1,10 +1,12 @@
 #include "tests/controls/list_fixture.h"
 
 #include "controls/register_controls.h"
+#include "core/context/gui_mode.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "forms/form_file.h"
+#include "platform/ui/peer.h"
 
 #include <memory>
 
@@ -14,6 +16,25 @@ void ListFixture::SetUp()
 {
     FormFixture::SetUp();
     RegisterFormControls(*runtime);
+}
+
+void ListFixture::TearDown()
+{
+    if (shown) {
+        // The shown forms go while their widgets may.
+        ui::ProcessReleases();
+        runtime.reset();
+        SetGuiMode(false);
+        ui::SetInteractive(false);
+    }
+    FormFixture::TearDown();
+}
+
+void ListFixture::showForms()
+{
+    ui::SetInteractive(true);
+    SetGuiMode(true);
+    shown = true;
 }
 
 void ListFixture::addCustomers(int count)

@@ -17,6 +17,10 @@ struct ListColumnSpec {
 class ListFixture : public FormFixture {
 protected:
     void SetUp() override;
+    void TearDown() override;
+    // From here on the forms opened get widgets as in the running program, offscreen, to be
+    // shown (showFormWindow) and reached by the mouse and keys through the window.
+    void showForms();
     // Adds customers up to `count` in all.
     void addCustomers(int count);
     // Writes and opens the browse; the list of its group, or none.
@@ -24,7 +28,8 @@ protected:
                        const QStringList& code = {});
 
     TDForm* form = nullptr;
-    int groupAlign = 0;  // the group panel's alignment in the browse openBrowse writes
+    int groupAlign = 0;
+    bool shown = false;  // the group panel's alignment in the browse openBrowse writes
 };
 
 }  // namespace zentra::test

@@ -25,6 +25,7 @@
 #include "platform/ui/std_controls.h"
 #include "storage/tables/flat_table.h"
 #include "tests/controls/list_fixture.h"
+#include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -163,16 +164,15 @@ TEST_F(ListLocal, ALocalDataListFiltersTheRowsItHoldsWithoutReadingThemAgain)
 TEST_F(ListLocal, F4InAFilterFieldAppliesTheTypedFilters)
 {
     addCustomers(12);
+    showForms();
     TDList* list = openLocalBrowse();
     ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(showFormWindow(form));
     TEdit* field = list->SearchField(0);
     ASSERT_NE(field, nullptr);
-    field->SetText(QStringLiteral("Customer 1*"));
-    TAppMessage key;
-    key.Kind = TAppMessageKind::KeyDown;
-    key.Key = VK_F1 + 3;
-    key.Target = field;
-    DeliverInput(key);
+    ASSERT_NO_FATAL_FAILURE(screen::Click(widgetOf(field)));
+    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("Customer 1*")));
+    ASSERT_NO_FATAL_FAILURE(key(Qt::Key_F4));
     EXPECT_EQ(shownNames(*list), (QStringList{"Customer 10", "Customer 11", "Customer 12"}));
     EXPECT_EQ(field->Text(), "Customer 1*");
 }

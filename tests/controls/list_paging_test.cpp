@@ -11,7 +11,9 @@
 #include "platform/ui/std_controls.h"
 #include "storage/query/zquery.h"
 #include "tests/controls/list_fixture.h"
+#include "tests/support/form_keys.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 namespace zentra::test {
@@ -104,6 +106,7 @@ TEST_F(ListPaging, AListOverManyRowsCountsThemAndShowsTheRowsTheKeysReach)
 {
     constexpr int kMany = 350;
     addCustomers(kMany);
+    showForms();
     TDList* list = openBrowse();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->FilledRows(), 10);
@@ -111,26 +114,29 @@ TEST_F(ListPaging, AListOverManyRowsCountsThemAndShowsTheRowsTheKeysReach)
     QCoreApplication::processEvents();
     EXPECT_EQ(list->Counter()->Caption(), QString::number(kMany));
     EXPECT_EQ(list->VertBar()->Max(), kMany);
-    const auto press = [&](TWinControl* target, int vk) {
-        TAppMessage key;
-        key.Kind = TAppMessageKind::KeyDown;
-        key.Key = vk;
-        key.Target = target;
-        DeliverInput(key);
+    ASSERT_TRUE(showFormWindow(form));
+    // The keys go to the list once a click on its current row gives it the focus.
+    const auto press = [&](Qt::Key code) {
+        const TRect cell = list->Grid()->CellRect(1, list->CursorRow());
+        if (QApplication::focusWidget() != widgetOf(list->Grid())) {
+            ASSERT_NO_FATAL_FAILURE(screen::Click(widgetOf(list->Grid()),
+                                                  QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2)));
+        }
+        ASSERT_NO_FATAL_FAILURE(key(code));
     };
     const auto shownName = [&] { return list->Grid()->Cells(1, list->CursorRow()); };
     const auto customer = [](int n) { return QStringLiteral("Customer %1").arg(n, 2, 10, QLatin1Char('0')); };
     for (int page = 1; page <= 15; ++page)
-        press(list->Grid(), VK_NEXT);
+        press(Qt::Key_PageDown);
     expectCursor(*list, 1 + 15 * 9);
     EXPECT_EQ(shownName(), customer(136));
     EXPECT_EQ(list->Grid()->Cells(1, list->TopDataRow()), customer(127));
-    press(list->Grid(), VK_END);
+    press(Qt::Key_End);
     expectCursor(*list, kMany);
     EXPECT_EQ(shownName(), customer(kMany));
-    press(list->Grid(), VK_PRIOR);
+    press(Qt::Key_PageUp);
     expectCursor(*list, kMany - 9);
-    press(list->Grid(), VK_HOME);
+    press(Qt::Key_Home);
     expectCursor(*list, 1);
     EXPECT_EQ(shownName(), "Alpha");
     EXPECT_EQ(list->Counter()->Caption(), QString::number(kMany));
@@ -139,8 +145,10 @@ TEST_F(ListPaging, AListOverManyRowsCountsThemAndShowsTheRowsTheKeysReach)
     const auto filterCity = [&](const QString& text) {
         TEdit* field = list->SearchField(1);
         ASSERT_NE(field, nullptr);
-        field->SetText(text);
-        press(field, VK_F1 + 3);
+        ASSERT_NO_FATAL_FAILURE(screen::Click(widgetOf(field)));
+        ASSERT_NO_FATAL_FAILURE(key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_NO_FATAL_FAILURE(type(text));
+        ASSERT_NO_FATAL_FAILURE(key(Qt::Key_F4));
         QCoreApplication::processEvents();
     };
     // The fixture's customers 4 and on live in "City <number mod 7>".
@@ -157,7 +165,7 @@ TEST_F(ListPaging, AListOverManyRowsCountsThemAndShowsTheRowsTheKeysReach)
         exec("INSERT INTO CUSTOMER (NAME, CITY, COUNTRY_ID) VALUES ('Late', 'City 3', 1)");
     filterCity("City 3");
     EXPECT_EQ(list->Counter()->Caption(), QStringLiteral("Filtered: %1").arg(inCity(3, 300) + 200));
-    press(list->Grid(), VK_END);
+    press(Qt::Key_End);
     EXPECT_EQ(shownName(), "Late");
     filterCity("City 4");
     EXPECT_EQ(list->Counter()->Caption(), QStringLiteral("Filtered: %1").arg(inCity(4, 300)));

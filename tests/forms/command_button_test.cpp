@@ -1,7 +1,8 @@
-// Command buttons on run-time forms: the record a form file keeps for them, the command a
-// click or Enter runs with the button's form as the calling form (and nothing while the
-// form is designed or without a windowed interface), the Enter-key order that reaches a
-// button after the fields, and a cancel button answering Escape.
+// Command buttons on run-time forms, shown: the record a form file keeps for them, the
+// command a click or Enter runs with the button's form as the calling form (and nothing
+// while the form is designed or without a windowed interface), the Enter-key order that
+// reaches a button after the fields, and a cancel button answering Escape, typed through
+// the window.
 
 #include "core/context/gui_mode.h"
 #include "forms/command_button.h"
@@ -13,6 +14,10 @@
 #include "shell/appl_hook.h"
 #include "storage/resources/res_stream.h"
 #include "tests/forms/form_fixture.h"
+#include "tests/forms/shown_forms.h"
+#include "tests/support/form_keys.h"
+
+#include <optional>
 
 namespace zentra::test {
 namespace {
@@ -22,7 +27,7 @@ protected:
     void SetUp() override
     {
         FormFixture::SetUp();
-        SetGuiMode(true);
+        shown.emplace(app);
         // The button runs its command on its form's engine and session, its form calling.
         engine->commands().add(QStringLiteral("Note"), [this](CommandCall& call) {
             auto* form = static_cast<TDForm*>(call.form);
@@ -33,7 +38,11 @@ protected:
     }
     void TearDown() override
     {
-        SetGuiMode(false);
+        // The shown forms go while their widgets may: before the shown state ends.
+        for (TDForm* form : opened)
+            runtime->CloseForm(form, {});
+        ui::ProcessReleases();
+        shown.reset();
         FormFixture::TearDown();
     }
     // The customer form with two buttons after its three fields (tab numbers 0 to 2).
@@ -47,21 +56,32 @@ protected:
              90, 25, 4},
         };
         writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
-        return open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "1=CUST_ID"});
+        TDForm* form = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "1=CUST_ID"});
+        if (form && showFormWindow(form))
+            opened << form;
+        return opened.isEmpty() ? nullptr : form;
     }
     static TCommandBtn* button(TDForm& form, const QString& name)
     {
         return dynamic_cast<TCommandBtn*>(form.FindComponent(name));
     }
-    static TAppMessage key(TControl* target, quint16 code)
+    // The country field (the last by tab number) clicked, Enter to reach the first button,
+    // then `code` pressed on it.
+    void pressOnButton(TDForm& form, Qt::Key code)
     {
-        TAppMessage m;
-        m.Kind = TAppMessageKind::KeyDown;
-        m.Key = code;
-        m.Target = target;
-        return m;
+        TEdit1* country = nullptr;
+        for (TEdit1* f : form.DataFields())
+            if (f->TabNumber == 2)
+                country = f;
+        ASSERT_TRUE(country);
+        ASSERT_NO_FATAL_FAILURE(screen::Click(editorOf(country)));
+        ASSERT_NO_FATAL_FAILURE(test::key(Qt::Key_Return));
+        ASSERT_EQ(ran, QStringList()) << "reaching the button runs nothing";
+        ASSERT_NO_FATAL_FAILURE(test::key(code));
     }
     QStringList ran;
+    QList<TDForm*> opened;
+    std::optional<ShownForms> shown;
 };
 
 TEST_F(CommandButtons, TheFormFileKeepsTheButtonAndItsFont)
@@ -113,18 +133,8 @@ TEST_F(CommandButtons, ClickAndEnterRunTheCommandOnceWithTheButtonsForm)
         QStringList expected;
     } cases[] = {
         {"a click", [&] { SendClick(save); }, {once}},
-        {"Enter on the button",
-         [&] {
-             TAppMessage m = key(save, VK_RETURN);
-             DeliverInput(m);
-         },
-         {once}},
-        {"another key",
-         [&] {
-             TAppMessage m = key(save, VK_F12);
-             DeliverInput(m);
-         },
-         {}},
+        {"Enter on the button", [&] { pressOnButton(*form, Qt::Key_Return); }, {once}},
+        {"another key", [&] { pressOnButton(*form, Qt::Key_F12); }, {}},
         {"a click while designing",
          [&] {
              save->SetDesigning(true);
@@ -159,28 +169,20 @@ TEST_F(CommandButtons, EnterStepsFromTheLastFieldToTheButtonsAndEscapeFindsTheCa
         if (f->TabNumber == 2)
             country = f;
     ASSERT_TRUE(country);
-    ASSERT_TRUE(form->FocusField(*country));
+    ASSERT_NO_FATAL_FAILURE(screen::Click(editorOf(country)));
 
     // The application's hook steps by tab number: the country field, then the first button.
-    const auto press = [&](quint16 code) {
-        TAppMessage m = key(form->ActiveControl(), code);
-        bool handled = false;
-        HandleAppMessage(app, m, handled);
-        if (!handled)
-            DeliverInput(m);
-    };
-    press(VK_RETURN);
+    ASSERT_NO_FATAL_FAILURE(test::key(Qt::Key_Return));
     EXPECT_EQ(form->ActiveControl(), save);
     EXPECT_TRUE(ran.isEmpty()) << "reaching the button runs nothing";
-    press(VK_RETURN);
+    ASSERT_NO_FATAL_FAILURE(test::key(Qt::Key_Return));
     EXPECT_EQ(ran, QStringList{"call Note(\"save\") @Customer"});
 
     // A button marked as the form's cancel button answers Escape from a field.
     ran.clear();
     cancel->SetCancel(true);
-    ASSERT_TRUE(form->FocusField(*country));
-    TAppMessage escape = key(form->ActiveControl(), VK_ESCAPE);
-    DeliverInput(escape);
+    ASSERT_NO_FATAL_FAILURE(screen::Click(editorOf(country)));
+    ASSERT_NO_FATAL_FAILURE(test::key(Qt::Key_Escape));
     EXPECT_EQ(ran, QStringList{"call Note(\"cancel\") @Customer"});
 }
 

@@ -13,6 +13,8 @@
 #include "platform/base/exception.h"
 #include "storage/resources/res_stream.h"
 #include "tests/forms/form_fixture.h"
+#include "tests/forms/shown_forms.h"
+#include "tests/support/form_keys.h"
 
 #include <QFile>
 
@@ -152,12 +154,14 @@ protected:
 
 TEST_F(FormDefaults, ValuesSavedFromAFormStartTheNextNewRecord)
 {
+    const ShownForms shown(app);
     TDForm* source = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
     ASSERT_TRUE(source);
+    ASSERT_TRUE(showFormWindow(source));
     EXPECT_EQ(texts(*source), QStringList({"Beta", "Nicosia", "Cyprus"}));
     // Typed but not yet left: the field's text is saved too.
-    source->FocusField(*source->FindFieldEdit(QStringLiteral("CITY")));
-    source->CurrentEdit()->SetEditorText(QStringLiteral("Λεμεσός"));
+    ASSERT_NO_FATAL_FAILURE(
+        typeInto(*source, *source->FindFieldEdit(QStringLiteral("CITY")), QStringLiteral("Λεμεσός")));
     ASSERT_TRUE(SaveFormDefaults(*source));
     EXPECT_EQ(naming->proposed, QStringList{"CUSTOMER0.DF"});  // the group's own name
     runtime->CloseForm(source, {});
@@ -172,6 +176,8 @@ TEST_F(FormDefaults, ValuesSavedFromAFormStartTheNextNewRecord)
     TDForm* edit = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "3=CUST_ID"});
     ASSERT_TRUE(edit);
     EXPECT_EQ(texts(*edit), QStringList({"Gamma", "Patras", "Greece"}));
+    runtime->CloseForm(edit, {});
+    ui::ProcessReleases();
 }
 
 TEST_F(FormDefaults, ABrokenOrForeignFileLeavesTheFormOpeningEmpty)

@@ -6,7 +6,9 @@
 #include "platform/ui/glow_button.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
+#include "tests/support/screen_input.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -216,19 +218,6 @@ TEST(Controls, StringGridCellsEditorAndSelection)
     SendChars(&form, "7");
     SendKey(&form, VK_ESCAPE);
     EXPECT_EQ(grid->Cells(1, 2), "42");
-    // A wheel notch moves the current row; a handler can take the wheel first.
-    TAppMessage wheel;
-    wheel.Kind = TAppMessageKind::MouseWheel;
-    wheel.WheelDelta = 120;
-    wheel.Target = grid;
-    DeliverInput(wheel);
-    EXPECT_EQ(grid->Row(), 1);
-    grid->OnMouseWheel = [](TObject*, TShiftState, int, TPoint, bool& handled) { handled = true; };
-    wheel.WheelDelta = -120;
-    DeliverInput(wheel);
-    EXPECT_EQ(grid->Row(), 1);
-    grid->OnMouseWheel = nullptr;
-    SendKey(&form, VK_DOWN);
     // Shrinking the grid moves the current cell inside.
     grid->SetRowCount(2);
     EXPECT_EQ(grid->Row(), 1);
@@ -237,6 +226,33 @@ TEST(Controls, StringGridCellsEditorAndSelection)
     ASSERT_TRUE(grid->MouseToCell(r.Left + 2, r.Top + 2, col, row));
     EXPECT_EQ(col, 2);
     EXPECT_EQ(row, 1);
+}
+
+// A wheel notch over the grid moves its current row; a handler of the grid can take the wheel
+// first. Shown with its widgets: the wheel turns over the window as the window system gives it.
+TEST(Controls, StringGridWheelMovesTheRow)
+{
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    TForm form(nullptr);
+    form.SetBorderStyle(bsNone);
+    form.SetBounds(0, 0, 400, 300);
+    auto* grid = new TStringGrid(&form);
+    grid->SetParent(&form);
+    grid->SetAlign(alClient);
+    grid->SetColCount(3);
+    grid->SetRowCount(4);
+    form.Show();
+    grid->SetRow(2);
+    QWidget* widget = grid->Peer()->Widget();
+    ASSERT_NO_FATAL_FAILURE(test::screen::Wheel(widget, 1));
+    EXPECT_EQ(grid->Row(), 1);
+    grid->OnMouseWheel = [](TObject*, TShiftState, int, TPoint, bool& handled) { handled = true; };
+    ASSERT_NO_FATAL_FAILURE(test::screen::Wheel(widget, -1));
+    EXPECT_EQ(grid->Row(), 1);
+    grid->OnMouseWheel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(test::screen::Wheel(widget, -1));
+    EXPECT_EQ(grid->Row(), 2);
 }
 
 TEST(Controls, PageControlPagesAndNextPage)

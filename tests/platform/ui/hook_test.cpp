@@ -107,7 +107,7 @@ TEST_F(HookTest, WheelTurnedIntoArrowPresses)
     wheel.Kind = TAppMessageKind::MouseWheel;
     wheel.WheelDelta = -120;
     wheel.Target = edits[0];
-    EXPECT_TRUE(DeliverInput(wheel));
+    EXPECT_TRUE(DeliverInput(wheel));  // no screen test: the hook chain's own test of the message it is handed
     EXPECT_EQ(keys, (QList<quint16>{VK_DOWN, VK_DOWN, VK_DOWN}));
 }
 

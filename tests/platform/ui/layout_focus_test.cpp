@@ -1,7 +1,9 @@
 #include "platform/ui/app_hook.h"
 #include "platform/ui/ext_controls.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/peer.h"
 #include "platform/ui/std_controls.h"
+#include "tests/support/screen_input.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +347,9 @@ TEST(Appearance, ParentFontAndParentColorFollowTheParent)
 
 TEST(Scrolling, WheelScrollsAContainerThatOverflows)
 {
+    // Shown with its widgets: the wheel turns over the window as the window system gives it.
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
     std::unique_ptr<TForm> form(makeForm(200, 100));
     auto* box = new TScrollBox(form.get());
     box->SetParent(form.get());
@@ -353,11 +358,7 @@ TEST(Scrolling, WheelScrollsAContainerThatOverflows)
     tall->SetParent(box);
     tall->SetBounds(0, 0, 50, 400);
     form->Show();
-    TAppMessage wheel;
-    wheel.Kind = TAppMessageKind::MouseWheel;
-    wheel.WheelDelta = -120;
-    wheel.Target = box;
-    EXPECT_TRUE(DeliverInput(wheel));
+    ASSERT_NO_FATAL_FAILURE(test::screen::Wheel(box->Peer()->Widget(), -1, {}, QPoint(10, 10)));
     EXPECT_GT(box->VertScrollBar()->Position(), 0);
     EXPECT_EQ(tall->Top(), -box->VertScrollBar()->Position());
 }
