@@ -31,7 +31,16 @@ QString MacroEventLine(quint32 message, qint64 low, qint64 high)
 {
     const QString name = QString::fromLatin1(messageName(message));
     const bool keyPress = message == 256 || message == 257;
-    const QString value = keyPress ? QString(QChar(char16_t(high))) : QString::number(low);
+    QString value = QString::number(low);
+    if (keyPress) {
+        // A key that types no visible character (Enter, Tab, Backspace) or that would cut
+        // the line's items (Print Screen's code is the comma) is written as its code, at
+        // least two digits: a line break in the file would split the event, and one digit
+        // would be replayed as that digit typed.
+        const QChar character{char16_t(high)};
+        value = character.isPrint() && character != u',' ? QString(character)
+                                                         : QStringLiteral("%1").arg(high, 2, 10, QChar(u'0'));
+    }
     const bool leftButton = message == 513 || message == 514;
     return name + u'=' + QString::number(message) + QStringLiteral(",ParamL=") + value + QStringLiteral(",ParamH=")
            + QString::number(high) + QStringLiteral(",Time=2000,")

@@ -21,6 +21,11 @@ TEST(MacroRecorder, EachMessageBecomesTheLineThePlayerReads)
     } cases[] = {
         {256, 1, 65, "KEYDOWN=256,ParamL=A,ParamH=65,Time=2000,hwnd=0"},
         {257, 1, 0x3A3, "KEYUP=257,ParamL=\u03A3,ParamH=931,Time=2000,hwnd=0"},
+        // Keys without a visible character keep their lines whole and replay as keys.
+        {256, 1, 13, "KEYDOWN=256,ParamL=13,ParamH=13,Time=2000,hwnd=0"},
+        {257, 1, 9, "KEYUP=257,ParamL=09,ParamH=9,Time=2000,hwnd=0"},
+        {256, 1, 44, "KEYDOWN=256,ParamL=44,ParamH=44,Time=2000,hwnd=0"},
+        {256, 1, 32, "KEYDOWN=256,ParamL= ,ParamH=32,Time=2000,hwnd=0"},
         {258, 97, 1, "CHAR=258,ParamL=97,ParamH=1,Time=2000,hwnd=0"},
         {513, 120, 45, "LBUTTONDOWN=513,ParamL=120,ParamH=45,Time=2000,hwnd=1111111111"},
         {514, 120, 45, "LBUTTONUP=514,ParamL=120,ParamH=45,Time=2000,hwnd=1111111111"},
