@@ -84,9 +84,11 @@ void CppDataLoop(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         TZQuery& q = *f.query;
+        // As a program written by hand would: the column is found once, not at every row.
+        const db::Field& amount = q.fieldByName(QStringLiteral("AMOUNT"));
         double sum = 0;
         for (q.first(); !q.eof(); q.next())
-            sum += q.fieldByName(QStringLiteral("AMOUNT")).asFloat();
+            sum += amount.asFloat();
         benchmark::DoNotOptimize(sum);
     }
 }
