@@ -36,6 +36,8 @@ const QString kDataName = QStringLiteral("DATA");
 const QString kIndent = QStringLiteral("     ");
 const QString kSqlIndent = QStringLiteral("           ");
 const QString kProcSqlIndent = QStringLiteral("         ");
+// What a report without a caption of its own shows as its title.
+const QString kReportTitle = QStringLiteral("Report Title");
 
 // A name in the Access flavour's brackets, which the query layer rewrites per dialect.
 QString bracketed(const QString& name)
@@ -46,6 +48,14 @@ QString bracketed(const QString& name)
 QString captionOf(const DefaultFormQuery& query)
 {
     return query.caption.isEmpty() ? query.table : query.caption;
+}
+
+// A report made from bare SQL (the SQL executor's) has neither a caption nor a table: its tab
+// takes the title its header shows, where an empty caption left the tab without a name.
+QString reportCaptionOf(const DefaultFormQuery& query)
+{
+    const QString caption = captionOf(query);
+    return caption.isEmpty() ? kReportTitle : caption;
 }
 
 // The SQL the form's query runs: the lines given, else every row of the table.
@@ -70,9 +80,9 @@ QStringList declaration(const DefaultFormQuery& query)
     return lines;
 }
 
-QString captionLine(const DefaultFormQuery& query)
+QString captionLine(const QString& caption)
 {
-    return kIndent + QStringLiteral("call SetCaption(%1)").arg(ScriptLiteral(captionOf(query)));
+    return kIndent + QStringLiteral("call SetCaption(%1)").arg(ScriptLiteral(caption));
 }
 
 QString titleOf(const DefaultFormQuery& query, int i)
@@ -202,7 +212,7 @@ ReportDefinition reportPage(const DefaultFormQuery& query)
     page.pageHeight = page.height = 1300;
     page.leftMargin = page.rightMargin = page.topMargin = page.bottomMargin = 10;
     ReportBand header = band(BandKind::ReportHeader, 80, page);
-    const QString title = query.caption.isEmpty() ? QStringLiteral("Report Title") : query.caption;
+    const QString title = query.caption.isEmpty() ? kReportTitle : query.caption;
     ReportCell titleCell = cell(title, 20, 20, 10 * int(title.size()), true);
     titleCell.fontColor = clRed;
     header.elements.emplace_back(titleCell);
@@ -340,7 +350,7 @@ QStringList BrowseFormScript(const DefaultFormQuery& query, const TSTable* table
     if (query.prepare)
         lines << kIndent + QStringLiteral("call TPrepare(q)");
     lines << QString() << QStringLiteral("end") << QString() << QStringLiteral("proc Form_Start()") << QString()
-          << captionLine(query) << QString() << QStringLiteral("end");
+          << captionLine(captionOf(query)) << QString() << QStringLiteral("end");
     if (!query.editFormFile.isEmpty() && table) {
         lines << QString() << QStringLiteral("proc Lst_DblClick()") << QString()
               << kIndent
@@ -375,8 +385,8 @@ QStringList ReportFormScript(const DefaultFormQuery& query)
     lines << declaration(query) << QString() << kIndent + QStringLiteral("' call TSetParam( q, \"PARAMNAME1\", VALUE1)")
           << kIndent + QStringLiteral("' call TSetParam( q, \"PARAMNAME2\", VALUE2)")
           << kIndent + QStringLiteral("' call TSetParam( q, \"PARAMNAME3\", VALUE3)") << QString()
-          << kIndent + QStringLiteral("call TExecute(q)") << QString() << QString() << captionLine(query) << QString()
-          << QStringLiteral("end");
+          << kIndent + QStringLiteral("call TExecute(q)") << QString() << QString()
+          << captionLine(reportCaptionOf(query)) << QString() << QStringLiteral("end");
     return lines;
 }
 
@@ -395,6 +405,10 @@ QString GenerateBrowseForm(FormRuntime& runtime, TZThread& session, const Defaul
         name = u'_' + table->name + QStringLiteral("_B.FM");
     if (name.isEmpty() && open)
         name = kGeneratedBrowseFile;
+    // A browse of bare SQL (the SQL executor's) has neither a caption nor a table: its tab is
+    // named by the file it is kept in, where an empty caption left the tab without a name.
+    if (captionOf(query).isEmpty())
+        query.caption = name;
     findFields(session, query, table);
     requireFields(query);
     const QStringList code = BrowseFormScript(query, table);
@@ -466,7 +480,7 @@ QString GenerateReportForm(FormRuntime& runtime, TZThread& session, const Defaul
         return {};
 
     FormSpec spec;
-    spec.Title = captionOf(query);
+    spec.Title = reportCaptionOf(query);
     spec.Width = 800;
     spec.Height = 700;
     spec.Code = code;

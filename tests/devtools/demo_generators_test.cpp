@@ -1,9 +1,10 @@
 // The generators in the running demo, by mouse and keys: Developer › "SQL Executor" runs a
 // SELECT on the products and makes a browse form of it ("Create Browser from Dataset"),
-// which opens; Developer › "Browsing Form Wizard" writes a browse form of the customers;
-// opening a record form the project does not have offers to generate it from its table,
-// and a product typed into the generated form is stored; "SetFieldDescription" on the
-// field the user is in writes the dictionary's rows. Screenshots of each window.
+// which opens, and a report of it, each in a named tab; Developer › "Browsing Form Wizard"
+// writes a browse form of the customers; opening a record form the project does not have
+// offers to generate it from its table, and a product typed into the generated form is
+// stored; "SetFieldDescription" on the field the user is in writes the dictionary's rows.
+// Screenshots of each window.
 
 #include "application/appl.h"
 #include "controls/element_label.h"
@@ -17,8 +18,10 @@
 #include "forms/dform.h"
 #include "forms/dpanel.h"
 #include "platform/base/path_resolver.h"
+#include "platform/ui/com_controls.h"
 #include "platform/ui/peer.h"
 #include "shell/main_form.h"
+#include "shell/main_pagers.h"
 #include "tests/support/demo_client.h"
 #include "tests/support/demo_session.h"
 #include "tests/support/form_keys.h"
@@ -97,6 +100,16 @@ void clickMenu(QMenuBar* bar, const QString& menuText, const QString& itemText)
     FAIL() << "no item " << itemText.toStdString();
 }
 
+// The captions of the main window's tabs, as the user reads them.
+QStringList tabCaptions(TZMainForm* window)
+{
+    QStringList tabs;
+    TPageControl* pager = window->Pagers()->Pager();
+    for (int i = 0; i < pager->PageCount(); ++i)
+        tabs << pager->Pages(i)->Caption();
+    return tabs;
+}
+
 TEST(DemoGenerators, SqlExecutorWizardsAndAMissingFormByMouseAndKeys)
 {
     test::DemoFolder demo;
@@ -146,11 +159,23 @@ TEST(DemoGenerators, SqlExecutorWizardsAndAMissingFormByMouseAndKeys)
         EXPECT_TRUE(resources.exists(QStringLiteral("_EXECUTEQUERY.FM"))) << said();
         TDForm* browse = appl.Services.FindFormByResName(QStringLiteral("_EXECUTEQUERY.FM"));
         EXPECT_NE(browse, nullptr) << said();
+        EXPECT_TRUE(tabCaptions(window).contains(QStringLiteral("_EXECUTEQUERY.FM")))
+            << tabCaptions(window).join(" | ").toStdString();
         if (QWidget* shown = test::showFormWindow(browse)) {
             EXPECT_TRUE(shown->grab().save(test::outputFolder() + "/generators_browse_of_query.png"));
         }
         if (browse)
             appl.Services.RunScript(QStringLiteral("call CloseForm(\"0\")"), *appl.MainContext, browse);
+        // "Create Report from Dataset": the report opens in a tab named by the title its header
+        // shows (the bare SELECT gives it neither a caption nor a table: its tab had no name).
+        executor->show();
+        clickMenu(executor->menuBar(), QStringLiteral("Actions"), QStringLiteral("Create Report from Dataset"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(resources.exists(QStringLiteral("_EXECUTEQUERY.RT"))) << said();
+        EXPECT_TRUE(tabCaptions(window).contains(QStringLiteral("Report Title")))
+            << tabCaptions(window).join(" | ").toStdString();
+        if (TDForm* report = appl.Services.FindFormByResName(QStringLiteral("_EXECUTEQUERY.RT")))
+            appl.Services.RunScript(QStringLiteral("call CloseForm(\"0\")"), *appl.MainContext, report);
         executor->close();
         QCoreApplication::processEvents();
 
