@@ -11,6 +11,7 @@
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
+#include "forms/edit_field.h"
 #include "forms/form_runtime.h"
 #include "forms/group_list.h"
 #include "platform/base/exception.h"
@@ -101,8 +102,13 @@ void TDList::ClickCell(TMouseButton button, TShiftState shift, int x, int y)
         // The end of a cell click: selection, marks, then the events.
         RefreshCounter();
         if (selecting && button == mbLeft && (shift & (ShiftBit(ssShift) | ShiftBit(ssCtrl) | ShiftBit(ssAlt))) == 0) {
-            if (TDPanel* panel = Panel(); panel && panel->List)
+            if (TDPanel* panel = Panel(); panel && panel->List) {
                 panel->List->ReturnSelection(true);
+                // The click took the focus into the list, which is now gone: the field the
+                // list belonged to takes it back, as after Enter in the list.
+                if (TEdit1* field = form ? form->CurrentEdit() : nullptr)
+                    field->FocusEditor();
+            }
         }
         if ((shift & ShiftBit(ssCtrl)) && RowHoldsRecord(row)) {
             group->ToggleMark(KeyOfRow(row));

@@ -175,6 +175,12 @@ public:
         list->Navigate(list_move::Reload);
     }
     TWinControl* ListControl() override { return m_list.get(); }
+    // The grid and its scroll bar lie on the list's own panel, beside the list control.
+    bool Holds(const TWinControl* control) override
+    {
+        TDPanel* panel = m_panel.get();
+        return control && panel && (control == panel || panel->ContainsControl(control));
+    }
 
     // --- TGroupList: the panel's keys ---
     void Navigate(int code) override

@@ -195,10 +195,9 @@ void refuseLetterInNumber(TEdit1& field, QChar& key)
 // Whether the focus went into the field's open drop-down list (a click on its rows).
 bool focusInList(TFieldUiState& ui, TEdit1& field)
 {
-    TWinControl* list = ui.OpenList ? ui.OpenList->ListControl() : nullptr;
     TCustomForm* window = field.Editor() ? field.Editor()->GetParentForm() : nullptr;
     TWinControl* now = window ? window->ActiveControl() : nullptr;
-    return list && now && (now == list || list->ContainsControl(now));
+    return ui.OpenList && ui.OpenList->Holds(now);
 }
 
 // Whether the focus went to one of the field's side buttons: the drop-down or the "!"

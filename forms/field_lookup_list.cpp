@@ -95,6 +95,7 @@ public:
             m_list->SetItemIndex(row);
     }
     TWinControl* ListControl() override { return m_list.get(); }
+    bool Holds(const TWinControl* control) override { return control && control == m_list.get(); }
 
 private:
     FieldLookupRows& m_rows;

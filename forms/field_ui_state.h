@@ -33,6 +33,9 @@ public:
     virtual int CurrentRow() const = 0;
     virtual void SetCurrentRow(int row) = 0;
     virtual TWinControl* ListControl() = 0;
+    // Whether `control`, which the focus went to, is part of the list (a click on its rows,
+    // its scroll bar): the field the list belongs to is then left for its list.
+    virtual bool Holds(const TWinControl* control) = 0;
 };
 
 // Makes the visible list of a field's drop-down over its rows; the list lies on the

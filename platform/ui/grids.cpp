@@ -316,16 +316,18 @@ TRect TStringGrid::CellRect(int col, int row) const
 bool TStringGrid::MouseToCell(int x, int y, int& col, int& row) const
 {
     col = row = -1;
+    // Each direction needs only its own extent: a fixed column or row hidden at size 0 (a
+    // drop-down list has neither indicator column nor title) still marks where the others lie.
     for (int r = 0; r < m_rowCount; ++r) {
         TRect cr = CellRect(m_fixedCols > 0 ? 0 : m_leftCol, r);
-        if (!cr.IsEmpty() && y >= cr.Top && y < cr.Bottom + m_gridLineWidth) {
+        if (cr.Bottom > cr.Top && y >= cr.Top && y < cr.Bottom + m_gridLineWidth) {
             row = r;
             break;
         }
     }
     for (int c = 0; c < m_colCount; ++c) {
         TRect cr = CellRect(c, m_fixedRows > 0 ? 0 : m_topRow);
-        if (!cr.IsEmpty() && x >= cr.Left && x < cr.Right + m_gridLineWidth) {
+        if (cr.Right > cr.Left && x >= cr.Left && x < cr.Right + m_gridLineWidth) {
             col = c;
             break;
         }

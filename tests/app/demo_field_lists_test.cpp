@@ -1,6 +1,7 @@
 // The demo's customer record as a user types into its lookup field, in process after the
 // dialog-free login: the country's drop-down opens as the data list's grid under the
-// field (the control the program's start-up registers), and Enter takes the row.
+// field (the control the program's start-up registers), and Enter takes the row, as does a
+// click of the mouse on it.
 
 #include "app/start_application.h"
 #include "application/appl.h"
@@ -23,6 +24,7 @@
 #include "tests/support/test_support.h"
 #include "tests/support/user_screen.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 
@@ -74,6 +76,62 @@ TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
         EXPECT_FALSE(record->FieldUi().ListOpen());
         EXPECT_EQ(country->EditorText(), "Ireland");
         EXPECT_EQ(country->Source().GetFieldText(), "3");
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, record);
+        return 0;
+    });
+}
+
+// The list opened by the field's drop-down button and a row clicked with the mouse: the
+// row is chosen (the field shows it, the record holds its key), the list closes and the
+// field has the focus again.
+TEST(DemoFieldLists, ARowClickedInTheDropDownIsChosen)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Lists-Pw")));
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { ui::SetInteractive(false); });
+    test::RunInstalledDemoClient(nullptr, nullptr, [&](TDAppl& appl) {
+        test::SizeMainWindowAsOnAScreen(appl);
+        appl.Services.RunScript(
+            "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")",
+            *appl.MainContext, nullptr);
+        TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
+        TEdit1* country = record ? countryField(*record) : nullptr;
+        if (!country) {
+            ADD_FAILURE() << "the record form or its country field did not open";
+            return 0;
+        }
+        test::clickInto(*country);
+        QWidget* dropDown = test::widgetOf(record->FieldUi().DropDownButton.get());
+        if (!dropDown || !dropDown->isVisible()) {
+            ADD_FAILURE() << "the field shows no drop-down button";
+            return 0;
+        }
+        test::screen::Click(dropDown);
+        auto* list =
+            record->FieldUi().OpenList ? dynamic_cast<TDList*>(record->FieldUi().OpenList->ListControl()) : nullptr;
+        if (!list || !list->Grid()) {
+            ADD_FAILURE() << "the drop-down button opened no list";
+            return 0;
+        }
+        int row = -1;
+        for (int r = list->TopDataRow(); r < list->Grid()->RowCount() && row < 0; ++r)
+            if (list->Grid()->Cells(1, r) == u"Ireland")
+                row = r;
+        if (row < 0) {
+            ADD_FAILURE() << "no row of Ireland in the list";
+            return 0;
+        }
+        const TRect cell = list->Grid()->CellRect(1, row);
+        test::screen::Click(test::widgetOf(list->Grid()),
+                            QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+        EXPECT_FALSE(record->FieldUi().ListOpen());
+        EXPECT_EQ(country->EditorText(), "Ireland");
+        EXPECT_EQ(country->Source().GetFieldText(), "3");
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* editor = test::editorOf(country);
+        EXPECT_TRUE(focused && editor && (focused == editor || editor->isAncestorOf(focused)))
+            << "the focus went to " << (focused ? focused->metaObject()->className() : "nothing");
         appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, record);
         return 0;
     });

@@ -226,6 +226,14 @@ TEST(Controls, StringGridCellsEditorAndSelection)
     ASSERT_TRUE(grid->MouseToCell(r.Left + 2, r.Top + 2, col, row));
     EXPECT_EQ(col, 2);
     EXPECT_EQ(row, 1);
+    // A fixed column and row hidden at size 0 (a drop-down list shows neither) still let a
+    // point find its cell.
+    grid->SetColWidths(0, 0);
+    grid->SetRowHeights(0, 0);
+    r = grid->CellRect(2, 1);
+    ASSERT_TRUE(grid->MouseToCell(r.Left + 2, r.Top + 2, col, row));
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(row, 1);
 }
 
 // A wheel notch over the grid moves its current row; a handler of the grid can take the wheel
