@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPointer>
@@ -69,26 +70,34 @@ bool tabTo(TWinControl* control)
 }
 
 // While it lives, a box shown modally (the station's "now for User" notice) is confirmed as
-// a user does, with Enter; it counts the boxes it confirmed.
+// a user does, with Enter; it counts the boxes it confirmed. A box that Enter leaves up is
+// closed after five seconds and counted as stuck, so the scenario never waits on it for good.
 class BoxConfirmer {
 public:
     BoxConfirmer()
     {
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
             QWidget* box = QApplication::activeModalWidget();
-            if (!box || box == m_last)
+            if (!box)
                 return;
-            m_last = box;
-            ++confirmed;
-            test::screen::Key(box, Qt::Key_Return);
+            if (box != m_last) {
+                m_last = box;
+                m_shownFor.start();
+                ++confirmed;
+                test::screen::Key(box, Qt::Key_Return);
+            } else if (m_shownFor.hasExpired(5000)) {
+                ++stuck;
+                box->close();
+            }
         });
         m_poll.start(20);
     }
-    int confirmed = 0;
+    int confirmed = 0, stuck = 0;
 
 private:
     QTimer m_poll;
     QPointer<QWidget> m_last;
+    QElapsedTimer m_shownFor;
 };
 
 TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
@@ -155,6 +164,7 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
             BoxConfirmer boxes;
             run("call ChangeTerminalUser(\"" + clerk + "\",\"Clerk\",\"0\")");
             EXPECT_EQ(boxes.confirmed, 1) << "the station's change is told in a box";
+            EXPECT_EQ(boxes.stuck, 0) << "Enter did not confirm the box";
             ASSERT_EQ(session.UserName, "clerk");
             ASSERT_NE(window->NavBar, nullptr);
             if (window->NavBar->Collapsed()) {
