@@ -872,6 +872,16 @@ private:
         }
         auto* me = static_cast<QMouseEvent*>(event);
         QPoint p = pointIn(shown, receiver, me->position(), me->globalPosition());
+        // The release that ends a drag comes to the widget that took the press (the window
+        // system holds the pointer for it); what is dragged is dropped where the pointer is.
+        if (event->type() == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton && AppDrag::Source())
+            if (QWidget* under = QApplication::widgetAt(me->globalPosition().toPoint())) {
+                QWidget* underShown = nullptr;
+                if (TControl* dropOn = controlFor(under, &underShown)) {
+                    m.Target = control = dropOn;
+                    p = underShown->mapFromGlobal(me->globalPosition().toPoint());
+                }
+            }
         m.X = p.x();
         m.Y = p.y();
         m.Shift = shiftOf(me->modifiers(), me->buttons());

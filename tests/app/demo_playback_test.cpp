@@ -1,7 +1,7 @@
-// A demonstration recorded and played back in the running demo client (offscreen, logged
-// in without dialogs): the user's actions on the customer form (a click into the name
-// field, typing, a press of the form's "Greet" button) are recorded live, stored as a
-// recording document, and Recording("PLAYBACK") replays them through the forms' own input
+// A demonstration recorded and played back in the running demo client (offscreen, its
+// forms shown): the user's keys on the customer form (Tab into the name field, typing, Tab
+// to the form's "Greet" button and Enter on it), pressed in its window, are recorded live,
+// stored as a recording document, and Recording("PLAYBACK") replays them through the forms' own input
 // to the same end state: the same name typed, the same greeting shown. Pictures of the
 // form after the live session and after the replay are kept in the test output folder.
 // The replay starts from a clean main window (the administrator at the station, no form
@@ -25,14 +25,20 @@
 #include "shell/nav_bar.h"
 #include "storage/tables/table_builtins.h"
 #include "tests/support/demo_client.h"
+#include "tests/support/form_keys.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,22 +58,53 @@ TEdit1* nameField(TDForm& form)
     return nullptr;
 }
 
-// A key as the keyboard gives it: down, its character, up.
-void typeKey(TControl* target, QChar c)
+// Presses Tab in the form's window until `control` holds the focus; false when it never does.
+bool tabTo(TWinControl* control)
 {
-    for (const TAppMessageKind kind : {TAppMessageKind::KeyDown, TAppMessageKind::Char, TAppMessageKind::KeyUp}) {
-        TAppMessage m;
-        m.Kind = kind;
-        m.Key = c.unicode();
-        if (kind == TAppMessageKind::Char)
-            m.Char = c;
-        m.Target = target;
-        DeliverInput(m);
+    for (int press = 0; press < 20 && Screen()->ActiveControl() != control; ++press) {
+        test::key(Qt::Key_Tab);
+        if (::testing::Test::HasFatalFailure())
+            return false;
     }
+    return Screen()->ActiveControl() == control;
 }
+
+// While it lives, a box shown modally (the station's "now for User" notice) is confirmed as
+// a user does, with Enter; it counts the boxes it confirmed. A box that Enter leaves up is
+// closed after five seconds and counted as stuck, so the scenario never waits on it for good.
+class BoxConfirmer {
+public:
+    BoxConfirmer()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            if (box != m_last) {
+                m_last = box;
+                m_shownFor.start();
+                ++confirmed;
+                test::screen::Key(box, Qt::Key_Return);
+            } else if (m_shownFor.hasExpired(5000)) {
+                ++stuck;
+                box->close();
+            }
+        });
+        m_poll.start(20);
+    }
+    int confirmed = 0, stuck = 0;
+
+private:
+    QTimer m_poll;
+    QPointer<QWidget> m_last;
+    QElapsedTimer m_shownFor;
+};
 
 TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
 {
+    // The forms show their widgets, so the keys reach them as a user's do.
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
     ASSERT_NO_FATAL_FAILURE(test::RunDemoClient(
         QStringLiteral("Demo-Playback-Pw"), nullptr, [&](TDAppl& appl, test::MessageKeeper& messages) {
             TZThread& session = *appl.MainContext;
@@ -90,24 +127,25 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
             ASSERT_NE(howTo, nullptr) << "the demonstration shows its how-to list";
             howTo->SetVisible(false);
 
-            ASSERT_NE(Screen()->ActiveControl(), name->Editor()) << "the click moves into the field";
+            ASSERT_NE(Screen()->ActiveControl(), name->Editor()) << "Tab moves into the field";
+            ASSERT_NE(test::showFormWindow(record), nullptr);
 
-            // The live session, recorded.
+            // The live session, recorded. A recording keeps each key as the character of its key
+            // (a small letter plays as its capital, a Ctrl chord as its letter) and its clicks
+            // but not where a click puts the caret: the user who records goes by the keyboard,
+            // Tab to the name, capitals, a space and a digit typed over its text, Tab to Greet
+            // and Enter on it.
             run("call Recording(\"start\")");
-            SendClick(name->Editor(), 2, 2);
-            for (QChar c : QStringLiteral("ZETA"))
-                typeKey(name->Editor(), c);
-            SendClick(greet, 5, 5);
-            for (int i = 0; i < 3; ++i) {  // the pointer moves on to stop the recording
-                TAppMessage move;
-                move.Kind = TAppMessageKind::MouseMove;
-                move.Target = record;
-                DeliverInput(move);
-            }
+            ASSERT_TRUE(tabTo(name->Editor())) << "Tab never reaches the name";
+            ASSERT_NO_FATAL_FAILURE(test::type(QStringLiteral("ZETA 7")));
+            ASSERT_TRUE(tabTo(greet)) << "Tab never reaches the Greet button";
+            ASSERT_NO_FATAL_FAILURE(test::key(Qt::Key_Return));
+            for (int i = 0; i < 3; ++i)  // the pointer moves on to stop the recording
+                ASSERT_NO_FATAL_FAILURE(test::screen::MoveTo(test::widgetOf(record), QPoint(20 + 10 * i, 20)));
             const QStringList lines = appl.Macro.Stop();
             const QString live = name->EditorText();
             const QStringList liveMessages = messages.shown;
-            EXPECT_NE(live, before);
+            EXPECT_EQ(live, "ZETA 7") << "typed over the name it held";
             EXPECT_TRUE(liveMessages.join('\n').contains("Greetings from the customer form"))
                 << liveMessages.join('\n').toStdString();
             EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_playback_live.png"));
@@ -123,7 +161,10 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
             // Another user has the station and the navigation bar is open when the demo starts.
             const QString clerk = InsertInto("OV_USER", {"UNAME", "clerk"}, &session);
             ASSERT_FALSE(clerk.isEmpty());
+            BoxConfirmer boxes;
             run("call ChangeTerminalUser(\"" + clerk + "\",\"Clerk\",\"0\")");
+            EXPECT_EQ(boxes.confirmed, 1) << "the station's change is told in a box";
+            EXPECT_EQ(boxes.stuck, 0) << "Enter did not confirm the box";
             ASSERT_EQ(session.UserName, "clerk");
             ASSERT_NE(window->NavBar, nullptr);
             if (window->NavBar->Collapsed()) {
@@ -180,6 +221,8 @@ TEST(DemoPlayback, ARecordedSessionReplaysToTheSameEndState)
 // demonstrations, which names each stored recording.
 TEST(DemoPlayback, SeeMoreOpensTheListOfTheRecordedDemonstrations)
 {
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
     ASSERT_NO_FATAL_FAILURE(test::RunDemoClient(
         QStringLiteral("Demo-See-More-Pw"), nullptr, [&](TDAppl& appl, test::MessageKeeper& messages) {
             InsertInto("OV_DOC", {"FILE_NAME", "ORDERS_TOUR.KREC", "DESCR", "Orders tour"}, appl.MainContext);
@@ -192,7 +235,7 @@ TEST(DemoPlayback, SeeMoreOpensTheListOfTheRecordedDemonstrations)
                     label && label->Caption() == "See More...")
                     more = label;
             ASSERT_NE(more, nullptr);
-            SendClick(more, 2, 2);
+            ASSERT_NO_FATAL_FAILURE(test::screen::Click(test::widgetOf(more), QPoint(2, 2)));
             TDForm* list = appl.Services.FindFormByResName("OV_DEMOREC_B.FM");
             ASSERT_NE(list, nullptr) << messages.shown.join('\n').toStdString();
             EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();

@@ -4,6 +4,7 @@
 // out, the form's script offering a column's filter items (and an ordinary field's
 // multi-select items), and the browse's right-click menu.
 
+#include "builtins/forms/form_command_families.h"
 #include "builtins/forms/form_field_values.h"
 #include "controls/list_drag_drop.h"
 #include "controls/list_filter_dialog.h"
@@ -26,11 +27,16 @@
 #include "storage/tables/flat_table.h"
 #include "tests/controls/list_fixture.h"
 #include "tests/support/form_keys.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -248,38 +254,75 @@ TEST_F(ListLocal, TheLinesOfARecordFormAreEditedInTheirListFromTheFormFile)
     EXPECT_EQ(rows->findField("NOTE")->asString(), "first, changed");
 }
 
-// Rows picked up from one form and released over the lines of another are added there.
+// Rows picked up from one form and released over the lines of another are added there: the
+// user presses on the orders' list (its click picks the rows up), moves the mouse over the
+// record's lines and lets go there. The release reaches the window system's widget that took
+// the press, as X grabs the pointer for it; the rows go where the pointer is.
 TEST_F(ListLocal, RowsDraggedOntoTheLinesOfARecordAreAddedThere)
 {
+    RegisterListEditCommands(*engine);
+    showForms();
     TDList* list = openCustomerWithLines();
     ASSERT_NE(list, nullptr);
     TDForm* record = form;
     FormSpec browse;
     browse.Title = QStringLiteral("Orders");
+    browse.Code = {"lib", "proc Lst_Click(column, row, text)", "  call BrowseDragDrop()", "end"};
     FormGroupSpec orders;
     orders.Table = QStringLiteral("ORDERS");
     orders.Key = QStringLiteral("ORDER_ID");
     orders.Mode = TTask::ptBrowse;
-    orders.Fields = {{QStringLiteral("NOTE"), {}, {}, QStringLiteral("Note"), -1, 100, 10, 200, 21, 90, 0, {}}};
+    orders.DisplayType = 1;
+    orders.Width = 400;
+    orders.Height = 300;
     browse.Groups.push_back(orders);
     writeForm(QStringLiteral("ORDERSB.FM"), browse);
     TDForm* source = open({QStringLiteral("ptBrowse"), QStringLiteral("ORDERSB.FM"), QStringLiteral("WORK.ORDERS")});
     ASSERT_NE(source, nullptr);
     TDPanel* picked = source->GroupPanel(0);
-    ASSERT_NE(picked, nullptr);
+    TDList* sourceList = FirstDataList(*source);
+    ASSERT_TRUE(picked && sourceList && sourceList->Grid());
+    // The two windows side by side on the screen, the record's to the right.
+    QWidget* recordWindow = showFormWindow(record);
+    QWidget* sourceWindow = showFormWindow(source);
+    ASSERT_TRUE(recordWindow && sourceWindow);
+    for (QWidget* window : {sourceWindow, recordWindow}) {
+        window->showNormal();
+        window->windowHandle()->setWindowStates(Qt::WindowNoState);
+    }
+    source->SetBounds(0, 0, 380, 400);
+    record->SetBounds(390, 0, 400, 560);
+    QCoreApplication::processEvents();
+    QWidget* sourceGrid = widgetOf(sourceList->Grid());
+    QWidget* linesGrid = widgetOf(list->Grid());
+    ASSERT_TRUE(sourceGrid && linesGrid && linesGrid->isVisible());
+    const auto onSource = [&] {
+        const TRect cell = sourceList->Grid()->CellRect(1, sourceList->TopDataRow());
+        return QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    };
+    // A point of another window, as seen from the source's grid, where the pointer goes.
+    const auto seenFromSource = [&](QWidget* over, QPoint at) {
+        return sourceGrid->mapFromGlobal(over->mapToGlobal(at));
+    };
 
-    // Esc puts the rows down; nothing is added.
-    AppDrag::Begin(picked);
-    SendKey(list->Grid(), VK_ESCAPE);
+    // Esc, the button still held, puts the rows down; nothing is added where it is let go.
+    QWindow* sourceScreen = screen::nativeWindowOf(sourceGrid);
+    ASSERT_NE(sourceScreen, nullptr);
+    const QPoint pressed = screen::pointInWindow(sourceGrid, onSource());
+    const QPoint overLines = screen::pointInWindow(sourceGrid, seenFromSource(linesGrid, QPoint(40, 30)));
+    QWidget* under = QApplication::widgetAt(sourceScreen->mapToGlobal(overLines));
+    ASSERT_TRUE(under && (under == linesGrid || linesGrid->isAncestorOf(under))) << "the lines are not where aimed";
+    QTest::mouseEvent(QTest::MousePress, sourceScreen, Qt::LeftButton, {}, pressed);
+    ASSERT_EQ(AppDrag::Source(), picked) << "the press on the orders picked up no rows";
+    QTest::keyClick(sourceScreen, Qt::Key_Escape);
     EXPECT_EQ(AppDrag::Source(), nullptr);
+    QTest::mouseEvent(QTest::MouseMove, sourceScreen, Qt::NoButton, {}, overLines);
+    QTest::mouseEvent(QTest::MouseRelease, sourceScreen, Qt::LeftButton, {}, overLines);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->Rows()->recordCount(), 2);
     record->SetModified(false);
 
-    AppDrag::Begin(picked);
-    TAppMessage release;
-    release.Kind = TAppMessageKind::MouseUp;
-    release.Target = list->Grid();
-    release.X = release.Y = 5;
-    DeliverInput(release);
+    ASSERT_NO_FATAL_FAILURE(screen::Drag(sourceGrid, onSource(), seenFromSource(linesGrid, QPoint(40, 30))));
     EXPECT_EQ(AppDrag::Source(), nullptr);
     EXPECT_EQ(list->Rows()->recordCount(), 2 + 3);
     EXPECT_EQ(list->FilledRows(), 5);
@@ -292,12 +335,19 @@ TEST_F(ListLocal, RowsDraggedOntoTheLinesOfARecordAreAddedThere)
     EXPECT_EQ(notes, (QStringList{"first", "first", "second", "second", "someone else's"}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM ORDERS"), "3") << "written when the record form saves";
 
-    // A panel that does not edit lines takes nothing.
-    AppDrag::Begin(record->GroupPanel(0));
-    TAppMessage onBrowse;
-    onBrowse.Kind = TAppMessageKind::MouseUp;
-    onBrowse.Target = picked;
-    DeliverInput(onBrowse);
+    // Released over a panel that does not edit lines (the record's own fields), or back
+    // over the orders themselves, the rows are put down and nothing is added.
+    QWidget* header = widgetOf(record->GroupPanel(0));
+    ASSERT_NE(header, nullptr);
+    QWidget* overHeader = QApplication::widgetAt(header->mapToGlobal(QPoint(20, 10)));
+    ASSERT_TRUE(overHeader && overHeader->window() == recordWindow
+                && !widgetOf(list->Panel())->isAncestorOf(overHeader))
+        << "the record's own fields are not where aimed";
+    ASSERT_NO_FATAL_FAILURE(screen::Drag(sourceGrid, onSource(), seenFromSource(header, QPoint(20, 10))));
+    EXPECT_EQ(AppDrag::Source(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(screen::Drag(sourceGrid, onSource(), onSource() + QPoint(0, 20)));
+    EXPECT_EQ(AppDrag::Source(), nullptr);
+    EXPECT_EQ(list->Rows()->recordCount(), 5);
     EXPECT_FALSE(DropRows(*picked, *record->GroupPanel(0)));
 }
 

@@ -8,14 +8,21 @@
 #include "forms/dform.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
-#include "platform/ui/app_hook.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
 #include "storage/query/zquery.h"
 #include "tests/controls/list_fixture.h"
+#include "tests/support/form_keys.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 namespace zentra::test {
 namespace {
@@ -34,24 +41,25 @@ protected:
                  << "end";
         return code;
     }
-    static void mouse(TListGrid& grid, TAppMessageKind kind, int col, int row, TShiftState shift = 0,
-                      TMouseButton button = mbLeft)
+    // The list's form shown in its window, where the mouse reaches its grid.
+    TDList* openShownBrowse(const std::vector<ListColumnSpec>& columns = {{"NAME", {}}, {"CITY", {}}},
+                            const QStringList& code = {})
+    {
+        showForms();
+        TDList* list = openBrowse(columns, code);
+        if (list && !showFormWindow(form))
+            return nullptr;
+        return list;
+    }
+    static QPoint centreOf(TListGrid& grid, int col, int row)
     {
         const TRect r = grid.CellRect(col, row);
-        TAppMessage m;
-        m.Kind = kind;
-        m.Target = &grid;
-        m.Button = button;
-        m.Shift = shift;
-        m.X = (r.Left + r.Right) / 2;
-        m.Y = (r.Top + r.Bottom) / 2;
-        DeliverInput(m);
+        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
-    // A click as the user makes it: press and release.
-    static void click(TListGrid& grid, int col, int row, TShiftState shift = 0)
+    // A click as the user makes it, through the window: whatever shows at the cell takes it.
+    static void click(TListGrid& grid, int col, int row, Qt::KeyboardModifiers modifiers = {})
     {
-        mouse(grid, TAppMessageKind::MouseDown, col, row, shift);
-        mouse(grid, TAppMessageKind::MouseUp, col, row, shift);
+        screen::Click(widgetOf(&grid), centreOf(grid, col, row), modifiers);
     }
     static QString currentName(TDList& list) { return list.Rows()->fieldByName("NAME").asString(); }
 };
@@ -59,69 +67,89 @@ protected:
 TEST_F(ListMouse, ClicksAndDoubleClicksFireTheListEventsInOrder)
 {
     addCustomers(30);
-    TDList* list = openBrowse({{"NAME", {}}, {"CITY", {}}}, eventCode());
+    TDList* list = openShownBrowse({{"NAME", {}}, {"CITY", {}}}, eventCode());
     ASSERT_NE(list, nullptr);
     TListGrid& grid = *list->Grid();
+    QWidget* shown = widgetOf(&grid);
     const int top = list->TopDataRow();
 
-    events.clear();  // what opening noted
     // The 5th data row when the cursor stands on the 2nd: the rows move 3 records on.
-    list->Navigate(list_move::LineDown);
+    ASSERT_NO_FATAL_FAILURE(click(grid, 1, top));
+    ASSERT_EQ(QApplication::focusWidget(), shown) << "the click gave the list the focus";
+    ASSERT_NO_FATAL_FAILURE(key(Qt::Key_Down));
     ASSERT_EQ(list->Rows()->recNo(), 2);
-    click(grid, 2, top + 4);
+    events.clear();  // what opening and the first click noted
+    ASSERT_NO_FATAL_FAILURE(click(grid, 2, top + 4));
     EXPECT_EQ(list->Rows()->recNo(), 5);
     EXPECT_EQ(list->CursorRow(), top + 4);
     EXPECT_EQ(grid.Col(), 2);
-    // A double click arrives as press, release, double click, release.
-    mouse(grid, TAppMessageKind::MouseDown, 1, top + 4);
-    mouse(grid, TAppMessageKind::MouseUp, 1, top + 4);
-    mouse(grid, TAppMessageKind::MouseDblClick, 1, top + 4);
-    mouse(grid, TAppMessageKind::MouseUp, 1, top + 4);
+    // A double click: its first press clicks, its second fires the double-click events.
+    ASSERT_NO_FATAL_FAILURE(screen::DoubleClick(shown, centreOf(grid, 1, top + 4)));
     const QString at = QString::number(top + 4);
     EXPECT_EQ(events.join(u'|'),
               QStringList({"Lst_Click|2|" + at + "|City 5", "List1_Click|2|" + at + "|City 5",
                            "Lst_Click|1|" + at + "|Customer 05", "List1_Click|1|" + at + "|Customer 05",
                            "Lst_DblClick|1|" + at + "|Customer 05", "List1_DblClick|1|" + at + "|Customer 05"})
                   .join(u'|'));
+    EXPECT_EQ(list->Rows()->recNo(), 5);
 
     // Titles sort and fire nothing, clicked or double-clicked; neither do clicks outside
     // the cells.
     events.clear();
-    click(grid, 1, 0);
-    mouse(grid, TAppMessageKind::MouseDblClick, 1, 0);
-    TAppMessage outside;
-    outside.Kind = TAppMessageKind::MouseDown;
-    outside.Target = &grid;
-    outside.X = grid.Width() - 2;
-    outside.Y = grid.Height() - 2;
-    DeliverInput(outside);
-    EXPECT_EQ(events, QStringList{});
+    ASSERT_NO_FATAL_FAILURE(click(grid, 1, 0));
     EXPECT_EQ(list->Desc.Columns[0].SortState, 1);
+    // A double click is one press and the double click: the press sorts the other way, as a
+    // click does, the double click sorts no more.
+    ASSERT_NO_FATAL_FAILURE(screen::DoubleClick(shown, centreOf(grid, 1, 0)));
+    EXPECT_EQ(list->Desc.Columns[0].SortState, 2);
+    ASSERT_NO_FATAL_FAILURE(screen::Click(shown, QPoint(shown->width() - 2, shown->height() - 2)));
+    EXPECT_EQ(events, QStringList{});
+    EXPECT_EQ(list->Desc.Columns[0].SortState, 2);
 }
 
 TEST_F(ListMouse, CtrlClickTogglesTheMarkAndTheHintShowsTheCell)
 {
-    TDList* list = openBrowse();
+    TDList* list = openShownBrowse();
     ASSERT_NE(list, nullptr);
     TListGrid& grid = *list->Grid();
     const int top = list->TopDataRow();
-    click(grid, 1, top + 1, ShiftBit(ssCtrl));
+    ASSERT_NO_FATAL_FAILURE(click(grid, 1, top + 1, Qt::ControlModifier));
     EXPECT_EQ(list->Group()->MarkCount(), 1);
-    click(grid, 1, top + 1, ShiftBit(ssCtrl));
+    ASSERT_NO_FATAL_FAILURE(click(grid, 1, top + 1, Qt::ControlModifier));
     EXPECT_EQ(list->Group()->MarkCount(), 0);
 
-    mouse(grid, TAppMessageKind::MouseMove, 2, top + 1);
+    ASSERT_NO_FATAL_FAILURE(screen::MoveTo(widgetOf(&grid), centreOf(grid, 2, top + 1)));
     EXPECT_EQ(grid.Hint(), "Nicosia");
-    // A right click makes the cell current and hands the typing to its search field.
-    mouse(grid, TAppMessageKind::MouseDown, 2, top + 2, 0, mbRight);
+    // A right click makes the cell current and hands the typing to its search field; its
+    // release opens the browse's menu, which Escape puts away.
+    QStringList offered;
+    QTimer menuWatch;
+    QDeadlineTimer menuDeadline(5000);
+    QObject::connect(&menuWatch, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu && !menuDeadline.hasExpired())
+            return;
+        menuWatch.stop();
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            offered << action->text();
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+    });
+    menuWatch.start(20);
+    ASSERT_NO_FATAL_FAILURE(screen::RightClick(widgetOf(&grid), centreOf(grid, 2, top + 2)));
+    menuWatch.stop();
+    EXPECT_FALSE(offered.isEmpty()) << "the right click opened no menu";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(list->Rows()->recNo(), 3);
     EXPECT_EQ(grid.Col(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), widgetOf(list->SearchField(1)));
 }
 
 TEST_F(ListMouse, TitleClicksSortByOneColumnOrWithShiftByMore)
 {
     addCustomers(50);
-    TDList* list = openBrowse();
+    TDList* list = openShownBrowse();
     ASSERT_NE(list, nullptr);
     TListGrid& grid = *list->Grid();
     auto* query = dynamic_cast<TZQuery*>(list->Rows());
@@ -136,21 +164,21 @@ TEST_F(ListMouse, TitleClicksSortByOneColumnOrWithShiftByMore)
 
     struct Step {
         int col;
-        TShiftState shift;
+        Qt::KeyboardModifiers shift;
         int nameState, cityState;
         const char* orderBy;
     };
     const Step steps[] = {
-        {2, 0, 0, 1, "[CITY]"},
-        {2, 0, 0, 2, "[CITY] DESC"},
-        {1, ShiftBit(ssShift), 1, 2, "[CITY] DESC, [NAME]"},
-        {1, ShiftBit(ssShift), 2, 2, "[CITY] DESC, [NAME] DESC"},  // flips in place
-        {2, ShiftBit(ssShift), 2, 1, "[CITY], [NAME] DESC"},
-        {1, 0, 1, 0, "[NAME]"},  // without Shift: one column again
+        {2, {}, 0, 1, "[CITY]"},
+        {2, {}, 0, 2, "[CITY] DESC"},
+        {1, Qt::ShiftModifier, 1, 2, "[CITY] DESC, [NAME]"},
+        {1, Qt::ShiftModifier, 2, 2, "[CITY] DESC, [NAME] DESC"},  // flips in place
+        {2, Qt::ShiftModifier, 2, 1, "[CITY], [NAME] DESC"},
+        {1, {}, 1, 0, "[NAME]"},  // without Shift: one column again
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.orderBy);
-        click(grid, step.col, 0, step.shift);
+        ASSERT_NO_FATAL_FAILURE(click(grid, step.col, 0, step.shift));
         EXPECT_EQ(list->Desc.Columns[0].SortState, step.nameState);
         EXPECT_EQ(list->Desc.Columns[1].SortState, step.cityState);
         EXPECT_TRUE(query->SQL.join(u' ').contains(QLatin1String("ORDER BY ") + step.orderBy))
@@ -166,11 +194,11 @@ TEST_F(ListMouse, TitleClicksSortByOneColumnOrWithShiftByMore)
 TEST_F(ListMouse, ALocalDataGroupAlwaysSortsAscending)
 {
     addCustomers(12);
-    TDList* list = openBrowse();
+    TDList* list = openShownBrowse();
     ASSERT_NE(list, nullptr);
     list->Group()->LocalData = 1;
     for (int i = 0; i < 3; ++i) {
-        click(*list->Grid(), 2, 0);
+        ASSERT_NO_FATAL_FAILURE(click(*list->Grid(), 2, 0));
         EXPECT_EQ(list->Desc.Columns[1].SortState, 1);
         EXPECT_EQ(list->Grid()->Cells(2, list->TopDataRow()), "Athens");
     }
@@ -179,7 +207,7 @@ TEST_F(ListMouse, ALocalDataGroupAlwaysSortsAscending)
 TEST_F(ListMouse, TheChartCollectsTheClickedColumnsOnce)
 {
     addCustomers(40);
-    TDList* list = openBrowse({{"NAME", {}}, {"CITY", {}}}, eventCode());
+    TDList* list = openShownBrowse({{"NAME", {}}, {"CITY", {}}}, eventCode());
     ASSERT_NE(list, nullptr);
     TListGrid& grid = *list->Grid();
     const int top = list->TopDataRow();
@@ -187,9 +215,9 @@ TEST_F(ListMouse, TheChartCollectsTheClickedColumnsOnce)
     list->CreateChart(-1);
     EXPECT_TRUE(list->ChartColumns().collecting);
     const int recordBefore = list->Rows()->recNo();
-    click(grid, 2, top + 3);  // CITY
-    click(grid, 2, top + 1);  // CITY again: kept once
-    click(grid, 1, top);      // NAME
+    ASSERT_NO_FATAL_FAILURE(click(grid, 2, top + 3));  // CITY
+    ASSERT_NO_FATAL_FAILURE(click(grid, 2, top + 1));  // CITY again: kept once
+    ASSERT_NO_FATAL_FAILURE(click(grid, 1, top));      // NAME
     // While collecting, clicks neither move the record nor fire events.
     EXPECT_EQ(list->Rows()->recNo(), recordBefore);
     EXPECT_EQ(events, QStringList{});
