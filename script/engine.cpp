@@ -358,7 +358,7 @@ void ScriptEngine::CallUserProcedure(const QString& name, int argCount, const Ar
     TProcedure* refSource = caller && caller->frame().RefCount > 0 ? caller : nullptr;
     auto run = [&](TProcedure& callee) {
         ScriptValue value;
-        if (callee.RunForCall(argCount, args, session, value))
+        if (callee.RunForCall(argCount, args, session, value, &lexer))
             result = value.takeText();
     };
     if (caller && caller->owner()) {

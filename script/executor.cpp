@@ -334,6 +334,57 @@ void TProcedure::ExecLine(TZThread* session)
     RunLines(run, first);
 }
 
+void TProcedure::ExecCalledLines(TComp& lexer, TZThread* session)
+{
+    ScriptRunState& rs = RunState();
+    // The plain lines read no tokens and run no code: the caller's lexer serves them when
+    // it is this engine's and the run is one ExecLine would run compiled from its first
+    // line, with nothing to show or watch.
+    if (m_agent || m_frame.Resume || rs.WalkOnly || &lexer.engine() != &m_engine || lexer.Tracing()
+        || m_engine.debugger() || m_engine.host().ShowCodeHistory() || LineCount() == 0
+        || !m_code->Instructions.front().plain) {
+        ExecLine(session);
+        return;
+    }
+    m_session = session;
+    EnsureRootBranch();
+    RunGuard guard{rs, rs.ScriptRunning};
+    rs.ScriptRunning = true;
+    rs.CurrentProcedure = this;
+    EnterCallLevel(rs);
+    guard.pushed = true;
+    ResetRunStacks();
+    const bool showErrors = m_engine.host().ShowErrorHistory();
+    const bool hasDeadline = rs.Deadline != std::chrono::steady_clock::time_point{};
+    // The header line runs nothing: only a step budget or a deadline, which count it,
+    // see it run.
+    int line = !hasDeadline && rs.StepBudget < 0 && m_code->Instructions.front().op == Op::Header ? 1 : 0;
+    {
+        // The caller's statement goes on with its lexer as it left it.
+        struct Restore {
+            TComp& lex;
+            TProcedure* owner;
+            TZThread* session;
+            ControlRef control;
+            ~Restore()
+            {
+                lex.owner = owner;
+                lex.session = session;
+                lex.control = control;
+            }
+        } restore{lexer, lexer.owner, lexer.session, lexer.control};
+        line = RunPlainLines(lexer, line, rs, hasDeadline, showErrors, false);
+    }
+    if (line < 0 || line >= LineCount() || rs.Terminated)
+        return;
+    // The rest as ExecLine runs it, on this frame's lexer.
+    LineRun run{rs, session, nullptr, nullptr, nullptr, false, showErrors, true, hasDeadline};
+    KeptLexer kept(m_idleLexer, m_engine, rs);
+    run.lex = kept.lexer.get();
+    SyncCells();
+    RunLines(run, line);
+}
+
 int TProcedure::AfterBlockEnds(int line)
 {
     // An entered block whose false target is the next line ends there: the run goes on at
@@ -348,7 +399,8 @@ int TProcedure::AfterBlockEnds(int line)
     return line;
 }
 
-int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool hasDeadline, bool showErrors)
+int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool hasDeadline, bool showErrors,
+                              bool runCallLines)
 {
     // A plain instruction runs no code of its own: it neither compiles (the code and its
     // instructions stay), nor changes the branch, the run's end or the variables' scope,
@@ -369,7 +421,7 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
     // A line whose instruction calls (a function in an assignment, a condition or a loop's
     // bound, a call statement) runs here too, as the general loop runs it, while no
     // debugger is on this thread (one may hold the run on a failing statement).
-    int callLines = -1;  // not known yet; 0: left to the general loop; 1: run here
+    int callLines = runCallLines ? -1 : 0;  // -1: not known yet; 0: left to the general loop; 1: run here
     // Nothing a plain line runs skips lines but a loop not entered (ForSkip).
     while (line >= 0 && line < count && m_frame.ForSkip == 0) {
         const Instruction& ins = code.Instructions[static_cast<std::size_t>(line)];
@@ -391,7 +443,13 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
             m_frame.LineJumped = false;
             const qint32 branch = m_frame.CurrentBranch;
             try {
-                ExecuteStatement(lex, m_session, true);
+                // ExecuteStatement's compiled way, whose tests the loop made already; the
+                // walk when the instruction leaves the line to it.
+                lex.owner = this;
+                lex.session = m_session;
+                lex.control = m_control;
+                if (!RunInstruction(lex))
+                    ExecuteStatement(lex, m_session, false);
             } catch (const std::exception& e) {
                 noteLineFailure(e, showErrors);
             }

@@ -575,7 +575,7 @@ bool TComp::runSibling(const CallTarget& target, const CallSite& site, const Arg
     const bool kept = name.constData() == target.siblingName.constData() && name.size() == target.siblingName.size();
     if (!kept && name != site.name && name.compare(site.name, Qt::CaseInsensitive) != 0)
         return false;
-    if (!library->subProcedures()[static_cast<std::size_t>(i)]->RunForCall(site.argCount, args, session, result))
+    if (!library->subProcedures()[static_cast<std::size_t>(i)]->RunForCall(site.argCount, args, session, result, this))
         result.setText(QString());
     return true;
 }

@@ -203,6 +203,12 @@ public:
     // ---- Compilation and running ----
     void Compile(TZThread* session);
     void ExecLine(TZThread* session);
+    // Runs as ExecLine does, for a call made from a statement that lexer is running: the
+    // plain lines the run starts with run on that lexer (they read no tokens and leave it
+    // as it was) without the set-up of the general loop, which the rest of the run, if
+    // any, goes through on the frame's own lexer. A run ExecLine would not run that way
+    // (a debugger or a trace on the thread, an agent's, a resumed one) is ExecLine's.
+    void ExecCalledLines(TComp& lexer, TZThread* session);
     void ExecuteStatement(TZThread* session);
     void SetActiveLine(qint32 n) { m_frame.ActiveLine = n; }
     void StopProcedure() { m_frame.ActiveLine = 1000000; }
@@ -269,8 +275,11 @@ public:
     void SetParams(int n, const Arguments& args);
     // Runs this procedure for a call of it: the parameters take the arguments and, for a
     // function, its "result" is read into result (with the number it is known to read
-    // as). False, result untouched, for a procedure that is no function.
-    bool RunForCall(int argCount, const Arguments& args, TZThread* session, ScriptValue& result);
+    // as). False, result untouched, for a procedure that is no function. With the caller's
+    // lexer (in the middle of the caller's statement), the lines ExecLine would run back
+    // to back as plain instructions run on it (see ExecCalledLines).
+    bool RunForCall(int argCount, const Arguments& args, TZThread* session, ScriptValue& result,
+                    TComp* callerLexer = nullptr);
     void AssignVars(TProcedure& other);
     void CopyVarValues(TProcedure& other, int targetIndex, int sourceIndex);
     void CopyVarToAgent(const QString& name, TZThread* session);
@@ -433,7 +442,10 @@ private:
     // procedure had before any call the instruction makes).
     bool RunInstruction(const Instruction& instruction, TComp& lexer, const ProcedureCode* before);
     // Runs the plain instructions from line on; the line to go on with (not run yet).
-    int RunPlainLines(TComp& lexer, int line, ScriptRunState& rs, bool hasDeadline, bool showErrors);
+    // With callLines, the lines whose instructions call run here too (while no debugger
+    // is on the thread).
+    int RunPlainLines(TComp& lexer, int line, ScriptRunState& rs, bool hasDeadline, bool showErrors,
+                      bool callLines = true);
     // The "next" at line, whose instruction names its "for" (Instruction::target): the
     // loop's turns run here while the counter and the body's lines are whole numbers.
     // False, nothing changed, when ExecNext is to run the line; true when the loop ended

@@ -528,10 +528,14 @@ void TProcedure::SetParams(int n, const Arguments& args)
     cell(kCancelSlot, cancel).Values.setShared(0, zero);
 }
 
-bool TProcedure::RunForCall(int argCount, const Arguments& args, TZThread* session, ScriptValue& result)
+bool TProcedure::RunForCall(int argCount, const Arguments& args, TZThread* session, ScriptValue& result,
+                            TComp* callerLexer)
 {
     SetParams(argCount, args);
-    ExecLine(session);
+    if (callerLexer)
+        ExecCalledLines(*callerLexer, session);
+    else
+        ExecLine(session);
     if (!code().IsFunction)
         return false;
     static const QString name = QStringLiteral("result");

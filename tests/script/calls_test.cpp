@@ -365,6 +365,47 @@ TEST(Calls, ComputedArgumentsKeepValuesOrderAndReferences)
     }
 }
 
+// A called function's first lines that are plain instructions run on the caller's lexer,
+// in the middle of the caller's statement: the statement goes on as it was (a walked line
+// reads its tokens on after the call), and the function's other lines run the general way
+// from where the plain ones stopped, an error in them named by the function's own line.
+// Each program leaves what its walk (the reference, every line walked) leaves.
+TEST(Calls, AFunctionsPlainLinesRunInsideTheCallersStatement)
+{
+    struct Case {
+        const char* name;
+        const char* program;
+        const char* expected;  // what "message" wrote, each text followed by "|"
+    } const cases[] = {
+        {"a walked condition reads on after the call", "if Twice(2) = 4 then x = Twice(5) + 1\ncall message(x)", "10|"},
+        {"an index that calls", "a[3] = 0\na[Twice(1)] = 3\ncall message(a[2])", "|"},
+        {"a loop not entered after the plain lines", "call message(Sum(0), \"/\", Sum(4))", "1/1|"},
+        {"a call after the plain lines", "call message(Quad(3))", "12|"},
+        {"a failing plain line", "call message(Half(8), \"/\", Twice(Half(2)))", "4/2|"},
+    };
+    const QString library = QStringLiteral("\nend\n"
+                                           "fun Twice(n)\nresult = n * 2\nend\n"
+                                           "fun Sum(n)\nresult = 0\nfor k = 1 to n\nresult = result + k\nnext\nend\n"
+                                           "fun Quad(n)\nm = n * 2\nresult = Twice(m)\nend\n"
+                                           "fun Half(n)\nresult = n % 0\nresult = n / 2\nend");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString wrote[2], error[2];
+        for (const bool walk : {false, true}) {
+            test::ScriptFixture f;
+            RunState().WalkOnly = walk;
+            auto lib = f.compile(QStringLiteral("lib\nproc Main()\n") + QString::fromLatin1(c.program) + library);
+            lib->subProcedures()[0]->ExecLine(nullptr);
+            for (const QString& message : f.host.messages)
+                wrote[walk] += message + u'|';
+            error[walk] = RunState().LastError;
+        }
+        EXPECT_EQ(wrote[0], QString::fromLatin1(c.expected));
+        EXPECT_EQ(wrote[0], wrote[1]);
+        EXPECT_EQ(error[0], error[1]);
+    }
+}
+
 TEST(Calls, AnErrorInAnArgumentNamesItsLine)
 {
     test::ScriptFixture f;
