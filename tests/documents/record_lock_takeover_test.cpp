@@ -231,6 +231,19 @@ TEST_F(RecordLockTakeover, ARefusedRequestersTerminalIsToldWhoHoldsTheRecord)
     EXPECT_FALSE(queue.Collect("maria").has_value());
 }
 
+// A save from the host's desktop is barred by another host user's live lock, as his lock
+// request is: only the lock's own user passes.
+TEST_F(RecordLockTakeover, AHostUsersLockBarsAnotherHostUsersSave)
+{
+    serverExecute("UPDATE OV_USER SET USTATUS = 'Logged In'");
+    ASSERT_EQ(send("lock_data", nullptr, "1", "Nikos", "7", "CUSTOMER_E.FM", "Nikos"), "");
+    db->UserName = "Maria";
+    EXPECT_EQ(barring(nullptr), "Nikos");
+    db->UserName = "Nikos";
+    EXPECT_EQ(barring(nullptr), "");
+    EXPECT_EQ(barring(&maria), "Nikos");
+}
+
 // A holder whose user row is gone meanwhile keeps his live lock and is named by his key: the
 // next requester is never answered as if the record were his.
 TEST_F(RecordLockTakeover, AHolderWhoseUserIsGoneKeepsTheLockAndIsNamedByHisKey)
