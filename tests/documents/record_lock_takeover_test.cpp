@@ -45,8 +45,8 @@ protected:
     // the host's own desktop, as Maria); the holder the reply names, "error" when refused.
     // `hostUser` is the host's desktop user of a call without a session.
     QString send(const QString& action, const TSessionIdentity* who, const QString& noFormHoldsIt = "0",
-                 const QString& namedUser = "Maria", const QString& record = "7",
-                 const QString& form = "CUSTOMER_E.FM", const QString& hostUser = "Maria")
+                 const QString& namedUser = "Maria", const QString& record = "7", const QString& form = "CUSTOMER_E.FM",
+                 const QString& hostUser = "Maria")
     {
         RequestIdentityScope scope(who, who ? QStringLiteral("10.0.0.50") : QString());
         db->UserName = hostUser;
@@ -242,6 +242,25 @@ TEST_F(RecordLockTakeover, AHostUsersLockBarsAnotherHostUsersSave)
     db->UserName = "Nikos";
     EXPECT_EQ(barring(nullptr), "");
     EXPECT_EQ(barring(&maria), "Nikos");
+}
+
+// A lock request the server refuses (here for a user it does not know) raises the server's
+// reason: it is never taken for the name of a holder.
+TEST_F(RecordLockTakeover, ALockRequestTheServerRefusesRaisesItsReason)
+{
+    db->UserName = "Ghost";
+    FormRecord record;
+    record.Mode = TTask::ptEdit;
+    record.Resource = "CUSTOMER_E.FM";
+    record.Table = "CUSTOMER";
+    record.Key = "7";
+    try {
+        const QString holder = TakeRecordLock(*db, record);
+        ADD_FAILURE() << "taken as held by " << holder.toStdString();
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("There is no user \"Ghost\"")) << e.what();
+    }
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_RECLOCK"), "0");
 }
 
 // A holder whose user row is gone meanwhile keeps his live lock and is named by his key: the
