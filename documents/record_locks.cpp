@@ -283,8 +283,8 @@ std::vector<LockedRow> lockedByOthers(TZThread& session, const QString& token, c
         const QString key = row.value(QStringLiteral("RECID")).trimmed();
         const std::optional<RecordLockLease> lease =
             leaseOf(session, row.value(QStringLiteral("FNAME")).trimmed(), key);
-        const bool own = lease && lease->token == token
-                         && (!token.isEmpty() || !requesterKey || holderKey == *requesterKey);
+        const bool own =
+            lease && lease->token == token && (!token.isEmpty() || !requesterKey || holderKey == *requesterKey);
         if (key.isEmpty() || !lease || own || !leaseAlive(session, lease, holderKey))
             continue;
         const QString table = row.value(QStringLiteral("TNAME")).trimmed();

@@ -254,7 +254,8 @@ TEST(ProgramUpdate, ABuildPacksTheLibraryOnlyWhereThereIsOneAndSignsOnlyWithAKey
         ASSERT_TRUE(QDir().mkpath(folder));
         writeFile(folder + "/DLL.CAB", "left by an earlier build");
         QStringList log;
-        ASSERT_TRUE(BuildProgramUpdate(build, [&log](const QString& line) { log << line; })) << log.join('\n').toStdString();
+        ASSERT_TRUE(BuildProgramUpdate(build, [&log](const QString& line) { log << line; }))
+            << log.join('\n').toStdString();
         EXPECT_EQ(log.last(), "- Job is finished");
         for (const QString& line : c.logged)
             EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.join('\n').toStdString();
@@ -262,8 +263,10 @@ TEST(ProgramUpdate, ABuildPacksTheLibraryOnlyWhereThereIsOneAndSignsOnlyWithAKey
         if (c.files.contains("MANIFEST.TXT")) {
             const QByteArray manifest = readFile(folder + "/MANIFEST.TXT");
             for (const QString& name : c.files)
-                if (name.endsWith(".CAB") || name.endsWith(".INF"))
-                    EXPECT_TRUE(manifest.contains(name.toLatin1())) << name.toStdString() << "\n" << manifest.toStdString();
+                if (name.endsWith(".CAB") || name.endsWith(".INF")) {
+                    EXPECT_TRUE(manifest.contains(name.toLatin1())) << name.toStdString() << "\n"
+                                                                    << manifest.toStdString();
+                }
         }
     }
 }
@@ -535,19 +538,22 @@ TEST_F(UpdateRoundTrip, TheProgramIsTheCabinetsZentraExeAndItsOwnerMayRunIt)
     const QString published = site + "/UPDATEDIR/UPDATE2/";
     writeFile(dir.filePath("notes"), "notes beside the program");
     QFile::remove(published + "ZENTRA.CAB");
-    WriteCabinet(published + "ZENTRA.CAB", {{"ZENTRA.EXE", dir.filePath("newer")}, {"ZZ_NOTES.TXT", dir.filePath("notes")}});
+    WriteCabinet(published + "ZENTRA.CAB",
+                 {{"ZENTRA.EXE", dir.filePath("newer")}, {"ZZ_NOTES.TXT", dir.filePath("notes")}});
     resign();
     const QString plain = dir.filePath("plain/zentra");
     ASSERT_TRUE(QDir().mkpath(dir.filePath("plain")));
     writeFile(plain, "the old program");
-    ASSERT_TRUE(QFile::setPermissions(plain, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    ASSERT_TRUE(
+        QFile::setPermissions(plain, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     const UpdateInstall install{ChooseUpdateSource(siteAddress() + "/UPDATEDIR", "", "2").url,
                                 dir.filePath("publisher.pub.pem"), dir.filePath("site.crt"), plain, 1};
     QStringList log;
-    ASSERT_TRUE(InstallProgramUpdate(install, [&log](const QString& line) { log << line; })) << log.join('\n').toStdString();
+    ASSERT_TRUE(InstallProgramUpdate(install, [&log](const QString& line) { log << line; }))
+        << log.join('\n').toStdString();
     EXPECT_EQ(readFile(plain), readFile(dir.filePath("newer")));
-    EXPECT_EQ(QFile::permissions(plain) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner | QFileDevice::ReadGroup);
+    EXPECT_EQ(QFile::permissions(plain) & 0x7077,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup);
 }
 
 }  // namespace

@@ -337,9 +337,9 @@ TEST_F(JobTrackingTest, TheDaysRowsGoToTheUsersOwnGroupNotToAnotherNumberedLikeH
     run("DELETE FROM OV_RESOURCE_GROUP WHERE OV_RESOURCE_GROUP = 2");
     run("INSERT INTO OV_RESOURCE_GROUP (RECID, RTYPE) VALUES (2, 'OV_RESOURCE')");  // a machine: 3
     run("INSERT INTO OV_RESOURCE_GROUP (RECID, RTYPE) VALUES (2, 'OV_USER')");      // nikos's: 4
-    EXPECT_EQ(first(request("save_user_job_tracking", {"nikos", list({"1", "1", "08:00:00", "09:00:00", "5", "n"})},
-                            &nikos)),
-              "ok");
+    EXPECT_EQ(
+        first(request("save_user_job_tracking", {"nikos", list({"1", "1", "08:00:00", "09:00:00", "5", "n"})}, &nikos)),
+        "ok");
     EXPECT_EQ(rows("SELECT OV_RESOURCE_GROUP, UNAME FROM OV_STEP_SCHED WHERE COMM = 'n'"), QStringList{"4|nikos"});
 }
 

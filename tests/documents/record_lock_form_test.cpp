@@ -7,9 +7,9 @@
 #include "application/appl.h"
 #include "core/context/zthread.h"
 #include "core/users/password_hash.h"
+#include "documents/form_record.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
-#include "documents/form_record.h"
 #include "platform/ui/application.h"
 #include "platform/ui/peer.h"
 #include "remote/appl_remote.h"
@@ -168,9 +168,10 @@ TEST(RecordLockForm, AnOpenFormOfAnotherRecordLeavesTheOwnLeftOverLockOfARecordT
             QList<const TDForm*> before;
             for (int i = 0; i < Screen()->FormCount(); ++i)
                 before << dynamic_cast<const TDForm*>(Screen()->Forms(i));
-            appl.Services.RunScript("call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\""
-                                        + customer + "=CUSTOMER\")",
-                                    *appl.MainContext, nullptr);
+            appl.Services.RunScript(
+                "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"" + customer
+                    + "=CUSTOMER\")",
+                *appl.MainContext, nullptr);
             for (int i = 0; i < Screen()->FormCount(); ++i)
                 if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i));
                     form && !before.contains(form) && FormRecordOf(*form).Key == customer)

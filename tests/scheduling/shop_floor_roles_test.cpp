@@ -301,7 +301,7 @@ TEST_F(ShopFloorRoles, APlaceOnTheDayOpensTheItemsOfItsOwnGroupAloneAndMovesNone
     const Role nikos{"another user", &kAnotherUser, false};
     struct Case {
         const char* what;
-        const char* resource, *group;  // his place on the machining's day
+        const char *resource, *group;  // his place on the machining's day
         bool runs;
     };
     const Case cases[] = {
