@@ -260,9 +260,11 @@ bool RecordLockLeaseAlive(const std::optional<RecordLockLease>& lease, const TSe
 namespace {
 
 // The live locks of other sessions than `token`'s; with `table` and `key`, only that
-// record's (a form save asks for one record, and reads only its rows).
+// record's (a form save asks for one record, and reads only its rows). With `requesterKey`
+// the host's desktop (no token) is one session for each of its users, as a lock's own
+// left-over is: one user's lock there is another's to respect.
 std::vector<LockedRow> lockedByOthers(TZThread& session, const QString& token, const QString& table = {},
-                                      const QString& key = {})
+                                      const QString& key = {}, const std::optional<QString>& requesterKey = {})
 {
     // A database without the lock table (an application that keeps no record locks) bars
     // nothing.
@@ -281,7 +283,9 @@ std::vector<LockedRow> lockedByOthers(TZThread& session, const QString& token, c
         const QString key = row.value(QStringLiteral("RECID")).trimmed();
         const std::optional<RecordLockLease> lease =
             leaseOf(session, row.value(QStringLiteral("FNAME")).trimmed(), key);
-        if (key.isEmpty() || !lease || lease->token == token || !leaseAlive(session, lease, holderKey))
+        const bool own =
+            lease && lease->token == token && (!token.isEmpty() || !requesterKey || holderKey == *requesterKey);
+        if (key.isEmpty() || !lease || own || !leaseAlive(session, lease, holderKey))
             continue;
         const QString table = row.value(QStringLiteral("TNAME")).trimmed();
         const TSTable* entry = schema ? schema->FindTable(table) : nullptr;
@@ -305,8 +309,8 @@ QString RecordLockBarring(TActionCall& call, const QString& table, const QString
     const QString key = recordKey.trimmed();
     if (key.isEmpty())
         return {};
-    const std::vector<LockedRow> locked =
-        lockedByOthers(ActionSession(call), call.identity ? call.identity->token : QString(), table, key);
+    const std::vector<LockedRow> locked = lockedByOthers(
+        ActionSession(call), call.identity ? call.identity->token : QString(), table, key, CallerUserKey(call));
     return locked.empty() ? QString() : locked.front().holder;
 }
 

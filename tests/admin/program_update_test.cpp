@@ -4,6 +4,7 @@
 // new program and runs it with its own arguments; a changed program is refused and the old
 // one stays.
 
+#include "admin/packages/cabinet.h"
 #include "admin/packages/package_manifest.h"
 #include "admin/packages/program_update.h"
 #include "admin/packages/update_windows.h"
@@ -212,6 +213,64 @@ TEST(ProgramUpdate, ABuildThatFailsSaysWhyAndIsNoSuccess)
     EXPECT_FALSE(log.contains("- Job is finished"));
 }
 
+// The builder packs what the installation has: a library it names but lacks, or a library
+// cabinet an earlier build left, is no part of the update; without a signing key the update
+// is built unsigned and says so. With both, the signed manifest lists each cabinet.
+TEST(ProgramUpdate, ABuildPacksTheLibraryOnlyWhereThereIsOneAndSignsOnlyWithAKey)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("program"), "the program");
+    writeFile(dir.filePath("DODOR.DLL"), "the library");
+    WriteSigningKeyPair(dir.filePath("publisher.pem"), dir.filePath("publisher.pub.pem"));
+    struct Case {
+        const char* what;
+        QString library, key;
+        QStringList files, logged;
+    };
+    const Case cases[] = {
+        {"a library named but missing, no key",
+         dir.filePath("missing.dll"),
+         QString(),
+         {"HTTP_UPDATE.INF", "ZENTRA.CAB"},
+         {"DLL.CAB is not made: this installation has no pivot component library",
+          "The update is not signed: the application names no signing key; no client will install it"}},
+        {"a library and a key",
+         dir.filePath("DODOR.DLL"),
+         dir.filePath("publisher.pem"),
+         {"DLL.CAB", "HTTP_UPDATE.INF", "MANIFEST.SIG", "MANIFEST.TXT", "ZENTRA.CAB"},
+         {"DLL.CAB"}},
+        {"no library, a key",
+         QString(),
+         dir.filePath("publisher.pem"),
+         {"HTTP_UPDATE.INF", "MANIFEST.SIG", "MANIFEST.TXT", "ZENTRA.CAB"},
+         {"DLL.CAB is not made: this installation has no pivot component library"}},
+    };
+    int version = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UpdateBuild build{dir.filePath("RESOURCES"), version, dir.filePath("program"), c.library,
+                                "https://updates.example", c.key};
+        const QString folder = UpdateFolder(build.resourcesFolder, version++);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(folder + "/DLL.CAB", "left by an earlier build");
+        QStringList log;
+        ASSERT_TRUE(BuildProgramUpdate(build, [&log](const QString& line) { log << line; }))
+            << log.join('\n').toStdString();
+        EXPECT_EQ(log.last(), "- Job is finished");
+        for (const QString& line : c.logged)
+            EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.join('\n').toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), c.files);
+        if (c.files.contains("MANIFEST.TXT")) {
+            const QByteArray manifest = readFile(folder + "/MANIFEST.TXT");
+            for (const QString& name : c.files)
+                if (name.endsWith(".CAB") || name.endsWith(".INF")) {
+                    EXPECT_TRUE(manifest.contains(name.toLatin1())) << name.toStdString() << "\n"
+                                                                    << manifest.toStdString();
+                }
+        }
+    }
+}
+
 // The update builder is a developer's tool: it opens for a developer or an administrator;
 // anybody else is told so, and no window opens.
 TEST(ProgramUpdate, TheUpdateBuilderOpensForDevelopersAndAdministratorsAlone)
@@ -397,6 +456,20 @@ TEST_F(UpdateRoundTrip, WhatTheSignedManifestDoesNotVouchForIsRefused)
          1, "The description's version is not the signed release"},
         {"the same version again", [] {}, 2, "The signed release 2 is not newer than the installed 2"},
         {"an older version", [] {}, 5, "The signed release 2 is not newer than the installed 5"},
+        // A signed description or cabinet that brings no program replaces nothing.
+        {"a signed description that lists no program",
+         [&] {
+             WriteIniValue(description, "files", "count", "0");
+             resign();
+         },
+         1, "the description lists no program"},
+        {"a signed cabinet without the program",
+         [&] {
+             QFile::remove(published + "ZENTRA.CAB");
+             WriteCabinet(published + "ZENTRA.CAB", {{"OTHER.EXE", dir.filePath("newer")}});
+             resign();
+         },
+         1, "ZENTRA.CAB holds no ZENTRA.EXE"},
     };
     for (const char* folder : {"/UPDATEDIR/UPDATE2/sub/", "/UPDATEDIR/UPDATE21/"}) {
         ASSERT_TRUE(QDir().mkpath(site + folder));
@@ -456,6 +529,31 @@ TEST_F(UpdateRoundTrip, AStaleNewFileIsNotWrittenThroughAndTheModeIsKept)
                                                           | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                                                           | QFileDevice::ExeGroup);
     EXPECT_FALSE(QFileInfo::exists(installed + ".new") || QFileInfo(installed + ".new").isSymLink());
+}
+
+// The program is the cabinet's ZENTRA.EXE whatever else the cabinet holds, and a program
+// its owner could not run is runnable by him after the update, its other bits kept.
+TEST_F(UpdateRoundTrip, TheProgramIsTheCabinetsZentraExeAndItsOwnerMayRunIt)
+{
+    const QString published = site + "/UPDATEDIR/UPDATE2/";
+    writeFile(dir.filePath("notes"), "notes beside the program");
+    QFile::remove(published + "ZENTRA.CAB");
+    WriteCabinet(published + "ZENTRA.CAB",
+                 {{"ZENTRA.EXE", dir.filePath("newer")}, {"ZZ_NOTES.TXT", dir.filePath("notes")}});
+    resign();
+    const QString plain = dir.filePath("plain/zentra");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("plain")));
+    writeFile(plain, "the old program");
+    ASSERT_TRUE(
+        QFile::setPermissions(plain, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const UpdateInstall install{ChooseUpdateSource(siteAddress() + "/UPDATEDIR", "", "2").url,
+                                dir.filePath("publisher.pub.pem"), dir.filePath("site.crt"), plain, 1};
+    QStringList log;
+    ASSERT_TRUE(InstallProgramUpdate(install, [&log](const QString& line) { log << line; }))
+        << log.join('\n').toStdString();
+    EXPECT_EQ(readFile(plain), readFile(dir.filePath("newer")));
+    EXPECT_EQ(QFile::permissions(plain) & 0x7077,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup);
 }
 
 }  // namespace

@@ -416,6 +416,48 @@ TEST_F(AgentRights, AnInstanceUnderAStepIsForTheOwnerOfThatStepsProcess)
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_PROCESS WHERE AGENT_NAME = 'FLOW'"), "1");
 }
 
+// A finished step wakes its process's agent for the step's assignee, who is the one who
+// finished it whatever name the request gives; a step of another process, or another event
+// naming his step, wakes nothing that is not his.
+TEST_F(AgentRights, AnAssigneeWakesTheAgentOfHisStepsOwnProcessAloneAndFinishesItInHisName)
+{
+    expert("MARIAS", "level = \"low\"");
+    processOf("MARIAS", "maria");
+    const QString process = world->value("SELECT OV_PROCESS FROM OV_PROCESS WHERE AGENT_NAME = 'MARIAS'");
+    world->execute("INSERT INTO OV_PROCESS (USER_OWNER, AGENT_NAME, AGENT_ID, FINISHED) VALUES ('maria', 'OTHER', '', "
+                   "0)");
+    const QString other = world->value("SELECT OV_PROCESS FROM OV_PROCESS WHERE AGENT_NAME = 'OTHER'");
+    // His finished step of each process, and an open step of the agent's process for the
+    // position he holds.
+    world->execute("INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, STEP_ID, UNAME, FINISHED) VALUES (701, :P, 1, 'clerk', "
+                   "1)",
+                   {process});
+    world->execute("INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, STEP_ID, UNAME, FINISHED) VALUES (702, :P, 1, 'clerk', "
+                   "1)",
+                   {other});
+    world->execute("INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, STEP_ID, RNAME, FINISHED, CLD_TOT, CLD_FIN) VALUES (703, "
+                   ":P, 2, 'Sales', 0, 0, 0)",
+                   {process});
+    loggedInAs("clerk");
+    const auto refused = [](const QStringList& reply) { return reply.join('|').contains("is for its owner"); };
+    const struct {
+        const char* what;
+        QStringList parameters;
+        bool served;
+    } cases[] = {
+        {"his step of the agent's process", {"userstependded", "701", "1", process, "admin"}, true},
+        {"his step of another process", {"userstependded", "702", "1", other, "admin"}, false},
+        {"another event naming his step", {"expertcall", "701", "1", process, "admin"}, false},
+    };
+    for (const auto& c : cases) {
+        const QStringList reply = request("MARIAS", "agent_rerun", c.parameters);
+        EXPECT_EQ(refused(reply), !c.served) << c.what << ": " << reply.join('|').toStdString();
+    }
+    const QStringList finished = request("MARIAS", "agent_rerun", {"userstependded", "703", "1", process, "admin"});
+    EXPECT_FALSE(refused(finished)) << finished.join('|').toStdString();
+    EXPECT_EQ(world->value("SELECT FINISHED || '/' || UNAME FROM OV_STEP WHERE OV_STEP = 703"), "1/clerk");
+}
+
 // Who may use an agent and act on a process, decided on the process's row: its owner, a
 // holder of its position, an administrator. Being a developer, holding some other position
 // or naming the server's own agents gives nothing; an agent without a process serves the

@@ -306,6 +306,7 @@ TEST_F(JobTrackingTest, AFailingEntryRollsEverythingBack)
         {"a step that does not exist", list({"1", "99", "08:00:00", "09:00:00", "5", "a"})},
         {"a quantity that is no number", list({"1", "1", "08:00:00", "09:00:00", "five", "a"})},
         {"fewer entries than counted", list({"2", "1", "08:00:00", "09:00:00", "5", "a"})},
+        {"an entry without its comment", list({"1", "1", "08:00:00", "09:00:00", "5"})},
         {"no count", ""},
     };
     for (const Case& c : cases) {
@@ -329,6 +330,19 @@ TEST_F(JobTrackingTest, AnotherUsersJobTrackingIsRefused)
     EXPECT_EQ(comments().size(), 2);
 }
 
+// A user's rows go to his own resource group: a group of another kind whose record number
+// happens to be his user key is not his.
+TEST_F(JobTrackingTest, TheDaysRowsGoToTheUsersOwnGroupNotToAnotherNumberedLikeHim)
+{
+    run("DELETE FROM OV_RESOURCE_GROUP WHERE OV_RESOURCE_GROUP = 2");
+    run("INSERT INTO OV_RESOURCE_GROUP (RECID, RTYPE) VALUES (2, 'OV_RESOURCE')");  // a machine: 3
+    run("INSERT INTO OV_RESOURCE_GROUP (RECID, RTYPE) VALUES (2, 'OV_USER')");      // nikos's: 4
+    EXPECT_EQ(
+        first(request("save_user_job_tracking", {"nikos", list({"1", "1", "08:00:00", "09:00:00", "5", "n"})}, &nikos)),
+        "ok");
+    EXPECT_EQ(rows("SELECT OV_RESOURCE_GROUP, UNAME FROM OV_STEP_SCHED WHERE COMM = 'n'"), QStringList{"4|nikos"});
+}
+
 // A developer has no administrator's say over other users: he changes his own password
 // with the old one, tracks his own jobs and makes contacts he is responsible for, whatever
 // user his request names; every role meets the same three checks.
@@ -341,26 +355,28 @@ TEST_F(JobTrackingTest, EachRoleActsOnlyForHimselfUnlessAdministrator)
         const TSessionIdentity* identity;
         bool setsMariasPassword, tracksMariasJobs;
         QString contactUser;  // whom a contact naming "maria" is for
+        QString named = "maria";
     };
     const Case cases[] = {
         {"administrator", &boss, true, true, "maria"},
         {"developer, another's name", &otherDeveloper, false, false, "nikos"},
         {"plain user, another's name", &nikos, false, false, "nikos"},
         {"developer, own name without the old password", &developer, false, true, "maria"},
+        {"plain user, own name in other letters", &maria, false, true, "maria", "MARIA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.role);
         const QString before = value("SELECT UPASSWORD FROM OV_USER WHERE UNAME = 'maria'");
-        const CommandReply password = request("change_user_password", {"maria", "taken", ""}, c.identity);
+        const CommandReply password = request("change_user_password", {c.named, "taken", ""}, c.identity);
         EXPECT_EQ(first(password) == "ok", c.setsMariasPassword);
         EXPECT_EQ(value("SELECT UPASSWORD FROM OV_USER WHERE UNAME = 'maria'") != before, c.setsMariasPassword);
 
         run("DELETE FROM OV_CONTACT");
-        ASSERT_EQ(first(request("insert_contact_from_maddress", {"", "a@x.gr", "maria", ""}, c.identity)), "ok");
+        ASSERT_EQ(first(request("insert_contact_from_maddress", {"", "a@x.gr", c.named, ""}, c.identity)), "ok");
         EXPECT_EQ(value("SELECT RESP_USER FROM OV_CONTACT"), c.contactUser);
 
         const qsizetype rowsBefore = comments().size();
-        const CommandReply tracking = request("save_user_job_tracking", {"maria", "0"}, c.identity);
+        const CommandReply tracking = request("save_user_job_tracking", {c.named, "0"}, c.identity);
         EXPECT_EQ(first(tracking) == "ok", c.tracksMariasJobs);
         EXPECT_EQ(comments().size() < rowsBefore, c.tracksMariasJobs && rowsBefore > 2);
     }

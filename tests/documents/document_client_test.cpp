@@ -282,6 +282,12 @@ TEST_F(DocumentClientTest, TheSearchMatchesWordsAsTheyAreAndOnlyReadableDocument
              "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISVIEWER) VALUES (8, 1, '1')",
              "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, KEYWORDS) VALUES (9, 'Audit', 'audit.pdf', 'secret')",
              "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISVIEWER) VALUES (9, 1, '1')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, FIELDS, TBLDESCR) VALUES (10, 'Now!', 'n.pdf', 'Amount', "
+             "'Invoices')",
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISVIEWER) VALUES (10, 1, '1')",
+             "INSERT INTO OV_DOC (OV_DOC, DESCR, FILE_NAME, TBLNAME, FNAME, RID, OPENCOMMAND) VALUES (11, 'Customer "
+             "card', 'card', 'CUSTOMER', 'CUSTOMER_E.FM', 17, 'call Evil()')",
+             "INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISVIEWER) VALUES (11, 1, '1')",
          })
         serverExecute(sql);
     const auto keys = [&](const QString& words) {
@@ -294,19 +300,29 @@ TEST_F(DocumentClientTest, TheSearchMatchesWordsAsTheyAreAndOnlyReadableDocument
         QString words, keys;
     };
     const Case cases[] = {
-        {"50%", "1"},       // "%" is a percent sign, not any text
-        {"a_b", "3"},       // "_" is an underscore, not any character
-        {"UNITS", "2"},     // letter case does not matter
-        {"secret", "3,9"},  // Maria may not read document 5, nor 6 of nobody; 9 after them is hers
-        {"[a]", ""},        // no character class either
-        {"x.txt", "4"},     // found by its file's name
-        {"folder", "8"},    // a catalogue is no hit
+        {"50%", "1"},        // "%" is a percent sign, not any text
+        {"a_b", "3"},        // "_" is an underscore, not any character
+        {"UNITS", "2"},      // letter case does not matter
+        {"secret", "3,9"},   // Maria may not read document 5, nor 6 of nobody; 9 after them is hers
+        {"[a]", ""},         // no character class either
+        {"x.txt", "4"},      // found by its file's name
+        {"folder", "8"},     // a catalogue is no hit
+        {"now!", "10"},      // "!" is an exclamation mark, not the escape
+        {"amount", "10"},    // found by its record's fields
+        {"invoices", "10"},  // and by its table's description
     };
     for (const Case& c : cases)
         EXPECT_EQ(keys(c.words), c.keys) << c.words.toStdString();
     const QList<DocumentHit> hits = SearchDocuments("axb", client);
     ASSERT_EQ(hits.size(), 1);
     EXPECT_EQ(hits[0].OpenCommand, "");
+    // A document of a record opens that record (its RID), whatever its own key.
+    auto schema = std::make_shared<TRdb>();
+    BuildSchema(*schema, {{"CUSTOMER", "CUSTOMER", {{"CUSTOMER", 14}}, {{"K1", "CUSTOMER"}}}});
+    application->Schema = schema;
+    const QList<DocumentHit> card = SearchDocuments("customer card", client);
+    ASSERT_EQ(card.size(), 1);
+    EXPECT_EQ(card[0].OpenCommand, "call OpenFormTop(#ptEdit#,#CUSTOMER_E.FM#,#WORK.CUSTOMER#,#1#,#17=CUSTOMER#)");
 }
 
 }  // namespace

@@ -170,6 +170,8 @@ TEST_F(DocumentFolders, ADocumentsFileIsServedOnlyFromOneOfItsOwnFolders)
         {23, "[ORVODOCUMENTSDIR]\\in\\f.txt", "6", "", "0", "sub/f.txt"},       // through a link to its type's folder
         {24, "[ORVODOCUMENTSDIR]\\contracts\\c.pdf", "1", "", "0", "refused"},  // a folder named in other letters
         {25, "[ORVODOCUMENTSDIR]\\Contracts\\c.pdf", "2", "", "0", "refused"},  // its type's folder lies outside
+        {26, "[ORVODOCUMENTSDIR]\\Contracts\\c.pdf", "0", "", "0", "refused"},  // a type that does not exist
+        {28, "[ORVODOCUMENTSDIR]\\Contracts\\c.pdf", "1", "", "0", "Contracts/c.pdf"},
     };
     for (const auto& c : cases)
         document(c.key, c.stored, c.type, c.catalogue, c.isCatalogue);
@@ -178,6 +180,7 @@ TEST_F(DocumentFolders, ADocumentsFileIsServedOnlyFromOneOfItsOwnFolders)
     for (const auto& c : cases)
         EXPECT_EQ(ownFile(QString::number(c.key)), c.served) << c.key << ": " << c.stored.toStdString();
     EXPECT_EQ(ownFile("99"), "refused");
+    EXPECT_EQ(ownFile("27"), "refused");  // no such document, though one of its type's folder follows it
 
     // The whole store set up inside the resource folder serves its files.
     application->ResourceFolder = dir.path();

@@ -17,7 +17,8 @@ protected:
     void SetUp() override
     {
         BuildSchema(schema, {{"CUSTOMER", "CUSTOMER", {{"CUSTOMER", 14}, {"NAME", 1, 40}}, {{"K1", "CUSTOMER"}}},
-                             {"NOTES", "", {{"TEXT", 1, 40}}, {}}});
+                             {"NOTES", "", {{"TEXT", 1, 40}}, {}},
+                             {"ITEMS", "CODE", {{"ITEMS", 14}, {"CODE", 1, 20}}, {{"K3", "ITEMS"}}}});
     }
     // The form the target opens once checked, "<nothing>" when it opens none.
     QString checked(const DocumentOpenTarget& target) const
@@ -87,6 +88,9 @@ TEST_F(FormNames, ARecordsTableKeyAndFieldAreEachChecked)
         {"no field: the table's own",
          {false, "C.FM", "CUSTOMER", "17", ""},
          R"(call OpenFormTop("ptEdit","C.FM","WORK.CUSTOMER","1","17=CUSTOMER"))"},
+        {"no field: the table's unique field before its key's",
+         {false, "C.FM", "ITEMS", "17", ""},
+         R"(call OpenFormTop("ptEdit","C.FM","WORK.ITEMS","1","17=CODE"))"},
         {"no field and none of the table's own", {false, "C.FM", "NOTES", "17", ""}, "<nothing>"},
         {"a field the table lacks", {false, "C.FM", "CUSTOMER", "17", "PASSWORD"}, "<nothing>"},
         {"a table the schema lacks", {false, "C.FM", "OV_USER", "17", ""}, "<nothing>"},

@@ -7,8 +7,10 @@
 #include "application/appl.h"
 #include "core/context/zthread.h"
 #include "core/users/password_hash.h"
+#include "documents/form_record.h"
 #include "forms/dform.h"
 #include "forms/edit_field.h"
+#include "platform/ui/application.h"
 #include "platform/ui/peer.h"
 #include "remote/appl_remote.h"
 #include "remote/request_identity.h"
@@ -140,6 +142,70 @@ TEST(RecordLockForm, ALockedRecordIsToldAndNotSavedUntilItsHolderIsGone)
         person->shown.clear();
         lost("CUSTOMER_E.FM", customer, "anna");
         EXPECT_TRUE(person->shown.isEmpty());
+        return 0;
+    });
+}
+
+// The open form of one record says nothing about another record of the same form: a lock
+// this desktop still holds on a record no form shows any more (left by a form that is gone)
+// is taken again by the form that opens that record, while a second form of a record an
+// open form holds is told it is locked.
+TEST(RecordLockForm, AnOpenFormOfAnotherRecordLeavesTheOwnLeftOverLockOfARecordToBeTakenAgain)
+{
+    ui::SetInteractive(true);
+    const std::shared_ptr<void> bare(nullptr, [](void*) { ui::SetInteractive(false); });
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Record-Lock-Two-Pw")));
+    const QString database = demo.root.filePath("demo/DEMO.sqlite");
+    const auto value = [&](const QString& sql) { return test::DemoDatabaseValue(database, sql); };
+    auto person = std::make_shared<LockUser>();
+    test::RunInstalledDemoClient(person, nullptr, [&](TDAppl& appl) {
+        const QString left = value("SELECT CUSTOMER FROM CUSTOMER WHERE CODE = 'C003'");
+        const QString other = value("SELECT CUSTOMER FROM CUSTOMER WHERE CODE = 'C001'");
+        const QString me = appl.MainContext->UserName;
+        // The form of `customer` opened as the user's menu would; the new form.
+        const auto openRecord = [&](const QString& customer) -> TDForm* {
+            QList<const TDForm*> before;
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                before << dynamic_cast<const TDForm*>(Screen()->Forms(i));
+            appl.Services.RunScript(
+                "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"" + customer
+                    + "=CUSTOMER\")",
+                *appl.MainContext, nullptr);
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i));
+                    form && !before.contains(form) && FormRecordOf(*form).Key == customer)
+                    return form;
+            ADD_FAILURE() << "the customer form of " << customer.toStdString() << " did not open";
+            return nullptr;
+        };
+        // This desktop's lock of `left`, whose form is gone.
+        EXPECT_EQ(ServerAgentReplyTexts(*appl.MainContext, "lock_data", {"", "CUSTOMER", left, "CUSTOMER_E.FM", "1"})
+                      .mid(0, 2),
+                  (QStringList{"ok", ""}));
+        TDForm* otherForm = openRecord(other);
+        if (!otherForm)
+            return 0;
+        EXPECT_TRUE(otherForm->HoldsRecordLock());
+        TDForm* leftForm = openRecord(left);
+        if (!leftForm)
+            return 0;
+        EXPECT_TRUE(person->shown.isEmpty()) << person->shown.join('\n').toStdString();
+        EXPECT_TRUE(leftForm->HoldsRecordLock());
+        EXPECT_EQ(value("SELECT U.UNAME FROM OV_RECLOCK L JOIN OV_USER U ON U.OV_USER = L.OV_USER WHERE L.RECID = '"
+                        + left + "'"),
+                  me);
+
+        // A second form of the record the first still holds does not take it.
+        TDForm* second = openRecord(left);
+        if (!second)
+            return 0;
+        EXPECT_EQ(person->shown, QStringList{"A_USERS_MESSAGE:Form is locked by user " + me});
+        EXPECT_FALSE(second->HoldsRecordLock());
+        EXPECT_TRUE(leftForm->HoldsRecordLock());
+        for (TDForm* form : {second, leftForm, otherForm})
+            appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, form);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RECLOCK"), "0");
         return 0;
     });
 }

@@ -8,6 +8,7 @@
 #include "documents_fixture.h"
 
 #include "agents/agent_execute.h"
+#include "comm/outgoing_queue.h"
 
 namespace zentra::test {
 namespace {
@@ -42,14 +43,16 @@ protected:
     }
     // "lock_data" or "unlock_data" of the customer form's record 7 as `who`'s request (none:
     // the host's own desktop, as Maria); the holder the reply names, "error" when refused.
+    // `hostUser` is the host's desktop user of a call without a session.
     QString send(const QString& action, const TSessionIdentity* who, const QString& noFormHoldsIt = "0",
-                 const QString& namedUser = "Maria", const QString& record = "7")
+                 const QString& namedUser = "Maria", const QString& record = "7", const QString& form = "CUSTOMER_E.FM",
+                 const QString& hostUser = "Maria")
     {
         RequestIdentityScope scope(who, who ? QStringLiteral("10.0.0.50") : QString());
-        db->UserName = "Maria";
+        db->UserName = hostUser;
         const CommandReply reply =
             AgentExecute(*application->State<AgentDirectory>().ServerAgent, "whoever;10.0.0.50", action,
-                         {namedUser, "CUSTOMER", record, "CUSTOMER_E.FM", noFormHoldsIt}, nullptr, db);
+                         {namedUser, "CUSTOMER", record, form, noFormHoldsIt}, nullptr, db);
         // The reply's texts after its message number: ["ok", holder].
         const QStringList parts = texts(reply).split('|');
         return parts.value(1) == "ok" && parts.size() == 3 ? parts[2] : "error: " + parts.join('|');
@@ -59,8 +62,8 @@ protected:
         return send("lock_data", who, noFormHoldsIt, namedUser);
     }
     QString holder() { return rowsOf("SELECT OV_USER FROM OV_RECLOCK"); }
-    // Whom a save of the customer `record` by `who` (none: the host's own call) is refused for.
-    QString barring(const TSessionIdentity* who, const QString& record = "7")
+    // Whom a save of the `table`'s `record` by `who` (none: the host's own call) is refused for.
+    QString barring(const TSessionIdentity* who, const QString& record = "7", const QString& table = "CUSTOMER")
     {
         RequestIdentityScope scope(who, who ? QStringLiteral("10.0.0.50") : QString());
         QStringList parameters(kActionParameterCount);
@@ -72,7 +75,7 @@ protected:
                          db,
                          who,
                          nullptr};
-        return RecordLockBarring(call, "CUSTOMER", record);
+        return RecordLockBarring(call, table, record);
     }
 
     QDateTime now;
@@ -185,6 +188,79 @@ TEST_F(RecordLockTakeover, ALockBarsAndGivesBackItsOwnRecordAlone)
     EXPECT_EQ(send("unlock_data", &maria), "");
     EXPECT_EQ(rowsOf("SELECT OV_USER, RECID FROM OV_RECLOCK"), "2:8");
     EXPECT_EQ(barring(&maria, "8"), "Nikos");
+}
+
+// A lock is one form's lock of one table's record: the same record's lock of another form
+// goes back on its own, and the same key in another table is not barred.
+TEST_F(RecordLockTakeover, ALockIsOneFormsLockOfOneTablesRecord)
+{
+    ASSERT_EQ(lock(&maria), "");
+    ASSERT_EQ(send("lock_data", &maria, "0", "Maria", "7", "CUSTOMER_LIST.FM"), "");
+    EXPECT_EQ(rowsOf("SELECT FNAME FROM OV_RECLOCK ORDER BY FNAME"), "CUSTOMER_E.FM CUSTOMER_LIST.FM");
+    EXPECT_EQ(send("unlock_data", &maria, "0", "Maria", "7", "CUSTOMER_LIST.FM"), "");
+    EXPECT_EQ(rowsOf("SELECT OV_USER, FNAME FROM OV_RECLOCK"), "1:CUSTOMER_E.FM");
+    EXPECT_EQ(lock(&nikos), "Maria");
+    EXPECT_EQ(barring(&nikos), "Maria");
+    EXPECT_EQ(barring(&nikos, "7", "ORDERS"), "");
+}
+
+// The host's desktop is one session for each of its users: one user's lock there is not
+// another's left-over.
+TEST_F(RecordLockTakeover, TheHostsLockOfOneUserIsNotAnotherHostUsersLeftOver)
+{
+    serverExecute("UPDATE OV_USER SET USTATUS = 'Logged In'");
+    ASSERT_EQ(send("lock_data", nullptr, "1", "Nikos", "7", "CUSTOMER_E.FM", "Nikos"), "");
+    ASSERT_EQ(holder(), "2");
+    EXPECT_EQ(send("lock_data", nullptr, "1"), "Nikos");
+    EXPECT_EQ(holder(), "2");
+    EXPECT_EQ(send("lock_data", nullptr, "1", "Nikos", "7", "CUSTOMER_E.FM", "Nikos"), "");
+    EXPECT_EQ(holder(), "2");
+}
+
+// A refused requester's own terminal is told as well, under the login his client polls
+// with: the form, the record and who holds it. The holder's terminal hears nothing.
+TEST_F(RecordLockTakeover, ARefusedRequestersTerminalIsToldWhoHoldsTheRecord)
+{
+    ASSERT_EQ(lock(&maria), "");
+    ASSERT_EQ(lock(&nikos), "Maria");
+    TOutgoingCommandQueue& queue = TApplRemote::Current()->OutgoingQueue(*application);
+    std::optional<TCommand> told = queue.Collect("nikos");
+    ASSERT_TRUE(told.has_value());
+    const QString text = texts(std::make_shared<TCommand>(std::move(*told)));
+    EXPECT_TRUE(text.contains("unlock_edit_form") && text.contains("CUSTOMER_E.FM|7|Maria")) << text.toStdString();
+    EXPECT_FALSE(queue.Collect("maria").has_value());
+}
+
+// A save from the host's desktop is barred by another host user's live lock, as his lock
+// request is: only the lock's own user passes.
+TEST_F(RecordLockTakeover, AHostUsersLockBarsAnotherHostUsersSave)
+{
+    serverExecute("UPDATE OV_USER SET USTATUS = 'Logged In'");
+    ASSERT_EQ(send("lock_data", nullptr, "1", "Nikos", "7", "CUSTOMER_E.FM", "Nikos"), "");
+    db->UserName = "Maria";
+    EXPECT_EQ(barring(nullptr), "Nikos");
+    db->UserName = "Nikos";
+    EXPECT_EQ(barring(nullptr), "");
+    EXPECT_EQ(barring(&maria), "Nikos");
+}
+
+// A lock request the server refuses (here for a user it does not know) raises the server's
+// reason: it is never taken for the name of a holder.
+TEST_F(RecordLockTakeover, ALockRequestTheServerRefusesRaisesItsReason)
+{
+    db->UserName = "Ghost";
+    FormRecord record;
+    record.Mode = TTask::ptEdit;
+    record.Resource = "CUSTOMER_E.FM";
+    record.Table = "CUSTOMER";
+    record.Key = "7";
+    try {
+        const QString holder = TakeRecordLock(*db, record);
+        ADD_FAILURE() << "taken as held by " << holder.toStdString();
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("There is no user \"Ghost\"")) << e.what();
+    }
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_RECLOCK"), "0");
 }
 
 // A holder whose user row is gone meanwhile keeps his live lock and is named by his key: the

@@ -243,5 +243,92 @@ TEST_F(ShopFloorRoles, StaffingIsCopiedOnlyFromADayOfAPositionTheUserHolds)
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RESOURCE_POS WHERE OV_POS_SHIFT_DAY = 8"), "1");
 }
 
+// A step event names its item, and may name the item's group, its step and a special group:
+// each is checked against the item and the day, so a holder of the position cannot pass
+// another group's, another step's or another position's special group through his item.
+TEST_F(ShopFloorRoles, AStepEventsGroupStepAndSpecialGroupAreTheItemsAndTheDaysOwn)
+{
+    run("UPDATE OV_POS_SHIFT_DAY SET SSTATUS = 'WORKING' WHERE OV_POS_SHIFT_DAY = 8");
+    // The assembly's (3) special group, beside the machining's setters (20).
+    run("INSERT INTO OV_POS_RGROUP_SPEC (OV_POS_RGROUP_SPEC, OV_POS, SDESCR, JOB_FLAG) VALUES (21, 3, 'Fitters', '1')");
+    const Role holder{"holder of the position", &kHolder, true};
+    struct Case {
+        const char* what;
+        QString group, step, special;
+        const char* refusal;  // "": started
+    };
+    const Case cases[] = {
+        {"the item's group and step", "11", "60", "", ""},
+        {"the machining's special group", "", "", "20", ""},
+        {"another group", "12", "", "", "The scheduled item %1 is not in the group 12"},
+        {"another step", "11", "61", "", "The scheduled item %1 is not of the step 61"},
+        {"the assembly's special group", "", "", "21", "The special group 21 is not of the shift day's position"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run("UPDATE OV_STEP_SCHED SET STAT = 'NONSTARTED' WHERE OV_STEP_SCHED = " + item);
+        const QStringList reply = sendAs(holder, {kStepEvent,
+                                                  "start_step",
+                                                  day(),
+                                                  8.5 / 24,
+                                                  "8",
+                                                  "WORKING",
+                                                  {item, "", "", c.group, "", c.special},
+                                                  {},
+                                                  0,
+                                                  c.step});
+        if (*c.refusal) {
+            EXPECT_EQ(reply, (QStringList{"error", QString::fromLatin1(c.refusal).arg(item)}));
+            EXPECT_EQ(value("SELECT STAT FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + item), "NONSTARTED");
+        } else {
+            EXPECT_EQ(reply.value(0), "ok") << reply.join('|').toStdString();
+            EXPECT_EQ(value("SELECT STAT FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + item), "WORKING");
+        }
+    }
+}
+
+// A user placed on the machining's day may run the items of the group he is placed in, and
+// only as his own resource: a place in another group, or a resource of another kind
+// numbered like him, lets him run nothing of the lathe; nor may he move the lathe's item.
+TEST_F(ShopFloorRoles, APlaceOnTheDayOpensTheItemsOfItsOwnGroupAloneAndMovesNone)
+{
+    nikosCalendar();
+    run("UPDATE OV_POS_SHIFT_DAY SET SSTATUS = 'WORKING' WHERE OV_POS_SHIFT_DAY = 8");
+    run("INSERT INTO OV_RESOURCE (OV_RESOURCE, RTITLE, RTYPE, RECID) SELECT 42, 'Nikos', 'OV_USER', OV_USER FROM "
+        "OV_USER WHERE UNAME = 'nikos'");
+    run("INSERT INTO OV_RESOURCE (OV_RESOURCE, RTITLE, RTYPE, RECID) SELECT 43, 'Lathe L-7', 'OV_RESOURCE', OV_USER "
+        "FROM OV_USER WHERE UNAME = 'nikos'");
+    const Role nikos{"another user", &kAnotherUser, false};
+    struct Case {
+        const char* what;
+        const char *resource, *group;  // his place on the machining's day
+        bool runs;
+    };
+    const Case cases[] = {
+        {"placed in the mill", "42", "12", false},
+        {"a machine numbered like him placed in the lathe", "43", "11", false},
+        {"placed in the lathe", "42", "11", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run("DELETE FROM OV_RESOURCE_POS");
+        run(QStringLiteral("INSERT INTO OV_RESOURCE_POS (OV_POS_SHIFT_DAY, OV_RESOURCE_GROUP, OV_RESOURCE, PERCENT, "
+                           "SPEC_FLAG, OVERTIME_FLAG, SPEC_JOB) VALUES (8, %1, %2, 100, '0', '0', '')")
+                .arg(c.group, c.resource));
+        run("UPDATE OV_STEP_SCHED SET STAT = 'NONSTARTED' WHERE OV_STEP_SCHED = " + item);
+        const QStringList reply = event(nikos, kStepEvent, "start_step", "WORKING", {item, "", "", "11"});
+        EXPECT_EQ(reply.value(0), c.runs ? "ok" : "error") << reply.join('|').toStdString();
+        EXPECT_EQ(value("SELECT STAT FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + item),
+                  c.runs ? "WORKING" : "NONSTARTED");
+    }
+    // Placed in the lathe or not, the lathe's item is not his to move into his own group.
+    const QStringList moved = sendAs(
+        nikos, {kMoveStep, "leftstep_to_leftstep", day(1), 9.0 / 24, "9", "NONSTARTED", {}, {item, "90"}, 0, "0"});
+    EXPECT_EQ(moved, (QStringList{"error", "The scheduled item " + item
+                                               + " is not yours: it belongs to another user's group or to a "
+                                                 "position you do not hold"}));
+    EXPECT_EQ(value("SELECT OV_RESOURCE_GROUP FROM OV_STEP_SCHED WHERE OV_STEP_SCHED = " + item), "11");
+}
+
 }  // namespace
 }  // namespace zentra::sched::test
