@@ -244,6 +244,76 @@ TEST_F(RemoteServerBoundsTest, ALoginLimitAboveTheRequestLimitIsHeldToIt)
     }
 }
 
+// A request's bytes, head and body together, are bounded at exactly its budget (the
+// request limit and room for the head): a request of exactly that many bytes is served;
+// one byte more is refused, whether the bytes past the budget are read in the same piece
+// as its last allowed ones or not; and a body without a stated length that runs on past
+// the budget is refused, never taken as ended at the budget.
+TEST_F(RemoteServerBoundsTest, ARequestsHeadAndBodyTogetherAreBoundedAtExactlyItsBudget)
+{
+    TROServerOptions options;
+    // Not a multiple of the server's reads, so the budget ends within one of them.
+    options.maxRequestBytes = 256 * 1024 + 1000;
+    options.requestTimeoutSeconds = 10;
+    start(options);
+    const qsizetype budget = options.maxRequestBytes + 64 * 1024;
+    // A head of more than the room kept for heads, so the body stays within the request
+    // limit while head and body together reach the budget.
+    QByteArray padding;
+    for (int i = 0; padding.size() < 72 * 1024; ++i)
+        padding += "X-Pad-" + QByteArray::number(i) + ": " + QByteArray(1000, 'p') + "\r\n";
+    const QByteArray start = "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + kGoodToken.toLatin1()
+                             + "\r\nConnection: close\r\n" + padding;
+    const struct {
+        const char* name;
+        bool stated;
+        qsizetype total;  // the request's bytes: head and body
+        QByteArray after;  // bytes sent after the request, on the same connection
+        bool served;
+    } cases[] = {
+        {"stated length, exactly the budget", true, budget, "", true},
+        {"stated length, one byte past the budget", true, budget + 1, "", false},
+        {"no stated length, its body running on past the budget", false, budget, QByteArray(4096, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto headOf = [&](qsizetype bodySize) {
+            return start + (c.stated ? "Content-Length: " + QByteArray::number(bodySize) + "\r\n" : QByteArray())
+                   + "\r\n";
+        };
+        qsizetype bodySize = c.total - headOf(c.total).size();
+        bodySize = c.total - headOf(bodySize).size();
+        const QByteArray body = encodedOfSize(bodySize);
+        const QByteArray request = headOf(body.size()) + body;
+        ASSERT_EQ(request.size(), c.total);
+        ASSERT_LE(body.size(), options.maxRequestBytes);
+        const int before = executed.load();
+        const QByteArray answer = test::rawExchange(endpoint.port, request + c.after);
+        EXPECT_EQ(answer.startsWith("HTTP/1.1 200"), c.served) << answer.left(200).toStdString();
+        EXPECT_EQ(executed.load(), before + (c.served ? 1 : 0));
+    }
+    EXPECT_TRUE(goodRequest());
+}
+
+// A stated length the library takes as beyond its own limit (a negative one reads as a
+// huge size) is told as a body too large, and the connection ends.
+TEST_F(RemoteServerBoundsTest, AStatedLengthThatIsNoSizeIsRefusedAsTooLarge)
+{
+    TROServerOptions options;
+    options.requestTimeoutSeconds = 1;
+    start(options);
+    test::RawHttpClient peer(endpoint.port);
+    ASSERT_TRUE(peer.Connected());
+    ASSERT_TRUE(peer.Send("POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + kGoodToken.toStdString()
+                          + "\r\nContent-Length: -1\r\n\r\nsome bytes"));
+    const std::string reply = peer.ReadReply(20000);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 413", 0), 0u) << reply.substr(0, 200);
+    EXPECT_NE(reply.find("Request body exceeds"), std::string::npos) << reply;
+    EXPECT_TRUE(peer.ClosedByPeer(20000));
+    EXPECT_EQ(executed.load(), 0);
+    EXPECT_TRUE(goodRequest());
+}
+
 // Header lines count against a request's bytes as its body does: a request whose many
 // short header lines together pass the limit is cut before it runs.
 TEST_F(RemoteServerBoundsTest, HeaderLinesBeyondTheRequestsBytesAreCutBeforeItRuns)
