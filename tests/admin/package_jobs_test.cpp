@@ -25,6 +25,7 @@
 #include "tests/support/tied_child.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -425,6 +426,8 @@ TEST_F(PackageJobsTest, TamperingIsRefusedBeforeAnythingIsWritten)
     };
     PackageSettings plainHttp = settings();
     plainHttp.siteAddress.replace("https://", "http://");
+    PackageSettings noHost = settings();
+    noHost.siteAddress.replace(QRegularExpression("^https://[^/]+"), "https://");
     PackageSettings otherAuthority = settings();
     ASSERT_TRUE(writeLoopbackCertificate(dir.filePath("other.crt"), dir.filePath("other.key")));
     otherAuthority.certificateAuthorities = dir.filePath("other.crt");
@@ -489,6 +492,7 @@ TEST_F(PackageJobsTest, TamperingIsRefusedBeforeAnythingIsWritten)
          },
          settings(), "names no release"},
         {"plain http", [] {}, plainHttp, "no https address"},
+        {"an https address without a host", [] {}, noHost, "no https address"},
         {"a certificate not trusted", [] {}, otherAuthority, "certificate is not trusted"},
     };
     const QStringList before = dictionary();
