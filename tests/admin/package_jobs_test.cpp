@@ -602,6 +602,33 @@ TEST_F(PackageJobsTest, ADownloadTakesAFileAtItsLimitAndRefusesOneByteMore)
     }
 }
 
+// A site whose certificate another authority issued is trusted through that certificate
+// alone: the file of trusted certificates may hold the site's own, without its issuer.
+TEST_F(PackageJobsTest, ADownloadTrustsTheSitesOwnCertificateWithoutItsIssuer)
+{
+    ASSERT_TRUE(writeLoopbackCertificate(dir.filePath("authority.crt"), dir.filePath("authority.key")));
+    ASSERT_TRUE(writeLoopbackCertificate(dir.filePath("issued.crt"), dir.filePath("issued.key"),
+                                         dir.filePath("authority.crt"), dir.filePath("authority.key")));
+    const QByteArray bytes("the package's bytes");
+    ASSERT_TRUE(QDir().mkpath(site + "/packages"));
+    writeFile(site + "/packages/issued.bin", bytes);
+    QProcess issuedSite;
+    test::TieToTest(issuedSite);
+    issuedSite.start("/usr/bin/python3", {HTTPS_FOLDER_SERVER, dir.filePath("issued.crt"), dir.filePath("issued.key"),
+                                          site, dir.filePath("issued.log")});
+    ASSERT_TRUE(issuedSite.waitForReadyRead(20000)) << issuedSite.readAllStandardError().toStdString();
+    const int issuedPort = issuedSite.readLine().trimmed().toInt();
+    ASSERT_GT(issuedPort, 0);
+    const QString address = QStringLiteral("https://127.0.0.1:%1/packages/issued.bin").arg(issuedPort);
+    try {
+        EXPECT_EQ(DownloadFile(address, {dir.filePath("issued.crt")}), bytes);
+    } catch (const EDownloadError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    issuedSite.kill();
+    issuedSite.waitForFinished(5000);
+}
+
 TEST_F(PackageJobsTest, ImportWithoutANumberAsksForOne)
 {
     QString key;
