@@ -175,6 +175,34 @@ TEST_F(RecordTriggersTest, PositionsUnitsAndObjectTypesCodeTheirRowsAsTheirTable
     }
 }
 
+// A root unit or position keeps the code it was saved with, when it is made and when it is
+// saved again; a root object type is coded by its key whatever was typed.
+TEST_F(RecordTriggersTest, ARootKeepsTheCodeItWasSavedWithWhereItsTableLeavesRootsAsTheyAre)
+{
+    struct Case {
+        const char* table;
+        const char* title;
+        const char* parent;
+        const char* code;
+        bool rootCoded;
+    };
+    for (const Case& c : {Case{"OV_POS", "POS_D", "PARENT_POS", "DCODE", false},
+                          Case{"OV_ORGAN_UNIT", "TITLE", "PARENT_UNIT", "UCODE", false},
+                          Case{"OV_OBJECT_TYPE", "TITLE", "PARENT_TYPE", "TCODE", true}}) {
+        SCOPED_TRACE(c.table);
+        const QString table = QLatin1String(c.table);
+        const Fields fields{QLatin1String(c.title), QLatin1String(c.parent), QLatin1String(c.code)};
+        const FormSaveReply root = saveForm(table, 2, QString(), fields, {"Head", "", "HQ"});
+        ASSERT_TRUE(root.ok) << root.error.toStdString();
+        const auto codeOf = [&](const QString& key) {
+            return value(QStringLiteral("SELECT %1 FROM %2 WHERE %2 = %3").arg(QLatin1String(c.code), table, key));
+        };
+        EXPECT_EQ(codeOf(root.key), c.rootCoded ? root.key : QStringLiteral("HQ")) << "made";
+        ASSERT_TRUE(saveForm(table, 1, root.key, fields, {"Board", "", "HQ"}).ok);
+        EXPECT_EQ(codeOf(root.key), c.rootCoded ? root.key : QStringLiteral("HQ")) << "saved again";
+    }
+}
+
 // An older dictionary whose unit table lacks the child count keeps no tree there: the units
 // are saved as written, their code and level left empty.
 TEST_F(RecordTriggersTest, ATableWhoseDictionaryLacksATreeColumnKeepsNoTree)
