@@ -262,12 +262,11 @@ TEST_F(SignedManifest, OnlyAnEd25519KeySignsOrChecks)
         file.write(pem);
         return file.fileName();
     };
-    const QString privateKey =
-        writeKey("p256.pem", "-----BEGIN PRIVATE KEY-----\n"
-                             "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg9tgAG0KPfomszAqV\n"
-                             "/I8LYUlZlbH+sn3QynfqupPGfCyhRANCAATk/95bDgxbOf/Nn9dG/TiUSi+g3EXp\n"
-                             "tEn/CDUAJIWOKHVqUtImG7oRh3vZIwigOFSIWgV4A9+cooVCTe+TyPji\n"
-                             "-----END PRIVATE KEY-----\n");
+    const QString privateKey = writeKey("p256.pem", "-----BEGIN PRIVATE KEY-----\n"
+                                                    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg9tgAG0KPfomszAqV\n"
+                                                    "/I8LYUlZlbH+sn3QynfqupPGfCyhRANCAATk/95bDgxbOf/Nn9dG/TiUSi+g3EXp\n"
+                                                    "tEn/CDUAJIWOKHVqUtImG7oRh3vZIwigOFSIWgV4A9+cooVCTe+TyPji\n"
+                                                    "-----END PRIVATE KEY-----\n");
     const QString publicKey =
         writeKey("p256.pub.pem", "-----BEGIN PUBLIC KEY-----\n"
                                  "MFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAE5P/eWw4MWzn/zZ/XRv04lEovoNxF\n"

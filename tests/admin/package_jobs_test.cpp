@@ -25,13 +25,13 @@
 #include "tests/support/tied_child.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QTimer>

@@ -117,8 +117,8 @@ bool closedByPeer(int socket, int waitMs)
     }
 }
 
-bool writeLoopbackCertificate(const QString& certificateFile, const QString& keyFile, const QString& issuerCertificateFile,
-                              const QString& issuerKeyFile)
+bool writeLoopbackCertificate(const QString& certificateFile, const QString& keyFile,
+                              const QString& issuerCertificateFile, const QString& issuerKeyFile)
 {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
     std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);

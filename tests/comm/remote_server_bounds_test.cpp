@@ -267,7 +267,7 @@ TEST_F(RemoteServerBoundsTest, ARequestsHeadAndBodyTogetherAreBoundedAtExactlyIt
     const struct {
         const char* name;
         bool stated;
-        qsizetype total;  // the request's bytes: head and body
+        qsizetype total;   // the request's bytes: head and body
         QByteArray after;  // bytes sent after the request, on the same connection
         bool served;
     } cases[] = {
@@ -382,8 +382,8 @@ TEST_F(RemoteServerBoundsTest, RequestsBesideTheServiceAreAnsweredWithTheirReaso
         const char* status;
         const char* text;
     } cases[] = {
-        {"a path nothing is served at", "GET /nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
-         "HTTP/1.1 404", "Nothing is served at /nothing"},
+        {"a path nothing is served at", "GET /nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 404",
+         "Nothing is served at /nothing"},
         {"the SOAP path", "POST /SOAP HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 2\r\n\r\nhi",
          "HTTP/1.1 501", "SOAP messages are not served; post the command bytes to /BIN"},
         {"a body beyond the limit on the SOAP path",

@@ -205,13 +205,14 @@ TEST(ClassifyBounce, DeliveryReportsAndTheirHeuristics)
                          offer),
          BounceType::Hard, "gone@client.test", "<offer-7@x.test>"},
         {"the explanation naming another mail's id before the returned headers",
-         QByteArray(reportReturning("Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1",
-                                    offer))
+         QByteArray(
+             reportReturning("Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1", offer))
              .replace("See below.", "See below.\r\nMessage-ID: <queue-7@mx.test>"),
          BounceType::Hard, "gone@client.test", "<offer-7@x.test>"},
         {"the returned headers naming a resent id before their own",
-         reportReturning("Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1",
-                         "From: office@x.test\r\nResent-Message-ID: <resent-1@x.test>\r\nMessage-ID: <offer-12@x.test>"),
+         reportReturning(
+             "Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1",
+             "From: office@x.test\r\nResent-Message-ID: <resent-1@x.test>\r\nMessage-ID: <offer-12@x.test>"),
          BounceType::Hard, "gone@client.test", "<offer-12@x.test>"},
         {"an ordinary mail naming an address",
          "From: anna@client.test\r\nTo: office@x.test\r\nSubject: Offer\r\n\r\nWrite to <b@client.test>, 5.1.1\r\n",
