@@ -251,6 +251,28 @@ TEST_F(RecordTriggersTest, ACategoryGetsOneRootItemWhoseTitleFollowsIt)
               "Tools, drills & saws");
 }
 
+// An older dictionary whose category items have no level keeps no root items: a category
+// is saved as written, and no item is made for it.
+TEST_F(RecordTriggersTest, ACategoryOfADictionaryWithoutItemLevelsGetsNoRootItem)
+{
+    auto older = std::make_shared<TRdb>();
+    BuildSchema(*older,
+                {TableSpec("OV_CATEGORY", "OV_CATEGORY", {FieldSpec("OV_CATEGORY", 14, 10), FieldSpec("TITLE0", 1, 60)},
+                           {IndexSpec("OV_CATEGORY_KEY", "OV_CATEGORY")}),
+                 TableSpec("OV_CATEGORY_ITEM", "OV_CATEGORY_ITEM",
+                           {FieldSpec("OV_CATEGORY_ITEM", 14, 10), FieldSpec("OV_CATEGORY", 3, 10),
+                            FieldSpec("CCODE", 1, 250), FieldSpec("TITLE", 1, 60)},
+                           {IndexSpec("OV_CATEGORY_ITEM_KEY", "OV_CATEGORY_ITEM")})});
+    exec(QStringLiteral("DROP TABLE OV_CATEGORY_ITEM"));
+    exec(QStringLiteral("CREATE TABLE OV_CATEGORY_ITEM (OV_CATEGORY_ITEM INTEGER PRIMARY KEY AUTOINCREMENT, "
+                        "OV_CATEGORY INTEGER, CCODE TEXT(250), TITLE TEXT(60))"));
+    server->Schema = older;
+    const FormSaveReply category = saveForm(QStringLiteral("OV_CATEGORY"), 2, QString(), {"TITLE0"}, {"Hardware"});
+    ASSERT_TRUE(category.ok) << category.error.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT TITLE0 FROM OV_CATEGORY WHERE OV_CATEGORY = ") + category.key), "Hardware");
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_CATEGORY_ITEM")), "0");
+}
+
 TEST_F(RecordTriggersTest, AnAssetIsMirroredAsGoodsUnderItsParentWithAResourceOnce)
 {
     const QString machines = newGoods(QStringLiteral("Machines"));
