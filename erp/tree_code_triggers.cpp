@@ -150,6 +150,9 @@ void TreeAfterPost(TSTable& table, TZThread& session)
     const QString code = FieldText(table, c.code).trimmed();
     if (IsNoKey(own) || code.isEmpty())
         return;
+    // A root that keeps its fields as written (TreeBeforePost) has no stand-in to replace.
+    if (IsNoKey(FieldText(table, c.parent).trimmed()) && !tree->rootsCoded)
+        return;
     // The code stood in the next key for the row's own: put the key given in its place.
     const qsizetype dash = code.lastIndexOf(u'-');
     const QString parentCode = dash < 0 ? QString() : code.left(dash);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,10 @@ TEST_F(CabinetFiles, FailuresRaiseAndNameTheirCause)
     EXPECT_THROW(WriteCabinet(dir.filePath("no/such/folder/X.CAB"), {{"A.FM", write("a", "x")}}), ECabinetError);
     EXPECT_THROW(CabinetFileNames("MSCF and then nothing a cabinet holds"), ECabinetError);
     EXPECT_THROW(ExtractCabinet(QByteArray(), dir.path()), ECabinetError);
+    // A folder that is not there is not made: the cabinet is unpacked only where it was meant to go.
+    WriteCabinet(dir.filePath("GOOD.CAB"), {{"A.FM", write("a", "x")}});
+    EXPECT_THROW(ExtractCabinet(read(dir.filePath("GOOD.CAB")), dir.filePath("missing")), ECabinetError);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
 }
 
 // A cabinet from outside whose names lead out of the folder is refused whole: not even
@@ -245,6 +250,41 @@ TEST_F(SignedManifest, TakesOnlyANewerReleaseOfItsOwnPackage)
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.refusal)) << e.what();
         }
     }
+}
+
+// A key of another kind (here P-256) neither signs a manifest nor checks one: the publisher's
+// keys are Ed25519, and a key file holding anything else is named as such.
+TEST_F(SignedManifest, OnlyAnEd25519KeySignsOrChecks)
+{
+    const auto writeKey = [&](const char* name, const char* pem) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pem);
+        return file.fileName();
+    };
+    const QString privateKey = writeKey("p256.pem", "-----BEGIN PRIVATE KEY-----\n"
+                                                    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg9tgAG0KPfomszAqV\n"
+                                                    "/I8LYUlZlbH+sn3QynfqupPGfCyhRANCAATk/95bDgxbOf/Nn9dG/TiUSi+g3EXp\n"
+                                                    "tEn/CDUAJIWOKHVqUtImG7oRh3vZIwigOFSIWgV4A9+cooVCTe+TyPji\n"
+                                                    "-----END PRIVATE KEY-----\n");
+    const QString publicKey =
+        writeKey("p256.pub.pem", "-----BEGIN PUBLIC KEY-----\n"
+                                 "MFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAE5P/eWw4MWzn/zZ/XRv04lEovoNxF\n"
+                                 "6bRJ/wg1ACSFjih1alLSJhu6EYd72SMIoDhUiFoFeAPfnKKFQk3vk8j44g==\n"
+                                 "-----END PUBLIC KEY-----\n");
+    const QByteArray manifest = ManifestText({{"FM.CAB", "bytes"}}, {});
+    const QByteArray signature = SignManifest(manifest, dir.filePath("private.pem"));
+    const auto refusal = [](const auto& attempt) {
+        try {
+            attempt();
+        } catch (const EManifestError& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    EXPECT_TRUE(refusal([&] { (void)SignManifest(manifest, privateKey); }).endsWith("holds no Ed25519 key"));
+    EXPECT_TRUE(
+        refusal([&] { (void)VerifiedManifest(manifest, signature, publicKey); }).endsWith("holds no Ed25519 key"));
 }
 
 }  // namespace

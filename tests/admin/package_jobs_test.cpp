@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -425,6 +426,8 @@ TEST_F(PackageJobsTest, TamperingIsRefusedBeforeAnythingIsWritten)
     };
     PackageSettings plainHttp = settings();
     plainHttp.siteAddress.replace("https://", "http://");
+    PackageSettings noHost = settings();
+    noHost.siteAddress.replace(QRegularExpression("^https://[^/]+"), "https://");
     PackageSettings otherAuthority = settings();
     ASSERT_TRUE(writeLoopbackCertificate(dir.filePath("other.crt"), dir.filePath("other.key")));
     otherAuthority.certificateAuthorities = dir.filePath("other.crt");
@@ -489,6 +492,7 @@ TEST_F(PackageJobsTest, TamperingIsRefusedBeforeAnythingIsWritten)
          },
          settings(), "names no release"},
         {"plain http", [] {}, plainHttp, "no https address"},
+        {"an https address without a host", [] {}, noHost, "no https address"},
         {"a certificate not trusted", [] {}, otherAuthority, "certificate is not trusted"},
     };
     const QStringList before = dictionary();
@@ -596,6 +600,33 @@ TEST_F(PackageJobsTest, ADownloadTakesAFileAtItsLimitAndRefusesOneByteMore)
     } catch (const EDownloadError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("the file is larger than allowed")) << e.what();
     }
+}
+
+// A site whose certificate another authority issued is trusted through that certificate
+// alone: the file of trusted certificates may hold the site's own, without its issuer.
+TEST_F(PackageJobsTest, ADownloadTrustsTheSitesOwnCertificateWithoutItsIssuer)
+{
+    ASSERT_TRUE(writeLoopbackCertificate(dir.filePath("authority.crt"), dir.filePath("authority.key")));
+    ASSERT_TRUE(writeLoopbackCertificate(dir.filePath("issued.crt"), dir.filePath("issued.key"),
+                                         dir.filePath("authority.crt"), dir.filePath("authority.key")));
+    const QByteArray bytes("the package's bytes");
+    ASSERT_TRUE(QDir().mkpath(site + "/packages"));
+    writeFile(site + "/packages/issued.bin", bytes);
+    QProcess issuedSite;
+    test::TieToTest(issuedSite);
+    issuedSite.start("/usr/bin/python3", {HTTPS_FOLDER_SERVER, dir.filePath("issued.crt"), dir.filePath("issued.key"),
+                                          site, dir.filePath("issued.log")});
+    ASSERT_TRUE(issuedSite.waitForReadyRead(20000)) << issuedSite.readAllStandardError().toStdString();
+    const int issuedPort = issuedSite.readLine().trimmed().toInt();
+    ASSERT_GT(issuedPort, 0);
+    const QString address = QStringLiteral("https://127.0.0.1:%1/packages/issued.bin").arg(issuedPort);
+    try {
+        EXPECT_EQ(DownloadFile(address, {dir.filePath("issued.crt")}), bytes);
+    } catch (const EDownloadError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    issuedSite.kill();
+    issuedSite.waitForFinished(5000);
 }
 
 TEST_F(PackageJobsTest, ImportWithoutANumberAsksForOne)

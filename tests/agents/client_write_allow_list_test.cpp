@@ -409,6 +409,35 @@ TEST(ClientWriteAllowList, AnyOtherPlatformNameIsProtected)
     }
 }
 
+// A table's rules hold for its name however it is written: in small letters or with blanks
+// around it, a table of code reads as code, one a developer reads is read by a developer
+// alone, one of the mail service's is read by an administrator alone, and an allowed one
+// stays allowed.
+TEST(ClientWriteAllowList, ATablesRulesHoldWhateverTheCaseAndBlanksOfItsName)
+{
+    for (const char* name : {"ov_status", " OV_STATUS ", "Ov_Status"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(TableReadRule(QString::fromLatin1(name)), ReadRule::Developers);
+        EXPECT_FALSE(MayReadWhole(QString::fromLatin1(name), false, false));
+        EXPECT_TRUE(MayReadWhole(QString::fromLatin1(name), false, true));
+        EXPECT_TRUE(IsCodeRightsOrConfigurationTable(QString::fromLatin1(name)));
+        EXPECT_FALSE(MayClientWrite(QString::fromLatin1(name)));
+    }
+    for (const char* name : {"ov_mail_buffer", " OV_MAIL_BUFFER "}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(MayReadWhole(QString::fromLatin1(name), false, true));
+        EXPECT_TRUE(MayReadWhole(QString::fromLatin1(name), true, false));
+    }
+    for (const char* name : {"ov_note", " OV_NOTE ", "Ov_Chat_User"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(MayClientWrite(QString::fromLatin1(name)));
+    }
+    for (const char* name : {"ov_mailprot_att", " OV_MAILPROT "}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(MayDeveloperWrite(QString::fromLatin1(name)));
+    }
+}
+
 // Each platform table of the demo read by each role, by a statement he sent and by the code
 // his request starts, judged by SQLite's authorizer and by the text alone: the read rule
 // decides, and a table of own rows is read past its rule only through the server's view of

@@ -117,7 +117,8 @@ bool closedByPeer(int socket, int waitMs)
     }
 }
 
-bool writeLoopbackCertificate(const QString& certificateFile, const QString& keyFile)
+bool writeLoopbackCertificate(const QString& certificateFile, const QString& keyFile,
+                              const QString& issuerCertificateFile, const QString& issuerKeyFile)
 {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
     std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
@@ -128,13 +129,33 @@ bool writeLoopbackCertificate(const QString& certificateFile, const QString& key
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
     X509_set_pubkey(cert.get(), key.get());
+    // An issued certificate is named apart from its issuer (the address is in its
+    // alternative name), so it never reads as one that signed itself.
+    const char* const commonName = issuerCertificateFile.isEmpty() ? "127.0.0.1" : "loopback site";
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
-                               0);
-    X509_set_issuer_name(cert.get(), name);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+    // Self-signed, or signed by the issuer given.
+    std::unique_ptr<X509, decltype(&X509_free)> issuer(nullptr, X509_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> issuerKey(nullptr, EVP_PKEY_free);
+    if (!issuerCertificateFile.isEmpty()) {
+        FILE* in = std::fopen(issuerCertificateFile.toLocal8Bit().constData(), "r");
+        if (!in)
+            return false;
+        issuer.reset(PEM_read_X509(in, nullptr, nullptr, nullptr));
+        std::fclose(in);
+        in = std::fopen(issuerKeyFile.toLocal8Bit().constData(), "r");
+        if (!in)
+            return false;
+        issuerKey.reset(PEM_read_PrivateKey(in, nullptr, nullptr, nullptr));
+        std::fclose(in);
+        if (!issuer || !issuerKey)
+            return false;
+        ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 2);
+    }
+    X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer.get()) : name);
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
+    X509V3_set_ctx(&context, issuer ? issuer.get() : cert.get(), cert.get(), nullptr, nullptr, 0);
     for (const auto& [nid, value] :
          {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
         X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
@@ -143,7 +164,7 @@ bool writeLoopbackCertificate(const QString& certificateFile, const QString& key
         X509_add_ext(cert.get(), extension, -1);
         X509_EXTENSION_free(extension);
     }
-    if (!X509_sign(cert.get(), key.get(), EVP_sha256()))
+    if (!X509_sign(cert.get(), issuerKey ? issuerKey.get() : key.get(), EVP_sha256()))
         return false;
 
     FILE* out = std::fopen(certificateFile.toLocal8Bit().constData(), "w");

@@ -39,8 +39,10 @@ bool closedByPeer(int socket, int waitMs);
 // away (no packet is sent to it).
 QString FarAddress();
 
-// Writes a self-signed certificate for the IP address 127.0.0.1, valid for a day, and its
-// key as two PEM files; returns false when OpenSSL refused.
-bool writeLoopbackCertificate(const QString& certificateFile, const QString& keyFile);
+// Writes a certificate for the IP address 127.0.0.1, valid for a day, and its key as two
+// PEM files: self-signed, or signed by the issuer whose certificate and key files are given;
+// returns false when OpenSSL refused.
+bool writeLoopbackCertificate(const QString& certificateFile, const QString& keyFile,
+                              const QString& issuerCertificateFile = {}, const QString& issuerKeyFile = {});
 
 }  // namespace zentra::test

@@ -1,7 +1,7 @@
 // A full server refuses the call of a connection that took a place kept for token holders
 // without showing one: the client is told the server is busy — an HTTP refusal with its
-// reason, not a success and not an empty answer — and a caller with a token is served in
-// that place. The waits between requests run on a clock the test holds still, so the
+// reason, not a success and not an empty answer, whether it shows no token or one the
+// server does not know — and a caller with a current token is served in that place. The waits between requests run on a clock the test holds still, so the
 // silent peers that fill the server stay while it asks.
 
 #include "comm/command_codec.h"
@@ -56,19 +56,23 @@ TEST(RemoteBusyRefusal, ATokenlessCallInAPlaceKeptForTokenHoldersIsToldTheServer
     TCommand command = NewCommand(-1);
     AddCommandString(command, QStringLiteral("hello"));
     const QByteArray request = EncodeCommand(kEncodingStandard1, QStringLiteral("APP"), command, 1, 0);
-    TROClient stranger(QStringLiteral("stranger"));
-    QString refusal;
-    QByteArray answered;
-    try {
-        answered = stranger.Call(endpoint, request, true, 10);
-    } catch (const ERemoteServiceError& e) {
-        refusal = e.message();
+    // A token the server does not know (lapsed, or made up) earns no kept place either.
+    for (const QString& token : {QString(), QStringLiteral("old-token")}) {
+        SCOPED_TRACE(token.isEmpty() ? "no token" : "a token the server does not know");
+        TROClient stranger(QStringLiteral("stranger"));
+        QString refusal;
+        QByteArray answered;
+        try {
+            answered = stranger.Call(endpoint, request, true, 10, token);
+        } catch (const ERemoteServiceError& e) {
+            refusal = e.message();
+        }
+        EXPECT_TRUE(answered.isEmpty()) << "a refused call is no success";
+        EXPECT_TRUE(
+            refusal.contains(QStringLiteral("refused the request: HTTP 503: The server is busy; try again shortly")))
+            << refusal.toStdString();
+        EXPECT_EQ(executed.load(), 0);
     }
-    EXPECT_TRUE(answered.isEmpty()) << "a refused call is no success";
-    EXPECT_TRUE(
-        refusal.contains(QStringLiteral("refused the request: HTTP 503: The server is busy; try again shortly")))
-        << refusal.toStdString();
-    EXPECT_EQ(executed.load(), 0);
 
     TROClient member(QStringLiteral("member"));
     const QByteArray reply = member.Call(endpoint, request, true, 10, kHolderToken);

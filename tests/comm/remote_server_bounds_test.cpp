@@ -244,6 +244,162 @@ TEST_F(RemoteServerBoundsTest, ALoginLimitAboveTheRequestLimitIsHeldToIt)
     }
 }
 
+// A request's bytes, head and body together, are bounded at exactly its budget (the
+// request limit and room for the head): a request of exactly that many bytes is served;
+// one byte more is refused, whether the bytes past the budget are read in the same piece
+// as its last allowed ones or not; and a body without a stated length that runs on past
+// the budget is refused, never taken as ended at the budget.
+TEST_F(RemoteServerBoundsTest, ARequestsHeadAndBodyTogetherAreBoundedAtExactlyItsBudget)
+{
+    TROServerOptions options;
+    // Not a multiple of the server's reads, so the budget ends within one of them.
+    options.maxRequestBytes = 256 * 1024 + 1000;
+    options.requestTimeoutSeconds = 10;
+    start(options);
+    const qsizetype budget = options.maxRequestBytes + 64 * 1024;
+    // A head of more than the room kept for heads, so the body stays within the request
+    // limit while head and body together reach the budget.
+    QByteArray padding;
+    for (int i = 0; padding.size() < 72 * 1024; ++i)
+        padding += "X-Pad-" + QByteArray::number(i) + ": " + QByteArray(1000, 'p') + "\r\n";
+    const QByteArray start = "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + kGoodToken.toLatin1()
+                             + "\r\nConnection: close\r\n" + padding;
+    const struct {
+        const char* name;
+        bool stated;
+        qsizetype total;   // the request's bytes: head and body
+        QByteArray after;  // bytes sent after the request, on the same connection
+        bool served;
+    } cases[] = {
+        {"stated length, exactly the budget", true, budget, "", true},
+        {"stated length, one byte past the budget", true, budget + 1, "", false},
+        {"no stated length, its body running on past the budget", false, budget, QByteArray(4096, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto headOf = [&](qsizetype bodySize) {
+            return start + (c.stated ? "Content-Length: " + QByteArray::number(bodySize) + "\r\n" : QByteArray())
+                   + "\r\n";
+        };
+        qsizetype bodySize = c.total - headOf(c.total).size();
+        bodySize = c.total - headOf(bodySize).size();
+        const QByteArray body = encodedOfSize(bodySize);
+        const QByteArray request = headOf(body.size()) + body;
+        ASSERT_EQ(request.size(), c.total);
+        ASSERT_LE(body.size(), options.maxRequestBytes);
+        const int before = executed.load();
+        const QByteArray answer = test::rawExchange(endpoint.port, request + c.after);
+        EXPECT_EQ(answer.startsWith("HTTP/1.1 200"), c.served) << answer.left(200).toStdString();
+        EXPECT_EQ(executed.load(), before + (c.served ? 1 : 0));
+    }
+    EXPECT_TRUE(goodRequest());
+}
+
+// A stated length the library takes as beyond its own limit (a negative one reads as a
+// huge size) is told as a body too large, and the connection ends.
+TEST_F(RemoteServerBoundsTest, AStatedLengthThatIsNoSizeIsRefusedAsTooLarge)
+{
+    TROServerOptions options;
+    options.requestTimeoutSeconds = 1;
+    start(options);
+    test::RawHttpClient peer(endpoint.port);
+    ASSERT_TRUE(peer.Connected());
+    ASSERT_TRUE(peer.Send("POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + kGoodToken.toStdString()
+                          + "\r\nContent-Length: -1\r\n\r\nsome bytes"));
+    const std::string reply = peer.ReadReply(20000);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 413", 0), 0u) << reply.substr(0, 200);
+    EXPECT_NE(reply.find("Request body exceeds"), std::string::npos) << reply;
+    EXPECT_TRUE(peer.ClosedByPeer(20000));
+    EXPECT_EQ(executed.load(), 0);
+    EXPECT_TRUE(goodRequest());
+}
+
+// A refused body's bytes are never read as a request: after the refusal the connection
+// ends, so a request hidden in a body refused unread, in the rest of a chunked body cut at
+// the limit, behind header lines beyond the request's bytes or behind chunk framing that
+// breaks is never run, and the peer reads nothing after the refusal.
+TEST_F(RemoteServerBoundsTest, TheBytesOfARefusedBodyAreNeverReadAsTheNextRequest)
+{
+    TROServerOptions options;
+    options.maxRequestBytes = 256 * 1024;
+    options.maxLoginRequestBytes = 16 * 1024;
+    options.requestTimeoutSeconds = 5;
+    start(options);
+    const QByteArray hidden = encoded(kEncodingStandard0, "hidden");
+    const QByteArray inner = "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + kGoodToken.toLatin1()
+                             + "\r\nContent-Length: " + QByteArray::number(hidden.size()) + "\r\n\r\n" + hidden;
+    const QByteArray loginBody = QByteArray(int(options.maxLoginRequestBytes) + 1, 'x');
+    QByteArray flood;
+    for (int i = 0; flood.size() < options.maxRequestBytes + 128 * 1024; ++i)
+        flood += "X-Pad-" + QByteArray::number(i) + ": " + QByteArray(1000, 'p') + "\r\n";
+    const struct {
+        const char* name;
+        QByteArray request;
+        const char* status;
+    } cases[] = {
+        {"a stated length beyond the login's limit, the body a request",
+         "POST /BIN HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(options.maxLoginRequestBytes + 1)
+             + "\r\n\r\n" + inner,
+         "HTTP/1.1 413"},
+        {"a chunked body cut at the login's limit, a request after its last chunk",
+         "POST /BIN HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(loginBody) + inner,
+         "HTTP/1.1 413"},
+        {"header lines beyond the request's bytes, a request after them",
+         "POST /BIN HTTP/1.1\r\nHost: x\r\n" + flood + "\r\n" + inner, "HTTP/1.1 400"},
+        {"chunk framing that breaks, a request after it",
+         "POST /BIN HTTP/1.1\r\nHost: x\r\nX-Zentra-Session: " + kGoodToken.toLatin1()
+             + "\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n" + inner,
+         "HTTP/1.1 400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RawHttpClient peer(endpoint.port);
+        ASSERT_TRUE(peer.Connected());
+        ASSERT_TRUE(peer.Send(c.request.toStdString()));
+        const std::string reply = peer.ReadReply(20000);
+        EXPECT_EQ(reply.rfind(c.status, 0), 0u) << reply.substr(0, 200);
+        const std::string after = peer.ReadUntilClosed(20000);
+        EXPECT_EQ(after, "") << "the connection went on after the refusal";
+        EXPECT_TRUE(peer.ClosedByPeer(0));
+    }
+    EXPECT_EQ(executed.load(), 0);
+    EXPECT_TRUE(goodRequest());
+}
+
+// Requests the service does not take are answered with the reason in words: a path
+// nothing is served at, the SOAP path, and a body beyond the limit on a path whose body
+// the library reads itself.
+TEST_F(RemoteServerBoundsTest, RequestsBesideTheServiceAreAnsweredWithTheirReason)
+{
+    TROServerOptions options;
+    options.maxRequestBytes = 64 * 1024;
+    options.requestTimeoutSeconds = 5;
+    start(options);
+    const QByteArray beyond(int(options.maxRequestBytes) + 1, 'x');
+    const struct {
+        const char* name;
+        QByteArray request;
+        const char* status;
+        const char* text;
+    } cases[] = {
+        {"a path nothing is served at", "GET /nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 404",
+         "Nothing is served at /nothing"},
+        {"the SOAP path", "POST /SOAP HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 2\r\n\r\nhi",
+         "HTTP/1.1 501", "SOAP messages are not served; post the command bytes to /BIN"},
+        {"a body beyond the limit on the SOAP path",
+         "POST /SOAP HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " + QByteArray::number(beyond.size())
+             + "\r\n\r\n" + beyond,
+         "HTTP/1.1 413", "Request body exceeds 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray answer = test::rawExchange(endpoint.port, c.request);
+        EXPECT_TRUE(answer.startsWith(c.status)) << answer.left(200).toStdString();
+        EXPECT_TRUE(answer.endsWith(c.text)) << answer.toStdString();
+    }
+    EXPECT_EQ(executed.load(), 0);
+}
+
 // Header lines count against a request's bytes as its body does: a request whose many
 // short header lines together pass the limit is cut before it runs.
 TEST_F(RemoteServerBoundsTest, HeaderLinesBeyondTheRequestsBytesAreCutBeforeItRuns)

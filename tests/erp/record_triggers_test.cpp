@@ -175,6 +175,34 @@ TEST_F(RecordTriggersTest, PositionsUnitsAndObjectTypesCodeTheirRowsAsTheirTable
     }
 }
 
+// A root unit or position keeps the code it was saved with, when it is made and when it is
+// saved again; a root object type is coded by its key whatever was typed.
+TEST_F(RecordTriggersTest, ARootKeepsTheCodeItWasSavedWithWhereItsTableLeavesRootsAsTheyAre)
+{
+    struct Case {
+        const char* table;
+        const char* title;
+        const char* parent;
+        const char* code;
+        bool rootCoded;
+    };
+    for (const Case& c : {Case{"OV_POS", "POS_D", "PARENT_POS", "DCODE", false},
+                          Case{"OV_ORGAN_UNIT", "TITLE", "PARENT_UNIT", "UCODE", false},
+                          Case{"OV_OBJECT_TYPE", "TITLE", "PARENT_TYPE", "TCODE", true}}) {
+        SCOPED_TRACE(c.table);
+        const QString table = QLatin1String(c.table);
+        const Fields fields{QLatin1String(c.title), QLatin1String(c.parent), QLatin1String(c.code)};
+        const FormSaveReply root = saveForm(table, 2, QString(), fields, {"Head", "", "HQ"});
+        ASSERT_TRUE(root.ok) << root.error.toStdString();
+        const auto codeOf = [&](const QString& key) {
+            return value(QStringLiteral("SELECT %1 FROM %2 WHERE %2 = %3").arg(QLatin1String(c.code), table, key));
+        };
+        EXPECT_EQ(codeOf(root.key), c.rootCoded ? root.key : QStringLiteral("HQ")) << "made";
+        ASSERT_TRUE(saveForm(table, 1, root.key, fields, {"Board", "", "HQ"}).ok);
+        EXPECT_EQ(codeOf(root.key), c.rootCoded ? root.key : QStringLiteral("HQ")) << "saved again";
+    }
+}
+
 // An older dictionary whose unit table lacks the child count keeps no tree there: the units
 // are saved as written, their code and level left empty.
 TEST_F(RecordTriggersTest, ATableWhoseDictionaryLacksATreeColumnKeepsNoTree)
@@ -221,6 +249,28 @@ TEST_F(RecordTriggersTest, ACategoryGetsOneRootItemWhoseTitleFollowsIt)
     ASSERT_TRUE(saveForm(QStringLiteral("OV_CATEGORY"), 1, "70", {"TITLE0"}, {"Tools, drills & saws"}).ok);
     EXPECT_EQ(value(QStringLiteral("SELECT TITLE FROM OV_CATEGORY_ITEM WHERE OV_CATEGORY = 70 AND CLEVEL = 0")),
               "Tools, drills & saws");
+}
+
+// An older dictionary whose category items have no level keeps no root items: a category
+// is saved as written, and no item is made for it.
+TEST_F(RecordTriggersTest, ACategoryOfADictionaryWithoutItemLevelsGetsNoRootItem)
+{
+    auto older = std::make_shared<TRdb>();
+    BuildSchema(*older,
+                {TableSpec("OV_CATEGORY", "OV_CATEGORY", {FieldSpec("OV_CATEGORY", 14, 10), FieldSpec("TITLE0", 1, 60)},
+                           {IndexSpec("OV_CATEGORY_KEY", "OV_CATEGORY")}),
+                 TableSpec("OV_CATEGORY_ITEM", "OV_CATEGORY_ITEM",
+                           {FieldSpec("OV_CATEGORY_ITEM", 14, 10), FieldSpec("OV_CATEGORY", 3, 10),
+                            FieldSpec("CCODE", 1, 250), FieldSpec("TITLE", 1, 60)},
+                           {IndexSpec("OV_CATEGORY_ITEM_KEY", "OV_CATEGORY_ITEM")})});
+    exec(QStringLiteral("DROP TABLE OV_CATEGORY_ITEM"));
+    exec(QStringLiteral("CREATE TABLE OV_CATEGORY_ITEM (OV_CATEGORY_ITEM INTEGER PRIMARY KEY AUTOINCREMENT, "
+                        "OV_CATEGORY INTEGER, CCODE TEXT(250), TITLE TEXT(60))"));
+    server->Schema = older;
+    const FormSaveReply category = saveForm(QStringLiteral("OV_CATEGORY"), 2, QString(), {"TITLE0"}, {"Hardware"});
+    ASSERT_TRUE(category.ok) << category.error.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT TITLE0 FROM OV_CATEGORY WHERE OV_CATEGORY = ") + category.key), "Hardware");
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM OV_CATEGORY_ITEM")), "0");
 }
 
 TEST_F(RecordTriggersTest, AnAssetIsMirroredAsGoodsUnderItsParentWithAResourceOnce)

@@ -179,6 +179,41 @@ TEST(ClassifyBounce, DeliveryReportsAndTheirHeuristics)
         {"failed without a status, its action in capitals",
          reportReturning("Final-Recipient: rfc822; gone@client.test\r\nAction: Failed", offer), BounceType::Hard,
          "gone@client.test", "<offer-7@x.test>"},
+        {"non-standard, quoting the original, which names the office after the recipient",
+         "From: postmaster@old.test\r\nTo: office@x.test\r\nSubject: failure notice\r\n\r\n"
+         "<lost@old.test>: 550 5.1.1\r\n--- Below this line is a copy of the message.\r\n\r\n"
+         "From: Office <office@x.test>\r\nMessage-ID: <offer-11@x.test>\r\nSubject: Offer\r\n",
+         BounceType::Hard, "lost@old.test", "<offer-11@x.test>"},
+        {"non-standard, naming no address",
+         "From: postmaster@old.test\r\nTo: office@x.test\r\nSubject: Undeliverable: Offer\r\n\r\n"
+         "The message could not be delivered: 550 5.1.1 user unknown\r\n",
+         BounceType::None, "", ""},
+        {"non-standard in HTML, a tag before the address",
+         "From: postmaster@old.test\r\nTo: office@x.test\r\nSubject: Undeliverable: Offer\r\n"
+         "Content-Type: text/html\r\n\r\n<p>Your message to <lost@old.test> could not be delivered: 550 5.1.1</p>\r\n",
+         BounceType::Hard, "lost@old.test", ""},
+        {"non-standard, the server's version before the status",
+         "From: postmaster@old.test\r\nTo: office@x.test\r\nSubject: Undeliverable: Offer\r\n\r\n"
+         "Remote server (Exchange 14.3.123) said: <lost@old.test> 550 5.1.1 user unknown\r\n",
+         BounceType::Hard, "lost@old.test", ""},
+        {"its fields named in small letters",
+         reportReturning("final-recipient: rfc822; gone@client.test\r\naction: failed\r\nstatus: 5.1.1", offer),
+         BounceType::Hard, "gone@client.test", "<offer-7@x.test>"},
+        {"a status field's name inside another field's",
+         reportReturning("Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nX-Original-Status: 2.0.0\r\n"
+                         "Status: 5.1.1",
+                         offer),
+         BounceType::Hard, "gone@client.test", "<offer-7@x.test>"},
+        {"the explanation naming another mail's id before the returned headers",
+         QByteArray(
+             reportReturning("Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1", offer))
+             .replace("See below.", "See below.\r\nMessage-ID: <queue-7@mx.test>"),
+         BounceType::Hard, "gone@client.test", "<offer-7@x.test>"},
+        {"the returned headers naming a resent id before their own",
+         reportReturning(
+             "Final-Recipient: rfc822; gone@client.test\r\nAction: failed\r\nStatus: 5.1.1",
+             "From: office@x.test\r\nResent-Message-ID: <resent-1@x.test>\r\nMessage-ID: <offer-12@x.test>"),
+         BounceType::Hard, "gone@client.test", "<offer-12@x.test>"},
         {"an ordinary mail naming an address",
          "From: anna@client.test\r\nTo: office@x.test\r\nSubject: Offer\r\n\r\nWrite to <b@client.test>, 5.1.1\r\n",
          BounceType::None, "", ""},
@@ -188,6 +223,36 @@ TEST(ClassifyBounce, DeliveryReportsAndTheirHeuristics)
         EXPECT_EQ(r.type, c.type) << c.what;
         EXPECT_EQ(r.address, c.address) << c.what;
         EXPECT_EQ(r.originalMessageId, c.original) << c.what;
+    }
+}
+
+// Each way mail servers word a non-delivery report's subject is read as one; subjects that
+// only share a word with them are not.
+TEST(ClassifyBounce, NonDeliverySubjectsInTheirKnownWordings)
+{
+    const struct {
+        const char* subject;
+        BounceType type;
+    } cases[] = {
+        {"Undelivered Mail Returned to Sender", BounceType::Hard},
+        {"Delivery Status Notification (Failure)", BounceType::Hard},
+        {"Delivery failure: Offer", BounceType::Hard},
+        {"failure notice", BounceType::Hard},
+        {"Returned mail: see transcript for details", BounceType::Hard},
+        {"Mail delivery failed: returning message to sender", BounceType::Hard},
+        {"Your message delivery has failed", BounceType::Hard},
+        {"Non-Delivery Report: Offer", BounceType::Hard},
+        {"Nondelivery notification", BounceType::Hard},
+        {"Non delivery of your message", BounceType::Hard},
+        {"Your delivery is on its way", BounceType::None},
+        {"Failure of the offer's terms", BounceType::None},
+    };
+    for (const auto& c : cases) {
+        const QByteArray message = QByteArray("From: postmaster@old.test\r\nTo: office@x.test\r\nSubject: ") + c.subject
+                                   + "\r\n\r\nYour message to <lost@old.test> could not be delivered: 550 5.1.1\r\n";
+        const BounceReport r = ClassifyBounce(MimeMessage::Parse(message));
+        EXPECT_EQ(r.type, c.type) << c.subject;
+        EXPECT_EQ(r.address, c.type == BounceType::None ? "" : "lost@old.test") << c.subject;
     }
 }
 
