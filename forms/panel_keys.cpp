@@ -279,9 +279,11 @@ void TDPanel::FocusNextField(TEdit1* current, quint16 key, bool& handled, int ta
                 FocusNextField(current, key, handled, target + (target < current->TabNumber ? -1 : 1));
                 return;
             }
+            // A field whose editor does not show takes no focus, and the key goes no further:
+            // the window's own Tab order would carry the focus off to whatever comes next.
             try {
-                if (!form || !form->FocusField(*field))
-                    handled = false;
+                if (form)
+                    form->FocusField(*field);
             } catch (const std::exception& e) {
                 LogError(e);
                 handled = false;
@@ -308,9 +310,9 @@ void TDPanel::FocusNextField(TEdit1* current, quint16 key, bool& handled, int ta
         }
     }
     // Past a nested panel's last field: the field after the nested panel on its parent.
+    // Past the last field of all the focus stays where it is, the key taken.
     if (List)
         return;
-    handled = false;
     auto* parent = dynamic_cast<TDPanel*>(Parent());
     if (!parent || !form)
         return;
@@ -318,9 +320,10 @@ void TDPanel::FocusNextField(TEdit1* current, quint16 key, bool& handled, int ta
         if (auto* field = dynamic_cast<TEdit1*>(parent->Controls(i));
             field && field->TabNumber == TabNumber + 1 && field->Editor() && field->Editor()->Visible()) {
             try {
-                handled = form->FocusField(*field);
+                form->FocusField(*field);
             } catch (const std::exception& e) {
                 LogError(e);
+                handled = false;
             }
             return;
         }
