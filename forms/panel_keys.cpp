@@ -41,6 +41,12 @@ int ListScrollCode(quint16 key)
     }
 }
 
+// The keys with which a field steers the list it opened.
+bool IsListKey(quint16 key)
+{
+    return key == VK_RETURN || key == VK_ESCAPE || key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT;
+}
+
 bool Held(const TAppMessage& m, TShiftStateBit bit)
 {
     return (m.Shift & ShiftBit(bit)) != 0;
@@ -146,6 +152,11 @@ void TDPanel::HandleKeyMessage(TAppMessage& m, bool& handled)
     if (handled)
         return;
     TEdit1* current = form ? form->CurrentEdit() : nullptr;
+    // The list a field opened as the user typed into it has no keyboard of its own: Enter,
+    // Esc, the arrows and the paging keys are the field's, to steer it and choose from it
+    // (rewritten to Tab here, Enter would leave the field and take the first row found).
+    if (current && IsListKey(m.Key) && form->FieldUi().ListOpen() && form->FieldUi().LookupField.get() == current)
+        return;
     if (m.Key == VK_RETURN && current && current->Typ != TEdType::etMemo)
         m.Key = VK_TAB;
     const quint16 key = m.Key;
