@@ -41,6 +41,12 @@ int ListScrollCode(quint16 key)
     }
 }
 
+// The keys with which a field steers the list it opened.
+bool IsListKey(quint16 key)
+{
+    return key == VK_RETURN || key == VK_ESCAPE || key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT;
+}
+
 bool Held(const TAppMessage& m, TShiftStateBit bit)
 {
     return (m.Shift & ShiftBit(bit)) != 0;
@@ -146,6 +152,11 @@ void TDPanel::HandleKeyMessage(TAppMessage& m, bool& handled)
     if (handled)
         return;
     TEdit1* current = form ? form->CurrentEdit() : nullptr;
+    // The list a field opened as the user typed into it has no keyboard of its own: Enter,
+    // Esc, the arrows and the paging keys are the field's, to steer it and choose from it
+    // (rewritten to Tab here, Enter would leave the field and take the first row found).
+    if (current && IsListKey(m.Key) && form->FieldUi().ListOpen() && form->FieldUi().LookupField.get() == current)
+        return;
     if (m.Key == VK_RETURN && current && current->Typ != TEdType::etMemo)
         m.Key = VK_TAB;
     const quint16 key = m.Key;
@@ -279,9 +290,11 @@ void TDPanel::FocusNextField(TEdit1* current, quint16 key, bool& handled, int ta
                 FocusNextField(current, key, handled, target + (target < current->TabNumber ? -1 : 1));
                 return;
             }
+            // A field whose editor does not show takes no focus, and the key goes no further:
+            // the window's own Tab order would carry the focus off to whatever comes next.
             try {
-                if (!form || !form->FocusField(*field))
-                    handled = false;
+                if (form)
+                    form->FocusField(*field);
             } catch (const std::exception& e) {
                 LogError(e);
                 handled = false;
@@ -308,9 +321,9 @@ void TDPanel::FocusNextField(TEdit1* current, quint16 key, bool& handled, int ta
         }
     }
     // Past a nested panel's last field: the field after the nested panel on its parent.
+    // Past the last field of all the focus stays where it is, the key taken.
     if (List)
         return;
-    handled = false;
     auto* parent = dynamic_cast<TDPanel*>(Parent());
     if (!parent || !form)
         return;
@@ -318,9 +331,10 @@ void TDPanel::FocusNextField(TEdit1* current, quint16 key, bool& handled, int ta
         if (auto* field = dynamic_cast<TEdit1*>(parent->Controls(i));
             field && field->TabNumber == TabNumber + 1 && field->Editor() && field->Editor()->Visible()) {
             try {
-                handled = form->FocusField(*field);
+                form->FocusField(*field);
             } catch (const std::exception& e) {
                 LogError(e);
+                handled = false;
             }
             return;
         }

@@ -20,6 +20,11 @@ constexpr quint16 VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x
                   VK_DELETE = 0x2E, VK_F1 = 0x70, VK_F12 = 0x7B;
 // "+" and "-" on the keypad, and the keys of the main block that carry them.
 constexpr quint16 VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_OEM_PLUS = 0xBB, VK_OEM_MINUS = 0xBD;
+// The keypad's other marks, and the keys of the main block's marks (a US keyboard's):
+// ";:", ",<", ".>", "/?", "`~", "[{", "\|", "]}" and "'\"".
+constexpr quint16 VK_MULTIPLY = 0x6A, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_OEM_1 = 0xBA, VK_OEM_COMMA = 0xBC,
+                  VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC,
+                  VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE;
 
 // A menu shortcut: key code in the low byte, scShift/scCtrl/scAlt above.
 using TShortCut = quint16;

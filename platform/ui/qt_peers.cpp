@@ -673,6 +673,46 @@ quint16 greekLetterKey(int key)
     return quint16(kLatinKeys[index]);
 }
 
+// A mark of the main block comes as the key it sits on, as the desktop's key codes name it
+// (a US keyboard's; a shifted digit's mark as its digit): a quote, "%" or "_" typed into a
+// field reaches the field's key filters as a letter does, and its list searches with it.
+quint16 markKeyOf(int key, bool keypad)
+{
+    switch (key) {
+    case Qt::Key_ParenRight: return '0';
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_Asterisk: return keypad ? VK_MULTIPLY : '8';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_Underscore: return VK_OEM_MINUS;
+    case Qt::Key_Equal: return VK_OEM_PLUS;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return VK_OEM_1;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return VK_OEM_COMMA;
+    case Qt::Key_Period:
+    case Qt::Key_Greater: return keypad ? VK_DECIMAL : VK_OEM_PERIOD;
+    case Qt::Key_Slash:
+    case Qt::Key_Question: return keypad ? VK_DIVIDE : VK_OEM_2;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return VK_OEM_3;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return VK_OEM_4;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return VK_OEM_5;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return VK_OEM_6;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return VK_OEM_7;
+    default: return 0;
+    }
+}
+
 quint16 vkOf(int key, Qt::KeyboardModifiers modifiers)
 {
     // The keypad's plus and minus are keys of their own, apart from the main block's.
@@ -690,6 +730,8 @@ quint16 vkOf(int key, Qt::KeyboardModifiers modifiers)
         return quint16(key);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return quint16(VK_F1 + (key - Qt::Key_F1));
+    if (const quint16 mark = markKeyOf(key, modifiers.testFlag(Qt::KeypadModifier)))
+        return mark;
     switch (key) {
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Tab:
@@ -743,6 +785,18 @@ int qtKeyOf(quint16 vk)
     case VK_OEM_PLUS: return Qt::Key_Plus;
     case VK_SUBTRACT:
     case VK_OEM_MINUS: return Qt::Key_Minus;
+    case VK_MULTIPLY: return Qt::Key_Asterisk;
+    case VK_DECIMAL:
+    case VK_OEM_PERIOD: return Qt::Key_Period;
+    case VK_DIVIDE:
+    case VK_OEM_2: return Qt::Key_Slash;
+    case VK_OEM_1: return Qt::Key_Semicolon;
+    case VK_OEM_COMMA: return Qt::Key_Comma;
+    case VK_OEM_3: return Qt::Key_QuoteLeft;
+    case VK_OEM_4: return Qt::Key_BracketLeft;
+    case VK_OEM_5: return Qt::Key_Backslash;
+    case VK_OEM_6: return Qt::Key_BracketRight;
+    case VK_OEM_7: return Qt::Key_Apostrophe;
     default: return Qt::Key_unknown;
     }
 }

@@ -1,8 +1,8 @@
-// Typing into the fields of an open customer form: the country's drop-down list opens as
-// the user types, filters by what was typed (bound, never spliced), and Enter carries the
-// chosen country into every field that shows it; the "..." button opens the country's
-// form (or the form's own routine); the side buttons' places; the key filters, pasting,
-// and the multi-select filter's texts.
+// Typing into the fields of a shown customer form, clicked and typed through its window:
+// the country's drop-down list opens as the user types, filters by what was typed (bound,
+// never spliced), and Enter carries the chosen country into every field that shows it; the
+// "..." button opens the country's form (or the form's own routine); the side buttons'
+// places; the key filters, pasting, and the multi-select filter's texts.
 
 #include "application/appl.h"
 #include "core/config/appl_settings.h"
@@ -11,6 +11,7 @@
 #include "core/context/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
+#include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/field_buttons.h"
 #include "forms/field_interaction.h"
@@ -26,22 +27,120 @@
 #include "storage/query/zquery_client.h"
 #include "storage/tables/flat_table.h"
 #include "tests/forms/field_world.h"
+#include "tests/forms/shown_forms.h"
+#include "tests/support/form_keys.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPushButton>
+#include <QTimer>
+
+#include <optional>
 
 namespace zentra::test {
 namespace {
 
-using namespace field_keys;
+class FieldUi : public FieldWorld {
+protected:
+    void SetUp() override
+    {
+        FieldWorld::SetUp();
+        shown.emplace(app);
+    }
+    void TearDown() override
+    {
+        // The shown forms go while their widgets may: before the shown state ends.
+        for (const TRef<TDForm>& form : opened)
+            if (form)
+                runtime->CloseForm(form.get(), {});
+        ui::ProcessReleases();
+        shown.reset();
+        FieldWorld::TearDown();
+    }
+    // The form's window shown in front, as the running program shows it; closed at the end.
+    TDForm* show(TDForm* form)
+    {
+        if (!form || !showFormWindow(form))
+            return nullptr;
+        opened.push_back(TRef<TDForm>(form));
+        return form;
+    }
+    // A key pressed in the window, where the focus is; `text` what it types.
+    static void press(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(test::key(code, modifiers, text));
+    }
+    // Whether the editor of `f` holds the window's focus.
+    static bool holdsFocus(const TEdit1* f)
+    {
+        QWidget* editor = editorOf(f);
+        QWidget* focused = QApplication::focusWidget();
+        return editor && focused && (focused == editor || editor->isAncestorOf(focused));
+    }
+    // A side button of the field the focus is in, clicked.
+    static void clickButton(const TRef<TButton>& button)
+    {
+        ASSERT_TRUE(button) << "the field shows no such button";
+        ASSERT_NO_FATAL_FAILURE(screen::Click(widgetOf(button.get())));
+    }
 
-using FieldUi = FieldWorld;
+    std::optional<ShownForms> shown;
+    std::vector<TRef<TDForm>> opened;
+};
+
+// Once a modal dialog shows (its own loop runs meanwhile), `act` works it through its
+// window; none showing within five seconds fails, and one still open five seconds after
+// `act` is closed, so no test waits for ever.
+void WhenDialogShown(const std::function<void(QWidget&)>& act)
+{
+    auto* poll = new QTimer;
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, waited, act] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog && waited->elapsed() < 5000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete waited;
+        if (!dialog) {
+            ADD_FAILURE() << "no dialog showed";
+            return;
+        }
+        act(*dialog);
+        QTimer::singleShot(5000, dialog, [dialog] {
+            if (!dialog->isVisible())
+                return;
+            ADD_FAILURE() << "the dialog stayed open";
+            screen::CloseBox(dialog);
+        });
+    });
+    poll->start(20);
+}
+
+// The button or check box of the dialog whose caption is `caption`, clicked: a button in
+// its middle, a check box on its box (its row is wider than its caption).
+template <class Widget>
+void ClickCaption(QWidget& dialog, const QString& caption)
+{
+    for (Widget* w : dialog.findChildren<Widget*>())
+        if (w->text() == caption && w->isVisible()) {
+            const bool box = qobject_cast<QCheckBox*>(w) != nullptr;
+            ASSERT_NO_FATAL_FAILURE(screen::Click(w, box ? QPoint(6, w->height() / 2) : QPoint(-1, -1)));
+            return;
+        }
+    FAIL() << "the dialog shows no " << caption.toStdString();
+}
 
 TEST_F(FieldUi, TypingOpensTheListWhoseChoiceFillsEveryFieldOfTheRecord)
 {
     app.Settings.SearchFromStart = 1;
-    TDForm* form = openCustomer();
+    TDForm* form = show(openCustomer());
     ASSERT_NE(form, nullptr);
     TEdit1* country = field(form, "CNAME");
     TEdit1* code = field(form, "CODE");
@@ -49,8 +148,7 @@ TEST_F(FieldUi, TypingOpensTheListWhoseChoiceFillsEveryFieldOfTheRecord)
     EXPECT_EQ(country->EditorText(), "Greece");
     EXPECT_EQ(country->Source().LookupKind, 1);
 
-    FieldEnter(*country);
-    type(*country, QStringLiteral("ab%"));
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form, *country, QStringLiteral("ab%")));
     ASSERT_TRUE(form->FieldUi().ListOpen());
     EXPECT_EQ(form->FieldUi().LookupField.get(), country);
     EXPECT_EQ(listed(form), (QStringList{"Ab%sign", "Ab'quote", "Ab_under", "Aberdonia", "Abkhazia"}));
@@ -62,10 +160,11 @@ TEST_F(FieldUi, TypingOpensTheListWhoseChoiceFillsEveryFieldOfTheRecord)
     EXPECT_FALSE(shot.isNull());
     shot.save(QDir(outputFolder()).filePath(QStringLiteral("field_dropdown_open.png")));
 
-    EXPECT_TRUE(press(*country, Down));
-    EXPECT_TRUE(press(*country, Down));  // the third row, "Ab_under"
-    EXPECT_TRUE(press(*country, Enter));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);  // the third row, "Ab_under"
+    press(Qt::Key_Return);
     EXPECT_FALSE(form->FieldUi().ListOpen());
+    EXPECT_TRUE(holdsFocus(country)) << "choosing keeps the user in the field";
     EXPECT_EQ(country->EditorText(), "Ab_under");
     EXPECT_EQ(code->EditorText(), "AU");
     EXPECT_EQ(country->Source().ValueText, "8");
@@ -80,43 +179,35 @@ TEST_F(FieldUi, TypingOpensTheListWhoseChoiceFillsEveryFieldOfTheRecord)
 TEST_F(FieldUi, OnlyKeysThatEditMarkTheRecordChanged)
 {
     struct Case {
-        quint16 key;
-        TShiftState shift;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
         bool marks;
     };
     const Case cases[] = {
-        {Tab, 0, false},
-        {Enter, 0, false},
-        {Down, 0, false},
-        {Shift, 0, false},
-        {'C', ShiftBit(ssCtrl), false},
-        {'V', ShiftBit(ssCtrl), true},
-        {'A', 0, true},
-        {Backspace, 0, true},
-        {Delete, 0, true},
+        {Qt::Key_Tab, Qt::NoModifier, "", false},    {Qt::Key_Return, Qt::NoModifier, "", false},
+        {Qt::Key_Down, Qt::NoModifier, "", false},   {Qt::Key_Shift, Qt::NoModifier, "", false},
+        {Qt::Key_C, Qt::ControlModifier, "", false}, {Qt::Key_V, Qt::ControlModifier, "", true},
+        {Qt::Key_A, Qt::NoModifier, "a", true},      {Qt::Key_Backspace, Qt::NoModifier, "", true},
+        {Qt::Key_Delete, Qt::NoModifier, "", true},
     };
-    TDForm* form = openCustomer();
+    QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+    TDForm* form = show(openCustomer());
     ASSERT_NE(form, nullptr);
     TEdit1* city = field(form, "CITY");
     ASSERT_NE(city, nullptr);
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key);
+        ASSERT_NO_FATAL_FAILURE(clickInto(*city));
         form->SetModified(false);
-        TAppMessage down{TAppMessageKind::KeyDown, c.key};
-        down.Shift = c.shift;
-        bool handled = false;
-        FieldKeyDown(*city, down, handled);
-        TAppMessage up{TAppMessageKind::KeyUp, c.key};
-        up.Shift = c.shift;
-        handled = false;
-        FieldKeyUp(*city, up, handled);
-        EXPECT_EQ(form->IsModified(), c.marks) << "key " << c.key;
+        press(c.key, c.modifiers, QString::fromLatin1(c.text));
+        EXPECT_EQ(form->IsModified(), c.marks);
     }
     // The release of a key pressed elsewhere (the T of a Ctrl+T that ended a design, its Ctrl
     // let go first) edits nothing.
+    ASSERT_NO_FATAL_FAILURE(clickInto(*city));
     form->SetModified(false);
-    TAppMessage up{TAppMessageKind::KeyUp, quint16('T')};
-    bool handled = false;
-    FieldKeyUp(*city, up, handled);
+    ASSERT_NO_FATAL_FAILURE(keyInField(*city, 'T', true));
     EXPECT_FALSE(form->IsModified());
     form->SetModified(false);
 }
@@ -127,17 +218,16 @@ TEST_F(FieldUi, SearchTextIsBoundNeverSpliced)
 {
     for (const LookupSearchCase& c : LookupSearchCases()) {
         app.Settings.SearchFromStart = c.fromStart;
-        TDForm* form = openCustomer();
+        TDForm* form = show(openCustomer());
         ASSERT_NE(form, nullptr);
         TEdit1* country = field(form, "CNAME");
-        FieldEnter(*country);
-        type(*country, QString::fromLatin1(c.typed));
+        ASSERT_NO_FATAL_FAILURE(typeInto(*form, *country, QString::fromLatin1(c.typed)));
         EXPECT_EQ(listed(form), c.names) << c.typed;
         ASSERT_TRUE(form->FieldUi().ListRows);
         EXPECT_FALSE(form->FieldUi().ListRows->SqlText().contains(QString::fromLatin1(c.typed))) << c.typed;
         EXPECT_TRUE(form->FieldUi().ListRows->SqlText().contains(QStringLiteral("LIKE :SEARCH")));
         // Esc dismisses the list and gives the field back its record's text.
-        EXPECT_TRUE(press(*country, Esc));
+        press(Qt::Key_Escape);
         EXPECT_FALSE(form->FieldUi().ListOpen());
         EXPECT_EQ(country->EditorText(), "Greece");
         EXPECT_EQ(storedCountry(form), "1");
@@ -146,18 +236,21 @@ TEST_F(FieldUi, SearchTextIsBoundNeverSpliced)
 }
 
 // Text typed over the record's own and left without a choice is looked up, as the list
-// would have shown it; emptied, the field gives its record's text back only by Esc.
+// would have shown it; the field gives its record's text back by Esc.
 TEST_F(FieldUi, LeavingALookupTypedOverItsRecordTakesWhatTheTextFinds)
 {
-    TDForm* form = openCustomer();
+    TDForm* form = show(openCustomer());
+    ASSERT_NE(form, nullptr);
     TEdit1* country = field(form, "CNAME");
-    FieldEnter(*country);
-    type(*country, QStringLiteral("Cy"));
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form, *country, QStringLiteral("Cy")));
     ASSERT_TRUE(form->FieldUi().ListOpen());
-    press(*country, Esc);
+    press(Qt::Key_Escape);
     EXPECT_EQ(country->EditorText(), "Greece") << "Esc gives the record's text back";
-    country->Editor()->SetText(QStringLiteral("Cyp"));  // typed, no list, left
-    FieldExit(*country);
+    // Typed again and left by a click into another field, no row chosen: the list goes
+    // with the leaving and the text is looked up.
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form, *country, QStringLiteral("Cyp")));
+    ASSERT_NO_FATAL_FAILURE(clickInto(*field(form, "CITY")));
+    EXPECT_FALSE(form->FieldUi().ListOpen());
     EXPECT_EQ(country->EditorText(), "Cyprus");
     EXPECT_EQ(storedCountry(form), "2");
 }
@@ -179,27 +272,31 @@ TEST_F(FieldUi, LeavingALookupWithTypedTextTakesTheFirstFoundOrRefusesTheText)
     auto user = std::make_shared<AskRecorder>();
     app.User = user;
     exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY) VALUES ('Delta', 'Larnaca')"));
-    TDForm* form = openCustomer({}, QStringLiteral("3"));
+    TDForm* form = show(openCustomer({}, QStringLiteral("3")));
+    ASSERT_NE(form, nullptr);
     TEdit1* country = field(form, "CNAME");
     TEdit1* city = field(form, "CITY");
-    const auto typeAndDismiss = [&](const QString& text) {
-        ASSERT_TRUE(form->FocusField(*country));
-        type(*country, text);
+    // Typed, its list showing, then left by a click into the city: the list goes and the
+    // text stays to be looked up.
+    const auto typeAndLeave = [&](const QString& text) {
+        ASSERT_NO_FATAL_FAILURE(clickInto(*country));
+        ASSERT_NO_FATAL_FAILURE(press(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_NO_FATAL_FAILURE(test::type(text));
         ASSERT_TRUE(form->FieldUi().ListOpen());
-        press(*country, Esc);              // the list goes with what was typed
-        country->Editor()->SetText(text);  // typed again, no list
+        ASSERT_NO_FATAL_FAILURE(screen::Click(editorOf(city)));
+        EXPECT_FALSE(form->FieldUi().ListOpen());
     };
 
-    typeAndDismiss(QStringLiteral("Zz"));
-    form->FocusField(*city);
+    ASSERT_NO_FATAL_FAILURE(typeAndLeave(QStringLiteral("Zz")));
     EXPECT_EQ(country->RefusalText(), "Country: 'Zz' matches no record");
     EXPECT_EQ(form->ActiveControl(), country->Editor());
+    EXPECT_TRUE(holdsFocus(country));
     EXPECT_EQ(storedCountry(form), "");
     EXPECT_EQ(country->EditorText(), "Zz") << "the refused text stays to be corrected";
 
     // Corrected, the text finds its record and the refusal goes.
-    country->Editor()->SetText(QStringLiteral("Cyp"));
-    form->FocusField(*city);
+    ASSERT_NO_FATAL_FAILURE(typeAndLeave(QStringLiteral("Cyp")));
+    EXPECT_TRUE(holdsFocus(city));
     EXPECT_EQ(storedCountry(form), "2");
     EXPECT_EQ(country->EditorText(), "Cyprus");
     EXPECT_EQ(country->RefusalText(), "");
@@ -209,31 +306,31 @@ TEST_F(FieldUi, LeavingALookupWithTypedTextTakesTheFirstFoundOrRefusesTheText)
 
 TEST_F(FieldUi, DropDownButtonOpensTheWholeListOnTheCurrentRow)
 {
-    TDForm* form = openCustomer({}, QStringLiteral("2"));
+    TDForm* form = show(openCustomer({}, QStringLiteral("2")));
+    ASSERT_NE(form, nullptr);
     TEdit1* country = field(form, "CNAME");
-    FieldEnter(*country);
-    ASSERT_TRUE(form->FieldUi().DropDownButton);
-    form->FieldUi().DropDownButton->Click();
+    ASSERT_NO_FATAL_FAILURE(clickInto(*country));
+    ASSERT_NO_FATAL_FAILURE(clickButton(form->FieldUi().DropDownButton));
     ASSERT_TRUE(form->FieldUi().ListOpen());
     EXPECT_EQ(listed(form).size(), 9);
     EXPECT_EQ(form->FieldUi().ListRows->Value(form->FieldUi().OpenList->CurrentRow(), QStringLiteral("CNAME")),
               "Cyprus");
-    form->FieldUi().DropDownButton->Click();  // a second click takes the row
+    ASSERT_NO_FATAL_FAILURE(clickButton(form->FieldUi().DropDownButton));  // a second click takes the row
     EXPECT_FALSE(form->FieldUi().ListOpen());
     EXPECT_EQ(field(form, "CODE")->EditorText(), "CY");
 }
 
 TEST_F(FieldUi, DoubleClickInThePlainListChooses)
 {
-    TDForm* form = openCustomer();
+    TDForm* form = show(openCustomer());
+    ASSERT_NE(form, nullptr);
     TEdit1* country = field(form, "CNAME");
-    FieldEnter(*country);
-    type(*country, QStringLiteral("Cy"));
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form, *country, QStringLiteral("Cy")));
     ASSERT_TRUE(form->FieldUi().ListOpen());
     auto* list = dynamic_cast<TListBox*>(form->FieldUi().OpenList->ListControl());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Items()->List(), QStringList{"Cyprus  |  CY"});
-    list->OnDblClick(list);
+    ASSERT_NO_FATAL_FAILURE(screen::DoubleClick(widgetOf(list), QPoint(20, 8)));  // on the first row
     EXPECT_FALSE(form->FieldUi().ListOpen());
     EXPECT_EQ(field(form, "CODE")->EditorText(), "CY");
     EXPECT_FALSE(list->Visible());
@@ -250,7 +347,8 @@ TEST_F(FieldUi, EllipsisOpensTheForeignFormAndItsSavedKeyComesBack)
     countryForm.Groups.push_back(group);
     writeForm(QStringLiteral("COUNTRY_E.FM"), countryForm);
 
-    TDForm* form = openCustomer();
+    TDForm* form = show(openCustomer());
+    ASSERT_NE(form, nullptr);
     TEdit1* country = field(form, "CNAME");
     country->Source().EditingForm = QStringLiteral("COUNTRY_E.FM");
     EXPECT_EQ(ForeignFormCommand(QStringLiteral("COUNTRY_E.FM"), QStringLiteral("COUNTRY"), QStringLiteral("1"),
@@ -265,13 +363,13 @@ TEST_F(FieldUi, EllipsisOpensTheForeignFormAndItsSavedKeyComesBack)
                            QStringLiteral("1\")\ncall Terminate(\""), QStringLiteral("COUNTRY_ID")),
         "call OpenFormTop(\"ptEdit\",\"COUNTRY_E.FM\",\"WORK.COUNTRY\",1,\"1\"\") call Terminate(\"\"=COUNTRY_ID\")");
 
-    FieldEnter(*country);
-    ASSERT_TRUE(form->FieldUi().EllipsisButton);
-    form->FieldUi().EllipsisButton->Click();
-    TDForm* opened = runtime->FByResName(QStringLiteral("COUNTRY_E.FM"));
-    ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->Mode(), TTask::ptEdit);
-    EXPECT_EQ(opened->DataGroups().front()->GetFieldText(QStringLiteral("CNAME")), "Greece");
+    ASSERT_NO_FATAL_FAILURE(clickInto(*country));
+    ASSERT_NO_FATAL_FAILURE(clickButton(form->FieldUi().EllipsisButton));
+    TDForm* foreign = runtime->FByResName(QStringLiteral("COUNTRY_E.FM"));
+    ASSERT_NE(foreign, nullptr);
+    opened.push_back(TRef<TDForm>(foreign));
+    EXPECT_EQ(foreign->Mode(), TTask::ptEdit);
+    EXPECT_EQ(foreign->DataGroups().front()->GetFieldText(QStringLiteral("CNAME")), "Greece");
     EXPECT_TRUE(form->FieldUi().ForeignFormFlag);
 
     // The country form was saved with another record: its key comes back.
@@ -298,19 +396,20 @@ TEST_F(FieldUi, EllipsisAppendsARecordWhoseSavedKeyComesBack)
     writeForm(QStringLiteral("COUNTRY_E.FM"), countryForm);
     exec(QStringLiteral("INSERT INTO CUSTOMER (NAME, CITY) VALUES ('Gamma', 'Patras')"));
 
-    TDForm* form = openCustomer({}, QStringLiteral("3"));
+    TDForm* form = show(openCustomer({}, QStringLiteral("3")));
     ASSERT_NE(form, nullptr);
     TEdit1* country = field(form, "CNAME");
     EXPECT_EQ(country->EditorText(), "");
     country->Source().EditingForm = QStringLiteral("COUNTRY_E.FM");
-    FieldEnter(*country);
-    form->FieldUi().EllipsisButton->Click();
-    TDForm* opened = runtime->FByResName(QStringLiteral("COUNTRY_E.FM"));
-    ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->Mode(), TTask::ptAppend);
+    ASSERT_NO_FATAL_FAILURE(clickInto(*country));
+    ASSERT_NO_FATAL_FAILURE(clickButton(form->FieldUi().EllipsisButton));
+    TDForm* foreign = runtime->FByResName(QStringLiteral("COUNTRY_E.FM"));
+    ASSERT_NE(foreign, nullptr);
+    opened.push_back(TRef<TDForm>(foreign));
+    EXPECT_EQ(foreign->Mode(), TTask::ptAppend);
     FormCloseRequest save;
     save.Save = true;
-    EXPECT_TRUE(runtime->CloseForm(opened, save));
+    EXPECT_TRUE(runtime->CloseForm(foreign, save));
     EXPECT_EQ(country->EditorText(), "Aberdonia");
     EXPECT_EQ(field(form, "CODE")->EditorText(), "ABD");
     EXPECT_EQ(storedCountry(form), "5");
@@ -318,24 +417,27 @@ TEST_F(FieldUi, EllipsisAppendsARecordWhoseSavedKeyComesBack)
 
 TEST_F(FieldUi, FormRoutineForTheForeignKeyRunsInsteadOfTheForm)
 {
-    TDForm* form = openCustomer(
-        {"lib", "proc Form_OpenFK_CNAME(key, editing)", "  call Note(key)", "  call Note(editing)", "end"});
+    TDForm* form = show(openCustomer(
+        {"lib", "proc Form_OpenFK_CNAME(key, editing)", "  call Note(key)", "  call Note(editing)", "end"}));
+    ASSERT_NE(form, nullptr);
     TEdit1* country = field(form, "CNAME");
     country->Source().EditingForm = QStringLiteral("COUNTRY_E.FM");
-    OpenForeignForm(*country);
+    ASSERT_NO_FATAL_FAILURE(clickInto(*country));
+    ASSERT_NO_FATAL_FAILURE(clickButton(form->FieldUi().EllipsisButton));
     EXPECT_EQ(events, (QStringList{"1", "COUNTRY_E.FM"}));
     EXPECT_EQ(runtime->FByResName(QStringLiteral("COUNTRY_E.FM")), nullptr);
 }
 
 TEST_F(FieldUi, ChangeRoutineRunsWithTheTypedText)
 {
-    TDForm* form = openCustomer({"lib", "proc NAME_OnChange(text)", "  call Note(text)", "end"});
+    TDForm* form = show(openCustomer({"lib", "proc NAME_OnChange(text)", "  call Note(text)", "end"}));
+    ASSERT_NE(form, nullptr);
     TEdit1* name = field(form, "NAME");
-    FieldEnter(*name);
-    EXPECT_TRUE(events.isEmpty());  // showing the value is no change
-    name->Editor()->SetText(QStringLiteral("Alphas"));
+    ASSERT_NO_FATAL_FAILURE(clickInto(*name));  // the caret after the text
+    EXPECT_TRUE(events.isEmpty());              // showing the value is no change
+    ASSERT_NO_FATAL_FAILURE(test::type(QStringLiteral("s")));
     EXPECT_EQ(events, QStringList{"Alphas"});
-    FieldExit(*name);
+    press(Qt::Key_Tab);
     EXPECT_EQ(form->DataGroups().front()->OfflineRows()->findField(QStringLiteral("NAME"))->asString(), "Alphas");
 }
 
@@ -343,7 +445,7 @@ TEST_F(FieldUi, ChangeRoutineRunsWithTheTypedText)
 // each carrying the group's link value, and the text lands on the third.
 TEST_F(FieldUi, TypingOnALaterRecordLineAppendsTheLinesBefore)
 {
-    TDForm* form = openWithOrderLines();
+    TDForm* form = show(openWithOrderLines());
     ASSERT_NE(form, nullptr);
     TEdit1* third = noteOnLine(form, 2);
     ASSERT_NE(third, nullptr);
@@ -351,8 +453,7 @@ TEST_F(FieldUi, TypingOnALaterRecordLineAppendsTheLinesBefore)
     ASSERT_TRUE(group && group->OfflineRows());
     EXPECT_EQ(group->OfflineRows()->recordCount(), 0);
 
-    FieldEnter(*third);
-    type(*third, QStringLiteral("Third"), 'D');
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form, *third, QStringLiteral("Third")));
     db::Dataset* rows = group->OfflineRows();
     ASSERT_EQ(rows->recordCount(), 3);
     QStringList seen;
@@ -396,12 +497,11 @@ TEST_F(FieldUi, ALinesComputedFieldIsComputedOnItsLinesRecord)
 TEST_F(FieldUi, TypingBelowExistingLinesAppendsAfterThem)
 {
     exec(QStringLiteral("INSERT INTO ORDERS (CUST_ID, NOTE) VALUES (1, 'Existing')"));
-    TDForm* form = openWithOrderLines();
+    TDForm* form = show(openWithOrderLines());
     ASSERT_NE(form, nullptr);
     TEdit1* third = noteOnLine(form, 2);
     ASSERT_NE(third, nullptr);
-    FieldEnter(*third);
-    type(*third, QStringLiteral("Third"), 'D');
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form, *third, QStringLiteral("Third")));
     db::Dataset* rows = third->Source().Group->OfflineRows();
     QStringList seen;
     for (rows->first(); !rows->eof(); rows->next())
@@ -410,21 +510,28 @@ TEST_F(FieldUi, TypingBelowExistingLinesAppendsAfterThem)
 }
 
 // Record lines without a grid scroll inside the panel that holds their panel: entering a
-// line's field below the frame moves that outer panel, not the lines.
+// line's field below the frame (by Tab from the last field above it) moves that outer
+// panel, not the lines.
 TEST_F(FieldUi, RecordLinesBelowTheFrameScrollTheOuterPanel)
 {
-    TDForm* form = openWithOrderLines();
+    TDForm* form = show(openWithOrderLines());
     ASSERT_NE(form, nullptr);
     TEdit1* first = noteOnLine(form, 0);
     ASSERT_NE(first, nullptr);
     auto* lines = dynamic_cast<TPanel1*>(first->Parent());
     auto* outer = lines ? dynamic_cast<TPanel1*>(lines->Parent()) : nullptr;
     ASSERT_TRUE(lines && outer);
+    // The lines come after the country's code (tab number 3) in the order of Tab.
+    auto* linesPanel = dynamic_cast<TDPanel*>(lines);
+    ASSERT_NE(linesPanel, nullptr);
+    linesPanel->TabNumber = 4;
+    ASSERT_NO_FATAL_FAILURE(clickInto(*field(form, "CODE")));
     outer->VertScrolling = 1;
     lines->VertScrolling = 0;
     outer->SetBounds(outer->Left(), outer->Top(), outer->Width(), 100);
     const int linesTop = lines->Top(), fieldTop = first->Top();
-    FieldEnter(*first);
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(holdsFocus(first));
     EXPECT_EQ(outer->VOffset(), linesTop + fieldTop);
     EXPECT_EQ(lines->Top(), -fieldTop);
     EXPECT_EQ(lines->VOffset(), 0);
@@ -483,7 +590,8 @@ TEST_F(FieldUi, SideButtonsSitAtTheFieldsRightEdge)
 
 TEST_F(FieldUi, AFieldEnteredOutsideItsPanelScrollsIntoView)
 {
-    TDForm* form = openCustomer();
+    TDForm* form = show(openCustomer());
+    ASSERT_NE(form, nullptr);
     TEdit1* city = field(form, "CITY");
     auto* panel = dynamic_cast<TPanel1*>(city->Parent());
     ASSERT_NE(panel, nullptr);
@@ -491,11 +599,12 @@ TEST_F(FieldUi, AFieldEnteredOutsideItsPanelScrollsIntoView)
     panel->VertScrolling = panel->HorzScrolling = 1;
     TEdit1* name = field(form, "NAME");
     const int top = name->Top();
-    FieldEnter(*name);  // inside the frame: nothing moves
+    ASSERT_NO_FATAL_FAILURE(clickInto(*name));  // inside the frame: nothing moves
     EXPECT_EQ(name->Top(), top);
     EXPECT_EQ(panel->VOffset(), 0);
-    city->SetTop(520);
-    FieldEnter(*city);
+    city->SetTop(520);  // below the frame: Tab reaches it
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(holdsFocus(city));
     EXPECT_EQ(city->Top(), 0);
     EXPECT_EQ(panel->VOffset(), 520);
 }
@@ -503,7 +612,8 @@ TEST_F(FieldUi, AFieldEnteredOutsideItsPanelScrollsIntoView)
 // Scrolling the panel moves each field's editor and prompt with the field, once.
 TEST_F(FieldUi, ScrollingThePanelMovesEditorsWithTheirFields)
 {
-    TDForm* form = openCustomer();
+    TDForm* form = show(openCustomer());
+    ASSERT_NE(form, nullptr);
     TEdit1* city = field(form, "CITY");
     auto* panel = dynamic_cast<TPanel1*>(city->Parent());
     ASSERT_NE(panel, nullptr);
@@ -527,30 +637,46 @@ TEST_F(FieldUi, ScrollingThePanelMovesEditorsWithTheirFields)
     EXPECT_EQ(city->EditorControl()->Left(), left);
 }
 
+// The "!" button of a field that takes the time, the phone and link buttons, and the
+// explaining "!": each clicked beside the field the user is in.
 TEST_F(FieldUi, NowPhoneAndLinkButtons)
 {
     app.Clock = [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 30)); };
-    TDForm* form = openCustomer();
+    TDForm* form = show(openCustomer());
+    ASSERT_NE(form, nullptr);
     TEdit1* city = field(form, "CITY");
-    NowClick(*city);  // a text field takes the time
+    TEdit1* name = field(form, "NAME");
+    // The field entered afresh with only the button of `set` beside it.
+    const auto enterWith = [&](int TEdit1::*set) {
+        city->NowTime = city->CallPhone = city->Hyperlink = city->ExplainValue = 0;
+        city->*set = 1;
+        ASSERT_NO_FATAL_FAILURE(clickInto(*name));
+        ASSERT_NO_FATAL_FAILURE(clickInto(*city));
+    };
+    ASSERT_NO_FATAL_FAILURE(enterWith(&TEdit1::NowTime));
+    ASSERT_NO_FATAL_FAILURE(clickButton(form->FieldUi().NowExplainButton));  // a text field takes the time
     EXPECT_EQ(city->EditorText(), "09:05:30");
     city->Source().FieldType = 9;  // a date field takes the day
-    NowClick(*city);
+    ASSERT_NO_FATAL_FAILURE(clickButton(form->FieldUi().NowExplainButton));
     EXPECT_EQ(city->EditorText(), "07/03/2026");
     city->Source().FieldType = 1;
 
-    city->Editor()->SetText(QStringLiteral("+30 210-123.45,6"));
-    city->ShowText(city->EditorText());
-    city->Source().SetShownText(city->EditorText());
-    CallPhoneClick(*city);
-    HyperlinkClick(*city);
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form, *city, QStringLiteral("+30 210-123.45,6")));
+    ASSERT_NO_FATAL_FAILURE(enterWith(&TEdit1::CallPhone));
+    ASSERT_NO_FATAL_FAILURE(clickButton(form->FieldUi().PhoneButton));
+    ASSERT_NO_FATAL_FAILURE(enterWith(&TEdit1::Hyperlink));
+    ASSERT_NO_FATAL_FAILURE(clickButton(form->FieldUi().HyperlinkButton));
     EXPECT_EQ(shellOpened, (QStringList{"skype:+30210123456?call", "+30 210-123.45,6"}));
-    ExplainClick(*city);
+    ASSERT_NO_FATAL_FAILURE(enterWith(&TEdit1::ExplainValue));
+    ASSERT_NO_FATAL_FAILURE(clickButton(form->FieldUi().NowExplainButton));
     EXPECT_EQ(userMessages, QStringList{"A_USERS_MESSAGE:There is no explaination!"});
 
+    ASSERT_NO_FATAL_FAILURE(enterWith(&TEdit1::CallPhone));
     city->TabNumber = -1;
     city->SetEnabled(false);
-    CallPhoneClick(*city);  // a disabled field calls no one
+    if (form->FieldUi().PhoneButton && form->FieldUi().PhoneButton->Visible()) {
+        ASSERT_NO_FATAL_FAILURE(clickButton(form->FieldUi().PhoneButton));  // a disabled field calls no one
+    }
     EXPECT_EQ(shellOpened.size(), 2);
 }
 
@@ -570,35 +696,33 @@ TEST_F(FieldUi, PasteAndTypingFilters)
         {"appended", "Al", 2, 0, "pha", false, "Alpha", 0},
         {"replaces the selection", "Alpha", 1, 3, "XY", false, "AXYa", 0},
         {"cut to the column's ten characters", "Alpha", 5, 0, "Centauri!", false, "AlphaCenta", 1},
-        {"refused by a disabled field", "Alpha", 5, 0, "Beta", true, "Alpha", 1},
+        // Ctrl and V each refused as they go down and as they come up.
+        {"refused by a disabled field", "Alpha", 5, 0, "Beta", true, "Alpha", 4},
     };
     for (const Case& c : cases) {
-        TDForm* form = openCustomer();
+        SCOPED_TRACE(c.what);
+        TDForm* form = show(openCustomer());
+        ASSERT_NE(form, nullptr);
         TEdit1* name = field(form, "NAME");
-        FieldEnter(*name);
-        name->Editor()->SetText(QString::fromLatin1(c.before));
-        name->LineEdit()->SetSelStart(c.selectFrom);
-        name->LineEdit()->SetSelLength(c.selectLength);
+        ASSERT_NO_FATAL_FAILURE(typeInto(*form, *name, QString::fromLatin1(c.before)));
+        // The caret moved back and the selection made with the keys.
+        const int typed = int(qstrlen(c.before));
+        for (int i = c.selectFrom; i < typed; ++i)
+            press(Qt::Key_Left);
+        for (int i = 0; i < c.selectLength; ++i)
+            press(Qt::Key_Right, Qt::ShiftModifier);
         if (c.disabled)
             name->TabNumber = -1;
-        // Ctrl+V: the key-down filter, the paste, the key release.
-        TAppMessage down{TAppMessageKind::KeyDown, 'V'};
-        down.Shift = ShiftBit(ssCtrl);
-        bool handled = false;
-        FieldKeyDown(*name, down, handled);
-        if (!handled)
-            PasteIntoField(*name, QString::fromLatin1(c.pasted));
-        TAppMessage up{TAppMessageKind::KeyUp, 'V'};
-        up.Shift = ShiftBit(ssCtrl);
-        bool upHandled = false;
-        if (!handled)
-            FieldKeyUp(*name, up, upHandled);
-        EXPECT_EQ(name->EditorText(), QString::fromLatin1(c.shown)) << c.what;
-        EXPECT_EQ(form->FieldUi().Beeps, c.beeps) << c.what;
+        form->FieldUi().Beeps = 0;
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(name->EditorText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(form->FieldUi().Beeps, c.beeps);
         if (!c.disabled) {
-            EXPECT_EQ(name->Source().GetFieldText(), QString::fromLatin1(c.shown)) << c.what;
+            EXPECT_EQ(name->Source().GetFieldText(), QString::fromLatin1(c.shown));
         }
         runtime->CloseForm(form, FormCloseRequest{});
+        ui::ProcessReleases();
     }
 }
 
@@ -607,22 +731,23 @@ TEST_F(FieldUi, PasteAndTypingFilters)
 TEST_F(FieldUi, EnlargedEditingDoublesTheFocusedEditor)
 {
     app.Settings.EnlargedEditing = 1;
-    TDForm* form = openCustomer();
+    TDForm* form = show(openCustomer());
+    ASSERT_NE(form, nullptr);
     form->SetBounds(0, 0, 420, 300);
     TEdit1* city = field(form, "CITY");
     TEdit1* country = field(form, "CNAME");
     TControl* editor = city->EditorControl();
     const TRect designed = Bounds(city->Left(), city->Top(), city->Width(), city->Height());
-    form->FocusControl(city->Editor());
+    ASSERT_NO_FATAL_FAILURE(clickInto(*city));  // the caret after "Athens"
     EXPECT_EQ(Bounds(editor->Left(), editor->Top(), editor->Width(), editor->Height()),
               Bounds(designed.Left, designed.Top - 5, 2 * city->Width(), 2 * city->Height()));
     EXPECT_EQ(Bounds(city->Left(), city->Top(), city->Width(), city->Height()), designed);
-    city->LineEdit()->SetSelStart(6);
-    PasteIntoField(*city, QStringLiteral(" Centre"));
+    QGuiApplication::clipboard()->setText(QStringLiteral(" Centre"));
+    press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(city->Source().GetFieldText(), "Athens Centre");
     QDir().mkpath(outputFolder());
     EXPECT_TRUE(form->RenderImage().save(QDir(outputFolder()).filePath(QStringLiteral("field_enlarged.png"))));
-    form->FocusControl(country->Editor());  // the user moves on
+    ASSERT_NO_FATAL_FAILURE(clickInto(*country));  // the user moves on
     EXPECT_EQ(Bounds(editor->Left(), editor->Top(), editor->Width(), editor->Height()), designed);
     EXPECT_EQ(form->DataGroups().front()->OfflineRows()->findField(QStringLiteral("CITY"))->asString(),
               "Athens Centre");
@@ -630,7 +755,7 @@ TEST_F(FieldUi, EnlargedEditingDoublesTheFocusedEditor)
     // A field with a drop-down button leaves the button's room.
     EXPECT_EQ(country->EditorControl()->Width(), 2 * country->Width() - (2 * country->Height() - 1));
     app.Settings.EnlargedEditing = 0;
-    form->FocusControl(city->Editor());
+    ASSERT_NO_FATAL_FAILURE(clickInto(*city));
     EXPECT_EQ(editor->Height(), city->Height());
 }
 
@@ -658,26 +783,47 @@ TEST_F(FieldUi, PromptsAreTranslated)
 
 TEST_F(FieldUi, KeyFiltersCountKeysAndLetNavigationPass)
 {
-    TDForm* form = openCustomer();
+    TDForm* form = show(openCustomer());
+    ASSERT_NE(form, nullptr);
     TEdit1* name = field(form, "NAME");
-    FieldEnter(*name);
-    type(*name, QStringLiteral("A"), 'A');
-    type(*name, QString(), Backspace);
-    type(*name, QStringLiteral("A"), Left);
+    TEdit1* city = field(form, "CITY");
+    ASSERT_NO_FATAL_FAILURE(clickInto(*name));
+    press(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Left);
     EXPECT_EQ((std::array{form->FieldUi().TypedKeys, form->FieldUi().Backspaces, form->FieldUi().OtherKeys}),
               (std::array{2, 1, 0}));  // Left (37) counts with the typed keys
-    name->TabNumber = -1;
-    EXPECT_FALSE(press(*name, Tab));  // navigation passes a disabled field
-    EXPECT_FALSE(press(*name, Down));
-    EXPECT_TRUE(press(*name, 'X'));
-    EXPECT_EQ(form->FieldUi().Beeps, 1);
+
+    // A field out of the tab order refuses typing (as the key goes down and as it comes up)
+    // but lets navigation pass: Tab and Down step to the tab number after its own -1.
+    city->TabNumber = -1;
+    const struct {
+        Qt::Key key;
+        const char* text;
+        TEdit1* reached;
+        int beeps;
+    } cases[] = {
+        {Qt::Key_Tab, "", name, 0},
+        {Qt::Key_Down, "", name, 0},
+        {Qt::Key_X, "x", city, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key);
+        ASSERT_NO_FATAL_FAILURE(clickInto(*city));
+        form->FieldUi().Beeps = 0;
+        press(c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+        EXPECT_TRUE(holdsFocus(c.reached));
+        EXPECT_EQ(form->FieldUi().Beeps, c.beeps);
+        EXPECT_EQ(city->EditorText(), "Athens");
+    }
 }
 
 // The multi-select button lists the column's values with check marks; the ticked ones
 // become the field's filter text and the form's browse filter runs again.
 TEST_F(FieldUi, MultiSelectDialogPutsTheTickedValuesIntoTheFilter)
 {
-    TDForm* form = openCustomer();
+    TDForm* form = show(openCustomer());
+    ASSERT_NE(form, nullptr);
     TEdit1* city = field(form, "CITY");
     city->MultiSelectSep = QStringLiteral(";");
     QStringList filtered;
@@ -688,31 +834,29 @@ TEST_F(FieldUi, MultiSelectDialogPutsTheTickedValuesIntoTheFilter)
     EXPECT_EQ(MultiSelectRows(*city), (QStringList{"(All)", "Athens", "Nicosia"}));
 
     struct Case {
-        std::vector<int> ticked;
-        TModalResult result;
+        QStringList ticked;
+        const char* button;
         const char* filter;  // the field's text afterwards
     };
     const Case cases[] = {
-        {{1, 2}, mrOk, "=\"Athens\" OR =\"Nicosia\""},
-        {{2}, mrCancel, "=\"Athens\" OR =\"Nicosia\""},  // cancelled: as before
-        {{0, 2}, mrOk, ""},                              // "(All)" empties it
+        {{"Athens", "Nicosia"}, "OK", "=\"Athens\" OR =\"Nicosia\""},
+        {{"Nicosia"}, "Cancel", "=\"Athens\" OR =\"Nicosia\""},  // cancelled: as before
+        {{"(All)", "Nicosia"}, "OK", ""},                        // "(All)" empties it
     };
     QImage shot;
     for (const Case& c : cases) {
-        ui::SetModalHandler([&](TCustomForm* dialog) {
-            for (int row : c.ticked)
-                if (auto* check = dynamic_cast<TCheckBox*>(dialog->FindComponent(QStringLiteral("Row%1").arg(row))))
-                    check->SetChecked(true);
+        SCOPED_TRACE(c.button);
+        WhenDialogShown([&](QWidget& dialog) {
+            for (const QString& row : c.ticked)
+                ClickCaption<QCheckBox>(dialog, row);
             if (shot.isNull())
-                shot = dialog->RenderImage();
-            return c.result;
+                shot = dialog.grab().toImage();
+            ClickCaption<QPushButton>(dialog, QString::fromLatin1(c.button));
         });
-        FieldEnter(*city);
-        ASSERT_TRUE(form->FieldUi().DropDownButton);
-        form->FieldUi().DropDownButton->Click();
+        ASSERT_NO_FATAL_FAILURE(clickInto(*city));
+        ASSERT_NO_FATAL_FAILURE(clickButton(form->FieldUi().DropDownButton));
         EXPECT_EQ(city->EditorText(), QString::fromLatin1(c.filter));
     }
-    ui::SetModalHandler(nullptr);
     EXPECT_EQ(filtered, (QStringList{"=\"Athens\" OR =\"Nicosia\"/6", "/6"}));
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(outputFolder());

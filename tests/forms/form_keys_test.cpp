@@ -1,7 +1,7 @@
-// Keys and focus on a run-time form, through the application's real message hook: Tab,
-// Enter and the arrows step between fields by tab number and between record lines, a
-// drop-down selection list takes its own keys, the mouse wheel scrolls, and a drop-down
-// list is placed around its field.
+// Keys and focus on a shown run-time form, clicked and typed through its window: Tab, Enter
+// and the arrows step between fields by tab number and between record lines, a drop-down
+// selection list takes its own keys, the mouse wheel scrolls, and a drop-down list is
+// placed around its field.
 
 #include "forms/data_panel.h"
 #include "forms/dform.h"
@@ -9,27 +9,57 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/group_list.h"
-#include "platform/ui/app_hook.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/std_controls.h"
-#include "shell/appl_hook.h"
 #include "tests/forms/form_fixture.h"
+#include "tests/forms/shown_forms.h"
+#include "tests/support/form_keys.h"
+
+#include <QApplication>
+
+#include <optional>
 
 namespace zentra::test {
 namespace {
 
 class FormKeys : public FormFixture {
 protected:
-    // Presses a key as the user would: the message goes through the application's hook.
-    bool press(quint16 key, TShiftState shift = 0)
+    void SetUp() override
     {
-        TAppMessage m;
-        m.Kind = TAppMessageKind::KeyDown;
-        m.Key = key;
-        m.Shift = shift;
-        bool handled = false;
-        HandleAppMessage(app, m, handled);
-        return handled;
+        FormFixture::SetUp();
+        shown.emplace(app);
+    }
+    void TearDown() override
+    {
+        // The shown forms go while their widgets may: before the shown state ends.
+        for (const TRef<TDForm>& form : opened)
+            if (form)
+                runtime->CloseForm(form.get(), {});
+        ui::ProcessReleases();
+        shown.reset();
+        FormFixture::TearDown();
+    }
+    // The form opened and its window shown in front, as the running program shows it.
+    TDForm* openShown(const QStringList& arguments)
+    {
+        TDForm* form = open(arguments);
+        if (!form || !showFormWindow(form))
+            return nullptr;
+        opened.push_back(TRef<TDForm>(form));
+        return form;
+    }
+    // A key pressed in the window, where the focus is.
+    static void press(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        ASSERT_NO_FATAL_FAILURE(test::key(code, modifiers));
+    }
+    // Whether the editor of `f` holds the window's focus.
+    static bool holdsFocus(const TEdit1* f)
+    {
+        QWidget* editor = editorOf(f);
+        QWidget* focused = QApplication::focusWidget();
+        return editor && focused && (focused == editor || editor->isAncestorOf(focused));
     }
     static TEdit1* field(TDForm& form, const QString& name, int line = -1)
     {
@@ -43,44 +73,51 @@ protected:
         return f ? f->Source().FieldName + QStringLiteral("@") + QString::number(f->Source().LineNumber)
                  : QStringLiteral("none");
     }
+
+    std::optional<ShownForms> shown;
+    std::vector<TRef<TDForm>> opened;
 };
 
 TEST_F(FormKeys, EnterTabAndArrowsStepByTabNumber)
 {
     writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
-    TDForm* form = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
+    TDForm* form = openShown({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
     ASSERT_TRUE(form);
     // The open service puts the focus on the first field.
     EXPECT_EQ(nameOf(form->CurrentEdit()), "NAME@-1");
+    EXPECT_TRUE(holdsFocus(form->CurrentEdit()));
 
     const struct {
         const char* from;
-        quint16 key;
-        TShiftState shift;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
         const char* reached;
     } cases[] = {
-        {"NAME", VK_TAB, 0, "CITY"},
-        {"NAME", VK_RETURN, 0, "CITY"},
-        {"CITY", VK_DOWN, 0, "CNAME"},
-        {"CITY", VK_UP, 0, "NAME"},
-        {"CNAME", VK_TAB, ShiftBit(ssShift), "CITY"},
-        {"CNAME", VK_TAB, 0, "CNAME"},  // no field after the last one: the focus stays
-        {"NAME", VK_UP, 0, "NAME"},
+        {"NAME", Qt::Key_Tab, Qt::NoModifier, "CITY"},
+        {"NAME", Qt::Key_Return, Qt::NoModifier, "CITY"},
+        {"CITY", Qt::Key_Down, Qt::NoModifier, "CNAME"},
+        {"CITY", Qt::Key_Up, Qt::NoModifier, "NAME"},
+        {"CNAME", Qt::Key_Backtab, Qt::ShiftModifier, "CITY"},
+        {"CNAME", Qt::Key_Tab, Qt::NoModifier, "CNAME"},  // no field after the last one: the focus stays
+        {"NAME", Qt::Key_Up, Qt::NoModifier, "NAME"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " key " << c.key);
         TEdit1* start = field(*form, QString::fromLatin1(c.from));
-        ASSERT_TRUE(start && form->FocusField(*start)) << c.from;
-        press(c.key, c.shift);
-        EXPECT_EQ(nameOf(form->CurrentEdit()), QString::fromLatin1(c.reached) + QStringLiteral("@-1"))
-            << c.from << " key " << c.key;
-        EXPECT_EQ(form->ActiveControl(), form->CurrentEdit()->Editor()) << c.from << " key " << c.key;
+        ASSERT_TRUE(start);
+        ASSERT_NO_FATAL_FAILURE(clickInto(*start));
+        press(c.key, c.modifiers);
+        EXPECT_EQ(nameOf(form->CurrentEdit()), QString::fromLatin1(c.reached) + QStringLiteral("@-1"));
+        EXPECT_EQ(form->ActiveControl(), form->CurrentEdit()->Editor());
+        EXPECT_TRUE(holdsFocus(form->CurrentEdit()));
     }
 
     // A field whose editor is hidden is not a target: Tab leaves the focus where it is.
     field(*form, QStringLiteral("CITY"))->Editor()->SetVisible(false);
-    form->FocusField(*field(*form, QStringLiteral("NAME")));
-    press(VK_TAB);
+    ASSERT_NO_FATAL_FAILURE(clickInto(*field(*form, QStringLiteral("NAME"))));
+    press(Qt::Key_Tab);
     EXPECT_EQ(nameOf(form->CurrentEdit()), "NAME@-1");
+    EXPECT_TRUE(holdsFocus(form->CurrentEdit()));
 }
 
 TEST_F(FormKeys, ArrowsAndTabMoveBetweenRecordLines)
@@ -101,7 +138,7 @@ TEST_F(FormKeys, ArrowsAndTabMoveBetweenRecordLines)
             {QStringLiteral("NOTE"), {}, {}, {}, line, 100, 10 + 30 * line, 200, 21, 0, 10 + line});
     spec.Groups.front().Children.push_back(orderLines);
     writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
-    TDForm* form = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "1=CUST_ID"});
+    TDForm* form = openShown({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "1=CUST_ID"});
     ASSERT_TRUE(form);
     ASSERT_EQ(form->DataGroups().front()->Children().size(), 1u);
     TDataPanel* orders = form->DataGroups().front()->Children().front();
@@ -113,23 +150,24 @@ TEST_F(FormKeys, ArrowsAndTabMoveBetweenRecordLines)
 
     const struct {
         int fromLine;
-        quint16 key;
+        Qt::Key key;
         int reachedLine;
         int topLine;  // the group's first shown record afterwards
         const char* lastLineShows;
     } cases[] = {
-        {0, VK_DOWN, 1, 0, "note 3"}, {1, VK_UP, 0, 0, "note 3"},
-        {0, VK_UP, 0, 0, "note 3"},    // the first line of the first record: nothing above
-        {2, VK_DOWN, 2, 1, "note 4"},  // the last line: the records move up by one
-        {2, VK_TAB, 2, 2, "note 5"},   // Tab after the last field of the last line: likewise
+        {0, Qt::Key_Down, 1, 0, "note 3"}, {1, Qt::Key_Up, 0, 0, "note 3"},
+        {0, Qt::Key_Up, 0, 0, "note 3"},    // the first line of the first record: nothing above
+        {2, Qt::Key_Down, 2, 1, "note 4"},  // the last line: the records move up by one
+        {2, Qt::Key_Tab, 2, 2, "note 5"},   // Tab after the last field of the last line: likewise
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(form->FocusField(*field(*form, QStringLiteral("NOTE"), c.fromLine)));
+        SCOPED_TRACE(testing::Message() << "line " << c.fromLine << " key " << c.key);
+        ASSERT_NO_FATAL_FAILURE(clickInto(*field(*form, QStringLiteral("NOTE"), c.fromLine)));
         press(c.key);
-        EXPECT_EQ(nameOf(form->CurrentEdit()), QStringLiteral("NOTE@%1").arg(c.reachedLine))
-            << "line " << c.fromLine << " key " << c.key;
-        EXPECT_EQ(orders->TopLine(), c.topLine) << "line " << c.fromLine << " key " << c.key;
-        EXPECT_EQ(shown(2), QString::fromLatin1(c.lastLineShows)) << "line " << c.fromLine << " key " << c.key;
+        EXPECT_EQ(nameOf(form->CurrentEdit()), QStringLiteral("NOTE@%1").arg(c.reachedLine));
+        EXPECT_TRUE(holdsFocus(form->CurrentEdit()));
+        EXPECT_EQ(orders->TopLine(), c.topLine);
+        EXPECT_EQ(shown(2), QString::fromLatin1(c.lastLineShows));
     }
 }
 
@@ -161,7 +199,7 @@ TEST_F(FormKeys, ADetailZoneGrowsToShowEveryRecord)
                 {QStringLiteral("NOTE"), {}, {}, {}, line, 100, 10 + 30 * line, 200, 21, 0, 10 + line});
         spec.Groups.front().Children.push_back(orderLines);
         writeForm(QStringLiteral("CUSTOMER_E.FM"), spec);
-        TDForm* form = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "1=CUST_ID"});
+        TDForm* form = openShown({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "1=CUST_ID"});
         ASSERT_TRUE(form);
         TDataPanel* orders = form->DataGroups().front()->Children().front();
         auto* panel = dynamic_cast<TDPanel*>(orders->View());
@@ -179,12 +217,14 @@ TEST_F(FormKeys, ADetailZoneGrowsToShowEveryRecord)
                 << "line " << line;
         }
         // Down from the first line to the last record: the lines do not move.
-        ASSERT_TRUE(form->FocusField(*field(*form, QStringLiteral("NOTE"), 0)));
+        ASSERT_NO_FATAL_FAILURE(clickInto(*field(*form, QStringLiteral("NOTE"), 0)));
         for (int step = 1; step < c.records; ++step)
-            press(VK_DOWN);
+            press(Qt::Key_Down);
         EXPECT_EQ(nameOf(form->CurrentEdit()), QStringLiteral("NOTE@%1").arg(c.records - 1));
+        EXPECT_TRUE(holdsFocus(form->CurrentEdit()));
         EXPECT_EQ(orders->TopLine(), 0);
-        delete form;
+        runtime->CloseForm(form, {});
+        ui::ProcessReleases();
     }
 }
 
@@ -214,10 +254,10 @@ public:
 TEST_F(FormKeys, ADropDownListTakesItsKeysAndGivesTypingBackToTheField)
 {
     writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
-    TDForm* form = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
+    TDForm* form = openShown({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
     ASSERT_TRUE(form);
     TEdit1* country = field(*form, QStringLiteral("CNAME"));
-    ASSERT_TRUE(form->FocusField(*country));
+    ASSERT_NO_FATAL_FAILURE(clickInto(*country));
     auto* selection = new TDataPanel(form, *form, -1);
     selection->Task = TTask::ptSelect;
     auto* listPanel = new TDPanel(form);
@@ -225,40 +265,40 @@ TEST_F(FormKeys, ADropDownListTakesItsKeysAndGivesTypingBackToTheField)
     listPanel->Group = selection;
     RecordingList list;
     listPanel->List = &list;
+    // The list dropped from the country field, open over the form.
+    form->SetSelectionListPanel(listPanel);
 
     const struct {
-        quint16 key;
-        TShiftState shift;
-        bool handled;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
         QStringList calls;
+        const char* typed;  // what the key leaves in the field's editor
     } cases[] = {
-        {VK_RETURN, 0, true, {"refresh", "accept"}},
-        {VK_TAB, 0, true, {"refresh", "accept"}},
-        {VK_ESCAPE, 0, true, {"cancel"}},
-        {VK_DOWN, 0, true, {"navigate 1"}},
-        {VK_PRIOR, 0, true, {"navigate 2"}},
-        {VK_END, 0, true, {"navigate 7"}},
-        {quint16('A'), 0, false, {}},
-        {VK_TAB, ShiftBit(ssShift), false, {}},  // Shift+Tab is not the panel's
+        {Qt::Key_Return, Qt::NoModifier, {"refresh", "accept"}, "Cyprus"},
+        {Qt::Key_Tab, Qt::NoModifier, {"refresh", "accept"}, "Cyprus"},
+        {Qt::Key_Escape, Qt::NoModifier, {"cancel"}, "Cyprus"},
+        {Qt::Key_Down, Qt::NoModifier, {"navigate 1"}, "Cyprus"},
+        {Qt::Key_PageUp, Qt::NoModifier, {"navigate 2"}, "Cyprus"},
+        {Qt::Key_PageDown, Qt::NoModifier, {"navigate 3"}, "Cyprus"},  // the list's, not the pager's
+        {Qt::Key_End, Qt::NoModifier, {"navigate 7"}, "Cyprus"},
+        {Qt::Key_A, Qt::NoModifier, {}, "Cyprusa"},  // typing goes on in the field
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key);
         list.calls.clear();
-        TAppMessage m;
-        m.Key = c.key;
-        m.Shift = c.shift;
-        bool handled = false;
-        listPanel->HandleKeyMessage(m, handled);
-        EXPECT_EQ(handled, c.handled) << c.key;
-        EXPECT_EQ(list.calls, c.calls) << c.key;
-        EXPECT_EQ(form->CurrentEdit(), country) << c.key;
+        if (c.key == Qt::Key_A)
+            ASSERT_NO_FATAL_FAILURE(test::key(c.key, c.modifiers, QStringLiteral("a")));
+        else
+            press(c.key, c.modifiers);
+        EXPECT_EQ(list.calls, c.calls);
+        EXPECT_EQ(country->EditorText(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(form->CurrentEdit(), country);
+        EXPECT_TRUE(holdsFocus(country));
     }
-    // While a list is open, PageDown is not the pager's.
-    form->SetSelectionListPanel(listPanel);
-    TAppMessage pageDown;
-    pageDown.Key = VK_NEXT;
-    bool handled = false;
-    form->HandleKeyMessage(pageDown, handled);
-    EXPECT_FALSE(handled);
+    // Shift+Tab is not the list's.
+    list.calls.clear();
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(list.calls, QStringList());
     form->SetSelectionListPanel(nullptr);
     listPanel->List = nullptr;
 }
@@ -294,22 +334,22 @@ private:
 TEST_F(FormKeys, TabWalksAGridCellByCellAndLeavesItAfterItsLastRow)
 {
     writeForm(QStringLiteral("CUSTOMER_B.FM"), customerForm(TTask::ptBrowse, {}));
-    TDForm* form = open({"ptBrowse", "CUSTOMER_B.FM", "WORK.CUSTOMER"});
+    TDForm* form = openShown({"ptBrowse", "CUSTOMER_B.FM", "WORK.CUSTOMER"});
     ASSERT_TRUE(form);
     TDPanel* panel = form->GroupPanel(0);
     TDataPanel* group = form->DataGroups().front();
     ASSERT_TRUE(group->BrowseLike());
     group->First();
+    ASSERT_TRUE(form->CurrentEdit());
+    TEdit1* current = form->CurrentEdit();
     GridList grid(*group);
     TEdit1 cell(form);
     grid.cell = &cell;
     panel->List = &grid;
+    // Tab pressed in the window, the current field's editor holding the focus.
     auto tab = [&] {
-        TAppMessage m;
-        m.Key = VK_TAB;
-        bool handled = false;
-        panel->HandleKeyMessage(m, handled);
-        return handled;
+        ASSERT_NO_FATAL_FAILURE(clickInto(*current));
+        press(Qt::Key_Tab);
     };
     const struct {
         int col, row;
@@ -321,29 +361,33 @@ TEST_F(FormKeys, TabWalksAGridCellByCellAndLeavesItAfterItsLastRow)
         {2, 3, 0, 5, {"navigate 1", "navigate 7"}},  // the last record: past the bottom row
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
         grid.col = c.col;
         grid.row = c.row;
-        grid.calls.clear();
         if (c.row == 3)
             group->Last();
-        EXPECT_TRUE(tab()) << c.col << "," << c.row;
-        EXPECT_EQ(grid.col, c.colAfter) << c.col << "," << c.row;
-        EXPECT_EQ(grid.row, c.rowAfter) << c.col << "," << c.row;
-        EXPECT_EQ(grid.calls, c.calls) << c.col << "," << c.row;
+        ASSERT_NO_FATAL_FAILURE(tab());
+        EXPECT_EQ(grid.col, c.colAfter);
+        EXPECT_EQ(grid.row, c.rowAfter);
+        EXPECT_EQ(grid.calls.filter(QStringLiteral("navigate")), c.calls);
+        EXPECT_EQ(form->CurrentEdit(), current) << "the grid keeps the focus";
+        grid.calls.clear();
     }
     // A column of the list's own fields takes Tab and stays.
     cell.Source().InListColumn = true;
     grid.col = 0;
-    EXPECT_TRUE(tab());
+    ASSERT_NO_FATAL_FAILURE(tab());
     EXPECT_EQ(grid.col, 0);
+    EXPECT_EQ(form->CurrentEdit(), current);
     cell.Source().InListColumn = false;
     // A row without a record: the focus leaves the grid for the field after the current one.
     grid.col = 2;
     grid.row = 4;
+    const int before = current->TabNumber;
+    ASSERT_NO_FATAL_FAILURE(tab());
     ASSERT_TRUE(form->CurrentEdit());
-    const int before = form->CurrentEdit()->TabNumber;
-    tab();
     EXPECT_EQ(form->CurrentEdit()->TabNumber, before + 1);
+    EXPECT_TRUE(holdsFocus(form->CurrentEdit()));
     panel->List = nullptr;
 }
 
@@ -400,7 +444,7 @@ TEST_F(FormKeys, ADropDownListIsPlacedAroundItsFieldAndKeepsItsColumnWidths)
 TEST_F(FormKeys, TheWheelScrollsAPanelAPageAtATime)
 {
     writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, {}));
-    TDForm* form = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
+    TDForm* form = openShown({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
     ASSERT_TRUE(form);
     TDPanel* panel = form->GroupPanel(0);
     panel->SetBounds(0, 0, 400, 50);
@@ -408,22 +452,17 @@ TEST_F(FormKeys, TheWheelScrollsAPanelAPageAtATime)
     panel->UpdateScrollBars();
     ASSERT_TRUE(panel->VertBar);
     const int start = panel->VertBar->Position();
-    // The wheel as the application's message hook hands it to the panel.
-    const auto wheel = [panel](int delta) {
-        TAppMessage m;
-        m.Kind = TAppMessageKind::MouseWheel;
-        m.Target = panel;
-        m.WheelDelta = delta;
-        m.X = m.Y = 10;
-        return DeliverInput(m);
+    // The wheel turned with the pointer over the panel, left of its fields.
+    const auto wheel = [panel](int notches) {
+        ASSERT_NO_FATAL_FAILURE(screen::Wheel(widgetOf(panel), notches, Qt::NoModifier, QPoint(10, 10)));
     };
-    EXPECT_TRUE(wheel(-120));                 // towards the user: a page down,
+    wheel(-1);                                // towards the user: a page down,
     EXPECT_EQ(panel->VOffset(), start + 10);  // a fifth of the panel's height
-    EXPECT_TRUE(wheel(120));
+    wheel(1);
     EXPECT_EQ(panel->VOffset(), start);
     // While a modal dialog is up, nothing scrolls.
     app.WheelScrolling = false;
-    EXPECT_TRUE(wheel(-120));
+    wheel(-1);
     EXPECT_EQ(panel->VOffset(), start);
     app.WheelScrolling = true;
 }
@@ -442,53 +481,53 @@ TEST_F(FormKeys, LeavingAFieldRunsItsValidationRoutineAndHoldsAnEmptyRequiredOne
                            "  call Note(ref)",
                            "end"};
     writeForm(QStringLiteral("CUSTOMER_E.FM"), customerForm(TTask::ptEdit, code));
-    TDForm* form = open({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
+    TDForm* form = openShown({"ptEdit", "CUSTOMER_E.FM", "WORK.CUSTOMER", "1", "2=CUST_ID"});
     ASSERT_TRUE(form);
     TEdit1* name = field(*form, QStringLiteral("NAME"));
     TEdit1* city = field(*form, QStringLiteral("CITY"));
     name->BeforeExit = city->BeforeExit = QStringLiteral("CheckField");
-    const auto typeInto = [this](TEdit1& f, const QString& text) {
-        f.Editor()->SetText(text);
-        TAppMessage up;
-        up.Kind = TAppMessageKind::KeyUp;
-        up.Key = 'A';
-        bool handled = false;
-        HandleAppMessage(app, up, handled);
-    };
 
-    ASSERT_TRUE(form->FocusField(*name));
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form, *name, QStringLiteral("Zed")));
     events.clear();
-    typeInto(*name, QStringLiteral("Zed"));
-    press(VK_TAB);
+    press(Qt::Key_Tab);
     EXPECT_EQ(events, (QStringList{"CUSTOMER", "NAME", "Zed", "0"}));
     EXPECT_EQ(nameOf(form->CurrentEdit()), "CITY@-1");
+    EXPECT_TRUE(holdsFocus(city));
 
     // CITY stands for a field of the form's own (no schema column) that must be filled.
     city->Source().SchemaField = nullptr;
     city->Source().Required = 1;
     events.clear();
-    typeInto(*city, QString());
-    press(VK_TAB);
+    ASSERT_NO_FATAL_FAILURE(clickInto(*city));
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Delete);
+    ASSERT_EQ(city->EditorText(), "");
+    press(Qt::Key_Tab);
     EXPECT_EQ(events, (QStringList{"CUSTOMER", "CITY", "", "0"}));  // the routine runs either way
     EXPECT_EQ(form->ActiveControl(), city->Editor());
-    press(VK_TAB);  // not typed since: the field lets the user go
+    EXPECT_TRUE(holdsFocus(city));
+    press(Qt::Key_Tab);  // not typed since: the field lets the user go
     EXPECT_EQ(nameOf(form->CurrentEdit()), "CNAME@-1");
     EXPECT_EQ(events.size(), 4);
 
-    ASSERT_TRUE(form->FocusField(*city));
-    typeInto(*city, QString());
-    press(VK_TAB);
+    // Typed into and emptied again: held again.
+    ASSERT_NO_FATAL_FAILURE(typeInto(*form, *city, QStringLiteral("x")));
+    press(Qt::Key_Backspace);
+    ASSERT_EQ(city->EditorText(), "");
+    press(Qt::Key_Tab);
     EXPECT_EQ(form->ActiveControl(), city->Editor());
-    typeInto(*city, QStringLiteral("Patras"));
-    press(VK_TAB);
+    EXPECT_TRUE(holdsFocus(city));
+    ASSERT_NO_FATAL_FAILURE(test::type(QStringLiteral("Patras")));
+    press(Qt::Key_Tab);
     EXPECT_EQ(nameOf(form->CurrentEdit()), "CNAME@-1");
     EXPECT_EQ(events.mid(events.size() - 4), (QStringList{"CUSTOMER", "CITY", "Patras", "0"}));
 
     // In a browse group leaving a field checks nothing.
     form->DataGroups().front()->Task = TTask::ptBrowse;
+    ASSERT_NO_FATAL_FAILURE(clickInto(*name));
     events.clear();
-    ASSERT_TRUE(form->FocusField(*name));
-    press(VK_TAB);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(nameOf(form->CurrentEdit()), "CITY@-1");
     EXPECT_TRUE(events.isEmpty());
 }
 
