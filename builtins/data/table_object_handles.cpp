@@ -13,8 +13,6 @@
 #include "storage/tables/table_builtins.h"
 #include "storage/tables/ztable.h"
 
-#include <array>
-
 namespace zentra {
 
 db::Dataset* TableObject::Rows() const
@@ -36,43 +34,10 @@ db::Dataset* TableObject::Rows() const
     return other;
 }
 
-namespace {
-
-// The fields scripts read by name from a query's own result, remembered per opening: a
-// loop reads the same few names on every row, and each search compares them with the
-// field names, letter case ignored. An opening's fields stay while its serial (unique
-// across datasets) does, so a name found under that serial names the same field.
-struct FoundField {
-    quint64 serial = 0;
-    QString name;
-    db::Field* field = nullptr;
-};
-constexpr std::size_t kFoundFields = 8;
-thread_local std::array<FoundField, kFoundFields> t_foundFields;
-thread_local std::size_t t_nextFoundField = 0;
-
-db::Field* FindRowsField(const TableObject& object, db::Dataset& rows, const QString& name)
-{
-    // Only the query's own result tells its openings apart; other rows are searched.
-    TZQuery* query = object.query;
-    const quint64 serial = query && !query->InClientMode() && !query->WrapsFlat() ? query->Data().fieldsSerial() : 0;
-    if (serial == 0)
-        return rows.findField(name);
-    for (const FoundField& found : t_foundFields)
-        if (found.serial == serial && found.name == name)
-            return found.field;
-    db::Field* field = rows.findField(name);
-    if (field)
-        t_foundFields[t_nextFoundField++ % kFoundFields] = FoundField{serial, name, field};
-    return field;
-}
-
-}  // namespace
-
 db::Field* TableObject::FindField(const QString& name) const
 {
     db::Dataset* rows = Rows();
-    return rows ? FindRowsField(*this, *rows, name) : nullptr;
+    return rows ? rows->findField(name) : nullptr;
 }
 
 db::Field& TableObject::Field(const QString& name) const
@@ -80,7 +45,7 @@ db::Field& TableObject::Field(const QString& name) const
     db::Dataset* rows = Rows();
     if (!rows)
         throw EScriptError(QStringLiteral("%1 has no rows").arg(handle()));
-    if (db::Field* field = FindRowsField(*this, *rows, name))
+    if (db::Field* field = rows->findField(name))
         return *field;
     return rows->fieldByName(name);  // raises naming the field
 }

@@ -150,6 +150,8 @@ public:
     }
     int fieldCount() const override { return rows().fieldCount(); }
     db::Field& field(int index) override { return rows().field(index); }
+    // The rows' own look-up: the query's result finds a name by its hashed map.
+    db::Field* findField(const QString& name) override { return rows().findField(name); }
     void cancel() override { rows().cancel(); }
     bool modified() const override { return rows().modified(); }
 

@@ -186,6 +186,25 @@ TEST_P(SessionData, ClauseChangesRebuildAndReopen)
     EXPECT_EQ(q.FieldByName("CODE").asString(), "002");
 }
 
+// Fields are found in the result the query opened last, letter case ignored.
+TEST_P(SessionData, AQueryFindsItsFieldsInTheResultItOpenedLast)
+{
+    insertCust("001", "one", "7");
+    TZQuery q(ctx);
+    q.SQL = QStringList{"SELECT CODE, NAME AS Label FROM CUST"};
+    q.Activate(true);
+    ASSERT_TRUE(q.IsOpen()) << q.LastError.toStdString();
+    EXPECT_EQ(q.FindField("LABEL"), &q.Field(1));
+    q.Close();
+    q.SQL = QStringList{"SELECT AMOUNT AS Amt, CODE FROM CUST"};
+    q.Activate(true);
+    ASSERT_TRUE(q.IsOpen()) << q.LastError.toStdString();
+    EXPECT_EQ(q.FindField("Amt"), &q.Field(0));
+    EXPECT_DOUBLE_EQ(q.FieldByName("AMT").asFloat(), 7);
+    EXPECT_EQ(q.FindField("code"), &q.Field(1));
+    EXPECT_EQ(q.FindField("LABEL"), nullptr);
+}
+
 TEST_P(SessionData, SchemaTableSeeksByKeyAndIndex)
 {
     insertCust("001", "one", "1");
