@@ -20,6 +20,32 @@ const char* messageName(quint32 message)
     return "UnKnown";
 }
 
+// The mark a key of the keypad or of the main block's marks types (a US keyboard's,
+// unshifted): such a key's code is no character of its own (the quote key's would be "Þ",
+// the keypad's plus "k"), so its line carries the mark, as a letter key's carries its letter.
+QChar markOfKey(qint64 code)
+{
+    switch (code) {
+    case 0x6A: return u'*';
+    case 0x6B: return u'+';
+    case 0x6D:
+    case 0xBD: return u'-';
+    case 0x6E:
+    case 0xBE: return u'.';
+    case 0x6F:
+    case 0xBF: return u'/';
+    case 0xBA: return u';';
+    case 0xBB: return u'=';
+    case 0xBC: return u',';
+    case 0xC0: return u'`';
+    case 0xDB: return u'[';
+    case 0xDC: return u'\\';
+    case 0xDD: return u']';
+    case 0xDE: return u'\'';
+    default: return QChar(char16_t(code));
+    }
+}
+
 bool recorded(quint32 message)
 {
     return (message >= 256 && message <= 264) || (message >= 512 && message <= 522);
@@ -37,7 +63,7 @@ QString MacroEventLine(quint32 message, qint64 low, qint64 high)
         // the line's items (Print Screen's code is the comma) is written as its code, at
         // least two digits: a line break in the file would split the event, and one digit
         // would be replayed as that digit typed.
-        const QChar character{char16_t(high)};
+        const QChar character = markOfKey(high);
         value = character.isPrint() && character != u',' ? QString(character)
                                                          : QStringLiteral("%1").arg(high, 2, 10, QChar(u'0'));
     }

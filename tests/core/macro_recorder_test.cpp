@@ -26,6 +26,10 @@ TEST(MacroRecorder, EachMessageBecomesTheLineThePlayerReads)
         {257, 1, 9, "KEYUP=257,ParamL=09,ParamH=9,Time=2000,hwnd=0"},
         {256, 1, 44, "KEYDOWN=256,ParamL=44,ParamH=44,Time=2000,hwnd=0"},
         {256, 1, 32, "KEYDOWN=256,ParamL= ,ParamH=32,Time=2000,hwnd=0"},
+        // A mark's key is written as the mark it types, not as the character of its code.
+        {256, 1, 0xDE, "KEYDOWN=256,ParamL=',ParamH=222,Time=2000,hwnd=0"},
+        {257, 1, 0x6B, "KEYUP=257,ParamL=+,ParamH=107,Time=2000,hwnd=0"},
+        {256, 1, 0xBC, "KEYDOWN=256,ParamL=188,ParamH=188,Time=2000,hwnd=0"},
         {258, 97, 1, "CHAR=258,ParamL=97,ParamH=1,Time=2000,hwnd=0"},
         {513, 120, 45, "LBUTTONDOWN=513,ParamL=120,ParamH=45,Time=2000,hwnd=1111111111"},
         {514, 120, 45, "LBUTTONUP=514,ParamL=120,ParamH=45,Time=2000,hwnd=1111111111"},
