@@ -105,6 +105,7 @@ BENCHMARK(BareLibgcab)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetition
 
 int main(int argc, char** argv)
 {
-    return zentra::bench::RunAndPrintRatio(argc, argv, "PackageCabinets", "BareLibgcab",
-                                           "Package of 2,000 files (50 MB) into its cabinets / bare libgcab");
+    return zentra::bench::RunAndPrintRatio(
+        argc, argv, "PackageCabinets", "BareLibgcab",
+        "Package of 2,000 files (50 MB) into its cabinets / bare libgcab (aim <= 1.5)");
 }

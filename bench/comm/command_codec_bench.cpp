@@ -199,7 +199,7 @@ int main(int argc, char** argv)
         const double paired = pairedRatio(kRounds, kBatch);
         const double own = paired - 1;
         std::printf("standard1 encode+decode / bare NRV2B (median of %d paired rounds): %.3f\n", kRounds, paired);
-        std::printf("protocol's own cost / compressor's: %.3f (target < 0.100) %s\n", own, own < 0.1 ? "ok" : "OVER");
+        std::printf("protocol's own cost / compressor's: %.3f (aim < 0.100) %s\n", own, own < 0.1 ? "ok" : "OVER");
     }
     benchmark::Shutdown();
     return 0;

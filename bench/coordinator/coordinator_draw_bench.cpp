@@ -117,6 +117,7 @@ int main(int argc, char** argv)
     Fixture& f = fixture();
     std::printf("blocks: %d, shapes: %zu, lines: %zu\n", f.coord.CodeBlockCount(), f.layout.shapes.size(),
                 f.layout.lines.size());
-    return zentra::bench::RunAndPrintRatio(argc, argv, "BM_CoordinatorLayOutAndDraw", "BM_BareSceneItems",
-                                           "coordinator layout and drawing of 500 blocks / bare scene items");
+    return zentra::bench::RunAndPrintRatio(
+        argc, argv, "BM_CoordinatorLayOutAndDraw", "BM_BareSceneItems",
+        "coordinator layout and drawing of 500 blocks / bare scene items (aim <= 3)");
 }

@@ -177,5 +177,5 @@ int main(int argc, char** argv)
 {
     return zentra::bench::RunAndPrintRatio(
         argc, argv, "BM_OpenForm", "BM_BareQuery",
-        "opening a form of 100 fields and two groups over 10,000 rows / reading the rows with a bare query");
+        "opening a form of 100 fields and two groups over 10,000 rows / reading the rows with a bare query (aim < 3)");
 }

@@ -138,10 +138,11 @@ int main(int argc, char** argv)
         const double serial = t[par], bare = t[bareName], parallel = t[parallelName];
         std::printf("%s, seed 1: %lld evaluations, best fitness %.6f\n", size, figures.evaluations, figures.fitness);
         if (serial > 0 && bare > 0)
-            std::printf("  evaluations per second, engine over bare decoding (one thread): %.2f\n", bare / serial);
+            std::printf("  evaluations per second, engine over bare decoding (one thread, aim >= 0.8): %.2f\n",
+                        bare / serial);
         if (serial > 0 && parallel > 0)
-            std::printf("  speed-up on %d cores: %.2f (%.2f per core)\n", kCores, serial / parallel,
-                        serial / parallel / kCores);
+            std::printf("  speed-up on %d cores: %.2f (%.2f per core, aim per core >= 0.6)\n", kCores,
+                        serial / parallel, serial / parallel / kCores);
         // Amdahl: the part of a serial run outside the threads' loops bounds the speed-up
         // whatever else the machine is running.
         const double share = figures.share;

@@ -132,8 +132,8 @@ int main(int argc, char** argv)
     const double generated = reporter.leastCpuTimes["BM_GenerateDefaultForms"];
     const double bare = reporter.leastCpuTimes["BM_WriteFormFiles"];
     if (generated > 0 && bare > 0)
-        std::printf("default forms of %d tables (%d files) / as many files written bare: %.2f\n", zentra::kTables,
-                    zentra::fixture().generatedFiles, generated / bare);
+        std::printf("default forms of %d tables (%d files) / as many files written bare (aim <= 3): %.2f\n",
+                    zentra::kTables, zentra::fixture().generatedFiles, generated / bare);
     benchmark::Shutdown();
     return 0;
 }

@@ -127,6 +127,14 @@ struct Client {
         env.insert("XDG_RUNTIME_DIR", runtime);
         env.insert("ZENTRA_REGISTRY_ROOT", dir.filePath("registry"));
         env.insert("ZENTRA_DEMO_PASSWORD", "password");
+        // The client starts under a path of this run's own: the one-instance block is named by
+        // the executable's path, so runs side by side would share it and one client could
+        // refuse to start while another run's is up.
+        const QString ownClient = dir.filePath("zentra");
+        if (::link(ZENTRA_PATH, QFile::encodeName(ownClient).constData()) == 0 || QFile::copy(ZENTRA_PATH, ownClient))
+            client.front() = QFile::encodeName(ownClient).toStdString();
+        else
+            failure = QStringLiteral("the client could not be placed in the run's own folder");
         QProcess install;
         install.setProcessEnvironment(env);
         install.start(ZENTRA_DEV_EXECUTABLE,

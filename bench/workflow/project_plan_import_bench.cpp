@@ -129,6 +129,6 @@ int main(int argc, char** argv)
     const int inserted = bareInserts();
     std::printf("tasks: %d imported, %d inserted bare\n", added, inserted);
     return bench::RunAndPrintRatio(argc, argv, "ImportPlan", "BareInserts",
-                                   "time of importing a plan of 10,000 tasks / inserting its rows bare",
+                                   "time of importing a plan of 10,000 tasks / inserting its rows bare (aim <= 3)",
                                    added == kTasks && inserted == kTasks);
 }
