@@ -45,42 +45,12 @@
 namespace zentra::test {
 namespace {
 
-class FieldUi : public FieldWorld {
+class FieldUi : public ShownFormsFixture<FieldWorld> {
 protected:
-    void SetUp() override
-    {
-        FieldWorld::SetUp();
-        shown.emplace(app);
-    }
-    void TearDown() override
-    {
-        // The shown forms go while their widgets may: before the shown state ends.
-        for (const TRef<TDForm>& form : opened)
-            if (form)
-                runtime->CloseForm(form.get(), {});
-        ui::ProcessReleases();
-        shown.reset();
-        FieldWorld::TearDown();
-    }
-    // The form's window shown in front, as the running program shows it; closed at the end.
-    TDForm* show(TDForm* form)
-    {
-        if (!form || !showFormWindow(form))
-            return nullptr;
-        opened.push_back(TRef<TDForm>(form));
-        return form;
-    }
     // A key pressed in the window, where the focus is; `text` what it types.
     static void press(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
     {
         ASSERT_NO_FATAL_FAILURE(test::key(code, modifiers, text));
-    }
-    // Whether the editor of `f` holds the window's focus.
-    static bool holdsFocus(const TEdit1* f)
-    {
-        QWidget* editor = editorOf(f);
-        QWidget* focused = QApplication::focusWidget();
-        return editor && focused && (focused == editor || editor->isAncestorOf(focused));
     }
     // A side button of the field the focus is in, clicked.
     static void clickButton(const TRef<TButton>& button)
@@ -88,9 +58,6 @@ protected:
         ASSERT_TRUE(button) << "the field shows no such button";
         ASSERT_NO_FATAL_FAILURE(screen::Click(widgetOf(button.get())));
     }
-
-    std::optional<ShownForms> shown;
-    std::vector<TRef<TDForm>> opened;
 };
 
 // Once a modal dialog shows (its own loop runs meanwhile), `act` works it through its

@@ -23,43 +23,14 @@
 namespace zentra::test {
 namespace {
 
-class FormKeys : public FormFixture {
+class FormKeys : public ShownFormsFixture<FormFixture> {
 protected:
-    void SetUp() override
-    {
-        FormFixture::SetUp();
-        shown.emplace(app);
-    }
-    void TearDown() override
-    {
-        // The shown forms go while their widgets may: before the shown state ends.
-        for (const TRef<TDForm>& form : opened)
-            if (form)
-                runtime->CloseForm(form.get(), {});
-        ui::ProcessReleases();
-        shown.reset();
-        FormFixture::TearDown();
-    }
     // The form opened and its window shown in front, as the running program shows it.
-    TDForm* openShown(const QStringList& arguments)
-    {
-        TDForm* form = open(arguments);
-        if (!form || !showFormWindow(form))
-            return nullptr;
-        opened.push_back(TRef<TDForm>(form));
-        return form;
-    }
+    TDForm* openShown(const QStringList& arguments) { return show(open(arguments)); }
     // A key pressed in the window, where the focus is.
     static void press(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         ASSERT_NO_FATAL_FAILURE(test::key(code, modifiers));
-    }
-    // Whether the editor of `f` holds the window's focus.
-    static bool holdsFocus(const TEdit1* f)
-    {
-        QWidget* editor = editorOf(f);
-        QWidget* focused = QApplication::focusWidget();
-        return editor && focused && (focused == editor || editor->isAncestorOf(focused));
     }
     static TEdit1* field(TDForm& form, const QString& name, int line = -1)
     {
@@ -73,9 +44,6 @@ protected:
         return f ? f->Source().FieldName + QStringLiteral("@") + QString::number(f->Source().LineNumber)
                  : QStringLiteral("none");
     }
-
-    std::optional<ShownForms> shown;
-    std::vector<TRef<TDForm>> opened;
 };
 
 TEST_F(FormKeys, EnterTabAndArrowsStepByTabNumber)
