@@ -113,9 +113,14 @@ TEST(PackageFiles, PrefixMatchingTakesOnlyThePackagesOwnNames)
     };
     for (const Case& c : cases)
         EXPECT_EQ(HasPackagePrefix(c.name, c.number), c.member) << c.name << " in package " << c.number;
-    EXPECT_TRUE(HasPackageSuffix("Products P1", "1"));
-    EXPECT_FALSE(HasPackageSuffix("Products P1 (old)", "1"));
-    EXPECT_FALSE(HasPackageSuffix("Products P10", "1"));
+    // An action is the package's by its description's last word: "P" and the number.
+    const Case suffixes[] = {
+        {"Products P1", "1", true},      {"Products P1 (old)", "1", false}, {"Products P10", "1", false},
+        {"Products P11", "1", false},    {"Orders 21", "1", false},         {"Orders 1", "1", false},
+        {"Products p10", "10", true},    {"Products P1", " 1 ", true},
+    };
+    for (const Case& c : suffixes)
+        EXPECT_EQ(HasPackageSuffix(c.name, c.number), c.member) << c.name << " in package " << c.number;
 }
 
 class CabinetFiles : public testing::Test {

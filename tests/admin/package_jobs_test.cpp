@@ -491,6 +491,20 @@ TEST_F(PackageJobsTest, TamperingIsRefusedBeforeAnythingIsWritten)
              resign(published);
          },
          settings(), "names no release"},
+        // Signed as it is, so only reading it shows it: the cabinets before it stay unwritten.
+        {"a signed cabinet that cannot be read, after others",
+         [&] {
+             const QByteArray inf = readFile(published + "HTTP_UPDATE.INF");
+             QStringList present;
+             for (int i = 1; i <= IniTextValue(inf, "files", "count").toInt(); ++i)
+                 if (const QString name = IniTextValue(inf, QStringLiteral("file%1").arg(i), "descr");
+                     QFileInfo::exists(published + name))
+                     present << name;
+             ASSERT_GE(present.size(), 2);
+             writeFile(published + present.last(), "MSCF and nothing a cabinet holds");
+             resign(published);
+         },
+         settings(), "Cannot read the cabinet"},
         {"plain http", [] {}, plainHttp, "no https address"},
         {"an https address without a host", [] {}, noHost, "no https address"},
         {"a certificate not trusted", [] {}, otherAuthority, "certificate is not trusted"},

@@ -243,6 +243,27 @@ TEST_F(ShopFloorRoles, StaffingIsCopiedOnlyFromADayOfAPositionTheUserHolds)
     EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RESOURCE_POS WHERE OV_POS_SHIFT_DAY = 8"), "1");
 }
 
+// The target day counts as much as the copied one: a holder of the copied day's position
+// pastes nothing into a day of a position he does not hold.
+TEST_F(ShopFloorRoles, StaffingIsPastedOnlyIntoADayOfAPositionTheUserHolds)
+{
+    // A finished day of the assembly (3), which nikos holds and maria does not.
+    run("INSERT INTO OV_ORGAN (KUSER, OV_POS) SELECT OV_USER, 3 FROM OV_USER WHERE UNAME = 'nikos'");
+    run("INSERT INTO OV_POS_SHIFT_DAY (OV_POS_SHIFT_DAY, OV_POS, OV_POS_SHIFT, SDATE1, SSTATUS) VALUES (12, 3, 30, "
+        "CDATE('14/12/2026'), 'FINISHED')");
+    run("INSERT INTO OV_RESOURCE_POS (OV_POS_SHIFT_DAY, OV_RESOURCE_GROUP, OV_RESOURCE, PERCENT, SPEC_FLAG) VALUES "
+        "(12, 11, 40, 100, '0')");
+    const Role nikos{"holder of the copied day's position only", &kAnotherUser, false};
+    const QString before = value("SELECT COUNT(*) FROM OV_RESOURCE_POS WHERE OV_POS_SHIFT_DAY = 8");
+    const QStringList refused = sendAs(
+        nikos,
+        ActivityEvent{kStaffingEvent, kPasteStaffing, day(), 0, "8", "NONSTARTED", {"12"}, {}, 0, "", "", "", "1"});
+    EXPECT_EQ(refused.value(0), "error") << refused.join('|').toStdString();
+    EXPECT_TRUE(refused.join('|').contains("Only a holder of the shift days' positions copies their staffing"))
+        << refused.join('|').toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM OV_RESOURCE_POS WHERE OV_POS_SHIFT_DAY = 8"), before);
+}
+
 // A step event names its item, and may name the item's group, its step and a special group:
 // each is checked against the item and the day, so a holder of the position cannot pass
 // another group's, another step's or another position's special group through his item.
