@@ -115,9 +115,9 @@ TEST(PackageFiles, PrefixMatchingTakesOnlyThePackagesOwnNames)
         EXPECT_EQ(HasPackagePrefix(c.name, c.number), c.member) << c.name << " in package " << c.number;
     // An action is the package's by its description's last word: "P" and the number.
     const Case suffixes[] = {
-        {"Products P1", "1", true},      {"Products P1 (old)", "1", false}, {"Products P10", "1", false},
-        {"Products P11", "1", false},    {"Orders 21", "1", false},         {"Orders 1", "1", false},
-        {"Products p10", "10", true},    {"Products P1", " 1 ", true},
+        {"Products P1", "1", true},   {"Products P1 (old)", "1", false}, {"Products P10", "1", false},
+        {"Products P11", "1", false}, {"Orders 21", "1", false},         {"Orders 1", "1", false},
+        {"Products p10", "10", true}, {"Products P1", " 1 ", true},
     };
     for (const Case& c : suffixes)
         EXPECT_EQ(HasPackageSuffix(c.name, c.number), c.member) << c.name << " in package " << c.number;
