@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace zentra {
@@ -43,11 +44,12 @@ TEdit1* countryField(TDForm& form)
     return nullptr;
 }
 
-TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
+// The demo's customer 3 in its record form, shown (so the keys and clicks go in as a user's
+// do), and `scenario` on its country field; the form is closed after it.
+void onCustomersCountry(const std::function<void(TDForm&, TEdit1&)>& scenario)
 {
     test::DemoFolder demo;
     ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Lists-Pw")));
-    // The forms show their widgets, so the keys go in as a user's do.
     ui::SetInteractive(true);
     const std::shared_ptr<void> restore(nullptr, [](void*) { ui::SetInteractive(false); });
     test::RunInstalledDemoClient(nullptr, nullptr, [&](TDAppl& appl) {
@@ -61,23 +63,30 @@ TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
             ADD_FAILURE() << "the record form or its country field did not open";
             return 0;
         }
-        EXPECT_EQ(country->EditorText(), "Deutschland");
-        test::typeInto(*record, *country, QStringLiteral("Ir"));
+        scenario(*record, *country);
+        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, record);
+        return 0;
+    });
+}
+
+TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
+{
+    onCustomersCountry([](TDForm& record, TEdit1& country) {
+        EXPECT_EQ(country.EditorText(), "Deutschland");
+        test::typeInto(record, country, QStringLiteral("Ir"));
         auto* list =
-            record->FieldUi().OpenList ? dynamic_cast<TDList*>(record->FieldUi().OpenList->ListControl()) : nullptr;
+            record.FieldUi().OpenList ? dynamic_cast<TDList*>(record.FieldUi().OpenList->ListControl()) : nullptr;
         if (!list || !list->Grid()) {
             ADD_FAILURE() << "the drop-down is not the data list's grid";
-            return 0;
+            return;
         }
         EXPECT_EQ(list->Grid()->Cells(1, list->TopDataRow()), "Ireland");
         EXPECT_EQ(list->FilledRows(), 1);
-        EXPECT_TRUE(record->RenderImage().save(test::outputFolder() + "/demo_customer_dropdown.png"));
+        EXPECT_TRUE(record.RenderImage().save(test::outputFolder() + "/demo_customer_dropdown.png"));
         test::key(Qt::Key_Return);
-        EXPECT_FALSE(record->FieldUi().ListOpen());
-        EXPECT_EQ(country->EditorText(), "Ireland");
-        EXPECT_EQ(country->Source().GetFieldText(), "3");
-        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, record);
-        return 0;
+        EXPECT_FALSE(record.FieldUi().ListOpen());
+        EXPECT_EQ(country.EditorText(), "Ireland");
+        EXPECT_EQ(country.Source().GetFieldText(), "3");
     });
 }
 
@@ -86,33 +95,19 @@ TEST(DemoFieldLists, TheCountryDropDownIsAGridUnderTheField)
 // field has the focus again.
 TEST(DemoFieldLists, ARowClickedInTheDropDownIsChosen)
 {
-    test::DemoFolder demo;
-    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Demo-Lists-Pw")));
-    ui::SetInteractive(true);
-    const std::shared_ptr<void> restore(nullptr, [](void*) { ui::SetInteractive(false); });
-    test::RunInstalledDemoClient(nullptr, nullptr, [&](TDAppl& appl) {
-        test::SizeMainWindowAsOnAScreen(appl);
-        appl.Services.RunScript(
-            "call OpenFormTop(\"ptEdit\",\"CUSTOMER_E.FM;CP=Customer\",\"WORK.CUSTOMER\",\"1\",\"3=CUSTOMER\")",
-            *appl.MainContext, nullptr);
-        TDForm* record = appl.Services.FindFormByResName("CUSTOMER_E.FM");
-        TEdit1* country = record ? countryField(*record) : nullptr;
-        if (!country) {
-            ADD_FAILURE() << "the record form or its country field did not open";
-            return 0;
-        }
-        test::clickInto(*country);
-        QWidget* dropDown = test::widgetOf(record->FieldUi().DropDownButton.get());
+    onCustomersCountry([](TDForm& record, TEdit1& country) {
+        test::clickInto(country);
+        QWidget* dropDown = test::widgetOf(record.FieldUi().DropDownButton.get());
         if (!dropDown || !dropDown->isVisible()) {
             ADD_FAILURE() << "the field shows no drop-down button";
-            return 0;
+            return;
         }
         test::screen::Click(dropDown);
         auto* list =
-            record->FieldUi().OpenList ? dynamic_cast<TDList*>(record->FieldUi().OpenList->ListControl()) : nullptr;
+            record.FieldUi().OpenList ? dynamic_cast<TDList*>(record.FieldUi().OpenList->ListControl()) : nullptr;
         if (!list || !list->Grid()) {
             ADD_FAILURE() << "the drop-down button opened no list";
-            return 0;
+            return;
         }
         int row = -1;
         for (int r = list->TopDataRow(); r < list->Grid()->RowCount() && row < 0; ++r)
@@ -120,20 +115,18 @@ TEST(DemoFieldLists, ARowClickedInTheDropDownIsChosen)
                 row = r;
         if (row < 0) {
             ADD_FAILURE() << "no row of Ireland in the list";
-            return 0;
+            return;
         }
         const TRect cell = list->Grid()->CellRect(1, row);
         test::screen::Click(test::widgetOf(list->Grid()),
                             QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
-        EXPECT_FALSE(record->FieldUi().ListOpen());
-        EXPECT_EQ(country->EditorText(), "Ireland");
-        EXPECT_EQ(country->Source().GetFieldText(), "3");
+        EXPECT_FALSE(record.FieldUi().ListOpen());
+        EXPECT_EQ(country.EditorText(), "Ireland");
+        EXPECT_EQ(country.Source().GetFieldText(), "3");
         QWidget* focused = QApplication::focusWidget();
-        QWidget* editor = test::editorOf(country);
+        QWidget* editor = test::editorOf(&country);
         EXPECT_TRUE(focused && editor && (focused == editor || editor->isAncestorOf(focused)))
             << "the focus went to " << (focused ? focused->metaObject()->className() : "nothing");
-        appl.Services.RunScript("call CloseForm(\"0\")", *appl.MainContext, record);
-        return 0;
     });
 }
 
