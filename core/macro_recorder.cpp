@@ -1,5 +1,7 @@
 #include "core/macro_recorder.h"
 
+#include "platform/ui/keys.h"
+
 #include <utility>
 
 namespace zentra {
@@ -26,22 +28,22 @@ const char* messageName(quint32 message)
 QChar markOfKey(qint64 code)
 {
     switch (code) {
-    case 0x6A: return u'*';
-    case 0x6B: return u'+';
-    case 0x6D:
-    case 0xBD: return u'-';
-    case 0x6E:
-    case 0xBE: return u'.';
-    case 0x6F:
-    case 0xBF: return u'/';
-    case 0xBA: return u';';
-    case 0xBB: return u'=';
-    case 0xBC: return u',';
-    case 0xC0: return u'`';
-    case 0xDB: return u'[';
-    case 0xDC: return u'\\';
-    case 0xDD: return u']';
-    case 0xDE: return u'\'';
+    case VK_MULTIPLY: return u'*';
+    case VK_ADD: return u'+';
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS: return u'-';
+    case VK_DECIMAL:
+    case VK_OEM_PERIOD: return u'.';
+    case VK_DIVIDE:
+    case VK_OEM_2: return u'/';
+    case VK_OEM_1: return u';';
+    case VK_OEM_PLUS: return u'=';
+    case VK_OEM_COMMA: return u',';
+    case VK_OEM_3: return u'`';
+    case VK_OEM_4: return u'[';
+    case VK_OEM_5: return u'\\';
+    case VK_OEM_6: return u']';
+    case VK_OEM_7: return u'\'';
     default: return QChar(char16_t(code));
     }
 }

@@ -16,8 +16,9 @@ namespace zentra::erp {
 
 Record FirstRow(TZThread& session, const QString& sql, const QStringList& values)
 {
-    const QList<ServiceRow> rows = QueryRows(&session, sql, values);
-    return rows.isEmpty() ? Record() : rows.front();
+    TZQuery query(&session);
+    query.SQL = QStringList{sql};
+    return FirstRowOf(query, values);
 }
 
 bool SchemaHasColumn(TZThread& session, const QString& table, const QString& column)

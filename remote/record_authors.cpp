@@ -3,6 +3,7 @@
 #include "remote/request_identity.h"
 
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <iterator>
@@ -172,17 +173,28 @@ struct TriggerState {
     QSet<QString> tables;  // in capitals
 };
 
+// The statement reading both, the guarded tables named as the triggers name them.
+const QByteArray& triggerStateSql()
+{
+    static const QByteArray sql = [] {
+        QStringList tables;
+        for (const AuthorTrigger& trigger : kTriggers)
+            if (!tables.contains(QLatin1String(trigger.table)))
+                tables << QLatin1String(trigger.table);
+        return QStringLiteral("SELECT 0, name FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE "
+                              "'zentra_author_%' UNION ALL SELECT 1, upper(name) FROM main.sqlite_master WHERE "
+                              "type = 'table' AND upper(name) IN ('%1')")
+            .arg(tables.join(QStringLiteral("', '")))
+            .toUtf8();
+    }();
+    return sql;
+}
+
 TriggerState triggerState(sqlite3* db)
 {
     TriggerState state;
     sqlite3_stmt* query = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT 0, name FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE "
-                           "'zentra_author_%' UNION ALL SELECT 1, upper(name) FROM main.sqlite_master WHERE type = "
-                           "'table' AND upper(name) IN ('OV_NOTE', 'OV_CONTACT', 'OV_STEP_SCHED_PERF', 'OV_CHAT', "
-                           "'OV_CHAT_USER')",
-                           -1, &query, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, triggerStateSql().constData(), -1, &query, nullptr) != SQLITE_OK)
         return state;
     while (sqlite3_step(query) == SQLITE_ROW) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 1)));

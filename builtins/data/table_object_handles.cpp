@@ -1,7 +1,6 @@
 #include "builtins/data/table_object_handles.h"
 
 #include "platform/db/dataset.h"
-#include "platform/db/sql_dataset.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
 #include "script/procedure.h"
@@ -45,9 +44,7 @@ db::Field& TableObject::Field(const QString& name) const
     db::Dataset* rows = Rows();
     if (!rows)
         throw EScriptError(QStringLiteral("%1 has no rows").arg(handle()));
-    if (db::Field* field = rows->findField(name))
-        return *field;
-    return rows->fieldByName(name);  // raises naming the field
+    return rows->fieldByName(name);
 }
 
 namespace {
