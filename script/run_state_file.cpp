@@ -83,15 +83,19 @@ QString RunStateFileName(const QString& agent, const QString& instance, qint64 s
     return QStringLiteral("%1.%2.%3.pr").arg(agent, instance).arg(step);
 }
 
-void RemoveRunStates(const QString& folder, const QString& agent, const QString& instance, qint64 lastStep, qint64 kept)
+void RemoveRunStatesBut(const QString& folder, const QString& agent, const QString& instance, qint64 kept)
 {
-    // By number rather than by listing the folder, which may hold many thousand files.
-    for (qint64 step = 0; step <= lastStep; ++step) {
-        if (step == kept)
-            continue;
+    const auto remove = [&](qint64 step) {
         const QString path = JoinPath(folder, RunStateFileName(agent, instance, step));
-        if (QFile::remove(path))
-            NoteEntryRemoved(path);
+        if (!QFile::remove(path))
+            return false;
+        NoteEntryRemoved(path);
+        return true;
+    };
+    // By number rather than by listing the folder, which may hold many thousand files.
+    for (qint64 step = 0; step < kept; ++step)
+        remove(step);
+    for (qint64 step = kept + 1; remove(step); ++step) {
     }
 }
 

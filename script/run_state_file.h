@@ -22,11 +22,11 @@ QString WriteStepRunStateFile(const QString& path, const QByteArray& bytes);
 // The file of the run state an agent instance saved at `step`: "<agent>.<instance>.<step>.pr".
 QString RunStateFileName(const QString& agent, const QString& instance, qint64 step);
 
-// Removes from `folder` the run states the instance saved at steps 0 to `lastStep`, but the
-// one at `kept`. Step back and the agent monitor read them while the instance lives; once it
-// has ended, only the state a new run of it would start from is read again, and an agents'
-// folder would otherwise keep a file for every step ever taken.
-void RemoveRunStates(const QString& folder, const QString& agent, const QString& instance, qint64 lastStep,
-                     qint64 kept);
+// Removes from `folder` every run state the instance saved but the one at `kept`: the
+// states 0 to `kept` - 1 and those a step back left above it (from `kept` + 1 up to the
+// first step without one). Step back and the agent monitor read them while the instance
+// lives; once it has ended, only the state a new run of it would start from is read again,
+// and an agents' folder would otherwise keep a file for every step ever taken.
+void RemoveRunStatesBut(const QString& folder, const QString& agent, const QString& instance, qint64 kept);
 
 }  // namespace zentra

@@ -14,6 +14,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
+#include "platform/base/path_resolver.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/run_state_file.h"
@@ -145,7 +146,7 @@ public:
         // The state before the step counter stays: a new run of the instance loads it.
         if (!ended.isEmpty()) {
             const qint64 counter = m_agent.GetVar(QStringLiteral("__ov_curr_step"), 0).toLongLong();
-            RemoveRunStates(ended, m_agent.Name, m_agent.Id, counter, counter - 1);
+            RemoveRunStatesBut(ended, m_agent.Name, m_agent.Id, counter - 1);
         }
     }
 
@@ -407,6 +408,17 @@ void CancelBranch(TAgent& agent, const QStringList& parameters, TZThread& sessio
     } catch (const std::exception& e) {
         LogError(e);
     }
+}
+
+QString NumberedRunStatePath(TAgent& agent, TZThread& session, qint64 step)
+{
+    ScriptEngine* engine = AgentEngine();
+    if (!engine || engine->AgentDebugging() || agent.Kind.load() == TAgent::kKindPlanner || agent.Id.isEmpty())
+        return {};
+    TProcedure probe(*engine);
+    probe.SetAgent(&agent);
+    const QString finalState = probe.RunStatePath(QString(), false, true, &session);
+    return JoinPath(QFileInfo(finalState).path(), RunStateFileName(agent.Name, agent.Id, step));
 }
 
 CommandReply GetAllVars(TAgent& agent, const QStringList& parameters)

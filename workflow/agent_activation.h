@@ -42,6 +42,11 @@ CommandReply ContinueExecution(TAgent& agent, const QString& caller, const QStri
 // branch end without running its remaining lines.
 void CancelBranch(TAgent& agent, const QStringList& parameters, TZThread& session);
 
+// The file of the state instance `agent` saved at `step` ("<name>.<id>.<step>.pr" in the
+// application's AGENTS folder); empty for an agent that keeps a single state under its own
+// name (a planner, a debugged run) or has no instance id.
+QString NumberedRunStatePath(TAgent& agent, TZThread& session, qint64 step);
+
 // The action "GetAllVars": every variable of the agent's store, element by element.
 CommandReply GetAllVars(TAgent& agent, const QStringList& parameters);
 

@@ -20,6 +20,8 @@
 #include "workflow/process_documents.h"
 #include "workflow/process_records.h"
 
+#include <QFileInfo>
+
 namespace zentra {
 
 namespace {
@@ -198,6 +200,15 @@ void StepBack(TAgent& agent, TZThread& session)
     const qint64 undone = current - 1;
     if (undone <= 1)
         return;  // the first activation cannot be undone
+    // The next wake-up resumes from the state saved before the undone activation. An ended
+    // instance keeps only its last state: without the one before, the wake-up would start
+    // the code over in a closed process.
+    const QString resumed = NumberedRunStatePath(agent, session, undone - 1);
+    if (!resumed.isEmpty() && !QFileInfo::exists(resumed)) {
+        LogTrace(QStringLiteral("agent_step_back: %1 has no state %2 to go back to")
+                     .arg(agent.FullName(), QFileInfo(resumed).fileName()));
+        return;
+    }
     const QString p = QString::number(undone);
     const QString process = key(agent.GetVar(QStringLiteral("__ov_process"), 0));
     TSessionTransaction transaction(&session);

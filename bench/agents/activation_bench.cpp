@@ -5,12 +5,17 @@
 // on the same session. The figure is the time of an activation over the baseline's; it is
 // printed only when one activation and one baseline run add the same rows (the steps, the
 // finished ones, the log rows).
+//
+// After the series (thousands of wake-ups of the one instance) it prints what the
+// run-state folder holds: one state per activation a step back can return to (back to the
+// first), and nothing else.
 
 #include "tests/agents/workflow_world.h"
 
 #include "bench/agents/activation_bare_statements.h"
 #include "bench/support/ratio_reporter.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -81,6 +86,25 @@ bool sameRowsAdded()
     });
 }
 
+// The run-state folder after every activation the program ran: its files and bytes, and
+// the files over the states a step back can reach (1 to the step counter less one).
+void printRunStateFolder()
+{
+    Setting& s = setting();
+    const QFileInfoList files =
+        QDir(s.dir.filePath(QStringLiteral("RESOURCES/AGENTS"))).entryInfoList(QDir::Files | QDir::Hidden);
+    qint64 bytes = 0;
+    for (const QFileInfo& file : files)
+        bytes += file.size();
+    const qint64 reachable = s.world->agent(s.instance).GetVar(QStringLiteral("__ov_curr_step"), 0).toLongLong() - 1;
+    std::printf("run-state folder after %lld activations of one instance: %lld files, %lld bytes (%lld per file)\n",
+                static_cast<long long>(reachable), static_cast<long long>(files.size()), static_cast<long long>(bytes),
+                static_cast<long long>(files.isEmpty() ? 0 : bytes / files.size()));
+    if (reachable > 0)
+        std::printf("run-state files / the states a step back can return to (aim = 1): %.2f\n",
+                    double(files.size()) / double(reachable));
+}
+
 BENCHMARK(Activation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareRows)->Unit(benchmark::kMillisecond);
 
@@ -89,8 +113,10 @@ BENCHMARK(BareRows)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     const bool same = sameRowsAdded();
-    return bench::RunAndPrintRatio(argc, argv, "Activation", "BareRows",
-                                   "time of an agent's activation (wake, variable, step, sleep) / its bare rows "
-                                   "(aim by wall time <= 10)",
-                                   same);
+    const int exitCode = bench::RunAndPrintRatio(argc, argv, "Activation", "BareRows",
+                                                 "time of an agent's activation (wake, variable, step, sleep) / its "
+                                                 "bare rows (aim by wall time <= 10)",
+                                                 same);
+    printRunStateFolder();
+    return exitCode;
 }

@@ -2,7 +2,7 @@
 // a step and sleeps; the hosting process is replaced by a new one over the same folder;
 // the user's finishing of the step wakes the agent on its branch with its variables, and
 // it goes on to its next step and its end. Step-back, process numbering, and the undo of
-// failing activations.
+// failing activations, and the run states a running and an ended instance keep.
 
 #include "tests/agents/workflow_world.h"
 
@@ -207,6 +207,145 @@ TEST_F(WorkflowRun, StepBackDeletesTheLastActivationsStepsAndReopensTheOneThatSt
     world->agentAction(instance, "agent_step_back", {});
     EXPECT_EQ(world->agent(instance).GetVar("__ov_curr_step", 0), "2");
     EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE STEP_CODE = 'Approve'"), "1");
+}
+
+// One job per turn of a loop until the instance is told to stop (by the agent variable
+// each activation copies); each job carries its turn.
+const QString kTicks = QStringLiteral("start_bpm_activity \"Tick\"\n"
+                                      "start_action\n"
+                                      "for i = 1 to 6\n"
+                                      "if __activation_agent <> \"stop\" then\n"
+                                      "callwait bpm_assign_job(\"Tick\", \"admin\", \"\", \"0\", i)\n"
+                                      "endif\n"
+                                      "next\n"
+                                      "end_action");
+
+class TickingRun : public WorkflowRun {
+protected:
+    void SetUp() override
+    {
+        WorkflowRun::SetUp();
+        world->definePrototype(QStringLiteral("TICKS"), kTicks);
+        world->serverAction("start_agent", {"TICKS", "admin", "", "", "NOWAIT"});
+        instance = lastInstance();
+        process = world->value("SELECT OV_PROCESS FROM OV_PROCESS");
+        ASSERT_EQ(openTurn(), "1") << world->agent(instance).GetVar("__failed_reason", 0).toStdString();
+    }
+    // The user finishes the open job; the reply.
+    QStringList finishOpenJob()
+    {
+        const QString open = world->value("SELECT OV_STEP FROM OV_STEP WHERE FINISHED = 0");
+        return world->agentAction(instance, "agent_rerun", {"userstependded", open, "1", process, "admin"});
+    }
+    // The turn the open job was made in.
+    QString openTurn() { return world->value("SELECT PARAMS FROM OV_STEP WHERE FINISHED = 0").section("#$%", 0, 0); }
+    QString counter() { return world->agent(instance).GetVar("__ov_curr_step", 0); }
+    void stepBack(int times)
+    {
+        for (int i = 0; i < times; ++i)
+            world->agentAction(instance, "agent_step_back", {});
+    }
+    QStringList states(std::initializer_list<int> steps)
+    {
+        QStringList names;
+        for (const int step : steps)
+            names << QStringLiteral("%1.%2.pr").arg(instance).arg(step);
+        return names;
+    }
+    QByteArray bytesOf(const QString& name)
+    {
+        QFile file(runState(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString instance;
+    QString process;
+};
+
+// A running instance keeps the state of every activation a step back can return to, back
+// to the first, and nothing else; a step back goes that far and no further, and the states
+// it leaves above the counter go with the next save or with the instance's end.
+TEST_F(TickingRun, KeepsOneStatePerActivationAStepBackCanReturnTo)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(finishOpenJob(), QStringList{"ok"});
+    EXPECT_EQ(counter(), "5");
+    EXPECT_EQ(openTurn(), "4");
+    EXPECT_EQ(runStatesOf(instance), states({1, 2, 3, 4}));
+    EXPECT_EQ(QDir(dir.filePath("RESOURCES/AGENTS")).entryList(QDir::Files).size(), 4);
+
+    stepBack(2);
+    EXPECT_EQ(counter(), "3");
+    EXPECT_EQ(openTurn(), "2");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "2");
+    // Finished again, the job resumes the loop from the state saved in its own turn.
+    ASSERT_EQ(finishOpenJob(), QStringList{"ok"});
+    EXPECT_EQ(openTurn(), "3");
+    EXPECT_EQ(runStatesOf(instance), states({1, 2, 3}));
+
+    // Back to the first activation, which cannot be undone.
+    stepBack(5);
+    EXPECT_EQ(counter(), "2");
+    EXPECT_EQ(openTurn(), "1");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "1");
+
+    // The instance ends from its first state: only that state stays, for a new run of it.
+    world->agent(instance).SetVar("__activation_agent", 0, world->session, "stop");
+    ASSERT_EQ(finishOpenJob(), QStringList{"ok"});
+    EXPECT_EQ(world->agent(instance).GetVar("__action_code_terminated", 0), "1");
+    EXPECT_EQ(runStatesOf(instance), states({1}));
+    EXPECT_EQ(QDir(dir.filePath("RESOURCES/AGENTS")).entryList(QDir::Files).size(), 1);
+}
+
+// An ended instance keeps only its last state, so a step back has nothing to resume from:
+// it changes nothing, where it would otherwise reopen a job of a closed process whose
+// finishing starts the code over.
+TEST_F(WorkflowRun, AnEndedInstanceIsNotSteppedBackPastItsLastState)
+{
+    world->serverAction("start_agent", {"FLOW", "admin", "", "", "NOWAIT", "x"});
+    const QString instance = lastInstance();
+    const QString process = world->value("SELECT OV_PROCESS FROM OV_PROCESS");
+    ASSERT_EQ(world->agentAction(instance, "agent_rerun", {"userstependded", stepOf("Approve"), "1", process, "maria"}),
+              QStringList{"ok"});
+    ASSERT_EQ(world->agentAction(instance, "agent_rerun", {"userstependded", stepOf("Ship"), "2", process, "admin"}),
+              QStringList{"ok"});
+    ASSERT_EQ(world->agent(instance).GetVar("__action_code_terminated", 0), "1");
+    ASSERT_EQ(runStatesOf(instance), QStringList{instance + ".2.pr"});
+
+    world->agentAction(instance, "agent_step_back", {});
+    EXPECT_EQ(world->agent(instance).GetVar("__ov_curr_step", 0), "3");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP WHERE FINISHED = 1"), "2");
+}
+
+// A wake-up after a step back saves over the state of its turn and removes the ones above.
+// Cut short at any statement, the last one (after its save) included, the activation is
+// undone with its files: the states are back as they were and the job is still open.
+TEST_F(TickingRun, AnUndoneActivationPutsBackTheStatesItReplacedAndRemoved)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(finishOpenJob(), QStringList{"ok"});
+    stepBack(2);
+    const QStringList before = states({1, 2, 3, 4});
+    ASSERT_EQ(runStatesOf(instance), before);
+    QList<QByteArray> bytes;
+    for (const QString& name : before)
+        bytes << bytesOf(name);
+    TAgent& agent = world->agent(instance);
+    int failures = 0;
+    for (qint64 budget = 1; budget < 100; ++budget) {
+        agent.MaxActivationStatements = budget;
+        const QStringList reply = finishOpenJob();
+        if (reply.value(0) != u"error")
+            break;
+        ++failures;
+        ASSERT_TRUE(reply.value(1).contains("statements")) << reply.join('|').toStdString();
+        ASSERT_EQ(runStatesOf(instance), before) << budget;
+        for (int i = 0; i < before.size(); ++i)
+            ASSERT_EQ(bytesOf(before[i]), bytes[i]) << before[i].toStdString() << " after " << budget;
+        ASSERT_EQ(openTurn(), "2");
+    }
+    EXPECT_GT(failures, 1);
+    EXPECT_EQ(openTurn(), "3");
+    EXPECT_EQ(runStatesOf(instance), states({1, 2, 3}));
 }
 
 // A job row is anybody's to write through a form; the step-back it leads to is the
