@@ -83,7 +83,7 @@ QString RunStateFileName(const QString& agent, const QString& instance, qint64 s
     return QStringLiteral("%1.%2.%3.pr").arg(agent, instance).arg(step);
 }
 
-void RemoveRunStatesBut(const QString& folder, const QString& agent, const QString& instance, qint64 kept)
+void RemoveRunStates(const QString& folder, const QString& agent, const QString& instance, qint64 kept)
 {
     const auto remove = [&](qint64 step) {
         const QString path = JoinPath(folder, RunStateFileName(agent, instance, step));

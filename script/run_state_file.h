@@ -27,6 +27,6 @@ QString RunStateFileName(const QString& agent, const QString& instance, qint64 s
 // first step without one). Step back and the agent monitor read them while the instance
 // lives; once it has ended, only the state a new run of it would start from is read again,
 // and an agents' folder would otherwise keep a file for every step ever taken.
-void RemoveRunStatesBut(const QString& folder, const QString& agent, const QString& instance, qint64 kept);
+void RemoveRunStates(const QString& folder, const QString& agent, const QString& instance, qint64 kept);
 
 }  // namespace zentra

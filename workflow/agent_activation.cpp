@@ -146,7 +146,7 @@ public:
         // The state before the step counter stays: a new run of the instance loads it.
         if (!ended.isEmpty()) {
             const qint64 counter = m_agent.GetVar(QStringLiteral("__ov_curr_step"), 0).toLongLong();
-            RemoveRunStatesBut(ended, m_agent.Name, m_agent.Id, counter - 1);
+            RemoveRunStates(ended, m_agent.Name, m_agent.Id, counter - 1);
         }
     }
 
