@@ -113,6 +113,8 @@ MailOwner mailOwner()
 
 }  // namespace
 
+MailServers::MailServers() = default;
+
 MailServers::~MailServers()
 {
     Stop();

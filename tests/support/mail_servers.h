@@ -21,7 +21,7 @@ namespace zentra::test {
 
 class MailServers {
 public:
-    MailServers() = default;
+    MailServers();  // out of line: the processes' type is complete only there
     ~MailServers();
     MailServers(const MailServers&) = delete;
     MailServers& operator=(const MailServers&) = delete;
