@@ -49,8 +49,10 @@ struct Writers {
 
 Writers& writers()
 {
-    static Writers w;
-    return w;
+    // Never destroyed: a connection kept in a static of its own (a pool, a benchmark's
+    // world) is closed at exit after this table would be, and notes its end here.
+    static Writers* const w = new Writers;
+    return *w;
 }
 
 // A transaction begun (`sql` null) or a write in it.
