@@ -643,7 +643,10 @@ private:
                             return true;
                     return false;
                 };
-                for (qsizetype k = a; k < b; ++k) {
+                // The item's own alias is a name it gives, not one it uses: a second
+                // column named as an earlier one ("AMOUNT AS amt, CODE AS AMT") keeps it.
+                const qsizetype used = own.isEmpty() ? b : as;
+                for (qsizetype k = a; k < used; ++k) {
                     if (text(k) == u"(" && is(next(k), "SELECT")) {
                         k = partner(k);  // a subquery has names of its own
                         continue;

@@ -6,7 +6,8 @@
 //   application's short date format; not where the statement's tables show the text
 //   goes into or is compared with a text column)
 //   @@IDENTITY        -> last_insert_rowid()    SELECT TOP n ... -> SELECT ... LIMIT n
-//   Sum(X) AS A, [A]*2  -> Sum(X) AS A, (Sum(X))*2   (a select item using an earlier alias)
+//   Sum(X) AS A, [A]*2  -> Sum(X) AS A, (Sum(X))*2   (a select item using an earlier alias;
+//   the name an item gives, as in AMOUNT AS amt, CODE AS AMT, stays)
 //   CREATE TABLE / ALTER TABLE ADD: Access types mapped to types with the right affinity,
 //   text columns comparing without regard to case (collation ZNOCASE)
 //   CREATE INDEX i ON t, DROP INDEX i ON t: index names made unique per table.

@@ -210,9 +210,12 @@ TEST(DemoRecordEntry, AUserTypesIntoEveryFieldOfTheCustomerAndSaves)
         }
         EXPECT_EQ(countryForm->Mode(), TTask::ptAppend);
         TEdit1* countryName = fieldOf(*countryForm, QStringLiteral("COUNTRY"), "NAME");
-        if (countryName)
-            typeInto(*countryForm, *countryName, QStringLiteral("Κύπρος"));
-        appl.Services.RunScript("call CloseForm(\"1\")", *appl.MainContext, countryForm);
+        if (!countryName || !test::showFormWindow(countryForm)) {
+            ADD_FAILURE() << "the country form shows no name to type";
+            return 0;
+        }
+        typeInto(*countryForm, *countryName, QStringLiteral("Κύπρος"));
+        key(Qt::Key_S, Qt::ControlModifier);  // saves and closes the country form
         EXPECT_EQ(appl.Services.FindFormByResName("COUNTRY_E.FM"), nullptr);
         const QString newCountry =
             test::DemoDatabaseValue(database, "SELECT COUNTRY FROM COUNTRY WHERE NAME = 'Κύπρος'");

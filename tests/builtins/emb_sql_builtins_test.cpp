@@ -205,5 +205,30 @@ TEST_F(EmbSqlBuiltins, AQueryOfTheCallerFormIsFoundAndItsFormBecomesCurrent)
     EXPECT_TRUE(query->IsOpen()) << query->LastError.toStdString();
 }
 
+// A query may name two columns alike in any letter case: both are read, the name finding
+// the first of them.
+TEST_F(EmbSqlBuiltins, TwoColumnsNamedAlikeInAnyCaseAreBothRead)
+{
+    exec(QStringLiteral("INSERT INTO CUST (CODE, NAME, AMOUNT) VALUES ('Q7', 'Quill', 42)"));
+    run(QStringLiteral(R"(start_sql "BOTH" "ZENTRA"
+  SELECT AMOUNT AS amt, CODE AS AMT FROM CUST WHERE CODE = 'Q7'
+end_sql
+call RunEmbSQL("BOTH")
+q = QueryByName("BOTH")
+call TFirst(q)
+first = TGetFldName(q, 0)
+second = TGetFldName(q, 1)
+byname = TGetFld(q, "AMT"))"));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u',').toStdString();
+    EXPECT_EQ(var(QStringLiteral("first")), QStringLiteral("amt"));
+    EXPECT_EQ(var(QStringLiteral("second")), QStringLiteral("AMT"));
+    EXPECT_EQ(var(QStringLiteral("byname")), QStringLiteral("42"));
+    const auto query = storage_handles::Find<TZQuery>(var(QStringLiteral("q")));
+    ASSERT_TRUE(query);
+    ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
+    EXPECT_EQ(query->Field(1).asString(), QStringLiteral("Q7"));
+}
+
 }  // namespace
 }  // namespace zentra::test

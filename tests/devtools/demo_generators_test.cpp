@@ -176,6 +176,25 @@ TEST(DemoGenerators, SqlExecutorWizardsAndAMissingFormByMouseAndKeys)
             << tabCaptions(window).join(" | ").toStdString();
         if (TDForm* report = appl.Services.FindFormByResName(QStringLiteral("_EXECUTEQUERY.RT")))
             appl.Services.RunScript(QStringLiteral("call CloseForm(\"0\")"), *appl.MainContext, report);
+        // Two columns whose names differ only in letter case both run and show.
+        executor->show();
+        executor->activateWindow();
+        test::screen::Click(executor->editor()->viewport());
+        test::screen::Key(executor, Qt::Key_A, Qt::ControlModifier);
+        test::screen::Type(executor, QStringLiteral("SELECT DESCR AS descr, CODE AS DESCR FROM PRODUCT ORDER BY CODE"));
+        test::screen::Key(executor, Qt::Key_F9);
+        EXPECT_TRUE(executor->resultPanel()->text().contains(QStringLiteral("%1 records returned").arg(products)))
+            << executor->resultPanel()->text().toStdString();
+        QStringList headers, first;
+        for (int c = 0; c < executor->grid()->columnCount(); ++c) {
+            const QTableWidgetItem* header = executor->grid()->horizontalHeaderItem(c);
+            const QTableWidgetItem* cell = executor->grid()->item(0, c);
+            headers << (header ? header->text() : QString());
+            first << (cell ? cell->text() : QString());
+        }
+        EXPECT_EQ(headers, (QStringList{"descr", "DESCR"}));
+        EXPECT_EQ(first, (QStringList{value("SELECT DESCR FROM PRODUCT ORDER BY CODE LIMIT 1"),
+                                      value("SELECT CODE FROM PRODUCT ORDER BY CODE LIMIT 1")}));
         executor->close();
         QCoreApplication::processEvents();
 

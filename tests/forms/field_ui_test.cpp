@@ -370,13 +370,13 @@ TEST_F(FieldUi, EllipsisAppendsARecordWhoseSavedKeyComesBack)
     country->Source().EditingForm = QStringLiteral("COUNTRY_E.FM");
     ASSERT_NO_FATAL_FAILURE(clickInto(*country));
     ASSERT_NO_FATAL_FAILURE(clickButton(form->FieldUi().EllipsisButton));
-    TDForm* foreign = runtime->FByResName(QStringLiteral("COUNTRY_E.FM"));
-    ASSERT_NE(foreign, nullptr);
-    opened.push_back(TRef<TDForm>(foreign));
+    const TRef<TDForm> foreign(runtime->FByResName(QStringLiteral("COUNTRY_E.FM")));
+    ASSERT_NE(show(foreign.get()), nullptr);
     EXPECT_EQ(foreign->Mode(), TTask::ptAppend);
-    FormCloseRequest save;
-    save.Save = true;
-    EXPECT_TRUE(runtime->CloseForm(foreign, save));
+    // Ctrl+S in the country's name saves the country form, which closes.
+    ASSERT_NO_FATAL_FAILURE(typeInto(*foreign, *field(foreign.get(), "CNAME"), QStringLiteral("Aberdonia")));
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(foreign) << "the country form stayed open";
     EXPECT_EQ(country->EditorText(), "Aberdonia");
     EXPECT_EQ(field(form, "CODE")->EditorText(), "ABD");
     EXPECT_EQ(storedCountry(form), "5");

@@ -10,12 +10,16 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <utility>
 
 namespace zentra::test::screen {
 
@@ -141,6 +145,38 @@ inline void CloseBox(QWidget* widget)
     QCoreApplication::processEvents();
 }
 
+// A key struck in `window` as the window system delivers it: the modifiers go down, the key
+// goes down and up, the modifiers come up, each event followed by the program's turn. Each
+// goes to the window the key went down in while that window lasts, else to the window that
+// has the focus then: a key that closes its window (Ctrl+S saving a form) leaves its
+// releases to the window in front, never to the one freed meanwhile.
+inline void Strike(QWindow* window, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    const QPointer<QWindow> struck(window);
+    const auto send = [&](bool press, int code, Qt::KeyboardModifiers held, const QString& typed) {
+        QWindow* to = struck ? struck.data() : QGuiApplication::focusWindow();
+        if (to)
+            QTest::simulateEvent(to, press, code, held, typed, false);
+    };
+    const std::pair<Qt::KeyboardModifier, Qt::Key> modifierKeys[] = {{Qt::ShiftModifier, Qt::Key_Shift},
+                                                                     {Qt::ControlModifier, Qt::Key_Control},
+                                                                     {Qt::AltModifier, Qt::Key_Alt},
+                                                                     {Qt::MetaModifier, Qt::Key_Meta}};
+    Qt::KeyboardModifiers held;
+    for (const auto& [flag, code] : modifierKeys)
+        if (modifiers & flag) {
+            send(true, code, held, QString());
+            held |= flag;
+        }
+    send(true, key, modifiers, text);
+    send(false, key, modifiers, text);
+    for (auto it = std::rbegin(modifierKeys); it != std::rend(modifierKeys); ++it)
+        if (modifiers & it->first) {
+            send(false, it->second, held, QString());
+            held &= ~Qt::KeyboardModifiers(it->first);
+        }
+}
+
 // A key pressed and released in the active window of the program (the one `inWindow` shows in
 // when given): the widget holding that window's focus gets it.
 inline void Key(QWidget* inWindow, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
@@ -149,7 +185,8 @@ inline void Key(QWidget* inWindow, Qt::Key key, Qt::KeyboardModifiers modifiers 
     ASSERT_NE(top, nullptr) << "no window takes keys";
     QWindow* window = nativeWindowOf(top);
     ASSERT_NE(window, nullptr);
-    QTest::keyClick(window, key, modifiers);
+    const char ascii = QTest::keyToAscii(key);
+    Strike(window, key, modifiers, ascii ? QString(QChar::fromLatin1(ascii)) : QString());
     QCoreApplication::processEvents();
 }
 
@@ -161,7 +198,7 @@ inline void Key(QWidget* inWindow, int key, Qt::KeyboardModifiers modifiers, con
     ASSERT_NE(top, nullptr) << "no window takes keys";
     QWindow* window = nativeWindowOf(top);
     ASSERT_NE(window, nullptr);
-    QTest::sendKeyEvent(QTest::Click, window, Qt::Key(key), text, modifiers);
+    Strike(window, key, modifiers, text);
     QCoreApplication::processEvents();
 }
 

@@ -104,6 +104,10 @@ const Case kCases[] = {
     // Where an alias would name the item's own alias (circular), the name is the column.
     {"SELECT NAME AS CITY, CITY AS NAME FROM T", "SELECT NAME AS CITY, CITY AS NAME FROM T"},
     {"SELECT A AS B, B + 1 AS A, B * 2 AS C FROM T", "SELECT A AS B, B + 1 AS A, (A) * 2 AS C FROM T"},
+    // The name an item gives is no use of an earlier alias: two columns may bear one name,
+    // in any letter case.
+    {"SELECT AMOUNT AS amt, CODE AS AMT FROM CUST", "SELECT AMOUNT AS amt, CODE AS AMT FROM CUST"},
+    {"SELECT Sum(X) AS A, [A] * 2 AS [a] FROM T", "SELECT Sum(X) AS A, (Sum(X)) * 2 AS [a] FROM T"},
     // Parameters, comments and brackets pass unchanged.
     {"SELECT * FROM [My Table] WHERE A = ? -- \"x\" & y", "SELECT * FROM [My Table] WHERE A = ? -- \"x\" & y"},
 };
