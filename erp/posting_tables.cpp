@@ -202,7 +202,9 @@ Record KeptRow(PostingContext& context, TZThread& session, const QString& table,
         kept.rows.clear();
         kept.stamp = stamp;
     }
-    const QString key = sql + QChar(0x1F) + values.join(QChar(0x1F));
+    QString key = sql;
+    for (const QString& value : values)
+        key += QChar(0x1F) + value;
     if (auto found = kept.rows.constFind(key); found != kept.rows.constEnd())
         return *found;
     // A set that reads many records of one table keeps the latest of them.
@@ -223,7 +225,16 @@ Record RowByKey(PostingContext& context, TZThread& session, const QString& table
 {
     if (key.trimmed().isEmpty())
         return {};
-    return KeptRow(context, session, table, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(table), {key});
+    // The statement's text is written once per table: every line reads its goods and types.
+    thread_local QHash<QString, QString> statements;
+    auto sql = statements.constFind(table);
+    if (sql == statements.constEnd()) {
+        constexpr qsizetype kKeptTables = 256;
+        if (statements.size() >= kKeptTables)
+            statements.clear();
+        sql = statements.insert(table, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(table));
+    }
+    return KeptRow(context, session, table, *sql, {key});
 }
 
 bool IsNoKey(const QString& text)
