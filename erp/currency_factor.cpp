@@ -19,9 +19,12 @@ qint64 DocCurrencyFactor(Schema schema, TSTable& document, int companyCurrency, 
     const PostingNames& n = NamesOf(schema);
     const QString currency = FieldText(document, n.currencyColumn);
     // Every goods line asks for it, twice per leg: kept for the saved set.
+    // The statement's text is written once per schema.
+    static const QString kRead[] = {
+        QStringLiteral("SELECT %1, EUROISOT FROM %1 WHERE (%1 = :C)").arg(NamesOf(Schema::A).currency),
+        QStringLiteral("SELECT %1, EUROISOT FROM %1 WHERE (%1 = :C)").arg(NamesOf(Schema::G).currency)};
     const Record row =
-        KeptRow(PostingContextOf(session), session, n.currency,
-                QStringLiteral("SELECT %1, EUROISOT FROM %1 WHERE (%1 = :C)").arg(n.currency), {currency});
+        KeptRow(PostingContextOf(session), session, n.currency, kRead[schema == Schema::A ? 0 : 1], {currency});
     if (row.isEmpty())
         RefusePosting(UnknownDocumentCurrencyMessage(), session);
     if (companyCurrency == 0)

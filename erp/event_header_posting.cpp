@@ -46,9 +46,11 @@ QString companyOfPartner(PostingRun& run, const QString& partner)
     if (IsNoKey(partner))
         return {};
     const PostingNames& n = run.names;
-    return QueryValue(
-        &run.session,
-        QStringLiteral("SELECT %1 FROM %2 WHERE (%3 = :P)").arg(n.companyKey, n.company, n.companyPartner), {partner});
+    // Kept for the set while the companies are not written: each side of each event asks.
+    return KeptRow(run.context, run.session, n.company,
+                   QStringLiteral("SELECT %1 FROM %2 WHERE (%3 = :P)").arg(n.companyKey, n.company, n.companyPartner),
+                   {partner})
+        .value(n.companyKey.toUpper());
 }
 
 int companyCurrency(PostingRun& run, const QString& company)

@@ -21,7 +21,11 @@ QString EmptyAssortmentMessage(const QString& goodsText, const QString& assortme
 QStringList AssortmentNumbersOf(PostingRun& run, TSTable& line, const Record& goods)
 {
     const GoodsNames& g = GoodsNamesOf(run.schema);
-    if (!SchemaHasColumn(run.session, g.unit, QStringLiteral("SORTIMENTO_FLAG")))
+    // Asked once per saved set: every goods line asks.
+    std::optional<bool>& assortments = run.context.unitsHaveAssortments;
+    if (!assortments || !run.context.inSavedSet)
+        assortments = SchemaHasColumn(run.session, g.unit, QStringLiteral("SORTIMENTO_FLAG"));
+    if (!*assortments)
         return {};
     const QString unitKey = QString::number(Amount::FromText(FieldText(line, g.unitColumn)).units() / Amount::Scale);
     const Record unit = RowByKey(run.context, run.session, g.unit, unitKey);

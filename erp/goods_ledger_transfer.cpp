@@ -79,10 +79,15 @@ void TransferGoodsLineToLedger(PostingRun& run, TSTable& line, TSTable& event, c
     const Record goods = RowByKey(run.context, run.session, g.goods, goodsKey);
     if (goods.isEmpty())
         RefusePosting(PostingMessage(1234, run.schema), run.session);
+    // The statement's text is written once per schema: every goods line reads it.
+    const auto readOf = [](Schema schema) {
+        const GoodsNames& names = GoodsNamesOf(schema);
+        return QStringLiteral("SELECT SLOG_L, SLOG_F FROM %1 WHERE (%2 = :C) AND (%3 = :K)")
+            .arg(names.categoryAccounts, names.accountsCategory, names.accountsKind);
+    };
+    static const QString kRead[] = {readOf(Schema::A), readOf(Schema::G)};
     const Record categoryAccounts =
-        KeptRow(run.context, run.session, g.categoryAccounts,
-                QStringLiteral("SELECT SLOG_L, SLOG_F FROM %1 WHERE (%2 = :C) AND (%3 = :K)")
-                    .arg(g.categoryAccounts, g.accountsCategory, g.accountsKind),
+        KeptRow(run.context, run.session, g.categoryAccounts, kRead[run.schema == Schema::A ? 0 : 1],
                 {goods.value(g.category.toUpper()), kind});
     if (categoryAccounts.isEmpty())
         RefusePosting(MissingAccountingCategoryMessage(run.schema, goods.value(g.goodsCode.toUpper())), run.session);

@@ -16,9 +16,37 @@ bool isZeroKey(const QString& text)
     return Amount::FromText(text.trimmed()).units() / Amount::Scale == 0;
 }
 
-QString keyCondition(const PostingNames& n)
+// The statements of a recount, written once per schema: every partner row posted runs them.
+struct RecountStatements {
+    explicit RecountStatements(const PostingNames& n)
+    {
+        const QString where =
+            QStringLiteral("(%1 = :C) AND (%2 = :P) AND (%3 = :N)").arg(n.companyKey, n.partner, n.currencyColumn);
+        lock = QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3").arg(n.partnerBalance, n.companyKey, where);
+        count = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(n.partnerBalance, where);
+        insert = QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (:C, :P, :N)")
+                     .arg(n.partnerBalance, n.companyKey, n.partner, n.currencyColumn);
+        sums = {n.debit, n.credit, n.secondDebit, n.secondCredit, n.budgetDebit, n.budgetCredit};
+        QStringList items;
+        for (int i = 0; i < sums.size(); ++i)
+            items << QStringLiteral("SUM(%1) AS S%2").arg(sums[i]).arg(i);
+        total = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(items.join(u", "), n.partnerLedger, where);
+        totalWithout = total + QStringLiteral(" AND (%1 <> :X)").arg(n.partnerLedger);
+        QStringList columns = sums;
+        columns << n.netDebit << n.netCredit << n.secondNetDebit << n.secondNetCredit;
+        QStringList assignments;
+        for (int i = 0; i < columns.size(); ++i)
+            assignments << QStringLiteral("%1 = :V%2").arg(columns[i]).arg(i);
+        write = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(n.partnerBalance, assignments.join(u", "), where);
+    }
+    QString lock, count, insert, total, totalWithout, write;
+    QStringList sums;  // the columns summed, in the order of the totals
+};
+
+const RecountStatements& recountStatementsOf(Schema schema)
 {
-    return QStringLiteral("(%1 = :C) AND (%2 = :P) AND (%3 = :N)").arg(n.companyKey, n.partner, n.currencyColumn);
+    static const RecountStatements a(NamesOf(Schema::A)), g(NamesOf(Schema::G));
+    return schema == Schema::A ? a : g;
 }
 
 // The first pair's and the second pair's net: the larger side keeps the difference.
@@ -41,52 +69,30 @@ void RecountPartnerBalance(PostingRun& run, const PartnerKey& key, const QString
 {
     if (isZeroKey(key.company) || isZeroKey(key.partner) || isZeroKey(key.currency))
         return;
-    const PostingNames& n = run.names;
-    const QString where = keyCondition(n);
+    const RecountStatements& statements = recountStatementsOf(run.schema);
     const QStringList keyValues{key.company, key.partner, key.currency};
     // An update that changes nothing takes the row's lock until the save ends.
-    ExecuteStatement(&run.session,
-                     QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3").arg(n.partnerBalance, n.companyKey, where),
-                     keyValues);
-    if (QueryValue(&run.session, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(n.partnerBalance, where),
-                   keyValues)
-        == u"0")
-        ExecuteStatement(&run.session,
-                         QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (:C, :P, :N)")
-                             .arg(n.partnerBalance, n.companyKey, n.partner, n.currencyColumn),
-                         keyValues);
+    ExecuteStatement(&run.session, statements.lock, keyValues);
+    if (QueryValue(&run.session, statements.count, keyValues) == u"0")
+        ExecuteStatement(&run.session, statements.insert, keyValues);
 
     // Sought by the ledger's index on company, partner and currency: the cost follows the
     // partner's rows, not the ledger's size.
-    const QStringList sums{n.debit, n.credit, n.secondDebit, n.secondCredit, n.budgetDebit, n.budgetCredit};
-    QStringList items;
-    for (int i = 0; i < sums.size(); ++i)
-        items << QStringLiteral("SUM(%1) AS S%2").arg(sums[i]).arg(i);
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(items.join(u", "), n.partnerLedger, where);
     QStringList values = keyValues;
-    if (!excludedRow.isEmpty()) {
-        sql += QStringLiteral(" AND (%1 <> :X)").arg(n.partnerLedger);
+    if (!excludedRow.isEmpty())
         values << excludedRow;
-    }
-    const Record totals = FirstRow(run.session, sql, values);
+    const Record totals =
+        FirstRow(run.session, excludedRow.isEmpty() ? statements.total : statements.totalWithout, values);
     QList<Amount> amounts;
-    for (int i = 0; i < sums.size(); ++i)
+    for (int i = 0; i < statements.sums.size(); ++i)
         amounts << Amount::FromText(totals.value(QStringLiteral("S%1").arg(i)));
     const auto [netDebit, netCredit] = netOf(amounts[0], amounts[1]);
     const auto [secondNetDebit, secondNetCredit] = netOf(amounts[2], amounts[3]);
-
-    QStringList columns = sums;
-    columns << n.netDebit << n.netCredit << n.secondNetDebit << n.secondNetCredit;
     amounts << netDebit << netCredit << secondNetDebit << secondNetCredit;
-    QStringList assignments;
     QStringList update;
-    for (int i = 0; i < columns.size(); ++i) {
-        assignments << QStringLiteral("%1 = :V%2").arg(columns[i]).arg(i);
-        update << amounts[i].toText(4);
-    }
-    ExecuteStatement(&run.session,
-                     QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(n.partnerBalance, assignments.join(u", "), where),
-                     update + keyValues);
+    for (const Amount& amount : amounts)
+        update << amount.toText(4);
+    ExecuteStatement(&run.session, statements.write, update + keyValues);
 }
 
 QList<PartnerKey> PartnerKeysOfEvent(PostingRun& run, const QString& eventKey)

@@ -92,6 +92,8 @@ struct PostingContext {
     // Whether the schema keeps goods by their own codes, asked once per set (every goods
     // line asks).
     std::optional<bool> goodsKeptByCodes;
+    // Whether the schema's units have assortments, asked once per set as well.
+    std::optional<bool> unitsHaveAssortments;
 };
 
 // A fresh context for a saved record set, filled from the save's values on the session.

@@ -1,6 +1,7 @@
 #include "erp/posting_rules.h"
 
 #include "core/users/user_interaction.h"
+#include "erp/posting_tables.h"
 #include "messaging/client_messages.h"
 #include "platform/base/log_sink.h"
 #include "remote/request_identity.h"
@@ -9,6 +10,9 @@
 #include "storage/schema/schema_model.h"
 #include "storage/schema/schema_table_rows.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
 
 namespace zentra::erp {
@@ -52,7 +56,7 @@ void BindRuleColumn(TProcedure& scope, const std::vector<TSTable*>& tables, cons
             const TSField* def = table->FieldAt(i);
             if (!def || def->name.size() != name.size() || def->name.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
-            const TFieldRef field = rows::FieldByName(*table, def->name);
+            const TFieldRef field = PostingField(*table, def->name);
             if (!field)
                 break;
             const bool number = ftype::IsNumericKey(def->dtype) || def->dtype == kCurrencyFieldType;
@@ -70,6 +74,40 @@ void BindRuleColumn(TProcedure& scope, const std::vector<TSTable*>& tables, cons
 bool IsRuleNameCharacter(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'!' || c == u'#' || c == u'$' || c == u'@';
+}
+
+struct RuleWord {
+    QString text, folded;
+};
+
+// The words of a rule that may name columns, each once in the order written. Split once
+// per thread and rule: every goods line evaluates the same few rules of its event types.
+const QList<RuleWord>& wordsOf(const QString& rule)
+{
+    thread_local QHash<QString, QList<RuleWord>> split;
+    if (const auto found = split.constFind(rule); found != split.constEnd())
+        return *found;
+    QList<RuleWord> words;
+    for (qsizetype i = 0; i < rule.size();) {
+        if (!IsRuleNameCharacter(rule[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < rule.size() && IsRuleNameCharacter(rule[end]))
+            ++end;
+        QString word = rule.mid(i, end - i);
+        i = end;
+        if (word[0].isDigit())
+            continue;
+        QString folded = word.toCaseFolded();
+        if (std::none_of(words.cbegin(), words.cend(), [&](const RuleWord& w) { return w.folded == folded; }))
+            words.push_back({std::move(word), std::move(folded)});
+    }
+    constexpr qsizetype kKeptRules = 256;
+    if (split.size() >= kKeptRules)
+        split.clear();
+    return *split.insert(rule, std::move(words));
 }
 
 }  // namespace
@@ -91,23 +129,11 @@ RuleScope::~RuleScope() = default;
 // bound at once.
 void RuleScope::bindNamedColumns(const QString& rule)
 {
-    for (qsizetype i = 0; i < rule.size();) {
-        if (!IsRuleNameCharacter(rule[i])) {
-            ++i;
+    for (const RuleWord& word : wordsOf(rule)) {
+        if (m_bound.contains(word.folded))
             continue;
-        }
-        qsizetype end = i;
-        while (end < rule.size() && IsRuleNameCharacter(rule[end]))
-            ++end;
-        const QString word = rule.mid(i, end - i);
-        i = end;
-        if (word[0].isDigit())
-            continue;
-        const QString folded = word.toCaseFolded();
-        if (m_bound.contains(folded))
-            continue;
-        m_bound.insert(folded);
-        BindRuleColumn(*m_owner, m_scope, word);
+        m_bound.insert(word.folded);
+        BindRuleColumn(*m_owner, m_scope, word.text);
     }
 }
 

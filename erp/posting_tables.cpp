@@ -6,11 +6,14 @@
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/connection.h"
+#include "platform/db/sql_dataset.h"
 #include "storage/query/service_queries.h"
 #include "storage/query/zquery.h"
 #include "storage/schema/schema_model.h"
 #include "storage/schema/schema_table_rows.h"
 #include "storage/tables/ztable.h"
+
+#include <array>
 
 namespace zentra::erp {
 
@@ -28,14 +31,52 @@ bool SchemaHasColumn(TZThread& session, const QString& table, const QString& col
     return entry && (column.isEmpty() || entry->FindFieldDef(column));
 }
 
+namespace {
+
+// A field found by name, for the table, the dataset's fields it was found among and the
+// name's own text: it stands while the dataset keeps those fields.
+struct FoundField {
+    const TSTable* table = nullptr;
+    const db::SqlDataset* data = nullptr;
+    quint64 fields = 0;
+    QString name;  // held, so that no other text takes its place in memory meanwhile
+    db::Field* field = nullptr;
+};
+
+}  // namespace
+
+TFieldRef PostingField(TSTable& table, const QString& column)
+{
+    TZTable* z = table.TableData;
+    if (table.ClientQuery || !z || z->Offline)
+        return rows::FieldByName(table, column);
+    const db::SqlDataset& data = z->Data();
+    const quint64 fields = data.fieldsSerial();
+    if (fields == 0)
+        return rows::FieldByName(table, column);
+    // The names are mostly the program's own constants: one text, at one place, per name.
+    constexpr size_t kSlots = 1024;
+    thread_local std::array<FoundField, kSlots> found;
+    const size_t at =
+        (reinterpret_cast<quintptr>(column.constData()) / sizeof(QChar) ^ reinterpret_cast<quintptr>(&table) / 8)
+        % kSlots;
+    FoundField& slot = found[at];
+    if (slot.table == &table && slot.data == &data && slot.fields == fields
+        && slot.name.constData() == column.constData() && slot.name.size() == column.size())
+        return slot.field;
+    db::Field* field = z->FindField(column);
+    slot = {&table, &data, fields, column, field};
+    return field;
+}
+
 QString FieldText(TSTable& table, const QString& column)
 {
-    return rows::FieldByName(table, column).asString();
+    return PostingField(table, column).asString();
 }
 
 QVariant FieldValue(TSTable& table, const QString& column)
 {
-    return rows::FieldByName(table, column).value();
+    return PostingField(table, column).value();
 }
 
 Amount FieldAmount(TSTable& table, const QString& column)
@@ -50,18 +91,18 @@ Amount FieldAmount(TSTable& table, const QString& column)
 
 bool HasField(TSTable& table, const QString& column)
 {
-    return bool(rows::FieldByName(table, column));
+    return bool(PostingField(table, column));
 }
 
 void SetFieldText(TSTable& table, const QString& column, const QString& text)
 {
-    if (TFieldRef field = rows::FieldByName(table, column))
+    if (TFieldRef field = PostingField(table, column))
         field.setAsString(text);
 }
 
 void SetFieldValue(TSTable& table, const QString& column, const QVariant& value)
 {
-    if (TFieldRef field = rows::FieldByName(table, column))
+    if (TFieldRef field = PostingField(table, column))
         field.setValue(value);
 }
 
@@ -161,7 +202,9 @@ Record KeptRow(PostingContext& context, TZThread& session, const QString& table,
         kept.rows.clear();
         kept.stamp = stamp;
     }
-    const QString key = sql + QChar(0x1F) + values.join(QChar(0x1F));
+    QString key = sql;
+    for (const QString& value : values)
+        key += QChar(0x1F) + value;
     if (auto found = kept.rows.constFind(key); found != kept.rows.constEnd())
         return *found;
     // A set that reads many records of one table keeps the latest of them.
@@ -182,7 +225,16 @@ Record RowByKey(PostingContext& context, TZThread& session, const QString& table
 {
     if (key.trimmed().isEmpty())
         return {};
-    return KeptRow(context, session, table, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(table), {key});
+    // The statement's text is written once per table: every line reads its goods and types.
+    thread_local QHash<QString, QString> statements;
+    auto sql = statements.constFind(table);
+    if (sql == statements.constEnd()) {
+        constexpr qsizetype kKeptTables = 256;
+        if (statements.size() >= kKeptTables)
+            statements.clear();
+        sql = statements.insert(table, QStringLiteral("SELECT * FROM %1 WHERE (%1 = :K)").arg(table));
+    }
+    return KeptRow(context, session, table, *sql, {key});
 }
 
 bool IsNoKey(const QString& text)

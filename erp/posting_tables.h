@@ -15,6 +15,7 @@
 #include <memory>
 
 namespace zentra {
+class TFieldRef;
 class TSTable;
 class TSessionTable;
 class TZThread;
@@ -44,6 +45,10 @@ bool SchemaHasColumn(TZThread& session, const QString& table, const QString& col
 
 // A key text that names no record: empty or "0" (blanks around it ignored).
 bool IsNoKey(const QString& text);
+
+// A field of a table by name, as rows::FieldByName finds it; found once while the table's
+// dataset keeps its fields (the lines of an event name the same columns row after row).
+TFieldRef PostingField(TSTable& table, const QString& column);
 
 // A field of a table's current record; empty or 0 when the table lacks it.
 QString FieldText(TSTable& table, const QString& column);

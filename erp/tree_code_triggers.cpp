@@ -11,10 +11,20 @@ namespace zentra::erp {
 namespace {
 
 struct TreeTable {
+    TreeTable(sched::TreeColumns tree, bool coded)
+        : columns(std::move(tree)), rootsCoded(coded),
+          place(QStringLiteral("SELECT %1 AS PCODE, %2 AS PLEVEL FROM %3 WHERE (%4 = :P)")
+                    .arg(columns.code, columns.level, columns.table, columns.key)),
+          parentOf(QStringLiteral("SELECT %1 FROM %2 WHERE (%3 = :K)").arg(columns.parent, columns.table, columns.key)),
+          highestKey(QStringLiteral("SELECT MAX(%1) FROM %2").arg(columns.key, columns.table)),
+          setCode(QStringLiteral("UPDATE %1 SET %2 = :C WHERE (%3 = :K)").arg(columns.table, columns.code, columns.key))
+    {}
     sched::TreeColumns columns;
     // Units and positions leave a root row's fields as they are; object types and goods
     // code a root by its own key.
     bool rootsCoded;
+    // The statements every row's save runs, written once.
+    QString place, parentOf, highestKey, setCode;
 };
 
 const TreeTable* treeIn(const QString& name)
@@ -56,37 +66,32 @@ struct ParentPlace {
     int level = 0;
 };
 
-ParentPlace placeOf(const sched::TreeColumns& c, const QString& parent, TZThread& session)
+ParentPlace placeOf(const TreeTable& tree, const QString& parent, TZThread& session)
 {
     if (IsNoKey(parent))
         return {};
-    const QList<ServiceRow> found = QueryRows(
-        &session,
-        QStringLiteral("SELECT %1 AS PCODE, %2 AS PLEVEL FROM %3 WHERE (%4 = :P)").arg(c.code, c.level, c.table, c.key),
-        {parent.trimmed()});
+    const QList<ServiceRow> found = QueryRows(&session, tree.place, {parent.trimmed()});
     if (found.isEmpty())
         return {};
     return {found.front().value(QStringLiteral("PCODE")).trimmed(),
             found.front().value(QStringLiteral("PLEVEL")).toInt()};
 }
 
-QString storedParent(const sched::TreeColumns& c, const QString& key, TZThread& session)
+QString storedParent(const TreeTable& tree, const QString& key, TZThread& session)
 {
-    return QueryValue(&session, QStringLiteral("SELECT %1 FROM %2 WHERE (%3 = :K)").arg(c.parent, c.table, c.key),
-                      {key})
-        .trimmed();
+    return QueryValue(&session, tree.parentOf, {key}).trimmed();
 }
 
 // The fields of a stored row from its parent as stored, and its parent's count.
 void fitStoredRow(const TreeTable& tree, const QString& key, const QString& formerParent, TZThread& session)
 {
     const sched::TreeColumns& c = tree.columns;
-    const QString parent = storedParent(c, key, session);
+    const QString parent = storedParent(tree, key, session);
     if (!IsNoKey(formerParent) && formerParent != parent)
         sched::RecountChildren(c, formerParent, key, false, session);
     if (IsNoKey(parent) && !tree.rootsCoded)
         return;
-    const ParentPlace place = placeOf(c, parent, session);
+    const ParentPlace place = placeOf(tree, parent, session);
     ExecuteStatement(&session,
                      QStringLiteral("UPDATE %1 SET %2 = :C, %3 = :L, %4 = :N WHERE (%5 = :K)")
                          .arg(c.table, c.code, c.level, c.childCount, c.key),
@@ -112,7 +117,7 @@ void TreeBeforePost(TSTable& table, TZThread& session)
     const QString own = fresh ? QString() : TriggerKey(table);
     const QString parent = FieldText(table, c.parent).trimmed();
     if (!fresh && !IsNoKey(own)) {
-        const QString former = storedParent(c, own, session);
+        const QString former = storedParent(*tree, own, session);
         if (!IsNoKey(former) && former != parent)
             sched::RecountChildren(c, former, own, false, session);
     }
@@ -122,9 +127,8 @@ void TreeBeforePost(TSTable& table, TZThread& session)
     // until the row is stored (TreeAfterPost), so a script reading the record sees a code.
     QString number = own;
     if (fresh)
-        number = QString::number(
-            QueryValue(&session, QStringLiteral("SELECT MAX(%1) FROM %2").arg(c.key, c.table)).toLongLong() + 1);
-    const ParentPlace place = placeOf(c, parent, session);
+        number = QString::number(QueryValue(&session, tree->highestKey).toLongLong() + 1);
+    const ParentPlace place = placeOf(*tree, parent, session);
     SetFieldText(table, c.code, sched::TreePathCode(place.code, number));
     SetFieldText(table, c.level, QString::number(place.level + 1));
     SetFieldText(table, c.childCount, QString::number(fresh ? 0 : sched::ChildrenOf(c, own, QString(), session)));
@@ -137,7 +141,7 @@ void TreeBeforeDelete(TSTable& table, TZThread& session)
     const QString own = TriggerKey(table);
     if (!tree || IsNoKey(own))
         return;
-    sched::RecountChildren(tree->columns, storedParent(tree->columns, own, session), own, false, session);
+    sched::RecountChildren(tree->columns, storedParent(*tree, own, session), own, false, session);
 }
 
 void TreeAfterPost(TSTable& table, TZThread& session)
@@ -159,8 +163,7 @@ void TreeAfterPost(TSTable& table, TZThread& session)
     const QString given = sched::TreePathCode(parentCode, own);
     if (given == code)
         return;
-    ExecuteStatement(&session, QStringLiteral("UPDATE %1 SET %2 = :C WHERE (%3 = :K)").arg(c.table, c.code, c.key),
-                     {given, own});
+    ExecuteStatement(&session, tree->setCode, {given, own});
 }
 
 void FitGoodsRowIntoTree(const QString& goodsKey, const QString& formerParent, TZThread& session)

@@ -3,7 +3,8 @@
 // table with their tree codes (a hundred roots of 99 children each; every row's code,
 // level and its parent's child count kept), and a work item of 10,000 resource log rows
 // costed (a rate looked up, a cost row written and the log row priced per row). Figures:
-// each one's time as a ratio to its bare inserts (aim: at most 4).
+// each one's time as a ratio to its bare inserts (aim: at most 4), by wall clock and, beside
+// it, by CPU time.
 
 #include "application/appl.h"
 #include "bench/support/ratio_reporter.h"
@@ -158,6 +159,16 @@ void measure(benchmark::State& state)
     }
 }
 
+// "<label>: <wall-clock ratio> (CPU time <ratio>)": the CPU time moves far less with the
+// load of a busy machine.
+void printRatio(RatioReporter& reporter, const char* measured, const char* baseline, const char* label)
+{
+    const double wall = reporter.times[measured], wallBase = reporter.times[baseline];
+    const double cpu = reporter.leastCpuTimes[measured], cpuBase = reporter.leastCpuTimes[baseline];
+    if (wall > 0 && wallBase > 0 && cpu > 0 && cpuBase > 0)
+        std::printf("%s: %.2f (CPU time %.2f)\n", label, wall / wallBase, cpu / cpuBase);
+}
+
 }  // namespace
 }  // namespace zentra::bench
 
@@ -192,10 +203,10 @@ int main(int argc, char** argv)
         std::printf("the triggers gave %s and the costing %s: no ratio\n", qPrintable(tree), qPrintable(total));
         return 1;
     }
-    reporter.PrintRatio(true, "GoodsTreeSaved", "GoodsInsertedBare",
-                        "10,000 goods rows saved with their tree codes / bare inserts (aim <= 4)");
-    reporter.PrintRatio(true, "WorkItemCosted", "CostsInsertedBare",
-                        "10,000 logged work rows costed / bare inserts of their cost rows (aim <= 4)");
+    printRatio(reporter, "GoodsTreeSaved", "GoodsInsertedBare",
+               "10,000 goods rows saved with their tree codes / bare inserts (aim <= 4)");
+    printRatio(reporter, "WorkItemCosted", "CostsInsertedBare",
+               "10,000 logged work rows costed / bare inserts of their cost rows (aim <= 4)");
     benchmark::Shutdown();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "storage/sql/sql_dialect.h"
 #include "storage/sql/sql_table.h"
 #include "storage/storage_ports.h"
+#include "storage/tables/database_fills.h"
 #include "storage/tables/flat_table.h"
 #include "storage/tables/flat_table_utils.h"
 #include "storage/tables/ztable.h"
@@ -154,6 +155,11 @@ void reReadAppended(TZTable& data, TSTable& t)
         const QString value = counter ? (key ? key->asString() : QString()) : data.LastKeyText;
         if (!value.isEmpty()) {
             data.ChangeIndex(t.keyIndex->name);
+            // Inside a transaction a row the database fills nothing of already holds what
+            // a read would give: the values written and the key given. It then stands
+            // among the rows read or appended since the table's last read.
+            if (data.Session && !DatabaseMayFillAppendedRows(*data.Session, data.SourceTable))
+                return;
             data.ReadKeyedRows({t.keyField->name}, {value});
             return;
         }

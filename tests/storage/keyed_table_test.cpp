@@ -173,6 +173,42 @@ TEST_P(KeyedTable, AnAppendedRowIsReadBackAloneWithItsStoredKey)
     server->State<TableEvents>().Bind(previous);
 }
 
+// Inside a transaction (as a save posts) an appended row shows the key the database gave
+// and what the database itself wrote into it: a trigger made within the transaction counts
+// from the next row on, and a column's default is read, never left empty.
+TEST_P(KeyedTable, InATransactionAnAppendedRowShowsWhatTheDatabaseGaveIt)
+{
+    ctx->Connection->beginTrans();
+    auto cust = openTable("CUST", true);
+    TSTable& t = cust->Entry();
+    const auto append = [&](const char* code) {
+        rows::Append(t);
+        rows::FieldByName(t, "CODE")->setAsString(QString::fromLatin1(code));
+        rows::FieldByName(t, "NAME")->setAsString("as written");
+        rows::Post(t);
+        EXPECT_EQ(rows::FieldByName(t, "CUST_ID")->asString(),
+                  valueOutside(QStringLiteral("SELECT CUST_ID FROM CUST WHERE CODE = '%1'").arg(QLatin1String(code))));
+        return rows::FieldByName(t, "NAME")->asString() + u'/' + rows::FieldByName(t, "AMOUNT")->asString();
+    };
+    EXPECT_EQ(append("004"), "as written/");
+    ctx->Connection->execute(QStringLiteral("CREATE TRIGGER CUST_RENAMED AFTER INSERT ON CUST BEGIN UPDATE CUST SET "
+                                            "NAME = 'by the database' WHERE CUST_ID = NEW.CUST_ID; END"));
+    EXPECT_EQ(append("005"), "by the database/");
+    ctx->Connection->execute(QStringLiteral("DROP TRIGGER CUST_RENAMED"));
+    EXPECT_EQ(append("006"), "as written/");
+    ctx->Connection->rollbackTrans();
+
+    // The same for a column's default, added in a transaction of its own.
+    ctx->Connection->execute(QStringLiteral("ALTER TABLE ITEM ADD COLUMN NOTE VARCHAR(20) DEFAULT 'none'"));
+    ctx->Connection->beginTrans();
+    auto item = openTable("ITEM", true);
+    rows::Append(item->Entry());
+    rows::FieldByName(item->Entry(), "ICODE")->setAsString("B");
+    rows::Post(item->Entry());
+    EXPECT_EQ(rows::FieldByName(item->Entry(), "NOTE")->asString(), "none");
+    ctx->Connection->rollbackTrans();
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, KeyedTable, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Odbc" : "Sqlite"; });
 
