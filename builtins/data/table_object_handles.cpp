@@ -1,9 +1,9 @@
 #include "builtins/data/table_object_handles.h"
 
 #include "platform/db/dataset.h"
-#include "script/lexer.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
+#include "script/lexer.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
 #include "storage/query/zquery.h"
