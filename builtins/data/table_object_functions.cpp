@@ -191,29 +191,29 @@ void RegisterNavigation(ScriptEngine& engine)
     using namespace builtin_kinds;
     auto& f = engine.functions();
     f.add(QStringLiteral("TEOF"), Takes(Handle).Returns(Flag), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TEOF"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TEOF");
         call.result = Bool(o.schemaTable ? rows::Eof(*o.schemaTable) : o.Rows()->eof());
         call.typeCode = 6;
     });
     f.add(QStringLiteral("TBOF"), Takes(Handle).Returns(Flag), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TBOF"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TBOF");
         call.result = Bool(o.schemaTable ? rows::Bof(*o.schemaTable) : o.Rows()->bof());
         call.typeCode = 6;
     });
     f.add(QStringLiteral("TRecordCount"), Takes(Handle).Returns(Whole), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TRecordCount"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TRecordCount");
         SetNumber(call, o.schemaTable ? rows::RecordCount(*o.schemaTable) : o.Rows()->recordCount());
     });
     f.add(QStringLiteral("TFieldCount"), Takes(Handle).Returns(Whole), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TFieldCount"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TFieldCount");
         SetNumber(call, o.schemaTable ? rows::FieldCount(*o.schemaTable) : o.Rows()->fieldCount());
     });
     f.add(QStringLiteral("TRecNo"), Takes(Handle).Returns(Whole), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TRecNo"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TRecNo");
         SetNumber(call, o.schemaTable ? rows::RecNo(*o.schemaTable) : o.Rows()->recNo());
     });
     f.add(QStringLiteral("QueryRecNo"), Takes(Handle).Optional({Whole}).Returns(Whole), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("QueryRecNo"));
+        const TableObject o = RequireTableObject(call.args, 0, u"QueryRecNo");
         db::Dataset* rows = o.Rows();
         rows->setRecNo(IntArg(call.args.at(1), 1));
         SetNumber(call, rows->recNo());
@@ -224,16 +224,16 @@ void RegisterNavigation(ScriptEngine& engine)
             call.result = QStringLiteral("0");
             return;
         }
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetBookmark"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TGetBookmark");
         SetNumber(call, o.schemaTable ? rows::RecNo(*o.schemaTable) : o.Rows()->recNo());
     });
     f.add(QStringLiteral("TGetCurRow"), Takes(Handle).Returns(Text), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetCurRow"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TGetCurRow");
         TZTable* data = o.schemaTable ? o.schemaTable->TableData : nullptr;
         SetNumber(call, data && data->Offline && data->OfflineCopy ? data->OfflineCopy->recNo() : -1);
     });
     f.add(QStringLiteral("TLocate"), Takes(Handle, Text, Text).Returns(Flag), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TLocate"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TLocate");
         if (!o.flat)
             return;
         call.result = Bool(o.flat->locate(call.args.at(1), QVariantList{call.args.at(2)}));
@@ -245,7 +245,7 @@ void RegisterFieldReaders(ScriptEngine& engine)
     using namespace builtin_kinds;
     auto& f = engine.functions();
     f.add(QStringLiteral("TGetFldName"), Takes(Handle, Whole).Returns(Text), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetFldName"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TGetFldName");
         const int i = IntArg(call.args.at(1), 0);
         TSTable* t = o.schemaTable;
         if (t && !t->offline) {
@@ -258,7 +258,7 @@ void RegisterFieldReaders(ScriptEngine& engine)
         call.result = o.Rows()->field(i).fieldName();
     });
     f.add(QStringLiteral("TGetFld"), Takes(Handle, Text).Returns(Text), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetFld"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TGetFld");
         try {
             if (GiveFieldNumber(call, o, call.args.at(1)))
                 return;
@@ -268,11 +268,11 @@ void RegisterFieldReaders(ScriptEngine& engine)
         }
     });
     f.add(QStringLiteral("FByName"), Takes(Handle, Text).Returns(Text), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("FByName"));
+        const TableObject o = RequireTableObject(call.args, 0, u"FByName");
         call.result = FieldText(o, call.args.at(1));
     });
     f.add(QStringLiteral("TGetFldTbl"), Takes(Handle, Text).Returns(Text), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetFldTbl"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TGetFldTbl");
         call.typeCode = 6;
         try {
             if (o.schemaTable && o.schemaTable->TableData)
@@ -284,7 +284,7 @@ void RegisterFieldReaders(ScriptEngine& engine)
         }
     });
     f.add(QStringLiteral("TGetFldNum"), Takes(Handle, Text).Returns(Number), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetFldNum"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TGetFldNum");
         try {
             double value = 0;
             if (!TryStrToFloatApp(FieldText(o, call.args.at(1)), value, call.engine.format()))
@@ -296,7 +296,7 @@ void RegisterFieldReaders(ScriptEngine& engine)
     });
     // The field's lines as a new text list stand in for the field object itself.
     f.add(QStringLiteral("TGetMemoFld"), Takes(Handle, Text).Returns(Handle), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TGetMemoFld"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TGetMemoFld");
         try {
             static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
             call.result = KeepWithRun(
@@ -327,13 +327,13 @@ void RegisterSchemaTableFunctions(ScriptEngine& engine)
     using namespace builtin_kinds;
     auto& f = engine.functions();
     f.add(QStringLiteral("SeekUIndex"), Takes(Handle, Text).Returns(Flag), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("SeekUIndex"));
+        const TableObject o = RequireTableObject(call.args, 0, u"SeekUIndex");
         call.typeCode = 6;
         call.result = Bool(o.schemaTable && rows::SeekKey(*o.schemaTable, call.args.at(1)));
     });
     // The seek list is kept with the table's handle until its seek consumes it.
     f.add(QStringLiteral("TSeek"), Takes(Handle, Text).Optional({Text}).Returns(Flag), [](FunctionCall& call) {
-        const TableObject o = RequireTableObject(call.args.at(0), QStringLiteral("TSeek"));
+        const TableObject o = RequireTableObject(call.args, 0, u"TSeek");
         // A table opened for writing (OpenApplTable) takes the value as its statement's key
         // condition: the update of a TEdit and TPost that follow names that record.
         if (o.query && o.query->Builder().ForTable()) {
@@ -355,7 +355,7 @@ void RegisterSchemaTableFunctions(ScriptEngine& engine)
         f.add(name, Takes(Handle).Returns(Text), [name, task](FunctionCall& call) {
             if (HandleArg(call.args.at(0)) == 0)
                 return;
-            const TableObject o = RequireTableObject(call.args.at(0), name);
+            const TableObject o = RequireTableObject(call.args, 0, name);
             TZTable* data = o.schemaTable ? o.schemaTable->TableData : nullptr;
             if (data)
                 call.result = task ? data->OperationMarker : data->LastKeyText;

@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 #include "script/engine.h"
 #include "script/format_bridge.h"
+#include "script/lexer.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
 #include "storage/query/zquery.h"
@@ -11,6 +12,8 @@
 #include "storage/tables/flat_table.h"
 #include "storage/tables/table_builtins.h"
 #include "storage/tables/ztable.h"
+
+#include <cmath>
 
 namespace zentra {
 
@@ -49,11 +52,31 @@ db::Field& TableObject::Field(const QString& name) const
 
 namespace {
 
+// The last data set this thread found by handle, as FindById made it: a loop names the
+// same one at every call. Only a weak reference is kept, good while no handle has been
+// released since; rows that are borrowed are asked for at every lookup instead.
+struct LastFound {
+    qint64 id = 0;
+    quint64 releases = 0;
+    std::weak_ptr<void> object;
+    TableObject found;  // without its keep
+};
+thread_local LastFound t_lastFound;
+
 TableObject FindById(qint64 id)
 {
     TableObject found;
     if (id == 0)
         return found;
+    LastFound& last = t_lastFound;
+    if (last.id == id && last.releases == storage_handles::Releases()) {
+        if (std::shared_ptr<void> object = last.object.lock()) {
+            found = last.found;
+            found.keep = std::move(object);
+            return found;
+        }
+    }
+    const quint64 releases = storage_handles::Releases();
     std::type_index kind = typeid(void);
     std::shared_ptr<void> object = storage_handles::FindAnyObject(id, kind);
     if (!object)
@@ -80,6 +103,12 @@ TableObject FindById(qint64 id)
     } else
         return found;
     found.id = id;
+    if (kind != typeid(BorrowedRows)) {
+        last.id = id;
+        last.releases = releases;
+        last.object = object;
+        last.found = found;
+    }
     found.keep = std::move(object);
     return found;
 }
@@ -106,6 +135,18 @@ bool ReadPlainDigits(const QString& text, qint64& id)
         value = value * 10 + (u - u'0');
     }
     id = value;
+    return true;
+}
+
+// The handle a call passed as a plain whole number, where that number is exact (a larger
+// one is read from its text).
+bool PassedWhole(const Arguments& args, int index, qint64& id)
+{
+    double number = 0;
+    bool pending = false;
+    if (!args.wholeNumber(index, number, pending) || !(std::fabs(number) < 9007199254740992.0))
+        return false;
+    id = static_cast<qint64>(number);
     return true;
 }
 }  // namespace
@@ -138,6 +179,29 @@ TableObject StrictTableObject(const QString& text, QLatin1StringView builtin)
     TableObject found = FindById(id);
     if (!found)
         NoDataSet(QString(builtin), QString::number(id));
+    return found;
+}
+
+TableObject RequireTableObject(const Arguments& args, int index, QStringView builtin)
+{
+    qint64 id = 0;
+    TableObject found = PassedWhole(args, index, id) ? FindById(id) : FindTableObject(args.at(index));
+    if (!found)
+        NoDataSet(builtin, args.at(index));
+    return found;
+}
+
+TableObject StrictTableObject(const Arguments& args, int index, const char* builtin)
+{
+    qint64 id = 0;
+    if (!PassedWhole(args, index, id)) {
+        const QString& text = args.at(index);
+        if (!ReadPlainDigits(text, id))
+            id = StrToInt64Strict(text);
+    }
+    TableObject found = FindById(id);
+    if (!found)
+        NoDataSet(QString::fromLatin1(builtin), QString::number(id));
     return found;
 }
 

@@ -12,6 +12,7 @@
 
 namespace zentra {
 
+class Arguments;
 namespace db {
 class Dataset;
 class Field;
@@ -50,6 +51,11 @@ TableObject RequireTableObject(const QString& text, const QString& builtin);
 // The object argument of a table-object command: converted strictly (a text that is no
 // whole number raises), then required. The command's name is only made a text for the error.
 TableObject StrictTableObject(const QString& text, QLatin1StringView builtin);
+// The same for argument `index` of a built-in's call: a plain whole number the call passed
+// is taken as its number, without its text being written or read (a loop passes its
+// handle so at every row); any other argument is read from its text as above.
+TableObject RequireTableObject(const Arguments& args, int index, QStringView builtin);
+TableObject StrictTableObject(const Arguments& args, int index, const char* builtin);
 
 // The handle (of an object a built-in just opened) is released when the run of the
 // calling procedure ends, unless the script frees it before; returns the handle.

@@ -56,7 +56,7 @@ TZFlatTable* OfflineCopy(TSTable& t)
 
 TableObject Object(CommandCall& call, const char* command)
 {
-    return StrictTableObject(call.args.at(0), QLatin1String(command));
+    return StrictTableObject(call.args, 0, command);
 }
 
 // The work of a command that logs its failure and ends, as the row commands do.

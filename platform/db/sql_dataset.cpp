@@ -605,6 +605,25 @@ bool SqlDataset::FoldedNameEqual::operator()(const QString& a, const QString& b)
 
 Field* SqlDataset::findField(const QString& name)
 {
+    const QString::DataPointer& text = name.data_ptr();
+    if (m_fieldsSerial != 0) {
+        for (const NameSeen& seen : m_namesSeen)
+            if (seen.serial == m_fieldsSerial && seen.name.data_ptr().isSharedWith(text)
+                && seen.name.constData() == name.constData() && seen.name.size() == name.size())
+                return seen.index < 0 ? nullptr : m_fields[size_t(seen.index)].get();
+    }
+    Field* found = lookUpField(name);
+    // A text with storage of its own (not a literal of the program's, nor raw data its
+    // owner may write over) is kept.
+    if (m_fieldsSerial != 0 && text.isMutable()) {
+        NameSeen& seen = m_namesSeen[m_nextNameSeen++ % m_namesSeen.size()];
+        seen = NameSeen{name, m_fieldsSerial, found ? found->index() : -1};
+    }
+    return found;
+}
+
+Field* SqlDataset::lookUpField(const QString& name)
+{
     if (!m_fieldsByNameMade) {
         m_fieldsByNameMade = true;
         m_closedFieldsByNameMade = false;  // the map is made for these fields now

@@ -19,6 +19,7 @@
 #include "platform/db/row_store.h"
 #include "platform/format/format_settings.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -222,6 +223,18 @@ private:
     bool m_closedFieldsByNameMade = false;
     void makeFields(const std::vector<ColumnInfo>& columns);
     bool m_fieldsByNameUsable = false;  // no name the hash could fold otherwise than the comparison
+    // The last names found, by the very text they were asked by (a script's literal, a
+    // caller's constant): a loop that reads the same fields at every row finds them without
+    // hashing. An entry holds its text, so no one changes it in place, and counts for the
+    // opening (fieldsSerial) it was made in.
+    struct NameSeen {
+        QString name;
+        quint64 serial = 0;
+        int index = -1;
+    };
+    std::array<NameSeen, 4> m_namesSeen;
+    unsigned m_nextNameSeen = 0;
+    Field* lookUpField(const QString& name);
 
     std::vector<QVariant> m_buffer;  // values of the row being edited or inserted
     std::vector<bool> m_changed;

@@ -112,6 +112,11 @@ std::shared_ptr<void> FindAnyObject(qint64 id, std::type_index& kind)
     return it->object;
 }
 
+quint64 Releases()
+{
+    return g_releases.load(std::memory_order_acquire);
+}
+
 void Release(const QString& handle)
 {
     bool ok = false;

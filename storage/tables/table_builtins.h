@@ -27,6 +27,9 @@ std::shared_ptr<void> FindAnyObject(const QString& handle, std::type_index& kind
 std::shared_ptr<void> FindAnyObject(qint64 id, std::type_index& kind);
 // Forgets the handle; the object goes once no caller holds it.
 void Release(const QString& handle);
+// Moves on with every release: what a caller found by a handle still has that handle for
+// as long as this gives what it gave then (handles are never used again).
+quint64 Releases();
 
 template <typename T>
 QString Put(std::shared_ptr<T> object)

@@ -318,6 +318,46 @@ call CloseTable(t))"));
     EXPECT_EQ(var("b"), "0");
 }
 
+// A loop names the same handle at every call: a handle released since, or rows their
+// owner has let go, name no data set, even where the object itself still lives; two
+// handles named in turn each give their own rows.
+TEST_F(TableObjects, AHandleFoundBeforeIsFoundAgainOnlyWhileItNamesItsRows)
+{
+    const auto openQuery = [this](const char* sql) {
+        auto query = std::make_shared<TZQuery>(ctx);
+        query->SQL = QStringList{QString::fromLatin1(sql)};
+        query->Activate(true);
+        return query;
+    };
+    const auto one = openQuery("SELECT 1 AS A");
+    const auto two = openQuery("SELECT 2 AS A");
+    const QString first = storage_handles::Put(one);
+    const QString second = storage_handles::Put(two);
+    run(QStringLiteral("a = TGetFld(%1, \"A\")\nb = TGetFld(%2, \"A\")\nc = TGetFld(%1, \"A\")\ncall TNext(%2)\n"
+                       "d = TEOF(%2)\ne = TEOF(%1)")
+            .arg(first, second));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(QStringList({var("a"), var("b"), var("c"), var("d"), var("e")}).join(u','), "1,2,1,1,0");
+
+    storage_handles::Release(first);  // the test still holds the query
+    RunState() = ScriptRunState{};
+    run(QStringLiteral("x = TGetFld(%1, \"A\")").arg(first));
+    EXPECT_EQ(RunState().ErrorCount, 1);
+    EXPECT_TRUE(RunState().LastError.contains(first)) << RunState().LastError.toStdString();
+
+    db::Dataset* lent = one.get();
+    const QString borrowed = LendRows({nullptr, [&lent] { return lent; }});
+    RunState() = ScriptRunState{};
+    run(QStringLiteral("x = TGetFld(%1, \"A\")").arg(borrowed));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(var("x"), "1");
+    lent = nullptr;  // the owner lets its rows go; the handle stays
+    run(QStringLiteral("call TFirst(%1)").arg(borrowed));
+    EXPECT_EQ(RunState().ErrorCount, 1);
+    storage_handles::Release(borrowed);
+    storage_handles::Release(second);
+}
+
 TEST_F(TableObjects, QueriesAProcedureLeavesOpenGoWithIt)
 {
     const int before = host->Queries().Count();

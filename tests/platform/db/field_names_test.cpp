@@ -87,5 +87,47 @@ TEST(FieldNames, AReopeningFindsTheColumnsTheTableHasThen)
     EXPECT_EQ(valueOf("OTHER"), 5);
 }
 
+// A loop asks by the same name text at every row, and the dataset remembers what that
+// text found: only for the opening it was found in, and never for a text changed since.
+TEST(FieldNames, TheSameNameTextFindsTheFieldOfTheCurrentOpeningOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Connection db;
+    db.setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("data.mdb"));
+    db.open();
+    db.execute(QStringLiteral("CREATE TABLE [H] ([A] INTEGER, [B] INTEGER, [C] INTEGER, [D] INTEGER, [E] INTEGER)"));
+    db.execute(QStringLiteral("INSERT INTO H (A, B, C, D, E) VALUES (1, 2, 3, 4, 5)"));
+    SqlDataset q(&db);
+    // Texts with storage of their own, as a script's are, asked for again and again.
+    QStringList names;
+    for (const char* name : {"a", "B", "c", "x"})
+        names << QString::fromLatin1(name);
+    const auto valueOf = [&q](const QString& name) {
+        const Field* field = q.findField(name);
+        return field ? field->asInteger() : -1;
+    };
+    q.setCommandText(QStringLiteral("SELECT A, B, C, D, E FROM H"));
+    q.open();
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_EQ(valueOf(names[i]), i < 3 ? i + 1 : -1) << round << names[i].toStdString();
+    q.close();
+    EXPECT_EQ(q.findField(names[0]), nullptr);
+    // Another opening with the columns elsewhere, one of them gone, one new.
+    q.setCommandText(QStringLiteral("SELECT C AS A, E, B, D AS X FROM H"));
+    q.open();
+    const qint64 expected[] = {3, 2, -1, 4};
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_EQ(valueOf(names[i]), expected[i]) << round << names[i].toStdString();
+    // The same variable written over: the new name is looked up, not the old one's field.
+    QString name = names[1];
+    names.clear();
+    ASSERT_EQ(valueOf(name), 2);
+    name[0] = u'E';
+    EXPECT_EQ(valueOf(name), 5);
+}
+
 }  // namespace
 }  // namespace zentra::db
