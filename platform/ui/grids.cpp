@@ -7,8 +7,29 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace zentra {
+
+namespace {
+
+// Whether the bytes are all below 0x80, eight at a time.
+bool isAscii(std::string_view bytes)
+{
+    std::uint64_t seen = 0;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        seen |= word;
+    }
+    for (; i < bytes.size(); ++i)
+        seen |= std::uint8_t(bytes[i]);
+    return (seen & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
 
 const TEnumInfo& GridOptionInfo()
 {
@@ -215,6 +236,26 @@ void TStringGrid::SetCells(int col, int row, const QString& text)
         for (qsizetype c = col; c < r.ends.size(); ++c)
             r.ends[c] += delta;
     }
+    Invalidate();
+}
+
+void TStringGrid::SetCellFromUtf8(int col, int row, std::string_view utf8)
+{
+    if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
+        return;
+    PackedRow& r = m_cells[size_t(row)];
+    if (col < r.ends.size() || !isAscii(utf8)) {
+        SetCells(col, row, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        return;
+    }
+    // ASCII reads the same as Latin-1, which widens into the block without decoding.
+    if (r.text.capacity() == 0)
+        r.text.reserve(qsizetype(m_colCount) * std::max<qsizetype>(qsizetype(utf8.size()) + 4, 16));
+    const int end = int(r.text.size());
+    while (r.ends.size() < col)
+        r.ends.append(end);
+    r.text.append(QLatin1StringView(utf8.data(), qsizetype(utf8.size())));
+    r.ends.append(int(r.text.size()));
     Invalidate();
 }
 
