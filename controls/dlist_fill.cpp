@@ -8,6 +8,7 @@
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
+#include "platform/base/cast_by_type.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -50,9 +51,9 @@ bool showsStoredText(const db::Field& field)
 // as long as it stays open; none for other rows.
 db::SqlDataset* ownResultOf(db::Dataset& rows)
 {
-    if (auto* query = dynamic_cast<TZQuery*>(&rows))
+    if (auto* query = CastByType<TZQuery>(&rows))
         return query->InClientMode() || query->WrapsFlat() ? nullptr : &query->Data();
-    return dynamic_cast<db::SqlDataset*>(&rows);
+    return CastByType<db::SqlDataset>(&rows);
 }
 
 }  // namespace
@@ -70,6 +71,9 @@ db::Field* TDList::rowField(db::Dataset& rows, db::SqlDataset* own, size_t slot,
     if (slot >= m_foundFields.size())
         m_foundFields.resize(slot + 1);
     FoundField& kept = m_foundFields[slot];
+    // The name kept is most often the column's own text, shared, not only equal.
+    if (kept.found && kept.name.isSharedWith(name))
+        return kept.field;
     if (!kept.found || kept.name != name)
         kept = {name, own->findField(name), true};
     return kept.field;

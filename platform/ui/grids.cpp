@@ -7,29 +7,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 namespace zentra {
-
-namespace {
-
-// Whether the bytes are all below 0x80, eight at a time.
-bool isAscii(std::string_view bytes)
-{
-    std::uint64_t seen = 0;
-    size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + i, 8);
-        seen |= word;
-    }
-    for (; i < bytes.size(); ++i)
-        seen |= std::uint8_t(bytes[i]);
-    return (seen & 0x8080808080808080ull) == 0;
-}
-
-}  // namespace
 
 const TEnumInfo& GridOptionInfo()
 {
@@ -244,19 +223,29 @@ void TStringGrid::SetCellFromUtf8(int col, int row, std::string_view utf8)
     if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
         return;
     PackedRow& r = m_cells[size_t(row)];
-    if (col < r.ends.size() || !isAscii(utf8)) {
-        SetCells(col, row, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-        return;
+    const auto size = qsizetype(utf8.size());
+    if (col >= r.ends.size()) {
+        if (r.text.capacity() == 0)
+            r.text.reserve(qsizetype(m_colCount) * std::max<qsizetype>(size + 4, 16));
+        const qsizetype end = r.text.size();
+        // ASCII reads the same as Latin-1: widened into the block as it is checked, in one pass.
+        r.text.resize(end + size);
+        char16_t* out = reinterpret_cast<char16_t*>(r.text.data()) + end;
+        unsigned char seen = 0;
+        for (const char c : utf8) {
+            seen |= static_cast<unsigned char>(c);
+            *out++ = static_cast<unsigned char>(c);
+        }
+        if (seen < 0x80) {
+            while (r.ends.size() < col)
+                r.ends.append(int(end));
+            r.ends.append(int(r.text.size()));
+            Invalidate();
+            return;
+        }
+        r.text.truncate(end);
     }
-    // ASCII reads the same as Latin-1, which widens into the block without decoding.
-    if (r.text.capacity() == 0)
-        r.text.reserve(qsizetype(m_colCount) * std::max<qsizetype>(qsizetype(utf8.size()) + 4, 16));
-    const int end = int(r.text.size());
-    while (r.ends.size() < col)
-        r.ends.append(end);
-    r.text.append(QLatin1StringView(utf8.data(), qsizetype(utf8.size())));
-    r.ends.append(int(r.text.size()));
-    Invalidate();
+    SetCells(col, row, QString::fromUtf8(utf8.data(), size));
 }
 
 QStringList TStringGrid::Rows(int row) const
