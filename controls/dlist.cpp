@@ -11,6 +11,7 @@
 #include "forms/dpanel.h"
 #include "forms/edit_field.h"
 #include "forms/form_runtime.h"
+#include "platform/base/cast_by_type.h"
 #include "platform/base/exception.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
@@ -109,7 +110,7 @@ void TDList::EnsureColumns(int index)
 
 TDPanel* TDList::Panel() const
 {
-    return dynamic_cast<TDPanel*>(Parent());
+    return CastByType<TDPanel>(Parent());
 }
 
 TDataPanel* TDList::Group() const

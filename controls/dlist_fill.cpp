@@ -8,6 +8,7 @@
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
+#include "platform/base/cast_by_type.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/log_sink.h"
@@ -22,6 +23,8 @@
 #include "storage/schema/schema_model.h"
 
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace zentra {
 
@@ -37,13 +40,20 @@ double roundTo4(double value)
     return std::round(value * 10000.0) / 10000.0;
 }
 
+// Fields whose text a cell shows as stored: cellText formats only numbers and dates.
+bool showsStoredText(const db::Field& field)
+{
+    const db::FieldType type = field.dataType();
+    return !isNumberType(type) && type != db::FieldType::Date && type != db::FieldType::DateTime;
+}
+
 // The query's own result on the session's connection, whose fields keep their places for
 // as long as it stays open; none for other rows.
 db::SqlDataset* ownResultOf(db::Dataset& rows)
 {
-    if (auto* query = dynamic_cast<TZQuery*>(&rows))
+    if (auto* query = CastByType<TZQuery>(&rows))
         return query->InClientMode() || query->WrapsFlat() ? nullptr : &query->Data();
-    return dynamic_cast<db::SqlDataset*>(&rows);
+    return CastByType<db::SqlDataset>(&rows);
 }
 
 }  // namespace
@@ -61,6 +71,9 @@ db::Field* TDList::rowField(db::Dataset& rows, db::SqlDataset* own, size_t slot,
     if (slot >= m_foundFields.size())
         m_foundFields.resize(slot + 1);
     FoundField& kept = m_foundFields[slot];
+    // The name kept is most often the column's own text, shared, not only equal.
+    if (kept.found && kept.name.isSharedWith(name))
+        return kept.field;
     if (!kept.found || kept.name != name)
         kept = {name, own->findField(name), true};
     return kept.field;
@@ -174,19 +187,23 @@ void TDList::fillRowFrom(int row, db::Dataset& source, bool tracksRecord)
         m_rowKeys[size_t(n)].clear();
     fillTreeNode(n, *rows);
     for (int c = 0; c < ColCount(); ++c) {
+        const TListColumn& column = Desc.Columns[size_t(c)];
+        db::Field* field = column.Function.isEmpty() ? rowField(*rows, own, size_t(c) + 1, column.DataField) : nullptr;
+        // A stored text goes into the grid as its bytes stand, without a string per cell.
+        if (field && own && m_grid && showsStoredText(*field))
+            if (const std::optional<std::string_view> bytes = own->storedText(field->index())) {
+                m_grid->SetCellFromUtf8(c + 1, row, *bytes);
+                continue;
+            }
         QString text;
         try {
             int typeCode = 1;
-            const QString& name = Desc.Columns[size_t(c)].DataField;
-            text = cellText(
-                c, Desc.Columns[size_t(c)].Function.isEmpty() ? rowField(*rows, own, size_t(c) + 1, name) : nullptr,
-                typeCode);
+            text = cellText(c, field, typeCode);
         } catch (const std::exception& e) {
             // The cell shows its plain value; the column's fault is logged once, not on
             // every row that scrolls in.
-            const TListColumn& column = Desc.Columns[size_t(c)];
-            if (db::Field* field = column.DataField.isEmpty() ? nullptr : rows->findField(column.DataField))
-                text = field->asString();
+            if (db::Field* plain = column.DataField.isEmpty() ? nullptr : rows->findField(column.DataField))
+                text = plain->asString();
             if (!m_failedColumns.contains(c)) {
                 m_failedColumns.insert(c);
                 LogError(Exception(QStringLiteral("the list %1 shows column %2 plain: %3")

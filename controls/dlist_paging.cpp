@@ -84,7 +84,7 @@ void TDList::fillPage(bool fillAll)
     db::Dataset* rows = Rows();
     m_filledRows = 0;
     for (int row = m_topDataRow; row <= m_lastRow && !rows->eof(); ++row) {
-        FillRow(row);
+        fillRowFrom(row, *rows, true);
         ++m_filledRows;
         rows->next();
         if (!fillAll)

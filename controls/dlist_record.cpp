@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace zentra {
 
@@ -132,12 +133,21 @@ const RecordField& columnCount()
     return *record_schema::DataList().Find(kColumnCountTag);
 }
 
+// The bound tag of each tag number, looked up by index: a list's record holds a value per
+// tag and column, nearly two hundred for a list of twelve columns.
 const BoundListTag* findTag(quint16 tag)
 {
-    for (const BoundListTag& t : boundTags())
-        if (t.field->tag == tag)
-            return &t;
-    return nullptr;
+    static const std::vector<const BoundListTag*> byTag = [] {
+        std::vector<const BoundListTag*> table;
+        for (const BoundListTag& t : boundTags()) {
+            if (t.field->tag >= table.size())
+                table.resize(size_t(t.field->tag) + 1, nullptr);
+            if (!table[t.field->tag])
+                table[t.field->tag] = &t;
+        }
+        return table;
+    }();
+    return tag < byTag.size() ? byTag[tag] : nullptr;
 }
 
 // A stored column count above this is a damaged record, not a list.

@@ -9,6 +9,7 @@
 #include "forms/edit_field.h"
 #include "forms/form_host.h"
 #include "forms/form_runtime.h"
+#include "platform/base/cast_by_type.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
 #include "script/host.h"
@@ -229,10 +230,10 @@ void showElements(TDPanel& panel)
     for (int i = 0; i < panel.ControlCount(); ++i) {
         TControl* child = panel.Controls(i);
         // Scroll bars show only where the content needs them.
-        if (dynamic_cast<TBrowseBar*>(child))
+        if (CastByType<TBrowseBar>(child))
             continue;
         child->SetVisible(true);
-        if (auto* nested = dynamic_cast<TDPanel*>(child); nested && !nested->Group)
+        if (auto* nested = CastByType<TDPanel>(child); nested && !nested->Group)
             showElements(*nested);
     }
     panel.SetVisible(true);

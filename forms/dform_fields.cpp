@@ -5,30 +5,35 @@
 #include "forms/field_interaction.h"
 #include "forms/field_source.h"
 #include "forms/form_step_agent.h"
+#include "platform/base/cast_by_type.h"
 #include "platform/ui/std_controls.h"
 #include "storage/schema/schema_model.h"
 
-#include <functional>
-
 namespace zentra {
+
+namespace {
+
+// Fields and their owners are all windowed controls: the menus, items and labels a form owns
+// too are passed over with one look at their class.
+void collectFields(TComponent& owner, std::vector<TEdit1*>& fields)
+{
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        auto* control = CastByType<TWinControl>(owner.Components(i));
+        if (!control)
+            continue;
+        if (auto* field = CastByType<TEdit1>(control))
+            fields.push_back(field);
+        else
+            collectFields(*control, fields);
+    }
+}
+
+}  // namespace
 
 std::vector<TEdit1*> TDForm::DataFields()
 {
     std::vector<TEdit1*> fields;
-    std::function<void(TComponent*)> collect = [&](TComponent* owner) {
-        for (int i = 0; i < owner->ComponentCount(); ++i) {
-            // Fields and their owners are all windowed controls: the menus, items and labels
-            // a form owns too are passed over with one cast.
-            auto* control = dynamic_cast<TWinControl*>(owner->Components(i));
-            if (!control)
-                continue;
-            if (auto* field = dynamic_cast<TEdit1*>(control))
-                fields.push_back(field);
-            else
-                collect(control);
-        }
-    };
-    collect(this);
+    collectFields(*this, fields);
     return fields;
 }
 

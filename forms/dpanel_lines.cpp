@@ -11,6 +11,7 @@
 #include "forms/edit_field.h"
 #include "forms/field_source.h"
 #include "forms/form_records.h"
+#include "platform/base/cast_by_type.h"
 #include "platform/base/log_sink.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/menus.h"
@@ -112,7 +113,7 @@ std::vector<TEdit1*> TDPanel::Fields()
 {
     std::vector<TEdit1*> fields;
     for (int i = 0; i < ControlCount(); ++i)
-        if (auto* field = dynamic_cast<TEdit1*>(Controls(i)))
+        if (auto* field = CastByType<TEdit1>(Controls(i)))
             fields.push_back(field);
     return fields;
 }

@@ -10,6 +10,7 @@
 #include "forms/field_source.h"
 #include "forms/form_host.h"
 #include "forms/tool_panel.h"
+#include "platform/base/cast_by_type.h"
 #include "platform/base/log_sink.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/std_controls.h"
@@ -52,9 +53,9 @@ void ShowPanelControls(TDPanel& panel, bool editorsToFront)
 {
     for (int i = 0; i < panel.ControlCount(); ++i) {
         TControl* child = panel.Controls(i);
-        if (auto* field = dynamic_cast<TEdit1*>(child))
+        if (auto* field = CastByType<TEdit1>(child))
             ShowEditor(*field, editorsToFront);
-        else if (dynamic_cast<TLabel*>(child))
+        else if (CastByType<TLabel>(child))
             child->SetVisible(true);
     }
 }
@@ -162,9 +163,8 @@ void TDForm::ApplyOpenOptions()
             std::function<TControl*(TComponent*)> find = [&](TComponent* owner) -> TControl* {
                 for (int i = 0; i < owner->ComponentCount(); ++i) {
                     TComponent* c = owner->Components(i);
-                    auto* control = dynamic_cast<TControl*>(c);
-                    if (control && c->Name() == item2
-                        && (show || dynamic_cast<TWinControl*>(c) || dynamic_cast<TLabel*>(c)))
+                    auto* control = c->Name() == item2 ? CastByType<TControl>(c) : nullptr;
+                    if (control && (show || CastByType<TWinControl>(c) || CastByType<TLabel>(c)))
                         return control;
                     if (TControl* inner = find(c))
                         return inner;

@@ -160,10 +160,22 @@ constexpr int kLargest = 100'000;
 // The sizes the list is opened at: beyond the count, its first page must cost the same at each.
 constexpr int kSizes[] = {1'000, 10'000, kLargest};
 
+// The worlds by size, made on first use. They go before the program's end (dropWorlds): a
+// form runtime left to the exit handlers found the thread's screen already gone.
+std::map<int, std::unique_ptr<World>>& worlds()
+{
+    static std::map<int, std::unique_ptr<World>> made;
+    return made;
+}
+
+void dropWorlds()
+{
+    worlds().clear();
+}
+
 World& world(int rows = kLargest)
 {
-    static std::map<int, std::unique_ptr<World>> worlds;
-    std::unique_ptr<World>& w = worlds[rows];
+    std::unique_ptr<World>& w = worlds()[rows];
     if (!w)
         w = std::make_unique<World>(rows);
     return *w;
@@ -437,5 +449,6 @@ int main(int argc, char** argv)
                         "ratio list paged to the end / bare scan (100,000 rows)");
     reporter.PrintRatio(true, "BM_ListRepaint", "BM_QTableViewRepaint", "ratio list repaint / QTableView (40 x 12)");
     benchmark::Shutdown();
+    zentra::dropWorlds();
     return 0;
 }

@@ -9,10 +9,12 @@
 #include <QHash>
 #include <QMutex>
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -103,6 +105,17 @@ struct FolderEntries {
 // folder itself, written at every stored document) keep their entries and watches.
 constexpr qsizetype kMaxFolders = 64;
 
+// How many forks made this process, counted in each child as it starts: asked at every
+// lookup, where the process id cost a system call each time.
+std::atomic<int> s_forks{0};
+
+int forksSoFar()
+{
+    static const bool counted = pthread_atfork(nullptr, nullptr, [] { s_forks.fetch_add(1); }) == 0;
+    (void)counted;
+    return s_forks.load(std::memory_order_relaxed);
+}
+
 class FolderIndex {
 public:
     std::optional<QStringList> find(const QString& folder, const QStringList& names);
@@ -120,7 +133,7 @@ private:
     Folders m_folders;  // by absolute clean path
     quint64 m_lookups = 0;
     // A child made by fork shares the parent's queue: each would read events the other needs.
-    pid_t m_process = ::getpid();
+    int m_forks = forksSoFar();
 };
 
 FolderIndex& index()
@@ -136,10 +149,10 @@ QString keyOf(const QString& folder)
 
 void FolderIndex::applyEvents()
 {
-    if (m_process != ::getpid()) {
+    if (m_forks != forksSoFar()) {
         m_folders.clear();
         m_watch = std::make_unique<FolderWatch>();
-        m_process = ::getpid();
+        m_forks = forksSoFar();
     }
     for (const FolderEvent& event : m_watch->Take()) {
         if (event.kind == FolderEvent::Overflow) {

@@ -218,6 +218,36 @@ void TStringGrid::SetCells(int col, int row, const QString& text)
     Invalidate();
 }
 
+void TStringGrid::SetCellFromUtf8(int col, int row, std::string_view utf8)
+{
+    if (col < 0 || row < 0 || col >= m_colCount || row >= m_rowCount)
+        return;
+    PackedRow& r = m_cells[size_t(row)];
+    const auto size = qsizetype(utf8.size());
+    if (col >= r.ends.size()) {
+        if (r.text.capacity() == 0)
+            r.text.reserve(qsizetype(m_colCount) * std::max<qsizetype>(size + 4, 16));
+        const qsizetype end = r.text.size();
+        // ASCII reads the same as Latin-1: widened into the block as it is checked, in one pass.
+        r.text.resize(end + size);
+        char16_t* out = reinterpret_cast<char16_t*>(r.text.data()) + end;
+        unsigned char seen = 0;
+        for (const char c : utf8) {
+            seen |= static_cast<unsigned char>(c);
+            *out++ = static_cast<unsigned char>(c);
+        }
+        if (seen < 0x80) {
+            while (r.ends.size() < col)
+                r.ends.append(int(end));
+            r.ends.append(int(r.text.size()));
+            Invalidate();
+            return;
+        }
+        r.text.truncate(end);
+    }
+    SetCells(col, row, QString::fromUtf8(utf8.data(), size));
+}
+
 QStringList TStringGrid::Rows(int row) const
 {
     QStringList result;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <string_view>
 #include <vector>
 
 namespace zentra {
@@ -85,6 +86,9 @@ public:
     // Out-of-range cells read empty and ignore writes, so a stale index never crashes.
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
+    // The same from a text's UTF-8 bytes: an ASCII text that fills a row left to right goes
+    // into its block with no string of its own made and freed per cell.
+    void SetCellFromUtf8(int col, int row, std::string_view utf8);
     QStringList Rows(int row) const;
     QStringList Cols(int col) const;
 

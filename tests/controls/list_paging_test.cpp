@@ -298,5 +298,38 @@ TEST_F(ListPaging, RowsReadAgainWithOtherColumnsShowEachColumnsOwnValues)
     }
 }
 
+// A cell shows its row's value as text whatever the value holds: texts in and beyond
+// ASCII, numbers and empty values in text columns, as the rows read them.
+TEST_F(ListPaging, CellsShowTheirValuesWhateverTheValueHolds)
+{
+    TDList* list = openBrowse();
+    ASSERT_NE(list, nullptr);
+    auto* query = dynamic_cast<TZQuery*>(list->Rows());
+    ASSERT_NE(query, nullptr);
+    const struct {
+        const char* select;
+        QStringList firstRow;  // NAME, CITY
+    } readings[] = {
+        {"SELECT 'Caf' || char(233) || ' M' || char(252) || 'ller' AS NAME, NULL AS CITY, CUST_ID FROM CUSTOMER",
+         {QStringLiteral(u"Caf\u00E9 M\u00FCller"), ""}},
+        {"SELECT NAME || char(128512) AS NAME, '' AS CITY, CUST_ID FROM CUSTOMER",
+         {QStringLiteral(u"Alpha\U0001F600"), ""}},
+        {"SELECT CUST_ID * 10 AS NAME, CITY, CUST_ID FROM CUSTOMER", {"10", "Athens"}},
+        {"SELECT CUST_ID + 0.5 AS NAME, CAST(CITY AS BLOB) AS CITY, CUST_ID FROM CUSTOMER",
+         {"2", "Athens"}},  // a number column shows no decimals
+        {"SELECT date('2024-03-05') AS NAME, CITY, CUST_ID FROM CUSTOMER", {"2024-03-05", "Athens"}},
+    };
+    for (const auto& reading : readings) {
+        SCOPED_TRACE(reading.select);
+        query->Close();
+        query->SQL = QStringList{QString::fromLatin1(reading.select) + QStringLiteral(" ORDER BY CUST_ID")};
+        query->Activate(true);
+        ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
+        list->Navigate(list_move::First);
+        const int top = list->TopDataRow();
+        EXPECT_EQ((QStringList{list->Grid()->Cells(1, top), list->Grid()->Cells(2, top)}), reading.firstRow);
+    }
+}
+
 }  // namespace
 }  // namespace zentra::test

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -178,6 +179,51 @@ TEST(Controls, StringGridRowKeepsEachCellWhateverTheOrderOfWrites)
     EXPECT_EQ(grid->Rows(1), QStringList({"w", "x", "", ""}));
     grid->SetCells(3, 1, "z");
     EXPECT_EQ(grid->Rows(1), QStringList({"w", "x", "", "z"}));
+}
+
+// A cell written from UTF-8 bytes reads as the decoded text, whether it is ASCII (copied
+// into the row as it stands) or not, and leaves its neighbours as they were.
+TEST(Controls, StringGridCellFromUtf8ReadsAsItsDecodedText)
+{
+    TForm form(nullptr);
+    auto* grid = new TStringGrid(&form);
+    grid->SetColCount(3);
+    grid->SetRowCount(2);
+    const struct {
+        const char* what;
+        std::string bytes;
+        QString text;
+    } cases[] = {
+        {"ascii", "Value 1 of 17", QStringLiteral("Value 1 of 17")},
+        {"empty", "", QString()},
+        {"accented", "Caf\xC3\xA9 M\xC3\xBCller", QStringLiteral(u"Caf\u00E9 M\u00FCller")},
+        {"outside the basic plane",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         QStringLiteral(u"a\U0001F600b")},
+        {"a leading byte-order mark dropped",
+         "\xEF\xBB\xBF"
+         "abc",
+         QStringLiteral("abc")},
+        {"an invalid byte replaced",
+         "a\xFF"
+         "b",
+         QStringLiteral(u"a\uFFFDb")},
+        {"a NUL kept", std::string("a\0b", 3), QStringView(u"a\0b", 3).toString()},
+    };
+    for (const auto& c : cases) {
+        grid->SetRowCount(1);
+        grid->SetRowCount(2);
+        grid->SetCells(0, 1, "left");
+        grid->SetCellFromUtf8(1, 1, c.bytes);
+        grid->SetCells(2, 1, "right");
+        EXPECT_EQ(grid->Rows(1), QStringList({"left", c.text, "right"})) << c.what;
+        // Written again over a filled row, and past the columns (ignored).
+        grid->SetCellFromUtf8(1, 1, "x");
+        grid->SetCellFromUtf8(1, 1, c.bytes);
+        grid->SetCellFromUtf8(3, 1, "no");
+        EXPECT_EQ(grid->Rows(1), QStringList({"left", c.text, "right"})) << c.what << " rewritten";
+    }
 }
 
 TEST(Controls, StringGridCellsEditorAndSelection)
