@@ -94,6 +94,11 @@ TCommand NewCommand(int kind)
 
 void AddCommandString(TCommand& command, const QString& text)
 {
+    // Most of an action's thousand parameters are empty: they take no encoding.
+    if (text.isEmpty()) {
+        appendParameter(command, nullptr, 0);
+        return;
+    }
     // A text the code page cannot hold whole travels escaped; GetCommandString reads it
     // back as it was.
     const QByteArray bytes = cp1253::encodeKept(text);

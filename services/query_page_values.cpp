@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace zentra {
@@ -143,6 +145,92 @@ void PageValues::AddMarkedNumber(const QString& numberText)
         }
     }
     close(n);
+}
+
+bool PageValues::AddFloat(double value, QChar decimalSeparator)
+{
+    // Below the normal range a double holds fewer digits than FloatToStr writes of it.
+    if ((value != 0 && !std::isnormal(value))
+        || decimalSeparator.toCaseFolded() != AppFormatSettings().decimalSeparator.toCaseFolded())
+        return false;
+    constexpr std::string_view kDecimal = "_ds_";
+    // FloatToStr keeps 15 significant digits. Any 15 or fewer that read back as the value
+    // are the ones its rounding keeps; past them it rounds, which its text settles.
+    char digits[32];
+    size_t count = 0;
+    int exponent = 0;  // the value is 0.d1d2... times ten to this
+    // A number of few decimals, as amounts and prices are: its digits as a whole number's.
+    static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    bool found = false;
+    for (int k = 0; k < int(std::size(kTens)) && !found; ++k) {
+        const double scaled = std::nearbyint(std::fabs(value) * kTens[k]);
+        if (scaled >= 1e15 || scaled / kTens[k] != std::fabs(value))
+            continue;
+        count = size_t(std::to_chars(digits, digits + sizeof digits, qint64(scaled)).ptr - digits);
+        exponent = int(count) - k;
+        found = true;
+    }
+    if (!found) {
+        const auto [end, error] =
+            std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific);
+        if (error != std::errc())
+            return false;
+        const std::string_view text(digits, size_t(end - digits));  // d[.ddd]e±XX
+        const size_t ePos = text.find('e');
+        int e10 = 0;
+        std::from_chars(text.data() + ePos + (text[ePos + 1] == '+' ? 2 : 1), text.data() + text.size(), e10);
+        exponent = e10 + 1;
+        for (size_t i = 0; i < ePos; ++i)
+            if (text[i] != '.')
+                digits[count++] = text[i];
+        if (count > 15)
+            return false;
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    const std::string_view kept(digits, count);
+
+    // The layouts of FloatToStr, the separator marked.
+    char* const out = room(48);
+    qsizetype n = 0;
+    const auto put = [&](std::string_view bytes) {
+        std::memcpy(out + n, bytes.data(), bytes.size());
+        n += qsizetype(bytes.size());
+    };
+    if (value == 0) {
+        put("0");
+    } else {
+        if (value < 0)
+            put("-");
+        if (exponent > 15 || exponent < -3) {
+            put(kept.substr(0, 1));
+            if (kept.size() > 1) {
+                put(kDecimal);
+                put(kept.substr(1));
+            }
+            char power[8];
+            const auto powerEnd = std::to_chars(power, power + sizeof power, exponent - 1).ptr;
+            put("E");
+            put(std::string_view(power, size_t(powerEnd - power)));
+        } else if (exponent <= 0) {
+            put("0");
+            put(kDecimal);
+            for (int i = exponent; i < 0; ++i)
+                put("0");
+            put(kept);
+        } else {
+            const size_t whole = size_t(exponent);
+            put(kept.substr(0, std::min(whole, kept.size())));
+            for (size_t i = kept.size(); i < whole; ++i)
+                put("0");
+            if (kept.size() > whole) {
+                put(kDecimal);
+                put(kept.substr(whole));
+            }
+        }
+    }
+    close(n);
+    return true;
 }
 
 void PageValues::AddInteger(qint64 value)

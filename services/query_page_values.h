@@ -29,6 +29,11 @@ public:
     // A number's text with its separators marked, as MarkNumberText writes it, without a
     // text of its own in between.
     void AddMarkedNumber(const QString& numberText);
+    // A floating-point number as AddMarkedNumber writes FloatToStr's text of it with
+    // `decimalSeparator`, written from its shortest digits without a text in between; false
+    // (nothing written) when those digits are more than FloatToStr keeps, or the separator
+    // is not the one marked as decimal: the text then settles it.
+    bool AddFloat(double value, QChar decimalSeparator);
     // The payload's bytes so far.
     qsizetype Bytes() const { return m_end; }
 

@@ -329,6 +329,12 @@ void addValue(PageValues& page, TZQuery& query, const db::Field& field)
         }
     }
     if (code == 6) {
+        // A stored floating-point number is written from its digits, its text unmade.
+        if (ownRows)
+            if (const QVariant value = field.value();
+                value.typeId() == QMetaType::Double
+                && page.AddFloat(value.toDouble(), query.formatSettings().decimalSeparator))
+                return;
         page.AddMarkedNumber(field.asString());
         return;
     }

@@ -261,12 +261,14 @@ void assignBytes(TZFlatTable& cache, db::Field& field, std::string_view bytes)
             return;
         }
         if (const std::optional<double> number = plainMarkedNumber(bytes)) {
-            field.setAsFloat(*number);
+            if (!cache.setFieldFloat(field, *number))
+                field.setAsFloat(*number);
             return;
         }
     } else if (db::isIntegerType(type)) {
         if (const std::optional<qint64> number = plainInteger(bytes)) {
-            field.setAsInteger(*number);
+            if (!cache.setFieldInteger(field, *number))
+                field.setAsInteger(*number);
             return;
         }
     }

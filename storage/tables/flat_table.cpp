@@ -459,6 +459,34 @@ void TZFlatTable::setFieldText(const db::Field& field, const QString& text)
     m_store->setText(m_editRow, column, std::string_view(u.constData(), size_t(u.size())));
 }
 
+bool TZFlatTable::setFieldFloat(const db::Field& field, double value)
+{
+    const FieldType type = field.info().type;
+    if (!editing() || !(type == FieldType::Float || db::isDateType(type)))
+        return false;
+    if (type != FieldType::Float) {
+        const std::optional<double> day = storedDay(value, type, kDayBeforeFirst, kEndDay);
+        if (!day || !(*day > kDayBeforeFirst && *day < kEndDay))
+            return false;
+        value = *day;
+    }
+    const int column = field.index();
+    startChange(column);
+    m_store->setFloat(m_editRow, column, value);
+    return true;
+}
+
+bool TZFlatTable::setFieldInteger(const db::Field& field, qint64 value)
+{
+    const FieldType type = field.info().type;
+    if (!editing() || !(type == FieldType::Integer || type == FieldType::SmallInt))
+        return false;
+    const int column = field.index();
+    startChange(column);
+    m_store->setInteger(m_editRow, column, value);
+    return true;
+}
+
 bool TZFlatTable::setFieldCp1253(const db::Field& field, std::string_view bytes)
 {
     const db::ColumnInfo& info = field.info();

@@ -113,6 +113,12 @@ public:
     // setAsString cuts it: a page cache's fill, without a text object per value. False, with
     // nothing changed, outside an edit or for a field that is not a text.
     bool setFieldCp1253(const db::Field& field, std::string_view bytes);
+    // A number into a float, date or date-and-time field (a day number) or a whole number
+    // into an integer field of the row being edited, kept as setFieldValue keeps it, without
+    // a variant made and converted for each value. False, with nothing changed, outside an
+    // edit, for a field of another type or a value setFieldValue would refuse or empty.
+    bool setFieldFloat(const db::Field& field, double value);
+    bool setFieldInteger(const db::Field& field, qint64 value);
 
 private:
     // Dates a table keeps: the years 1 to 9999, as day numbers strictly between these

@@ -8,13 +8,18 @@
 #include "comm/command.h"
 #include "platform/format/format_settings.h"
 #include "platform/format/marked_number.h"
+#include "platform/format/number_text.h"
 #include "services/query_page_values.h"
 #include "services/query_services_cursors.h"
 #include "storage/query/zquery_client.h"
 #include "storage/query/zquery_pages.h"
 #include "storage/storage_ports.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace zentra::test {
 namespace {
@@ -461,6 +466,82 @@ TEST(PageValues, MarkedNumbersTravelAsTheirMarkedTextWould)
         }
     }
     SetAppFormatSettings(before);
+}
+
+// A float leaves as the marked text of FloatToStr would, under either decimal separator:
+// every layout of that text (plain, below one, in powers of ten) and values whose digits
+// FloatToStr rounds, which are left to the text.
+TEST(PageValues, FloatsTravelAsTheirMarkedTextWould)
+{
+    const FormatSettings before = AppFormatSettings();
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.5,
+                                  -1.5,
+                                  0.1,
+                                  0.3,
+                                  0.1 + 0.2,
+                                  100.0,
+                                  1e5,
+                                  1e15,
+                                  1e16,
+                                  -1e17,
+                                  1e-3,
+                                  1e-4,
+                                  1e-5,
+                                  2.5e-7,
+                                  -123.456,
+                                  123456789012345.0,
+                                  1234567890123456.0,
+                                  999999999999999.9,
+                                  5e-324,
+                                  1.7976931348623157e308,
+                                  12.34e20,
+                                  0.000123,
+                                  4.35,
+                                  1.005,
+                                  2.675,
+                                  1e300,
+                                  -7.0e-300};
+    // Prices and amounts as tables hold them, and arbitrary doubles.
+    std::uint64_t seed = 88172645463325252ULL;
+    const auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 5000; ++i) {
+        values.push_back(double(qint64(next() % 100000000) - 50000000) / std::pow(10.0, double(next() % 8)));
+        double any = 0;
+        const std::uint64_t bits = next();
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+    }
+    int written = 0;
+    for (const QChar decimal : {QChar(u'.'), QChar(u',')}) {
+        FormatSettings format = before;
+        format.decimalSeparator = decimal;
+        format.thousandSeparator = decimal == u'.' ? u',' : u'.';
+        SetAppFormatSettings(format);
+        for (const double value : values) {
+            TCommand direct = NewCommand(-1), marked = NewCommand(-1);
+            if (!PageValues(direct).AddFloat(value, decimal)) {
+                EXPECT_EQ(direct.count, 0);
+                continue;
+            }
+            ++written;
+            PageValues(marked).AddMarkedNumber(FloatToStr(value, format));
+            ASSERT_EQ(direct.payload, marked.payload) << value << " with " << QString(decimal).toStdString();
+            EXPECT_EQ(direct.count, 1);
+        }
+        // Another separator than the marked one is the text's to settle.
+        TCommand other = NewCommand(-1);
+        EXPECT_FALSE(PageValues(other).AddFloat(1.5, u'\''));
+    }
+    SetAppFormatSettings(before);
+    // Every price took the direct way, under both separators.
+    EXPECT_GT(written, 2 * 5000);
 }
 
 TEST(QueryCursors, BoundedPerSessionInAllAndInTime)

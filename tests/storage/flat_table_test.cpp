@@ -235,6 +235,58 @@ TEST(FlatTableDates, ADayNumberIsKeptAsItsDateAndTimeWould)
     EXPECT_TRUE(d.field(0).isNull());
 }
 
+// A page cache's numbers go in without a variant; each field then holds what the general
+// setter leaves, and a value it refuses or empties is left to it.
+TEST(FlatTableNumbers, DirectNumbersAreKeptAsTheGeneralSetterKeepsThem)
+{
+    TZFlatTable direct, general;
+    for (TZFlatTable* t : {&direct, &general}) {
+        t->addFieldDef("F", FieldType::Float);
+        t->addFieldDef("D", FieldType::Date);
+        t->addFieldDef("DT", FieldType::DateTime);
+        t->addFieldDef("I", FieldType::Integer);
+        t->addFieldDef("S", FieldType::SmallInt);
+        t->addFieldDef("NAME", FieldType::String, 10);
+        t->open();
+        t->append();
+    }
+    const auto same = [&](int column) {
+        EXPECT_EQ(direct.field(column).isNull(), general.field(column).isNull());
+        EXPECT_EQ(direct.field(column).asString(), general.field(column).asString());
+    };
+    for (int column = 0; column < direct.fieldCount(); ++column) {
+        const FieldType type = direct.field(column).dataType();
+        const bool takesFloat = type == FieldType::Float || db::isDateType(type);
+        const bool takesInteger = type == FieldType::Integer || type == FieldType::SmallInt;
+        SCOPED_TRACE(direct.field(column).fieldName().toStdString());
+        for (const double value : {46023.4375, -1.25, 0.0, 12.3456789, 2958466.0, 1e300, std::nan("")}) {
+            SCOPED_TRACE(value);
+            const bool taken = direct.setFieldFloat(direct.field(column), value);
+            bool refused = false;
+            try {
+                general.field(column).setAsFloat(value);
+            } catch (const EDatabaseError&) {
+                refused = true;
+            }
+            EXPECT_EQ(taken, takesFloat && !refused && !general.field(column).isNull());
+            if (taken)
+                same(column);
+        }
+        for (const qint64 value : {qint64(7), qint64(-40000), qint64(1) << 40}) {
+            const bool taken = direct.setFieldInteger(direct.field(column), value);
+            EXPECT_EQ(taken, takesInteger) << value;
+            if (taken) {
+                general.field(column).setAsInteger(value);
+                same(column);
+            }
+        }
+    }
+    // Outside an edit nothing goes in.
+    direct.post();
+    EXPECT_FALSE(direct.setFieldFloat(direct.field(0), 1.5));
+    EXPECT_FALSE(direct.setFieldInteger(direct.field(3), 1));
+}
+
 TEST_F(FlatTableTest, OrderIsCaseInsensitiveGreekAwareAndStable)
 {
     fill(t, {{1, "beta"}, {2, "Άλφα"}, {3, "ALPHA"}, {4, "βήτα"}, {5, "alpha"}, {6, "Beta"}, {7, "αλφα"}});
