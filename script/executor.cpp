@@ -354,8 +354,8 @@ void TProcedure::ExecCalledLines(TComp& lexer, TZThread* session)
     // looks at the thread's call stack (no built-in, no call, no debugger): the callee's
     // entry is pushed only when its run goes on past them. The run's end leaves the
     // thread's run state as a pushed entry's would (no procedure current).
-    const bool light = rs.ScriptRunning && rs.CallDepth > 0 && rs.CallDepth < ScriptRunState::kMaxCallDepth
-                       && !NativeStackLow();
+    const bool light =
+        rs.ScriptRunning && rs.CallDepth > 0 && rs.CallDepth < ScriptRunState::kMaxCallDepth && !NativeStackLow();
     std::optional<RunGuard> guard;
     struct LightEnd {
         ScriptRunState& rs;

@@ -387,8 +387,8 @@ TEST(Calls, AFunctionsPlainLinesRunInsideTheCallersStatement)
         // expression: the calls stand alone.)
         {"arguments that are the parameters, swapped", "a = \"x\"\nb = 2\nr = Pair(b, a)\ncall message(r)", "2-x|"},
         {"whole numbers swapped", "a = 1 + 1\nb = 3\nr = Diff(b, a)\ncall message(r, \"/\", a, b)", "1/32|"},
-        {"the function's name and _CANCEL passed", "Pair = \"p\"\n_CANCEL = 5\nr = Pair(Pair, _CANCEL)\ncall message(r)",
-         "p-5|"},
+        {"the function's name and _CANCEL passed",
+         "Pair = \"p\"\n_CANCEL = 5\nr = Pair(Pair, _CANCEL)\ncall message(r)", "p-5|"},
         {"an empty argument and a text literal", "a = 1\nr = Pair(, \"s\")\ncall message(r)", "-s|"},
         {"a parameter not passed keeps its value", "b = 7\nr = Pair(\"007\")\ncall message(r)", "007-7|"},
         {"more arguments than parameters", "r = Pair(1, 2, 3)\ncall message(r)", "1-2|"},
@@ -442,9 +442,10 @@ namespace {
 // and inside a function that goes on past its plain lines, is what a walked run shows.
 TEST(Calls, TheRunStateABuiltinSeesIsTheWalksAroundPlainFunctions)
 {
-    const QString program = QStringLiteral("lib\nproc Main()\nx = Twice(1)\nw = Where()\ny = Late(1)\nz = Where()\nend\n"
-                                           "fun Twice(n)\nresult = n * 2\nend\n"
-                                           "fun Late(n)\nm = n * 2\nt = Twice(m)\nresult = Where()\nend");
+    const QString program =
+        QStringLiteral("lib\nproc Main()\nx = Twice(1)\nw = Where()\ny = Late(1)\nz = Where()\nend\n"
+                       "fun Twice(n)\nresult = n * 2\nend\n"
+                       "fun Late(n)\nm = n * 2\nt = Twice(m)\nresult = Where()\nend");
     QStringList seen[2];
     for (const bool walk : {false, true}) {
         test::ScriptFixture f;
