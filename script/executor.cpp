@@ -14,6 +14,8 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 namespace zentra {
 
 namespace {
@@ -348,11 +350,29 @@ void TProcedure::ExecCalledLines(TComp& lexer, TZThread* session)
     }
     m_session = session;
     EnsureRootBranch();
-    RunGuard guard{rs, rs.ScriptRunning};
-    rs.ScriptRunning = true;
+    // Inside the caller's run, below the call limit, the plain lines run no code that
+    // looks at the thread's call stack (no built-in, no call, no debugger): the callee's
+    // entry is pushed only when its run goes on past them. The run's end leaves the
+    // thread's run state as a pushed entry's would (no procedure current).
+    const bool light =
+        rs.ScriptRunning && rs.CallDepth > 0 && rs.CallDepth < ScriptRunState::kMaxCallDepth && !NativeStackLow();
+    std::optional<RunGuard> guard;
+    struct LightEnd {
+        ScriptRunState& rs;
+        bool on;
+        ~LightEnd()
+        {
+            if (on)
+                rs.CurrentProcedure = nullptr;
+        }
+    } lightEnd{rs, light};
     rs.CurrentProcedure = this;
-    EnterCallLevel(rs);
-    guard.pushed = true;
+    if (!light) {
+        guard.emplace(rs, rs.ScriptRunning);
+        rs.ScriptRunning = true;
+        EnterCallLevel(rs);
+        guard->pushed = true;
+    }
     ResetRunStacks();
     const bool showErrors = m_engine.host().ShowErrorHistory();
     const bool hasDeadline = rs.Deadline != std::chrono::steady_clock::time_point{};
@@ -377,6 +397,13 @@ void TProcedure::ExecCalledLines(TComp& lexer, TZThread* session)
     }
     if (line < 0 || line >= LineCount() || rs.Terminated)
         return;
+    if (!guard) {
+        lightEnd.on = false;
+        guard.emplace(rs, rs.ScriptRunning);
+        rs.CurrentProcedure = this;
+        EnterCallLevel(rs);
+        guard->pushed = true;
+    }
     // The rest as ExecLine runs it, on this frame's lexer.
     LineRun run{rs, session, nullptr, nullptr, nullptr, false, showErrors, true, hasDeadline};
     KeptLexer kept(m_idleLexer, m_engine, rs);

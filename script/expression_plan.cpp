@@ -6,6 +6,10 @@
 #include "script/procedure.h"
 #include "script/report_page.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace zentra {
 
 // ---- Call sites ----
@@ -33,6 +37,10 @@ struct CallSite {
     // The by-reference pairs ReadArguments records: each identifier of an argument with
     // the argument's place (from 1).
     std::vector<qint32> refCallers, refCallees;
+    // Every argument is a plain whole number or string literal, a plain variable or
+    // empty, and there are few: a sibling takes them without an argument list
+    // (TComp::runPassedCall).
+    bool passesValues = false;
     // Runs on many threads read the current target; one that finds it out of date makes
     // a new one. Targets are kept with the site (a few: the built-ins change at start-up),
     // so a run still reading an older one is never left with a freed one.
@@ -314,6 +322,15 @@ private:
             m_end = end;
         }
         m_pos = m_end;
+        site->passesValues = n.args.size() <= static_cast<std::size_t>(TProcedure::kMaxPassedValues)
+                             && std::all_of(n.args.begin(), n.args.end(), [this](int a) {
+                                    if (a < 0)
+                                        return true;
+                                    const ExprPlanNode& operand = m_plan.nodes[static_cast<std::size_t>(a)];
+                                    return operand.kind == ExprPlanNode::Variable
+                                           || (operand.kind == ExprPlanNode::Literal
+                                               && (operand.op == 2 || operand.literal.knowsNumber()));
+                                });
         n.call = std::move(site);
         m_plan.calls = true;
         return add(std::move(n));
@@ -562,7 +579,7 @@ const CallTarget& TComp::callTarget(CallSite& site, std::unique_ptr<const CallTa
     return *target;
 }
 
-bool TComp::runSibling(const CallTarget& target, const CallSite& site, const Arguments& args, ScriptValue& result)
+TProcedure* TComp::siblingCallee(const CallTarget& target, const CallSite& site) const
 {
     // CallUserProcedure looks first among the caller's siblings; the index found before is
     // taken while it still names the procedure.
@@ -570,13 +587,72 @@ bool TComp::runSibling(const CallTarget& target, const CallSite& site, const Arg
     const int i = target.sibling;
     if (!library || i < 0 || i >= library->SubCount() || static_cast<std::size_t>(i) >= library->subNames().size()
         || static_cast<std::size_t>(i) >= library->subProcedures().size())
-        return false;
+        return nullptr;
     const QString& name = library->subNames()[static_cast<std::size_t>(i)];
     const bool kept = name.constData() == target.siblingName.constData() && name.size() == target.siblingName.size();
     if (!kept && name != site.name && name.compare(site.name, Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return library->subProcedures()[static_cast<std::size_t>(i)].get();
+}
+
+bool TComp::runSibling(const CallTarget& target, const CallSite& site, const Arguments& args, ScriptValue& result)
+{
+    TProcedure* callee = siblingCallee(target, site);
+    if (!callee)
         return false;
-    if (!library->subProcedures()[static_cast<std::size_t>(i)]->RunForCall(site.argCount, args, session, result, this))
+    if (!callee->RunForCall(site.argCount, args, session, result, this))
         result.setText(QString());
+    return true;
+}
+
+bool TComp::runPassedCall(const ExprPlan& plan, const ExprPlanNode& node, ScriptValue& value)
+{
+    // What callArguments and runSibling do for a call whose arguments are literals and
+    // stored variables, each read straight for its parameter. Reading them runs no code,
+    // so the target is found first, and anything else gives up before a change.
+    CallSite& site = *node.call;
+    if (CurrentReportPage())
+        return false;
+    std::unique_ptr<const CallTarget> unkept;
+    const CallTarget& target = callTarget(site, unkept);
+    if (target.function || target.sibling < 0)
+        return false;
+    TProcedure* callee = siblingCallee(target, site);
+    if (!callee || !callee->CanTakePassedValues())
+        return false;
+    static const QString empty;
+    // Filled as read; a variable's text is copied, for a parameter written before it is
+    // passed may be that very variable.
+    PassedValue values[TProcedure::kMaxPassedValues];
+    QVarLengthArray<QString, TProcedure::kMaxPassedValues> texts;
+    for (std::size_t a = 0; a < node.args.size(); ++a) {
+        PassedValue& passed = values[a];
+        if (node.args[a] < 0) {
+            passed = {PassedValue::Text, 0, &empty};
+            continue;
+        }
+        const ExprPlanNode& operand = plan.nodes[static_cast<std::size_t>(node.args[a])];
+        if (operand.kind == ExprPlanNode::Literal) {
+            passed = {operand.literal.knowsNumber() ? PassedValue::WholeText : PassedValue::Text,
+                      operand.literal.number(), &operand.literal.text()};
+            continue;
+        }
+        const TVar* stored = owner->StoredElementVar(operand.var, 0);
+        if (!stored)
+            return false;
+        // A plain whole number goes as its number: its text is written from it alone.
+        const double number = stored->Values.number(0);
+        if (!std::isnan(number)) {
+            passed = {PassedValue::WholeNumber, number, nullptr};
+            continue;
+        }
+        texts.append(stored->Values[0]);
+        passed = {PassedValue::Text, 0, &texts.back()};
+    }
+    // The pairs callArguments records for the list (no call inside it records its own).
+    owner->SetCallReferences(site.refCallers, site.refCallees);
+    if (!callee->RunForPassedCall(site.argCount, values, *this, value))
+        value.setText(QString());
     return true;
 }
 
@@ -597,6 +673,11 @@ bool TComp::runCall(const ExprPlan& plan, const ExprPlanNode& node, ScriptValue&
     // the arguments read from their plans and the called name looked for once.
     RequireNativeStackForNesting();
     CallSite& site = *node.call;
+    if (site.passesValues && owner && runPassedCall(plan, node, value)) {
+        // A user procedure's result is a text (type code 1).
+        exprType = ExprTypeOfTypeCode(1);
+        return true;
+    }
     Arguments& args = callArgumentList();
     const CallDepthGuard depth(m_callDepth);
     if (!callArguments(plan, node, args))

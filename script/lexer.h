@@ -351,8 +351,13 @@ private:
     Arguments& callArgumentList();
     // What the call site's name calls now; unkept holds a target the site could not keep.
     const CallTarget& callTarget(CallSite& site, std::unique_ptr<const CallTarget>& unkept);
+    // The caller's sibling the target names, when it is still there.
+    TProcedure* siblingCallee(const CallTarget& target, const CallSite& site) const;
     // Runs the caller's sibling the target names, when it is still there.
     bool runSibling(const CallTarget& target, const CallSite& site, const Arguments& args, ScriptValue& result);
+    // Runs a call whose site passes values (CallSite::passesValues) of a sibling that
+    // takes them, without an argument list; false, nothing changed, for the general way.
+    bool runPassedCall(const ExprPlan& plan, const ExprPlanNode& node, ScriptValue& value);
     static int elementOf(const ScriptValue& index);
     void negate(ScriptValue& value);
     void arith(std::uint8_t op, ScriptValue& left, int& exprType, const ScriptValue& right);

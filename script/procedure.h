@@ -177,6 +177,18 @@ struct TVar {
 class TProcedure;
 struct CompilerBlocks;
 
+// One argument of a call read from a literal or a stored variable for the callee's
+// parameter, as a call's argument list would pass it: a text, a text that is this plain
+// whole number, or a plain whole number (its text, the one way it is written, written
+// when someone reads it). The text is a literal's (kept by its code) or a copy the caller
+// keeps until the parameters are written.
+struct PassedValue {
+    enum Kind : std::uint8_t { Text, WholeText, WholeNumber };
+    Kind kind;
+    double number;
+    const QString* text;
+};
+
 // What a read of a run-state file found: no file, a whole state (restored), or a file
 // that is damaged or of another version (nothing restored, the reason logged).
 enum class RunStateLoad { Missing, Loaded, Refused };
@@ -280,6 +292,12 @@ public:
     // to back as plain instructions run on it (see ExecCalledLines).
     bool RunForCall(int argCount, const Arguments& args, TZThread* session, ScriptValue& result,
                     TComp* callerLexer = nullptr);
+    // The same for a call whose arguments were read straight from their operands (see
+    // PassedValue), without an argument list: for a frame whose parameters are stored
+    // elements (CanTakePassedValues), at most kMaxPassedValues of them.
+    static constexpr int kMaxPassedValues = 8;
+    bool CanTakePassedValues() { return plainWriteScope() != nullptr; }
+    bool RunForPassedCall(int argCount, const PassedValue* values, TComp& callerLexer, ScriptValue& result);
     void AssignVars(TProcedure& other);
     void CopyVarValues(TProcedure& other, int targetIndex, int sourceIndex);
     void CopyVarToAgent(const QString& name, TZThread* session);
@@ -544,6 +562,13 @@ private:
         return findCallCell(cells, scope, slot, name, add);
     }
     TVar* findCallCell(CallCells& cells, TProcedure& scope, int slot, const QString& name, bool add);
+    // Writes the procedure's name (emptied), the parameters 1 .. places (pass(v, i) sets
+    // the first element of parameter i's variable v) and, with writeCancel, "_CANCEL"
+    // through the call cells.
+    template <typename Pass>
+    void writeParams(TProcedure& scope, int places, bool writeCancel, Pass pass);
+    // Runs the frame whose parameters were set and reads its result (RunForCall's rest).
+    bool runCalled(TZThread* session, ScriptValue& result, TComp* callerLexer);
 
     ScriptEngine& m_engine;
     ProcedureFrame m_frame;

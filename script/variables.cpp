@@ -479,6 +479,30 @@ TVar* TProcedure::findCallCell(CallCells& cells, TProcedure& scope, int slot, co
     return cell;
 }
 
+template <typename Pass>
+void TProcedure::writeParams(TProcedure& scope, int places, bool writeCancel, Pass pass)
+{
+    // A call writes the same few variables each time: they are found once and written
+    // through their cells, as SetVar writes them; an argument passed as a whole number
+    // is stored as one (its text written when read).
+    static const QString empty;
+    static const QString cancel = QStringLiteral("_CANCEL");
+    static const QString zero = QStringLiteral("0");
+    const auto& names = code().HeaderNames;
+    syncCallCells(m_paramCells, scope);
+    const auto cell = [&](int slot, const QString& name) -> TVar& {
+        TVar& v = *callCell(m_paramCells, scope, slot, name, true);
+        growTo(v, 0);
+        v.TypeCode = 1;
+        return v;
+    };
+    cell(0, names[0]).Values.setShared(0, empty);
+    for (int i = 1; i <= places; ++i)
+        pass(cell(i, names[static_cast<std::size_t>(i)]), i);
+    if (writeCancel)
+        cell(kCancelSlot, cancel).Values.setShared(0, zero);
+}
+
 void TProcedure::SetParams(int n, const Arguments& args)
 {
     if (n < 0)
@@ -487,33 +511,19 @@ void TProcedure::SetParams(int n, const Arguments& args)
         throw ERangeError();
     // Place 0 names the procedure itself and is emptied; the parameters follow.
     const int places = std::min(n, 20);
-    const auto& names = code().HeaderNames;
-    static const QString empty;
-    static const QString cancel = QStringLiteral("_CANCEL");
-    static const QString zero = QStringLiteral("0");
     TProcedure* scope = plainWriteScope();
     if (!scope) {
-        SetVar(names[0], empty, 1, 0);
+        const auto& names = code().HeaderNames;
+        SetVar(names[0], QString(), 1, 0);
         for (int i = 1; i <= places; ++i)
             SetVar(names[static_cast<std::size_t>(i)], args.at(i - 1), 1, 0);
         if (n > 20)
             throw ERangeError();
-        SetVar(cancel, zero, 1, 0);
+        SetVar(QStringLiteral("_CANCEL"), QStringLiteral("0"), 1, 0);
         return;
     }
-    // A call writes the same few variables each time: they are found once and written
-    // through their cells, as SetVar writes them; an argument passed as a whole number
-    // is stored as one (its text written when read).
-    syncCallCells(m_paramCells, *scope);
-    const auto cell = [&](int slot, const QString& name) -> TVar& {
-        TVar& v = *callCell(m_paramCells, *scope, slot, name, true);
-        growTo(v, 0);
-        v.TypeCode = 1;
-        return v;
-    };
-    cell(0, names[0]).Values.setShared(0, empty);
-    for (int i = 1; i <= places; ++i) {
-        TVar& v = cell(i, names[static_cast<std::size_t>(i)]);
+    // Past the parameters a call may pass, those it may are written, "_CANCEL" is not.
+    writeParams(*scope, places, n <= 20, [&](TVar& v, int i) {
         double number = 0;
         bool pending = false;
         if (!args.wholeNumber(i - 1, number, pending))
@@ -522,16 +532,35 @@ void TProcedure::SetParams(int n, const Arguments& args)
             v.Values.setWholeNumber(0, number);
         else
             v.Values.setSharedWholeText(0, args.at(i - 1), number);
-    }
+    });
     if (n > 20)
         throw ERangeError();
-    cell(kCancelSlot, cancel).Values.setShared(0, zero);
 }
 
 bool TProcedure::RunForCall(int argCount, const Arguments& args, TZThread* session, ScriptValue& result,
                             TComp* callerLexer)
 {
     SetParams(argCount, args);
+    return runCalled(session, result, callerLexer);
+}
+
+bool TProcedure::RunForPassedCall(int argCount, const PassedValue* values, TComp& callerLexer, ScriptValue& result)
+{
+    Q_ASSERT(argCount >= 0 && argCount <= kMaxPassedValues);
+    writeParams(*plainWriteScope(), argCount, true, [values](TVar& v, int i) {
+        const PassedValue& value = values[i - 1];
+        if (value.kind == PassedValue::WholeNumber)
+            v.Values.setWholeNumber(0, value.number);
+        else if (value.kind == PassedValue::WholeText)
+            v.Values.setSharedWholeText(0, *value.text, value.number);
+        else
+            v.Values.setShared(0, *value.text);
+    });
+    return runCalled(callerLexer.session, result, &callerLexer);
+}
+
+bool TProcedure::runCalled(TZThread* session, ScriptValue& result, TComp* callerLexer)
+{
     if (callerLexer)
         ExecCalledLines(*callerLexer, session);
     else

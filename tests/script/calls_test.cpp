@@ -382,8 +382,20 @@ TEST(Calls, AFunctionsPlainLinesRunInsideTheCallersStatement)
         {"a loop not entered after the plain lines", "call message(Sum(0), \"/\", Sum(4))", "1/1|"},
         {"a call after the plain lines", "call message(Quad(3))", "12|"},
         {"a failing plain line", "call message(Half(8), \"/\", Twice(Half(2)))", "4/2|"},
+        // The library's variables are its functions' too: every argument is read before
+        // the first parameter is written. (A call's argument list runs to the end of its
+        // expression: the calls stand alone.)
+        {"arguments that are the parameters, swapped", "a = \"x\"\nb = 2\nr = Pair(b, a)\ncall message(r)", "2-x|"},
+        {"whole numbers swapped", "a = 1 + 1\nb = 3\nr = Diff(b, a)\ncall message(r, \"/\", a, b)", "1/32|"},
+        {"the function's name and _CANCEL passed",
+         "Pair = \"p\"\n_CANCEL = 5\nr = Pair(Pair, _CANCEL)\ncall message(r)", "p-5|"},
+        {"an empty argument and a text literal", "a = 1\nr = Pair(, \"s\")\ncall message(r)", "-s|"},
+        {"a parameter not passed keeps its value", "b = 7\nr = Pair(\"007\")\ncall message(r)", "007-7|"},
+        {"more arguments than parameters", "r = Pair(1, 2, 3)\ncall message(r)", "1-2|"},
     };
     const QString library = QStringLiteral("\nend\n"
+                                           "fun Pair(a, b)\nresult = strcat(a, \"-\", b)\nend\n"
+                                           "fun Diff(a, b)\nresult = a - b\nend\n"
                                            "fun Twice(n)\nresult = n * 2\nend\n"
                                            "fun Sum(n)\nresult = 0\nfor k = 1 to n\nresult = result + k\nnext\nend\n"
                                            "fun Quad(n)\nm = n * 2\nresult = Twice(m)\nend\n"
@@ -417,6 +429,45 @@ TEST(Calls, AnErrorInAnArgumentNamesItsLine)
     p->ExecLine(nullptr);
     EXPECT_EQ(RunState().LastError, QStringLiteral("line 3 of P: Division by zero"));
     EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("2//16")});
+}
+
+}  // namespace
+}  // namespace zentra
+
+namespace zentra {
+namespace {
+
+// A function whose lines are all plain runs inside its caller's run without an entry of
+// its own on the call stack: what a built-in sees of the thread's run state afterwards,
+// and inside a function that goes on past its plain lines, is what a walked run shows.
+TEST(Calls, TheRunStateABuiltinSeesIsTheWalksAroundPlainFunctions)
+{
+    const QString program =
+        QStringLiteral("lib\nproc Main()\nx = Twice(1)\nw = Where()\ny = Late(1)\nz = Where()\nend\n"
+                       "fun Twice(n)\nresult = n * 2\nend\n"
+                       "fun Late(n)\nm = n * 2\nt = Twice(m)\nresult = Where()\nend");
+    QStringList seen[2];
+    for (const bool walk : {false, true}) {
+        test::ScriptFixture f;
+        f.engine.functions().add(QStringLiteral("Where"), [&seen, walk](FunctionCall& c) {
+            const ScriptRunState& rs = RunState();
+            seen[walk].append(QStringLiteral("%1 %2 %3 %4")
+                                  .arg(rs.CallDepth)
+                                  .arg(rs.CallStack.size())
+                                  .arg(rs.CurrentProcedure ? rs.CurrentProcedure->name() : QStringLiteral("-"))
+                                  .arg(rs.ScriptRunning));
+            c.result = QStringLiteral("0");
+        });
+        RunState().WalkOnly = walk;
+        auto lib = f.compile(program);
+        lib->subProcedures()[0]->ExecLine(nullptr);
+        RunState().WalkOnly = false;
+        EXPECT_EQ(f.var(*lib, QStringLiteral("x")), QStringLiteral("2"));
+        EXPECT_EQ(RunState().CallDepth, 0);
+        EXPECT_EQ(RunState().CurrentProcedure, nullptr);
+    }
+    EXPECT_EQ(seen[0].size(), 3);
+    EXPECT_EQ(seen[0], seen[1]);
 }
 
 }  // namespace
