@@ -42,7 +42,7 @@ private:
     // The text of the current element: the current part's item of that number when split
     // at the last component's closing tag. Items are found by walking on from the last one
     // found, so reading a list element by element costs its length once.
-    QString currentItem();
+    QStringView currentItem();
 
     QString m_text;
     QString m_currentPart;
@@ -52,6 +52,9 @@ private:
     // Where the item numbered m_cursorIndex starts in m_currentPart (-1: past the last).
     int m_cursorIndex = 1;
     qsizetype m_cursorStart = 0;
+    // Where that item ends (-1: it runs to the part's end; kUnknown: not looked for yet).
+    static constexpr qsizetype kUnknown = -2;
+    qsizetype m_cursorEnd = kUnknown;
 };
 
 }  // namespace zentra
