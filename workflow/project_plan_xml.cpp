@@ -21,15 +21,20 @@ bool isAscii(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// Where `text` holds `lead` + `name` + ">" from `from` on (-1: nowhere), found by its "<"s:
-// the same first place a search for the whole tag finds, with no tag text built.
+// Where `text` holds `lead` + `name` + ">" from `from` on (-1: nowhere): the first place a
+// search for the whole tag finds, compared in place at each "<" with no tag text built (a
+// task's few values were read by searches costing more than storing the task).
 qsizetype findTag(QStringView text, qsizetype from, QStringView lead, QStringView name)
 {
     const qsizetype length = lead.size() + name.size() + 1;
-    for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
-        const QStringView rest = text.mid(at);
-        if (rest.size() >= length && rest.startsWith(lead) && rest.mid(lead.size()).startsWith(name) &&
-            rest[lead.size() + name.size()] == u'>')
+    const char16_t* chars = text.utf16();
+    const auto holds = [chars](qsizetype at, QStringView part) {
+        return std::equal(part.begin(), part.end(), chars + at,
+                          [](QChar a, char16_t b) { return a.unicode() == b; });
+    };
+    for (qsizetype at = std::max<qsizetype>(from, 0); at + length <= text.size(); ++at) {
+        if (chars[at] == u'<' && holds(at, lead) && holds(at + lead.size(), name) &&
+            chars[at + lead.size() + name.size()] == u'>')
             return at;
     }
     return -1;
