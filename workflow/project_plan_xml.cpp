@@ -29,12 +29,11 @@ qsizetype findTag(QStringView text, qsizetype from, QStringView lead, QStringVie
     const qsizetype length = lead.size() + name.size() + 1;
     const char16_t* chars = text.utf16();
     const auto holds = [chars](qsizetype at, QStringView part) {
-        return std::equal(part.begin(), part.end(), chars + at,
-                          [](QChar a, char16_t b) { return a.unicode() == b; });
+        return std::equal(part.begin(), part.end(), chars + at, [](QChar a, char16_t b) { return a.unicode() == b; });
     };
     for (qsizetype at = std::max<qsizetype>(from, 0); at + length <= text.size(); ++at) {
-        if (chars[at] == u'<' && holds(at, lead) && holds(at + lead.size(), name) &&
-            chars[at + lead.size() + name.size()] == u'>')
+        if (chars[at] == u'<' && holds(at, lead) && holds(at + lead.size(), name)
+            && chars[at + lead.size() + name.size()] == u'>')
             return at;
     }
     return -1;
@@ -79,7 +78,7 @@ void TZXmlDocument::LoadFromFile(const QString& fileName)
 void TZXmlDocument::SetText(const QString& text)
 {
     m_text = text;
-    m_currentPart = text;
+    m_currentPart = m_text;
     m_path.clear();
     m_itemIndex = 1;
     m_endFlag = false;
@@ -106,7 +105,7 @@ void TZXmlDocument::SelectPath(const QString& path)
         // begins as far in as the tag is long.
         const qsizetype start = std::max<qsizetype>(m_currentPart.indexOf(open), 0) + open.size();
         const qsizetype end = m_currentPart.indexOf(close);
-        m_currentPart = end < start ? QString() : m_currentPart.mid(start, end - start);
+        m_currentPart = end < start ? QStringView() : m_currentPart.mid(start, end - start);
     }
     m_itemIndex = 1;
     m_endFlag = false;
@@ -126,7 +125,8 @@ QStringView TZXmlDocument::currentItem()
         m_cursorEnd = kUnknown;
     }
     while (m_cursorIndex < m_itemIndex && m_cursorStart >= 0) {
-        const qsizetype end = m_cursorEnd != kUnknown ? m_cursorEnd : findTag(m_currentPart, m_cursorStart, kClose, separator);
+        const qsizetype end =
+            m_cursorEnd != kUnknown ? m_cursorEnd : findTag(m_currentPart, m_cursorStart, kClose, separator);
         m_cursorStart = end < 0 ? -1 : end + separator.size() + 3;
         m_cursorEnd = kUnknown;
         ++m_cursorIndex;
@@ -136,8 +136,8 @@ QStringView TZXmlDocument::currentItem()
     // The item's end is kept: every value read of it and the step to the next start there.
     if (m_cursorEnd == kUnknown)
         m_cursorEnd = findTag(m_currentPart, m_cursorStart, kClose, separator);
-    const QStringView part(m_currentPart);
-    return m_cursorEnd < 0 ? part.mid(m_cursorStart) : part.mid(m_cursorStart, m_cursorEnd - m_cursorStart);
+    return m_cursorEnd < 0 ? m_currentPart.mid(m_cursorStart)
+                           : m_currentPart.mid(m_cursorStart, m_cursorEnd - m_cursorStart);
 }
 
 QString TZXmlDocument::GetValue(const QString& name)

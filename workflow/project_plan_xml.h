@@ -36,7 +36,7 @@ public:
     bool EndFlag() const { return m_endFlag; }
     int ItemIndex() const { return m_itemIndex; }
     int Depth() const { return int(m_path.size()); }
-    const QString& CurrentPart() const { return m_currentPart; }
+    QStringView CurrentPart() const { return m_currentPart; }
 
 private:
     // The text of the current element: the current part's item of that number when split
@@ -45,7 +45,8 @@ private:
     QStringView currentItem();
 
     QString m_text;
-    QString m_currentPart;
+    // A view of m_text: a plan of thousands of tasks is megabytes, not copied per path.
+    QStringView m_currentPart;
     QStringList m_path;
     int m_itemIndex = 1;
     bool m_endFlag = false;

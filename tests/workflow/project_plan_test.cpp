@@ -66,7 +66,10 @@ TEST(ProjectPlanXml, PathRulesAndLimits)
          "v",
          {"1", ""}},
         {"the path stops at an empty component", "<R><I><v>1</v></I></R>", "R/I//X", "v", {"1"}},
-        {"a tag is matched by its whole name", "<R><I><vv>0</vv><v>1</v></I><I>< v>0<v>2</v></I></R>", "R/I", "v",
+        {"a tag is matched by its whole name",
+         "<R><I><vv>0</vv><v>1</v></I><I>< v>0<v>2</v></I></R>",
+         "R/I",
+         "v",
          {"1", "2"}},
     };
     for (const Case& c : cases) {
