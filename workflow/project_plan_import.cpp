@@ -23,15 +23,28 @@ namespace {
 
 const QString kTaskPath = QStringLiteral("Project/Tasks/Task");
 
-// The day of a task's date as a quoted SQL literal of the session's dialect.
-QString dayLiteral(const TZThread& session, const QString& value, const QString& task)
-{
-    const QString text = ProjectPlanDay(value);
-    double day = 0;
-    if (!TryStrToDate(text, day, AppFormatSettings()))
-        throw Exception(QStringLiteral("The date \"%1\" of the task \"%2\" is not a date").arg(value, task));
-    return u'\'' + sql::SqlDateLiteral(session.SqlFlavour, day) + u'\'';
-}
+// The days of tasks' dates as quoted SQL literals of the session's dialect. A plan's tasks
+// share few dates, so each is read once: reading one cost about as much as storing a task.
+class DayLiterals {
+public:
+    explicit DayLiterals(const TZThread& session) : m_session(session) {}
+
+    QString Of(const QString& value, const QString& task)
+    {
+        const auto known = m_literals.constFind(value);
+        if (known != m_literals.cend())
+            return *known;
+        const QString text = ProjectPlanDay(value);
+        double day = 0;
+        if (!TryStrToDate(text, day, AppFormatSettings()))
+            throw Exception(QStringLiteral("The date \"%1\" of the task \"%2\" is not a date").arg(value, task));
+        return *m_literals.insert(value, u'\'' + sql::SqlDateLiteral(m_session.SqlFlavour, day) + u'\'');
+    }
+
+private:
+    const TZThread& m_session;
+    QHash<QString, QString> m_literals;
+};
 
 struct PlanStep {
     QString file;
@@ -82,6 +95,7 @@ private:
 void importPlan(TZThread& session, const PlanStep& step, ProjectPlanImport& result)
 {
     ActionsByTitle actions(session, step.action);
+    DayLiterals days(session);
     TZXmlDocument plan;
     plan.LoadFromFile(ResolvePath(step.file));
     plan.SelectPath(kTaskPath);
@@ -96,7 +110,7 @@ void importPlan(TZThread& session, const PlanStep& step, ProjectPlanImport& resu
             break;
         if (!name.isEmpty()) {
             const QString code = step.code + u'-' + outline;
-            const QString dates = dayLiteral(session, start, name) + u',' + dayLiteral(session, finish, name);
+            const QString dates = days.Of(start, name) + u',' + days.Of(finish, name);
             const QString existing = actions.Find(name);
             if (existing.isEmpty()) {
                 ExecuteStatement(

@@ -36,22 +36,26 @@ public:
     bool EndFlag() const { return m_endFlag; }
     int ItemIndex() const { return m_itemIndex; }
     int Depth() const { return int(m_path.size()); }
-    const QString& CurrentPart() const { return m_currentPart; }
+    QStringView CurrentPart() const { return m_currentPart; }
 
 private:
     // The text of the current element: the current part's item of that number when split
     // at the last component's closing tag. Items are found by walking on from the last one
     // found, so reading a list element by element costs its length once.
-    QString currentItem();
+    QStringView currentItem();
 
     QString m_text;
-    QString m_currentPart;
+    // A view of m_text: a plan of thousands of tasks is megabytes, not copied per path.
+    QStringView m_currentPart;
     QStringList m_path;
     int m_itemIndex = 1;
     bool m_endFlag = false;
     // Where the item numbered m_cursorIndex starts in m_currentPart (-1: past the last).
     int m_cursorIndex = 1;
     qsizetype m_cursorStart = 0;
+    // Where that item ends (-1: it runs to the part's end; kUnknown: not looked for yet).
+    static constexpr qsizetype kUnknown = -2;
+    qsizetype m_cursorEnd = kUnknown;
 };
 
 }  // namespace zentra

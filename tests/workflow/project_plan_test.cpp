@@ -66,6 +66,11 @@ TEST(ProjectPlanXml, PathRulesAndLimits)
          "v",
          {"1", ""}},
         {"the path stops at an empty component", "<R><I><v>1</v></I></R>", "R/I//X", "v", {"1"}},
+        {"a tag is matched by its whole name",
+         "<R><I><vv>0</vv><v>1</v></I><I>< v>0<v>2</v></I></R>",
+         "R/I",
+         "v",
+         {"1", "2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,6 +91,36 @@ TEST(ProjectPlanXml, PathRulesAndLimits)
     limited.SetText(QStringLiteral("<a></a>"));
     limited.SelectPath(deep);
     EXPECT_EQ(limited.Depth(), TZXmlDocument::kMaxPathComponents);
+}
+
+// A plan file's bytes as the reader holds them: lines joined by single line breaks, and
+// characters outside the Windows Greek code page as "?".
+TEST(ProjectPlanXml, AFileIsReadAsItsLinesInTheCodePage)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"line ends of any kind", "a\r\nb\r\r\n\nc\n", QStringLiteral("a\nb\n\nc")},
+        {"no line break at the end", "a\nb", QStringLiteral("a\nb")},
+        {"an empty file", "", QString()},
+        {"Greek kept", "\xce\x91\xce\xb2\n", QString::fromUtf8("\xce\x91\xce\xb2")},
+        {"outside the code page", "\xe2\x98\x83 \xf0\x9f\x98\x80\r\nx", QStringLiteral("? ?\nx")},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("plan.xml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        TZXmlDocument document;
+        document.LoadFromFile(path);
+        EXPECT_EQ(document.CurrentPart(), c.text);
+    }
 }
 
 TEST(ProjectPlanXml, TheDateRewriteTakesItsCharactersByPosition)
