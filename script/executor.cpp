@@ -339,16 +339,18 @@ void TProcedure::ExecLine(TZThread* session)
 void TProcedure::ExecCalledLines(TComp& lexer, TZThread* session)
 {
     ScriptRunState& rs = RunState();
+    m_session = session;
     // The plain lines read no tokens and run no code: the caller's lexer serves them when
     // it is this engine's and the run is one ExecLine would run compiled from its first
-    // line, with nothing to show or watch.
+    // line, with nothing to show or watch. A debugger attached but not watching this code
+    // (no breakpoint in it, not stepping) leaves it so, as it leaves ExecLine's run.
+    ScriptDebugger* const threadDebugger = m_engine.debugger();
     if (m_agent || m_frame.Resume || rs.WalkOnly || &lexer.engine() != &m_engine || lexer.Tracing()
-        || m_engine.debugger() || m_engine.host().ShowCodeHistory() || LineCount() == 0
-        || !m_code->Instructions.front().plain) {
+        || (threadDebugger && (rs.DebugOnErrorFlag != 0 || threadDebugger->Watches(*this)))
+        || m_engine.host().ShowCodeHistory() || LineCount() == 0 || !m_code->Instructions.front().plain) {
         ExecLine(session);
         return;
     }
-    m_session = session;
     EnsureRootBranch();
     // Inside the caller's run, below the call limit, the plain lines run no code that
     // looks at the thread's call stack (no built-in, no call, no debugger): the callee's
@@ -405,7 +407,7 @@ void TProcedure::ExecCalledLines(TComp& lexer, TZThread* session)
         guard->pushed = true;
     }
     // The rest as ExecLine runs it, on this frame's lexer.
-    LineRun run{rs, session, nullptr, nullptr, nullptr, false, showErrors, true, hasDeadline};
+    LineRun run{rs, session, nullptr, threadDebugger, nullptr, false, showErrors, true, hasDeadline};
     KeptLexer kept(m_idleLexer, m_engine, rs);
     run.lex = kept.lexer.get();
     SyncCells();

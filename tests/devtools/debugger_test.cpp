@@ -146,6 +146,25 @@ TEST(Debugger, StepIntoOpensTheCalledProcedure)
     EXPECT_EQ(f.debugger.depth(), 0);
 }
 
+// A library's own functions called with the debugger attached: one it has no reason to
+// stop in runs through unwatched, one with a "debug" line is held there, each call.
+TEST(Debugger, CalledFunctionsAreHeldOnlyWhereTheyAskToBe)
+{
+    DebugFixture f;
+    auto library = f.compile(QStringLiteral("lib\nproc Main()\ntotal = 0\nfor i = 1 to 2\ntotal = total + Twice(i)\n"
+                                            "total = total + Held(i)\nnext\ncall message(total)\nend\n"
+                                            "fun Twice(n)\nresult = n * 2\nend\n"
+                                            "fun Held(n)\nresult = n * 10\ndebug\nresult = result + 1\nend"));
+    f.script = {key(Qt::Key_F4), key(Qt::Key_F4)};
+    TProcedure& main = *library->subProcedures().front();
+    main.SetActiveLine(0);
+    main.ExecLine(f.session());
+    EXPECT_EQ(f.next, f.script.size()) << "held once per call of Held, never in Twice";
+    EXPECT_EQ(f.shown.join(u' ').toStdString(), "15 15");  // Held's "debug" line, in the library's numbering
+    EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("38")});
+    EXPECT_EQ(f.debugger.depth(), 0);
+}
+
 // Stepping with F8 from the stop to the end is the run loop's own walk: a false "if" goes
 // to its "else", a loop comes back to its head, a waiting branch hands over to the next
 // ready one; and it leaves what an unstepped run leaves.
