@@ -4,10 +4,13 @@
 // level and its parent's child count kept), and a work item of 10,000 resource log rows
 // costed (a rate looked up, a cost row written and the log row priced per row). Figures:
 // each one's time as a ratio to its bare inserts (aim: at most 4), by wall clock and, beside
-// it, by CPU time.
+// it, by CPU time. The bare inserts are the SQLite API's own: each statement prepared once,
+// its values bound by type, one BEGIN IMMEDIATE ... COMMIT on the session's connection.
 
 #include "application/appl.h"
+#include "bench/support/bare_statements.h"
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/sqlite_baseline.h"
 #include "builtins/appl_script_host.h"
 #include "builtins/register_builtins.h"
 #include "core/context/session_pool.h"
@@ -25,6 +28,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace zentra::bench {
 namespace {
@@ -63,9 +68,11 @@ public:
                              QStringLiteral("INSERT INTO OV_RESOURCE_LOG (OV_STEP_SCHED, OV_RESOURCE, FTIME, TIME1, "
                                             "TIME2) VALUES (1, 1, 0.5, '08:00', '08:30')"));
         fill.Commit();
+        bare.emplace(RawHandle(*session->Connection));
     }
     ~TriggerWorld()
     {
+        bare.reset();
         UnregisterTableEventDispatch(*server);
         pool->ReleaseSessionContext(session);
     }
@@ -89,22 +96,25 @@ public:
     // The same rows with the fields the triggers give them, inserted bare.
     void insertGoodsBare()
     {
-        TSessionTransaction transaction(session);
-        QString root;
+        BareStatements& b = *bare;
+        b.begin();
+        std::int64_t root = 0;
+        std::string title, code;
         for (int i = 0; i < kRows; ++i) {
-            const bool isRoot = i % (kChildren + 1) == 0;
-            ExecuteStatement(
-                session,
-                QStringLiteral("INSERT INTO OV_GOOD (TITLE, PARENT_GOOD, GTYPE, GCODE, GLEVEL, CHILD_COUNT) "
-                               "VALUES (:T, :P, 'Good', :C, :L, :N)"),
-                {QStringLiteral("Item %1").arg(i), isRoot ? QString() : root,
-                 isRoot ? QStringLiteral("0") : root + QStringLiteral("-0"),
-                 isRoot ? QStringLiteral("1") : QStringLiteral("2"),
-                 isRoot ? QString::number(kChildren) : QStringLiteral("0")});
-            if (isRoot)
-                root = LastInsertedKey(session);
+            title = "Item " + std::to_string(i);
+            if (i % (kChildren + 1) == 0) {
+                b.run("INSERT INTO OV_GOOD (TITLE, PARENT_GOOD, GTYPE, GCODE, GLEVEL, CHILD_COUNT) "
+                      "VALUES (?1, NULL, 'Good', '0', 1, ?2)",
+                      {title, std::int64_t{kChildren}});
+                root = b.lastKey();
+            } else {
+                code = std::to_string(root) + "-0";
+                b.run("INSERT INTO OV_GOOD (TITLE, PARENT_GOOD, GTYPE, GCODE, GLEVEL, CHILD_COUNT) "
+                      "VALUES (?1, ?2, 'Good', ?3, 2, 0)",
+                      {title, root, code});
+            }
         }
-        transaction.Commit();
+        b.commit();
     }
     QString treeCheck()
     {
@@ -120,13 +130,13 @@ public:
     }
     void insertCostsBare()
     {
-        TSessionTransaction transaction(session);
+        BareStatements& b = *bare;
+        b.begin();
         for (int i = 0; i < kRows; ++i)
-            ExecuteStatement(
-                session, QStringLiteral("INSERT INTO OV_COST (OV_STEP, OV_STEP_SCHED, OV_RESOURCE_COST, OV_RESOURCE, "
-                                        "CQUANT, CPRICE, CVALUE, OV_CURRENCY, RES_LEVEL_FLAG, COMM) VALUES (1, 1, 1, "
-                                        "1, 0.5, 20, 10, 1, '1', 'working (08:00 - 08:30)')"));
-        transaction.Commit();
+            b.run("INSERT INTO OV_COST (OV_STEP, OV_STEP_SCHED, OV_RESOURCE_COST, OV_RESOURCE, CQUANT, CPRICE, CVALUE, "
+                  "OV_CURRENCY, RES_LEVEL_FLAG, COMM) VALUES (1, 1, 1, 1, 0.5, 20, 10, 1, '1', "
+                  "'working (08:00 - 08:30)')");
+        b.commit();
     }
     QString costTotal() { return QueryValue(session, QStringLiteral("SELECT SCOST FROM OV_STEP_SCHED")); }
 
@@ -139,6 +149,7 @@ private:
     std::shared_ptr<TRdb> schema;
     std::unique_ptr<TApplScriptHost> host;
     std::unique_ptr<ScriptEngine> engine;
+    std::optional<BareStatements> bare;  // on the session's own connection
 };
 
 TriggerWorld& world()
