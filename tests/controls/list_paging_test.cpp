@@ -266,6 +266,18 @@ TEST_F(ListPaging, AListWithoutColumnsTakesTheFieldsOfItsRows)
     EXPECT_EQ(list->Grid()->Cells(1, list->TopDataRow() + 1), "Beta");
 }
 
+// The list's rows read again by `select`: the first row's first two cells as shown.
+QStringList firstRowShown(TDList& list, TZQuery& query, const QString& select)
+{
+    query.Close();
+    query.SQL = QStringList{select};
+    query.Activate(true);
+    EXPECT_TRUE(query.IsOpen()) << query.LastError.toStdString();
+    list.Navigate(list_move::First);
+    const int top = list.TopDataRow();
+    return {list.Grid()->Cells(1, top), list.Grid()->Cells(2, top)};
+}
+
 // The list finds its columns' fields once per reading of its rows: a reading that puts
 // them elsewhere, or leaves one out, shows each column's own values and keys, not those of
 // the places the last reading had.
@@ -287,14 +299,8 @@ TEST_F(ListPaging, RowsReadAgainWithOtherColumnsShowEachColumnsOwnValues)
     };
     for (const auto& reading : readings) {
         SCOPED_TRACE(reading.select);
-        query->Close();
-        query->SQL = QStringList{QString::fromLatin1(reading.select)};
-        query->Activate(true);
-        ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
-        list->Navigate(list_move::First);
-        const int top = list->TopDataRow();
-        EXPECT_EQ((QStringList{list->Grid()->Cells(1, top), list->Grid()->Cells(2, top)}), reading.firstRow);
-        EXPECT_EQ(list->KeyOfRow(top), query->FieldByName("CUST_ID").asString());
+        EXPECT_EQ(firstRowShown(*list, *query, QString::fromLatin1(reading.select)), reading.firstRow);
+        EXPECT_EQ(list->KeyOfRow(list->TopDataRow()), query->FieldByName("CUST_ID").asString());
     }
 }
 
@@ -321,13 +327,9 @@ TEST_F(ListPaging, CellsShowTheirValuesWhateverTheValueHolds)
     };
     for (const auto& reading : readings) {
         SCOPED_TRACE(reading.select);
-        query->Close();
-        query->SQL = QStringList{QString::fromLatin1(reading.select) + QStringLiteral(" ORDER BY CUST_ID")};
-        query->Activate(true);
-        ASSERT_TRUE(query->IsOpen()) << query->LastError.toStdString();
-        list->Navigate(list_move::First);
-        const int top = list->TopDataRow();
-        EXPECT_EQ((QStringList{list->Grid()->Cells(1, top), list->Grid()->Cells(2, top)}), reading.firstRow);
+        EXPECT_EQ(
+            firstRowShown(*list, *query, QString::fromLatin1(reading.select) + QStringLiteral(" ORDER BY CUST_ID")),
+            reading.firstRow);
     }
 }
 
