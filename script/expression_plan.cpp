@@ -658,6 +658,14 @@ bool TComp::runPassedCall(const ExprPlan& plan, const ExprPlanNode& node, Script
 
 namespace {
 
+// Whether the site's current target is a built-in function of this engine: a built-in
+// takes no passed values, so a loop that calls one does not look for its target twice.
+bool callsKnownFunction(const CallSite& site, ScriptEngine& engine)
+{
+    const CallTarget* target = site.current.load(std::memory_order_acquire);
+    return target && target->function && target->engine == &engine && target->version == engine.functions().version();
+}
+
 // Counts a call in progress for as long as it runs, however it ends.
 struct CallDepthGuard {
     std::size_t& depth;
@@ -673,7 +681,7 @@ bool TComp::runCall(const ExprPlan& plan, const ExprPlanNode& node, ScriptValue&
     // the arguments read from their plans and the called name looked for once.
     RequireNativeStackForNesting();
     CallSite& site = *node.call;
-    if (site.passesValues && owner && runPassedCall(plan, node, value)) {
+    if (site.passesValues && owner && !callsKnownFunction(site, m_engine) && runPassedCall(plan, node, value)) {
         // A user procedure's result is a text (type code 1).
         exprType = ExprTypeOfTypeCode(1);
         return true;

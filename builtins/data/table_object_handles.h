@@ -55,6 +55,13 @@ TableObject StrictTableObject(const QString& text, QLatin1StringView builtin);
 // is taken as its number, without its text being written or read (a loop passes its
 // handle so at every row); any other argument is read from its text as above.
 TableObject RequireTableObject(const Arguments& args, int index, QStringView builtin);
+// The same for a built-in named by a literal: its length is known here, not counted at
+// every call.
+template <qsizetype N>
+TableObject RequireTableObject(const Arguments& args, int index, const char16_t (&builtin)[N])
+{
+    return RequireTableObject(args, index, QStringView(builtin, N - 1));
+}
 TableObject StrictTableObject(const Arguments& args, int index, const char* builtin);
 
 // The handle (of an object a built-in just opened) is released when the run of the

@@ -217,16 +217,21 @@ namespace {
 // only by tests), so readers take a plain atomic load. Replaced settings are kept until
 // the process ends so that references handed out earlier stay valid.
 struct AppSettingsStore {
-    std::atomic<const FormatSettings*> current{nullptr};
     std::mutex mutex;
     std::vector<std::unique_ptr<const FormatSettings>> all;
 
-    AppSettingsStore()
-    {
-        all.push_back(std::make_unique<const FormatSettings>());
-        current.store(all.back().get(), std::memory_order_release);
-    }
+    AppSettingsStore();
 };
+
+// The current settings, a pointer with nothing to construct: a script's arithmetic reads
+// them at every operation, which a read through the store would pass its guard for.
+constinit std::atomic<const FormatSettings*> g_current{nullptr};
+
+AppSettingsStore::AppSettingsStore()
+{
+    all.push_back(std::make_unique<const FormatSettings>());
+    g_current.store(all.back().get(), std::memory_order_release);
+}
 
 AppSettingsStore& store()
 {
@@ -238,7 +243,11 @@ AppSettingsStore& store()
 
 const FormatSettings& AppFormatSettings()
 {
-    return *store().current.load(std::memory_order_acquire);
+    // Until the store is made (its first reader makes it) there is nothing to read.
+    if (const FormatSettings* current = g_current.load(std::memory_order_acquire))
+        return *current;
+    store();
+    return *g_current.load(std::memory_order_acquire);
 }
 
 void SetAppFormatSettings(const FormatSettings& settings)
@@ -246,7 +255,7 @@ void SetAppFormatSettings(const FormatSettings& settings)
     AppSettingsStore& s = store();
     std::lock_guard lock(s.mutex);
     s.all.push_back(std::make_unique<const FormatSettings>(settings));
-    s.current.store(s.all.back().get(), std::memory_order_release);
+    g_current.store(s.all.back().get(), std::memory_order_release);
 }
 
 }  // namespace zentra
