@@ -71,7 +71,6 @@ BounceReport ClassifyBounce(const MimeMessage& message)
 {
     BounceReport report;
     const QString text = QString::fromUtf8(message.Raw());
-    report.originalMessageId = originalMessageIdOf(message, text);
     const QString contentType = message.Header(QStringLiteral("Content-Type"));
     const bool standard = contentType.contains(QStringLiteral("multipart/report"), Qt::CaseInsensitive)
                           && contentType.contains(QStringLiteral("delivery-status"), Qt::CaseInsensitive);
@@ -88,7 +87,8 @@ BounceReport ClassifyBounce(const MimeMessage& message)
         else if (status.startsWith(u'4') || action == u"delayed")
             report.type = BounceType::Soft;
         else
-            report = {};  // delivered or relayed: no bounce
+            return {};  // delivered or relayed: no bounce
+        report.originalMessageId = originalMessageIdOf(message, text);
         return report;
     }
     // Mail servers mark their delivery reports "auto-replied" too (RFC 3834): only a mail
@@ -111,6 +111,7 @@ BounceReport ClassifyBounce(const MimeMessage& message)
     }
     if (report.address.isEmpty())
         return {};
+    report.originalMessageId = originalMessageIdOf(message, text);
     return report;
 }
 

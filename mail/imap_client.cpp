@@ -140,12 +140,29 @@ public:
         return heads;
     }
 
-    QHash<qint64, QByteArray> UidFetchMessages(const QList<qint64>& uids) override
+    void AskUidFetch(const QList<qint64>& uids) override
     {
+        AskedFetch asked;
+        try {
+            if (!uids.isEmpty())
+                asked.tag = send("UID FETCH " + UidSetText(uids).toLatin1() + " (UID BODY.PEEK[])");
+        } catch (const MailError& e) {
+            asked.failure = QString::fromUtf8(e.what());
+        }
+        m_askedFetches << asked;
+    }
+
+    QHash<qint64, QByteArray> ReceiveUidFetch() override
+    {
+        if (m_askedFetches.isEmpty())
+            throw MailError(QStringLiteral("no fetch was asked"));
+        const AskedFetch asked = m_askedFetches.takeFirst();
+        if (!asked.failure.isEmpty())
+            throw MailError(asked.failure);
         QHash<qint64, QByteArray> messages;
-        if (uids.isEmpty())
-            return messages;
-        for (Response& r : command("UID FETCH " + UidSetText(uids).toLatin1() + " (UID BODY.PEEK[])"))
+        if (asked.tag.isEmpty())
+            return messages;  // no UID was asked for
+        for (Response& r : receive(asked.tag))
             if (const qint64 uid = fetchUid(r.line); uid > 0 && !r.literals.isEmpty())
                 messages.insert(uid, std::move(r.literals.first()));
         return messages;
@@ -191,7 +208,10 @@ private:
         return "{" + QByteArray::number(utf8.size()) + "}\x01";  // sent in parts by command()
     }
 
-    QList<Response> command(const QByteArray& text)
+    QList<Response> command(const QByteArray& text) { return receive(send(text)); }
+
+    // Sends the command and answers its tag; the responses are read by receive().
+    QByteArray send(const QByteArray& text)
     {
         const QByteArray tag = "Z" + QByteArray::number(++m_tag);
         const QList<QByteArray> literals = std::exchange(m_literals, {});
@@ -205,6 +225,13 @@ private:
                 m_socket.write(literals.value(i));
             }
         }
+        return tag;
+    }
+
+    // The untagged responses up to the tagged one of `tag`, which must be the oldest command
+    // still unanswered: a server answers commands in the order they were sent.
+    QList<Response> receive(const QByteArray& tag)
+    {
         QList<Response> untagged;
         for (;;) {
             Response r = readResponse();
@@ -317,6 +344,12 @@ private:
     int m_tag = 0;
     QList<QByteArray> m_literals;
     int m_literalIndex = 0;
+    // The fetches sent and not yet read, oldest first; a failure to send is told on reading.
+    struct AskedFetch {
+        QByteArray tag;  // empty when no UID was asked for
+        QString failure;
+    };
+    QList<AskedFetch> m_askedFetches;
 };
 
 }  // namespace

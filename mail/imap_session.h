@@ -51,9 +51,13 @@ public:
     // The "Message-ID" header value (empty when it has none) and the size of each UID the
     // server has.
     virtual QHash<qint64, ImapMessageHead> UidMessageHeads(const QList<qint64>& uids) = 0;
-    // The whole messages of the UIDs, asked for in one command, their flags untouched; a UID
-    // the server has not is missing.
-    virtual QHash<qint64, QByteArray> UidFetchMessages(const QList<qint64>& uids) = 0;
+    // Asks for the whole messages of the UIDs in one command, their flags untouched, without
+    // waiting for them: the server sends them while the caller files what came before.
+    // Never raises; a command that could not be sent fails its ReceiveUidFetch.
+    virtual void AskUidFetch(const QList<qint64>& uids) = 0;
+    // The messages of the oldest fetch asked and not yet received, by UID; a UID the server
+    // has not is missing.
+    virtual QHash<qint64, QByteArray> ReceiveUidFetch() = 0;
     virtual void Logout() = 0;
 };
 

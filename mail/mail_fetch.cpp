@@ -218,10 +218,17 @@ void fetchMailbox(ImapSession& imap, const QString& name, const MailboxOfAccount
         batchBytes += head.size;
     }
     BatchSync sync(session);
-    for (const QList<qint64>& batch : batches) {
+    if (!batches.isEmpty())
+        imap.AskUidFetch(batches.first());
+    for (qsizetype b = 0; b < batches.size(); ++b) {
+        const QList<qint64>& batch = batches[b];
         QHash<qint64, QByteArray> bodies;
         try {
-            bodies = imap.UidFetchMessages(batch);
+            bodies = imap.ReceiveUidFetch();
+            // The server reads and sends the next batch while this one is filed; one batch
+            // waits in memory at a time, the next one in the connection.
+            if (b + 1 < batches.size())
+                imap.AskUidFetch(batches[b + 1]);
         } catch (const MailError& e) {
             LogTrace(QStringLiteral("get mail pos (7)"));
             LogTrace(QString::fromUtf8(e.what()));
