@@ -470,6 +470,68 @@ bool TComp::WholeNumberOf(const ExprPlan& plan, double& number, int& exprType)
     return owner && !plan.calls && wholeNumberOf(plan, plan.root, number, exprType);
 }
 
+namespace {
+
+// One step of a whole code (see RunWholeCode) other than a call; false where the code
+// gives up.
+inline bool runWholeStep(TProcedure& owner, const WholeStep& s, double* stack, int& top, int& type)
+{
+    switch (s.kind) {
+    case WholeStep::Literal:
+        stack[top++] = s.number;
+        type = s.op;
+        return true;
+    case WholeStep::Variable:
+    case WholeStep::Indexed: {
+        int element = 0;
+        if (s.kind == WholeStep::Indexed) {
+            const double at = stack[--top];
+            if (at < 0 || at > INT_MAX)
+                return false;
+            element = static_cast<int>(at);
+        }
+        const TVar* stored = owner.PlainCell(s.var);
+        if (!stored || element >= stored->Values.size())
+            return false;
+        const double value = stored->Values.number(element);
+        if (std::isnan(value))
+            return false;
+        stack[top++] = value;
+        type = TComp::ExprTypeOfTypeCode(stored->TypeCode);
+        return true;
+    }
+    case WholeStep::Negate: stack[top - 1] = KnownWholeNumber(-stack[top - 1]); return true;
+    case WholeStep::Operator: {
+        const double right = stack[--top];
+        const double left = stack[top - 1];
+        double result = 0;
+        // The sums and products of loops without the call; the rest as the general way.
+        // Of two whole numbers below 1E15 the sum, the difference and a product below
+        // 1E15 are exact whole numbers: below 1E15 is all KnownWholeNumber would test
+        // (adding +0 makes a -0 the 0 it writes).
+        if (s.op == tkPlus || s.op == tkMinus || s.op == tkStar) {
+            const double exact = s.op == tkPlus ? left + right : (s.op == tkMinus ? left - right : left * right);
+            if (!(std::fabs(exact) < 1e15))
+                return false;
+            result = exact + 0.0;
+        } else {
+            if ((isComparison(s.op) && type != 1) || (s.op == tkPercent && right == 0))
+                return false;
+            result = KnownWholeNumber(arithmetic(s.op, left, right));
+            if (std::isnan(result))
+                return false;
+        }
+        stack[top - 1] = result;
+        type = 1;
+        return true;
+    }
+    case WholeStep::Call: return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool TComp::RunWholeCode(const WholeCode& code, double& number, int& exprType)
 {
     // Step for step what wholeNumberOf does on the plan the code was made from: the
@@ -490,62 +552,59 @@ bool TComp::RunWholeCode(const WholeCode& code, double& number, int& exprType)
     double stack[kWholeStackDepth];
     int top = 0;
     int type = exprType;
-    for (const WholeStep& s : code) {
-        switch (s.kind) {
-        case WholeStep::Literal:
-            stack[top++] = s.number;
-            type = s.op;
-            break;
-        case WholeStep::Variable:
-        case WholeStep::Indexed: {
-            int element = 0;
-            if (s.kind == WholeStep::Indexed) {
-                const double at = stack[--top];
-                if (at < 0 || at > INT_MAX)
-                    return false;
-                element = static_cast<int>(at);
-            }
-            const TVar* stored = owner->PlainCell(s.var);
-            if (!stored || element >= stored->Values.size())
-                return false;
-            const double value = stored->Values.number(element);
-            if (std::isnan(value))
-                return false;
-            stack[top++] = value;
-            type = ExprTypeOfTypeCode(stored->TypeCode);
-            break;
-        }
-        case WholeStep::Negate: stack[top - 1] = KnownWholeNumber(-stack[top - 1]); break;
-        case WholeStep::Operator: {
-            const double right = stack[--top];
-            const double left = stack[top - 1];
-            double result = 0;
-            // The sums and products of loops without the call; the rest as the general way.
-            // Of two whole numbers below 1E15 the sum, the difference and a product below
-            // 1E15 are exact whole numbers: below 1E15 is all KnownWholeNumber would test
-            // (adding +0 makes a -0 the 0 it writes).
-            if (s.op == tkPlus || s.op == tkMinus || s.op == tkStar) {
-                const double exact = s.op == tkPlus ? left + right : (s.op == tkMinus ? left - right : left * right);
-                if (!(std::fabs(exact) < 1e15))
-                    return false;
-                result = exact + 0.0;
-            } else {
-                if ((isComparison(s.op) && type != 1) || (s.op == tkPercent && right == 0))
-                    return false;
-                result = KnownWholeNumber(arithmetic(s.op, left, right));
-                if (std::isnan(result))
-                    return false;
-            }
-            stack[top - 1] = result;
-            type = 1;
-            break;
-        }
-        }
-    }
+    for (const WholeStep& s : code)
+        if (!runWholeStep(*owner, s, stack, top, type))
+            return false;
     Q_ASSERT(top == 1);
     number = stack[0];
     exprType = type;
     return true;
+}
+
+TComp::WholeCalling TComp::RunWholeCalling(const ExprPlan& plan, const WholeCode& code, ScriptValue& value,
+                                           int& exprType)
+{
+    // The operands before the call read nothing but numbers held (the executor synced the
+    // frame's cells); from the call on nothing gives up, for the call ran code. While a
+    // report page renders, its cells and fields go before variables (readVariable).
+    if (CurrentReportPage())
+        return WholeCalling::Skipped;
+    double stack[kWholeStackDepth];
+    int top = 0;
+    int type = exprType;
+    std::size_t k = 0;
+    for (; code[k].kind != WholeStep::Call; ++k)
+        if (!runWholeStep(*owner, code[k], stack, top, type))
+            return WholeCalling::Skipped;
+    struct Attach {
+        bool& flag;
+        bool was;
+        explicit Attach(bool& f) : flag(f), was(f) { flag = false; }
+        ~Attach() { flag = was; }
+    } attach(m_detached);
+    // The call's operand starts from an empty value, as the plan's does.
+    if (!runCall(plan, plan.nodes[static_cast<std::size_t>(code[k].var)], value, type))
+        return WholeCalling::Failed;
+    // Each operator after it combines the number below with what the call's result made.
+    for (++k; k < code.size(); ++k) {
+        const std::uint8_t op = code[k].op;
+        const double left = stack[--top];
+        if (value.knowsNumber()) {
+            const double right = value.number();
+            const double exact = op == tkPlus ? left + right : (op == tkMinus ? left - right : left * right);
+            if (std::fabs(exact) < 1e15) {
+                value.setWholeNumber(exact + 0.0);
+                type = 1;
+                continue;
+            }
+        }
+        ScriptValue combined;
+        combined.setWholeNumber(left);
+        arith(op, combined, type, value);
+        value = std::move(combined);
+    }
+    exprType = type;
+    return WholeCalling::Done;
 }
 
 bool TComp::wholeNumberOf(const ExprPlan& plan, int index, double& number, int& exprType)

@@ -241,13 +241,19 @@ inline bool TProcedure::RunLineStatement(LineRun& run, int line)
         if (!m_frame.Branches[static_cast<std::size_t>(m_frame.CurrentBranch)].Cancelled)
             ExecuteStatement(*run.lex, run.session, run.compiled);
     } catch (const std::exception& e) {
-        noteLineFailure(e, run.showErrors);
-        if (run.debugger || (run.threadDebugger && run.rs.DebugOnErrorFlag != 0)) [[unlikely]] {
-            // Held on the failing line; from then on the debugger watches the run.
-            if (!run.threadDebugger->StatementFailed(*this, run.session, ExceptionMessage(e)))
-                return false;
-            run.debugger = run.threadDebugger;
-        }
+        return StatementFailed(run, e);
+    }
+    return true;
+}
+
+bool TProcedure::StatementFailed(LineRun& run, const std::exception& e)
+{
+    noteLineFailure(e, run.showErrors);
+    if (run.debugger || (run.threadDebugger && run.rs.DebugOnErrorFlag != 0)) [[unlikely]] {
+        // Held on the failing line; from then on the debugger watches the run.
+        if (!run.threadDebugger->StatementFailed(*this, run.session, ExceptionMessage(e)))
+            return false;
+        run.debugger = run.threadDebugger;
     }
     return true;
 }
@@ -274,9 +280,10 @@ void TProcedure::RunLines(LineRun& run, int line)
 {
     ScriptRunState& rs = run.rs;
     for (;;) {
-        if (run.compiled && line >= 0 && line < LineCount()
+        // A run the debugger took over on a failing statement meets it at every line.
+        if (run.compiled && !run.debugger && line >= 0 && line < LineCount()
             && m_code->Instructions[static_cast<std::size_t>(line)].plain)
-            line = RunPlainLines(*run.lex, line, rs, run.hasDeadline, run.showErrors);
+            line = RunPlainLines(*run.lex, line, rs, run.hasDeadline, run.showErrors, &run);
         if (line < 0 || line >= LineCount() || rs.Terminated)
             return;
         SetActiveLine(line);
@@ -395,7 +402,7 @@ void TProcedure::ExecCalledLines(TComp& lexer, TZThread* session)
                 lex.control = control;
             }
         } restore{lexer, lexer.owner, lexer.session, lexer.control};
-        line = RunPlainLines(lexer, line, rs, hasDeadline, showErrors, false);
+        line = RunPlainLines(lexer, line, rs, hasDeadline, showErrors, nullptr);
     }
     if (line < 0 || line >= LineCount() || rs.Terminated)
         return;
@@ -428,8 +435,7 @@ int TProcedure::AfterBlockEnds(int line)
     return line;
 }
 
-int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool hasDeadline, bool showErrors,
-                              bool runCallLines)
+int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool hasDeadline, bool showErrors, LineRun* run)
 {
     // A plain instruction runs no code of its own: it neither compiles (the code and its
     // instructions stay), nor changes the branch, the run's end or the variables' scope,
@@ -448,9 +454,9 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
     lex.control = m_control;
     SyncCells();
     // A line whose instruction calls (a function in an assignment, a condition or a loop's
-    // bound, a call statement) runs here too, as the general loop runs it, while no
-    // debugger is on this thread (one may hold the run on a failing statement).
-    int callLines = runCallLines ? -1 : 0;  // -1: not known yet; 0: left to the general loop; 1: run here
+    // bound, a call statement) runs here too, as the general loop runs it, when the loop's
+    // run is given: a run the debugger does not watch (it is compiled), whose failing
+    // statements reach the debugger as the general loop's do (StatementFailed).
     // Nothing a plain line runs skips lines but a loop not entered (ForSkip).
     while (line >= 0 && line < count && m_frame.ForSkip == 0) {
         const Instruction& ins = code.Instructions[static_cast<std::size_t>(line)];
@@ -461,9 +467,7 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
         if (hasDeadline && std::chrono::steady_clock::now() > rs.Deadline)
             return line;
         if (!ins.plain) {
-            if (callLines < 0)
-                callLines = m_engine.debugger() ? 0 : 1;
-            if (callLines == 0)
+            if (!run)
                 return line;
             // What the general loop does for the line (RunLines), the budget counted first.
             if (rs.StepBudget > 0)
@@ -480,7 +484,8 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
                 if (!RunInstruction(lex))
                     ExecuteStatement(lex, m_session, false);
             } catch (const std::exception& e) {
-                noteLineFailure(e, showErrors);
+                if (!StatementFailed(*run, e))
+                    return LineCount();  // the debugger ended the run
             }
             if (RunStopsAfterStatement(rs))
                 return LineCount();
@@ -491,8 +496,8 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
                 return line;
             line = AfterBlockEnds(line);
             // The call may have replaced this code, cleared the variables or entered what
-            // the general loop takes care of.
-            if (m_code.get() != &code || rs.Terminated || !ordinary())
+            // the general loop takes care of (a debugger now watching the run among them).
+            if (m_code.get() != &code || rs.Terminated || !ordinary() || run->debugger)
                 return line;
             SyncCells();
             continue;
@@ -509,7 +514,11 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
                 return line;  // given up before anything changed: the walk runs it
             }
         } catch (const std::exception& e) {
-            noteLineFailure(e, showErrors);
+            // A call line before may have asked the debugger to stop on errors.
+            if (!run)
+                noteLineFailure(e, showErrors);
+            else if (!StatementFailed(*run, e))
+                return LineCount();
         }
         if (rs.StepBudget > 0)
             --rs.StepBudget;
@@ -518,6 +527,8 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
             return line;
         if (m_frame.IfDepth > 0)
             line = AfterBlockEnds(line);
+        if (run && run->debugger) [[unlikely]]
+            return line;
     }
     return line;
 }
@@ -662,7 +673,10 @@ bool TProcedure::RunInstruction(const Instruction& ins, TComp& lex, const Proced
     case Op::End: m_frame.ActiveLine = static_cast<qint32>(LineCount()); return true;
     case Op::Next: ExecNext(); return true;
     case Op::Call: lex.RunCallStatement(*ins.value, m_control, ins.callKind); return true;
-    case Op::Assign: return AssignWholeNumber(lex, ins) || AssignPlanned(lex, ins);
+    case Op::Assign:
+        if (!ins.wholeCalling.empty())
+            return AssignCalling(lex, ins);
+        return AssignWholeNumber(lex, ins) || AssignPlanned(lex, ins);
     case Op::If:
     case Op::When: {
         const bool when = ins.op == Op::When;
@@ -745,6 +759,36 @@ bool TProcedure::AssignWholeNumber(TComp& lex, const Instruction& ins)
         return false;
     target->Values.setWholeNumber(element, number);
     target->TypeCode = static_cast<std::uint8_t>(TComp::TypeCodeOfExprType(exprType));
+    return true;
+}
+
+bool TProcedure::AssignCalling(TComp& lex, const Instruction& ins)
+{
+    // The element and the operands before the call as AssignWholeNumber reads them (the
+    // general way when one is no whole number, nothing changed yet); the value then as
+    // AssignPlanned stores it.
+    int element = 0;
+    if (ins.index) {
+        double at = 0;
+        int indexType = 0;
+        if (!lex.WholeNumberOf(*ins.index, ins.wholeIndex, at, indexType) || at < 0 || at > INT_MAX)
+            return AssignPlanned(lex, ins);
+        element = static_cast<int>(at);
+    }
+    ScriptValue value;
+    int exprType = 0;
+    switch (lex.RunWholeCalling(*ins.value, ins.wholeCalling, value, exprType)) {
+    case TComp::WholeCalling::Skipped: return AssignPlanned(lex, ins);
+    case TComp::WholeCalling::Failed: return false;
+    case TComp::WholeCalling::Done: break;
+    }
+    const int typeCode = TComp::TypeCodeOfExprType(exprType);
+    if (TVar* target = StoredVarForWrite(ins.var, element)) {
+        target->Values.set(element, std::move(value));
+        target->TypeCode = static_cast<std::uint8_t>(typeCode);
+        return true;
+    }
+    SetVarByIndex(ins.var, std::move(value), typeCode, element);
     return true;
 }
 

@@ -153,6 +153,50 @@ bool appendWhole(const ExprPlan& plan, int index, WholeCode& out, int depth)
     }
 }
 
+// appendWhole with a call node as a step: true once the call was appended (nothing after
+// it but operators), with calls counting the calls appended.
+bool appendWholeCalling(const ExprPlan& plan, int index, WholeCode& out, int depth, int& calls)
+{
+    if (index < 0 || depth >= kWholeStackDepth)
+        return false;
+    const ExprPlanNode& node = plan.nodes[static_cast<std::size_t>(index)];
+    switch (node.kind) {
+    case ExprPlanNode::Call:
+        if (calls++ > 0)
+            return false;
+        out.push_back({WholeStep::Call, 0, index, 0});
+        return true;
+    case ExprPlanNode::Chain:
+        if (!appendWholeCalling(plan, node.left, out, depth, calls))
+            return false;
+        for (const ExprPlanNode::Step& step : node.steps) {
+            // Once the call is on the stack, only operators whose result reads its number
+            // alone (never its text) follow.
+            if (calls > 0 || (step.op != tkPlus && step.op != tkMinus && step.op != tkStar))
+                return false;
+            if (!appendWholeCalling(plan, step.operand, out, depth + 1, calls))
+                return false;
+            out.push_back({WholeStep::Operator, step.op, 0, 0});
+        }
+        return true;
+    default: return calls == 0 && appendWhole(plan, index, out, depth);
+    }
+}
+
+}  // namespace
+
+WholeCode WholeCallingCode(const ExprPlan& plan)
+{
+    WholeCode code;
+    int calls = 0;
+    if (!plan.calls || plan.walks || plan.unplanned || !appendWholeCalling(plan, plan.root, code, 0, calls)
+        || calls != 1)
+        code.clear();
+    return code;
+}
+
+namespace {
+
 WholeCode wholeCodeOf(const ExprPlan* plan)
 {
     WholeCode code;
@@ -353,6 +397,12 @@ std::vector<Instruction> BuildInstructions(const ProcedureCode& code)
             if (ins.op == Op::Assign)
                 ins.wholeIndex = wholeCodeOf(ins.index);
         }
+        // An assignment of a function's result, or of a sum around it.
+        if (ins.op == Op::Assign && ins.calls && ins.value) {
+            ins.wholeCalling = WholeCallingCode(*ins.value);
+            if (!ins.wholeCalling.empty())
+                ins.wholeIndex = wholeCodeOf(ins.index);
+        }
         out.push_back(ins);
     }
     // A "next" preceded, up to its "for", by whole-number assignments only.
@@ -437,8 +487,10 @@ QString ExplainLine(const ProcedureCode& code, int line)
         QString how = QStringLiteral("fast");
         if (ins.plain)
             how += QStringLiteral(", plain");
-        if (!ins.wholeValue.empty() || !ins.wholeIndex.empty())
+        if (!ins.wholeValue.empty() || !ins.wholeIndex.empty() || !ins.wholeCalling.empty())
             how += QStringLiteral(", whole numbers");
+        if (!ins.wholeCalling.empty())
+            how += QStringLiteral(" around its call");
         return QStringLiteral("%1: %2").arg(how, ExplainInstruction(ins));
     }
     QString why = reasonText(ins.why);

@@ -67,6 +67,7 @@ struct WholeStep {
         Indexed,   // pop an index, push that element of variable var
         Negate,    // negate the top
         Operator,  // pop the right operand, apply op to the top with it
+        Call,      // run the call node var of the plan, push its result (WholeCalling only)
     };
     Kind kind = Literal;
     std::uint8_t op = 0;
@@ -103,10 +104,20 @@ struct Instruction {
     const ExprPlan* step = nullptr;   // For: step (none: 1)
     // The whole-number code of value and index (Assign, If): empty when none was made.
     WholeCode wholeValue, wholeIndex;
+    // Assign whose value calls: the value's whole code with its one call as a step, after
+    // which only "+", "-" and "*" steps follow (WholeCalling); empty when none was made.
+    WholeCode wholeCalling;
     // Walk: why, and the token of the line it names (-1: none).
     WalkReason why = WalkReason::None;
     qint32 whyToken = -1;
 };
+
+// The code of an expression that adds up whole numbers around one call, the call the last
+// operand read ("total + Twice(i)", "n * F(x) - 1"): the operands before the call run on
+// numbers alone and may give up before it; once the call ran, the steps after it combine
+// its result the way the plan's operators would, whatever it is (TComp::RunWholeCalling).
+// Empty for any other expression.
+WholeCode WholeCallingCode(const ExprPlan& plan);
 
 // A plain Assign whose value and index (if any) have whole codes: it runs on numbers
 // alone or gives up before it changed anything.

@@ -281,6 +281,13 @@ public:
         return code.empty() ? WholeNumberOf(plan, number, exprType) : RunWholeCode(code, number, exprType);
     }
     bool RunWholeCode(const WholeCode& code, double& number, int& exprType);
+    // Runs a whole code around one call (WholeCallingCode of the plan): the operands
+    // before the call as RunWholeCode reads them, Skipped with nothing changed when one is
+    // no whole number; then the call as the plan runs it, and the operators after it as
+    // the plan applies them to its result (on numbers alone while all is whole). Failed
+    // when the call's node gave up as the plan would (EvaluatePlanned's false).
+    enum class WholeCalling : std::uint8_t { Skipped, Failed, Done };
+    WholeCalling RunWholeCalling(const ExprPlan& plan, const WholeCode& code, ScriptValue& value, int& exprType);
     bool WholeNumberOf(const ExprPlan& plan, double& number, int& exprType);
     // Runs the plan of a call statement (a Call instruction) as ScriptEngine::ExecuteCall runs
     // the statement, for a procedure whose control is control.

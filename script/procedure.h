@@ -448,6 +448,10 @@ private:
     bool LineLimitReached(ScriptRunState& rs);
     // Runs the line's statement; false when the debugger ended the run on its failure.
     bool RunLineStatement(LineRun& run, int line);
+    // The statement of the active line failed: noted, and met by the debugger when it
+    // watches the run or the run's scripts asked to stop on errors. False when the
+    // debugger ended the run.
+    bool StatementFailed(LineRun& run, const std::exception& e);
     // The statement ended the run for now: its branch gave way, or it suspended or
     // cancelled the run.
     bool RunStopsAfterStatement(ScriptRunState& rs);
@@ -460,10 +464,9 @@ private:
     // procedure had before any call the instruction makes).
     bool RunInstruction(const Instruction& instruction, TComp& lexer, const ProcedureCode* before);
     // Runs the plain instructions from line on; the line to go on with (not run yet).
-    // With callLines, the lines whose instructions call run here too (while no debugger
-    // is on the thread).
-    int RunPlainLines(TComp& lexer, int line, ScriptRunState& rs, bool hasDeadline, bool showErrors,
-                      bool callLines = true);
+    // With the general loop's run (one the debugger does not watch), the lines whose
+    // instructions call run here too, and failing statements go where that loop's go.
+    int RunPlainLines(TComp& lexer, int line, ScriptRunState& rs, bool hasDeadline, bool showErrors, LineRun* run);
     // The "next" at line, whose instruction names its "for" (Instruction::target): the
     // loop's turns run here while the counter and the body's lines are whole numbers.
     // False, nothing changed, when ExecNext is to run the line; true when the loop ended
@@ -475,6 +478,9 @@ private:
     // literals), into a stored element: the number is set without any text. False,
     // nothing changed, otherwise.
     bool AssignWholeNumber(TComp& lexer, const Instruction& instruction);
+    // An Assign whose value is whole numbers around one call (Instruction::wholeCalling).
+    // False, as AssignPlanned, when the call gave up as its plan would.
+    bool AssignCalling(TComp& lexer, const Instruction& instruction);
     // An Assign through its plans, the general way. False, nothing changed, when a plan
     // gives up.
     bool AssignPlanned(TComp& lexer, const Instruction& instruction);

@@ -35,6 +35,9 @@ void ScriptEngine::DetachDebugger(ScriptDebugger& debugger)
 
 ScriptDebugger* ScriptEngine::debugger() const
 {
+    // Without any debugger (every run but a developer's) the thread is not asked.
+    if (!m_debugger.load(std::memory_order_relaxed))
+        return nullptr;
     if (m_debuggerThread.load(std::memory_order_acquire) != std::this_thread::get_id())
         return nullptr;
     return m_debugger.load(std::memory_order_acquire);

@@ -303,6 +303,19 @@ TEST(Debugger, BreaksOnErrorWhenAsked)
         EXPECT_TRUE(f.shown.isEmpty()) << developer;
         EXPECT_EQ(f.host.messages, QStringList{"8"}) << developer;
     }
+    // The request made by the run itself, on its way: a failing call line and a failing
+    // plain line hold it as well, and F8 then steps every line to the end.
+    for (const char* failing : {"call raise_exception(\"boom\")", "a[2000000] = 1"}) {
+        DebugFixture f;
+        auto p = f.compile(QStringLiteral("call SetDebugOnErrorFlag(1)\nx = 7\n%1\ny = x + 1\ncall message(y)")
+                               .arg(QString::fromLatin1(failing)));
+        f.script.assign(4, key(Qt::Key_F8));
+        p->ExecLine(f.session());
+        askToStop(f, 0);
+        EXPECT_EQ(f.shown.join(u' ').toStdString(), "3 4 5") << failing;
+        EXPECT_EQ(f.host.messages, QStringList{"8"}) << failing;
+        EXPECT_EQ(f.debugger.depth(), 0) << failing;
+    }
     DebugFixture f;
     auto p = f.compile(QStringLiteral("debug\ncall raise_exception(\"bad line\")\ncall message(\"on\")"));
     f.script = {key(Qt::Key_F8), key(Qt::Key_F8), [](CodeWindow& w) {

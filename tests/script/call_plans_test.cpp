@@ -17,19 +17,33 @@ const char* const kLibraryTail = "\nend\n"
                                  "fun Twice(n)\nresult = n * 2\nend\n"
                                  "fun Join(a, b, c)\nresult = strcat(a, \"|\", b, \"|\", c)\nend\n"
                                  "proc Nothing(n)\nx = n\nend\n"
-                                 "fun Fact(n)\nresult = 1\nif n > 1 then\nresult = n * Fact(n - 1)\nendif\nend";
+                                 "fun Fact(n)\nresult = 1\nif n > 1 then\nresult = n * Fact(n - 1)\nendif\nend\n"
+                                 "fun Half(n)\nresult = n / 2\nend\n"
+                                 "fun Word()\nresult = \"x\"\nend\n"
+                                 "fun Bump()\nt = 100\nresult = 1\nend\n"
+                                 "fun Wipe()\ncall test_clear()\nresult = 2\nend";
 
-// Runs "v = <expression>" inside a library procedure, planned or (with the trace on) walked
-// token by token, and gives v.
-QString runExpression(const QString& expression, bool walked)
+// Runs the lines inside a library procedure (after "a[2] = 5", "i = 3", "s = "ab""),
+// planned or (with the trace on) walked token by token, and gives v.
+QString runBody(const QString& body, bool walked)
 {
     ScriptFixture f;
-    auto lib = f.compile(QStringLiteral("lib\nproc Main()\na[2] = 5\ni = 3\ns = \"ab\"\nv = ") + expression
+    f.engine.commands().add(QStringLiteral("test_clear"), [](CommandCall& call) {
+        TProcedure* scope = call.procedure->SharedScope() ? call.procedure->owner() : call.procedure;
+        scope->ClearVars();
+    });
+    auto lib = f.compile(QStringLiteral("lib\nproc Main()\na[2] = 5\ni = 3\ns = \"ab\"\n") + body
                          + QString::fromLatin1(kLibraryTail));
     RunState().ScriptTrace = walked;
     lib->subProcedures()[0]->ExecLine(nullptr);
     RunState().ScriptTrace = false;
     return f.var(*lib, QStringLiteral("v"));
+}
+
+// Runs "v = <expression>" the same way.
+QString runExpression(const QString& expression, bool walked)
+{
+    return runBody(QStringLiteral("v = ") + expression, walked);
 }
 
 TEST(CallPlans, PlannedCallsGiveWhatTheWalkGives)
@@ -71,6 +85,16 @@ TEST(CallPlans, PlannedCallsGiveWhatTheWalkGives)
         {"Twice(\"007\")", "14"},
         {"Join(strcat(i), i, a[2])", "3|3|5"},
         {"Join(len(s), s, -2)", "2|ab|-2"},
+        // Whole numbers around a call: its result joins them as a number, a decimal number
+        // or a text alike.
+        {"i + Twice(2.5)", "8"},
+        {"i * 2 - 1 + Twice(i)", "11"},
+        {"-i + Twice(i)", "3"},
+        {"i - Half(3)", "1.5"},
+        {"i + Word()", "3"},
+        {"i + Nothing(4)", "3"},
+        {"999999999999999 + Twice(1)", "1E15"},
+        {"s + Twice(i)", "6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -78,6 +102,30 @@ TEST(CallPlans, PlannedCallsGiveWhatTheWalkGives)
         const QString walked = runExpression(expression, true);
         EXPECT_EQ(walked, QString::fromLatin1(c.value));
         EXPECT_EQ(runExpression(expression, false), walked);
+    }
+}
+
+// A line adding whole numbers around a call reads the operands before the call as they
+// were then and stores where the walk stores, whatever the call did to the variables.
+TEST(CallPlans, SumsAroundACallLeaveWhatTheWalkLeaves)
+{
+    struct Case {
+        const char* body;
+        const char* value;
+    } const cases[] = {
+        {"k[2] = i + Twice(i)\nv = k[2]", "9"},
+        {"k[i] = 1 + Twice(a[2])\nv = k[3]", "11"},
+        {"t = 5\nt = t + Bump()\nv = t", "6"},  // Bump set t to 100 meanwhile
+        {"t = 5\nt = t + Wipe()\nv = t", ""},   // the variables went meanwhile: t and v are stored nowhere
+        {"for j = 1 to 3\nt = t + Twice(j)\nnext\nv = t", "12"},  // t empty at first
+        {"k[2000000] = i + Twice(i)\nv = 1", "1"},                // the element is out of range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const QString body = QString::fromLatin1(c.body);
+        const QString walked = runBody(body, true);
+        EXPECT_EQ(walked, QString::fromLatin1(c.value));
+        EXPECT_EQ(runBody(body, false), walked);
     }
 }
 

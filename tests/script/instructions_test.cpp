@@ -302,7 +302,7 @@ TEST(Instructions, ExplainSaysWhyALineIsWalked)
     };
     const Row rows[] = {
         {"x = 1", "fast, plain, whole numbers: assign var"},
-        {"s = x + length(\"ab\")", "fast: assign var"},
+        {"s = x + length(\"ab\")", "fast, whole numbers around its call: assign var"},
         {"a[length(\"x\")] = 1", "walk: the element index calls code"},
         {"y = t.NAME + 1", "walk: an operand that is no plain variable or call by plain name"},
         {"if x = 1 then y = 2", "walk: statements follow then/do on the line"},
@@ -317,6 +317,7 @@ TEST(Instructions, ExplainSaysWhyALineIsWalked)
         {"start_sql \"Q\" SQL", "walk: a statement the instructions do not model"},
         {"SELECT A", "walk: a line of a block the walk collects"},
         {"end_sql", "walk: a statement the instructions do not model"},
+        {"s = x / length(\"ab\")", "fast: assign var"},
     };
     QStringList text;
     for (const Row& row : rows)
