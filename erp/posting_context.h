@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <map>
@@ -42,11 +43,22 @@ struct GoodsAccountTotal {
     Amount debit, credit;
 };
 
+// A statement and the values it was read with: the key of a row kept (KeptRow).
+struct KeptRead {
+    QString sql;
+    QStringList values;
+    bool operator==(const KeptRead& other) const { return sql == other.sql && values == other.values; }
+};
+inline size_t qHash(const KeptRead& read, size_t seed = 0)
+{
+    return qHashMulti(seed, read.sql, read.values);
+}
+
 // Rows of one table read during the set (KeptRow), as the table stood at a write stamp of
 // the session's connection.
 struct KeptRows {
     quint64 stamp = 0;
-    QHash<QString, QHash<QString, QString>> rows;  // by statement and values
+    QHash<KeptRead, QHash<QString, QString>> rows;
 };
 
 struct PostingContext {

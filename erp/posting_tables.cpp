@@ -19,9 +19,7 @@ namespace zentra::erp {
 
 Record FirstRow(TZThread& session, const QString& sql, const QStringList& values)
 {
-    TZQuery query(&session);
-    query.SQL = QStringList{sql};
-    return FirstRowOf(query, values);
+    return QueryFirstRow(&session, sql, values);
 }
 
 bool SchemaHasColumn(TZThread& session, const QString& table, const QString& column)
@@ -202,9 +200,7 @@ Record KeptRow(PostingContext& context, TZThread& session, const QString& table,
         kept.rows.clear();
         kept.stamp = stamp;
     }
-    QString key = sql;
-    for (const QString& value : values)
-        key += QChar(0x1F) + value;
+    const KeptRead key{sql, values};
     if (auto found = kept.rows.constFind(key); found != kept.rows.constEnd())
         return *found;
     // A set that reads many records of one table keeps the latest of them.

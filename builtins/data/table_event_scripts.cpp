@@ -50,11 +50,34 @@ bool IsBeforeEvent(int code)
     return code >= table_event::BeforeInsert && code <= table_event::BeforePost;
 }
 
-// The folder whose listing a session checked in its open transaction.
+// The folder whose listing a session checked in its open transaction, and the row events
+// of each table found without a script there meanwhile (a bit per event): a save asks
+// again for every row it writes, and the answer stands for the rest of the transaction.
 struct ScriptFolderChecked {
     quint64 transaction = 0;
     QString folder;
+    QHash<QString, quint32> withoutScript;  // by table name
 };
+
+// The bit of a row event (BeforeInsert to AfterPost); 0 for the others, which come once
+// per set and are looked for every time.
+quint32 RowEventBit(int code)
+{
+    return code >= table_event::BeforeInsert && code <= table_event::AfterPost
+               ? quint32(1) << (code - table_event::BeforeInsert)
+               : 0;
+}
+
+// Whether the session found, earlier in its open transaction, no script of the row event
+// for the table in the folder.
+ScriptFolderChecked* CheckedInTransaction(const QString& folder, TZThread* session)
+{
+    const quint64 transaction = session && session->Connection ? session->Connection->transactionSerial() : 0;
+    if (!transaction)
+        return nullptr;
+    ScriptFolderChecked& checked = session->State<ScriptFolderChecked>();
+    return checked.transaction == transaction && checked.folder == folder ? &checked : nullptr;
+}
 
 // Whether the folder surely holds no file of the name, any letter case: every row a save
 // writes asks for its table's scripts, and most tables have none. The folder's listing is
@@ -96,7 +119,7 @@ bool SurelyNoScriptFile(const QString& folder, const QString& fileName, TZThread
             listing.names.insert(name.toCaseFolded());
     }
     if (checked)
-        *checked = {transaction, folder};
+        *checked = {transaction, folder, {}};
     return !listing.names.contains(fileName.toCaseFolded());
 }
 
@@ -115,15 +138,26 @@ private:
 
 bool RunTableEventScript(ScriptEngine& engine, int code, TSTable* table, TZThread* session)
 {
-    const QString word = EventWord(code);
-    if (word.isEmpty() || !table || !table->hooksOn)
+    if (!table || !table->hooksOn)
         return true;
     const QString folder = engine.host().ResourcesFolder(session);
     if (folder.isEmpty())
         return true;
-    const QString name = table->name + u'_' + word;
-    if (SurelyNoScriptFile(folder, name + QStringLiteral(".CD"), session))
+    const quint32 bit = RowEventBit(code);
+    if (bit)
+        if (const ScriptFolderChecked* checked = CheckedInTransaction(folder, session))
+            if (checked->withoutScript.value(table->name) & bit)
+                return true;
+    const QString word = EventWord(code);
+    if (word.isEmpty())
         return true;
+    const QString name = table->name + u'_' + word;
+    if (SurelyNoScriptFile(folder, name + QStringLiteral(".CD"), session)) {
+        if (bit)
+            if (ScriptFolderChecked* checked = CheckedInTransaction(folder, session))
+                checked->withoutScript[table->name] |= bit;
+        return true;
+    }
     const QString path = ResolvePath(JoinPath(folder, name + QStringLiteral(".CD")));
     if (!QFileInfo::exists(path))
         return true;

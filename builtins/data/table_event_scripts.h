@@ -4,7 +4,8 @@
 // BEFOREDELETE, BEFOREPOST, AFTERPOST and the series events). The script gets the table's
 // handle as its first argument and refuses the operation by leaving "0" in its variable
 // "result". The file is read and compiled anew for every event, so an edited script
-// counts at once; a table without files pays one file test per event.
+// counts at once; a script added meanwhile counts from the session's next transaction on
+// (within one, a table's event found without a script is not looked for again).
 
 namespace zentra {
 

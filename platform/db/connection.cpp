@@ -162,8 +162,10 @@ void Connection::open()
     }
     m_driver = std::move(driver);
     m_driver->setBeforeWrite([this] {
-        for (SqlDataset* dataset : std::vector<SqlDataset*>(m_datasets))
-            dataset->readRest();
+        // Most writes find every dataset read whole: they pass without a copy of the list.
+        for (size_t i = 0; i < m_datasets.size(); ++i)
+            if (m_datasets[i]->m_unread)
+                m_datasets[i]->readRest();
     });
     m_provider = m_driver->providerName();
     if (m_bounds.timeLimitMs > 0)

@@ -7,6 +7,7 @@
 #include "platform/db/field_values.h"
 #include "platform/db/iso_date.h"
 #include "platform/db/sql_lexer.h"
+#include "platform/db/utf8_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -840,6 +841,7 @@ void SqlDataset::storeValue(int row, int column, const QVariant& value)
         m_store.setBlob(row, column, std::string_view(b.constData(), size_t(b.size())));
         break;
     }
+    case QMetaType::QString: m_store.setText(row, column, Utf8Text(value.toString()).bytes()); break;
     default: {
         const QByteArray u = value.toString().toUtf8();
         m_store.setText(row, column, std::string_view(u.constData(), size_t(u.size())));

@@ -5,6 +5,7 @@
 #include "platform/db/iso_date.h"
 #include "platform/db/row_store.h"
 #include "platform/db/sqlite_functions.h"
+#include "platform/db/utf8_text.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -237,8 +238,9 @@ public:
 private:
     int bindText(int i, const QString& s)
     {
-        const QByteArray u = s.toUtf8();
-        return sqlite3_bind_text64(m_stmt, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        const Utf8Text u(s);
+        return sqlite3_bind_text64(m_stmt, i, u.bytes().data(), sqlite3_uint64(u.bytes().size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
     }
 
     void step()

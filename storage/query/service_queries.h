@@ -19,7 +19,11 @@ using ServiceRow = QHash<QString, QString>;  // column name (as the database giv
 // The current row of an open query, by column name.
 ServiceRow CurrentServiceRow(TZQuery& query);
 
+// The statements here are run by a query the session keeps per text, closed after each
+// run: a look-up run row after row opens again on the fields it made before.
 QList<ServiceRow> QueryRows(TZThread* session, const QString& sql, const QStringList& values = {});
+// The first row; empty when there is none.
+ServiceRow QueryFirstRow(TZThread* session, const QString& sql, const QStringList& values = {});
 // The first row of the query's statement opened anew on the values; empty when there is
 // none. For a caller that runs one statement many times: the query it keeps keeps its
 // fields and its prepared statement between the runs.

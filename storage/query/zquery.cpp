@@ -11,6 +11,7 @@
 #include "platform/db/connection.h"
 #include "platform/format/format_settings.h"
 #include "storage/schema/schema_model.h"
+#include "storage/sql/sql_dialect.h"
 #include "storage/sql/sql_rewrite.h"
 #include "storage/storage_ports.h"
 #include "storage/tables/flat_table_utils.h"
@@ -233,7 +234,9 @@ void TZQuery::ExecuteStatement(bool raiseErrors)
 
 QStringList TZQuery::OpenLines() const
 {
-    return sql::RewriteForOpen(Dialect, SQL, Prepare, bareTables(Session));
+    // Only SQL Server's text names tables bare: the others pass no walk of the schema.
+    return sql::RewriteForOpen(Dialect, SQL, Prepare,
+                               Dialect == dialect::MsSqlServer ? bareTables(Session) : QStringList());
 }
 
 void TZQuery::NormalizeSQL()
