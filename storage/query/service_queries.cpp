@@ -84,6 +84,16 @@ private:
     std::unique_ptr<TZQuery> m_own;
 };
 
+// The query opened with the values; a refusal is logged and raised.
+TZQuery& OpenWith(TZQuery& query, const QStringList& values)
+{
+    query.ParamValues = values;
+    query.Activate(true);
+    if (!query.IsOpen())
+        RaiseLoggedRefusal(kRefused, query);
+    return query;
+}
+
 }  // namespace
 
 ServiceRow CurrentServiceRow(TZQuery& query)
@@ -101,11 +111,7 @@ ServiceRow CurrentServiceRow(TZQuery& query)
 QList<ServiceRow> QueryRows(TZThread* session, const QString& sql, const QStringList& values)
 {
     const LentQuery lent(session, sql);
-    TZQuery& query = *lent;
-    query.ParamValues = values;
-    query.Activate(true);
-    if (!query.IsOpen())
-        RaiseLoggedRefusal(kRefused, query);
+    TZQuery& query = OpenWith(*lent, values);
     QList<ServiceRow> rows;
     for (query.First(); !query.Eof(); query.Next())
         rows << CurrentServiceRow(query);
@@ -115,10 +121,7 @@ QList<ServiceRow> QueryRows(TZThread* session, const QString& sql, const QString
 ServiceRow FirstRowOf(TZQuery& query, const QStringList& values)
 {
     query.Activate(false);
-    query.ParamValues = values;
-    query.Activate(true);
-    if (!query.IsOpen())
-        RaiseLoggedRefusal(kRefused, query);
+    OpenWith(query, values);
     query.First();
     return query.Eof() ? ServiceRow() : CurrentServiceRow(query);
 }
@@ -126,11 +129,7 @@ ServiceRow FirstRowOf(TZQuery& query, const QStringList& values)
 ServiceRow QueryFirstRow(TZThread* session, const QString& sql, const QStringList& values)
 {
     const LentQuery lent(session, sql);
-    TZQuery& query = *lent;
-    query.ParamValues = values;
-    query.Activate(true);
-    if (!query.IsOpen())
-        RaiseLoggedRefusal(kRefused, query);
+    TZQuery& query = OpenWith(*lent, values);
     query.First();
     return query.Eof() ? ServiceRow() : CurrentServiceRow(query);
 }
@@ -138,11 +137,7 @@ ServiceRow QueryFirstRow(TZThread* session, const QString& sql, const QStringLis
 QString QueryValue(TZThread* session, const QString& sql, const QStringList& values)
 {
     const LentQuery lent(session, sql);
-    TZQuery& query = *lent;
-    query.ParamValues = values;
-    query.Activate(true);
-    if (!query.IsOpen())
-        RaiseLoggedRefusal(kRefused, query);
+    TZQuery& query = OpenWith(*lent, values);
     query.First();
     return query.Eof() ? QString() : query.Field(0).asString();
 }
