@@ -782,13 +782,7 @@ bool TProcedure::AssignCalling(TComp& lex, const Instruction& ins)
     case TComp::WholeCalling::Failed: return false;
     case TComp::WholeCalling::Done: break;
     }
-    const int typeCode = TComp::TypeCodeOfExprType(exprType);
-    if (TVar* target = StoredVarForWrite(ins.var, element)) {
-        target->Values.set(element, std::move(value));
-        target->TypeCode = static_cast<std::uint8_t>(typeCode);
-        return true;
-    }
-    SetVarByIndex(ins.var, std::move(value), typeCode, element);
+    StoreAssigned(ins, element, std::move(value), exprType);
     return true;
 }
 
@@ -808,16 +802,21 @@ bool TProcedure::AssignPlanned(TComp& lex, const Instruction& ins)
     int exprType = 0;
     if (!lex.EvaluatePlanned(*ins.value, value, exprType))
         return false;
+    StoreAssigned(ins, element, std::move(value), exprType);
+    return true;
+}
+
+void TProcedure::StoreAssigned(const Instruction& ins, int element, ScriptValue value, int exprType)
+{
     const int typeCode = TComp::TypeCodeOfExprType(exprType);
     // A stored element takes the value as SetVarByIndex would store it, without its way
     // through the scopes.
     if (TVar* target = StoredVarForWrite(ins.var, element)) {
         target->Values.set(element, std::move(value));
         target->TypeCode = static_cast<std::uint8_t>(typeCode);
-        return true;
+        return;
     }
     SetVarByIndex(ins.var, std::move(value), typeCode, element);
-    return true;
 }
 
 bool TProcedure::BlockJumpsWithin(int first, int last) const

@@ -484,6 +484,8 @@ private:
     // An Assign through its plans, the general way. False, nothing changed, when a plan
     // gives up.
     bool AssignPlanned(TComp& lexer, const Instruction& instruction);
+    // Stores an assigned value of its expression type into the element of the target.
+    void StoreAssigned(const Instruction& instruction, int element, ScriptValue value, int exprType);
     // The false target and block end of the "if", "elseif" or "when" of ActiveLine.
     std::pair<int, int> BlockTargets(bool when) const;
     void EnterBlock(int target, int end);
