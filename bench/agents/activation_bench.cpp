@@ -105,18 +105,25 @@ void printRunStateFolder()
                     double(files.size()) / double(reachable));
 }
 
-BENCHMARK(Activation)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareRows)->Unit(benchmark::kMillisecond);
+// The process's CPU time, whatever thread does the work: beside the wall time it shows how
+// much of an activation is waiting rather than working.
+BENCHMARK(Activation)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BareRows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const bool same = sameRowsAdded();
-    const int exitCode = bench::RunAndPrintRatio(argc, argv, "Activation", "BareRows",
-                                                 "time of an agent's activation (wake, variable, step, sleep) / its "
-                                                 "bare rows (aim by wall time <= 10)",
-                                                 same);
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio(same, "Activation", "BareRows",
+                        "time of an agent's activation (wake, variable, step, sleep) / its bare rows (aim by wall "
+                        "time <= 10)");
+    reporter.PrintCpuRatio(same, "Activation", "BareRows",
+                           "CPU time of an agent's activation / its bare rows (no aim: shown beside the wall time)");
+    benchmark::Shutdown();
     printRunStateFolder();
-    return exitCode;
+    return 0;
 }

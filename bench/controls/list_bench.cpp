@@ -235,6 +235,15 @@ void BareFirstPage(benchmark::State& state, int tableRows)
             state.SkipWithError("the bare read did not give a page and its count");
 }
 
+// The bare first page alone, without the count: at 100,000 rows the count both sides make
+// outweighs the page, so the opening's ratio alone would hide what the page costs.
+void BarePageAlone(benchmark::State& state, int tableRows)
+{
+    for (auto _ : state)
+        if (bareRead(kPageRows, nullptr, nullptr, tableRows) != kPageRows)
+            state.SkipWithError("the bare read did not give a page");
+}
+
 // The browse opened as the user waits for it: the form with its list's first page, then
 // the work the opening queued for the GUI thread (the count the scroll bar spans). The
 // scroll bar's span is returned through `count`.
@@ -255,6 +264,23 @@ void ListOpen(benchmark::State& state, int tableRows)
         TDList* list = form ? FirstDataList(*form) : nullptr;
         if (!list || list->FilledRows() != kPageRows)
             state.SkipWithError("the list did not show its first page");
+    }
+}
+
+// The list's first page alone: the form opened with its page, the count the opening queued
+// for the GUI thread run outside the timing.
+void ListPageAlone(benchmark::State& state, int tableRows)
+{
+    World& w = world(tableRows);
+    for (auto _ : state) {
+        std::unique_ptr<TDForm> form(w.open());
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents();
+        const TDList* list = form ? FirstDataList(*form) : nullptr;
+        if (!list || list->FilledRows() != kPageRows)
+            state.SkipWithError("the list did not show its first page");
+        form.reset();
+        state.ResumeTiming();
     }
 }
 
@@ -417,6 +443,12 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(sized("BM_ListOpen", rows).c_str(), zentra::ListOpen, rows)
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(3);
+        benchmark::RegisterBenchmark(sized("BM_BarePageAlone", rows).c_str(), zentra::BarePageAlone, rows)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3);
+        benchmark::RegisterBenchmark(sized("BM_ListPageAlone", rows).c_str(), zentra::ListPageAlone, rows)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3);
     }
     const zentra::SameRows same = zentra::compareWithBare();
     const bool sameFirst = same.firstPage && zentra::sameFirstPages();
@@ -424,7 +456,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The least CPU time of each side: the wall time swings with the machine's other work.
     const auto least = [&](const std::string& name) { return reporter.leastCpuTimes[name]; };
+    // The page alone beside the page with its count: at the largest size the count, the same
+    // statement on both sides, brings the second ratio towards 1 whatever the page costs.
     for (const int rows : zentra::kSizes) {
+        const double page = least(sized("BM_ListPageAlone", rows)), barePage = least(sized("BM_BarePageAlone", rows));
+        if (sameFirst && page > 0 && barePage > 0)
+            std::printf("ratio list's first page alone / bare first page (%d rows, aim <= 2.00): %.2f\n", rows,
+                        page / barePage);
         const double open = least(sized("BM_ListOpen", rows)), bare = least(sized("BM_BareFirstPage", rows));
         if (sameFirst && open > 0 && bare > 0)
             std::printf("ratio list open with its count / bare first page and count (%d rows, aim <= 2.00): %.2f\n",

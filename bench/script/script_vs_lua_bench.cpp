@@ -71,7 +71,10 @@ const char* const kScriptArray = "for i = 1 to 2000\n"
                                  "sum = sum + a[i]\n"
                                  "next";
 
-const char* const kLuaArray = "local a = {}\n"
+// The script's array variable lives on between runs, its storage grown once: the Lua
+// table is kept between runs too, so neither side pays for growing it after the first.
+const char* const kLuaArray = "local a = kept_array or {}\n"
+                              "kept_array = a\n"
                               "for i = 1, 2000 do a[i] = i end\n"
                               "local sum = 0\n"
                               "for i = 1, 2000 do sum = sum + a[i] end\n"

@@ -46,6 +46,14 @@ public:
         if (comparable && top > 0 && bottom > 0)
             std::printf("%s: %.2f\n", label.c_str(), top / bottom);
     }
+
+    // The same from the least CPU times of the two.
+    void PrintCpuRatio(bool comparable, const char* measured, const char* baseline, const std::string& label)
+    {
+        const double top = leastCpuTimes[measured], bottom = leastCpuTimes[baseline];
+        if (comparable && top > 0 && bottom > 0)
+            std::printf("%s: %.2f\n", label.c_str(), top / bottom);
+    }
 };
 
 // Runs the benchmarks of the program and prints "<label>: <ratio>", the time of `measured`

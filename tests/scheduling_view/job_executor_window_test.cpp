@@ -13,6 +13,7 @@
 #include "storage/resources/project_folders.h"
 #include "storage/resources/res_stream.h"
 #include "tests/support/screen_input.h"
+#include "tests/support/test_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,7 +119,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(zentra::test::screen::Type(edit, text));
     }
 
-    static void picture(QWidget& window, const QString& name) { window.grab().save(QDir::current().filePath(name)); }
+    static void picture(QWidget& window, const QString& name)
+    {
+        window.grab().save(QDir(zentra::test::outputFolder()).filePath(name));
+    }
 
     int staffingOf(JobExecutorWindow& window, const QString& caption)
     {

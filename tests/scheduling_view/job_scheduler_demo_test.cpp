@@ -15,6 +15,7 @@
 #include "storage/tables/table_builtins.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/screen_input.h"
+#include "tests/support/test_support.h"
 #include "tests/support/user_screen.h"
 
 #include <QApplication>
@@ -81,7 +82,7 @@ TEST(DemoTaskScheduling, APlannerCorrectsAStepsQuantityInTheGrid)
         EXPECT_EQ(grid->item(0, 6)->text(), "25");
         form->Peer()->Widget()->resize(1200, 760);
         QApplication::processEvents();
-        form->Peer()->Widget()->grab().save(QDir::current().filePath("demo_task_scheduling.png"));
+        form->Peer()->Widget()->grab().save(QDir(zentra::test::outputFolder()).filePath("demo_task_scheduling.png"));
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "tests/scheduling/scheduling_fixture.h"
 #include "tests/support/screen_input.h"
+#include "tests/support/test_support.h"
 
 #include "platform/ui/menus.h"
 #include "scheduling/view/job_scheduler_form.h"
@@ -173,7 +174,7 @@ TEST_F(JobSchedulerTest, APlannerCorrectsQuantityAndRateInTheGrid)
     EXPECT_GT(form->Scheduler()->Height(), 300) << form->Height() << " " << form->GridPanel()->Top();
     form->Peer()->Widget()->resize(1100, 720);
     QApplication::processEvents();
-    form->Peer()->Widget()->grab().save(QDir::current().filePath("job_scheduler.png"));
+    form->Peer()->Widget()->grab().save(QDir(zentra::test::outputFolder()).filePath("job_scheduler.png"));
 }
 
 TEST_F(JobSchedulerTest, AQuantityOfZeroLeavesNoPercentage)

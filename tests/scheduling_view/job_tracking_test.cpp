@@ -5,6 +5,7 @@
 // whose rows overlap or end before they start refused with its message and nothing stored.
 
 #include "tests/scheduling/scheduling_fixture.h"
+#include "tests/support/test_support.h"
 
 #include "agents/agent_execute.h"
 #include "app/service_ports_wiring.h"
@@ -177,7 +178,7 @@ TEST_F(JobTrackingTest, AUserRecordsAnHourAndAHalfChainsASecondRowAndSaves)
     QTest::mouseClick(window->SaveButton(), Qt::LeftButton);
     EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString() << " / " << replies.join('\n').toStdString();
     EXPECT_EQ(stored(), QStringList({"08:00|09:30|1.5|60|FINISHED", "09:30|10:00|0.5|60|FINISHED"}));
-    window->grab().save(QDir::current().filePath("job_tracking.png"));
+    window->grab().save(QDir(zentra::test::outputFolder()).filePath("job_tracking.png"));
 }
 
 // What was saved comes back when the window opens again, a row of the other activities

@@ -16,16 +16,14 @@ int encodeCommand(const QStringList& args)
         dev::err(QStringLiteral("usage: zentra-dev cmd-encode ENCODING APP [PARAM...]"));
         return 2;
     }
-    // The message carries single bytes: say which characters it loses rather than send
-    // "?" in their place unnoticed.
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString outside = cp1253::unencodable(args[i]);
-        if (!outside.isEmpty())
-            dev::err(
-                QStringLiteral("cmd-encode: warning: %1 \"%2\" holds characters outside code page 1253, "
-                               "sent as \"?\": %3")
-                    .arg(i == 1 ? QStringLiteral("APP") : QStringLiteral("PARAM %1").arg(i - 1), args[i], outside));
-    }
+    // Parameters travel escaped where code page 1253 cannot hold them and read back whole;
+    // the application's name is the header's plain bytes: say which characters it loses
+    // rather than send "?" in their place unnoticed.
+    const QString outside = cp1253::unencodable(args[1]);
+    if (!outside.isEmpty())
+        dev::err(QStringLiteral("cmd-encode: warning: APP \"%1\" holds characters outside code page 1253, "
+                                "sent as \"?\": %2")
+                     .arg(args[1], outside));
     TCommand command = NewCommand(-1);
     for (qsizetype i = 2; i < args.size(); ++i)
         AddCommandString(command, args[i]);

@@ -68,6 +68,8 @@ int demoInstall(QStringList args)
         const zentra::demo::DemoInstallResult result = zentra::demo::InstallDemo(options);
         for (const QString& line : result.lines)
             out(QStringLiteral("demo-install: ") + line);
+        // The login comes last, after a blank line, where a reader finds it.
+        out(QString());
         if (result.password.isEmpty())
             out(QStringLiteral("demo-install: the demo user is \"%1\"; its password was shown when it was set "
                                "(a new one: zentra-dev demo-install --new-password)")

@@ -234,9 +234,10 @@ private:
         }
         QStringList forms = WriteDemoForms(m_options.descriptionFolder, resources, rewrite);
         forms << InstallSystemForms(resources, rewrite);
+        // A count, not the names: a hundred form names made a line of thousands of characters
+        // that buried the password printed after it.
         if (!forms.isEmpty())
-            m_result.lines.append(
-                QStringLiteral("forms %1 in \"%2\"").arg(forms.join(QStringLiteral(", ")), resources));
+            m_result.lines.append(QStringLiteral("%1 forms in \"%2\"").arg(forms.size()).arg(resources));
         const QStringList reports = WriteDemoReports(m_options.descriptionFolder, resources, rewrite);
         if (!reports.isEmpty())
             m_result.lines.append(
