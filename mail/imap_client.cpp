@@ -1,5 +1,7 @@
 #include "mail/imap_session.h"
 
+#include "platform/base/log_sink.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSslCertificate>
@@ -63,6 +65,18 @@ public:
             return;
         }
         command("STARTTLS");
+        // Bytes already behind the go-ahead came in clear text, yet the socket would hand
+        // them out after the handshake as if they had come over TLS: a peer on the path
+        // answering our next commands. Nothing of them is read; the connection ends.
+        if (const qint64 injected = m_socket.bytesAvailable(); injected > 0) {
+            m_socket.abort();
+            LogNotice(QStringLiteral("IMAP server %1: %2 bytes came in clear text before the TLS handshake "
+                                     "(injected by an attacker on the path?); the connection is dropped")
+                          .arg(host)
+                          .arg(injected));
+            throw MailError(
+                QStringLiteral("STARTTLS with %1 failed: clear text came before the TLS handshake").arg(host));
+        }
         m_socket.startClientEncryption();
         if (!m_socket.waitForEncrypted(m_tls.timeoutMs))
             fail(QStringLiteral("STARTTLS with %1 failed").arg(host));

@@ -1,7 +1,8 @@
 #pragma once
 // Hands a built message to an SMTP server through libcurl, in process (no external mailer,
 // no shell): TLS from the start ("smtps") or STARTTLS, the server's certificate and name
-// always verified, a login when the account has one. The message counts as sent once the
+// always verified, a login when the account has one (libcurl reads no answer that came in
+// clear text behind the go-ahead to STARTTLS: such a send fails). The message counts as sent once the
 // server accepted its data; a connection that closes uncleanly afterwards changes nothing,
 // so a retry never sends it twice. A refused recipient fails the whole send.
 

@@ -470,5 +470,29 @@ TEST_F(MailFetchTest, APeerStrippingStartTlsGetsNoPasswordUnlessTheAccountAllows
     }
 }
 
+// What a peer on the path sends in clear text right behind the server's go-ahead to
+// STARTTLS (here the answers to the login and the listing that follow, with a mailbox of its
+// own) is never read as if it had come over TLS: the fetch logs the attack and drops the
+// connection before the handshake, and no mailbox of the peer's is recorded.
+TEST_F(MailFetchTest, ClearTextBehindTheStartTlsGoAheadEndsTheConnectionUnread)
+{
+    execute("UPDATE OV_MAIL_POP3 SET SSL_FLAG = '', POP3_PORT = :P", {QString::number(servers->imapPort)});
+    seed("INBOX", {message("<m-5@client.test>", "anna@client.test", "Five")});
+    fetchMailboxes({{"INBOX", "1", ""}});
+    const int injector =
+        servers->InjectAfterStartTls(servers->imapPort, "Z3 OK done\r\n* LIST () \"/\" Injected\r\nZ4 OK done\r\n");
+    ASSERT_GT(injector, 0) << "the injecting peer did not start";
+    execute("UPDATE OV_MAIL_POP3 SET POP3_PORT = :P", {QString::number(injector)});
+    sink.lines.clear();
+
+    EXPECT_EQ(ServerGetMail("1", "ALL", *db).stored, 0);
+    EXPECT_EQ(rowsOf("SELECT MBNAME FROM OV_MAIL_POP3_MBOX ORDER BY MBNAME"), "Archive INBOX Junk Sent");
+    const QString log = sink.lines.join('\n');
+    EXPECT_TRUE(log.contains("IMAP server 127.0.0.1: 48 bytes came in clear text before the TLS handshake"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("STARTTLS with 127.0.0.1 failed: clear text came before the TLS handshake"))
+        << log.toStdString();
+}
+
 }  // namespace
 }  // namespace zentra::test

@@ -122,9 +122,9 @@ MailServers::~MailServers()
 
 void MailServers::Stop()
 {
-    for (auto& stripper : m_strippers)
-        stop(stripper);
-    m_strippers.clear();
+    for (auto& peer : m_peers)
+        stop(peer);
+    m_peers.clear();
     stop(m_sink);
     stop(m_dovecot);
 }
@@ -317,24 +317,35 @@ QStringList sinkFiles(const QString& folder, const QString& suffix)
 
 }  // namespace
 
-int MailServers::StripStartTls(int targetPort)
+int MailServers::startBetween(const QString& stem, const QStringList& arguments)
 {
-    const QString stem = QStringLiteral("%1/strip-%2").arg(m_folder).arg(targetPort);
     QFile::remove(stem + QStringLiteral(".port"));
-    QFile::remove(stem + QStringLiteral(".client"));
-    auto stripper = startTied(QStringLiteral("/usr/bin/python3"),
-                              {QStringLiteral(ZENTRA_MAIL_SERVERS_SCRIPT), QStringLiteral("strip-starttls"), m_folder,
-                               QString::number(targetPort), QString::number(::getpid())},
-                              m_folder);
-    if (!stripper)
+    auto peer = startTied(QStringLiteral("/usr/bin/python3"),
+                          QStringList{QStringLiteral(ZENTRA_MAIL_SERVERS_SCRIPT)} + arguments, m_folder);
+    if (!peer)
         return 0;
     const QDeadlineTimer ready(15000);
     while (!ready.hasExpired() && !QFileInfo::exists(stem + QStringLiteral(".port"))
-           && stripper->state() == QProcess::Running)
+           && peer->state() == QProcess::Running)
         QThread::msleep(50);
-    m_strippers.push_back(std::move(stripper));
+    m_peers.push_back(std::move(peer));
     QFile port(stem + QStringLiteral(".port"));
     return port.open(QIODevice::ReadOnly) ? port.readAll().trimmed().toInt() : 0;
+}
+
+int MailServers::StripStartTls(int targetPort)
+{
+    const QString stem = QStringLiteral("%1/strip-%2").arg(m_folder).arg(targetPort);
+    QFile::remove(stem + QStringLiteral(".client"));
+    return startBetween(
+        stem, {QStringLiteral("strip-starttls"), m_folder, QString::number(targetPort), QString::number(::getpid())});
+}
+
+int MailServers::InjectAfterStartTls(int targetPort, const QByteArray& injected)
+{
+    return startBetween(QStringLiteral("%1/inject-%2").arg(m_folder).arg(targetPort),
+                        {QStringLiteral("inject-after-starttls"), m_folder, QString::number(targetPort),
+                         QString::number(::getpid()), QString::fromUtf8(injected)});
 }
 
 QByteArray MailServers::ClientBytesThroughStripper(int targetPort) const

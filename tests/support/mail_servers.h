@@ -40,6 +40,10 @@ public:
     // the client sends (ClientBytesThroughStripper); its port, or 0 when it did not start.
     int StripStartTls(int targetPort);
     QByteArray ClientBytesThroughStripper(int targetPort) const;
+    // A peer in front of the server on `targetPort` that sends `injected` in clear text right
+    // behind the server's go-ahead to STARTTLS, as an attacker on the path would; its port, or
+    // 0 when it did not start.
+    int InjectAfterStartTls(int targetPort, const QByteArray& injected);
     // The messages the sink accepted, oldest first: the message text and its envelope (JSON).
     QStringList SinkMessages() const;
     QStringList SinkEnvelopes() const;
@@ -55,11 +59,13 @@ public:
 
 private:
     QString runHelper(const QStringList& arguments, QString* output) const;
+    // Starts a peer of the helper script whose port it writes to "<stem>.port"; its port or 0.
+    int startBetween(const QString& stem, const QStringList& arguments);
     QString m_folder;
     // Children of this process that die with it (a test killed at its time-out leaves no
     // server behind).
     std::unique_ptr<QProcess> m_dovecot, m_sink;
-    std::vector<std::unique_ptr<QProcess>> m_strippers;
+    std::vector<std::unique_ptr<QProcess>> m_peers;  // the peers between a client and a server
 };
 
 }  // namespace zentra::test

@@ -12,6 +12,11 @@ strip-starttls FOLDER TARGET WATCHED
     "STARTTLS" from the client and keeps every byte the client sends in
     FOLDER/strip-TARGET.client. It listens on a free port of its own, written to
     FOLDER/strip-TARGET.port once it listens, and ends when the process WATCHED does.
+inject-after-starttls FOLDER TARGET WATCHED TEXT
+    A peer between a client and the server on 127.0.0.1:TARGET that, once the client asked
+    for STARTTLS, sends TEXT in clear text right behind the server's answer to it, in the
+    same write, as an attacker on the path would. Port file FOLDER/inject-TARGET.port, and
+    it ends as strip-starttls does.
 flags PORT CA USER PASSWORD MAILBOX
     Prints "<n> (UID <uid> FLAGS (...))" for each message of MAILBOX, read without
     changing them (\\Recent, which belongs to a session, left out).
@@ -97,10 +102,10 @@ def smtp_sink(folder, port, cert, key, refused=None):
         controller.stop()
 
 
-def strip_starttls(folder, target, watched):
+def between(stem, target, watched, to_server, to_client):
+    """Relays each connection to 127.0.0.1:TARGET; to_server and to_client make, for each
+    connection and given its own state (a dict), the change of each read in their direction."""
     import asyncio
-
-    stem = os.path.join(folder, "strip-%s" % target)
 
     async def pipe(reader, writer, change):
         try:
@@ -115,16 +120,11 @@ def strip_starttls(folder, target, watched):
         finally:
             writer.close()
 
-    def keep(data):
-        with open(stem + ".client", "ab") as f:
-            f.write(data)
-        return data
-
     async def serve(client_reader, client_writer):
         server_reader, server_writer = await asyncio.open_connection("127.0.0.1", int(target))
-        await asyncio.gather(pipe(client_reader, server_writer, keep),
-                             pipe(server_reader, client_writer,
-                                  lambda data: data.replace(b"STARTTLS", b"XNOTLSXX")))
+        state = {}
+        await asyncio.gather(pipe(client_reader, server_writer, to_server(state)),
+                             pipe(server_reader, client_writer, to_client(state)))
 
     async def main():
         server = await asyncio.start_server(serve, "127.0.0.1", 0)
@@ -141,6 +141,44 @@ def strip_starttls(folder, target, watched):
     asyncio.run(main())
 
 
+def strip_starttls(folder, target, watched):
+    stem = os.path.join(folder, "strip-%s" % target)
+
+    def keep(state):
+        def change(data):
+            with open(stem + ".client", "ab") as f:
+                f.write(data)
+            return data
+        return change
+
+    between(stem, target, watched, keep,
+            lambda state: lambda data: data.replace(b"STARTTLS", b"XNOTLSXX"))
+
+
+def inject_after_starttls(folder, target, watched, text):
+    stem = os.path.join(folder, "inject-%s" % target)
+    injected = text.encode()
+
+    def watch(state):
+        def change(data):
+            if b"STARTTLS" in data.upper():
+                state["asked"] = True
+            return data
+        return change
+
+    def inject(state):
+        def change(data):
+            # The first line the server sends once STARTTLS was asked is its go-ahead.
+            end = data.find(b"\r\n")
+            if state.get("asked") and not state.get("done") and end >= 0:
+                state["done"] = True
+                return data[:end + 2] + injected + data[end + 2:]
+            return data
+        return change
+
+    between(stem, target, watched, watch, inject)
+
+
 if __name__ == "__main__":
     verb, args = sys.argv[1], sys.argv[2:]
     if verb == "smtp-sink":
@@ -149,6 +187,8 @@ if __name__ == "__main__":
         append(args[0], args[1], args[2], args[3], args[4], args[5], args[6:])
     elif verb == "strip-starttls":
         strip_starttls(*args)
+    elif verb == "inject-after-starttls":
+        inject_after_starttls(*args)
     elif verb == "flags":
         flags(*args)
     else:
