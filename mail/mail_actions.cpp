@@ -10,7 +10,7 @@
 #include "mail/mail_reading_requests.h"
 #include "mail/mail_rows.h"
 #include "mail/mail_send.h"
-#include "mail/mime_builder.h"
+#include "mail/outgoing_mail_rights.h"
 #include "mail/stored_mail.h"
 #include "platform/base/exception.h"
 #include "platform/base/ini_file.h"
@@ -19,35 +19,16 @@
 #include "storage/query/service_queries.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
-
-#include <algorithm>
 
 namespace zentra {
 
 namespace {
 
-// From the network: an administrator, or the owner of the account or a holder of its position.
-void requireAccountRight(const TSessionIdentity* identity, TZThread& session, const QString& account)
-{
-    if (identity && !identity->isAdmin) {
-        bool number = false;
-        (void)account.toLongLong(&number);
-        if (!number)
-            throw Exception(QStringLiteral("Only administrators fetch the mail of every account"));
-        bool own = false;
-        for (const MailAccountOfUser& mine : MailAccountsOfUser(session, identity->userKey.trimmed()))
-            own = own || mine.key == account;
-        if (!own)
-            throw Exception(QStringLiteral("The mail account is not yours"));
-    }
-}
-
 CommandReply getMail(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
     const QString account = call.parameters[2].trimmed();
-    requireAccountRight(call.identity, session, account);
+    RequireMailAccountRight(session, account, call.identity);
     ServerGetMail(account, call.parameters[3], session);
     return nullptr;
 }
@@ -66,25 +47,6 @@ CommandReply sendMail(TActionCall& call)
         ResolvePath(JoinPath(JoinPath(session.Application->ResourceFolder, QStringLiteral("MAILOUTBOX")), name));
     SendUploadedMail(session, path, call.parameters[1].trimmed(), call.identity);
     return nullptr;
-}
-
-// The documents an outgoing-mail file names: its attachments and the pictures of its body.
-QStringList documentsOf(const QString& path)
-{
-    QStringList keys;
-    const int attachments = ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("NUMATT")).toInt();
-    for (int i = 0; i < attachments; ++i)
-        keys << ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("ATT_ID%1").arg(i)).trimmed();
-    static const QRegularExpression picture(QStringLiteral("(?:doc://|cid:zentra-doc-)(\\d+)"));
-    const int lines = ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("BODYLINES")).toInt();
-    for (int i = 0; i < lines; ++i)
-        for (auto it =
-                 picture.globalMatch(ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("BODY%1").arg(i)));
-             it.hasNext();)
-            keys << it.next().captured(1);
-    keys.removeAll(QString());
-    keys.removeAll(QStringLiteral("0"));
-    return keys;
 }
 
 void requireOwnMail(TActionCall& call, TZThread& session, const QString& mail)
@@ -232,30 +194,12 @@ const ServerAgentHandlerRow kMailActions[] = {
     {"mail_contact_sending", contactSending},
 };
 
-// A user who is no administrator sends only as himself: every address of the file's FROM
-// (the envelope's and the header's) is the sender of an account of his.
-void requireOwnSender(const TSessionIdentity* uploader, TZThread& session, const QString& path)
-{
-    if (!uploader || uploader->isAdmin)
-        return;
-    const QString from = ReadIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("FROM"));
-    QStringList own;
-    for (const MailAccountOfUser& account : MailAccountsOfUser(session, uploader->userKey.trimmed()))
-        if (!account.sender.isEmpty())
-            own << account.sender;
-    const auto isOwn = [&own](const QString& address) { return own.contains(address.trimmed(), Qt::CaseInsensitive); };
-    const QStringList addresses = HeaderAddresses(from);
-    if (addresses.isEmpty() || !isOwn(AngleAddress(from)) || !std::all_of(addresses.begin(), addresses.end(), isOwn))
-        throw Exception(QStringLiteral("No mail account of yours sends as \"%1\"").arg(from.simplified()));
-}
-
 }  // namespace
 
 QString SendUploadedMail(TZThread& session, const QString& path, const QString& documentKey,
                          const TSessionIdentity* uploader)
 {
-    requireAccountRight(uploader, session, MailOutAccount(path));
-    requireOwnSender(uploader, session, path);
+    AdmitOutgoingMail(session, path, uploader);
     // An upload into the drafts' folder is a draft whatever its file says: it is never sent.
     if (session.Application
         && QFileInfo(path).absolutePath()
@@ -265,17 +209,11 @@ QString SendUploadedMail(TZThread& session, const QString& path, const QString& 
         if (flag.isEmpty() || flag == u"0")
             WriteIniValue(path, QStringLiteral("OPTIONS"), QStringLiteral("DRAFT_FLAG"), QStringLiteral("1"));
     }
-    if (uploader) {
-        for (const QString& document : documentsOf(path))
-            if (const QString refusal = DocumentAccessRefusal(session, document, *uploader, DocumentAccess::Read);
-                !refusal.isEmpty())
-                throw Exception(refusal);
-        if (IsMailKey(documentKey))
-            if (const QString refusal = DocumentAccessRefusal(session, documentKey, *uploader, DocumentAccess::Edit);
-                !refusal.isEmpty())
-                throw Exception(refusal);
-    }
-    return ServerSendMail(path, documentKey, session);
+    if (uploader && IsMailKey(documentKey))
+        if (const QString refusal = DocumentAccessRefusal(session, documentKey, *uploader, DocumentAccess::Edit);
+            !refusal.isEmpty())
+            throw Exception(refusal);
+    return ServerSendMail(path, documentKey, session, uploader ? uploader->userKey.trimmed() : QString());
 }
 
 void RegisterMailActions()

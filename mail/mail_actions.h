@@ -25,9 +25,10 @@ class TZThread;
 struct TSessionIdentity;
 
 // An outgoing-mail file a user uploaded ("SendFile" of the kinds "Mailoutbox" and
-// "Maildraft"), sent or stored with the uploader's rights: through an account he owns
-// (any for an administrator), attaching and showing only documents he may read; none
-// (the hosting instance's own upload) checks nothing. Answers the mail's document; raises.
+// "Maildraft"), sent or stored with the uploader's rights (mail/outgoing_mail_rights.h),
+// replacing a stored draft only with the edit right on its document; none (the hosting
+// instance's own upload) checks nothing. The stored mail records the uploader, whose rights
+// its scheduled sending has. Answers the mail's document; raises.
 QString SendUploadedMail(TZThread& session, const QString& path, const QString& documentKey,
                          const TSessionIdentity* uploader);
 

@@ -113,10 +113,14 @@ bool inRetryFolder(const TZThread& session, const QString& path)
     return !folder.isEmpty() && QFileInfo(path).absolutePath() == QFileInfo(folder).absoluteFilePath();
 }
 
+// The user a waiting file is sent for, written there by the server ("USERID").
+const QString kWaitingUser = QStringLiteral("USERID");
+
 // A file that failed waits in the retry folder, which only the server writes (an upload
-// names a plain file of MAILOUTBOX), so a pass retries only what the server took over.
-// Answers the waiting file's name (the same file when a retry failed again), or empty.
-QString keepForRetry(const TZThread& session, const QString& path)
+// names a plain file of MAILOUTBOX), so a pass retries only what the server took over, for
+// the user the server wrote into it. Answers the waiting file's name (the same file when a
+// retry failed again), or empty.
+QString keepForRetry(const TZThread& session, const QString& path, const QString& userKey)
 {
     if (inRetryFolder(session, path))
         return QFileInfo(path).fileName();
@@ -132,6 +136,7 @@ QString keepForRetry(const TZThread& session, const QString& path)
         LogTrace(QStringLiteral("The outgoing mail %1 stays where it was").arg(file.fileName()));
         return {};
     }
+    WriteIniValue(target, QStringLiteral("OPTIONS"), kWaitingUser, userKey);
     return QFileInfo(target).fileName();
 }
 
@@ -182,7 +187,7 @@ QString MailOutAccount(const QString& fileName)
     return digits.match(account).hasMatch() ? account : QString();
 }
 
-QString ServerSendMail(const QString& path, const QString& documentKey, TZThread& session)
+QString ServerSendMail(const QString& path, const QString& documentKey, TZThread& session, const QString& userKey)
 {
     const QString account = MailOutAccount(path);
     if (account.isEmpty())
@@ -284,7 +289,8 @@ QString ServerSendMail(const QString& path, const QString& documentKey, TZThread
             .Set(QStringLiteral("SUBJECT"), message.subject.left(99))
             .Set(QStringLiteral("ATT_FLAG"), attachmentIds.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"))
             .Set(QStringLiteral("SCHEDULED_FLAG"), scheduleFlag)
-            .Set(QStringLiteral("SENT_MSGID"), send ? messageId : QString());
+            .Set(QStringLiteral("SENT_MSGID"), send ? messageId : QString())
+            .Set(QStringLiteral("SCHED_USER"), userKey);
         if (scheduleFlag == u"1")
             write.Literal(QStringLiteral("SDATE"),
                           DateLiteral(session, scheduleDay > 0 ? std::floor(scheduleDay) : WorkflowToday()));
@@ -347,7 +353,7 @@ QString ServerSendMail(const QString& path, const QString& documentKey, TZThread
                      JoinPath(session.Application->DocumentsFolder, QStringLiteral("OrvoDocuments/DOC") + document)))
                 .removeRecursively();
         LogTrace(QStringLiteral("MAIL FAILED TO BE SENDED!"));
-        if (const QString waiting = keepForRetry(session, path); !waiting.isEmpty() && send)
+        if (const QString waiting = keepForRetry(session, path, userKey); !waiting.isEmpty() && send)
             recordWaitingMail(session, waiting, message, owner, row.value(QStringLiteral("OV_POS")));
         throw;
     }
@@ -365,7 +371,8 @@ int RetryMailOutbox(TZThread& session)
     for (const QFileInfo& file : outbox.entryInfoList({QStringLiteral("*.INI"), QStringLiteral("*.ini")},
                                                       QDir::Files | QDir::NoSymLinks, QDir::Time | QDir::Reversed)) {
         try {
-            ServerSendMail(file.absoluteFilePath(), QString(), session);
+            ServerSendMail(file.absoluteFilePath(), QString(), session,
+                           ReadIniValue(file.absoluteFilePath(), QStringLiteral("OPTIONS"), kWaitingUser).trimmed());
             ++sent;
         } catch (const std::exception& e) {
             LogTrace(QStringLiteral("The outgoing mail %1 waits for the next pass: %2")

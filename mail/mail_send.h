@@ -29,8 +29,11 @@ class TZThread;
 // empty when it carries none.
 QString MailOutAccount(const QString& fileName);
 
-// Sends or stores the file's mail; answers the mail's document key. Raises when it could not.
-QString ServerSendMail(const QString& path, const QString& documentKey, TZThread& session);
+// Sends or stores the file's mail for the user of the network `userKey` (recorded as the
+// mail's SCHED_USER: a draft or scheduled mail goes out later with his rights; empty for the
+// hosting instance's own); answers the mail's document key. Raises when it could not. The
+// user's rights are the caller's to check (mail/outgoing_mail_rights.h).
+QString ServerSendMail(const QString& path, const QString& documentKey, TZThread& session, const QString& userKey = {});
 
 // Sends every outgoing-mail file waiting in MAILOUTBOX\RETRY, oldest first; answers how
 // many were sent.

@@ -17,14 +17,15 @@ const WorkflowTable kTables[] = {
      "CREATE INDEX OV_MAIL_POP3_MBOX_ACCOUNT ON OV_MAIL_POP3_MBOX (OV_MAIL_POP3)"},
     // Every fetch asks by Message-ID whether a message is stored. SENT_MSGID: the Message-ID
     // header of a mail the server sent, by which a bounce is tied to it (MSGID holds its
-    // document's key).
+    // document's key). SCHED_USER: the user of the network who stored the mail, with whose
+    // rights a draft or scheduled mail goes out later (empty: the hosting instance's own).
     {"OV_MAIL",
      "CREATE TABLE OV_MAIL (OV_MAIL COUNTER PRIMARY KEY, MSGID TEXT(250), OV_MAIL_POP3_MBOX INTEGER, IN_FLAG TEXT(1), "
      "OUT_FLAG TEXT(1), READ_FLAG TEXT(1), DRAFT_FLAG TEXT(1), IS_DELETED TEXT(1), SCHEDULED_FLAG TEXT(1), SDATE "
      "DATETIME, MDATE DATETIME, MTIME DATETIME, MAIL_FROM TEXT(250), SUBJECT TEXT(100), OV_USER INTEGER, OV_POS "
      "INTEGER, OV_DOC INTEGER, OV_PROCESS INTEGER, OV_MAILCAMP INTEGER, ATT_FLAG TEXT(1), MFOLDER TEXT(20), "
      "SENDER_FLAG TEXT(20), BOUNCED_FLAG TEXT(1), OV_MAILBOUNCETYPE INTEGER, BOUNCED_ADDR INTEGER, SENT_MSGID "
-     "TEXT(250))",
+     "TEXT(250), SCHED_USER INTEGER)",
      "CREATE INDEX OV_MAIL_MSGID ON OV_MAIL (MSGID)"},
     {"OV_MAIL_ADDR",
      "CREATE TABLE OV_MAIL_ADDR (OV_MAIL_ADDR COUNTER PRIMARY KEY, OV_MAIL INTEGER, OV_MAILADDRESS INTEGER, MTYPE "

@@ -55,29 +55,50 @@ QString AngleAddress(const QString& text)
 
 namespace {
 
-void collectAddresses(InternetAddressList* list, QStringList& out)
+void collectMailboxes(InternetAddressList* list, QList<HeaderMailbox>& out)
 {
     const int count = internet_address_list_length(list);
     for (int i = 0; i < count; ++i) {
         InternetAddress* address = internet_address_list_get_address(list, i);
         if (INTERNET_ADDRESS_IS_MAILBOX(address))
-            out << QString::fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
+            out << HeaderMailbox{
+                QString::fromUtf8(internet_address_get_name(address)).trimmed(),
+                QString::fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)))};
         else if (INTERNET_ADDRESS_IS_GROUP(address))
-            collectAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), out);
+            collectMailboxes(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), out);
     }
 }
 
 }  // namespace
 
-QStringList HeaderAddresses(const QString& text)
+QList<HeaderMailbox> HeaderMailboxes(const QString& text)
 {
     InitGMime();
-    QStringList addresses;
+    QList<HeaderMailbox> mailboxes;
     InternetAddressList* list = internet_address_list_new();
     addAddresses(list, {text});
-    collectAddresses(list, addresses);
+    collectMailboxes(list, mailboxes);
     g_object_unref(list);
-    return addresses;
+    return mailboxes;
+}
+
+QString MailboxListText(const QList<HeaderMailbox>& mailboxes)
+{
+    InitGMime();
+    InternetAddressList* list = internet_address_list_new();
+    for (const HeaderMailbox& mailbox : mailboxes) {
+        const QByteArray name = mailbox.name.toUtf8();
+        const QByteArray addr = mailbox.address.toUtf8();
+        InternetAddress* address =
+            internet_address_mailbox_new(name.isEmpty() ? nullptr : name.constData(), addr.constData());
+        internet_address_list_add(list, address);
+        g_object_unref(address);
+    }
+    char* text = internet_address_list_to_string(list, nullptr, FALSE);
+    const QString result = QString::fromUtf8(text);
+    g_free(text);
+    g_object_unref(list);
+    return result;
 }
 
 QByteArray BuildMimeMessage(const OutgoingMessage& m, QString* messageId)

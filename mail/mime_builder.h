@@ -32,8 +32,16 @@ QByteArray BuildMimeMessage(const OutgoingMessage& message, QString* messageId =
 // The bare address of "Name <address>" (or of the text itself when it has no "<").
 QString AngleAddress(const QString& text);
 
-// Every mailbox's address of a header's text as the message's From:, To: or Cc: will
-// carry it (groups opened), in order.
-QStringList HeaderAddresses(const QString& text);
+struct HeaderMailbox {
+    QString name;  // the display name; empty when none
+    QString address;
+};
+
+// Every mailbox of a header's text as the message's From:, To: or Cc: will carry it (groups
+// opened, their own names left out), in order.
+QList<HeaderMailbox> HeaderMailboxes(const QString& text);
+
+// The header text of the mailboxes, each name quoted as it needs.
+QString MailboxListText(const QList<HeaderMailbox>& mailboxes);
 
 }  // namespace zentra

@@ -8,10 +8,12 @@
 #include "mail/mail_rows.h"
 #include "mail/mail_send.h"
 #include "mail/mime_builder.h"
+#include "mail/outgoing_mail_rights.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
+#include "remote/request_identity.h"
 #include "storage/query/service_queries.h"
 #include "storage/resources/path_macros.h"
 
@@ -21,6 +23,27 @@
 #include <stdexcept>
 
 namespace zentra {
+
+namespace {
+
+// The user as the users table holds him now; raises when the key names nobody.
+TSessionIdentity storedUser(TZThread& session, const QString& userKey)
+{
+    const QList<ServiceRow> rows =
+        QueryRows(&session, QStringLiteral("SELECT * FROM OV_USER WHERE (OV_USER=:U)"), {userKey});
+    if (rows.isEmpty())
+        throw std::runtime_error("the user who scheduled the mail is no longer known");
+    const ServiceRow& row = rows.first();
+    TSessionIdentity user;
+    user.userName = row.value(QStringLiteral("UNAME"));
+    user.loginName = row.value(QStringLiteral("NUNAME"));
+    user.isAdmin = row.value(QStringLiteral("ISADMIN")) == u"1";
+    user.isDeveloper = row.value(QStringLiteral("ISDEVELOPER")) == u"1";
+    user.userKey = userKey;
+    return user;
+}
+
+}  // namespace
 
 int SendScheduledMails(TZThread& session)
 {
@@ -32,8 +55,9 @@ int SendScheduledMails(TZThread& session)
     // A day that passed without its pass (the server was down) is still due.
     const QList<ServiceRow> due = QueryRows(
         &session,
-        QStringLiteral("SELECT OV_MAIL, OV_DOC, MAIL_FROM FROM OV_MAIL WHERE (SCHEDULED_FLAG = '1') AND (SDATE <= %1) "
-                       "ORDER BY OV_MAIL")
+        QStringLiteral(
+            "SELECT OV_MAIL, OV_DOC, MAIL_FROM, SCHED_USER FROM OV_MAIL WHERE (SCHEDULED_FLAG = '1') AND (SDATE <= %1) "
+            "ORDER BY OV_MAIL")
             .arg(DateLiteral(session, WorkflowToday())));
     int sent = 0;
     for (qsizetype i = 0; i < due.size() && i < limit; ++i) {
@@ -61,7 +85,19 @@ int SendScheduledMails(TZThread& session)
             QFile::remove(outgoing);
             if (!QFile::copy(kept, outgoing))
                 throw std::runtime_error("the scheduled mail's outgoing file could not be written");
-            ServerSendMail(outgoing, document, session);
+            // The kept file is its owner's to rewrite until today (an upload to the
+            // document's folder): it goes out only as he may send it now.
+            const QString owner = mail.value(QStringLiteral("SCHED_USER")).trimmed();
+            if (!owner.isEmpty()) {
+                try {
+                    const TSessionIdentity user = storedUser(session, owner);
+                    AdmitOutgoingMail(session, outgoing, &user);
+                } catch (...) {
+                    QFile::remove(outgoing);
+                    throw;
+                }
+            }
+            ServerSendMail(outgoing, document, session, owner);
             ++sent;
         } catch (const std::exception& e) {
             LogTrace(QStringLiteral("The scheduled mail %1 waits for the next pass: %2")

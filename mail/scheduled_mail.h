@@ -5,7 +5,9 @@
 // draft keys and goes through ServerSendMail with the mail's document, which turns the row
 // into a sent mail. A pass sends at most "OV_MAIL_NUMSCHEDSEND" mails (20 when the
 // parameter is not a positive number), oldest first; the rest follow on the next passes. A
-// mail whose send fails keeps its schedule and is tried again on the next pass.
+// mail whose send fails keeps its schedule and is tried again on the next pass. A mail
+// goes out only as the user who stored it (recorded by the server, OV_MAIL.SCHED_USER) may
+// send it on that day (mail/outgoing_mail_rights.h): its kept file is his to rewrite.
 
 namespace zentra {
 

@@ -4,6 +4,7 @@
 // file for the next pass and records nothing as sent.
 
 #include "core/users/mail_account_secrets.h"
+#include "documents/document_rights.h"
 #include "mail/mail_actions.h"
 #include "mail/mail_campaigns.h"
 #include "mail/mail_send.h"
@@ -366,8 +367,8 @@ TEST_F(MailSendTest, AnUploadedMailGoesOnlyThroughTheUploadersAccountWithDocumen
 }
 
 // Through his own account a user sends only as himself: every address of FROM (the
-// envelope's and the header's) is a sender of an account of his; an administrator may
-// send as anybody.
+// envelope's and the header's) is a sender of an account of his, and a name shown beside
+// it is his own or none; an administrator may send as anybody.
 TEST_F(MailSendTest, AnUploadedMailIsSentOnlyFromTheUploadersOwnAddresses)
 {
     const TSessionIdentity maria{QString(), "DEMO", "Maria", "maria", false, false, "1"};
@@ -379,24 +380,26 @@ TEST_F(MailSendTest, AnUploadedMailIsSentOnlyFromTheUploadersOwnAddresses)
     const struct {
         const TSessionIdentity* uploader;
         const char* from;
-        bool sent;
+        const char* headerFrom;  // as received; empty: refused
     } cases[] = {
-        {&maria, "office@example.test", true},
-        {&maria, "Maria Sales <OFFICE@example.test>", true},
-        {&maria, "The Director <director@example.com>", false},
-        {&maria, "director@example.com", false},
-        {&maria, "office@example.test, director@example.com", false},
-        {&maria, "\"office@example.test\" <director@example.com>", false},
-        {&maria, "The Director <director@example.com>, <office@example.test>", false},
-        {&maria, "Board: director@example.com;", false},
-        {&maria, "", false},
-        {&developer, "The Director <director@example.com>", false},
-        {&another, "office@example.test", false},  // the account is not hers
-        {&nikos, "Nikos <office@example.test>", true},
-        {&nikos, "The Director <director@example.com>", false},
-        {&administrator, "The Director <director@example.com>", true},
+        {&maria, "office@example.test", "office@example.test"},
+        {&maria, "Maria Sales <OFFICE@example.test>", "Maria <OFFICE@example.test>"},
+        {&maria, "\"The CEO ceo@example.com\" <office@example.test>", "Maria <office@example.test>"},
+        {&maria, "The CEO: <office@example.test>;", "office@example.test"},
+        {&maria, "The Director <director@example.com>", ""},
+        {&maria, "director@example.com", ""},
+        {&maria, "office@example.test, director@example.com", ""},
+        {&maria, "\"office@example.test\" <director@example.com>", ""},
+        {&maria, "The Director <director@example.com>, <office@example.test>", ""},
+        {&maria, "Board: director@example.com;", ""},
+        {&maria, "", ""},
+        {&developer, "The Director <director@example.com>", ""},
+        {&another, "office@example.test", ""},  // the account is not hers
+        {&nikos, "nikos <office@example.test>", "nikos <office@example.test>"},
+        {&nikos, "The Director <director@example.com>", ""},
+        {&administrator, "The Director <director@example.com>", "The Director <director@example.com>"},
         // the application's own scripts on the hosting instance
-        {nullptr, "The Director <director@example.com>", true},
+        {nullptr, "The Director <director@example.com>", "The Director <director@example.com>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " by "
@@ -407,21 +410,114 @@ TEST_F(MailSendTest, AnUploadedMailIsSentOnlyFromTheUploadersOwnAddresses)
         const QString path = outgoing(
             {{"SUBJECT", "As whom"}, {"FROM", c.from}, {"TO", "anna@client.test"}, {"BODYLINES", "1"}, {"BODY0", "x"}});
         const qsizetype before = servers->SinkMessages().size();
+        const bool expected = *c.headerFrom != 0;
         bool sent = true;
         try {
             SendUploadedMail(*db, path, QString(), c.uploader);
         } catch (const std::exception&) {
             sent = false;
         }
-        EXPECT_EQ(sent, c.sent);
-        ASSERT_EQ(servers->SinkMessages().size(), before + (c.sent ? 1 : 0));
-        if (c.sent) {
-            EXPECT_TRUE(servers->SinkEnvelopes().last().contains(
-                QString(c.from).contains("director") ? "director@example.com" : "office@example.test",
-                Qt::CaseInsensitive));
+        EXPECT_EQ(sent, expected);
+        ASSERT_EQ(servers->SinkMessages().size(), before + (expected ? 1 : 0));
+        if (expected) {
+            EXPECT_EQ(MimeMessage::Parse(servers->SinkMessages().last().toUtf8()).Header("From"), c.headerFrom);
+            EXPECT_EQ(QJsonDocument::fromJson(servers->SinkEnvelopes().last().toUtf8())["from"].toString().toLower(),
+                      QString(c.from).contains("director") ? "director@example.com" : "office@example.test");
         }
         QFile::remove(path);
     }
+}
+
+// A scheduled mail goes out only as the user who stored it may send it on its day,
+// whatever its kept file says by then: he stores it from his own address, then rewrites the
+// kept file (his upload of the document's "MAIL.INI", which his edit right on it allows)
+// before the pass sends it.
+TEST_F(MailSendTest, AScheduledMailGoesOutOnlyAsTheUserWhoStoredItMaySendIt)
+{
+    execute("ALTER TABLE OV_USER ADD COLUMN ISADMIN TEXT(1)");
+    execute("INSERT INTO OV_USER (OV_USER, UNAME, NUNAME, ISADMIN) VALUES (3, 'Anna', 'anna', '0')");
+    execute("INSERT INTO OV_USER (OV_USER, UNAME, NUNAME, ISADMIN) VALUES (7, 'Admin', 'admin', '1')");
+    const QString hers = document("anna.pdf", "Anna's own");
+    execute("DELETE FROM OV_DOC_PERM WHERE OV_DOC = :D", {hers});
+    execute("INSERT INTO OV_DOC_PERM (OV_DOC, OV_USER, ISOWNER) VALUES (:D, 3, '1')", {hers});
+    const TSessionIdentity maria{QString(), "DEMO", "Maria", "maria", false, false, "1"};
+    const TSessionIdentity administrator{QString(), "DEMO", "Admin", "admin", true, false, "7"};
+    const int today = int(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    const struct {
+        const char* what;
+        const TSessionIdentity* owner;
+        QList<QPair<QString, QString>> rewritten;
+        const char* headerFrom;  // as received; empty: nothing is sent
+        const char* envelopeFrom;
+    } cases[] = {
+        {"another's address", &maria, {{"FROM", "ceo@example.com"}}, "", ""},
+        {"another's name beside her address",
+         &maria,
+         {{"FROM", "\"The CEO ceo@example.com\" <office@example.test>"}},
+         "Maria <office@example.test>",
+         "office@example.test"},
+        {"a document she may not read", &maria, {{"NUMATT", "1"}, {"ATT_ID0", hers}}, "", ""},
+        {"her own address as it was", &maria, {}, "office@example.test", "office@example.test"},
+        {"anybody, by an administrator",
+         &administrator,
+         {{"FROM", "The Director <director@example.com>"}},
+         "The Director <director@example.com>",
+         "director@example.com"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString draft = dir.filePath("RESOURCES/MAILDRAFT/MailOut_4.INI");
+        QDir().mkpath(QFileInfo(draft).path());
+        for (const auto& [key, value] : QList<QPair<QString, QString>>{{"SUBJECT", "Later"},
+                                                                       {"FROM", "office@example.test"},
+                                                                       {"TO", "anna@client.test"},
+                                                                       {"DRAFT_FLAG", "1"},
+                                                                       {"SCHED_FLAG", "1"},
+                                                                       {"SCHED_DATE", QString::number(today)},
+                                                                       {"BODYLINES", "1"},
+                                                                       {"BODY0", "x"}})
+            WriteIniValue(draft, "OPTIONS", key, value);
+        const QString mail = SendUploadedMail(*db, draft, QString(), c.owner);
+        ASSERT_EQ(DocumentAccessRefusal(*db, mail, *c.owner, DocumentAccess::Edit), "");
+        const QString kept = dir.filePath("DOCS/OrvoDocuments/DOC" + mail + "/MAIL.INI");
+        const QString rewritten = dir.filePath("rewritten.INI");
+        QFile::remove(rewritten);
+        ASSERT_TRUE(QFile::copy(kept, rewritten));
+        for (const auto& [key, value] : c.rewritten)
+            WriteIniValue(rewritten, "OPTIONS", key, value);
+        QFile file(rewritten);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        StoreDocumentFile(*db, "MAIL.INI", mail, file.readAll(), QString());
+
+        const qsizetype before = servers->SinkMessages().size();
+        const bool sent = *c.headerFrom != 0;
+        EXPECT_EQ(SendScheduledMails(*db), sent ? 1 : 0) << sink.lines.join('\n').toStdString();
+        ASSERT_EQ(servers->SinkMessages().size(), before + (sent ? 1 : 0));
+        EXPECT_EQ(value("SELECT SCHEDULED_FLAG FROM OV_MAIL WHERE OV_DOC = :D", {mail}), sent ? "" : "1");
+        if (sent) {
+            EXPECT_EQ(MimeMessage::Parse(servers->SinkMessages().last().toUtf8()).Header("From"), c.headerFrom);
+            EXPECT_EQ(QJsonDocument::fromJson(servers->SinkEnvelopes().last().toUtf8())["from"].toString(),
+                      c.envelopeFrom);
+        }
+        execute("UPDATE OV_MAIL SET SCHEDULED_FLAG = ''");
+    }
+}
+
+// What a peer on the path sends in clear text behind the SMTP server's go-ahead to STARTTLS
+// ends the send before the handshake: the server gets nothing, the mail waits.
+TEST_F(MailSendTest, ClearTextBehindTheStartTlsGoAheadEndsTheSend)
+{
+    const int injector = servers->InjectAfterStartTls(servers->smtpPort, "250 OK\r\n");
+    ASSERT_GT(injector, 0) << "the injecting peer did not start";
+    execute("UPDATE OV_MAIL_POP3 SET SMTP_PORT = :P", {QString::number(injector)});
+    const QString path = outgoing({{"SUBJECT", "Injected"},
+                                   {"FROM", "office@example.test"},
+                                   {"TO", "anna@client.test"},
+                                   {"BODYLINES", "1"},
+                                   {"BODY0", "x"}});
+    EXPECT_ANY_THROW(ServerSendMail(path, QString(), *db));
+    EXPECT_EQ(servers->SinkMessages().size(), sentBefore);
+    EXPECT_EQ(rowsOf("SELECT MFOLDER, SUBJECT FROM OV_MAIL"), "Outbox:Injected");
 }
 
 TEST_F(MailSendTest, QueuedCampaignMailGoesOnThePassFromItsStoredValuesAndTheQueueEmpties)
