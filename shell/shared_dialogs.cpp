@@ -1,5 +1,6 @@
 #include "shell/shared_dialogs.h"
 
+#include "core/config/message_text.h"
 #include "core/config/wheel_scrolling.h"
 #include "core/context/gui_mode.h"
 #include "core/context/process_context.h"
@@ -140,38 +141,34 @@ bool AskUserMessage(const QString& titleCode, const QString& bodyCode, const QSt
         (*log)(args.isEmpty() ? bodyCode : args.join(u' '));
         return false;
     }
-    // Without a messages table (the project manager, before any login) the box still
-    // says what it has to say: the message's own words and English captions, never codes.
-    const auto english = [](const QString& code) {
-        static const QHash<QString, QString> words{{QStringLiteral("DLG_ATTENTION"), QStringLiteral("Attention")},
-                                                   {QStringLiteral("DLG_CONTINUE"), QStringLiteral("Continue")},
-                                                   {QStringLiteral("DLG_YES"), QStringLiteral("Yes")},
-                                                   {QStringLiteral("DLG_NO"), QStringLiteral("No")},
-                                                   {QStringLiteral("DLG_CANCEL"), QStringLiteral("Cancel")}};
-        return words.value(code, code);
+    // Every text has words, with or without a messages table (the project manager, a new
+    // project's table, a client before its login loads one): the table's, else the
+    // platform's own for its codes, else a text key stands for itself.
+    const TUMessagesPtr messages = MainMessages();
+    const TUMessages* table = messages.get();
+    const auto words = [table](const QString& code) {
+        const QString text = code.isEmpty() ? QString() : MessageText(table, code, {});
+        return text.isEmpty() ? code : text;
     };
-    QString caption = QStringLiteral("zentra/") + english(titleCode);
-    QString body = args.isEmpty() ? bodyCode : args.join(u' ').toHtmlEscaped();
-    QString yesText = english(yesCode), noText = english(noCode);
-    if (const TUMessagesPtr messages = MainMessages()) {
-        // A table that lacks the platform's own codes (a new project's, a client's before
-        // its login loads it) leaves them in English, never shown as codes.
-        const auto translated = [&](const QString& code) {
-            const QString text = TranslateWith(messages.get(), code);
-            return text == code ? english(code) : text;
-        };
-        caption = QStringLiteral("zentra/") + translated(titleCode);
-        // A code the table lacks has no words of its own: the arguments say it all.
-        const QString words = messages->Has(bodyCode) ? messages->Translate(bodyCode, args) : QString();
-        if (!words.isEmpty() || args.isEmpty())
-            body = words;
-        if (words.isEmpty() && args.isEmpty())
-            ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
-                            QStringLiteral("message : ") + bodyCode
-                                + QStringLiteral(" is not found !\r\n report to zentra VEL"));
-        yesText = translated(yesCode);
-        noText = translated(noCode);
-    }
+    const QString caption = QStringLiteral("zentra/") + words(titleCode);
+    const QString yesText = words(yesCode), noText = words(noCode);
+    // The arguments are plain texts; a template may be HTML.
+    QStringList plainArgs;
+    for (const QString& arg : args)
+        plainArgs << arg.toHtmlEscaped();
+    QString body;
+    if ((table && table->Has(bodyCode)) || !PlatformMessageTemplate(bodyCode).isEmpty())
+        body = MessageText(table, bodyCode, plainArgs);
+    else if (!IsMessageCode(bodyCode))
+        body = MessageText(nullptr, bodyCode.toHtmlEscaped(), plainArgs);
+    else if (!args.isEmpty())
+        body = plainArgs.join(u' ');  // a code nobody knows: its arguments say it all
+    else if (!table)
+        body = bodyCode;
+    if (body.isEmpty() && table)
+        ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
+                        QStringLiteral("message : ") + bodyCode
+                            + QStringLiteral(" is not found !\r\n report to zentra VEL"));
     // Nothing more is shown to a program that is ending (its terminate flag set).
     if (!IsGuiMode() || Application()->Terminated())
         return false;
@@ -215,23 +212,18 @@ UnsavedChanges AskSaveChangesBox(const QString& formName)
     if (!IsGuiMode() || Application()->Terminated())
         return UnsavedChanges::Cancel;
     const TUMessagesPtr messages = MainMessages();
-    // A text the table lacks is shown in English rather than by its code.
-    const auto text = [&](const char* code, const char* english) {
-        const QString c = QString::fromLatin1(code);
-        const QString translated = TranslateWith(messages.get(), c);
-        return translated == c ? QString::fromLatin1(english) : translated;
-    };
+    const auto text = [&](const char* code) { return MessageText(messages.get(), QString::fromLatin1(code), {}); };
     auto form = std::make_unique<TYesNoForm>(Application());
-    form->SetCaption(QStringLiteral("zentra/") + text("DLG_ATTENTION", "Attention"));
-    QString body = text("QUESTION_TO_SAVE_DATA", "Save the changes?").toHtmlEscaped();
+    form->SetCaption(QStringLiteral("zentra/") + text("DLG_ATTENTION"));
+    QString body = text("QUESTION_TO_SAVE_DATA").toHtmlEscaped();
     if (!formName.isEmpty())
         body = QStringLiteral("<B>") + formName.toHtmlEscaped() + QStringLiteral("</B><BR>") + body;
     form->lab->SetCaption(QStringLiteral("<P align=\"center\"><FONT  size=\"12\" face=\"Verdana\">") + body
                           + QStringLiteral("</FONT></P>"));
-    form->Button1->SetCaption(text("DLG_SAVE", "Save"));
-    form->Button3->SetCaption(text("DLG_DONT_SAVE", "Don't save"));
+    form->Button1->SetCaption(text("DLG_SAVE"));
+    form->Button3->SetCaption(text("DLG_DONT_SAVE"));
     form->Button3->SetVisible(true);
-    form->Button2->SetCaption(text("DLG_CANCEL", "Cancel"));
+    form->Button2->SetCaption(text("DLG_CANCEL"));
     form->Arrange(form->Button2);
     WheelScrollingOff wheel;
     switch (form->ShowModal()) {

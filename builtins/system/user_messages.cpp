@@ -1,6 +1,7 @@
 #include "builtins/system/user_messages.h"
 
 #include "builtins/builtin_ports.h"
+#include "core/config/message_text.h"
 #include "core/config/translations.h"
 #include "core/context/local_ip.h"
 #include "core/context/zthread.h"
@@ -14,15 +15,18 @@ namespace zentra {
 QString UserMessageText(const TZThread* main, const QString& key, const QStringList& args)
 {
     const TUMessagesPtr table = main && main->Translations ? main->Translations->Get() : nullptr;
-    if (!table)
-        return key;
-    return table->Translate(key, args);
+    return MessageText(table.get(), key, args);
 }
 
 void ShowUserMessage(const QString& key, const QStringList& args, const UserMessageDelivery& delivery)
 {
     TZThread* main = delivery.main;
     const QString text = UserMessageText(main, key, args);
+    // An empty message tells the user nothing: no box, here or at a terminal.
+    if (text.trimmed().isEmpty()) {
+        LogTrace(QStringLiteral("An empty message to the user was not shown"));
+        return;
+    }
     // Before the login there is no user to address: the message is shown here as it is.
     if (!main || main->SessionKey.isEmpty()) {
         LogTrace(QStringLiteral("User message: ") + text);

@@ -28,13 +28,14 @@ struct UserMessageDelivery {
 };
 
 // The message text: the key's template in the main session's language formatted with
-// the first four arguments; a key without a row gives the key and each argument after a
-// blank; without a message table, the key alone. A template that asks for more
-// arguments than it receives raises the format error.
+// the first four arguments; a platform code without a row (or without a table) its own
+// English text ("A_USERS_MESSAGE": the argument); any other key the key and each argument
+// after a blank. A template that asks for more arguments than it receives raises the
+// format error.
 QString UserMessageText(const TZThread* main, const QString& key, const QStringList& args);
 
 // Translates and shows the message to the user of the delivery's main session (shown
-// here, untranslated, while no user is logged in); a user of this computer sees it here
+// here, without the user's name, while no user is logged in; an empty text not at all); a user of this computer sees it here
 // unless the server keeps local pop-ups back, any other gets it through the server.
 void ShowUserMessage(const QString& key, const QStringList& args, const UserMessageDelivery& delivery);
 

@@ -76,9 +76,27 @@ TEST_F(UserMessagesTest, TextsFollowTheMainSessionsTable)
               QStringLiteral("MISSING_KEY a b"));
     // Only four arguments take part: a template asking for five fails in formatting.
     EXPECT_THROW(UserMessageText(&main, QStringLiteral("FIVE"), {"1", "2", "3", "4", "5"}), std::exception);
+    // Without a table (a client before its login loads one) a code keeps its arguments, and
+    // the platform's own codes their words.
     TZThread bare;
     EXPECT_EQ(UserMessageText(&bare, QStringLiteral("ERROR_IN_CONNECTION"), {QStringLiteral("db")}),
-              QStringLiteral("ERROR_IN_CONNECTION"));
+              QStringLiteral("ERROR_IN_CONNECTION db"));
+    EXPECT_EQ(UserMessageText(&bare, QStringLiteral("A_USERS_MESSAGE"), {QStringLiteral("Invalid user name")}),
+              QStringLiteral("Invalid user name"));
+}
+
+// A refused login of a client whose table is not loaded yet: the user reads the reason,
+// not the message's key; an empty message is no message at all.
+TEST_F(UserMessagesTest, WithoutATableTheUserReadsTheReason)
+{
+    app.LocalIP = QStringLiteral("10.0.0.5");
+    TZThread bare;
+    bare.SessionKey = QStringLiteral("maria;10.0.0.5");
+    delivery.main = &bare;
+    ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), {QStringLiteral("Invalid user name or password")}, delivery);
+    ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), {QString()}, delivery);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("maria : Invalid user name or password")});
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 TEST_F(UserMessagesTest, ShownHereOnceForAUserOfThisComputer)

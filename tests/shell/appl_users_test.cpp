@@ -122,7 +122,8 @@ TEST_F(PasswordChangeTest, TheDialogsValuesDecideWhatIsSent)
         }
         if (c.wrongData) {
             ASSERT_EQ(shown.size(), 1);
-            EXPECT_TRUE(shown.first().contains("WRONG_DATA_GIVEN"));
+            // No translation table here: the platform's own words of the code.
+            EXPECT_TRUE(shown.first().contains("Wrong data given")) << shown.first().toStdString();
         } else if (context.Password != u"old-secret") {
             // The change is confirmed (no translation table here: the box shows the
             // message's own words).

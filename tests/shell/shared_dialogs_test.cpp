@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace zentra {
 namespace {
 
@@ -142,7 +144,7 @@ TEST_F(SharedDialogsTest, WithoutATableTheTextAndEnglishCaptionsAreShown)
     ShowUserMessage("A_USERS_MESSAGE", "Cannot create the INI file <base>/ORVORESOURCES/DEVELOPER.INI");
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].caption, "zentra/Attention");
-    EXPECT_TRUE(seen[0].body.contains(">QUESTION_TO_SAVE_DATA<")) << "a question without words keeps its code";
+    EXPECT_TRUE(seen[0].body.contains(">Save the changes?<")) << "the platform's question in its own words";
     EXPECT_EQ(seen[0].yes, "Yes");
     EXPECT_EQ(seen[1].caption, "zentra/Attention");
     EXPECT_TRUE(seen[1].body.contains(">Cannot create the INI file &lt;base&gt;/ORVORESOURCES/DEVELOPER.INI<"))
@@ -164,6 +166,48 @@ TEST_F(SharedDialogsTest, ATableWithoutThePlatformsCodesShowsTheMessageInEnglish
     // An empty message is no box at all.
     ShowUserMessage("A_USERS_MESSAGE", "  ");
     EXPECT_EQ(seen.size(), 1u);
+}
+
+// Every box says what its key stands for: the platform's codes their own words where the
+// table lacks them, a text asked as a key itself (plain, never markup), a code without any
+// words the "not found" report first. Captions and buttons likewise.
+TEST_F(SharedDialogsTest, EveryBoxCarriesTheTextOfItsKey)
+{
+    const QString draft = QStringLiteral("The message was a draft one! Do you realy want to SEND the message?");
+    struct Case {
+        const char* name;
+        bool table;  // a table without the platform's codes, else none at all
+        QString body;
+        QString shown;       // inside the box's markup
+        bool reportedFirst;  // the "is not found" box comes before it
+    };
+    const Case cases[] = {
+        {"a text as the key, no table", false, draft, draft, false},
+        {"a text as the key, a table without it", true, draft, draft, false},
+        {"a text with markup characters", true, QStringLiteral("Delete <all>?"), QStringLiteral("Delete &lt;all&gt;?"),
+         false},
+        {"a platform code the table lacks", true, QStringLiteral("QUESTION_TO_PROCEED_DELETION"),
+         QStringLiteral("Delete this record?"), false},
+        {"a code nobody has words for", true, QStringLiteral("NO_SUCH_CODE"), QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<test::ScopedMessages> messages;
+        if (c.table)
+            messages.emplace(QList<QStringList>{{"QUESTION_TO_SAVE_DATA", "Save the data?", ""}}, "ENGLISH");
+        seen.clear();
+        answerWith([](TYesNoForm* box) { box->Button1->Click(); });
+        EXPECT_TRUE(AskUserMessage("DLG_ATTENTION", c.body, {}, "DLG_YES", "DLG_NO"));
+        ASSERT_EQ(seen.size(), c.reportedFirst ? 2u : 1u);
+        const SeenBox& box = seen.back();
+        if (c.reportedFirst) {
+            EXPECT_TRUE(seen[0].body.contains("message : NO_SUCH_CODE is not found !\r\n report to zentra VEL"));
+        }
+        EXPECT_EQ(box.body, "<P align=\"center\"><FONT  size=\"12\" face=\"Verdana\">" + c.shown + "</FONT></P>");
+        EXPECT_EQ(box.caption, "zentra/Attention");
+        EXPECT_EQ(box.yes, "Yes");
+        EXPECT_EQ(box.no, "No");
+    }
 }
 
 TEST_F(SharedDialogsTest, NothingIsShownWithoutInteractiveMode)

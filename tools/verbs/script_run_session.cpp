@@ -3,6 +3,7 @@
 #include "app/start_application.h"
 #include "application/appl.h"
 #include "builtins/system/user_messages.h"
+#include "core/config/message_text.h"
 #include "core/config/run_server_port.h"
 #include "core/context/gui_mode.h"
 #include "core/context/local_ip.h"
@@ -45,8 +46,9 @@ public:
     {
         Q_UNUSED(titleCode);
         QString text = UserMessageText(m_appl.MainContext, bodyCode, args);
-        if (text == bodyCode && !args.isEmpty())
-            text = args.join(u' ');  // a code the messages table lacks: its arguments say it
+        // A code nobody has words for: its arguments say it, as in the message box.
+        if (!args.isEmpty() && IsMessageCode(bodyCode) && text.startsWith(bodyCode + u' '))
+            text = args.join(u' ');
         // Without two buttons to choose from it is a message box: it informs, and its one
         // button (if any) is the answer.
         if (yesCode.isEmpty() || noCode.isEmpty()) {
