@@ -64,6 +64,12 @@ constexpr TriggerRow kTriggers[] = {
      }},
     {BeforePost, "OV_ORGAN_UNIT", Marker::NotDelete, TreeBeforePost},
     {BeforePost, "OV_POS", Marker::NotDelete, TreeBeforePost},
+    // A user logs in with the name the Associates form calls "User": the login name follows it.
+    {BeforePost, "OV_USER", Marker::NotDelete, [](TSTable& t, TZThread&) {
+         const QString name = FieldText(t, QStringLiteral("UNAME")).trimmed();
+         if (!name.isEmpty())
+             SetFieldText(t, QStringLiteral("NUNAME"), name);
+     }},
     // Goods, assets, equipment and contracts are all listed as goods; their type says which.
     {BeforePost, "OV_GOOD", Marker::Any, [](TSTable& t, TZThread& s) {
          setGoodsType(t, "Good");

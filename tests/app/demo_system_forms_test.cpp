@@ -342,8 +342,9 @@ TEST(DemoSystemForms, AMailPrototypeIsEnteredFromTheSystemMenu)
 }
 
 // System › Associates: an administrator enters a new user and gives him his password. The
-// list's "New" opens the user's form; the saved user has his resource and group; "Password"
-// on his form asks for the new password twice and the server stores it hashed, so that the
+// list's "New" opens the user's form; the name typed as "User" is the one he logs in with;
+// the saved user has his resource and group; "Password" on
+// his form asks for the new password twice and the server stores it hashed, so that the
 // user can log in with it. A repetition that differs stores nothing.
 TEST(DemoSystemForms, AnAdministratorCreatesAUserAndGivesHimAPassword)
 {
@@ -367,16 +368,13 @@ TEST(DemoSystemForms, AnAdministratorCreatesAUserAndGivesHimAPassword)
             return;
         }
         TEdit1* name = fieldOf(*form, QStringLiteral("OV_USER"), QStringLiteral("UNAME"));
-        TEdit1* fullName = fieldOf(*form, QStringLiteral("OV_USER"), QStringLiteral("NUNAME"));
-        if (!name || !fullName) {
-            ADD_FAILURE() << "no user name fields";
+        if (!name) {
+            ADD_FAILURE() << "no user name field";
             return;
         }
         typeInto(*form, *name, QStringLiteral("maria"));
-        typeInto(*form, *fullName, QStringLiteral("Maria Papadopoulou"));
         click(*form, "SaveButton");
-        EXPECT_EQ(client.value(QStringLiteral("SELECT NUNAME FROM OV_USER WHERE UNAME = 'maria'")),
-                  "Maria Papadopoulou")
+        EXPECT_EQ(client.value(QStringLiteral("SELECT NUNAME FROM OV_USER WHERE UNAME = 'maria'")), "maria")
             << messages->shown.join('\n').toStdString();
         const std::string key = client.value(QStringLiteral("SELECT OV_USER FROM OV_USER WHERE UNAME = 'maria'"));
         EXPECT_EQ(client.value(QStringLiteral("SELECT RNAME FROM OV_RESOURCE WHERE RTYPE = 'OV_USER' AND RECID = %1")
