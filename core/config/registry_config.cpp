@@ -97,7 +97,9 @@ QString ProcessContext::ReadRegistryConfig(const QString& keyName, const QString
     }
     if (!context || !context->Application)
         return {};
-    RegistryKey key(Registry, kApplicationsKey + keyName + QLatin1Char('\\'), true);
+    // Reading makes no key: an application whose settings were never saved (a wizard
+    // cancelled before "Continue") stays uninstalled, and its values read as empty.
+    RegistryKey key(Registry, kApplicationsKey + keyName + QLatin1Char('\\'), false);
     ReadApplicationConfig(KeySource(key), withServerValues, *context, *this);
     key.Close();
     return {};
