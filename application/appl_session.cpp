@@ -7,6 +7,7 @@
 #include "application/appl_commands.h"
 #include "application/session_renewal.h"
 #include "core/context/gui_mode.h"
+#include "core/context/hosted_here.h"
 #include "core/context/local_ip.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
@@ -34,7 +35,7 @@ void TDAppl::procGetConfiguration(TZThread& context)
         Terminate();  // the remaining steps still run
     }
     LocalIP = LocalIPText();
-    if (application.ServerAddress.isEmpty() || application.ServerAddress == LocalIP) {
+    if (HostedByThisComputer(application.ServerAddress, LocalIP)) {
         application.HostedHere = true;
         // Whether this instance hosts is known only now: at its first start the server's own
         // values (its FTP, SMS and SMTP accounts) are read here.

@@ -563,4 +563,69 @@ endif
     EXPECT_EQ(key.ReadString("DovaRuzirServerPort"), port) << "the run's own port was written for the installation";
 }
 
+// A run whose installation is a client of a host on this machine's loopback address logs in
+// there with the password given: it is that host's client, never a host on a port of its
+// own that nobody serves.
+TEST_F(ScriptRunSession, AClientOfAHostOnTheLoopbackLogsInThere)
+{
+    const QString install = m_dir.filePath("installed");
+    const QString registry = m_dir.filePath("registry");
+    ASSERT_NO_FATAL_FAILURE(this->install(install, registry));
+    const QString runtime = m_dir.filePath("runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_env.insert("XDG_RUNTIME_DIR", runtime);
+    QString port;
+    {
+        zentra::RegistryStore store(registry);
+        zentra::RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), false);
+        port = key.ReadString("DovaRuzirServerPort");
+    }
+    ASSERT_FALSE(port.isEmpty());
+
+    // The host: the demo's program, logged in without the dialog, serving its port.
+    QProcess host;
+    host.setProcessEnvironment(m_env);
+    zentra::test::TieToTest(host);
+    host.start(ZENTRA_EXECUTABLE, {"DEMO"});
+    ASSERT_TRUE(host.waitForStarted(10000));
+    const auto stopHost = std::shared_ptr<void>(nullptr, [&host](void*) {
+        host.kill();
+        host.waitForFinished(5000);
+    });
+    QElapsedTimer waited;
+    waited.start();
+    bool listening = false;
+    while (!listening && waited.elapsed() < 120000 && host.state() == QProcess::Running) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(port.toInt()));
+        listening = probe.waitForConnected(500);
+        if (!listening)
+            QThread::msleep(300);
+    }
+    ASSERT_TRUE(listening) << host.readAllStandardError().toStdString();
+
+    // The client's installation, in a registry of its own: the host at 127.0.0.1.
+    const QString clientRegistry = m_dir.filePath("client-registry");
+    QDir().mkpath(m_dir.filePath("client/RESOURCES"));
+    // The main window's pictures, which a client's resources hold.
+    for (const char* picture : {"zentra.ico", "ZENTRA.BMP"})
+        ASSERT_TRUE(QFile::copy(install + "/RESOURCES/" + picture, m_dir.filePath("client/RESOURCES/") + picture));
+    {
+        zentra::RegistryStore store(clientRegistry);
+        zentra::RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), true);
+        key.WriteString("INSTALLED", m_dir.filePath("client"));
+        key.WriteString("LANGUAGE", "ENGLISH");
+        key.WriteString("DovaRuzirServer", "127.0.0.1");
+        key.WriteString("DovaRuzirServerPort", port);
+        key.WriteString("ACTIVE_DIRECTORY", "NO");
+    }
+    m_env.insert("ZENTRA_REGISTRY_ROOT", clientRegistry);
+    m_env.insert("ZENTRA_PASSWORD", "demo password");
+    const QString script = write(m_dir.filePath("who.cd"), QStringLiteral("call message(GetUserName())\n"));
+    const Run run = dev({"script-run", "--session", "DEMO", "--user", "admin", script});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "admin\n");
+}
+
 }  // namespace

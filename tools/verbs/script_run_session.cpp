@@ -6,6 +6,7 @@
 #include "core/config/message_text.h"
 #include "core/config/run_server_port.h"
 #include "core/context/gui_mode.h"
+#include "core/context/hosted_here.h"
 #include "core/context/local_ip.h"
 #include "core/context/posting.h"
 #include "core/context/zserver.h"
@@ -140,8 +141,9 @@ void refuseWindowWithoutScreen(QtMsgType type, const QMessageLogContext& context
 QString portOfThisRun(const RegistryKey& key, const QString& localIP)
 {
     const QString address = key.ReadString(QStringLiteral("DovaRuzirServer")).trimmed();
-    const bool hostedHere = address.isEmpty() || address == localIP || address == u"127.0.0.1"
-                            || address.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0;
+    // As the start judges it: a host on this machine's loopback is another process, whose
+    // port the run's login must reach.
+    const bool hostedHere = HostedByThisComputer(address, localIP);
     const int port = key.ReadString(QStringLiteral("DovaRuzirServerPort")).trimmed().toInt();
     if (!hostedHere || port <= 0)
         return {};  // a client of another computer hosts nothing
