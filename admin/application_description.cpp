@@ -1,4 +1,4 @@
-#include "tools/verbs/demo_description.h"
+#include "admin/application_description.h"
 
 #include "platform/base/exception.h"
 #include "storage/schema/schema_model.h"
@@ -192,6 +192,7 @@ void readRows(DemoDescription& demo, const QJsonObject& root)
                                .arg(rows.columns.size()));
             rows.rows.append(QList<QJsonValue>(cells.begin(), cells.end()));
         }
+        rows.platform = object.value(QStringLiteral("platform")).toBool();
         generateRows(rows, object.value(QStringLiteral("generate")).toObject(), file);
         demo.rows.append(rows);
     }
@@ -286,6 +287,32 @@ DemoDescription ReadDemoDescription(const QString& folder)
     if (!users || !users->Field(demo.loginNameColumn) || !users->Field(demo.loginPasswordColumn))
         fail(file, QStringLiteral("the login names a table or column the dictionary does not describe"));
     return demo;
+}
+
+DemoDescription PlatformPart(const DemoDescription& demo)
+{
+    DemoDescription platform;
+    platform.name = demo.name;
+    platform.loginTable = demo.loginTable;
+    platform.loginNameColumn = demo.loginNameColumn;
+    platform.loginPasswordColumn = demo.loginPasswordColumn;
+    for (const TableDescription& table : demo.tables)
+        if (table.list != QLatin1String("LOC"))
+            platform.tables.append(table);
+    for (const RowsDescription& rows : demo.rows) {
+        if (!rows.platform || !platform.Table(rows.table))
+            continue;
+        RowsDescription kept = rows;
+        const qsizetype flag = rows.columns.indexOf(QStringLiteral("SYSTEM_FLAG"));
+        if (flag >= 0) {
+            kept.rows.clear();
+            for (const QList<QJsonValue>& row : rows.rows)
+                if (row[flag].toString() == u"1")
+                    kept.rows.append(row);
+        }
+        platform.rows.append(kept);
+    }
+    return platform;
 }
 
 }  // namespace zentra::demo

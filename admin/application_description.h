@@ -42,6 +42,8 @@ struct RowsDescription {
     QString table;
     QStringList columns;
     QList<QList<QJsonValue>> rows;
+    // Rows every application starts with ("platform": true), not the demo's alone.
+    bool platform = false;
 };
 
 struct RegistryValueDescription {
@@ -69,6 +71,12 @@ struct DemoDescription {
 // "like" naming an unknown table, or rows naming unknown tables or columns raise
 // zentra::Exception with the file and the fault.
 DemoDescription ReadDemoDescription(const QString& folder);
+
+// The platform's own part of a description, what every new project's database holds: the
+// tables of the system and ERP lists (not the application's own list LOC) and the rows
+// marked as the platform's, of which a table with a SYSTEM_FLAG column keeps its system
+// rows ("1") only.
+DemoDescription PlatformPart(const DemoDescription& demo);
 
 // The field type code of a type name ("string(40)" gives 1 and the length 40).
 bool ParseFieldType(const QString& text, int& dtype, int& length);

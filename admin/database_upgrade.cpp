@@ -1,5 +1,6 @@
 #include "admin/database_upgrade.h"
 
+#include "admin/project_folders.h"
 #include "admin/table_sets.h"
 #include "core/context/upgrade_running.h"
 #include "core/context/zserver.h"
@@ -10,6 +11,7 @@
 #include "platform/base/ini_file.h"
 #include "platform/base/path_resolver.h"
 #include "platform/db/field.h"
+#include "storage/query/service_queries.h"
 #include "storage/query/zquery.h"
 #include "storage/sql/session_transaction.h"
 #include "storage/tables/flat_table.h"
@@ -278,6 +280,17 @@ void DatabaseUpgrade::RunSystemUpgrade()
     m_log.Line(QStringLiteral("Import resource files"));
     if (m_services.importResourceFiles)
         m_services.importResourceFiles();
+    // A new project's or database's upgrade is what makes the platform's tables: one that
+    // made none (no kernel in the resources folder) failed, and does not say it finished.
+    if (RefreshFlag(ExportFilePath(m_folder, QStringLiteral("NEWPROJECT.INI")), QStringLiteral("NO")) == u"YES") {
+        try {
+            QueryValue(&m_session, QStringLiteral("SELECT COUNT(*) FROM OV_USER"));
+        } catch (const std::exception& error) {
+            throw Exception(QStringLiteral("System Upgrade did not make the platform's users table (%1): the "
+                                           "resources folder %2 holds no kernel to make the platform's tables from")
+                                .arg(ExceptionMessage(error), m_folder));
+        }
+    }
     m_log.Line(QString());
     m_log.Line(QStringLiteral("System Upgrade is finished!"));
     writeRefreshFlag(QStringLiteral("DEVELOPER.INI"), QStringLiteral("YES"));

@@ -1,4 +1,4 @@
-#include "tools/verbs/demo_database.h"
+#include "admin/description_database.h"
 
 #include "platform/base/exception.h"
 #include "platform/db/connection.h"
@@ -7,7 +7,6 @@
 #include "storage/schema/schema_file.h"
 #include "storage/schema/schema_sysdict.h"
 #include "storage/sql/sql_dialect.h"
-#include "tools/verbs/demo_save_permission.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -263,7 +262,6 @@ QStringList WriteSchemaFiles(const QString& connectionText, const QString& resou
     connection.setConnectionString(connectionText);
     connection.open();
     ConnectionDictionary source(connection);
-    SavePermission permission;
     QStringList report;
     for (const bool system : {false, true}) {
         TRdb schema;

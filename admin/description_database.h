@@ -5,7 +5,7 @@
 // and the described rows. The schema files are then built back from those dictionary
 // rows, as the platform builds them.
 
-#include "tools/verbs/demo_description.h"
+#include "admin/application_description.h"
 
 namespace zentra {
 class TRdb;
@@ -25,8 +25,8 @@ void CreateDemoDatabase(const DemoDescription& demo, const QString& connectionTe
 void SetDemoUserPassword(const DemoDescription& demo, const QString& connectionText, const QString& passwordHash);
 
 // Builds the schema from the database's system dictionary and saves "data.db" (every
-// table list) and "OV_DATASYS.DB" (the system list) into `resourceFolder`. Returns the
-// build's report lines.
+// table list) and "OV_DATASYS.DB" (the system list) into `resourceFolder`, which the
+// caller's resource save permission allows. Returns the build's report lines.
 QStringList WriteSchemaFiles(const QString& connectionText, const QString& resourceFolder);
 
 }  // namespace zentra::demo

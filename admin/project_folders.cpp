@@ -120,7 +120,7 @@ QStringList RefreshKernelIntoProjects(const QString& base, const QStringList& pr
 {
     // Without a kernel folder there is nothing to copy: marking the projects would only
     // offer them a System Upgrade with nothing new in it.
-    if (!QFileInfo(QDir(base).filePath(kKernelFolder)).isDir())
+    if (!KernelFolderExists(base))
         return {};
     const QString kernelFlag = flagFile(QDir(base).filePath(kKernelFolder), QStringLiteral("DEVELOPER.INI"));
     if (RefreshFlag(kernelFlag, kNo) != kNo)
@@ -142,6 +142,18 @@ void MarkNewDatabase(const QString& installed)
     const QString resources = QDir(installed).filePath(QStringLiteral("RESOURCES"));
     WriteRefreshFlag(flagFile(resources, QStringLiteral("NEWPROJECT.INI")), kYes);
     WriteRefreshFlag(flagFile(resources, QStringLiteral("DEVELOPER.INI")), kNo);
+}
+
+void MarkPreparedDatabase(const QString& installed)
+{
+    const QString resources = QDir(installed).filePath(QStringLiteral("RESOURCES"));
+    WriteRefreshFlag(flagFile(resources, QStringLiteral("NEWPROJECT.INI")), kNo);
+    WriteRefreshFlag(flagFile(resources, QStringLiteral("DEVELOPER.INI")), kYes);
+}
+
+bool KernelFolderExists(const QString& base)
+{
+    return QFileInfo(QDir(base).filePath(kKernelFolder)).isDir();
 }
 
 void DeleteProjectFolder(const QString& base, const QString& name)

@@ -53,6 +53,11 @@ QStringList RefreshKernelIntoProjects(const QString& base, const QStringList& pr
 
 // A new, unprepared database for the project in `installed`: its flags say so.
 void MarkNewDatabase(const QString& installed);
+// A new project's database made with the platform's tables already: no System Upgrade is due.
+void MarkPreparedDatabase(const QString& installed);
+
+// Whether `base` holds the kernel folder a new project copies the platform's files from.
+bool KernelFolderExists(const QString& base);
 
 // Removes `<base>/<name>` and nothing else: a name that is not plain, or a folder that
 // does not lie directly in `base`, is refused with a raise and nothing is removed.

@@ -1,11 +1,13 @@
 #include "admin/project_manager.h"
 
 #include "admin/installation_settings.h"
+#include "admin/platform_database.h"
 #include "admin/project_folders.h"
 #include "core/context/process_context.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
+#include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
 
@@ -52,7 +54,10 @@ TZThread& contextOf(TZServer& application)
 // The dialog of a new project or database: its name, its connection and the kind of its
 // database, checked on OK (a refusal keeps the dialog open).
 struct NewProjectDialog : QDialog {
-    NewProjectDialog(QWidget* parent, const QString& caption, const QString& name) : QDialog(parent)
+    // `platformDatabase`: the connection must name a database the program makes itself (no
+    // kernel folder brings the platform's files).
+    NewProjectDialog(QWidget* parent, const QString& caption, const QString& name, bool platformDatabase = false)
+        : QDialog(parent)
     {
         setObjectName(QStringLiteral("ProjectManagerNew"));
         setWindowTitle(caption);
@@ -73,9 +78,9 @@ struct NewProjectDialog : QDialog {
         form->addRow(QStringLiteral("Database Preference"), kinds);
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
         form->addRow(ok);
-        connect(ok, &QPushButton::clicked, this, [this] {
-            const QString refusal =
-                NewProjectRefusal(nameEdit->text().trimmed(), connectionEdit->text().trimmed(), kind_.checkedButton());
+        connect(ok, &QPushButton::clicked, this, [this, platformDatabase] {
+            const QString refusal = NewProjectRefusal(nameEdit->text().trimmed(), connectionEdit->text().trimmed(),
+                                                      kind_.checkedButton(), platformDatabase);
             if (refusal.isEmpty())
                 accept();
             else
@@ -89,7 +94,8 @@ struct NewProjectDialog : QDialog {
 
 }  // namespace
 
-QString NewProjectRefusal(const QString& name, const QString& connection, bool databaseTypeChosen)
+QString NewProjectRefusal(const QString& name, const QString& connection, bool databaseTypeChosen,
+                          bool platformDatabase)
 {
     if (name.isEmpty())
         return QStringLiteral("Give the name of the project!");
@@ -99,6 +105,8 @@ QString NewProjectRefusal(const QString& name, const QString& connection, bool d
         return QStringLiteral("Give a Connection to a database!");
     if (!databaseTypeChosen)
         return QStringLiteral("Select database type!");
+    if (platformDatabase)
+        return PlatformDatabaseRefusal(connection);
     return {};
 }
 
@@ -241,24 +249,37 @@ void ProjectManagerWindow::writeServerSettings(TZServer& project, const QString&
 
 void ProjectManagerWindow::newProject()
 {
-    NewProjectDialog dialog(this, QStringLiteral("Define New Project"), QString());
+    // Without the kernel folder the platform's table files are not there to upgrade the new
+    // database from: the program makes its tables itself, and the dialog asks for a
+    // database it can make.
+    const bool withKernel = KernelFolderExists(m_base);
+    NewProjectDialog dialog(this, QStringLiteral("Define New Project"), QString(), !withKernel);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString name = dialog.nameEdit->text().trimmed();
     try {
         BusyCursorScope busy;
-        CreateProjectFolders(m_base, name);
+        const QString installed = CreateProjectFolders(m_base, name);
         TZServer* project = m_ports.AddApplication(name);
         project->RegistryKeyName = name;
         project->Local = true;
-        project->ResourceFolder = JoinPath(JoinPath(m_base, name), QStringLiteral("RESOURCES"));
+        project->ResourceFolder = JoinPath(installed, QStringLiteral("RESOURCES"));
         writeServerSettings(*project, dialog.connectionEdit->text().trimmed(), true);
         if (m_actions.openSettings)
             m_actions.openSettings(*project, QStringLiteral("SETUP_SERVER"));
-        if (m_process.ReadRegistryConfig(name, QStringLiteral("DBCONNECTION"), true, &contextOf(*project)).isEmpty())
+        const QString connection =
+            m_process.ReadRegistryConfig(name, QStringLiteral("DBCONNECTION"), true, &contextOf(*project));
+        if (connection.isEmpty()) {
             tell(QStringLiteral("You cannot enter the %1 application server unless you define a valid database "
                                 "connection!")
                      .arg(name));
+        } else if (!withKernel) {
+            // The settings may have named another database since the dialog.
+            if (const QString refusal = PlatformDatabaseRefusal(connection); !refusal.isEmpty())
+                throw Exception(refusal);
+            CreatePlatformDatabase(connection, project->ResourceFolder);
+            MarkPreparedDatabase(installed);
+        }
     } catch (const std::exception& error) {
         tell(ExceptionMessage(error));
     }

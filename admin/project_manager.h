@@ -68,6 +68,8 @@ private:
 };
 
 // Why a new project's or database's values cannot be taken; empty when they can.
-QString NewProjectRefusal(const QString& name, const QString& connection, bool databaseTypeChosen);
+// `platformDatabase`: the program is to make the database itself (PlatformDatabaseRefusal).
+QString NewProjectRefusal(const QString& name, const QString& connection, bool databaseTypeChosen,
+                          bool platformDatabase = false);
 
 }  // namespace zentra

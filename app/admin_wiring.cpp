@@ -115,7 +115,9 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
     // At start-up of an application hosted here: the upgrade the project's refresh flags
     // announce, asked first unless the project or its database is new. A new one's runs
     // at its first start, before the login; its database then has no user yet, and gets
-    // its first administrator, whose password the person at the screen reads once.
+    // its first administrator, whose password the person at the screen reads once (as does
+    // a database made with its tables, which needs no upgrade). A database that has users
+    // gets none.
     appl.Services.CheckProjectUpgrade = [&engine](TZThread& session, bool firstStart) {
         const TZServer* application = session.Application;
         if (!application || application->ResourceFolder.isEmpty())
@@ -123,6 +125,10 @@ void RegisterAdministration(TDAppl& appl, ScriptEngine& engine)
         const QString name = application->RegistryKeyName.isEmpty() ? application->Name : application->RegistryKeyName;
         const UpgradeCheck check = CheckRefreshFlags(ResolvePath(application->ResourceFolder), name);
         if (firstStart) {
+            // A project whose database was made with the platform's tables has no upgrade
+            // due, and no user until its first administrator is made here.
+            if (check.due == DueUpgrade::None)
+                CreateFirstAdministrator(session);
             if (check.due == DueUpgrade::None || check.ask)
                 return;
         } else {

@@ -388,6 +388,28 @@ TEST_F(DatabaseUpgradeTest, ABrokenFileStopsTheSequenceAndLeavesItsTableWhole)
     EXPECT_TRUE(ini("DEVELOPER.INI").isEmpty());
 }
 
+// A new project's upgrade is what makes the platform's tables: one that made no users table
+// (its resources folder held no kernel) stops before saying it finished, and leaves the
+// project new; once the table is there the same upgrade finishes.
+TEST_F(DatabaseUpgradeTest, ANewProjectsUpgradeThatMadeNoUsersTableDoesNotSayItFinished)
+{
+    DatabaseUpgrade manager(*ctx, services(), log);
+    manager.ExportSystemTablesAndAgents();
+    WriteIniValue(dir.filePath("NEWPROJECT.INI"), "OPTIONS", "REFRESH_PROJECT", "YES");
+    log.Clear();
+    EXPECT_THROW(manager.RunSystemUpgrade(), std::exception);
+    EXPECT_FALSE(log.Lines().contains("System Upgrade is finished!"));
+    EXPECT_EQ(ini("NEWPROJECT.INI"), "YES");
+    EXPECT_TRUE(ini("DEVELOPER.INI").isEmpty());
+    EXPECT_FALSE(UpgradeRunning());
+
+    sql("CREATE TABLE OV_USER (OV_USER INTEGER PRIMARY KEY, UNAME TEXT)");
+    log.Clear();
+    manager.RunSystemUpgrade();
+    EXPECT_EQ(log.Lines().last(), "System Upgrade is finished!");
+    EXPECT_EQ(ini("NEWPROJECT.INI"), "NO");
+}
+
 TEST_F(DatabaseUpgradeTest, TheSystemSetIsOverwrittenOnlyAfterOk)
 {
     DatabaseUpgrade exporter(*ctx, services(), log);

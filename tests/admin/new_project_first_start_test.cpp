@@ -91,15 +91,16 @@ bool startProject(const QString& name, const std::shared_ptr<FirstAdministrator>
 }
 
 // New Project in the Project Manager's window, as the user makes it: name, connection,
-// database type, OK; the wizard that follows keeps its defaults.
-void makeProject(TDAppl& process, const QString& base, const QString& name, const QString& database)
+// database type, OK; the wizard that follows keeps its defaults. A dialog that refuses the
+// values and stays open is left with Escape. Whether the dialog took them.
+bool makeProject(TDAppl& process, const QString& base, const QString& name, const QString& connection)
 {
     ProjectManagerActions actions;
     actions.openSettings = [](TZServer&, const QString&) {};
     ProjectManagerWindow window(process, process.State<AdminPorts>(), base, actions);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    bool driven = false;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bool driven = false, taken = false;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -108,23 +109,37 @@ void makeProject(TDAppl& process, const QString& base, const QString& name, cons
             return;
         poll.stop();
         QTest::keyClicks(dialog->findChild<QLineEdit*>("Edit1"), name);
-        QTest::keyClicks(dialog->findChild<QLineEdit*>("edit21"),
-                         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("edit21"), connection);
         for (QRadioButton* kind : dialog->findChildren<QRadioButton*>())
             if (kind->text() == "MS Access")
                 QTest::mouseClick(kind, Qt::LeftButton);
         QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
         driven = true;
+        taken = !dialog->isVisible();
+        if (!taken)
+            QTest::keyClick(dialog, Qt::Key_Escape);
     });
     poll.start();
     QMenuBar* bar = window.menuBar();
     QMenu* menu = bar->actions().first()->menu();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
     QAction* entry = window.Action("New Project");
-    ASSERT_NE(entry, nullptr);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-    ASSERT_TRUE(driven);
+    EXPECT_NE(entry, nullptr);
+    if (entry)
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    EXPECT_TRUE(driven);
+    return taken;
+}
+
+// Ports of the test's own for a project, never the defaults the wizard wrote.
+void useOwnPorts(const QString& registry, const QString& name)
+{
+    RegistryStore store(registry);
+    RegistryKey key(store, QStringLiteral("Software\\zentravel\\%1\\").arg(name), true);
+    key.WriteString(QStringLiteral("DovaRuzirServerPort"), QString::number(test::ReservedPort()));
+    key.WriteString(QStringLiteral("WEB_PORT"), QString::number(test::ReservedPort()));
+    key.WriteString(QStringLiteral("REMOTE_LISTEN_ADDRESS"), QStringLiteral("127.0.0.1"));
 }
 
 TEST(NewProjectFirstStart, RunsTheSystemUpgradeAndOpensWithItsFirstAdministrator)
@@ -148,17 +163,10 @@ TEST(NewProjectFirstStart, RunsTheSystemUpgradeAndOpensWithItsFirstAdministrator
         TDAppl manager;
         TSessionPool sessions(manager);
         const AgentServicesPtr agents = RegisterAllServices(manager, sessions);
-        ASSERT_NO_FATAL_FAILURE(makeProject(manager, base, "ACME", database));
+        EXPECT_TRUE(makeProject(manager, base, "ACME", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database));
     }
     ASSERT_TRUE(QFileInfo::exists(base + "/ACME/RESOURCES/NEWPROJECT.INI"));
-    {
-        // Ports of the test's own, never the defaults the wizard wrote.
-        RegistryStore store(demo.registry);
-        RegistryKey key(store, QStringLiteral("Software\\zentravel\\ACME\\"), true);
-        key.WriteString(QStringLiteral("DovaRuzirServerPort"), QString::number(test::ReservedPort()));
-        key.WriteString(QStringLiteral("WEB_PORT"), QString::number(test::ReservedPort()));
-        key.WriteString(QStringLiteral("REMOTE_LISTEN_ADDRESS"), QStringLiteral("127.0.0.1"));
-    }
+    useOwnPorts(demo.registry, "ACME");
 
     auto person = std::make_shared<FirstAdministrator>();
     EXPECT_TRUE(startProject("ACME", person));
@@ -178,6 +186,56 @@ TEST(NewProjectFirstStart, RunsTheSystemUpgradeAndOpensWithItsFirstAdministrator
     EXPECT_TRUE(startProject("ACME", again));
     EXPECT_TRUE(again->shown.filter("with the password").isEmpty()) << again->shown.join('\n').toStdString();
     EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT COUNT(*) FROM OV_USER"), "1");
+}
+
+// No kernel folder beside the projects: New Project refuses a database the program cannot
+// make itself and says what it needs; given a new SQLite file it makes the platform's tables
+// and system rows at once, so that the first start needs no upgrade: it makes the first
+// administrator, shows his password once, and he logs in. Its boxes have their words.
+TEST(NewProjectFirstStart, WithoutAKernelTheProgramMakesThePlatformsTables)
+{
+    test::DemoFolder folders;  // a registry and runtime folder of the test's own, no demo
+    const QString base = folders.root.filePath("projects");
+    ASSERT_TRUE(QDir().mkpath(base));
+    const QString database = base + "/shop.sqlite";
+
+    SetGuiMode(true);
+    const std::shared_ptr<void> restoreGui(nullptr, [](void*) { SetGuiMode(false); });
+    {
+        TDAppl manager;
+        TSessionPool sessions(manager);
+        const AgentServicesPtr agents = RegisterAllServices(manager, sessions);
+        auto person = std::make_shared<test::MessageKeeper>();
+        manager.User = person;
+        EXPECT_FALSE(
+            makeProject(manager, base, "SHOP", "Provider=SQLOLEDB;Data Source=db.example;Initial Catalog=shop"));
+        ASSERT_EQ(person->shown.size(), 1);
+        EXPECT_EQ(person->shown[0].toStdString(),
+                  "A_USERS_MESSAGE:Without the kernel folder the program makes a new project's tables only in a new "
+                  "SQLite database file: give a connection string "
+                  "\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>\"");
+        EXPECT_FALSE(QFileInfo::exists(base + "/SHOP"));
+        EXPECT_TRUE(makeProject(manager, base, "SHOP", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + database));
+        EXPECT_EQ(person->shown.size(), 1) << person->shown.join('\n').toStdString();
+    }
+    EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT COUNT(*) FROM OV_USER"), "0");
+    EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT MSG2 FROM OV_UMESSAGE WHERE MSG1 = 'DLG_ATTENTION'"),
+              "Attention");
+    EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT COUNT(*) FROM OV_ACTMAP WHERE SYSTEM_FLAG <> '1'"), "0");
+    EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'CUSTOMER'"), "0");
+    EXPECT_TRUE(QFileInfo::exists(base + "/SHOP/RESOURCES/OV_DATASYS.DB"));
+    useOwnPorts(folders.registry, "SHOP");
+
+    auto person = std::make_shared<FirstAdministrator>();
+    EXPECT_TRUE(startProject("SHOP", person)) << person->shown.join('\n').toStdString();
+    EXPECT_EQ(person->logins, 1);
+    EXPECT_FALSE(person->upgradeShown) << "the database needed no upgrade";
+    EXPECT_FALSE(person->password.isEmpty());
+    EXPECT_EQ(test::DemoDatabaseValue(database, "SELECT ISADMIN FROM OV_USER WHERE NUNAME = 'admin'"), "1");
+    for (const QString& text : person->shown) {
+        EXPECT_FALSE(text.contains("no such table")) << text.toStdString();
+        EXPECT_FALSE(text.contains("Developer")) << text.toStdString();
+    }
 }
 
 }  // namespace

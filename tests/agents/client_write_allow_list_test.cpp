@@ -4,13 +4,13 @@
 // added to either fails this test until someone decides whether clients write it; the
 // application's own tables are all his to write.
 
+#include "admin/application_description.h"
 #include "mail/mail_tables.h"
 #include "remote/query_services_rules.h"
 #include "remote/record_authors.h"
 #include "remote/request_identity.h"
 #include "remote/system_tables.h"
 #include "scheduling/scheduling_tables.h"
-#include "tools/verbs/demo_description.h"
 #include "workflow/workflow_tables.h"
 
 #include <QMap>

@@ -1,7 +1,7 @@
 // The demo's description: the files in demo/ read as they are, and the faults a hand
 // edit may bring named with their file.
 
-#include "tools/verbs/demo_description.h"
+#include "admin/application_description.h"
 
 #include "platform/base/exception.h"
 #include "storage/schema/schema_model.h"

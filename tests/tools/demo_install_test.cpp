@@ -1,8 +1,8 @@
 // The demo installer against a temporary installation folder and registry root: what it
 // lays out, read back through the layers that start-up and login use.
 
+#include "admin/description_database.h"
 #include "core/users/password_hash.h"
-#include "tools/verbs/demo_database.h"
 #include "tools/verbs/demo_install_agents.h"
 #include "tools/verbs/demo_installer.h"
 

@@ -4,7 +4,7 @@
 // agent, "DEMO_REMINDER", whose every scheduler tick gives the demo user a job "Review the
 // orders" unless one is still open, so the user's job counter shows it.
 
-#include "tools/verbs/demo_description.h"
+#include "admin/application_description.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,6 +8,7 @@
 #include "tools/verbs/demo_lines.h"
 #include "tools/verbs/demo_pictures.h"
 
+#include "admin/description_database.h"
 #include "admin/system_forms/system_forms.h"
 #include "core/config/appl_settings.h"
 #include "core/users/password_hash.h"
@@ -15,7 +16,7 @@
 #include "platform/base/registry.h"
 #include "storage/schema/schema_model.h"
 #include "tools/verbs/demo_appl_file.h"
-#include "tools/verbs/demo_database.h"
+#include "tools/verbs/demo_save_permission.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -224,6 +225,7 @@ private:
         const bool schemaMissing = !QFile::exists(resources + QStringLiteral("/data.db"))
                                    || !QFile::exists(resources + QStringLiteral("/OV_DATASYS.DB"));
         if (rewrite || schemaMissing) {
+            const SavePermission permission;
             WriteSchemaFiles(connectionOf(m_database), resources);
             m_result.lines.append(QStringLiteral("schema files data.db and OV_DATASYS.DB in \"%1\"").arg(resources));
         }

@@ -10,7 +10,7 @@
 // the demo (its key has no true "ISDEMOAPPLICATION", or a folder that holds other files)
 // is never overwritten.
 
-#include "tools/verbs/demo_description.h"
+#include "admin/application_description.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // the demo's WAV rows name, written as short tones of their own pitch where no speech
 // synthesiser is at hand.
 
-#include "tools/verbs/demo_description.h"
+#include "admin/application_description.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,0 +1,46 @@
+#include "admin/platform_database.h"
+
+#include "admin/application_description.h"
+#include "admin/description_database.h"
+#include "platform/db/embedded_database.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace zentra {
+
+namespace {
+
+// The application description built into the program (the demo's files, of which only the
+// platform's part is taken).
+const QString kCarriedDescription = QStringLiteral(":/zentra/description");
+
+}  // namespace
+
+QString PlatformDatabaseRefusal(const QString& connectionText)
+{
+    const QString file = db::EmbeddedDatabaseFile(connectionText);
+    if (file.isEmpty())
+        return QStringLiteral("Without the kernel folder the program makes a new project's tables only in a new "
+                              "SQLite database file: give a connection string "
+                              "\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>\"");
+    if (QFileInfo::exists(file))
+        return QStringLiteral("The database file \"%1\" exists already: a new project needs a new one").arg(file);
+    if (!QFileInfo(QFileInfo(file).absolutePath()).isDir())
+        return QStringLiteral("The folder of the database file \"%1\" does not exist").arg(file);
+    return {};
+}
+
+void CreatePlatformDatabase(const QString& connectionText, const QString& resourceFolder)
+{
+    const demo::DemoDescription platform = demo::PlatformPart(demo::ReadDemoDescription(kCarriedDescription));
+    try {
+        demo::CreateDemoDatabase(platform, connectionText, QString());
+        demo::WriteSchemaFiles(connectionText, resourceFolder);
+    } catch (...) {
+        QFile::remove(db::EmbeddedDatabaseFile(connectionText));
+        throw;
+    }
+}
+
+}  // namespace zentra
