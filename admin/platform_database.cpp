@@ -2,10 +2,12 @@
 
 #include "admin/application_description.h"
 #include "admin/description_database.h"
+#include "core/context/process_context.h"
 #include "platform/db/embedded_database.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace zentra {
 
@@ -34,6 +36,14 @@ QString PlatformDatabaseRefusal(const QString& connectionText)
 void CreatePlatformDatabase(const QString& connectionText, const QString& resourceFolder)
 {
     const demo::DemoDescription platform = demo::PlatformPart(demo::ReadDemoDescription(kCarriedDescription));
+    // The new project's schema files are the project manager's to write, whatever rights
+    // the session that runs it has on resource files.
+    ProcessContext* process = ProcessContext::Instance();
+    const bool allowed = process && process->ResourceSavePermission.exchange(true);
+    const auto restore = qScopeGuard([process, allowed] {
+        if (process)
+            process->ResourceSavePermission = allowed;
+    });
     try {
         demo::CreateDemoDatabase(platform, connectionText, QString());
         demo::WriteSchemaFiles(connectionText, resourceFolder);
