@@ -1,6 +1,7 @@
 #include "admin/platform_database.h"
 
 #include "admin/application_description.h"
+#include "admin/application_pictures.h"
 #include "admin/description_database.h"
 #include "core/context/process_context.h"
 #include "platform/db/embedded_database.h"
@@ -47,6 +48,7 @@ void CreatePlatformDatabase(const QString& connectionText, const QString& resour
     try {
         demo::CreateDemoDatabase(platform, connectionText, QString());
         demo::WriteSchemaFiles(connectionText, resourceFolder);
+        demo::WriteDemoPictures(resourceFolder, false);
     } catch (...) {
         QFile::remove(db::EmbeddedDatabaseFile(connectionText));
         throw;

@@ -14,7 +14,8 @@ namespace zentra {
 // file of the embedded SQLite provider that does not exist yet, in a folder that does.
 QString PlatformDatabaseRefusal(const QString& connectionText);
 
-// Makes that database and writes the schema files built from it into `resourceFolder`.
+// Makes that database and writes the schema files built from it into `resourceFolder`, with
+// the main window's icon and wallpaper.
 // Raises on the first failure, and then leaves no database file behind.
 void CreatePlatformDatabase(const QString& connectionText, const QString& resourceFolder);
 

@@ -6,8 +6,8 @@
 #include "tools/verbs/demo_install_pages.h"
 #include "tools/verbs/demo_install_reports.h"
 #include "tools/verbs/demo_lines.h"
-#include "tools/verbs/demo_pictures.h"
 
+#include "admin/application_pictures.h"
 #include "admin/description_database.h"
 #include "admin/system_forms/system_forms.h"
 #include "core/config/appl_settings.h"

@@ -1,6 +1,7 @@
 #pragma once
-// The pictures a client's main window loads from the resource folder: the window icon
-// "zentra.ico" and the wallpaper "ZENTRA.BMP". The demo's are drawn here, not kept as files.
+// The pictures a client's main window loads from the resource folder, without which it does
+// not open: the window icon "zentra.ico" and the wallpaper "ZENTRA.BMP". The demo's and a
+// new project's are drawn here, not kept as files.
 
 #include <QString>
 #include <QStringList>

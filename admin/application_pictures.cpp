@@ -1,4 +1,4 @@
-#include "tools/verbs/demo_pictures.h"
+#include "admin/application_pictures.h"
 
 #include "platform/base/exception.h"
 
