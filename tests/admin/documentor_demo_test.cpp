@@ -11,6 +11,7 @@
 #include "agents/agent_execute.h"
 #include "application/appl.h"
 #include "application/appl_commands.h"
+#include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "forms/dform.h"
 #include "platform/base/registry.h"
