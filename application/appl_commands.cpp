@@ -105,8 +105,10 @@ void ReportServiceNotStarted(TDAppl& appl, TZThread& context, const std::excepti
         appl.ReportStartError(text);
     if (appl.Services.ShowUserMessage)
         appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
-    if (hosting && appl.ClientRole)
+    if (hosting && appl.ClientRole) {
+        appl.State<FailedStart>().ended = true;
         appl.Terminate();
+    }
 }
 
 RemotePorts RemotePortsOf(TDAppl& appl)

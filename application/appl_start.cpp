@@ -222,8 +222,9 @@ int TDAppl::OpenApplicationForms(bool showOnly)
         return 1;
     }
     if (showOnly || m_terminated || !HasService(Services.RunMessageLoop, "OpenApplicationForms", "the message loop"))
-        return 0;
-    return Services.RunMessageLoop();
+        return State<FailedStart>().ended ? 1 : 0;
+    const int ended = Services.RunMessageLoop();
+    return State<FailedStart>().ended ? 1 : ended;
 }
 
 bool TDAppl::InitializeMainForm(MainFormPort* form, TZThread& context)
