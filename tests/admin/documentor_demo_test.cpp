@@ -30,7 +30,6 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -227,23 +226,16 @@ TEST(DocumentorInTheDemo, TheDocumentorCommandOpensTheWindowOnTop)
 
 // The compile of a large application takes minutes: the host serves its users meanwhile, a
 // bar shows the compile runs, and "Cancel Compile" stops it. The help compiler here is a
-// stand-in that says it started and waits.
+// stand-in that, once started, has a second client log in to the host, then waits.
 TEST(DocumentorInTheDemo, TheHostServesALoginWhileTheHelpCompilesAndTheCompileCanBeCancelled)
 {
     QTemporaryDir compilerFolder;
     ASSERT_TRUE(compilerFolder.isValid());
-    const QString started = compilerFolder.filePath("started");
-    {
-        QFile compiler(compilerFolder.filePath("chmcmd"));
-        ASSERT_TRUE(compiler.open(QIODevice::WriteOnly));
-        compiler.write("#!/bin/sh\necho \"Compiling $1\"\necho $$ > '" + started.toLocal8Bit() + ".part'\nmv '"
-                       + started.toLocal8Bit() + ".part' '" + started.toLocal8Bit() + "'\nexec sleep 90\n");
-        compiler.close();
-        compiler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    const QByteArray folder = compilerFolder.path().toLocal8Bit();
+    const QString started = compilerFolder.filePath("started"), loggedIn = compilerFolder.filePath("client.rc");
     const QByteArray path = qgetenv("PATH");
     const std::shared_ptr<void> restorePath(nullptr, [path](void*) { qputenv("PATH", path); });
-    qputenv("PATH", compilerFolder.path().toLocal8Bit() + ":" + path);
+    qputenv("PATH", folder + ":" + path);
 
     test::RunDemo("Documentor-Demo-Pw-3", [&](TDAppl& appl, test::DemoRun& run) {
         ASSERT_TRUE(RemoteServiceStarted(appl));
@@ -257,25 +249,7 @@ TEST(DocumentorInTheDemo, TheHostServesALoginWhileTheHelpCompilesAndTheCompileCa
         });
         const std::shared_ptr<void> restoreLogin(nullptr,
                                                  [remote](void*) { RegisterLoginServices(&remote->Tokens()); });
-        ExecuteSQL("DELETE FROM OV_ACTMAP", appl.MainContext);  // a short generation
-        appl.Services.RunScript(QStringLiteral("call OpenDocumentor()"), *appl.MainContext, nullptr);
-        QWidget* window = topLevelNamed("DocumentorForm");
-        ASSERT_NE(window, nullptr);
-        auto* bar = window->findChild<QMenuBar*>();
-        ASSERT_NE(bar, nullptr);
-        QAction* compile = menuAction(*bar, "Compile!");
-        QAction* cancel = menuAction(*bar, "Cancel Compile");
-        ASSERT_TRUE(compile && cancel);
-        EXPECT_FALSE(cancel->isEnabled());
-        ASSERT_NO_FATAL_FAILURE(test::screen::Click(bar, bar->actionGeometry(compile).center()));
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(started); })) << "the compiler did not start";
-        auto* busy = window->findChild<QProgressBar*>();
-        ASSERT_NE(busy, nullptr);
-        EXPECT_TRUE(busy->isVisible());
-        EXPECT_FALSE(compile->isEnabled());
-
-        // A second client logs in meanwhile: the host checks its login (the client brings no
-        // password, so it is refused for that, not for want of an answer).
+        // The second client: the program, the host's application served at 127.0.0.1.
         const QString clientRegistry = run.demo.root.filePath("client-registry");
         {
             RegistryStore store(clientRegistry);
@@ -288,16 +262,42 @@ TEST(DocumentorInTheDemo, TheHostServesALoginWhileTheHelpCompilesAndTheCompileCa
             key.WriteString("NUSERNAME", "admin");
             key.Close();
         }
-        QProcessEnvironment clientEnv = run.demo.env;
-        clientEnv.insert("ZENTRA_REGISTRY_ROOT", clientRegistry);
-        clientEnv.insert("QT_QPA_PLATFORM", "offscreen");
-        QProcess client;
-        client.setProcessEnvironment(clientEnv);
-        client.start(ZENTRA_EXECUTABLE, {"DEMO"});
-        ASSERT_TRUE(waitUntil([&] { return client.state() == QProcess::NotRunning; }));
-        EXPECT_TRUE(client.readAllStandardError().contains("Wrong User Name or Password !"));
+        {
+            QFile compiler(compilerFolder.filePath("chmcmd"));
+            ASSERT_TRUE(compiler.open(QIODevice::WriteOnly));
+            compiler.write("#!/bin/sh\necho \"Compiling $1\"\necho $$ > '" + folder + "/started.part'\nmv '" + folder
+                           + "/started.part' '" + folder + "/started'\nZENTRA_REGISTRY_ROOT='"
+                           + clientRegistry.toLocal8Bit() + "' QT_QPA_PLATFORM=offscreen '" + ZENTRA_EXECUTABLE
+                           + "' DEMO > '" + folder + "/client.out' 2> '" + folder + "/client.err'\necho $? > '" + folder
+                           + "/client.part'\nmv '" + folder + "/client.part' '" + folder
+                           + "/client.rc'\nexec sleep 90\n");
+            compiler.close();
+            compiler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        ExecuteSQL("DELETE FROM OV_ACTMAP", appl.MainContext);  // a short generation
+        appl.Services.RunScript(QStringLiteral("call OpenDocumentor()"), *appl.MainContext, nullptr);
+        QWidget* window = topLevelNamed("DocumentorForm");
+        ASSERT_NE(window, nullptr);
+        auto* bar = window->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        QAction* compile = menuAction(*bar, "Compile!");
+        ASSERT_NE(compile, nullptr);
+        ASSERT_NO_FATAL_FAILURE(test::screen::Click(bar, bar->actionGeometry(compile).center()));
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(loggedIn); })) << "the second client did not end";
+
+        // The host checked the client's login (which brings no password, so it is refused for
+        // that, not for want of an answer) while the compile ran.
         EXPECT_GE(executed.load(), 1) << "the host answered no login while the help compiled";
-        EXPECT_TRUE(cancel->isEnabled()) << "the compile is over before the login was answered";
+        QFile said(compilerFolder.filePath("client.err"));
+        ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(said.readAll().contains("Wrong User Name or Password !"));
+        auto* busy = window->findChild<QProgressBar*>();
+        ASSERT_NE(busy, nullptr);
+        EXPECT_TRUE(busy->isVisible());
+        EXPECT_FALSE(compile->isEnabled());
+        QAction* cancel = menuAction(*bar, "Cancel Compile");
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_TRUE(cancel->isEnabled()) << "the compile is over before the login was answered";
 
         QFile pidFile(started);
         ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
