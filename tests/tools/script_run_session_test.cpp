@@ -463,10 +463,10 @@ endif
 )"));
     const Run run = dev({"script-run", "--session", "DEMO", script});
     EXPECT_EQ(run.out.toStdString(), "report open\nledger 30.00 0.0 1240.0, 38.00 1240.0 0.0\nthe server answered\n");
-    // Nothing of the script itself is a mistake; the exit status is the run's: the reports
-    // of the forms' own code (if any) decide it.
-    EXPECT_FALSE(run.err.contains("program.cd")) << run.err.toStdString();
-    EXPECT_EQ(run.exitCode, run.err.isEmpty() ? 0 : 1) << run.err.toStdString();
+    // Nothing of the script itself is a mistake (a window it meets is said, and cancelled);
+    // the exit status is the run's: the reports of the forms' own code (if any) decide it.
+    EXPECT_FALSE(run.err.contains(QRegularExpression("program\\.cd:\\d+: error"))) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, run.err.contains("error") ? 1 : 0) << run.err.toStdString();
 }
 
 // Without --session nothing can build a window: a line that opens a form is a mistake of

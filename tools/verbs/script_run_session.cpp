@@ -328,6 +328,9 @@ QString HeadlessSession::Open(const QString& applicationName, const QString& use
     // instance that serves the application day to day, a second scheduler would run them
     // twice, and its first tick's writes would lock the script's own out of the database.
     m_appl.Services.StartSchedulerTimer = [](TZServer&) {};
+    // Nor does it serve the web pages, which are that instance's too: their port is the
+    // installation's, held by the client open beside the run.
+    m_appl.Services.CreateHttpDaemon = [](TDAppl&) {};
     m_started = true;
     // The start sets the application's settings to their start values: how the run's
     // errors are reported stays as the caller set it.

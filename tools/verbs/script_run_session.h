@@ -4,7 +4,7 @@
 // server agents, login, main window, start script), so that forms open, the server agent
 // answers and the saves of forms run their table events and posting. The script runs where
 // the message loop would, and the session ends as the program's end ends it. Only the
-// scheduler's timer stays off: scheduled agents are the serving instance's to run.
+// scheduler's timer and the web pages stay off: they are the serving instance's.
 //
 // The login is the installation's: without the dialog as its own user where it is set so
 // (the way the demo runs without a display); through the dialog otherwise, which nobody
