@@ -391,6 +391,10 @@ CommandReply AgentExecute(TAgent& agent, const QString& caller, const QString& a
             return ActionErrorReply(refusal);
         }
         try {
+            // An activation that is undone puts back every variable it found, and one
+            // running now would drop this update from the agent while its rows keep it: a
+            // replaced code would then be read back as the old one. The update waits for it.
+            std::lock_guard<std::recursive_mutex> activation(agent.Lock(TAgent::kActivationLock));
             std::lock_guard<std::recursive_mutex> guard(agent.Lock(kUpdateInfoLock));
             if (!received)
                 throw Exception(QStringLiteral("update_info without its command"));

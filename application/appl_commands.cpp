@@ -86,21 +86,28 @@ void StartRemoteService(TDAppl& appl, TZThread& context)
     try {
         side->services.StartRemoteService(context);
     } catch (const std::exception& e) {
-        QString text = ExceptionMessage(e);
-        appl.LogException(e);
         // An application hosted here without its service would have its clients (this
-        // one too) talk to whatever program holds the port: the start ends, saying why.
-        const bool hosting = context.Application && context.Application->HostedHere;
-        if (hosting)
-            text = QStringLiteral("%1 cannot be hosted here: %2. Another program may hold the port; give the "
-                                  "installation a free one (DovaRuzirServerPort) or end that program.")
-                       .arg(context.Application->Name, text);
-        if (hosting)
-            appl.ReportStartError(text);
-        if (appl.Services.ShowUserMessage)
-            appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
-        if (hosting && appl.ClientRole)
-            appl.Terminate();
+        // one too) talk to whatever program holds the port.
+        ReportServiceNotStarted(appl, context, e, QStringLiteral("DovaRuzirServerPort"));
+    }
+}
+
+void ReportServiceNotStarted(TDAppl& appl, TZThread& context, const std::exception& error, const QString& portSetting)
+{
+    QString text = ExceptionMessage(error);
+    appl.LogException(error);
+    const bool hosting = context.Application && context.Application->HostedHere;
+    if (hosting)
+        text = QStringLiteral("%1 cannot be hosted here: %2. Another program may hold the port; give the "
+                              "installation a free one (%3) or end that program.")
+                   .arg(context.Application->Name, text, portSetting);
+    if (hosting)
+        appl.ReportStartError(text);
+    if (appl.Services.ShowUserMessage)
+        appl.Services.ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"), text);
+    if (hosting && appl.ClientRole) {
+        appl.State<FailedStart>().ended = true;
+        appl.Terminate();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,15 @@ CommandReply ExecuteServerCommand(TDAppl& appl, TCommand& command, bool replyWan
 // "A_USERS_MESSAGE" and what was created stays.
 void StartRemoteService(TDAppl& appl, TZThread& context);
 bool RemoteServiceStarted(TDAppl& appl);
+// A start that cannot host its application (a port held) ends as a failed run, with 1,
+// wherever in the start it found out.
+struct FailedStart {
+    bool ended = false;
+};
+// A service of the application (the remote service, the web pages) did not start: logged
+// and shown to the user; for an application hosted here also reported as the start's
+// error, naming the setting of its port (`portSetting`), and a client's start then ends.
+void ReportServiceNotStarted(TDAppl& appl, TZThread& context, const std::exception& error, const QString& portSetting);
 // The remote wiring's way in: what it installs becomes the object's command services.
 RemotePorts RemotePortsOf(TDAppl& appl);
 

@@ -3,9 +3,11 @@
 // writes its numbered progress trace while the debug log is on.
 
 #include "application/appl.h"
+#include "application/appl_commands.h"
 
 #include "application/station.h"
 #include "builtins/system/os_builtins.h"
+#include "comm/port_not_opened.h"
 #include "core/context/gui_mode.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
@@ -220,8 +222,9 @@ int TDAppl::OpenApplicationForms(bool showOnly)
         return 1;
     }
     if (showOnly || m_terminated || !HasService(Services.RunMessageLoop, "OpenApplicationForms", "the message loop"))
-        return 0;
-    return Services.RunMessageLoop();
+        return State<FailedStart>().ended ? 1 : 0;
+    const int ended = Services.RunMessageLoop();
+    return State<FailedStart>().ended ? 1 : ended;
 }
 
 bool TDAppl::InitializeMainForm(MainFormPort* form, TZThread& context)
@@ -309,7 +312,11 @@ void TDAppl::StartUp()
         if (application.HostedHere && HasService(Services.CreateHttpDaemon, "StartUp", "the HTTP daemon")) {
             try {
                 Services.CreateHttpDaemon(*this);
-            } catch (...) {  // the client runs without its web pages
+            } catch (const EPortNotOpened& error) {
+                // Its users would reach whatever program holds the port: said as the remote
+                // service's port is.
+                ReportServiceNotStarted(*this, context, error, QStringLiteral("WEB_PORT"));
+            } catch (...) {  // the pages are not to be opened: the log says why, the client goes on
             }
         }
         WriteTrace(QStringLiteral("StartUp 5"));

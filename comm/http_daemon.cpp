@@ -1,5 +1,6 @@
 #include "comm/http_daemon.h"
 
+#include "comm/port_not_opened.h"
 #include "comm/server_tls.h"
 #include "comm/socket_wait.h"
 #include "platform/base/exception.h"
@@ -359,9 +360,9 @@ void THttpDaemon::Start(const THttpDaemonOptions& options, THttpHandler handler)
         if (!parsed)
             throw EOSError(
                 QStringLiteral("The HTTP daemon cannot listen on %1: not an IPv4 address").arg(options.listenAddress));
-        throw EOSError(QStringLiteral("Cannot open port %1 on %2 for the web pages: %3")
-                           .arg(options.port)
-                           .arg(options.listenAddress, QString::fromLocal8Bit(strerror(error))));
+        throw EPortNotOpened(QStringLiteral("Cannot open port %1 on %2 for the web pages: %3")
+                                 .arg(options.port)
+                                 .arg(options.listenAddress, QString::fromLocal8Bit(strerror(error))));
     }
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);

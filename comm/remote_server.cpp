@@ -1,5 +1,6 @@
 #include "comm/remote_server.h"
 
+#include "comm/port_not_opened.h"
 #include "comm/remote_server_connection.h"
 #include "comm/remote_service.h"
 #include "comm/server_tls.h"
@@ -197,9 +198,9 @@ void TROServer::Setup(const TROServerOptions& options)
         port = -1;
     if (port <= 0) {
         d->server.reset();
-        throw EOSError(QStringLiteral("Cannot open port %1 on %2 for the remote service")
-                           .arg(options.port)
-                           .arg(options.listenAddress));
+        throw EPortNotOpened(QStringLiteral("Cannot open port %1 on %2 for the remote service")
+                                 .arg(options.port)
+                                 .arg(options.listenAddress));
     }
     d->port = port;
     d->server->WidenBacklog();

@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QThread>
@@ -183,24 +184,52 @@ DocumentorWindow::DocumentorWindow(TZThread& session, ScriptEngine& engine, QWid
     file->addAction(QStringLiteral("New Project"));
     file->addAction(QStringLiteral("Open Project"));
     file->addAction(QStringLiteral("Save Project"));
-    QAction* compile = menuBar->addAction(QStringLiteral("Compile!"), this, &DocumentorWindow::Compile);
-    compile->setObjectName(QStringLiteral("Compile1"));
+    m_compile = menuBar->addAction(QStringLiteral("Compile!"), this, &DocumentorWindow::Compile);
+    m_compile->setObjectName(QStringLiteral("Compile1"));
+    m_cancel = menuBar->addAction(QStringLiteral("Cancel Compile"), this, &DocumentorWindow::CancelCompile);
+    m_cancel->setObjectName(QStringLiteral("CancelCompile1"));
+    m_cancel->setEnabled(false);
     menuBar->addAction(QStringLiteral("View Help File"), this, &DocumentorWindow::ViewHelpFile);
+    // A compile's output comes in bursts, with minutes between them: the bar shows it runs.
+    m_busy = new QProgressBar(this);
+    m_busy->setObjectName(QStringLiteral("CompileProgress"));
+    m_busy->setRange(0, 0);
+    m_busy->setFormat(QStringLiteral("Compiling the help..."));
+    m_busy->setTextVisible(true);
+    m_busy->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
     layout->addWidget(m_log);
+    layout->addWidget(m_busy);
     resize(640, 480);
+}
+
+DocumentorWindow::~DocumentorWindow()
+{
+    // A window closed during a compile stops it; its end reaches no half-destroyed window.
+    if (m_compiler) {
+        m_compiler->disconnect(this);
+        delete m_compiler;
+    }
+}
+
+void DocumentorWindow::insertIntoLog(const QString& text, bool lineBreak)
+{
+    m_log->moveCursor(QTextCursor::End);
+    m_log->insertPlainText(lineBreak ? text + u'\n' : text);
 }
 
 void DocumentorWindow::appendToLog(const QString& text, bool lineBreak)
 {
-    m_log->moveCursor(QTextCursor::End);
-    m_log->insertPlainText(lineBreak ? text + u'\n' : text);
+    insertIntoLog(text, lineBreak);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void DocumentorWindow::Compile()
 {
+    if (m_compiler)
+        return;  // one compile at a time: its action is disabled meanwhile
+    bool generated = false;
     {
         // What would stop the run with a box goes to the log; every question is answered no.
         const UserMessagesToLog quiet([this](const QString& line) { appendToLog(line, true); });
@@ -208,7 +237,6 @@ void DocumentorWindow::Compile()
         // puts the flag back on every way out.
         MaintenanceScope maintenance(*ProcessContext::Instance());
         m_log->clear();
-        bool generated = false;
         try {
             appendToLog(QStringLiteral("zentra installation scanning starts"), true);
             appendToLog(QString(), true);
@@ -220,32 +248,65 @@ void DocumentorWindow::Compile()
         } catch (const std::exception& error) {
             appendToLog(QStringLiteral("Check for errors : ") + ExceptionMessage(error), true);
         }
-        if (generated)
-            compileHelpProject();
     }
-    ViewHelpFile();
+    // The compile runs beside the event loop and views the help when it ends.
+    if (!generated || !startHelpCompiler())
+        ViewHelpFile();
 }
 
-void DocumentorWindow::compileHelpProject()
+bool DocumentorWindow::startHelpCompiler()
 {
     const QString compiler = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
     if (compiler.isEmpty()) {
         appendToLog(QStringLiteral("No help compiler (chmcmd) is installed: the help is not compiled"), true);
-        return;
+        return false;
     }
-    QProcess process;
-    process.setWorkingDirectory(m_outputFolder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(compiler, {m_projectName + QStringLiteral(".hhp")});
-    if (!process.waitForStarted()) {
-        appendToLog(QStringLiteral("Help Compiler Failed : ") + process.errorString(), true);
-        return;
+    m_compiler = new QProcess(this);
+    m_compiler->setWorkingDirectory(m_outputFolder);
+    m_compiler->setProcessChannelMode(QProcess::MergedChannels);
+    m_cancelled = false;
+    connect(m_compiler, &QProcess::readyRead, this,
+            [this] { insertIntoLog(QString::fromLocal8Bit(m_compiler->readAll()), false); });
+    connect(m_compiler, &QProcess::finished, this, &DocumentorWindow::helpCompilerEnded);
+    m_compiler->start(compiler, {m_projectName + QStringLiteral(".hhp")});
+    if (!m_compiler->waitForStarted()) {
+        appendToLog(QStringLiteral("Help Compiler Failed : ") + m_compiler->errorString(), true);
+        delete m_compiler;
+        m_compiler = nullptr;
+        return false;
     }
-    while (!process.waitForFinished(100))
-        appendToLog(QString::fromLocal8Bit(process.readAll()), false);
-    appendToLog(QString::fromLocal8Bit(process.readAll()), false);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        appendToLog(QStringLiteral("Help Compiler Failed : the compiler ended with %1").arg(process.exitCode()), true);
+    showCompiling(true);
+    return true;
+}
+
+void DocumentorWindow::CancelCompile()
+{
+    if (!m_compiler)
+        return;
+    m_cancelled = true;
+    m_compiler->kill();
+}
+
+void DocumentorWindow::helpCompilerEnded()
+{
+    insertIntoLog(QString::fromLocal8Bit(m_compiler->readAll()), false);
+    if (m_cancelled)
+        insertIntoLog(QStringLiteral("Help Compiler Failed : the compile was cancelled"), true);
+    else if (m_compiler->exitStatus() != QProcess::NormalExit || m_compiler->exitCode() != 0)
+        insertIntoLog(QStringLiteral("Help Compiler Failed : the compiler ended with %1").arg(m_compiler->exitCode()),
+                      true);
+    m_compiler->deleteLater();
+    m_compiler = nullptr;
+    showCompiling(false);
+    if (!m_cancelled)
+        ViewHelpFile();
+}
+
+void DocumentorWindow::showCompiling(bool running)
+{
+    m_busy->setVisible(running);
+    m_compile->setEnabled(!running);
+    m_cancel->setEnabled(running);
 }
 
 void DocumentorWindow::ViewHelpFile()

@@ -301,8 +301,10 @@ void Run::formPage(int at)
     if (!f.picture.isNull()) {
         const QImage picture = f.picture.scaled(f.picture.width() * 80 / 100, f.picture.height() * 80 / 100,
                                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QString bitmap = QStringLiteral("BF_%1.bmp").arg(form);
-        if (picture.save(path(bitmap), "BMP"))
+        // Compressed: an application's form pictures as bitmaps make a help file of hundreds
+        // of megabytes, and the help compiler takes minutes over them.
+        const QString bitmap = QStringLiteral("BF_%1.png").arg(form);
+        if (picture.save(path(bitmap), "PNG"))
             page.lines({QStringLiteral("<br>"),
                         QStringLiteral("<IMG SRC=\"%1\" USEMAP=\"#test\" BORDER=0 WIDTH=%2 HEIGHT=%3>")
                             .arg(HtmlText(bitmap))

@@ -8,6 +8,7 @@
 #include "core/macro_recorder.h"
 #include "platform/ui/com_controls.h"
 #include "platform/ui/control.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/peer.h"
 #include "script/builtin_args.h"
@@ -15,11 +16,9 @@
 #include "script/script_error.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPushButton>
 #include <QWidget>
 
 #include <cmath>
@@ -52,36 +51,6 @@ TTreeNode* treeNodeAt(const TTreeView& tree, const QString& path)
         node = found;
     }
     return node;
-}
-
-// The buttons of a message box type (its low four bits) with the code each answers,
-// as the operating system's message box numbers them.
-struct BoxButton {
-    QMessageBox::StandardButton button;
-    int code;
-};
-std::vector<BoxButton> boxButtons(int type)
-{
-    using B = QMessageBox;
-    switch (type & 0x0F) {
-    case 1: return {{B::Ok, 1}, {B::Cancel, 2}};
-    case 2: return {{B::Abort, 3}, {B::Retry, 4}, {B::Ignore, 5}};
-    case 3: return {{B::Yes, 6}, {B::No, 7}, {B::Cancel, 2}};
-    case 4: return {{B::Yes, 6}, {B::No, 7}};
-    case 5: return {{B::Retry, 4}, {B::Cancel, 2}};
-    default: return {{B::Ok, 1}};
-    }
-}
-
-QMessageBox::Icon boxIcon(int type)
-{
-    switch (type & 0xF0) {
-    case 0x10: return QMessageBox::Critical;
-    case 0x20: return QMessageBox::Question;
-    case 0x30: return QMessageBox::Warning;
-    case 0x40: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-    }
 }
 
 QImage readPicture(const QString& file, const QString& builtin)
@@ -162,25 +131,14 @@ void RegisterWindowUtilities(ScriptEngine& engine)
         widget->raise();
     });
     // The operating system's codes of the pressed button (1 OK, 2 Cancel, 6 Yes, 7 No ...);
-    // 0 without a screen to ask on.
+    // 0 without a screen to ask on. The box is the program's one message box, so a run
+    // nobody watches answers it as it answers every other box instead of waiting.
     f.add(QStringLiteral("MsgBox"), Takes(Text, Text, Whole).Returns(Whole), [](FunctionCall& call) {
         call.typeCode = 3;
         call.result = QStringLiteral("0");
         if (!IsGuiMode() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
-        const int type = IntArg(call.args.at(2));
-        QMessageBox box(boxIcon(type), call.args.at(1), call.args.at(0), QMessageBox::NoButton,
-                        QApplication::activeWindow());
-        const std::vector<BoxButton> buttons = boxButtons(type);
-        for (const BoxButton& b : buttons)
-            box.addButton(b.button);
-        box.exec();
-        const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
-        for (const BoxButton& b : buttons)
-            if (b.button == pressed)
-                call.result = QString::number(b.code);
-        if (!box.clickedButton())
-            call.result = QString::number(buttons.size() == 1 ? 1 : 2);  // closed: as Cancel
+        call.result = QString::number(MessageBox(call.args.at(0), call.args.at(1), quint32(IntArg(call.args.at(2)))));
     });
     // The line of a recorded key or mouse event; while the application records, it is
     // added to the recording as well.

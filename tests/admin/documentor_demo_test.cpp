@@ -8,20 +8,29 @@
 // go to the test output folder.
 
 #include "admin/docs/documentor_window.h"
+#include "agents/agent_execute.h"
 #include "application/appl.h"
+#include "application/appl_commands.h"
+#include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "forms/dform.h"
+#include "platform/base/registry.h"
 #include "platform/ui/application.h"
+#include "remote/appl_remote.h"
+#include "services/login_services.h"
 #include "storage/tables/table_builtins.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/screen_input.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,8 +39,29 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include <signal.h>
+
 namespace zentra {
 namespace {
+
+// Turns the event loop until `done` holds or two minutes pass; whether it holds.
+bool waitUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(120000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+QAction* menuAction(QMenuBar& bar, const QString& text)
+{
+    for (QAction* action : bar.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
 
 QString readText(const QString& path)
 {
@@ -72,6 +102,8 @@ TEST(DocumentorInTheDemo, CompileGeneratesTheHelpAndShowsItsStartPage)
         ASSERT_NE(usersList, nullptr);
         const qsizetype shownBefore = run.person->shown.size();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(compile).center());
+        // The compile runs beside the event loop: its end is waited for.
+        ASSERT_TRUE(waitUntil([&] { return compile->isEnabled(); }));
         EXPECT_EQ(appl.Services.FindFormByResName("CUSTOMER_B.FM"), usersList);
         int customerLists = 0;
         for (int i = 0; i < Screen()->FormCount(); ++i)
@@ -94,14 +126,14 @@ TEST(DocumentorInTheDemo, CompileGeneratesTheHelpAndShowsItsStartPage)
         // customer list, opens and has its picture.
         EXPECT_TRUE(out.exists("CUSTOMER_B.FM.htm"));
         // The customer list opens on the table its command names, and is pictured.
-        EXPECT_TRUE(readText(out.filePath("CUSTOMER_B.FM.htm")).contains("<IMG SRC=\"BF_CUSTOMER_B.FM.bmp\""))
+        EXPECT_TRUE(readText(out.filePath("CUSTOMER_B.FM.htm")).contains("<IMG SRC=\"BF_CUSTOMER_B.FM.png\""))
             << readText(out.filePath("CUSTOMER_B.FM.htm")).toStdString();
         QFile page(out.filePath("CUSTOMER_P.FM.htm"));
         ASSERT_TRUE(page.open(QIODevice::ReadOnly));
         const QByteArray html = page.readAll();
-        EXPECT_TRUE(html.contains("<IMG SRC=\"BF_CUSTOMER_P.FM.bmp\" USEMAP=\"#test\" BORDER=0 WIDTH="))
+        EXPECT_TRUE(html.contains("<IMG SRC=\"BF_CUSTOMER_P.FM.png\" USEMAP=\"#test\" BORDER=0 WIDTH="))
             << html.toStdString();
-        const QImage picture(out.filePath("BF_CUSTOMER_P.FM.bmp"));
+        const QImage picture(out.filePath("BF_CUSTOMER_P.FM.png"));
         ASSERT_FALSE(picture.isNull());
         EXPECT_GT(picture.width(), 100);
         EXPECT_NE(picture.pixel(2, 2), picture.pixel(picture.width() / 2, picture.height() / 2));
@@ -188,6 +220,99 @@ TEST(DocumentorInTheDemo, TheDocumentorCommandOpensTheWindowOnTop)
         QWidget* window = topLevelNamed("DocumentorForm");
         ASSERT_NE(window, nullptr) << run.person->shown.join('\n').toStdString();
         EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        window->close();
+    });
+}
+
+// The compile of a large application takes minutes: the host serves its users meanwhile, a
+// bar shows the compile runs, and "Cancel Compile" stops it. The help compiler here is a
+// stand-in that, once started, has a second client log in to the host, then waits.
+TEST(DocumentorInTheDemo, TheHostServesALoginWhileTheHelpCompilesAndTheCompileCanBeCancelled)
+{
+    QTemporaryDir compilerFolder;
+    ASSERT_TRUE(compilerFolder.isValid());
+    const QByteArray folder = compilerFolder.path().toLocal8Bit();
+    const QString started = compilerFolder.filePath("started"), loggedIn = compilerFolder.filePath("client.rc");
+    const QByteArray path = qgetenv("PATH");
+    const std::shared_ptr<void> restorePath(nullptr, [path](void*) { qputenv("PATH", path); });
+    qputenv("PATH", folder + ":" + path);
+
+    test::RunDemo("Documentor-Demo-Pw-3", [&](TDAppl& appl, test::DemoRun& run) {
+        ASSERT_TRUE(RemoteServiceStarted(appl));
+        TApplRemote* remote = TApplRemote::Current();
+        ASSERT_NE(remote, nullptr);
+        // The logins the host executes (none while it is in maintenance).
+        std::atomic<int> executed{0};
+        RegisterServerAgentHandler("UserLoggedIn", [&](TActionCall& call) {
+            ++executed;
+            return UserLoggedIn_Ov(call, &remote->Tokens());
+        });
+        const std::shared_ptr<void> restoreLogin(nullptr,
+                                                 [remote](void*) { RegisterLoginServices(&remote->Tokens()); });
+        // The second client: the program, the host's application served at 127.0.0.1.
+        const QString clientRegistry = run.demo.root.filePath("client-registry");
+        {
+            RegistryStore store(clientRegistry);
+            RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
+            key.WriteString("INSTALLED", run.demo.root.filePath("client"));
+            key.WriteString("LANGUAGE", "ENGLISH");
+            key.WriteString("DovaRuzirServer", "127.0.0.1");
+            key.WriteString("DovaRuzirServerPort", appl.MainContext->Application->ServerPort);
+            key.WriteString("ACTIVE_DIRECTORY", "YES");
+            key.WriteString("NUSERNAME", "admin");
+            key.Close();
+        }
+        {
+            QFile compiler(compilerFolder.filePath("chmcmd"));
+            ASSERT_TRUE(compiler.open(QIODevice::WriteOnly));
+            compiler.write("#!/bin/sh\necho \"Compiling $1\"\necho $$ > '" + folder + "/started.part'\nmv '" + folder
+                           + "/started.part' '" + folder + "/started'\nZENTRA_REGISTRY_ROOT='"
+                           + clientRegistry.toLocal8Bit() + "' QT_QPA_PLATFORM=offscreen '" + ZENTRA_EXECUTABLE
+                           + "' DEMO > '" + folder + "/client.out' 2> '" + folder + "/client.err'\necho $? > '" + folder
+                           + "/client.part'\nmv '" + folder + "/client.part' '" + folder
+                           + "/client.rc'\nexec sleep 90\n");
+            compiler.close();
+            compiler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        ExecuteSQL("DELETE FROM OV_ACTMAP", appl.MainContext);  // a short generation
+        appl.Services.RunScript(QStringLiteral("call OpenDocumentor()"), *appl.MainContext, nullptr);
+        QWidget* window = topLevelNamed("DocumentorForm");
+        ASSERT_NE(window, nullptr);
+        auto* bar = window->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        QAction* compile = menuAction(*bar, "Compile!");
+        ASSERT_NE(compile, nullptr);
+        ASSERT_NO_FATAL_FAILURE(test::screen::Click(bar, bar->actionGeometry(compile).center()));
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(loggedIn); })) << "the second client did not end";
+
+        // The host checked the client's login (which brings no password, so it is refused for
+        // that, not for want of an answer) while the compile ran.
+        EXPECT_GE(executed.load(), 1) << "the host answered no login while the help compiled";
+        QFile said(compilerFolder.filePath("client.err"));
+        ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(said.readAll().contains("Wrong User Name or Password !"));
+        auto* busy = window->findChild<QProgressBar*>();
+        ASSERT_NE(busy, nullptr);
+        EXPECT_TRUE(busy->isVisible());
+        EXPECT_FALSE(compile->isEnabled());
+        QAction* cancel = menuAction(*bar, "Cancel Compile");
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_TRUE(cancel->isEnabled()) << "the compile is over before the login was answered";
+
+        QFile pidFile(started);
+        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+        const pid_t compiler = pid_t(pidFile.readAll().trimmed().toInt());
+        ASSERT_GT(compiler, 0);
+        ASSERT_NO_FATAL_FAILURE(test::screen::Click(bar, bar->actionGeometry(cancel).center()));
+        ASSERT_TRUE(waitUntil([&] { return compile->isEnabled(); })) << "the compile was not cancelled";
+        EXPECT_FALSE(busy->isVisible());
+        EXPECT_FALSE(cancel->isEnabled());
+        EXPECT_NE(::kill(compiler, 0), 0) << "the compiler still runs";
+        const QString log = window->findChild<QPlainTextEdit*>()->toPlainText();
+        EXPECT_TRUE(log.contains("Compiling DEMO.hhp\n")) << log.toStdString();
+        EXPECT_TRUE(log.endsWith("Help Compiler Failed : the compile was cancelled\n")) << log.toStdString();
+        // A cancelled compile shows no help.
+        EXPECT_EQ(topLevelNamed("HelpBrowser"), nullptr);
         window->close();
     });
 }

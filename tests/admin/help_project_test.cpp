@@ -217,8 +217,13 @@ TEST_F(HelpProjectTest, AWholeProject)
     EXPECT_TRUE(lines("_ACT8.htm").contains("Procedure : <br>"));
 
     const QStringList form = lines("ORDERS.FM.htm");
-    EXPECT_TRUE(form.contains("<IMG SRC=\"BF_ORDERS.FM.bmp\" USEMAP=\"#test\" BORDER=0 WIDTH=80 HEIGHT=40>"));
-    EXPECT_EQ(QImage(sources.outputFolder + "/BF_ORDERS.FM.bmp").size(), QSize(80, 40));
+    // The picture is stored compressed: a help of many forms stays small and compiles fast.
+    EXPECT_TRUE(form.contains("<IMG SRC=\"BF_ORDERS.FM.png\" USEMAP=\"#test\" BORDER=0 WIDTH=80 HEIGHT=40>"));
+    QFile picture(sources.outputFolder + "/BF_ORDERS.FM.png");
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_EQ(picture.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(QImage(picture.fileName()).size(), QSize(80, 40));
+    EXPECT_FALSE(QFile::exists(sources.outputFolder + "/BF_ORDERS.FM.bmp"));
     EXPECT_TRUE(form.contains("<br>Title : ORDERS.FM title<br>"));
     EXPECT_TRUE(form.contains("Open, call OpenFormTop(&quot;ptEdit&quot;,&#34;<A HREF='LINES.FM.htm'>LINES.FM</A>&#34;,"
                               "&#34;WORK.<A HREF='T_ORDERS.htm'>ORDERS</A>&#34;,1)<br>"));

@@ -13,7 +13,10 @@
 #include "messaging/inbound_messages.h"
 #include "messaging/inbound_sources.h"
 
+#include <QDeadlineTimer>
+
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -138,6 +141,43 @@ TEST_F(AgentLeases, AnInstanceUnloadedWhileOthersUseItLivesUntilTheLastOfThemIsD
     TCommand unload = serverAction("delete_active_agent", {"RISK", "RISK", ""});
     ExecuteReceivedCommand(unload, true, context());
     EXPECT_EQ(running(""), 1);
+}
+
+// A developer's update of a prototype's variables that arrives while an activation of it
+// runs is kept, though the activation is undone (here it runs past its time): the undo
+// puts back what the activation found, and the update comes after it, never under it.
+TEST_F(AgentLeases, AnUpdateArrivingDuringAnActivationThatIsUndoneIsKept)
+{
+    const AgentLease risk = LeaseAgent("RISK", "", context());
+    ASSERT_TRUE(risk);
+    risk->SetVar("level", 0, nullptr, "1");
+    risk->SetVar("__action_code", 0, nullptr, "for i = 1 to 2000000000\nnext\n");
+    risk->MaxActivationSeconds = 2;
+    std::thread expert([&] {
+        TZThread session;
+        session.Application = application;
+        TCommand run = serverAction("ExecuteExpert", {"", "AskExpert", "synch", "RISK", "1"});
+        ExecuteReceivedCommand(run, true, session);
+    });
+    // The activation holds the agent's activation lock while it runs.
+    std::recursive_mutex& activation = risk->Lock(TAgent::kActivationLock);
+    QDeadlineTimer deadline(60000);
+    bool running = false;
+    while (!running && !deadline.hasExpired()) {
+        running = !activation.try_lock();
+        if (!running) {
+            activation.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_TRUE(running) << "the activation did not start";
+    TZThread session;
+    session.Application = application;
+    TCommand update = updateInfo("", 5);
+    ExecuteReceivedCommand(update, true, session);
+    expert.join();
+    EXPECT_EQ(risk->GetVar("level", 0), "5");
+    EXPECT_EQ(risk->GetVar("__failed", 0), "1") << "the activation was not undone";
 }
 
 // An SMS gateway that receives the same answer at every poll.

@@ -68,33 +68,42 @@ QString answerOf(const CommandReply& reply)
     return kind == u"error" ? GetCommandString(*reply, 3) : kind;
 }
 
-// A start that should host the application while another program holds its port ends,
-// saying so, instead of logging in to whatever answers there.
+// A start that should host the application while another program holds one of its ports
+// (the remote service's or the web pages') ends, saying so, instead of leaving its users to
+// whatever answers there.
 TEST_F(TwoProcessLoginTest, AHostWhosePortIsHeldByAStrangerSaysSoAndEnds)
 {
-    QTcpServer stranger;
-    ASSERT_TRUE(stranger.listen(QHostAddress::LocalHost, quint16(port)));
-    int connections = 0;
-    QObject::connect(&stranger, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket* socket = stranger.nextPendingConnection()) {
-            ++connections;
-            socket->close();
+    for (const char* setting : {"DovaRuzirServerPort", "WEB_PORT"}) {
+        SCOPED_TRACE(setting);
+        RegistryStore store(hostRegistry());
+        RegistryKey key(store, "Software\\zentravel\\DEMO\\", false);
+        const int held = key.ReadString(setting).toInt();
+        key.Close();
+        ASSERT_GT(held, 0);
+        QTcpServer stranger;
+        ASSERT_TRUE(stranger.listen(QHostAddress::LocalHost, quint16(held)));
+        int connections = 0;
+        QObject::connect(&stranger, &QTcpServer::newConnection, [&] {
+            while (QTcpSocket* socket = stranger.nextPendingConnection()) {
+                ++connections;
+                socket->close();
+            }
+        });
+        QProcess* host = startZentra(env);
+        QElapsedTimer timer;
+        timer.start();
+        while (host->state() != QProcess::NotRunning && timer.elapsed() < kWaitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            host->waitForFinished(50);
         }
-    });
-    QProcess* host = startZentra(env);
-    QElapsedTimer timer;
-    timer.start();
-    while (host->state() != QProcess::NotRunning && timer.elapsed() < kWaitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        host->waitForFinished(50);
+        ASSERT_EQ(host->state(), QProcess::NotRunning) << "the start went on with a stranger on its port";
+        EXPECT_EQ(host->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(host->exitCode(), 1);
+        const QString said = QString::fromUtf8(host->readAllStandardError() + host->readAllStandardOutput());
+        EXPECT_TRUE(said.contains(QStringLiteral("DEMO cannot be hosted here"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("(%1)").arg(setting))) << said.toStdString();
+        EXPECT_EQ(connections, 0) << "the program talked to the stranger";
     }
-    ASSERT_EQ(host->state(), QProcess::NotRunning) << "the start went on with a stranger on its port";
-    EXPECT_EQ(host->exitStatus(), QProcess::NormalExit);
-    EXPECT_NE(host->exitCode(), 0);
-    const QString said = QString::fromUtf8(host->readAllStandardError() + host->readAllStandardOutput());
-    EXPECT_TRUE(said.contains(QStringLiteral("DEMO cannot be hosted here"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("DovaRuzirServerPort"))) << said.toStdString();
-    EXPECT_EQ(connections, 0) << "the program talked to the stranger";
 }
 
 TEST_F(TwoProcessLoginTest, AClientLogsInWorksWithItsTokenAndLogsOut)

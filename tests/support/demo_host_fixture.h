@@ -91,12 +91,23 @@ protected:
     }
 
     // `zentra DEMO` in the fixture's environment as the host of the test's clients, waited
-    // for until its port answers.
+    // for until its port answers. A port found free may still be taken before the host
+    // binds it, by a program that claims no ports as the tests do: the host then ends at
+    // once saying it cannot be hosted there, and starts again on ports found afresh.
     void startHost()
     {
-        hostProcess = startZentra(env);
-        ASSERT_NE(hostProcess->state(), QProcess::NotRunning);
-        ASSERT_TRUE(waitForPort(hostProcess)) << hostProcess->readAllStandardError().toStdString();
+        for (int attempt = 1;; ++attempt) {
+            hostProcess = startZentra(env);
+            ASSERT_NE(hostProcess->state(), QProcess::NotRunning);
+            if (waitForPort(hostProcess))
+                return;
+            const QString said = QString::fromUtf8(hostProcess->readAllStandardError());
+            ASSERT_TRUE(said.contains(QStringLiteral("cannot be hosted here")) && attempt < 3)
+                << (hostProcess->state() == QProcess::NotRunning ? "the host ended: " : "the host never listened: ")
+                << said.toStdString();
+            port = UseFreeDemoPorts(hostRegistry());
+            ASSERT_GT(port, 0);
+        }
     }
 
     // Whether the port accepts a connection before `process` stops or the wait ends.

@@ -164,6 +164,10 @@ call CloseTable(t)
      1,
      // The raise_exception line of the event script is reported as a failed statement.
      "error: A product needs a price"},
+    // A window the program would wait on (the folder dialog) is refused, and the run goes on.
+    {"a window nobody can answer is refused as a mistake of its line", nullptr, nullptr,
+     "d = SelectDir(\"/nowhere\")\ncall message(d)\n", "/nowhere\n", nullptr, nullptr, 1,
+     "case\\.cd:1: error: window \".*\" waits for a user, whom a headless run does not have: refused\n$", Demo::Kept},
     {"a freed handle is an error naming it", nullptr, nullptr,
      R"(t = OpenTable("PRODUCT")
 call CloseTable(t)
@@ -188,10 +192,12 @@ protected:
         int exitCode = -1;
         QString out, err;
     };
-    Run dev(const QStringList& args)
+    // `folder`: the working folder of the run, when the arguments name files relative to it.
+    Run dev(const QStringList& args, const QString& folder = {})
     {
         QProcess p;
         p.setProcessEnvironment(m_env);
+        p.setWorkingDirectory(folder);
         p.start(ZENTRA_DEV_PATH, args);
         EXPECT_TRUE(p.waitForFinished(60000));
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
@@ -256,25 +262,35 @@ TEST_F(ScriptRunSession, ScriptsReachTheDemoData)
 
 // Nobody answers a headless run's questions: each is printed on standard error at the
 // script's line with the answer taken, "no" unless --answer yes. A deletion declined keeps
-// the record, one confirmed deletes it; the script's own yes/no question is answered alike.
+// the record, one confirmed deletes it; the script's own yes/no question and message boxes
+// are answered alike, and a file dialog and an input box are cancelled. A line of a script
+// file the script calls is named as the script is, relative to the working folder.
 TEST_F(ScriptRunSession, QuestionsArePrintedWithTheAnswerTaken)
 {
-    const QString script = write(m_dir.filePath("case.cd"), QStringLiteral(R"(call message("start")
+    write(m_dir.filePath("case.cd"), QStringLiteral(R"(call message("start")
 call OpenFormTop("ptDelete","CUSTOMER_E.FM;CP=Customer","WORK.CUSTOMER","1","4=CUSTOMER")
 call CloseForm("1")
 n = SelectFrom("SELECT COUNT(*) FROM CUSTOMER WHERE CUSTOMER = 4")
 ok = message_yes_no("Go on?")
 call message(n, " ", ok)
+b = MsgBox("Overwrite the file?", "Export", 4)
+i = MsgBox("Saved", "Export", 64)
+f = SelectFile("")
+v = Input("Export", "File name")
+call asker()
+call message(b, " ", i, " [", f, v, "]")
 )"));
+    write(m_dir.filePath("asker.cd"), QStringLiteral("a = message_yes_no(\"Asked in another file?\")\n"));
+    const QString script = QStringLiteral("case.cd");
     struct AnswerCase {
         const char* option;  // --answer, or none
         const char* out;
         const char* answer;
     };
     const AnswerCase cases[] = {
-        {nullptr, "start\n1 0\n", "no"},
-        {"no", "start\n1 0\n", "no"},
-        {"yes", "start\n0 1\n", "yes"},
+        {nullptr, "start\n1 0\n7 1 []\n", "no"},
+        {"no", "start\n1 0\n7 1 []\n", "no"},
+        {"yes", "start\n0 1\n6 1 []\n", "yes"},
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.option ? c.option : "none");
@@ -282,17 +298,33 @@ call message(n, " ", ok)
         QStringList args{"script-run", "--session", "DEMO"};
         if (c.option)
             args << "--answer" << c.option;
-        const Run run = dev(args << script);
+        const Run run = dev(args << script, m_dir.path());
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out.toStdString(), c.out);
-        EXPECT_EQ(run.err.toStdString(), QStringLiteral("%1:3: question \"Delete this record?\" answered %2\n"
-                                                        "%1:5: question \"Go on?\" answered %2\n")
-                                             .arg(script, QString::fromLatin1(c.answer))
+        EXPECT_EQ(run.err.toStdString(), QStringLiteral("case.cd:3: question \"Delete this record?\" answered %1\n"
+                                                        "case.cd:5: question \"Go on?\" answered %1\n"
+                                                        "case.cd:7: question \"Overwrite the file?\" answered %1\n"
+                                                        "case.cd:8: message \"Saved\"\n"
+                                                        "case.cd:9: file dialog \"\" cancelled\n"
+                                                        "case.cd:10: input \"File name\" cancelled\n"
+                                                        "asker.cd:1: question \"Asked in another file?\" answered %1\n")
+                                             .arg(QString::fromLatin1(c.answer))
                                              .toStdString());
     }
-    const Run wrong = dev({"script-run", "--answer", "maybe", script});
-    EXPECT_EQ(wrong.exitCode, 2);
-    EXPECT_TRUE(wrong.err.contains("--answer takes yes or no")) << wrong.err.toStdString();
+    // An answer needs somebody to be asked: without a session the run has no screen.
+    const struct {
+        QStringList args;
+        const char* said;
+    } refused[] = {
+        {{"script-run", "--answer", "maybe", "case.cd"}, "--answer takes yes or no"},
+        {{"script-run", "--answer", "yes", "case.cd"}, "--answer needs --session"},
+    };
+    for (const auto& r : refused) {
+        const Run wrong = dev(r.args, m_dir.path());
+        EXPECT_EQ(wrong.exitCode, 2);
+        EXPECT_TRUE(wrong.err.contains(r.said)) << wrong.err.toStdString();
+        EXPECT_EQ(wrong.out.toStdString(), "");
+    }
 }
 
 // An invoice with goods entered by a script through its form: the form's lines are the
@@ -431,10 +463,10 @@ endif
 )"));
     const Run run = dev({"script-run", "--session", "DEMO", script});
     EXPECT_EQ(run.out.toStdString(), "report open\nledger 30.00 0.0 1240.0, 38.00 1240.0 0.0\nthe server answered\n");
-    // Nothing of the script itself is a mistake; the exit status is the run's: the reports
-    // of the forms' own code (if any) decide it.
-    EXPECT_FALSE(run.err.contains("program.cd")) << run.err.toStdString();
-    EXPECT_EQ(run.exitCode, run.err.isEmpty() ? 0 : 1) << run.err.toStdString();
+    // Nothing of the script itself is a mistake (a window it meets is said, and cancelled);
+    // the exit status is the run's: the reports of the forms' own code (if any) decide it.
+    EXPECT_FALSE(run.err.contains(QRegularExpression("program\\.cd:\\d+: error"))) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, run.err.contains("error") ? 1 : 0) << run.err.toStdString();
 }
 
 // Without --session nothing can build a window: a line that opens a form is a mistake of

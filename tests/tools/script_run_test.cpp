@@ -105,6 +105,11 @@ TEST(ScriptRunVerb, ReportsEachMistakeWithFileAndLine)
          "* the first\n* and the second comment\nproc Main()\nx = 1\ny = Char(\"abc\", 4)\ncall "
          "message(\"on\")\nend\n",
          "on\n", "FILE:5: error: Range check error\n", 1},
+        // Its warnings, too, name the file, whatever name the header gives the procedure.
+        {"an unfinished expression in a procedure with a header", "proc Other()\ncall message(1\nend\n", "",
+         "FILE:2: warning: The expression is not finished: \")\" is missing\n"
+         "FILE:2: error: The expression is not finished: \")\" is missing\n",
+         1},
         {"a scheduler control that is no number",
          "call SetScheduler(\"abc\", \"A=1\")\ncall SetScheduler(\"0\", "
          "\"A=1\")\ncall message(\"on\")\n",
@@ -192,6 +197,22 @@ TEST(ScriptRunVerb, AProcedureTheFileLacksFailsTheRun)
         EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
         EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).toStdString(),
                   QStringLiteral("no procedure main in %1\n").arg(file).toStdString());
+    }
+}
+
+// Asked for its help, the verb prints how it is called, and runs nothing.
+TEST(ScriptRunVerb, HelpPrintsTheUsage)
+{
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        QProcess p;
+        p.start(ZENTRA_DEV_PATH, {"script-run", option});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(p.readAllStandardOutput().toStdString(),
+                  "usage: zentra-dev script-run [--explain] [--app DIR] [--session APPLICATION [--user NAME]] "
+                  "[--answer yes|no] FILE.cd [PROCEDURE] [ARGS...]\n");
+        EXPECT_EQ(p.readAllStandardError().toStdString(), "");
     }
 }
 

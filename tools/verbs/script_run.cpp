@@ -26,9 +26,13 @@
 // the engine's messages count it.
 //
 // Nobody answers the questions the program asks (a deletion to confirm, a yes/no of the
-// script's own): each is printed on standard error as "FILE:LINE: question "TEXT" answered
-// no" at the script's line that met it, and --answer yes makes every answer yes. A message
-// box is printed the same way ("FILE:LINE: message "TEXT"").
+// script's own, a MsgBox with two buttons or more): each is printed on standard error as
+// "FILE:LINE: question "TEXT" answered no" at the script's line that met it, and --answer
+// yes makes every answer yes. A message box is printed the same way ("FILE:LINE: message
+// "TEXT""); an input box, a file dialog and a form shown modally are cancelled ("FILE:LINE:
+// input "PROMPT" cancelled"), and any other window that would wait for its user is refused
+// as a mistake of its line. FILE is the file as the command line names it, for a script file
+// it calls as well. --answer needs --session: without one the program has no screen.
 //
 // With --session NAME the script runs in the installed application NAME, started as the
 // program starts it on the offscreen platform and logged in (--user NAME where it logs in
@@ -74,6 +78,7 @@ public:
     using FormsScriptHost::FormsScriptHost;
     QStringList folders;
     TProcedure* main = nullptr;
+    QString mainFile;  // the script file as the command line names it
     bool compiling = false;
     int mistakes = 0;
 
@@ -96,7 +101,7 @@ public:
             const QString path = FindScriptFile(folder, name);
             if (path.isEmpty())
                 continue;
-            remember(name, path);
+            remember(name, shownPath(path));
             return ReadScriptFile(path);
         }
         return {};
@@ -213,12 +218,26 @@ private:
         return i >= 0 ? main->subProcedures()[static_cast<std::size_t>(i)].get() : nullptr;
     }
 
+    // The file of a procedure: the script's own file (whatever name its header gives the
+    // procedure, during its compile too), else the file the procedure was loaded from.
     QString fileOf(const TProcedure* procedure) const
     {
-        if (!procedure)
-            return m_files.value(main ? main->name().toLower() : QString());
-        const TProcedure* root = procedure->owner() ? procedure->owner() : procedure;
+        const TProcedure* root = procedure && procedure->owner() ? procedure->owner() : procedure;
+        if (!root || root == main)
+            return mainFile;
         return m_files.value(root->name().toLower(), root->name());
+    }
+
+    // A script file found beside the script's own, named as the command line names that
+    // one (relative where it is relative), so that every report of the run reads alike.
+    QString shownPath(const QString& found) const
+    {
+        const QFileInfo given(mainFile), file(found);
+        if (mainFile.isEmpty() || file.absolutePath() != given.absolutePath())
+            return found;
+        return given.path() == u"." && !mainFile.startsWith(QLatin1String("./"))
+                   ? file.fileName()
+                   : QDir(given.path()).filePath(file.fileName());
     }
 
     void report(const TProcedure* procedure, int line, const QString& text, bool mistake = true)
@@ -243,6 +262,13 @@ void explain(const ProcedureCode& code, const QString& name)
 
 int scriptRun(const QStringList& args)
 {
+    static const QString usage =
+        QStringLiteral("usage: zentra-dev script-run [--explain] [--app DIR] [--session APPLICATION [--user NAME]] "
+                       "[--answer yes|no] FILE.cd [PROCEDURE] [ARGS...]");
+    if (args.value(0) == u"--help" || args.value(0) == u"-h") {
+        dev::out(usage);
+        return 0;
+    }
     QStringList rest = args;
     bool explaining = false;
     if (!rest.isEmpty() && rest[0] == u"--explain") {
@@ -260,6 +286,7 @@ int scriptRun(const QStringList& args)
     ScriptEngine& engine = *AgentEngine();
     QString application, user;
     HeadlessAnswers answers;
+    bool answerGiven = false;
     answers.ScriptLine = [&host] { return host.scriptLineNow(); };
     while (rest.size() >= 2
            && (rest[0] == u"--app" || rest[0] == u"--session" || rest[0] == u"--user" || rest[0] == u"--answer")) {
@@ -272,15 +299,22 @@ int scriptRun(const QStringList& args)
                 return 2;
             }
             answers.Yes = *yes;
+            answerGiven = true;
         } else {
             (rest[0] == u"--session" ? application : user) = rest[1];
         }
         rest = rest.mid(2);
     }
+    // Without a session nobody is asked: the program then has no screen, and takes the
+    // answers of a program without one; an answer given for such a run would be ignored.
+    if (answerGiven && application.isEmpty()) {
+        dev::err(QStringLiteral("script-run: --answer needs --session APPLICATION: a run without a session has no "
+                                "screen, and its questions take the answers of a program without one"));
+        return 2;
+    }
     HeadlessSession session(appl, std::move(answers));
     if (rest.isEmpty()) {
-        dev::err(QStringLiteral("usage: zentra-dev script-run [--explain] [--app DIR] [--session APPLICATION "
-                                "[--user NAME]] [--answer yes|no] FILE.cd [PROCEDURE] [ARGS...]"));
+        dev::err(usage);
         return 2;
     }
     if (!application.isEmpty()) {
@@ -303,6 +337,7 @@ int scriptRun(const QStringList& args)
     const std::shared_ptr<void> forgetMain(nullptr, [&host](void*) { host.main = nullptr; });
     main.SetName(QFileInfo(file).completeBaseName());
     host.main = &main;
+    host.mainFile = file;
     host.remember(main.name(), file);
     main.SetSource(lines);
     host.compiling = true;
@@ -365,7 +400,7 @@ int scriptRun(const QStringList& args)
         dev::err(QStringLiteral("%1: error: %2").arg(file, rs.LastError));
         return 1;
     }
-    return host.mistakes > 0 ? 1 : 0;
+    return host.mistakes > 0 || session.RefusedWindows() > 0 ? 1 : 0;
 }
 
 static dev::VerbRegistration

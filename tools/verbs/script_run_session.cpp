@@ -13,17 +13,23 @@
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
 #include "platform/base/registry.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
 #include "tools/dev_verb.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 namespace zentra {
 
@@ -69,6 +75,65 @@ public:
     {
         dev::out(text.isEmpty() ? bodyCode : QStringLiteral("%1: %2").arg(bodyCode, text));
     }
+    QString InputText(const QString& caption, const QString& prompt, const QString& defaultText) override
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(defaultText);
+        tell(QStringLiteral("input \"%1\" cancelled").arg(prompt));
+        return {};
+    }
+    std::optional<QString> ChooseFile(const FileQuestion& question) override
+    {
+        tell(QStringLiteral("file dialog \"%1\" cancelled").arg(question.Title));
+        return std::nullopt;
+    }
+
+    // A box of the program's own (a script's MsgBox among them): one button informs and is
+    // the answer; of more, the first that agrees or the first that declines, as --answer says.
+    int AnswerBox(const TMessageRequest& request)
+    {
+        static const TMsgDlgBtn agreeing[] = {mbYes, mbOK, mbRetry, mbYesToAll, mbAll};
+        static const TMsgDlgBtn declining[] = {mbNo, mbCancel, mbAbort, mbIgnore, mbNoToAll, mbClose};
+        int buttons = 0;
+        for (int b = 0; b <= mbClose; ++b)
+            buttons += (request.Buttons & MsgButton(TMsgDlgBtn(b))) ? 1 : 0;
+        if (buttons <= 1) {
+            tell(QStringLiteral("message \"%1\"").arg(request.Text));
+            for (int b = 0; b <= mbClose; ++b)
+                if (request.Buttons & MsgButton(TMsgDlgBtn(b)))
+                    return modalResultOf(TMsgDlgBtn(b));
+            return mrOk;
+        }
+        const bool yes = answer(request.Text);
+        for (TMsgDlgBtn b : yes ? std::span<const TMsgDlgBtn>(agreeing) : std::span<const TMsgDlgBtn>(declining))
+            if (request.Buttons & MsgButton(b))
+                return modalResultOf(b);
+        return yes ? mrOk : mrCancel;
+    }
+    // A common dialog (a file to open or save, a font, a colour) is cancelled.
+    bool AnswerDialog(TCommonDialog& dialog)
+    {
+        const char* kind = dynamic_cast<TOpenDialog*>(&dialog)   ? "file dialog"
+                           : dynamic_cast<TFontDialog*>(&dialog) ? "font dialog"
+                                                                 : "colour dialog";
+        tell(QStringLiteral("%1 \"%2\" cancelled").arg(QString::fromLatin1(kind), dialog.Title()));
+        return false;
+    }
+    // A form shown modally waits for a user who is not there: it is cancelled.
+    TModalResult AnswerModalForm(TCustomForm& form)
+    {
+        tell(QStringLiteral("window \"%1\" cancelled").arg(form.Caption().isEmpty() ? form.Name() : form.Caption()));
+        return mrCancel;
+    }
+    // A window of its own the program waits on (one no handler above plays) is refused:
+    // the run's mistake, at the line that opened it.
+    void RefuseWindow(const QString& title)
+    {
+        ++m_refused;
+        tell(QStringLiteral("error: window \"%1\" waits for a user, whom a headless run does not have: refused")
+                 .arg(title));
+    }
+    int Refused() const { return m_refused; }
     // The same name and password would only be refused again (and the server makes
     // repeated failures wait): a second ask after a refusal is cancelled.
     bool Login(TZThread& context) override
@@ -87,6 +152,24 @@ private:
     QString m_user;
     QString m_password;
     bool m_asked = false;
+    int m_refused = 0;
+
+    static TModalResult modalResultOf(TMsgDlgBtn button)
+    {
+        switch (button) {
+        case mbYes: return mrYes;
+        case mbNo: return mrNo;
+        case mbCancel: return mrCancel;
+        case mbAbort: return mrAbort;
+        case mbRetry: return mrRetry;
+        case mbIgnore: return mrIgnore;
+        case mbAll: return mrAll;
+        case mbNoToAll: return mrNoToAll;
+        case mbYesToAll: return mrYesToAll;
+        case mbClose: return mrClose;
+        default: return mrOk;
+        }
+    }
 
     bool answer(const QString& question)
     {
@@ -158,10 +241,47 @@ QString portOfThisRun(const RegistryKey& key, const QString& localIP)
 
 }  // namespace
 
+// Every window that would wait for its user (a dialog run with exec, a box a routine made
+// of its own) is refused once it shows: its loop ends as if cancelled, and the run says so.
+class ModalWindowRefusal : public QObject {
+public:
+    explicit ModalWindowRefusal(ScriptRunUser& user) : m_user(user) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = event->type() == QEvent::Show ? qobject_cast<QWidget*>(watched) : nullptr;
+        if (!window || !window->isWindow() || !window->isModal())
+            return false;
+        m_user.RefuseWindow(window->windowTitle());
+        // Its loop starts after the show: the refusal is taken inside it.
+        QTimer::singleShot(0, window, [refused = QPointer<QWidget>(window)] {
+            if (auto* dialog = qobject_cast<QDialog*>(refused.data()))
+                dialog->reject();
+            else if (refused)
+                refused->close();
+        });
+        return false;
+    }
+
+private:
+    ScriptRunUser& m_user;
+};
+
 HeadlessSession::HeadlessSession(TDAppl& appl, HeadlessAnswers answers) : m_appl(appl)
 {
     m_user = std::make_shared<ScriptRunUser>(appl, std::move(answers));
     m_appl.User = m_user;
+    // The program's boxes, common dialogs and modal forms ask this run's user.
+    ui::SetMessageHandler([user = m_user](const TMessageRequest& request) { return user->AnswerBox(request); });
+    ui::SetDialogHandler([user = m_user](TCommonDialog* dialog) { return user->AnswerDialog(*dialog); });
+    ui::SetModalHandler([user = m_user](TCustomForm* form) { return user->AnswerModalForm(*form); });
+    if (HasWidgets())
+        m_refusal = std::make_unique<ModalWindowRefusal>(*m_user);
+}
+
+int HeadlessSession::RefusedWindows() const
+{
+    return m_user->Refused();
 }
 
 HeadlessSession::~HeadlessSession()
@@ -172,6 +292,10 @@ HeadlessSession::~HeadlessSession()
         m_appl.TerminateSession(*m_appl.MainContext);
     if (m_started)
         m_appl.State<MainThreadPosts>().Close();
+    m_refusal.reset();
+    ui::SetMessageHandler(nullptr);
+    ui::SetDialogHandler(nullptr);
+    ui::SetModalHandler(nullptr);
 }
 
 QString HeadlessSession::Open(const QString& applicationName, const QString& user)
@@ -208,6 +332,9 @@ QString HeadlessSession::Open(const QString& applicationName, const QString& use
     // instance that serves the application day to day, a second scheduler would run them
     // twice, and its first tick's writes would lock the script's own out of the database.
     m_appl.Services.StartSchedulerTimer = [](TZServer&) {};
+    // Nor does it serve the web pages, which are that instance's too: their port is the
+    // installation's, held by the client open beside the run.
+    m_appl.Services.CreateHttpDaemon = [](TDAppl&) {};
     m_started = true;
     // The start sets the application's settings to their start values: how the run's
     // errors are reported stays as the caller set it.

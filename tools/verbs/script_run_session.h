@@ -4,7 +4,7 @@
 // server agents, login, main window, start script), so that forms open, the server agent
 // answers and the saves of forms run their table events and posting. The script runs where
 // the message loop would, and the session ends as the program's end ends it. Only the
-// scheduler's timer stays off: scheduled agents are the serving instance's to run.
+// scheduler's timer and the web pages stay off: they are the serving instance's.
 //
 // The login is the installation's: without the dialog as its own user where it is set so
 // (the way the demo runs without a display); through the dialog otherwise, which nobody
@@ -20,6 +20,7 @@
 
 namespace zentra {
 
+class ModalWindowRefusal;
 class ScriptEngine;
 class ScriptRunUser;
 class TDAppl;
@@ -29,7 +30,9 @@ class TZThread;
 inline constexpr const char* kScriptRunPasswordVariable = "ZENTRA_PASSWORD";
 
 // How a run nobody watches answers the questions it meets: each question and message box
-// is printed on standard error with the script line it came from and the answer taken.
+// is printed on standard error with the script line it came from and the answer taken; an
+// input box, a file, font or colour dialog and a form shown modally are cancelled and said
+// so; any other window that would wait for its user is refused as the run's mistake.
 struct HeadlessAnswers {
     bool Yes = false;  // every question answered yes (--answer yes), else no
     // "FILE:LINE" of the script's line running now; empty when none runs.
@@ -49,10 +52,13 @@ public:
     // installation logs in through the dialog); the reason when it cannot.
     QString Open(const QString& applicationName, const QString& user);
     TZThread* Context() const { return m_context; }
+    // The windows refused so far: each is a mistake of the run.
+    int RefusedWindows() const;
 
 private:
     TDAppl& m_appl;
     std::shared_ptr<ScriptRunUser> m_user;
+    std::unique_ptr<ModalWindowRefusal> m_refusal;
     TZThread* m_context = nullptr;
     bool m_started = false;
 };
