@@ -125,9 +125,11 @@ TEST(CallPlans, SumsAroundACallLeaveWhatTheWalkLeaves)
         {"t = 5\nt = t + Wipe()\nv = t", ""},   // the variables went meanwhile: t and v are stored nowhere
         {"for j = 1 to 3\nt = t + Twice(j)\nnext\nv = t", "12"},  // t empty at first
         {"k[2000000] = i + Twice(i)\nv = 1", "1"},                // the element is out of range
-        // The sum of a number and a function's text is a number: compared as one after.
-        {"t = i + Seven()\nif t > 9 then\nv = \"number\"\nelse\nv = \"text\"\nendif", "number"},
-        {"t = 1 - Seven()\nif t < -5 then\nv = \"number\"\nelse\nv = \"text\"\nendif", "number"},
+        // A function's result is a text; the sum around it is a number, compared as one
+        // after (a comparison goes by its last operand's type: as texts, 36 and 194 come
+        // after 100 and before 50), whatever its target held before.
+        {"t = i * 10 + Twice(i)\nif 100 < t then\nv = \"text\"\nelse\nv = \"number\"\nendif", "number"},
+        {"t = \"ab\"\nt = 200 - Twice(i)\nif 50 > t then\nv = \"text\"\nelse\nv = \"number\"\nendif", "number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
