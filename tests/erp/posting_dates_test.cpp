@@ -114,15 +114,25 @@ TEST_F(PostingDatesTest, FiscalUseAndPeriodMessages)
     EXPECT_EQ(check("7", 70, QDate(2024, 3, 5)), QStringLiteral("accepted"));
     EXPECT_EQ(check("7", 70, QDate(2024, 4, 5)), QStringLiteral("Η ημερομηνία είναι εκτός Περιόδου !"));
     EXPECT_EQ(check("7", 0, QDate(2024, 5, 5)), QStringLiteral("Δέν ορίσθηκε κατάλληλη ημερομηνία ή περίοδος !"));
+    // The first and last days of a period and of a use are inside them.
+    EXPECT_EQ(check("7", 70, QDate(2024, 1, 1)), QStringLiteral("accepted"));
+    EXPECT_EQ(check("7", 70, QDate(2024, 3, 31)), QStringLiteral("accepted"));
+    EXPECT_EQ(check("7", 0, QDate(2024, 12, 31)), QStringLiteral("Δέν ορίσθηκε κατάλληλη ημερομηνία ή περίοδος !"));
 
     // Without a period the last ordinary period of the use that holds the date is chosen:
-    // 70 and 71 hold it, 72 too but it is special.
-    events.append();
-    events.fieldByName("PER").setAsInteger(0);
-    events.fieldByName("DATE").setValue(QDate(2024, 3, 5));
-    EXPECT_EQ(message([&] { CheckDocumentPeriod(events, QStringLiteral("7"), *ctx); }), QStringLiteral("accepted"));
-    EXPECT_EQ(events.fieldByName("PER").asString(), "71");
-    events.cancel();
+    // 70 and 71 hold it, 72 to 74 too but they are special, one of each flag; the periods'
+    // last day is theirs.
+    exec("INSERT INTO PER VALUES (73, 7, '2024-03-01', '2024-03-31', '1')");
+    exec("INSERT INTO PER VALUES (74, 7, '2024-03-01', '2024-03-31', '3')");
+    for (const QDate date : {QDate(2024, 3, 5), QDate(2024, 3, 31)}) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        events.append();
+        events.fieldByName("PER").setAsInteger(0);
+        events.fieldByName("DATE").setValue(date);
+        EXPECT_EQ(message([&] { CheckDocumentPeriod(events, QStringLiteral("7"), *ctx); }), QStringLiteral("accepted"));
+        EXPECT_EQ(events.fieldByName("PER").asString(), "71");
+        events.cancel();
+    }
 }
 
 TEST_F(PostingDatesTest, JournalDaysPrintedThenLocked)
