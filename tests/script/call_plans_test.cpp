@@ -96,6 +96,7 @@ TEST(CallPlans, PlannedCallsGiveWhatTheWalkGives)
         {"i + Word()", "3"},
         {"i + Nothing(4)", "3"},
         {"999999999999999 + Twice(1)", "1E15"},
+        {"999999999999998 + Twice(1)", "1E15"},
         {"s + Twice(i)", "6"},
         {"i - Twice(1)", "1"},
         {"i - Twice(i)", "-3"},
@@ -125,6 +126,7 @@ TEST(CallPlans, SumsAroundACallLeaveWhatTheWalkLeaves)
         {"t = 5\nt = t + Wipe()\nv = t", ""},   // the variables went meanwhile: t and v are stored nowhere
         {"for j = 1 to 3\nt = t + Twice(j)\nnext\nv = t", "12"},  // t empty at first
         {"k[2000000] = i + Twice(i)\nv = 1", "1"},                // the element is out of range
+        {"k[1 - 2] = i + Twice(i)\nv = k[0]", ""},                // and one before the first
         // A function's result is a text; the sum around it is a number, compared as one
         // after (a comparison goes by its last operand's type: as texts, 36 and 194 come
         // after 100 and before 50), whatever its target held before.
