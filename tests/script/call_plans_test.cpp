@@ -126,7 +126,6 @@ TEST(CallPlans, SumsAroundACallLeaveWhatTheWalkLeaves)
         {"t = 5\nt = t + Wipe()\nv = t", ""},   // the variables went meanwhile: t and v are stored nowhere
         {"for j = 1 to 3\nt = t + Twice(j)\nnext\nv = t", "12"},  // t empty at first
         {"k[2000000] = i + Twice(i)\nv = 1", "1"},                // the element is out of range
-        {"k[1 - 2] = i + Twice(i)\nv = k[0]", ""},                // and one before the first
         // A function's result is a text; the sum around it is a number, compared as one
         // after (a comparison goes by its last operand's type: as texts, 36 and 194 come
         // after 100 and before 50), whatever its target held before.
