@@ -13,13 +13,16 @@
 #include "comm/remote_service.h"
 #include "core/context/local_ip.h"
 #include "core/users/password_hash.h"
+#include "platform/base/day_number.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "remote/appl_remote.h"
 #include "remote/session_tokens.h"
 #include "services/login_services.h"
 #include "storage/query/zquery.h"
+#include "workflow/workflow_ports.h"
 
+#include <QDate>
 #include <QTemporaryDir>
 
 namespace zentra::test {
@@ -365,6 +368,53 @@ TEST_F(LoginServicesTest, ALogoutEndsItsOwnSessionAndTheUsersLastOneLogsHimOut)
     EXPECT_FALSE(value("SELECT LASTLOGOUT FROM OV_USER WHERE OV_USER = 1").isEmpty());
     EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 2"), "Logged In");
     EXPECT_EQ(tokens.Count(), 1);  // Nikos's
+}
+
+// Only the user's last logout logs him out and closes his running time record: his other
+// session is a live token of his name in the same application, and a logout without a
+// token (the hosting instance's own user) is always his last.
+TEST_F(LoginServicesTest, OnlyTheUsersLastLogoutLogsHimOutAndClosesHisTimeRecord)
+{
+    run("CREATE TABLE OV_STEP_SCHED (OV_STEP_SCHED INTEGER, UNAME VARCHAR(40), RDATE1 DATETIME, "
+        "MONIT_FLAG VARCHAR(1), STAT VARCHAR(20))");
+    run(QString("INSERT INTO OV_STEP_SCHED VALUES (7, 'Maria Papa', CDATE(%1), '1', 'WORKING')")
+            .arg(int(daynum::fromDate(QDate::currentDate()))));
+    QStringList closed;
+    appl->State<WorkflowPorts>().CloseTimeRecord = [&](TZThread&, const QString& record) { closed << record; };
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    struct Case {
+        const char* what;
+        const char* application;  // of the other session
+        const char* user;
+        qint64 laterSeconds;  // the logout comes this long after the other session's last use
+        bool withToken;
+        bool last;
+    } const cases[] = {
+        {"her other client", "DEMO", "Maria Papa", 60, true, false},
+        {"her other client, the application named in other letters", "demo", "Maria Papa", 60, true, false},
+        {"her name in another application", "OTHER", "Maria Papa", 60, true, true},
+        {"another user's client", "DEMO", "Nikos", 60, true, true},
+        {"her other client, lapsed", "DEMO", "Maria Papa", 13 * 60 * 60, true, true},
+        {"the host's own logout while her client lives", "DEMO", "Maria Papa", 60, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run("UPDATE OV_USER SET USTATUS = 'Logged In', LASTLOGOUT = NULL WHERE OV_USER = 1");
+        closed.clear();
+        tokens.Clock = [&] { return start; };
+        TSessionIdentity other{"", c.application, c.user, "x", false, false};
+        other.token = tokens.Issue(other);
+        TSessionIdentity mine{"", "DEMO", "Maria Papa", "maria", true, false};
+        mine.token = tokens.Issue(mine);
+        tokens.Clock = [&] { return start.addSecs(c.laterSeconds); };
+
+        ASSERT_NE(logout("Maria Papa", "10.0.0.9", c.withToken ? &mine : nullptr), nullptr);
+        EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 1"), c.last ? "Logged Out" : "Logged In");
+        EXPECT_EQ(closed, c.last ? QStringList{"7"} : QStringList{});
+        EXPECT_EQ(tokens.Holds(other.token), c.laterSeconds < 3600);  // the other session goes on
+        tokens.Revoke(other.token);
+        tokens.Revoke(mine.token);
+    }
 }
 
 TEST_F(LoginServicesTest, TheServersOwnLogoutLogsEveryUserOff)

@@ -222,6 +222,35 @@ TEST_F(WorkflowSteps, AProcessDocumentListsItsOpenJobsAndClosesWhenTheProcessEnd
     }
 }
 
+TEST_F(WorkflowSteps, ANewJobRewritesTheNewestFiftyDocumentsOfItsProcessAnAppendedOneToo)
+{
+    // A job appended to a record's logged work is finished as it is made; it still
+    // rewrites what the documents wait on, which job A alone is now.
+    world->execute("INSERT INTO OV_DATAUPDATE_LOG (REC_NAME, REC_ID, UMODE, DURATION_MIN) VALUES ('ORDERS', 77, "
+                   "'append', 30)");
+    const QString instance = start("call bpm_assign_job(\"A\", \"maria\", \"SALES\")\n"
+                                   "callwait bpm_event(\"W\")\n"
+                                   "call bpm_onappend(\"ORDERS\", \"77\")\n"
+                                   "call bpm_assign_job(\"B\", \"\", \"BUYERS\")\n"
+                                   "callwait bpm_event(\"X\")\n"
+                                   "call bpm_assign_job(\"C\", \"\", \"STORES\")\n"
+                                   "callwait bpm_event(\"Y\")");
+    const QString process =
+        world->value("SELECT OV_PROCESS FROM OV_PROCESS WHERE AGENT_ID = :I", {AgentIdPart(instance)});
+    world->execute("DELETE FROM OV_DOC");
+    for (int n = 1; n <= 51; ++n)
+        world->execute("INSERT INTO OV_DOC (OV_DOC, OV_PROCESS, FILE_NAME, PROCESS_POS) VALUES (:K, :P, :F, 'none')",
+                       {QString::number(n), process, QStringLiteral("d%1.docx").arg(n)});
+    finish(instance, "W");
+    EXPECT_EQ(step("B").value("FINISHED"), "1");
+    EXPECT_EQ(world->value("SELECT PROCESS_POS FROM OV_DOC WHERE OV_DOC = 51"), "SALES maria ");
+
+    finish(instance, "X");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_DOC WHERE PROCESS_POS = 'SALES maria STORES '"), "50");
+    EXPECT_EQ(world->value("SELECT PROCESS_POS FROM OV_DOC WHERE OV_DOC = 2"), "SALES maria STORES ");
+    EXPECT_EQ(world->value("SELECT PROCESS_POS FROM OV_DOC WHERE OV_DOC = 1"), "none");  // the oldest
+}
+
 TEST_F(WorkflowSteps, ACommandWithoutASessionIsRefusedByNameInsteadOfRunningOnAnotherSession)
 {
     // The agent's own session and the main session are both at hand: a call that names

@@ -316,6 +316,36 @@ TEST(Debugger, BreaksOnErrorWhenAsked)
         EXPECT_EQ(f.host.messages, QStringList{"8"}) << failing;
         EXPECT_EQ(f.debugger.depth(), 0) << failing;
     }
+    // What the developer does where a plain line of a quick run failed: F8 steps on line
+    // by line (through a loop, the line failing again as it is stepped), F4 lets the run
+    // go on unwatched, Esc ends it there.
+    const QString straight = QStringLiteral("call SetDebugOnErrorFlag(1)\nx = 7\na[2000000] = 1\ny = x + 1\n"
+                                            "call message(y)");
+    const QString loop = QStringLiteral("call SetDebugOnErrorFlag(1)\nx = 7\nfor j = 1 to 2\na[2000000] = j\nnext\n"
+                                        "y = x + j\ncall message(y)");
+    const struct {
+        const char* what;
+        const QString& text;
+        int key;
+        const char* shown;
+        QStringList messages;
+    } decisions[] = {
+        {"F8", straight, Qt::Key_F8, "3 4 5", {"8"}},
+        {"F4", straight, Qt::Key_F4, "3", {"8"}},
+        {"Esc", straight, Qt::Key_Escape, "3", {}},
+        {"F8 in a loop", loop, Qt::Key_F8, "4 5 4 5 6 7", {"9"}},
+    };
+    for (const auto& d : decisions) {
+        SCOPED_TRACE(d.what);
+        DebugFixture f;
+        auto p = f.compile(d.text);
+        f.script.assign(8, key(d.key));
+        p->ExecLine(f.session());
+        askToStop(f, 0);
+        EXPECT_EQ(f.shown.join(u' ').toStdString(), d.shown);
+        EXPECT_EQ(f.host.messages, d.messages);
+        EXPECT_EQ(f.debugger.depth(), 0);
+    }
     DebugFixture f;
     auto p = f.compile(QStringLiteral("debug\ncall raise_exception(\"bad line\")\ncall message(\"on\")"));
     f.script = {key(Qt::Key_F8), key(Qt::Key_F8), [](CodeWindow& w) {

@@ -162,11 +162,15 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
     // A small window near the screen's bottom right corner: what opens from it is larger.
     const QRect cornerWindow(test::kScreenWidth - 380, test::kScreenHeight - 300, 360, 280);
 
+    // Where the tool window stands: centred on its opener, or (larger than what is left
+    // of the screen around a small opener in the corner) against the screen's bottom right.
+    enum class Place { Centred, InTheCorner };
     struct Case {
         const char* what;
         QRect parent;
         std::function<QWidget*(QWidget& parent)> open;  // what the opener does on the click
         bool parentOnTop = false;                       // the opener is kept on top of the others
+        Place place = Place::Centred;
     };
     std::unique_ptr<ListChartWindow> listChart;
     // The menu designer and the help window read the application's resources.
@@ -198,7 +202,7 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
              chart->Show();
              return chart->Peer()->Widget();
          },
-         true},
+         true, Place::InTheCorner},
         {"menu_designer", mainWindow,
          [&](QWidget&) {
              return static_cast<QWidget*>(designTools.OpenMenuDesigner(developer.session, QStringLiteral("TEST.MN")));
@@ -222,9 +226,11 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
              listChart = std::make_unique<ListChartWindow>(data, QStringLiteral("Customers: Records by City"));
              listChart->Show();
              return listChart->Window();
-         }},
+         },
+         false, Place::InTheCorner},
         {"import", cornerWindow,
-         [&](QWidget& parent) { return static_cast<QWidget*>(OpenImportData(developer.session, &parent)); }},
+         [&](QWidget& parent) { return static_cast<QWidget*>(OpenImportData(developer.session, &parent)); }, false,
+         Place::InTheCorner},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,9 +272,14 @@ TEST_F(ToolWindowsOnRealDisplay, ToolWindowsOpenInFrontCentredOnTheirParentAndIn
         const QRect parentFrame = m_display.FrameGeometry(parentId);
         EXPECT_TRUE(screen.contains(frame))
             << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height();
-        const QRect centred = CentredInside(frame.size(), parentFrame, screen);
-        EXPECT_LE((frame.topLeft() - centred.topLeft()).manhattanLength(), 4)
-            << "at " << frame.x() << ',' << frame.y() << ", centred " << centred.x() << ',' << centred.y();
+        if (c.place == Place::Centred) {
+            EXPECT_LE((frame.center() - parentFrame.center()).manhattanLength(), 4)
+                << "centre " << frame.center().x() << ',' << frame.center().y() << ", the opener's "
+                << parentFrame.center().x() << ',' << parentFrame.center().y();
+        } else {
+            EXPECT_EQ(frame.bottomRight(), QPoint(test::kScreenWidth - 1, test::kScreenHeight - 1))
+                << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height();
+        }
         if (parentFrame.contains(frame)) {
             const QPoint menuBottom = work.menu->mapToGlobal(QPoint(0, work.menu->height()));
             EXPECT_GT(frame.top(), menuBottom.y()) << "over the menu bar of the window it was asked from";

@@ -236,6 +236,17 @@ TEST_F(DocumentStoreTest, AFolderIsLoadedOnceByAnAdministratorAndNeverLeftByALin
     EXPECT_EQ(back.readAll(), "b");
 }
 
+TEST_F(DocumentStoreTest, ImportingTheResourceFilesRegistersEachFileOnceHiddenOnesToo)
+{
+    write(dir.filePath("RESOURCES/MAIN.MNU"), "m");
+    write(dir.filePath("RESOURCES/.settings"), "s");
+    write(dir.filePath("RESOURCES/TEMP/scratch.txt"), "t");  // a folder's files are not the folder's own
+    EXPECT_EQ(texts(as("Boss", "1", "import_res_files", {}, true)).section('|', -1), "2");
+    as("Boss", "1", "import_res_files", {}, true);
+    EXPECT_EQ(rowsOf("SELECT FILE_NAME, STORED_FILE_NAME FROM OV_DOC ORDER BY FILE_NAME"),
+              ".settings:[RESOURCE]\\.settings MAIN.MNU:[RESOURCE]\\MAIN.MNU");
+}
+
 TEST_F(DocumentStoreTest, TheStoreRoutinesOfTheServer)
 {
     const QString key = RegisterResourceDocument("Orders.FM", "", *db);

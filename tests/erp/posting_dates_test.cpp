@@ -110,19 +110,33 @@ TEST_F(PostingDatesTest, FiscalUseAndPeriodMessages)
     };
     EXPECT_EQ(check("7", 0, QDate(2025, 1, 5)), QStringLiteral("Η ημερομηνία είναι εκτός χρήσης !"));
     EXPECT_EQ(check("0", 3, QDate(2024, 3, 5)), QStringLiteral("Δεν έχει ορισθεί χρήση !"));
+    EXPECT_EQ(check("0", 1, QDate(2024, 3, 5)), QStringLiteral("Δεν έχει ορισθεί χρήση !"));
+    EXPECT_EQ(check("0", -1, QDate(2024, 3, 5)), QStringLiteral("Δέν ορίσθηκε κατάλληλη ημερομηνία ή περίοδος !"));
     EXPECT_EQ(check("0", 0, QDate(2024, 3, 5)), QStringLiteral("Δέν έχει καθορισθεί Περίοδος !"));
     EXPECT_EQ(check("7", 70, QDate(2024, 3, 5)), QStringLiteral("accepted"));
     EXPECT_EQ(check("7", 70, QDate(2024, 4, 5)), QStringLiteral("Η ημερομηνία είναι εκτός Περιόδου !"));
     EXPECT_EQ(check("7", 0, QDate(2024, 5, 5)), QStringLiteral("Δέν ορίσθηκε κατάλληλη ημερομηνία ή περίοδος !"));
+    // The first and last days of a period and of a use are inside them.
+    EXPECT_EQ(check("7", 70, QDate(2024, 1, 1)), QStringLiteral("accepted"));
+    EXPECT_EQ(check("7", 70, QDate(2024, 3, 31)), QStringLiteral("accepted"));
+    EXPECT_EQ(check("7", 0, QDate(2024, 12, 31)), QStringLiteral("Δέν ορίσθηκε κατάλληλη ημερομηνία ή περίοδος !"));
 
     // Without a period the last ordinary period of the use that holds the date is chosen:
-    // 70 and 71 hold it, 72 too but it is special.
-    events.append();
-    events.fieldByName("PER").setAsInteger(0);
-    events.fieldByName("DATE").setValue(QDate(2024, 3, 5));
-    EXPECT_EQ(message([&] { CheckDocumentPeriod(events, QStringLiteral("7"), *ctx); }), QStringLiteral("accepted"));
-    EXPECT_EQ(events.fieldByName("PER").asString(), "71");
-    events.cancel();
+    // 70 and 71 hold it, 72 to 74 too but they are special, one of each flag, and 75 is
+    // another use's; a period's first and last days are its own.
+    exec("INSERT INTO PER VALUES (73, 7, '2024-03-01', '2024-03-31', '1')");
+    exec("INSERT INTO PER VALUES (74, 7, '2024-03-01', '2024-03-31', '3')");
+    exec("INSERT INTO XRHSH VALUES (8, '2024-01-01', '2024-12-31')");
+    exec("INSERT INTO PER VALUES (75, 8, '2024-03-01', '2024-03-31', '0')");
+    for (const QDate date : {QDate(2024, 3, 1), QDate(2024, 3, 5), QDate(2024, 3, 31)}) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        events.append();
+        events.fieldByName("PER").setAsInteger(0);
+        events.fieldByName("DATE").setValue(date);
+        EXPECT_EQ(message([&] { CheckDocumentPeriod(events, QStringLiteral("7"), *ctx); }), QStringLiteral("accepted"));
+        EXPECT_EQ(events.fieldByName("PER").asString(), "71");
+        events.cancel();
+    }
 }
 
 TEST_F(PostingDatesTest, JournalDaysPrintedThenLocked)

@@ -4,6 +4,7 @@
 
 #include "script_fixture.h"
 
+#include "script/report_page.h"
 #include "script/script_error.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ const char* const kLibraryTail = "\nend\n"
                                  "fun Half(n)\nresult = n / 2\nend\n"
                                  "fun Word()\nresult = \"x\"\nend\n"
                                  "fun Bump()\nt = 100\nresult = 1\nend\n"
-                                 "fun Wipe()\ncall test_clear()\nresult = 2\nend";
+                                 "fun Wipe()\ncall test_clear()\nresult = 2\nend\n"
+                                 "fun Seven()\nresult = \"7\"\nend";
 
 // Runs the lines inside a library procedure (after "a[2] = 5", "i = 3", "s = "ab""),
 // planned or (with the trace on) walked token by token, and gives v.
@@ -94,7 +96,12 @@ TEST(CallPlans, PlannedCallsGiveWhatTheWalkGives)
         {"i + Word()", "3"},
         {"i + Nothing(4)", "3"},
         {"999999999999999 + Twice(1)", "1E15"},
+        {"999999999999998 + Twice(1)", "1E15"},
         {"s + Twice(i)", "6"},
+        {"i - Twice(1)", "1"},
+        {"i - Twice(i)", "-3"},
+        {"20 - i * Twice(i)", "2"},
+        {"i + Seven()", "10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -119,6 +126,11 @@ TEST(CallPlans, SumsAroundACallLeaveWhatTheWalkLeaves)
         {"t = 5\nt = t + Wipe()\nv = t", ""},   // the variables went meanwhile: t and v are stored nowhere
         {"for j = 1 to 3\nt = t + Twice(j)\nnext\nv = t", "12"},  // t empty at first
         {"k[2000000] = i + Twice(i)\nv = 1", "1"},                // the element is out of range
+        // A function's result is a text; the sum around it is a number, compared as one
+        // after (a comparison goes by its last operand's type: as texts, 36 and 194 come
+        // after 100 and before 50), whatever its target held before.
+        {"t = i * 10 + Twice(i)\nif 100 < t then\nv = \"text\"\nelse\nv = \"number\"\nendif", "number"},
+        {"t = \"ab\"\nt = 200 - Twice(i)\nif 50 > t then\nv = \"text\"\nelse\nv = \"number\"\nendif", "number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -126,6 +138,53 @@ TEST(CallPlans, SumsAroundACallLeaveWhatTheWalkLeaves)
         const QString walked = runBody(body, true);
         EXPECT_EQ(walked, QString::fromLatin1(c.value));
         EXPECT_EQ(runBody(body, false), walked);
+    }
+}
+
+// A page being rendered whose cell "i" holds 40 and whose data set's field "s" holds 2.
+class RenderingPage final : public ScriptReportPage {
+public:
+    bool Cell(const QString& name, QString& value, int& typeCode) const override
+    {
+        if (name != u"i")
+            return false;
+        value = QStringLiteral("40");
+        typeCode = 6;
+        return true;
+    }
+    bool HasDataSet() const override { return true; }
+    bool Field(const QString& name, QString& value, int& typeCode) const override
+    {
+        if (name != u"s")
+            return false;
+        value = QStringLiteral("2");
+        typeCode = 6;
+        return true;
+    }
+    int Page() const override { return 0; }
+    int LastPage() const override { return 0; }
+    int Line() const override { return 1; }
+};
+
+// While a report page renders, its cells and fields come before the variables of their
+// names, in a line adding whole numbers around a call as in any other.
+TEST(CallPlans, ALineAroundACallReadsTheRenderingPagesCellsAndFields)
+{
+    const RenderingPage page;
+    const ReportPageScope rendering(&page);
+    struct Case {
+        const char* expression;
+        const char* value;
+    } const cases[] = {
+        {"i + Twice(i)", "120"},
+        {"s * 10 - Twice(a[2])", "10"},
+        {"a[2] + Twice(s)", "9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        for (const bool walked : {true, false})
+            EXPECT_EQ(runExpression(QString::fromLatin1(c.expression), walked), QString::fromLatin1(c.value))
+                << (walked ? "walked" : "planned");
     }
 }
 

@@ -1,0 +1,35 @@
+// Where a tool window stands: centred on the window it was opened from, moved wholly into
+// the screen's free area, its title bar kept reachable when it does not fit.
+
+#include "platform/ui/window_placement.h"
+
+#include <gtest/gtest.h>
+
+namespace zentra {
+namespace {
+
+TEST(WindowPlacement, CentredOnItsOpenerAndInsideTheFreeArea)
+{
+    // A screen of 1280x1000 whose top 30 pixels a panel holds.
+    const QRect available(0, 30, 1280, 970);
+    struct Case {
+        const char* what;
+        QSize frame;
+        QRect opener;  // none: centred on the free area
+        QRect placed;
+    } const cases[] = {
+        {"an opener away from the screen's centre", {200, 100}, {100, 100, 600, 400}, {300, 250, 200, 100}},
+        {"an opener at the screen's right edge", {500, 200}, {900, 200, 380, 300}, {780, 250, 500, 200}},
+        {"an opener at the bottom left, partly off the screen", {300, 200}, {-200, 900, 400, 300}, {0, 800, 300, 200}},
+        {"taller but not wider than the free area", {400, 1100}, {0, 30, 1280, 940}, {440, 30, 400, 1100}},
+        {"wider and taller than the free area", {1400, 1100}, {900, 200, 380, 300}, {0, 30, 1400, 1100}},
+        {"no opener", {200, 100}, {}, {540, 465, 200, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CentredInside(c.frame, c.opener, available), c.placed);
+    }
+}
+
+}  // namespace
+}  // namespace zentra
