@@ -257,8 +257,7 @@ void TNav::RefreshButtons()
         QString file = slot.Picture;
         if (session && button->Width() > 1 && button->Height() > 1 && !file.isEmpty()) {
             try {
-                if (const QString path = ResolvePath(ProjectFileToRead(BareFileName(file), *session));
-                    QFileInfo::exists(path))
+                if (const QString path = ProjectFileToRead(BareFileName(file), *session); QFileInfo::exists(path))
                     icon = QIcon(QPixmap(path));
             } catch (const std::exception&) {
                 // a picture that cannot be had leaves the button without one

@@ -107,7 +107,7 @@ void TCommandBtn::loadBitmap()
         return;
     // A plain name inside the resource folder: a stored path cannot leave it.
     const QString name = QDir::fromNativeSeparators(QString(BitmapName).replace(u'\\', u'/')).section(u'/', -1);
-    const QString path = ResolvePath(ProjectFileToRead(name, *buttonSession));
+    const QString path = ProjectFileToRead(name, *buttonSession);
     QPixmap picture;
     if (path.isEmpty() || !picture.load(path))
         return;  // a picture that does not load leaves the button without one

@@ -196,8 +196,8 @@ QString ProjectFolderToRead(const QStringList& names, TZThread& context)
 QString ProjectFileToRead(const QString& name, TZThread& context)
 {
     if (!IsPlainFileName(name))
-        return JoinStoredPath(ResourceFolderOf(context), name);
-    return JoinStoredPath(ProjectFolderToRead({name}, context), name);
+        return ResolvePath(JoinStoredPath(ResourceFolderOf(context), name));
+    return ResolvePath(JoinStoredPath(ProjectFolderToRead({name}, context), name));
 }
 
 bool IsResourceFetched(const QString& file, const QString& server, const TZThread& context)

@@ -173,7 +173,7 @@ void LoadResourceText(const QString& fileName, QStringList& lines, TZThread* con
 {
     if (!context || !context->Application)
         return;
-    QFile file(ResolvePath(ProjectFileToRead(fileName, *context)));
+    QFile file(ProjectFileToRead(fileName, *context));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;
     QStringList read;

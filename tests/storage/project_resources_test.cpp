@@ -418,13 +418,13 @@ TEST_F(ProjectResources, AClientReadsTheServersFilesAndTheHostItsOwn)
     EXPECT_EQ(server->fetched, (QStringList{"CUSTOMER_B.FM", "E_CUSTOMER_B.FR", "E_CUSTOMER_B.FR"}));
 
     server->fetched.clear();
-    EXPECT_EQ(ProjectFileToRead("zentra.ico", *context), stored("zentra.ico"));
+    EXPECT_EQ(ProjectFileToRead("zentra.ico", *context), ResolvePath(stored("zentra.ico")));
     EXPECT_EQ(server->fetched, QStringList{"zentra.ico"});
 
     server->fetched.clear();
     application->HostedHere = true;
     server->files["ZENTRA.BMP"] = "server's wallpaper";
-    EXPECT_EQ(ProjectFileToRead("ZENTRA.BMP", *context), stored("ZENTRA.BMP"));
+    EXPECT_EQ(ProjectFileToRead("ZENTRA.BMP", *context), ResolvePath(stored("ZENTRA.BMP")));
     EXPECT_EQ(ProjectFolderToRead({"ORDERS.FM"}, *context), application->ResourceFolder);
     EXPECT_TRUE(server->fetched.isEmpty());
 }
