@@ -184,7 +184,10 @@ QString ProjectFolderToRead(const QStringList& names, TZThread& context)
 {
     const QString resources = ResourceFolderOf(context);
     const TZServer* application = context.Application;
-    if (ResourcesFromFolder() || !application || application->HostedHere || names.isEmpty())
+    // Before the login (the login dialog's own form) the server serves nothing: the
+    // installation's files are what there is.
+    if (ResourcesFromFolder() || !application || application->HostedHere || names.isEmpty()
+        || context.UserKey.isEmpty())
         return resources;
     for (const QString& name : names)
         if (IsPlainFileName(name))

@@ -410,6 +410,10 @@ TEST_F(ProjectResources, AClientReadsTheServersFilesAndTheHostItsOwn)
 {
     server->files["CUSTOMER_B.FM"] = "server's form";
     put("zentra.ico", "installation's icon");
+    // Before the login nothing is asked of the server.
+    EXPECT_EQ(ProjectFolderToRead({"CUSTOMER_B.FM"}, *context), application->ResourceFolder);
+    EXPECT_TRUE(server->fetched.isEmpty());
+    context->UserKey = "7";
     const QStringList form{"CUSTOMER_B.FM", "E_CUSTOMER_B.FR"};
 
     EXPECT_EQ(ProjectFolderToRead(form, *context), stored("10.0.0.5"));
