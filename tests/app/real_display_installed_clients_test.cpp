@@ -11,6 +11,7 @@
 // Skipped when Xvfb is not installed (scripts/setup installs it with openbox and xdotool).
 
 #include "core/users/password_hash.h"
+#include "platform/base/registry.h"
 #include "tests/support/demo_host_fixture.h"
 #include "tests/support/real_display.h"
 
@@ -114,6 +115,12 @@ protected:
         display.Keys({"Return"});
         ASSERT_TRUE(install->waitForFinished(kWaitMs)) << "the installation did not end after Continue";
         ASSERT_EQ(install->exitCode(), 0) << install->readAllStandardError().toStdString();
+        // A client's own remote service listens on the port its server's has: on a machine of
+        // its own that is its own address, here one of loopback's others.
+        RegistryStore store(machine.env.value("ZENTRA_REGISTRY_ROOT"));
+        RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), true);
+        ASSERT_EQ(key.ReadString("NUSERNAME"), user);
+        key.WriteString("REMOTE_LISTEN_ADDRESS", QStringLiteral("127.0.0.%1").arg(++m_machines + 1));
     }
 
     // `zentra DEMO` on `machine`, logged in by keys: the name typed over the one offered
@@ -171,6 +178,7 @@ protected:
     static QString shot(const char* name) { return outputFolder() + "/installed_clients_" + name + ".png"; }
 
     VirtualDisplay display;
+    int m_machines = 0;
 };
 
 TEST_F(InstalledClients, ANewClientFetchesItsScreensFromTheServerAndOffersItsUser)
