@@ -15,6 +15,8 @@
 #include "platform/base/exception_message.h"
 #include "platform/base/path_resolver.h"
 #include "platform/format/format_settings.h"
+#include "platform/ui/dialogs.h"
+#include "storage/resources/project_resources.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -203,7 +205,7 @@ int TDAppl::OpenApplicationForms(bool showOnly)
             if (HasService(Services.CreateDesignTools, "OpenApplicationForms", "the designer"))
                 Services.CreateDesignTools(*this);
             if (MainForm)
-                MainForm->LoadWallpaper(JoinPath(application->ResourceFolder, QStringLiteral("ZENTRA.BMP")));
+                MainForm->LoadWallpaper(ProjectFileToRead(QStringLiteral("ZENTRA.BMP"), *MainContext));
         }
         WriteTrace(QStringLiteral("OpenApplicationForms 2"));
         try {
@@ -218,7 +220,12 @@ int TDAppl::OpenApplicationForms(bool showOnly)
     } catch (...) {
         const QString why = CurrentExceptionMessage();
         LogCurrentException();
-        printError(QStringLiteral("the screens of \"%1\" could not be built: %2").arg(application->Name, why));
+        const QString text = QStringLiteral("The screens of \"%1\" could not be built: %2").arg(application->Name, why);
+        printError(text);
+        // The user started a program whose window never comes: he is told why, not only
+        // a terminal nobody looks at.
+        if (IsGuiMode())
+            MessageBox(text, QStringLiteral("Error"), MB_OK | MB_ICONERROR);
         return 1;
     }
     if (showOnly || m_terminated || !HasService(Services.RunMessageLoop, "OpenApplicationForms", "the message loop"))
@@ -239,7 +246,7 @@ bool TDAppl::InitializeMainForm(MainFormPort* form, TZThread& context)
     WriteTrace(QStringLiteral("Initialize 5"));
     const bool interactive = IsGuiMode() && form;
     if (interactive && !HelpMode)
-        form->LoadIcon(JoinPath(application.ResourceFolder, QStringLiteral("zentra.ico")));
+        form->LoadIcon(ProjectFileToRead(QStringLiteral("zentra.ico"), context));
     ApplicationFileName = QString::fromLatin1(kApplicationFileName);
     if (!HelpMode && QFileInfo(ApplicationFilePath()).isFile())
         ReadApplicationFile();

@@ -95,6 +95,10 @@ void TDAppl::StartUpSession(TZThread& context)
     }
     if (!login || Login.Result != 1)
         return;
+    // A client's schema asked for before the login got nothing from its server, which serves
+    // files only to a logged-in session: it is fetched again now.
+    if (!application.HostedHere)
+        FetchSchemaFile(context);
 
     // ERP options: "TRUE" sets an option, anything else leaves the registry's value.
     ErpSwitches& erp = application.State<ErpSwitches>();

@@ -49,11 +49,7 @@ bool ListOpensRowsByEvents(const TDForm& form, const QString& listName)
 
 bool RecordFormFileExists(TDForm& list, const QString& file)
 {
-    FormFileLocation location;
-    location.ResourceName = file;
-    if (TZThread* session = list.Session(); session && session->Application)
-        location.Folder = session->Application->ResourceFolder;
-    return !file.isEmpty() && !location.FormPath().isEmpty();
+    return !file.isEmpty() && !SessionFormLocation(list.Session(), file).FormPath().isEmpty();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "forms/form_elements.h"
 #include "forms/form_runtime.h"
 #include "platform/base/log_sink.h"
+#include "platform/base/path_resolver.h"
 #include "platform/format/number_text.h"
 #include "platform/ui/glow_button.h"
 #include "platform/ui/menus.h"  // before glow_button.h: its menu reference needs the class
@@ -17,7 +18,7 @@
 #include "storage/resources/project_folders.h"
 #include "storage/resources/project_resources.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
 
@@ -256,8 +257,8 @@ void TNav::RefreshButtons()
         QString file = slot.Picture;
         if (session && button->Width() > 1 && button->Height() > 1 && !file.isEmpty()) {
             try {
-                if (ResourceFileExists(file, *session))
-                    icon = QIcon(QPixmap(QDir(ResourceFolderOf(*session)).filePath(file)));
+                if (const QString path = ProjectFileToRead(BareFileName(file), *session); QFileInfo::exists(path))
+                    icon = QIcon(QPixmap(path));
             } catch (const std::exception&) {
                 // a picture that cannot be had leaves the button without one
             }

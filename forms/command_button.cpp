@@ -15,6 +15,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/menus.h"
 #include "script/engine.h"
+#include "storage/resources/project_resources.h"
 
 #include <QDir>
 #include <QIcon>
@@ -100,13 +101,13 @@ void TCommandBtn::runCommand()
 void TCommandBtn::loadBitmap()
 {
     SetIcon(QIcon());
-    const TZThread* buttonSession = session();
+    TZThread* buttonSession = session();
     const TZServer* application = buttonSession ? buttonSession->Application : nullptr;
     if (BitmapName.isEmpty() || !application || application->ResourceFolder.isEmpty())
         return;
     // A plain name inside the resource folder: a stored path cannot leave it.
     const QString name = QDir::fromNativeSeparators(QString(BitmapName).replace(u'\\', u'/')).section(u'/', -1);
-    const QString path = ResolvePath(JoinPath(application->ResourceFolder, name));
+    const QString path = ProjectFileToRead(name, *buttonSession);
     QPixmap picture;
     if (path.isEmpty() || !picture.load(path))
         return;  // a picture that does not load leaves the button without one

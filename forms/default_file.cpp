@@ -267,11 +267,8 @@ bool SaveFormDefaults(TDForm& form)
     WriteFormDefaultsFile(form, path);
     if (isNew) {
         group->DefaultValues = name.trimmed().left(kMaxDefaultsNameLength);
-        FormFileLocation location;
-        location.ResourceName = form.ResourceName();
-        if (const TZThread* session = form.Session(); session && session->Application)
-            location.Folder = session->Application->ResourceFolder;
-        const QString formPath = location.FormPath();
+        // Written back where it was read: a client's form is its copy of the server's.
+        const QString formPath = SessionFormLocation(form.Session(), form.ResourceName()).FormPath();
         if (!formPath.isEmpty())
             SaveFormResource(form, formPath, false);
     }

@@ -1,5 +1,6 @@
 #include "forms/form_file.h"
 
+#include "core/context/zthread.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -10,6 +11,7 @@
 #include "platform/base/folder_index.h"
 #include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
+#include "storage/resources/project_resources.h"
 #include "storage/resources/res_reader.h"
 #include "storage/resources/res_stream.h"
 
@@ -196,7 +198,7 @@ QStringList filesOfFolder(const QString& folder, const QStringList& names)
 
 }  // namespace
 
-FormFileLocation::Files FormFileLocation::Find() const
+QStringList FormFileLocation::FileNames() const
 {
     if (ResourceName.isEmpty())
         return {};
@@ -204,12 +206,28 @@ FormFileLocation::Files FormFileLocation::Find() const
     if (const qsizetype at = ResourceName.indexOf(QStringLiteral(".FM"), 0, Qt::CaseInsensitive); at > 0)
         for (const QString& prefix : {QStringLiteral("E_"), QStringLiteral("EE_")})
             names << prefix + ResourceName.left(at) + QStringLiteral(".FR");
-    QStringList paths = filesOfFolder(Folder, names);
+    return names;
+}
+
+FormFileLocation::Files FormFileLocation::Find() const
+{
+    if (ResourceName.isEmpty())
+        return {};
+    QStringList paths = filesOfFolder(Folder, FileNames());
     Files files{paths.takeFirst(), {}};
     for (const QString& path : paths)
         if (!path.isEmpty())
             files.Overlays << path;
     return files;
+}
+
+FormFileLocation SessionFormLocation(TZThread* session, const QString& resourceName)
+{
+    FormFileLocation location;
+    location.ResourceName = resourceName;
+    if (session && session->Application)
+        location.Folder = ProjectFolderToRead(location.FileNames(), *session);
+    return location;
 }
 
 QString FormFileLocation::FormPath() const

@@ -13,6 +13,7 @@ namespace zentra {
 
 class TDForm;
 class TRes;
+class TZThread;
 
 // A form file that cannot be read: which file and what is wrong with it.
 class EFormFileError : public Exception {
@@ -39,9 +40,16 @@ struct FormFileLocation {
         QStringList Overlays;
     };
     Files Find() const;  // the form file and its overlays under one look at the folder
+    // The form file's name and its overlays' ("E_<name>.FR", "EE_<name>.FR").
+    QStringList FileNames() const;
     QStringList OverlayPaths() const;
     QString FormPath() const;
 };
+
+// Where `session` reads the form `resourceName`: the project's folder as ProjectFolderToRead
+// gives it, so a client of a server elsewhere fetches the form and its overlays on their
+// first use in the session. Without a session's application the folder is empty.
+FormFileLocation SessionFormLocation(TZThread* session, const QString& resourceName);
 
 // Builds `form` from its file and overlays, and only builds it: a passive tree of elements
 // holding what the files say. No code is compiled, no event fires and no link is evaluated

@@ -295,10 +295,7 @@ void FormRuntime::readForm(TDForm& form, const FormOpenRequest& request, TTask t
     const QStringList& s = request.Arguments;
     const bool reportLike = ReportLike(task);
     TZThread* session = form.Session();
-    FormFileLocation location;
-    location.ResourceName = form.m_resName;
-    if (session && session->Application)
-        location.Folder = session->Application->ResourceFolder;
+    const FormFileLocation location = SessionFormLocation(session, form.m_resName);
     const QStringList groupArguments = reportLike ? QStringList{QString()} : s.mid(2);
     // A form the project does not have yet is offered to a developer to be made from its
     // table or a query; declined or refused, the open says the file is missing.

@@ -90,9 +90,13 @@ void TUserPasswordForm::formCreate()
         Edit2->SetEnabled(false);
         return;
     }
-    // The name typed at the last try, else the administrator's: with a name there the
-    // password is what is left to type.
-    Edit1->SetText(m_context.LoginName.isEmpty() ? QStringLiteral("admin") : m_context.LoginName);
+    // The name typed at the last try, else the user the installation names (its key's
+    // "NUSERNAME"), else the administrator's: with a name there the password is what is
+    // left to type. Whoever logs in is the name typed, never the key's.
+    const QString offered = !m_context.LoginName.isEmpty()             ? m_context.LoginName
+                            : !m_context.DialogFreeLoginName.isEmpty() ? m_context.DialogFreeLoginName
+                                                                       : QStringLiteral("admin");
+    Edit1->SetText(offered);
     Edit1->SelectAll();
     SetActiveControl(Edit1->Text().isEmpty() ? Edit1 : Edit2);
 }

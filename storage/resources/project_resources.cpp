@@ -180,6 +180,29 @@ std::unique_ptr<TRes> CreateResourceFile(const QString& name, bool fullPath, TZT
     return res;
 }
 
+QString ProjectFolderToRead(const QStringList& names, TZThread& context)
+{
+    const QString resources = ResourceFolderOf(context);
+    const TZServer* application = context.Application;
+    // Before the login (the login dialog's own form) the server serves nothing: the
+    // installation's files are what there is.
+    if (ResourcesFromFolder() || !application || application->HostedHere || names.isEmpty()
+        || context.UserKey.isEmpty())
+        return resources;
+    for (const QString& name : names)
+        if (IsPlainFileName(name))
+            fetchOnFirstUse(name, context);
+    const QString copies = ServerCopyFolderOf(context);
+    return QFileInfo::exists(ResolvePath(JoinStoredPath(copies, names.first()))) ? copies : resources;
+}
+
+QString ProjectFileToRead(const QString& name, TZThread& context)
+{
+    if (!IsPlainFileName(name))
+        return ResolvePath(JoinStoredPath(ResourceFolderOf(context), name));
+    return ResolvePath(JoinStoredPath(ProjectFolderToRead({name}, context), name));
+}
+
 bool IsResourceFetched(const QString& file, const QString& server, const TZThread& context)
 {
     const QString bare = BareFileName(file);

@@ -17,6 +17,7 @@
 #include "storage/resources/res_stream.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -46,6 +47,16 @@ bool ResourceFileExists(QString& name, TZThread& context);
 // Records the file as fetched, so that the server's copy does not replace it this session.
 // Raises EInOutError for a refused name.
 std::unique_ptr<TRes> CreateResourceFile(const QString& name, bool fullPath, TZThread& context);
+
+// The folder from which a session reads the project files `names` (plain names, the
+// first one the file wanted): on a client of a server elsewhere the local copies in
+// <resources>\<server>, each fetched from the server on its first use in the session; the
+// installation's own <resources> stands in when the server had no first file. The hosting
+// instance (and help mode) reads <resources> itself, where the master copies are.
+QString ProjectFolderToRead(const QStringList& names, TZThread& context);
+// The path of one project file read so; a name with a folder part is not the project's
+// and stays in <resources>.
+QString ProjectFileToRead(const QString& name, TZThread& context);
 
 // --- The session's record of fetched files (bare names, exact comparison) ---
 bool IsResourceFetched(const QString& file, const QString& server, const TZThread& context);

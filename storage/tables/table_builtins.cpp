@@ -10,6 +10,7 @@
 #include "platform/db/field.h"
 #include "platform/format/format_settings.h"
 #include "storage/query/zquery.h"
+#include "storage/resources/project_resources.h"
 #include "storage/schema/schema_model.h"
 #include "storage/schema/schema_table_rows.h"
 #include "storage/sql/sql_builder.h"
@@ -172,7 +173,7 @@ void LoadResourceText(const QString& fileName, QStringList& lines, TZThread* con
 {
     if (!context || !context->Application)
         return;
-    QFile file(ResolvePath(JoinPath(context->Application->ResourceFolder, fileName)));
+    QFile file(ProjectFileToRead(fileName, *context));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;
     QStringList read;

@@ -402,3 +402,33 @@ TEST_F(ProjectResources, NamesThatLeaveTheirFolderAreRefused)
     application->ServerAddress = QStringLiteral("..");
     EXPECT_THROW(OpenResourceFile("FORM.FM", false, created, *context), EInOutError);
 }
+
+// What the loaders read: a client's files come from its copies of the server's, fetched on
+// their first use in the session (a file the server lacks is asked again, and the
+// installation's own file stands in); the hosting instance reads its own folder.
+TEST_F(ProjectResources, AClientReadsTheServersFilesAndTheHostItsOwn)
+{
+    server->files["CUSTOMER_B.FM"] = "server's form";
+    put("zentra.ico", "installation's icon");
+    // Before the login nothing is asked of the server.
+    EXPECT_EQ(ProjectFolderToRead({"CUSTOMER_B.FM"}, *context), application->ResourceFolder);
+    EXPECT_TRUE(server->fetched.isEmpty());
+    context->UserKey = "7";
+    const QStringList form{"CUSTOMER_B.FM", "E_CUSTOMER_B.FR"};
+
+    EXPECT_EQ(ProjectFolderToRead(form, *context), stored("10.0.0.5"));
+    EXPECT_EQ(content("10.0.0.5/CUSTOMER_B.FM"), QByteArray("server's form"));
+    EXPECT_EQ(ProjectFolderToRead(form, *context), stored("10.0.0.5"));
+    EXPECT_EQ(server->fetched, (QStringList{"CUSTOMER_B.FM", "E_CUSTOMER_B.FR", "E_CUSTOMER_B.FR"}));
+
+    server->fetched.clear();
+    EXPECT_EQ(ProjectFileToRead("zentra.ico", *context), ResolvePath(stored("zentra.ico")));
+    EXPECT_EQ(server->fetched, QStringList{"zentra.ico"});
+
+    server->fetched.clear();
+    application->HostedHere = true;
+    server->files["ZENTRA.BMP"] = "server's wallpaper";
+    EXPECT_EQ(ProjectFileToRead("ZENTRA.BMP", *context), ResolvePath(stored("ZENTRA.BMP")));
+    EXPECT_EQ(ProjectFolderToRead({"ORDERS.FM"}, *context), application->ResourceFolder);
+    EXPECT_TRUE(server->fetched.isEmpty());
+}

@@ -264,6 +264,13 @@ TChatWindow* OpenChatWindow(WorkflowPorts& ports, TZThread& session, const QStri
         open->BringToFront();
         return open;
     }
+    // The server shows a user only the chats he takes part in (an administrator all): a
+    // window of one he cannot read would be empty, and its Post would write into it.
+    if (isChatKey(chat)
+        && ClientRows(session, QStringLiteral("SELECT OV_CHAT FROM OV_CHAT WHERE (OV_CHAT = :C)"), {chat}).isEmpty()) {
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"), QStringLiteral("You take part in no chat"));
+        return nullptr;
+    }
     auto* window = new TChatWindow(ports, session, chat);
     if (FormDock* dock = ports.MainDock ? ports.MainDock() : nullptr) {
         dock->ChooseDockSide(DockSide::Main);

@@ -71,7 +71,8 @@ private:
 };
 
 // `OpenChatting`: the chat's window opened as a page of the main window, or the open one
-// read again and brought to the front. Nothing for an empty or "0" key.
+// read again and brought to the front. Nothing for an empty or "0" key; a chat the
+// session's user takes no part in is refused with a message (none).
 TChatWindow* OpenChatWindow(WorkflowPorts& ports, TZThread& session, const QString& chat);
 
 }  // namespace zentra
