@@ -193,12 +193,13 @@ CommandReply ServerDeleteStep(TActionCall& call)
     TSessionTransaction transaction(&session);
     if (mode != u"1") {
         const QString step = requestKey(call.parameters[1], "step key");
-        const QString process =
-            QueryValue(&session, QStringLiteral("SELECT OV_PROCESS FROM OV_STEP WHERE (OV_STEP = :S)"), {step})
-                .trimmed();
-        if (process.isEmpty())
+        const QList<ServiceRow> found =
+            QueryRows(&session, QStringLiteral("SELECT OV_PROCESS FROM OV_STEP WHERE (OV_STEP = :S)"), {step});
+        if (found.isEmpty())
             throw Exception(QStringLiteral("There is no step %1").arg(step));
-        if (!requester.administrator && !ownsProcess(session, process, requester))
+        // A step of no process (one planned on its own) has no owner but the administrators.
+        const QString process = found.front().value(QStringLiteral("OV_PROCESS")).trimmed();
+        if (!requester.administrator && (process.isEmpty() || !ownsProcess(session, process, requester)))
             throw Exception(
                 QStringLiteral("Only the owner of the process or an administrator may withdraw step %1").arg(step));
         // Withdrawn, never deleted: the history keeps the step.

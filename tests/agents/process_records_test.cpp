@@ -128,6 +128,8 @@ TEST_F(ProcessRecords, TheFirstViewIsStampedOnceAndOnlyByTheAssignee)
 
 TEST_F(ProcessRecords, AStepIsWithdrawnOnlyByItsProcessOwnerOrAnAdministratorAndNeverDeleted)
 {
+    // Step 300 to eva belongs to no process: planned on its own.
+    world->execute("INSERT INTO OV_STEP (OV_STEP, UNAME, FINISHED, ISTEP, COMM) VALUES (300, 'eva', 0, '0', 'old')");
     struct Case {
         const char* what;
         const TSessionIdentity* who;
@@ -141,6 +143,8 @@ TEST_F(ProcessRecords, AStepIsWithdrawnOnlyByItsProcessOwnerOrAnAdministratorAnd
         {"the owner", &maria, "0", "101", "maria", false, "1"},
         {"an administrator", &boss, "", "200", "boss", false, "1"},
         {"a step that does not exist", &boss, "0", "999", "boss", true, ""},
+        {"an administrator, a step of no process", &boss, "0", "300", "boss", false, "1"},
+        {"the assignee, a step of no process", &eva, "0", "300", "eva", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,7 +154,7 @@ TEST_F(ProcessRecords, AStepIsWithdrawnOnlyByItsProcessOwnerOrAnAdministratorAnd
         }
         world->execute("UPDATE OV_STEP SET DELETED_FLAG = NULL");
     }
-    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "3");
+    EXPECT_EQ(world->value("SELECT COUNT(*) FROM OV_STEP"), "4");
 }
 
 TEST_F(ProcessRecords, AStepIsFinishedByItsAssigneeUnderHerOwnNameAndByNobodyElse)
