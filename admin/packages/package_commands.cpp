@@ -37,6 +37,7 @@ PackageServices SessionPackageServices(TZThread& session, ScriptEngine& engine)
     s.publishAction = [&session](const QString& description, const QString& command) {
         return PublishToActionMap(session, description, command);
     };
+    s.deleteAction = [&session](const QString& description) { return DeleteFromActionMap(session, description); };
     s.prepareToolbars = [&session, &engine] {
         engine.RunCommandText(QStringLiteral("call PrepareToolbars()"), nullptr, &session);
     };

@@ -578,7 +578,11 @@ bool PackageJobs::Delete(const QString& key, const QByteArray& iniText)
             if (!isPackageNumber(n) || !HasPackageSuffix(description, n))
                 continue;
             m_log(description);
-            statement(QStringLiteral("DELETE FROM OV_ACTMAP WHERE (ADESCR = :D)"), {description});
+            if (!m_services.deleteAction)
+                continue;
+            const QString refused = m_services.deleteAction(description);
+            if (!refused.isEmpty() && m_services.showMessage)
+                m_services.showMessage(refused);
         }
         heading(QStringLiteral("-read new database schema..."));
         if (m_services.readSchema)

@@ -40,6 +40,9 @@ struct PackageServices {
     std::function<QString(const QString& scope, const QString& table)> upgradeDatabase;
     // The server's reason when it refused the entry, else empty.
     std::function<QString(const QString& description, const QString& command)> publishAction;
+    // Removes the catalogue's entry of that description with its links to positions; the
+    // server's reason when it refused, else empty.
+    std::function<QString(const QString& description)> deleteAction;
     std::function<void()> prepareToolbars;
     std::function<void(const QString& text)> showMessage;
 };

@@ -207,6 +207,11 @@ protected:
                        target);
             return QString();
         };
+        s.deleteAction = [this, target](const QString& description) {
+            calls << "delete action " + description;
+            ExecuteSQL(QStringLiteral("DELETE FROM OV_ACTMAP WHERE ADESCR = '%1'").arg(description), target);
+            return QString();
+        };
         s.prepareToolbars = [this] { calls << "prepare toolbars"; };
         s.showMessage = [this](const QString& text) { shown << text; };
         return s;
@@ -355,6 +360,9 @@ TEST_F(PackageJobsTest, DeleteThenImportOverHttpsBringsThePackageBack)
     EXPECT_TRUE(QFile::exists(resources + "/P10_STOCK.FM"));
     EXPECT_TRUE(calls.contains("delete agent P1_RESTOCK"));
     EXPECT_FALSE(calls.contains("delete agent P10_COUNT"));
+    // Actions go through the catalogue's own removal, which takes their links to positions.
+    EXPECT_TRUE(calls.contains("delete action Products P1"));
+    EXPECT_FALSE(calls.contains("delete action Stock P10"));
     EXPECT_EQ(log.last(), "-job is finished");
 
     log.clear();

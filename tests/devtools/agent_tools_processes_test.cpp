@@ -6,6 +6,8 @@
 // keeps the edit); a session without the developer right is refused before anything is
 // sent.
 
+#include "admin/packages/package_commands.h"
+#include "admin/packages/package_jobs.h"
 #include "agents/agent_lookup.h"
 #include "core/context/zthread.h"
 #include "core/users/password_hash.h"
@@ -232,7 +234,8 @@ TEST_F(DeveloperAgentToolsTest, CatalogueEntriesAreLinkedToPositionsAndRemovedBy
     asClient("admin", kPassword, [&](TZThread& context) {
         // Names the schema lacks are refused before any statement.
         EXPECT_FALSE(WriteFieldDescription(context, "NO_SUCH_TABLE", "X", {"a", "1", "b", "1"}).isEmpty());
-        EXPECT_EQ(DeleteFromActionMap(context, "Price list"), "");
+        // A package's removal takes its actions out as the catalogue does, links and all.
+        EXPECT_EQ(SessionPackageServices(context, *AgentEngine()).deleteAction("Price list"), "");
         EXPECT_EQ(hostValue(entries), "0");
         EXPECT_EQ(
             hostValue("SELECT COUNT(*) FROM OV_POS_ACTMAP WHERE OV_ACTMAP NOT IN (SELECT OV_ACTMAP FROM OV_ACTMAP)"),
