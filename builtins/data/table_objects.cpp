@@ -8,6 +8,7 @@
 #include "builtins/data/table_objects.h"
 
 #include "builtins/appl_script_host.h"
+#include "builtins/builtin_ports.h"
 #include "builtins/data/table_object_handles.h"
 #include "builtins/forms/script_form_data.h"
 #include "core/context/zserver.h"
@@ -26,6 +27,7 @@
 #include "storage/sql/emb_sql.h"
 #include "storage/sql/session_transaction.h"
 #include "storage/tables/flat_table.h"
+#include "storage/tables/live_handles.h"
 #include "storage/tables/table_builtins.h"
 #include "storage/tables/ztable.h"
 
@@ -346,10 +348,28 @@ void RegisterFreeing(ScriptEngine& engine)
         if (o.query)
             closeAndFree(o);
     });
-    // The session's own data sets are the ones scripts opened on it: their queries close.
+    // The tables scripts opened on the session: the main session's keep living (its forms
+    // and lists work on) and only lose their pending changes; another session's are closed
+    // and freed. Nothing here stops a script.
     c.add(QStringLiteral("CloseApplTables"), Takes(), [](CommandCall& call) {
-        if (TApplScriptHost* host = ApplScriptHost(call.engine))
-            host->Queries().FreeAll();
+        const BuiltinPorts* ports = ProcessPort<BuiltinPorts>();
+        TZThread* main = ports && ports->MainSession ? ports->MainSession() : nullptr;
+        TZThread* session = call.session ? call.session : main;
+        if (!session)
+            return;
+        for (const QString& handle : storage_handles::HandlesOf(typeid(TSessionTable))) {
+            const std::shared_ptr<TSessionTable> copy = storage_handles::Find<TSessionTable>(handle);
+            TZTable* table = copy ? copy->Table() : nullptr;
+            if (!table || table->Session != session)
+                continue;
+            try {
+                if (session == main)
+                    table->Cancel();
+                else
+                    CloseTable(handle, session);
+            } catch (const std::exception&) {
+            }
+        }
     });
 }
 

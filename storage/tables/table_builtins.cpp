@@ -15,13 +15,16 @@
 #include "storage/schema/schema_table_rows.h"
 #include "storage/sql/sql_builder.h"
 #include "storage/storage_ports.h"
+#include "storage/tables/live_handles.h"
 #include "storage/tables/ztable.h"
 
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace zentra {
 
@@ -116,6 +119,22 @@ std::shared_ptr<void> FindAnyObject(qint64 id, std::type_index& kind)
 quint64 Releases()
 {
     return g_releases.load(std::memory_order_acquire);
+}
+
+QStringList HandlesOf(std::type_index kind)
+{
+    std::vector<qint64> ids;
+    {
+        std::lock_guard lock(MapLock());
+        for (auto it = Map().cbegin(); it != Map().cend(); ++it)
+            if (it->kind == kind)
+                ids.push_back(it.key());
+    }
+    std::sort(ids.begin(), ids.end());
+    QStringList handles;
+    for (const qint64 id : ids)
+        handles << QString::number(id);
+    return handles;
 }
 
 void Release(const QString& handle)

@@ -391,6 +391,42 @@ code = TGetFld(t, "CODE"))"));
         EXPECT_FALSE(FindTableObject(handle) || storage_handles::Find<QStringList>(handle)) << handle.toStdString();
 }
 
+// Closing the application's tables: on the main session, whose forms and lists work on,
+// the working copies scripts opened stay open and only lose their pending changes; on any
+// other session they are closed and freed. The queries scripts made stay either way.
+TEST_F(TableObjects, ClosingTheApplicationsTablesCancelsOnTheMainSessionAndFreesOnOthers)
+{
+    const QString opened = QStringLiteral(R"(start_sql "Q" "ZENTRA"
+  SELECT CODE FROM CUST ORDER BY CODE
+end_sql
+call RunEmbSQL("Q")
+q = QueryByName("Q")
+t = OpenTable("CUST")
+call TFirst(t)
+call TEdit(t)
+call TSetFld(t, "NAME", "Changed")
+call CloseApplTables()
+n = TRecordCount(q)
+)");
+    TZThread* const main = app.MainContext;
+    app.MainContext = ctx;
+    run(opened + QStringLiteral(R"(name = TGetFld(t, "NAME")
+call TPost(t))"));
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(var("n"), "2");
+    EXPECT_EQ(var("name"), "Ann");
+    EXPECT_TRUE(FindTableObject(var("t")));
+    procedure.reset();
+
+    app.MainContext = nullptr;  // the script's session is not the main one
+    run(opened);
+    EXPECT_EQ(RunState().ErrorCount, 0) << RunState().LastError.toStdString();
+    EXPECT_EQ(var("n"), "2");
+    EXPECT_FALSE(FindTableObject(var("t")));
+    app.MainContext = main;
+    EXPECT_EQ(row("SELECT NAME FROM CUST WHERE CODE = 'A1'"), "Ann");
+}
+
 // The form runtime's side, as far as these built-ins ask it: one top form with the table
 // CUST in its first data group and a component "GRID" holding a query.
 class FakeForms : public ScriptFormData {
