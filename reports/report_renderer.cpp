@@ -304,7 +304,6 @@ struct ReportRenderer::PageFill {
 RenderedPage ReportRenderer::Render(int page)
 {
     const ReportPageScope current(this);
-    m_lastPage = std::max(m_lastPage, page);
     RenderedPage out;
     out.page.size = PageSize();
     out.textLines = QStringList(m_lines, QString(m_columns, u' '));
@@ -336,6 +335,11 @@ RenderedPage ReportRenderer::Render(int page)
 
     drawPageFooters(out);
     out.dataEnd = !m_data || eof();
+    // The last page is known once a page ends with the data; a report without data has none.
+    if (!withData)
+        m_lastPage = -1;
+    else if (eof())
+        m_lastPage = page;
     return out;
 }
 
@@ -594,6 +598,8 @@ int ReportRenderer::GroupLine(int level) const
 void ReportRenderer::ListFirst()
 {
     const ReportPageScope current(this);
+    // The list view has no pages: no last page is known there.
+    m_lastPage = -1;
     if (!m_data)
         return;
     first();

@@ -113,7 +113,7 @@ private:
     bool HasDataSet() const override { return m_data != nullptr; }
     bool Field(const QString& name, QString& value, int& typeCode) const override;
     int Page() const override { return m_page; }
-    int LastPage() const override { return std::max(m_page, m_lastPage); }
+    int LastPage() const override { return m_lastPage; }
     int Line() const override { return m_textRow + 1; }
 
     // The steps of a page, in their order.
@@ -151,7 +151,7 @@ private:
     std::unique_ptr<ReportBand> m_implicitDetail;  // when the report has no detail band
     int m_lines = 66, m_columns = 80;
     int m_page = 0;
-    int m_lastPage = 0;  // the last page rendered so far
+    int m_lastPage = -1;  // the page the data ended on; -1 while that is not known
     double m_x = 0, m_y = 0;
     int m_textRow = 0;
     int m_position = 0;

@@ -180,6 +180,35 @@ TEST_F(ReportForm, TheCodeOfARenderingPageReadsItsCellsFieldsAndNumber)
     EXPECT_EQ(value, "0");
 }
 
+// LastPage stays 0 while the last page is unknown, even on the pages rendered so far; a page
+// rendered again once the data's end was reached gives the number of the last page.
+TEST_F(ReportForm, LastPageIsZeroUntilTheDataHasEndedOnAPage)
+{
+    writeFile(QStringLiteral("CUSTLIST.qr"), "SELECT NAME, CITY FROM CUSTOMER ORDER BY NAME\n");
+    reports::ReportDefinition report = customerList();
+    report.bands[1].newPageAfter = true;  // a customer a page: three pages
+    report.bands.push_back(reports::test::Band(reports::BandKind::PageFooter, 20,
+                                               {reports::test::Cell(QStringLiteral("=crPage"), 0, 100, 1),
+                                                reports::test::Cell(QStringLiteral("=LastPage"), 120, 100, 20)}));
+    writeFile(QStringLiteral("CUSTLIST.FM"), formFile(report, {}));
+    const auto form = load(QStringLiteral("CUSTLIST.FM"));
+    const auto document = reports::ReportDocument::OpenForm(*form);
+    ASSERT_EQ(document->CurrentState(), reports::ReportDocument::State::Ready) << document->Error().toStdString();
+    const auto footers = [&](int first, int last) {
+        reports::RecordingSink sink;
+        document->Print(sink, first, last);
+        QStringList shown;
+        for (const QString& line : sink.Lines())
+            if (line.startsWith(u"text") && line.contains(QStringLiteral(",32 ")))
+                shown << line;
+        return shown;
+    };
+    EXPECT_EQ(footers(0, -1), (QStringList{"text 10,32 100x16 left \"1\" 10pt", "text 130,32 100x16 left \"0\" 10pt",
+                                           "text 10,32 100x16 left \"2\" 10pt", "text 130,32 100x16 left \"0\" 10pt",
+                                           "text 10,32 100x16 left \"3\" 10pt", "text 130,32 100x16 left \"0\" 10pt"}));
+    EXPECT_EQ(footers(0, 0), (QStringList{"text 10,32 100x16 left \"1\" 10pt", "text 130,32 100x16 left \"3\" 10pt"}));
+}
+
 TEST_F(ReportForm, AReportReadsTheQueryItsFormsCodeMadeUnderItsDataName)
 {
     // The application's own script host keeps the queries forms' code makes.
