@@ -339,8 +339,11 @@ void RegisterFormPrintBuiltin(FormRuntime& runtime, std::function<void(const QSt
             TDForm* form = LiveForm(call.form);
             if (!form)
                 form = runtime.FindTopForm();
-            if (!form)
+            if (!form) {
+                call.engine.host().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                                   QStringLiteral("Open a form first: the form in front is printed"));
                 return;
+            }
             // A report form with a report page is printed by the report windows before this
             // handler is reached; one whose file holds no report page prints as the form it is.
             TZThread* session = form->Session();

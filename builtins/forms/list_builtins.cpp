@@ -38,6 +38,17 @@ TDList* topList()
     return form ? FirstDataList(*form) : nullptr;
 }
 
+// The list on top for a command the user chose; none, and the user told so, when no form
+// in front shows a list.
+TDList* listInFront(CommandCall& call)
+{
+    TDList* list = topList();
+    if (!list)
+        call.engine.host().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                           QStringLiteral("Open a list first: this works on the list in front"));
+    return list;
+}
+
 // The column whose field is `field` (letter case ignored), first in column order; -1.
 int columnOfField(const TDList& list, const QString& field)
 {
@@ -208,7 +219,7 @@ void RegisterListBuiltins(ScriptEngine& engine)
     // Starts collecting columns; called again, draws the chart of the clicked columns and
     // hands them, with a chart of their own, to the user's spreadsheet program.
     c.add(QStringLiteral("CreateChart"), Takes(), [](CommandCall& call) {
-        TDList* list = topList();
+        TDList* list = listInFront(call);
         if (!list)
             return;
         const bool ending = list->ChartColumns().collecting;
@@ -230,7 +241,7 @@ void RegisterListBuiltins(ScriptEngine& engine)
     c.add(QStringLiteral("CreateSheet"), Takes().Optional({Text}), [](CommandCall& call) {
         if (!IsGuiMode())
             return;
-        TDList* list = topList();
+        TDList* list = listInFront(call);
         if (!list)
             return;
         const QString name = list->Form() ? list->Form()->ResourceName() : QStringLiteral("List");

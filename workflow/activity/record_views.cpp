@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace zentra {
 
 namespace {
@@ -28,13 +30,17 @@ bool plainKey(const QString& text)
     return digits.match(text).hasMatch();
 }
 
-// The top form's record; raises when no form shows one.
-FormRecord topRecord(FormRuntime& forms)
+// The top form's record; none, and the user told to open one, when no form shows a record.
+std::optional<FormRecord> topRecord(FormRuntime& forms, CommandCall& call)
 {
     TDForm* form = forms.FindTopForm();
     const FormRecord record = form ? FormRecordOf(*form) : FormRecord{};
-    if (record.Table.isEmpty() || record.Key.isEmpty())
-        throw EScriptError(QStringLiteral("No form shows a record"));
+    if (record.Table.isEmpty() || record.Key.isEmpty()) {
+        call.engine.host().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                           QStringLiteral("Open a record's form first: this lists what "
+                                                          "happened to the record of the form on top"));
+        return std::nullopt;
+    }
     return record;
 }
 
@@ -69,19 +75,21 @@ void RegisterRecordViews(ScriptEngine& engine, FormRuntime& forms)
 {
     auto& c = engine.commands();
     c.add(QStringLiteral("ViewProcessUpdates"), Takes(), [&forms](CommandCall& call) {
-        const FormRecord record = topRecord(forms);
+        const std::optional<FormRecord> record = topRecord(forms, call);
+        if (!record)
+            return;
         const QString process =
             ClientRows(CallSession(call),
                        QStringLiteral("SELECT OV_PROCESS FROM OV_DOC WHERE (TBLNAME = :T) AND (RID = :R)"),
-                       {record.Table, record.Key})
+                       {record->Table, record->Key})
                 .value(0)
                 .value(QStringLiteral("OV_PROCESS"))
                 .trimmed();
-        openList(call, ProcessUpdatesCommand(record.Table, record.Key, process == u"0" ? QString() : process));
+        openList(call, ProcessUpdatesCommand(record->Table, record->Key, process == u"0" ? QString() : process));
     });
     c.add(QStringLiteral("ViewHistory"), Takes(), [&forms](CommandCall& call) {
-        const FormRecord record = topRecord(forms);
-        openList(call, HistoryCommand(record.Table, record.Key));
+        if (const std::optional<FormRecord> record = topRecord(forms, call))
+            openList(call, HistoryCommand(record->Table, record->Key));
     });
 }
 
