@@ -138,13 +138,12 @@ struct StepRow {
     QString activity;  // the OV_ACTIVITY row of the step's title in its process's definition
 };
 
-StepRow stepOf(const QString& step, TZThread& session)
+// The step's row of `columns` (its process, title and parameters first) and its activity.
+StepRow stepOf(const QString& step, const char* columns, TZThread& session)
 {
     StepRow s;
     s.row = QueryRows(&session,
-                      QStringLiteral("SELECT OV_PROCESS, STEP_DESCR, PARAMS, UNAME, QUANT1, RNAME FROM OV_STEP WHERE "
-                                     "(OV_STEP = :S)"),
-                      {step})
+                      QStringLiteral("SELECT %1 FROM OV_STEP WHERE (OV_STEP = :S)").arg(QLatin1String(columns)), {step})
                 .value(0);
     if (s.row.isEmpty())
         throw Exception(QStringLiteral("There is no step %1").arg(step));
@@ -168,7 +167,8 @@ QString costScript(const QString& activity, TZThread& session)
 void costWorkItem(const QString& workItem, const QString& step, const QString& costDate, const QString& dateLiteral,
                   TZThread& session, ScriptEngine& engine)
 {
-    const StepRow s = stepOf(step, session);
+    // A work item needs no more of its step than the activity and the script's parameters.
+    const StepRow s = stepOf(step, "OV_PROCESS, STEP_DESCR, PARAMS", session);
     const Costing costing{session, engine, step, workItem, dateLiteral};
     ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_COST WHERE (OV_STEP_SCHED = :W)"), {workItem});
     const double quantity = costNumber(QueryValue(
@@ -269,7 +269,7 @@ QString rateQuery(const char* ownerTable)
 void costStep(const QString& step, const QString& costDate, const QString& dateLiteral, TZThread& session,
               ScriptEngine& engine)
 {
-    const StepRow s = stepOf(step, session);
+    const StepRow s = stepOf(step, "OV_PROCESS, STEP_DESCR, PARAMS, UNAME, QUANT1, RNAME", session);
     const Costing costing{session, engine, step, QString(), dateLiteral};
     ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_COST WHERE (OV_STEP = :S)"), {step});
     const QList<ServiceRow> items =

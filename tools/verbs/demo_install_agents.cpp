@@ -1,6 +1,7 @@
 #include "tools/verbs/demo_install_agents.h"
 
 #include "agents/agent.h"
+#include "erp/costing_tables.h"
 #include "mail/mail_tables.h"
 #include "planning/diagrams/diagram_tables.h"
 #include "planning/plan_tables.h"
@@ -108,6 +109,7 @@ void AddWorkflowTables(DemoDescription& demo)
     families.insert(families.end(), sched::SchedulingTables().begin(), sched::SchedulingTables().end());
     families.insert(families.end(), diagrams::DiagramTables().begin(), diagrams::DiagramTables().end());
     families.insert(families.end(), MailTables().begin(), MailTables().end());
+    families.insert(families.end(), erp::CostingTables().begin(), erp::CostingTables().end());
     for (const WorkflowTable& workflow : families) {
         const QString name = QString::fromLatin1(workflow.name);
         TableDescription* described = nullptr;
@@ -153,6 +155,8 @@ QStringList InstallDemoAgents(const QString& connectionText, const QString& logi
     // The mail manager's accounts, mails and queue: the scheduler's pass fetches and sends
     // through them from the first start.
     done << EnsureTables(MailTables(), target);
+    // The production plan's Cost Sheet costs a work item from its logs at its resources' rates.
+    done << EnsureTables(erp::CostingTables(), target);
     if (!done.isEmpty())
         done = {QStringLiteral("process tables: ") + done.join(QStringLiteral(", "))};
 
