@@ -294,6 +294,7 @@ TEST(DemoMainMenu, EveryWorkspaceAndSystemEntryOpensWhatItNames)
             const QString said = messages->shown.mid(before).join(" | ");
             EXPECT_FALSE(said.contains("is not part of the demo")) << said.toStdString();
             EXPECT_FALSE(said.contains("rror")) << said.toStdString();
+            EXPECT_FALSE(said.contains("LIST_FIELD_NOT_FOUND")) << said.toStdString();
             bool shown = *dialogShown || int(messages->inputs.size()) > asked;
             std::vector<TCustomForm*> newForms;
             for (int i = 0; i < Screen()->FormCount(); ++i)
@@ -357,6 +358,60 @@ TEST(DemoMainMenu, EveryWorkspaceAndSystemEntryOpensWhatItNames)
                                "System > Costing > Cost Entities"})
                       .join(u'\n')
                       .toStdString());
+        return 0;
+    });
+}
+
+// With no form in front, the entries that work on the list or the record in front tell the
+// user to open one first, and the "new" entries of orders and offers say what the demo's
+// books have instead; none opens anything or fails.
+TEST(DemoMainMenu, EntriesForTheFormInFrontAskForOneWhenNoneIsOpen)
+{
+    test::DemoFolder demo;
+    ASSERT_NO_FATAL_FAILURE(demo.Install(QStringLiteral("Front-Menu-Pw")));
+    auto messages = std::make_shared<FileAsker>();
+    test::RunInstalledDemoClient(messages, nullptr, [&](TDAppl& appl) {
+        auto* window = dynamic_cast<TZMainForm*>(appl.MainForm.get());
+        TMenuItem* top = window && window->Menu() ? window->Menu()->Items() : nullptr;
+        if (!top) {
+            ADD_FAILURE() << "no main menu";
+            return 0;
+        }
+        const struct {
+            const char* menu;
+            const char* entry;
+            const char* said;
+        } cases[] = {
+            {"Customers", "Chart of the list", "A_USERS_MESSAGE:Open a list first: this works on the list in front"},
+            {"Customers", "List to Excel", "A_USERS_MESSAGE:Open a list first: this works on the list in front"},
+            {"Customers", "Print as HTML", "A_USERS_MESSAGE:Open a form first: the form in front is printed"},
+            {"Together", "History of the record",
+             "A_USERS_MESSAGE:Open a record's form first: this lists what happened to the record of the form on top"},
+            {"Together", "Updates of the record",
+             "A_USERS_MESSAGE:Open a record's form first: this lists what happened to the record of the form on top"},
+        };
+        const int forms = Screen()->FormCount();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.entry);
+            TMenuItem* menu = top->Find(c.menu);
+            TMenuItem* item = menu ? menu->Find(c.entry) : nullptr;
+            if (!item) {
+                ADD_FAILURE() << "no such entry";
+                continue;
+            }
+            const int before = int(messages->shown.size());
+            item->Click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(messages->shown.mid(before), QStringList{c.said});
+            EXPECT_EQ(Screen()->FormCount(), forms);
+        }
+        for (const char* entry : {"New Purchase Order", "New Sales Offer", "New Sales Order"}) {
+            SCOPED_TRACE(entry);
+            const int before = int(messages->shown.size());
+            EXPECT_TRUE(test::ClickMainWindowItem(appl, QString::fromLatin1(entry)));
+            const QString said = messages->shown.mid(before).join(" | ");
+            EXPECT_TRUE(said.contains("the demo's books have no event type for")) << said.toStdString();
+        }
         return 0;
     });
 }

@@ -86,6 +86,23 @@ TEST_F(ActivityCostingTest, AWorkItemIsCostedFromItsLogsAndItsActivitysScript)
     EXPECT_EQ(rows(QStringLiteral("SELECT SCOST, SUCOST FROM OV_STEP_SCHED")), QStringList{"102.5|10.25"});
 }
 
+// A work item reads of its step only the process, the title and the parameters: an
+// application whose steps carry nothing more (no quantity, user or position) costs it.
+TEST_F(ActivityCostingTest, AWorkItemIsCostedOnStepsThatCarryOnlyTheirActivityAndParameters)
+{
+    exec(QStringLiteral("DROP TABLE OV_STEP"));
+    exec(QStringLiteral("CREATE TABLE OV_STEP (OV_STEP INTEGER PRIMARY KEY, OV_PROCESS INTEGER, STEP_DESCR TEXT, "
+                        "PARAMS TEXT)"));
+    exec(QStringLiteral("INSERT INTO OV_STEP (OV_STEP, OV_PROCESS, STEP_DESCR, PARAMS) VALUES (1, 1, 'Drill', "
+                        "'glue')"));
+    exec(QStringLiteral("INSERT INTO OV_STEP_SCHED (OV_STEP_SCHED, OV_STEP, QUANT1) VALUES (3, 1, 2)"));
+    exec(QStringLiteral("INSERT INTO OV_RESOURCE_LOG (OV_STEP_SCHED, OV_RESOURCE, FTIME, TIME1, TIME2) VALUES "
+                        "(3, 1, 2, '08:00', '10:00')"));
+    ASSERT_EQ(ask(QStringLiteral("abc_schedcalculation"), {"3", "1", "45444"}), "");
+    EXPECT_EQ(costs(), (QStringList{"3|11|1|2|20|40|working (08:00 - 10:00)", "3|||1|2.5|2.5|glue"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT SCOST, SUCOST FROM OV_STEP_SCHED")), QStringList{"42.5|21.25"});
+}
+
 TEST_F(ActivityCostingTest, AStepWithoutWorkItemsIsChargedItsFixedTimeAtItsPositionsRateAndItsExtras)
 {
     // A step's cost script is called with the step, the date and its mode (2).

@@ -111,6 +111,49 @@ TEST(DemoProductionPlan, APlannerSchedulesStretchesMovesAndDeletesOnTheDemosMach
     });
 }
 
+// The Cost Sheet of a planned item, from the item's menu: the server costs what the shop
+// floor logged for it at the demo's rates in force (the press's group at the press's 40 an
+// hour, Anna at her 24) and the sheet lists the rows, without a message.
+TEST(DemoProductionPlan, TheCostSheetOfAnItemListsWhatItsLogsCostAtTheDemosRates)
+{
+    test::RunDemo(QStringLiteral("Demo-Cost-Pw"), [](TDAppl& appl, test::DemoRun& run) {
+        TDForm* form = test::OpenFromErp(appl, QStringLiteral("Production plan"), QStringLiteral("PLAN.FM"));
+        const PlannerMouse planner(form);
+        ASSERT_TRUE(planner.Shown()) << "the form shows no planner; " << run.person->shown.join(u'\n').toStdString();
+        auto value = [&](const QString& sql) { return SelectFrom(sql, appl.MainContext); };
+        planner.ShowFrom(QDate(2026, 12, 14));
+        ASSERT_TRUE(planner.Schedule(1, 7, 8)) << "no scheduling menu";
+        const QString item = value("SELECT MAX(OV_STEP_SCHED) FROM OV_STEP_SCHED");
+        // As the shop floor logs the item's work: the press ran an hour and a half, Anna
+        // worked two hours.
+        ExecuteSQL("INSERT INTO OV_STEP_LOG (OV_STEP_SCHED, OV_RESOURCE_GROUP, FTIME, TIME1, TIME2) VALUES (" + item
+                       + ", 901, 1.5, '07:00', '08:30')",
+                   appl.MainContext);
+        ExecuteSQL("INSERT INTO OV_RESOURCE_LOG (OV_STEP_SCHED, OV_RESOURCE, FTIME, TIME1, TIME2) VALUES (" + item
+                       + ", 901, 2, '07:00', '09:00')",
+                   appl.MainContext);
+
+        planner.RightClick(1, 7.5);
+        ASSERT_TRUE(planner.Click(sched_menu::CostSheet)) << "no Cost Sheet in the item's menu";
+        TDForm* sheet = appl.Services.FindFormByResName(QStringLiteral("OV_COST_B1.FM"));
+        ASSERT_NE(sheet, nullptr) << "no cost sheet opened; " << run.person->shown.join(u'\n').toStdString();
+        TDList* list = test::FindOwned<TDList>(*sheet);
+        ASSERT_TRUE(list && list->Grid());
+        QStringList rows;
+        for (int row = list->TopDataRow(); row < list->Grid()->RowCount(); ++row) {
+            QStringList cells;
+            for (int col = 1; col <= 5; ++col)
+                cells << list->Grid()->Cells(col, row).trimmed();
+            if (!cells.join(QString()).isEmpty())
+                rows << cells.join(u'|');
+        }
+        EXPECT_EQ(rows, (QStringList{"Anna Papadopoulou|working (07:00 - 09:00)|2|24|48",
+                                     "Press P-1|operating (07:00 - 08:30)|1.5|40|60"}));
+        EXPECT_EQ(value("SELECT SCOST FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item), "108");
+        EXPECT_TRUE(run.person->shown.isEmpty()) << run.person->shown.join(u'\n').toStdString();
+    });
+}
+
 // Clicks "Set Status" in the pop-up menu about to open, then `work` works the window it opens.
 void setStatusWhenShown(bool& clicked, std::function<void(QDialog&)> work)
 {
