@@ -199,14 +199,14 @@ TEST_F(ReportForm, LastPageIsZeroUntilTheDataHasEndedOnAPage)
         document->Print(sink, first, last);
         QStringList shown;
         for (const QString& line : sink.Lines())
-            if (line.startsWith(u"text") && line.contains(QStringLiteral(",32 ")))
+            if (line.startsWith(u"text") && line.contains(QStringLiteral(",52 ")))
                 shown << line;
         return shown;
     };
-    EXPECT_EQ(footers(0, -1), (QStringList{"text 10,32 100x16 left \"1\" 10pt", "text 130,32 100x16 left \"0\" 10pt",
-                                           "text 10,32 100x16 left \"2\" 10pt", "text 130,32 100x16 left \"0\" 10pt",
-                                           "text 10,32 100x16 left \"3\" 10pt", "text 130,32 100x16 left \"0\" 10pt"}));
-    EXPECT_EQ(footers(0, 0), (QStringList{"text 10,32 100x16 left \"1\" 10pt", "text 130,32 100x16 left \"3\" 10pt"}));
+    EXPECT_EQ(footers(0, -1), (QStringList{"text 10,52 100x16 left \"1\" 10pt", "text 130,52 100x16 left \"0\" 10pt",
+                                           "text 10,52 100x16 left \"2\" 10pt", "text 130,52 100x16 left \"0\" 10pt",
+                                           "text 10,52 100x16 left \"3\" 10pt", "text 130,52 100x16 left \"0\" 10pt"}));
+    EXPECT_EQ(footers(0, 0), (QStringList{"text 10,52 100x16 left \"1\" 10pt", "text 130,52 100x16 left \"3\" 10pt"}));
 }
 
 TEST_F(ReportForm, AReportReadsTheQueryItsFormsCodeMadeUnderItsDataName)
