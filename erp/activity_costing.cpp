@@ -7,6 +7,7 @@
 #include "core/context/zthread.h"
 #include "platform/base/exception.h"
 #include "platform/format/date_text.h"
+#include "platform/format/format_settings.h"
 #include "script/engine.h"
 #include "script/lexer.h"
 #include "script/procedure.h"
@@ -40,6 +41,17 @@ double costNumber(const QString& text)
 QString costText(double value)
 {
     return QString::number(value, 'g', 15);
+}
+
+// A log's start or end in a cost row's comment: the shop floor writes times of day into
+// date-time columns, which read back on the day the day numbers start from; such a value
+// shows as its time. Any other text stays as it is.
+QString clockText(const QString& text)
+{
+    double value = 0;
+    if (text.contains(u' ') && TryStrToDateTime(text, value, AppFormatSettings()) && value >= 0 && value < 1)
+        return TimeToStr(value, AppFormatSettings());
+    return text;
 }
 
 // A cost date as the request gives it: a day number or a date in the application's format.
@@ -191,10 +203,11 @@ void costWorkItem(const QString& workItem, const QString& step, const QString& c
                                                     "OV_RESOURCE_COST WHERE (OV_RESOURCE = :R) AND (IS_VALID = '1')"),
                                      {resource}));
         const CostRate& rate = *known;
-        costing.write({rate.rateRow, resource, rate.currency,
-                       QStringLiteral("working (%1 - %2)")
-                           .arg(log.value(QStringLiteral("TIME1")), log.value(QStringLiteral("TIME2"))),
-                       costNumber(log.value(QStringLiteral("FTIME"))), rate.price});
+        costing.write(
+            {rate.rateRow, resource, rate.currency,
+             QStringLiteral("working (%1 - %2)")
+                 .arg(clockText(log.value(QStringLiteral("TIME1"))), clockText(log.value(QStringLiteral("TIME2")))),
+             costNumber(log.value(QStringLiteral("FTIME"))), rate.price});
         currency = rate.currency;
     }
     for (auto it = resourceRates.cbegin(); it != resourceRates.cend(); ++it)
@@ -233,11 +246,12 @@ void costWorkItem(const QString& workItem, const QString& step, const QString& c
             known = groupRates.insert(group, g);
         }
         const CostRate& rate = known->rate;
-        costing.write({rate.rateRow, rate.resource, rate.currency,
-                       QStringLiteral("%1 (%2 - %3)")
-                           .arg(known->people ? QStringLiteral("working") : QStringLiteral("operating"),
-                                log.value(QStringLiteral("TIME1")), log.value(QStringLiteral("TIME2"))),
-                       costNumber(log.value(QStringLiteral("FTIME"))), rate.price});
+        costing.write(
+            {rate.rateRow, rate.resource, rate.currency,
+             QStringLiteral("%1 (%2 - %3)")
+                 .arg(known->people ? QStringLiteral("working") : QStringLiteral("operating"),
+                      clockText(log.value(QStringLiteral("TIME1"))), clockText(log.value(QStringLiteral("TIME2")))),
+             costNumber(log.value(QStringLiteral("FTIME"))), rate.price});
         currency = rate.currency;
     }
     for (auto it = groupRates.cbegin(); it != groupRates.cend(); ++it)

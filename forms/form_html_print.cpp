@@ -2,6 +2,7 @@
 
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "forms/data_panel.h"
 #include "forms/dform.h"
 #include "forms/dpanel.h"
@@ -340,8 +341,8 @@ void RegisterFormPrintBuiltin(FormRuntime& runtime, std::function<void(const QSt
             if (!form)
                 form = runtime.FindTopForm();
             if (!form) {
-                call.engine.host().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
-                                                   QStringLiteral("Open a form first: the form in front is printed"));
+                UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                           QStringLiteral("Open a form first: the form in front is printed"));
                 return;
             }
             // A report form with a report page is printed by the report windows before this

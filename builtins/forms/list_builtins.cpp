@@ -16,6 +16,7 @@
 #include "controls/list_export.h"
 #include "controls/list_grid.h"
 #include "core/context/gui_mode.h"
+#include "core/users/user_interaction.h"
 #include "forms/dform.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -44,8 +45,8 @@ TDList* listInFront(CommandCall& call)
 {
     TDList* list = topList();
     if (!list)
-        call.engine.host().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
-                                           QStringLiteral("Open a list first: this works on the list in front"));
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                   QStringLiteral("Open a list first: this works on the list in front"));
     return list;
 }
 

@@ -390,6 +390,14 @@ TEST(DemoMainMenu, EntriesForTheFormInFrontAskForOneWhenNoneIsOpen)
             {"Together", "Updates of the record",
              "A_USERS_MESSAGE:Open a record's form first: this lists what happened to the record of the form on top"},
         };
+        // The user closes the page the demo opens with ("My tasks"): nothing is in front.
+        std::vector<TDForm*> open;
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto* own = dynamic_cast<TDForm*>(Screen()->Forms(i)))
+                open.push_back(own);
+        for (TDForm* form : open)
+            appl.Services.CloseForm(form);
+        QCoreApplication::processEvents();
         const int forms = Screen()->FormCount();
         for (const auto& c : cases) {
             SCOPED_TRACE(c.entry);

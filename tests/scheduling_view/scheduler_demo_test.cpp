@@ -147,8 +147,9 @@ TEST(DemoProductionPlan, TheCostSheetOfAnItemListsWhatItsLogsCostAtTheDemosRates
             if (!cells.join(QString()).isEmpty())
                 rows << cells.join(u'|');
         }
-        EXPECT_EQ(rows, (QStringList{"Anna Papadopoulou|working (07:00 - 09:00)|2|24|48",
-                                     "Press P-1|operating (07:00 - 08:30)|1.5|40|60"}));
+        EXPECT_EQ(rows, (QStringList{"Anna Papadopoulou|working (07:00:00 - 09:00:00)|2.00|24.00|48.00",
+                                     "Press P-1|operating (07:00:00 - 08:30:00)|1.50|40.00|60.00"}))
+            << rows.join(u'\n').toStdString();
         EXPECT_EQ(value("SELECT SCOST FROM OV_STEP_SCHED WHERE OV_STEP_SCHED=" + item), "108");
         EXPECT_TRUE(run.person->shown.isEmpty()) << run.person->shown.join(u'\n').toStdString();
     });

@@ -1,6 +1,7 @@
 #include "workflow/activity/record_views.h"
 
 #include "core/context/zthread.h"
+#include "core/users/user_interaction.h"
 #include "documents/form_record.h"
 #include "forms/dform.h"
 #include "forms/form_runtime.h"
@@ -36,9 +37,9 @@ std::optional<FormRecord> topRecord(FormRuntime& forms, CommandCall& call)
     TDForm* form = forms.FindTopForm();
     const FormRecord record = form ? FormRecordOf(*form) : FormRecord{};
     if (record.Table.isEmpty() || record.Key.isEmpty()) {
-        call.engine.host().ShowUserMessage(QStringLiteral("A_USERS_MESSAGE"),
-                                           QStringLiteral("Open a record's form first: this lists what "
-                                                          "happened to the record of the form on top"));
+        UserAtScreen().ShowMessage(QStringLiteral("A_USERS_MESSAGE"),
+                                   QStringLiteral("Open a record's form first: this lists what "
+                                                  "happened to the record of the form on top"));
         return std::nullopt;
     }
     return record;
