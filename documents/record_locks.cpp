@@ -16,6 +16,7 @@
 #include "platform/base/log_sink.h"
 #include "platform/ui/application.h"
 #include "remote/appl_remote.h"
+#include "remote/system_tables.h"
 #include "storage/query/service_queries.h"
 #include "storage/schema/schema_model.h"
 #include "storage/sql/db_connection.h"
@@ -105,6 +106,35 @@ bool callerIsAdministrator(const TActionCall& call)
            == u"1";
 }
 
+// Whether the caller may lock rows of `table`: only the rows of tables he may write, so that
+// no lock bars others from what is not his to change.
+bool mayLockRowsOf(const TActionCall& call, const QString& table)
+{
+    if (callerIsAdministrator(call))
+        return true;
+    return MayClientWrite(table) || (call.identity && call.identity->isDeveloper && MayDeveloperWrite(table));
+}
+
+// The live locks `requesterKey` holds; his lapsed ones go, so that they neither count nor
+// stay behind.
+int liveLocksOf(TZThread& session, const QString& requesterKey)
+{
+    int live = 0;
+    const QList<ServiceRow> rows =
+        QueryRows(&session, QStringLiteral("SELECT OV_RECLOCK, FNAME, RECID FROM OV_RECLOCK WHERE (OV_USER = :U)"),
+                  {requesterKey});
+    for (const ServiceRow& row : rows) {
+        const QString formFile = row.value(QStringLiteral("FNAME")).trimmed();
+        const QString recordKey = row.value(QStringLiteral("RECID")).trimmed();
+        if (leaseAlive(session, leaseOf(session, formFile, recordKey), requesterKey))
+            ++live;
+        else
+            ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_RECLOCK WHERE (OV_RECLOCK = :K)"),
+                             {row.value(QStringLiteral("OV_RECLOCK"))});
+    }
+    return live;
+}
+
 // ["ok", holder] where an error reply has ["error", reason].
 CommandReply lockReplyOf(const QString& holder)
 {
@@ -117,7 +147,11 @@ CommandReply lockReplyOf(const QString& holder)
 // "lock_data": 0 (ignored: the request's user asks), 1 table, 2 record key, 3 form file,
 // 4 "1" when no form of the requester's program holds the record (its own lock, if the
 // session has one, was left by a form that is gone). The reply is ["ok", holder]: the
-// holder empty when the requester got the lock.
+// holder empty when the requester got the lock. A record has one holder, whatever form
+// file another lock of the same table and key names; a lock of the same session under
+// another form is his own. A lock of a table the requester may not write, and one beyond
+// kMaxRecordLocksPerUser, is refused; one of a table he may not write is answered without a
+// lock.
 CommandReply ServerLockData(TActionCall& call)
 {
     TZThread& session = ActionSession(call);
@@ -131,19 +165,33 @@ CommandReply ServerLockData(TActionCall& call)
     const QString requesterKey = CallerUserKey(call);
     if (requesterKey.isEmpty())
         throw Exception(QStringLiteral("There is no user \"%1\"").arg(requester));
+    // A form on a table its user may not write (a pop-up shown to him) saves nothing there:
+    // it gets no lock, which would bar those who may change the record, and is told nothing.
+    if (!mayLockRowsOf(call, table)) {
+        LogTrace(QStringLiteral("lock_data: %1 may not write %2; record %3 is not locked for him")
+                     .arg(requester, table, recordKey));
+        return lockReplyOf({});
+    }
     QString holder;
     // The check and the insert run under the action's lock and in one transaction, so two
     // requests for one record are served one after the other and only the first inserts.
     InSessionTransaction(session, [&] {
-        const QList<ServiceRow> rows = QueryRows(
-            &session, QStringLiteral("SELECT OV_RECLOCK, OV_USER FROM OV_RECLOCK WHERE (FNAME = :F) AND (RECID = :R)"),
-            {formFile, recordKey});
+        const QList<ServiceRow> rows =
+            QueryRows(&session,
+                      QStringLiteral("SELECT OV_RECLOCK, OV_USER, FNAME FROM OV_RECLOCK WHERE (RECID = :R) AND ((FNAME "
+                                     "= :F) OR (UPPER(TRIM(TNAME)) = UPPER(TRIM(:T))))"),
+                      {recordKey, formFile, table});
         for (const ServiceRow& row : rows) {
             const QString holderKey = row.value(QStringLiteral("OV_USER")).trimmed();
-            const std::optional<RecordLockLease> lease = leaseOf(session, formFile, recordKey);
+            const QString heldForm = row.value(QStringLiteral("FNAME")).trimmed();
+            const std::optional<RecordLockLease> lease = leaseOf(session, heldForm, recordKey);
             const bool alive = leaseAlive(session, lease, holderKey);
+            const bool ownSession = sameSession(lease, call, requesterKey, holderKey);
+            // The session's own lock of the record under another form stays, and bars it not.
+            if (alive && ownSession && heldForm != formFile)
+                continue;
             // The session's own lock, whose form is gone, never bars it.
-            const bool ownLeftOver = alive && noFormHoldsIt && sameSession(lease, call, requesterKey, holderKey);
+            const bool ownLeftOver = alive && noFormHoldsIt && ownSession;
             if (alive && !ownLeftOver) {
                 holder =
                     QueryValue(&session, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER = :K)"), {holderKey});
@@ -155,10 +203,14 @@ CommandReply ServerLockData(TActionCall& call)
                           ? QStringLiteral("lock_data: %1's own lock on record %2 of %3, left by a form that is "
                                            "gone, is taken again")
                           : QStringLiteral("lock_data: the lock of %1 on record %2 of %3 lapsed"))
-                         .arg(holderKey, recordKey, formFile));
+                         .arg(holderKey, recordKey, heldForm));
             ExecuteStatement(&session, QStringLiteral("DELETE FROM OV_RECLOCK WHERE (OV_RECLOCK = :K)"),
                              {row.value(QStringLiteral("OV_RECLOCK"))});
         }
+        if (liveLocksOf(session, requesterKey) >= kMaxRecordLocksPerUser)
+            throw Exception(QStringLiteral("You hold %1 record locks, as many as one user may hold at once: close "
+                                           "some of your forms first")
+                                .arg(kMaxRecordLocksPerUser));
         ExecuteStatement(
             &session, QStringLiteral("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (:U, :T, :R, :F)"),
             {requesterKey, table, recordKey, formFile});
@@ -273,11 +325,13 @@ std::vector<LockedRow> lockedByOthers(TZThread& session, const QString& token, c
         return {};
     const TRdb* schema = session.Application->Schema.get();
     std::vector<LockedRow> locked;
-    const QString select = QStringLiteral("SELECT OV_USER, TNAME, RECID, FNAME FROM OV_RECLOCK");
+    // The holders' names in the same read: one statement however many locks there are.
+    const QString select = QStringLiteral("SELECT L.OV_USER, L.TNAME, L.RECID, L.FNAME, U.UNAME FROM OV_RECLOCK L LEFT "
+                                          "JOIN OV_USER U ON U.OV_USER = L.OV_USER");
     const QList<ServiceRow> rows =
         table.isEmpty()
             ? QueryRows(&session, select)
-            : QueryRows(&session, select + QStringLiteral(" WHERE (TNAME = :T) AND (RECID = :R)"), {table, key});
+            : QueryRows(&session, select + QStringLiteral(" WHERE (L.TNAME = :T) AND (L.RECID = :R)"), {table, key});
     for (const ServiceRow& row : rows) {
         const QString holderKey = row.value(QStringLiteral("OV_USER")).trimmed();
         const QString key = row.value(QStringLiteral("RECID")).trimmed();
@@ -289,8 +343,7 @@ std::vector<LockedRow> lockedByOthers(TZThread& session, const QString& token, c
             continue;
         const QString table = row.value(QStringLiteral("TNAME")).trimmed();
         const TSTable* entry = schema ? schema->FindTable(table) : nullptr;
-        const QString holder =
-            QueryValue(&session, QStringLiteral("SELECT UNAME FROM OV_USER WHERE (OV_USER = :K)"), {holderKey});
+        const QString holder = row.value(QStringLiteral("UNAME")).trimmed();
         locked.push_back({table, entry && entry->keyField ? entry->keyField->name : QString(), key,
                           holder.isEmpty() ? holderKey : holder});
     }

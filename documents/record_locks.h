@@ -6,6 +6,9 @@
 // warning is also queued for the requester's terminal ("unlock_edit_form"), which other
 // senders of "lock_data" rely on.
 //
+// A record (its table and key) has one holder, whatever form file it is locked under; a user
+// locks only rows of tables he may write (a form of another table gets no lock and bars
+// nobody), and at most kMaxRecordLocksPerUser at once.
 // Who asks is always the request's own user. A lock goes back at its holder's or an
 // administrator's request, and lapses with the session that took it (a lease the server
 // keeps while the holder lives): a client's once its session token is gone (logout,
@@ -34,6 +37,9 @@ struct TActionCall;
 
 // How long a holder's client may stay silent before its locks lapse.
 inline constexpr qint64 kRecordLockLeaseSeconds = 10 * 60;
+
+// The most live record locks one user holds at once: each open edit form holds one.
+inline constexpr int kMaxRecordLocksPerUser = 100;
 
 // Who took a lock in this run: the session token of a client's, none for the host's own
 // desktop.

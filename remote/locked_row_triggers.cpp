@@ -1,10 +1,24 @@
 #include "remote/locked_row_triggers.h"
 
+#include "remote/server_object_names.h"
+
 #include <QRegularExpression>
+
+#include <utility>
+
+#include <sqlite3.h>
 
 namespace zentra {
 
 namespace {
+
+// The rows the running request may not write, "TABLE\nkey" -> what it is told.
+thread_local QHash<QString, QString> t_lockedRows;
+
+QString rowKey(const QString& table, const QString& key)
+{
+    return table.toUpper() + u'\n' + key;
+}
 
 // Table and column names come from the lock table, which a client's request filled: only
 // plain names go into a trigger.
@@ -14,9 +28,24 @@ bool isPlainName(const QString& name)
     return plain.match(name).hasMatch();
 }
 
-QString triggerText(const QString& text)
+// zentra_locked_row(table, key): fails the statement when the row is locked for this
+// request; the key compared as text, as the lock keeps it.
+void lockedRow(sqlite3_context* context, int, sqlite3_value** values)
 {
-    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+    if (t_lockedRows.isEmpty() || sqlite3_value_type(values[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto text = [](sqlite3_value* value) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)));
+    };
+    const auto found = t_lockedRows.constFind(rowKey(text(values[0]), text(values[1])));
+    if (found == t_lockedRows.cend()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray refusal = found->toUtf8();
+    sqlite3_result_error(context, refusal.constData(), int(refusal.size()));
 }
 
 }  // namespace
@@ -26,33 +55,45 @@ QString LockedRowRefusal(const LockedRow& row)
     return QStringLiteral("Record %1 of %2 is locked by user %3").arg(row.key, row.table, row.holder);
 }
 
-QStringList LockedRowTriggers(const LockedRow& row, const QString& namePrefix, QStringList& names)
+QString LockedTableGuardName(const QString& table)
 {
-    if (!isPlainName(row.table) || !isPlainName(row.keyField) || row.key.isEmpty())
+    return ServerCheckName(QStringLiteral("lock_") + table.toUpper());
+}
+
+QStringList LockedTableGuard(const QString& table, const QString& keyField)
+{
+    if (!isPlainName(table) || !isPlainName(keyField))
         return {};
-    const QString key = triggerText(row.key);
-    // The key compared as text, as the lock keeps it; NEW as well, so that no insert or
-    // change of another row replaces the locked one (INSERT OR REPLACE, UPDATE OR REPLACE).
-    const QString oldRow = QStringLiteral("CAST(OLD.\"%1\" AS TEXT) = %2").arg(row.keyField, key);
-    const QString newRow = QStringLiteral("CAST(NEW.\"%1\" AS TEXT) = %2").arg(row.keyField, key);
-    const QString body = QStringLiteral(" BEGIN SELECT RAISE(ABORT, %1); END").arg(triggerText(LockedRowRefusal(row)));
-    const struct {
-        const char* suffix;
-        const char* event;
-        QString when;
-    } triggers[] = {
-        {"_insert", "INSERT", newRow},
-        {"_update", "UPDATE", oldRow + QStringLiteral(" OR ") + newRow},
-        {"_delete", "DELETE", oldRow},
+    const QString name = LockedTableGuardName(table);
+    const QString check = QStringLiteral("zentra_locked_row('%1', %2.\"%3\")").arg(table.toUpper());
+    // NEW as well, so that no insert or change of another row replaces the locked one
+    // (INSERT OR REPLACE, UPDATE OR REPLACE).
+    const QString oldRow = check.arg(QStringLiteral("OLD"), keyField);
+    const QString newRow = check.arg(QStringLiteral("NEW"), keyField);
+    const QString on = QStringLiteral(" ON main.\"%1\" BEGIN SELECT ").arg(table);
+    return {
+        QStringLiteral("CREATE TEMP TRIGGER %1_insert BEFORE INSERT%2%3; END").arg(name, on, newRow),
+        QStringLiteral("CREATE TEMP TRIGGER %1_update BEFORE UPDATE%2%3, %4; END").arg(name, on, oldRow, newRow),
+        QStringLiteral("CREATE TEMP TRIGGER %1_delete BEFORE DELETE%2%3; END").arg(name, on, oldRow),
     };
-    QStringList statements;
-    for (const auto& trigger : triggers) {
-        const QString name = namePrefix + QLatin1String(trigger.suffix);
-        names << name;
-        statements << QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE %2 ON main.\"%3\" WHEN %4%5")
-                          .arg(name, QLatin1String(trigger.event), row.table, trigger.when, body);
-    }
-    return statements;
+}
+
+void InstallLockedRowFunction(sqlite3* db)
+{
+    sqlite3_create_function(db, "zentra_locked_row", 2, SQLITE_UTF8, nullptr, lockedRow, nullptr, nullptr);
+}
+
+LockedRowsScope::LockedRowsScope(const std::vector<LockedRow>& rows)
+{
+    QHash<QString, QString> locked;
+    for (const LockedRow& row : rows)
+        locked.insert(rowKey(row.table, row.key), LockedRowRefusal(row));
+    m_before = std::exchange(t_lockedRows, std::move(locked));
+}
+
+LockedRowsScope::~LockedRowsScope()
+{
+    t_lockedRows = std::move(m_before);
 }
 
 }  // namespace zentra

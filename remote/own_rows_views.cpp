@@ -19,12 +19,26 @@ const char* const kOwnChats =
     "main.OV_CHAT_USER U WHERE (U.OV_USER = %1) OR (U.OV_POS IN (SELECT O.OV_POS FROM main.OV_ORGAN O WHERE O.KUSER "
     "= %1))))";
 
+// A meeting he takes part in, himself or one of his positions.
+const char* const kOwnMeetings =
+    "SELECT U.OV_CAL FROM main.OV_CAL_USER U WHERE (U.OV_USER = %1) OR (U.OV_POS IN (SELECT O.OV_POS FROM "
+    "main.OV_ORGAN O WHERE O.KUSER = %1))";
+
+// A pop-up sent to him or to one of his positions (its addressee's keys are kept as text).
+const char* const kOwnPopups =
+    "SELECT P.OV_POPUPINFO FROM main.OV_POPUPINFO P WHERE (CAST(P.OV_USER AS INTEGER) = %1) OR "
+    "(CAST(P.OV_POS AS INTEGER) IN (SELECT O.OV_POS FROM main.OV_ORGAN O WHERE O.KUSER = %1))";
+
 QString ownRowsFilter(const QString& table)
 {
     if (table == u"OV_MAIL" || table == u"OV_MAIL_ADDR")
         return QStringLiteral("OV_MAIL IN (%1)").arg(QLatin1String(kOwnMails));
     if (table == u"OV_CHAT" || table == u"OV_CHAT_USER" || table == u"OV_CHAT_ENTRY")
         return QStringLiteral("OV_CHAT IN (%1)").arg(QLatin1String(kOwnChats));
+    if (table == u"OV_CAL" || table == u"OV_CAL_USER")
+        return QStringLiteral("OV_CAL IN (%1)").arg(QLatin1String(kOwnMeetings));
+    if (table == u"OV_POPUPINFO")
+        return QStringLiteral("OV_POPUPINFO IN (%1)").arg(QLatin1String(kOwnPopups));
     return {};
 }
 
@@ -42,7 +56,7 @@ QString quotedText(const QString& text)
 
 }  // namespace
 
-QString OwnRowsViewStatement(const QString& table, const TSessionIdentity& user)
+QStringList OwnRowsViewStatements(const QString& table, const TSessionIdentity& user, const QString& rowsView)
 {
     const QString name = table.trimmed().toUpper();
     const QString filter = ownRowsFilter(name);
@@ -52,11 +66,12 @@ QString OwnRowsViewStatement(const QString& table, const TSessionIdentity& user)
     // The name last: it is the only text here that may hold a "%".
     const QString rows =
         QString(filter).replace(QStringLiteral("%1"), key).replace(QStringLiteral("%2"), quotedText(user.userName));
-    // "LIMIT -1" (no limit) keeps the view from being flattened into a statement that
-    // joins it: flattened, SQLite reports a read of the table itself as the statement's
-    // own rather than the view's, which the authorizer refuses.
-    return QStringLiteral("CREATE TEMP VIEW ") + name + QStringLiteral(" AS SELECT * FROM main.") + name
-           + QStringLiteral(" WHERE ") + rows + QStringLiteral(" LIMIT -1");
+    // "LIMIT -1" (no limit) keeps the view of the rows from being flattened into a statement
+    // that joins it: flattened, SQLite would report its reads as the statement's own rather
+    // than the view's, which the authorizer refuses.
+    return {QStringLiteral("CREATE TEMP VIEW ") + rowsView + QStringLiteral(" AS SELECT * FROM main.") + name
+                + QStringLiteral(" WHERE ") + rows + QStringLiteral(" LIMIT -1"),
+            QStringLiteral("CREATE TEMP VIEW ") + name + QStringLiteral(" AS SELECT * FROM temp.") + rowsView};
 }
 
 }  // namespace zentra

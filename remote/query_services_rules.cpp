@@ -8,6 +8,7 @@
 #include "remote/own_rows_views.h"
 #include "remote/record_authors.h"
 #include "remote/request_identity.h"
+#include "remote/server_object_names.h"
 #include "remote/system_tables.h"
 
 #include <QSet>
@@ -131,22 +132,27 @@ int shapeChange(const TSessionIdentity& user, StatementOrigin origin, const QStr
     return !IsAuditTable(table) && mayWriteRows(origin, table) ? SQLITE_OK : SQLITE_DENY;
 }
 
-// A read by a statement the user sent. Temporary objects are the server's alone (users
-// make none), and a view named like a table of own rows is the server's temporary view of
-// his rows (a table's name is never a view's in the same database); every other read
-// goes by the table's rule.
+// A read. The tables that describe other tables (their pages, the statements running, the
+// temporary objects) are administrators'. Temporary objects are the server's alone (users
+// make none); what the server's checks on the connection read (a chat's owner, a locked
+// row's key) serves the check alone; every other read of a statement the user sent goes by
+// the table's rule. The source SQLite reports is trusted only when it is one of the
+// server's own names: a statement's common table expression is reported there too.
 int judgedRead(const TSessionIdentity& user, StatementOrigin origin, const char* table, const char* column,
                const char* database, const char* source)
 {
     if (named(table, kUserTable) && IsPasswordColumn(text(column)))
         return SQLITE_IGNORE;
-    if (user.isAdmin || origin == StatementOrigin::Run || named(database, QStringLiteral("temp")))
+    if (user.isAdmin)
         return SQLITE_OK;
-    if (source && TableReadRule(text(source)) == ReadRule::OwnRows)
+    if (DescribesOtherTables(text(table)))
+        return SQLITE_DENY;
+    if (origin == StatementOrigin::Run || named(database, QStringLiteral("temp")))
         return SQLITE_OK;
-    // What a check of the rows' authors reads (a chat's owner) serves the check alone.
-    if (source && IsRecordAuthorCheck(text(source)))
+    if (source && IsServerCheckName(text(source)))
         return SQLITE_OK;
+    if (!MayReadColumn(text(table), text(column), user.isAdmin, user.isDeveloper))
+        return SQLITE_IGNORE;
     return MayReadWhole(text(table), user.isAdmin, user.isDeveloper) ? SQLITE_OK : SQLITE_DENY;
 }
 
@@ -162,11 +168,26 @@ QStringList namesOf(const QString& sql)
 }
 
 // Runs the server's own statement on the user's connection, past his authorizer.
-void runServerOwn(sqlite3* db, bool& serverOwn, const QString& sql)
+bool runServerOwn(sqlite3* db, bool& serverOwn, const QString& sql)
 {
     serverOwn = true;
-    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    const bool ran = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     serverOwn = false;
+    return ran;
+}
+
+// The first column of what the server's own query reads, past the user's authorizer.
+QStringList serverOwnColumn(sqlite3* db, bool& serverOwn, const char* sql)
+{
+    QStringList values;
+    serverOwn = true;
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK)
+        while (sqlite3_step(query) == SQLITE_ROW)
+            values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+    sqlite3_finalize(query);
+    serverOwn = false;
+    return values;
 }
 
 QString tableReadRefusal(const QString& table)
@@ -196,7 +217,7 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
     const std::vector<db::SqlToken> tokens = db::lexSql(sql);
     QString first, systemTable, unreadTable;
     bool namesUserTable = false, namesAuditTable = false, star = false, setOperator = false, writes = false,
-         executes = false, ended = false;
+         executes = false, replaces = false, ended = false;
     for (const db::SqlToken& token : tokens) {
         if (token.kind == db::SqlToken::Space)
             continue;
@@ -227,14 +248,19 @@ QString NetworkStatementRefusal(const QString& sql, const TSessionIdentity& user
             unreadTable = name;
         writes = writes || (token.kind == db::SqlToken::Word && writingWords().contains(name));
         executes = executes || (token.kind == db::SqlToken::Word && (name == u"EXEC" || name == u"EXECUTE"));
+        replaces = replaces || (token.kind == db::SqlToken::Word && name == u"REPLACE");
         setOperator = setOperator || name == u"UNION" || name == u"INTERSECT" || name == u"EXCEPT" || name == u"MINUS";
     }
     if (refusedFirstWords().contains(first) || (first == u"PRAGMA" && !sqlite))
         return QStringLiteral("%1 statements are not allowed from the network").arg(first);
+    // A plan names the server's own objects on the connection, whose names must stay unknown.
+    if (first == u"EXPLAIN" && !user.isAdmin)
+        return QStringLiteral("EXPLAIN statements are for administrators");
     if (schemaFirstWords().contains(first) && !mayChangeSchema(user))
         return QStringLiteral("Only administrators and developers change the schema");
     const bool changesRows = writes || (first != u"SELECT" && first != u"WITH");
-    if (namesAuditTable && changesRows && (origin == StatementOrigin::Sent || first != u"INSERT"))
+    // An INSERT OR REPLACE would remove the row it conflicts with.
+    if (namesAuditTable && changesRows && (origin == StatementOrigin::Sent || first != u"INSERT" || replaces))
         return origin == StatementOrigin::Sent ? kAuditRefusal
                                                : QStringLiteral("The data update log only takes new rows");
     if (sqlite)
@@ -301,12 +327,10 @@ int AuthorizeNetworkAction(const TSessionIdentity& user, StatementOrigin origin,
     case SQLITE_CREATE_INDEX:
     case SQLITE_DROP_INDEX:
     case SQLITE_ALTER_TABLE: return shapeChange(user, origin, text(arg2));
-    // A view named like a table with a read rule would pass for the server's view of a
-    // user's own rows, one named like a check of the rows' authors for that check.
+    // A view named like a table with a read rule would be taken for that table.
     case SQLITE_CREATE_VIEW:
-        return !user.isAdmin && (TableReadRule(text(arg1)) != ReadRule::Everyone || IsRecordAuthorCheck(text(arg1)))
-                   ? SQLITE_DENY
-                   : shapeChange(user, origin, QString());
+        return !user.isAdmin && TableReadRule(text(arg1)) != ReadRule::Everyone ? SQLITE_DENY
+                                                                                : shapeChange(user, origin, QString());
     case SQLITE_DROP_VIEW:
     case SQLITE_REINDEX: return shapeChange(user, origin, QString());
     default: return SQLITE_OK;
@@ -347,10 +371,21 @@ NetworkStatementScope::NetworkStatementScope(TZThread& session, const TSessionId
     if (!sqlite)
         return;
     InstallRecordAuthorChecks(sqlite->handle());
-    sqlite->setAuthorizer([user, origin, denial = m_denial, serverOwn = m_serverOwn,
-                           views = m_ownRowsViews](int action, const char* arg1, const char* arg2, const char* database,
-                                                   const char* source) {
+    InstallLockedRowFunction(sqlite->handle());
+    // A row a conflict removes (REPLACE, INSERT OR REPLACE, UPDATE OR REPLACE) fires the
+    // delete triggers only with recursive triggers on: the checks of the rows' authors and
+    // the guards of locked rows then judge it as the removal it is.
+    sqlite3* db = sqlite->handle();
+    m_recursiveTriggersBefore = serverOwnColumn(db, *m_serverOwn, "PRAGMA recursive_triggers").value(0);
+    runServerOwn(db, *m_serverOwn, QStringLiteral("PRAGMA recursive_triggers = 1"));
+    sqlite->setAuthorizer([user, origin, denial = m_denial, serverOwn = m_serverOwn, views = m_ownRowsViews,
+                           rowsViews = m_rowsViews](int action, const char* arg1, const char* arg2,
+                                                    const char* database, const char* source) {
         if (*serverOwn)
+            return SQLITE_OK;
+        // What the server's view of the user's own rows reads, by its name no statement knows.
+        if (action == SQLITE_READ && source && rowsViews->contains(text(source), Qt::CaseInsensitive)
+            && !(named(arg1, kUserTable) && IsPasswordColumn(text(arg2))))
             return SQLITE_OK;
         // Rows counted without a column (COUNT(*)) under a name the statement wrote
         // without its database: where the server shadows that name, they are the
@@ -387,42 +422,43 @@ void NetworkStatementScope::ShowOwnRows(const QString& sql)
         const QString table = db::nameOf(sql, token).toUpper();
         if (TableReadRule(table) != ReadRule::OwnRows || m_ownRowsViews->contains(table))
             continue;
-        const QString view = OwnRowsViewStatement(table, m_user);
-        if (view.isEmpty())
+        // Named afresh for each request, so that no statement can know it.
+        const QString rowsView = QStringLiteral("zentra_rows_") + RandomNamePart() + u'_' + table;
+        const QStringList views = OwnRowsViewStatements(table, m_user, rowsView);
+        if (views.isEmpty())
             continue;  // a user without a key has no rows: the table stays refused
-        *m_serverOwn = true;
         // A view left by a request that ended without its scope's end would show another's rows.
-        sqlite3_exec(m_sqlite->handle(), QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(table).toUtf8().constData(),
-                     nullptr, nullptr, nullptr);
-        const bool made =
-            sqlite3_exec(m_sqlite->handle(), view.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        *m_serverOwn = false;
+        runServerOwn(m_sqlite->handle(), *m_serverOwn, QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(table));
+        bool made = true;
+        for (const QString& view : views)
+            made = made && runServerOwn(m_sqlite->handle(), *m_serverOwn, view);
+        *m_rowsViews << rowsView;
         if (made)
             *m_ownRowsViews << table;
     }
 }
 
-void NetworkStatementScope::GuardLockedRows(const QString& sql, const std::vector<LockedRow>& locked)
+void NetworkStatementScope::GuardLockedRows(const std::vector<LockedRow>& locked)
 {
-    if (!m_sqlite || locked.empty())
+    if (!m_sqlite)
         return;
-    const QStringList names = namesOf(sql);
+    m_lockedRows.reset();
+    if (locked.empty())
+        return;
+    sqlite3* db = m_sqlite->handle();
+    const QStringList triggers =
+        serverOwnColumn(db, *m_serverOwn, "SELECT name FROM sqlite_temp_master WHERE type = 'trigger'");
+    // One guard per table with live locks, kept on the connection: it lets every row through
+    // once no request gives it locked rows.
     for (const LockedRow& row : locked) {
-        const QString guarded = row.table.toUpper() + u'\n' + row.key;
-        if (!names.contains(row.table.toUpper()) || m_guardedRows.contains(guarded))
+        const QString guard = LockedTableGuardName(row.table);
+        if (m_guardedTables.contains(guard) || triggers.contains(guard + QStringLiteral("_delete")))
             continue;
-        QStringList triggers;
-        const QStringList statements =
-            LockedRowTriggers(row, QStringLiteral("zentra_lease_%1").arg(m_guardedRows.size()), triggers);
-        // A trigger left by a request that ended without its scope's end would refuse the
-        // next request's rows.
-        for (const QString& trigger : triggers)
-            runServerOwn(m_sqlite->handle(), *m_serverOwn, QStringLiteral("DROP TRIGGER IF EXISTS temp.") + trigger);
-        for (const QString& statement : statements)
-            runServerOwn(m_sqlite->handle(), *m_serverOwn, statement);
-        m_guardedRows << guarded;
-        m_lockedRowTriggers << triggers;
+        m_guardedTables << guard;
+        for (const QString& statement : LockedTableGuard(row.table, row.keyField))
+            runServerOwn(db, *m_serverOwn, statement);
     }
+    m_lockedRows.emplace(locked);
 }
 
 QString NetworkStatementScope::TakeDenial()
@@ -434,12 +470,18 @@ NetworkStatementScope::~NetworkStatementScope()
 {
     if (!m_sqlite)
         return;
+    m_lockedRows.reset();
     *m_serverOwn = true;
-    for (const QString& trigger : m_lockedRowTriggers)
-        sqlite3_exec(m_sqlite->handle(), ("DROP TRIGGER IF EXISTS temp." + trigger).toUtf8().constData(), nullptr,
-                     nullptr, nullptr);
-    for (const QString& view : *m_ownRowsViews)
+    for (const QString& view : *m_ownRowsViews + *m_rowsViews)
         sqlite3_exec(m_sqlite->handle(), QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(view).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+    // A scope inside another's could not read the setting: the outer one restores it.
+    if (!m_recursiveTriggersBefore.isEmpty())
+        sqlite3_exec(m_sqlite->handle(),
+                     QStringLiteral("PRAGMA recursive_triggers = %1")
+                         .arg(m_recursiveTriggersBefore == u"1" ? 1 : 0)
+                         .toUtf8()
+                         .constData(),
                      nullptr, nullptr, nullptr);
     m_sqlite->setAuthorizer({});
 }

@@ -15,14 +15,16 @@
 //     table changing through its server action; the code a request starts (an agent's
 //     activation, the table events of a save) never writes the tables of code, rights
 //     and configuration for him;
-//   - reads follow the table's read rule (system_tables.h): the agents' code and live
-//     variables are read by developers and administrators, the mail and chats a user's
-//     statement names show him his own rows only (own_rows_views.h), and the mail
-//     accounts, the outgoing queue and the documents' content are read through the
-//     server's actions; no user makes temporary objects, which would outlive his request
-//     on a pooled connection;
+//   - reads follow the table's read rule (system_tables.h), judged on the tables SQLite
+//     reads, never on a name the statement chose (a common table expression, an alias): the
+//     agents' code and live variables are read by developers and administrators, the mail
+//     and chats a user's statement names show him his own rows only (own_rows_views.h),
+//     and the mail accounts, the outgoing queue and the documents' content are read
+//     through the server's actions; the tables that describe other tables (dbstat, the
+//     running statements, the temporary schema) and EXPLAIN are administrators'; no user
+//     makes temporary objects, which would outlive his request on a pooled connection;
 //   - notes, contacts, performance sheets and chats are written in their author's name
-//     (record_authors.h);
+//     (record_authors.h); a row a conflict removes (REPLACE) is judged as removed;
 //   - a row another session holds locked (its record lock) is changed by no statement of
 //     another session, an administrator's included (locked_row_triggers.h; SQLite only);
 //   - the audit table of data updates is written by the server alone: the code a request
@@ -41,6 +43,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zentra {
@@ -91,9 +94,9 @@ public:
     // Before a statement the user sent runs: each table of own rows it names shows him his
     // own rows until the scope ends.
     void ShowOwnRows(const QString& sql);
-    // Before a statement the user sent runs: each row of `locked` in a table it names
-    // refuses to change until the scope ends.
-    void GuardLockedRows(const QString& sql, const std::vector<LockedRow>& locked);
+    // Before a statement the user sent runs: each row of `locked` refuses to change, until
+    // the next call or the scope's end.
+    void GuardLockedRows(const std::vector<LockedRow>& locked);
     // Why the authorizer denied a statement since the last call, in words the user may
     // read; empty when it denied none.
     QString TakeDenial();
@@ -106,8 +109,11 @@ private:
     std::shared_ptr<bool> m_serverOwn = std::make_shared<bool>(false);
     // The tables the server shadows with a view of the user's own rows, upper-cased.
     std::shared_ptr<QStringList> m_ownRowsViews = std::make_shared<QStringList>();
-    QStringList m_guardedRows;        // "TABLE\nkey" of the rows guarded
-    QStringList m_lockedRowTriggers;  // the triggers that guard them
+    // The views of his rows behind them, whose reads the authorizer lets through.
+    std::shared_ptr<QStringList> m_rowsViews = std::make_shared<QStringList>();
+    QStringList m_guardedTables;  // the guards this scope made
+    std::optional<LockedRowsScope> m_lockedRows;
+    QString m_recursiveTriggersBefore;
     std::unique_ptr<RequestAuthorScope> m_author;
 };
 

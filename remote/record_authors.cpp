@@ -1,6 +1,7 @@
 #include "remote/record_authors.h"
 
 #include "remote/request_identity.h"
+#include "remote/server_object_names.h"
 
 #include <QSet>
 #include <QStringList>
@@ -67,91 +68,96 @@ void senderKey(sqlite3_context* context, int, sqlite3_value**)
 }
 
 struct AuthorTrigger {
-    const char* name;
-    const char* sql;
-    const char* table;  // the table it guards
+    const char* purpose;  // its name, after the server's part (ServerCheckName)
+    const char* sql;      // after its name
+    const char* table;    // the table it guards
 };
+
+QString triggerName(const AuthorTrigger& trigger)
+{
+    return ServerCheckName(QLatin1String(trigger.purpose));
+}
 
 // BEFORE triggers: a refused row stops its statement before anything is written.
 const AuthorTrigger kTriggers[] = {
-    {"zentra_author_note_insert",
-     "CREATE TEMP TRIGGER zentra_author_note_insert BEFORE INSERT ON main.OV_NOTE WHEN zentra_author() IS NOT NULL "
+    {"author_note_insert",
+     "BEFORE INSERT ON main.OV_NOTE WHEN zentra_author() IS NOT NULL "
      "AND CAST(NEW.OV_USER AS INTEGER) IS NOT zentra_author() BEGIN SELECT RAISE(ABORT, 'A note is written in its "
      "author''s name: yours'); END",
      "OV_NOTE"},
-    {"zentra_author_note_update",
-     "CREATE TEMP TRIGGER zentra_author_note_update BEFORE UPDATE ON main.OV_NOTE WHEN zentra_author() IS NOT NULL "
+    {"author_note_update",
+     "BEFORE UPDATE ON main.OV_NOTE WHEN zentra_author() IS NOT NULL "
      "AND (CAST(OLD.OV_USER AS INTEGER) IS NOT zentra_author() OR CAST(NEW.OV_USER AS INTEGER) IS NOT "
      "zentra_author()) BEGIN SELECT RAISE(ABORT, 'Only its author changes a note'); END",
      "OV_NOTE"},
-    {"zentra_author_note_delete",
-     "CREATE TEMP TRIGGER zentra_author_note_delete BEFORE DELETE ON main.OV_NOTE WHEN zentra_author() IS NOT NULL "
+    {"author_note_delete",
+     "BEFORE DELETE ON main.OV_NOTE WHEN zentra_author() IS NOT NULL "
      "AND CAST(OLD.OV_USER AS INTEGER) IS NOT zentra_author() BEGIN SELECT RAISE(ABORT, 'Only its author removes a "
      "note'); END",
      "OV_NOTE"},
-    {"zentra_author_contact_insert",
-     "CREATE TEMP TRIGGER zentra_author_contact_insert BEFORE INSERT ON main.OV_CONTACT WHEN zentra_author_name() IS "
+    {"author_contact_insert",
+     "BEFORE INSERT ON main.OV_CONTACT WHEN zentra_author_name() IS "
      "NOT NULL AND COALESCE(TRIM(NEW.RESP_USER), '') <> '' AND TRIM(NEW.RESP_USER) <> zentra_author_name() COLLATE "
      "NOCASE BEGIN SELECT RAISE(ABORT, 'A contact is made with yourself as its responsible user'); END",
      "OV_CONTACT"},
-    {"zentra_author_contact_update",
-     "CREATE TEMP TRIGGER zentra_author_contact_update BEFORE UPDATE ON main.OV_CONTACT WHEN zentra_author_name() IS "
+    {"author_contact_update",
+     "BEFORE UPDATE ON main.OV_CONTACT WHEN zentra_author_name() IS "
      "NOT NULL AND ((COALESCE(TRIM(OLD.RESP_USER), '') <> '' AND TRIM(OLD.RESP_USER) <> zentra_author_name() COLLATE "
      "NOCASE) OR (COALESCE(TRIM(NEW.RESP_USER), '') <> '' AND TRIM(NEW.RESP_USER) <> zentra_author_name() COLLATE "
      "NOCASE)) BEGIN SELECT RAISE(ABORT, 'Only its responsible user changes a contact'); END",
      "OV_CONTACT"},
-    {"zentra_author_contact_delete",
-     "CREATE TEMP TRIGGER zentra_author_contact_delete BEFORE DELETE ON main.OV_CONTACT WHEN zentra_author_name() IS "
+    {"author_contact_delete",
+     "BEFORE DELETE ON main.OV_CONTACT WHEN zentra_author_name() IS "
      "NOT NULL AND COALESCE(TRIM(OLD.RESP_USER), '') <> '' AND TRIM(OLD.RESP_USER) <> zentra_author_name() COLLATE "
      "NOCASE BEGIN SELECT RAISE(ABORT, 'Only its responsible user removes a contact'); END",
      "OV_CONTACT"},
-    {"zentra_author_perf_insert",
-     "CREATE TEMP TRIGGER zentra_author_perf_insert BEFORE INSERT ON main.OV_STEP_SCHED_PERF WHEN zentra_sender() IS "
+    {"author_perf_insert",
+     "BEFORE INSERT ON main.OV_STEP_SCHED_PERF WHEN zentra_sender() IS "
      "NOT NULL AND (NEW.OV_POS IS NULL OR NEW.OV_POS NOT IN (SELECT OV_POS FROM main.OV_ORGAN WHERE KUSER = "
      "zentra_sender())) BEGIN SELECT RAISE(ABORT, 'A performance sheet is written for a position of yours'); END",
      "OV_STEP_SCHED_PERF"},
-    {"zentra_author_perf_update",
-     "CREATE TEMP TRIGGER zentra_author_perf_update BEFORE UPDATE ON main.OV_STEP_SCHED_PERF WHEN zentra_sender() IS "
+    {"author_perf_update",
+     "BEFORE UPDATE ON main.OV_STEP_SCHED_PERF WHEN zentra_sender() IS "
      "NOT NULL AND (OLD.OV_POS IS NULL OR NEW.OV_POS IS NULL OR OLD.OV_POS NOT IN (SELECT OV_POS FROM main.OV_ORGAN "
      "WHERE KUSER = zentra_sender()) OR NEW.OV_POS NOT IN (SELECT OV_POS FROM main.OV_ORGAN WHERE KUSER = "
      "zentra_sender())) BEGIN SELECT RAISE(ABORT, 'A performance sheet is changed for a position of yours'); END",
      "OV_STEP_SCHED_PERF"},
-    {"zentra_author_perf_delete",
-     "CREATE TEMP TRIGGER zentra_author_perf_delete BEFORE DELETE ON main.OV_STEP_SCHED_PERF WHEN zentra_sender() IS "
+    {"author_perf_delete",
+     "BEFORE DELETE ON main.OV_STEP_SCHED_PERF WHEN zentra_sender() IS "
      "NOT NULL AND (OLD.OV_POS IS NULL OR OLD.OV_POS NOT IN (SELECT OV_POS FROM main.OV_ORGAN WHERE KUSER = "
      "zentra_sender())) BEGIN SELECT RAISE(ABORT, 'A performance sheet is removed for a position of yours'); END",
      "OV_STEP_SCHED_PERF"},
     // A chat is started by its owner, and only its owner changes it or its participants.
-    {"zentra_author_chat_insert",
-     "CREATE TEMP TRIGGER zentra_author_chat_insert BEFORE INSERT ON main.OV_CHAT WHEN zentra_author_name() IS NOT "
+    {"author_chat_insert",
+     "BEFORE INSERT ON main.OV_CHAT WHEN zentra_author_name() IS NOT "
      "NULL AND COALESCE(TRIM(NEW.COWNER), '') <> zentra_author_name() COLLATE NOCASE BEGIN SELECT RAISE(ABORT, 'A "
      "chat is started with yourself as its owner'); END",
      "OV_CHAT"},
-    {"zentra_author_chat_update",
-     "CREATE TEMP TRIGGER zentra_author_chat_update BEFORE UPDATE ON main.OV_CHAT WHEN zentra_author_name() IS NOT "
+    {"author_chat_update",
+     "BEFORE UPDATE ON main.OV_CHAT WHEN zentra_author_name() IS NOT "
      "NULL AND (COALESCE(TRIM(OLD.COWNER), '') <> zentra_author_name() COLLATE NOCASE OR COALESCE(TRIM(NEW.COWNER), "
      "'') <> zentra_author_name() COLLATE NOCASE) BEGIN SELECT RAISE(ABORT, 'Only its owner changes a chat'); END",
      "OV_CHAT"},
-    {"zentra_author_chat_delete",
-     "CREATE TEMP TRIGGER zentra_author_chat_delete BEFORE DELETE ON main.OV_CHAT WHEN zentra_author_name() IS NOT "
+    {"author_chat_delete",
+     "BEFORE DELETE ON main.OV_CHAT WHEN zentra_author_name() IS NOT "
      "NULL AND COALESCE(TRIM(OLD.COWNER), '') <> zentra_author_name() COLLATE NOCASE BEGIN SELECT RAISE(ABORT, "
      "'Only its owner removes a chat'); END",
      "OV_CHAT"},
-    {"zentra_author_chat_user_insert",
-     "CREATE TEMP TRIGGER zentra_author_chat_user_insert BEFORE INSERT ON main.OV_CHAT_USER WHEN zentra_author_name() "
+    {"author_chat_user_insert",
+     "BEFORE INSERT ON main.OV_CHAT_USER WHEN zentra_author_name() "
      "IS NOT NULL AND COALESCE((SELECT TRIM(C.COWNER) FROM main.OV_CHAT C WHERE C.OV_CHAT = NEW.OV_CHAT), '') <> "
      "zentra_author_name() COLLATE NOCASE BEGIN SELECT RAISE(ABORT, 'Participants are added to a chat by its "
      "owner'); END",
      "OV_CHAT_USER"},
-    {"zentra_author_chat_user_update",
-     "CREATE TEMP TRIGGER zentra_author_chat_user_update BEFORE UPDATE ON main.OV_CHAT_USER WHEN zentra_author_name() "
+    {"author_chat_user_update",
+     "BEFORE UPDATE ON main.OV_CHAT_USER WHEN zentra_author_name() "
      "IS NOT NULL AND (COALESCE((SELECT TRIM(C.COWNER) FROM main.OV_CHAT C WHERE C.OV_CHAT = OLD.OV_CHAT), '') <> "
      "zentra_author_name() COLLATE NOCASE OR COALESCE((SELECT TRIM(C.COWNER) FROM main.OV_CHAT C WHERE C.OV_CHAT = "
      "NEW.OV_CHAT), '') <> zentra_author_name() COLLATE NOCASE) BEGIN SELECT RAISE(ABORT, 'Only its owner changes a "
      "chat''s participants'); END",
      "OV_CHAT_USER"},
-    {"zentra_author_chat_user_delete",
-     "CREATE TEMP TRIGGER zentra_author_chat_user_delete BEFORE DELETE ON main.OV_CHAT_USER WHEN zentra_author_name() "
+    {"author_chat_user_delete",
+     "BEFORE DELETE ON main.OV_CHAT_USER WHEN zentra_author_name() "
      "IS NOT NULL AND COALESCE((SELECT TRIM(C.COWNER) FROM main.OV_CHAT C WHERE C.OV_CHAT = OLD.OV_CHAT), '') <> "
      "zentra_author_name() COLLATE NOCASE BEGIN SELECT RAISE(ABORT, 'Only its owner removes a chat''s "
      "participants'); END",
@@ -181,8 +187,8 @@ const QByteArray& triggerStateSql()
         for (const AuthorTrigger& trigger : kTriggers)
             if (!tables.contains(QLatin1String(trigger.table)))
                 tables << QLatin1String(trigger.table);
-        return QStringLiteral("SELECT 0, name FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE "
-                              "'zentra_author_%' UNION ALL SELECT 1, upper(name) FROM main.sqlite_master WHERE "
+        return QStringLiteral("SELECT 0, name FROM sqlite_temp_master WHERE type = 'trigger' UNION ALL "
+                              " SELECT 1, upper(name) FROM main.sqlite_master WHERE "
                               "type = 'table' AND upper(name) IN ('%1')")
             .arg(tables.join(QStringLiteral("', '")))
             .toUtf8();
@@ -228,14 +234,6 @@ RequestAuthorScope::~RequestAuthorScope()
     RequestAuthorAccess::swap(m_before);
 }
 
-bool IsRecordAuthorCheck(const QString& name)
-{
-    for (const AuthorTrigger& trigger : kTriggers)
-        if (name.compare(QLatin1String(trigger.name), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 SavedRowsScope::SavedRowsScope(bool saved) : m_before(std::exchange(t_savedRows, saved)) {}
 
 SavedRowsScope::~SavedRowsScope()
@@ -249,8 +247,7 @@ void InstallRecordAuthorChecks(sqlite3* db)
         return;
     const TriggerState state = triggerState(db);
     const auto wanted = [&](const AuthorTrigger& trigger) {
-        return !state.installed.contains(QLatin1String(trigger.name))
-               && state.tables.contains(QLatin1String(trigger.table));
+        return !state.installed.contains(triggerName(trigger)) && state.tables.contains(QLatin1String(trigger.table));
     };
     if (std::none_of(std::begin(kTriggers), std::end(kTriggers), wanted))
         return;
@@ -264,7 +261,12 @@ void InstallRecordAuthorChecks(sqlite3* db)
     // tried again on the connection's next request.
     for (const AuthorTrigger& trigger : kTriggers)
         if (wanted(trigger))
-            sqlite3_exec(db, trigger.sql, nullptr, nullptr, nullptr);
+            sqlite3_exec(
+                db,
+                (QStringLiteral("CREATE TEMP TRIGGER ") + triggerName(trigger) + u' ' + QLatin1String(trigger.sql))
+                    .toUtf8()
+                    .constData(),
+                nullptr, nullptr, nullptr);
 }
 
 }  // namespace zentra

@@ -13,6 +13,9 @@
 //                       another's chat
 //   OV_CHAT_USER        a participant added to, changed in or removed from a chat he does
 //                       not own
+// A row a conflict removes (REPLACE, INSERT OR REPLACE, UPDATE OR REPLACE) is judged as
+// removed: the request's rules turn recursive triggers on, under which SQLite fires the
+// delete triggers for it. The triggers' names are the server's own (server_object_names.h).
 // Outside such a request (the server's own work, an administrator's request) the triggers
 // let everything through. The audit table of data updates is the server's alone (see
 // query_services_rules.h).
@@ -44,10 +47,6 @@ private:
 
     friend struct RequestAuthorAccess;
 };
-
-// Whether `name` is one of the triggers that make these checks: what they read (a chat's
-// owner) they read for the check alone, whatever the user may read himself.
-bool IsRecordAuthorCheck(const QString& name);
 
 // While it lives, the rows written on this thread are (`saved`) or are not the ones a form
 // the user saves names, which are judged as the statements he sends; the table events a

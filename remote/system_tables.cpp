@@ -142,29 +142,141 @@ const QSet<QString>& codeRightsAndConfiguration()
     return tables;
 }
 
+void stateRule(QHash<QString, ReadRule>& rules, ReadRule rule, const QStringList& tables)
+{
+    for (const QString& table : tables)
+        rules.insert(table, rule);
+}
+
+// The read rule of every platform table the installation makes.
 const QHash<QString, ReadRule>& readRules()
 {
-    static const QHash<QString, ReadRule> rules = {
+    static const QHash<QString, ReadRule> rules = [] {
+        QHash<QString, ReadRule> rules;
+        // What the clients' forms, lists, menus and lookups read by statements: the
+        // dictionary, users and the organisation (their passwords and login times read as
+        // empty, see MayReadColumn), menus, parameters and texts, the agents, activities and
+        // metrics (their scripts read as empty), processes, steps and jobs with their
+        // scheduling, documents' catalogue, links and rights, notes and contacts, the ERP's
+        // data and the devices' tables.
+        stateRule(rules, ReadRule::Everyone,
+                  {"OV_SYS21",
+                   "OV_SYS22",
+                   "OV_SYS23",
+                   "OV_ESYS22",
+                   "OV_ESYS23",
+                   "OV_ZEN21",
+                   "OV_ZEN22",
+                   "OV_ZEN23",
+                   "OV_PRO22",
+                   "OV_PRO23",
+                   "OV_LOC21",
+                   "OV_LOC22",
+                   "OV_LOC23",
+                   "OV_USER",
+                   "OV_POS",
+                   "OV_ORGAN",
+                   "OV_ORGAN_UNIT",
+                   "OV_USER_SUPP",
+                   "OV_ACTMAP",
+                   "OV_POS_ACTMAP",
+                   "OV_PACKAGE",
+                   "OV_PARAM",
+                   "OV_PARAM_USPOS",
+                   "OV_LANGUAGE",
+                   "OV_UMESSAGE",
+                   "OV_FORM_BR_SQL",
+                   "OV_FORMINPUTTYPE",
+                   "OV_AGENT",
+                   "OV_ACTIVITY",
+                   "OV_ACTIV_HELP",
+                   "OV_PROCEDURE",
+                   "OV_SEXPRESSION",
+                   "OV_EXPRT",
+                   "OV_EXPRT_RULE",
+                   "OV_METRIC",
+                   "OV_METRIC_VIEW",
+                   "OV_METRIC_VAL",
+                   "OV_METRIC_REL",
+                   "OV_METRIC_PART",
+                   "OV_METRIC_TARGET",
+                   "OV_PROCESS",
+                   "OV_PROCESS_INFO",
+                   "OV_STEP",
+                   "OV_STEP_INFO",
+                   "OV_STEP_CONN",
+                   "OV_STEP_SCHED",
+                   "OV_JOB",
+                   "OV_BPM_REL",
+                   "OV_FOLLOWUP",
+                   "OV_FOLLOWUP_JOB",
+                   "OV_CONT_EVENT",
+                   "OV_ACTION",
+                   "OV_RECLOCK",
+                   "OV_POS_SHIFT_DAY",
+                   "OV_POS_RGROUP_SPEC",
+                   "OV_RESOURCE_POS",
+                   "OV_AE_EVENT",
+                   "OV_STEP_LOG",
+                   "OV_RESOURCE_LOG",
+                   "OV_RESOURCE_GROUP",
+                   "OV_POS_SHIFT",
+                   "OV_POS_RGROUP",
+                   "OV_RESOURCE",
+                   "OV_RESOURCE_GROUP_ITM",
+                   "OV_POS_RESOURCE",
+                   "OV_STEP_STAND",
+                   "OV_DOC",
+                   "OV_DOC_TYPE",
+                   "OV_DOC_PERM",
+                   "OV_DOC_PERM_USER",
+                   "OV_DOC_PERM_SYSTBL",
+                   "OV_DOC_PERM_ZENTBL",
+                   "OV_DOC_PERM_LOCTBL",
+                   "OV_DOC_REL",
+                   "OV_DOC_RELTYPE2",
+                   "OV_DOC_VFIELD",
+                   "OV_DOC_EVENT",
+                   "OV_ISO_DOC",
+                   "OV_ISO_DOC_PERM",
+                   "OV_MAILADDRESS",
+                   "OV_MAILBOUNCETYPE",
+                   "OV_CONTACT_MAILADDR",
+                   "OV_MAILPROT",
+                   "OV_MAILPROT_ATT",
+                   "OV_DATACOLLECTTYPE",
+                   "OV_DATACOLLECTTYPE_ITM",
+                   "ORVO_OPER_TREE",
+                   "WAV",
+                   "AUTOATT_REC",
+                   "AUTOATT_REC_STEP",
+                   "E_TRY_YPER",
+                   "E_TRY_EMBR_STATUS",
+                   "SQLITE_MASTER",
+                   "SQLITE_SCHEMA"});
+        // The tables clients write are read by them as well.
+        for (const ClientWrittenTable& table : ClientWrittenPlatformTables())
+            rules.insert(canonical(table.name), ReadRule::Everyone);
         // The agents' code and the live variables of their processes.
-        {QStringLiteral("OV_STATUS"), ReadRule::Developers},
-        {QStringLiteral("OV_STATUS0"), ReadRule::Developers},
-        {QStringLiteral("OV_STATUS2"), ReadRule::Developers},
-        // Mail: each user's own, with its recipients; the accounts, the outgoing queue and
-        // the mailboxes' state are the mail service's.
-        {QStringLiteral("OV_MAIL"), ReadRule::OwnRows},
-        {QStringLiteral("OV_MAIL_ADDR"), ReadRule::OwnRows},
-        {QStringLiteral("OV_MAIL_POP3"), ReadRule::Actions},
-        {QStringLiteral("OV_MAIL_POP3_MBOX"), ReadRule::Actions},
-        {QStringLiteral("OV_MAIL_BUFFER"), ReadRule::Actions},
-        // Each user's blocked senders: kept and read by the mail service.
-        {QStringLiteral("OV_MAILADDRESS_BLOCK"), ReadRule::Actions},
-        // Chats: those a user owns or takes part in, with their participants and lines.
-        {QStringLiteral("OV_CHAT"), ReadRule::OwnRows},
-        {QStringLiteral("OV_CHAT_USER"), ReadRule::OwnRows},
-        {QStringLiteral("OV_CHAT_ENTRY"), ReadRule::OwnRows},
-        // The documents' content: served by the document actions, which check the rights.
-        {QStringLiteral("OV_DOC_CONTENT"), ReadRule::Actions},
-    };
+        stateRule(rules, ReadRule::Developers, {"OV_STATUS", "OV_STATUS0", "OV_STATUS2"});
+        // Each user's own: his mail with its recipients, the chats and meetings he is in with
+        // their participants and lines, the pop-ups sent to him (own_rows_views.h).
+        stateRule(rules, ReadRule::OwnRows,
+                  {"OV_MAIL", "OV_MAIL_ADDR", "OV_CHAT", "OV_CHAT_USER", "OV_CHAT_ENTRY", "OV_CAL", "OV_CAL_USER",
+                   "OV_POPUPINFO"});
+        // What no client reads by statements: the audit log (who changed what, from which
+        // computer, and every login), the answers of data collections and the mail
+        // campaigns' queue, which the server's mail passes keep, and the counters of the
+        // tables' keys.
+        stateRule(rules, ReadRule::Administrators,
+                  {"OV_DATAUPDATE_LOG", "OV_DATACOLLECT", "OV_DATACOLLECT_ITM", "OV_MAILCAMP", "OV_MAILCAMP_MASS",
+                   "SQLITE_SEQUENCE"});
+        // The mail service's accounts, mailboxes' state, outgoing queue and blocked senders,
+        // and the documents' content, which the document actions serve after checking rights.
+        stateRule(rules, ReadRule::Actions,
+                  {"OV_MAIL_POP3", "OV_MAIL_POP3_MBOX", "OV_MAIL_BUFFER", "OV_MAILADDRESS_BLOCK", "OV_DOC_CONTENT"});
+        return rules;
+    }();
     return rules;
 }
 
@@ -195,7 +307,30 @@ bool IsPlatformTable(const QString& table)
 
 ReadRule TableReadRule(const QString& table)
 {
+    // A platform table another application's installation makes (the ERP's own lists) is
+    // read as its clients read it.
     return readRules().value(canonical(table), ReadRule::Everyone);
+}
+
+bool DescribesOtherTables(const QString& table)
+{
+    static const QSet<QString> tables = {"DBSTAT", "SQLITE_DBPAGE", "SQLITE_STMT", "SQLITE_TEMP_MASTER",
+                                         "SQLITE_TEMP_SCHEMA"};
+    return tables.contains(canonical(table));
+}
+
+bool MayReadColumn(const QString& table, const QString& column, bool isAdmin, bool isDeveloper)
+{
+    if (isAdmin)
+        return true;
+    const QString name = canonical(table);
+    const QString field = canonical(column);
+    if (name == u"OV_USER")
+        return field != u"LASTLOGIN" && field != u"LASTLOGOUT";
+    if ((name == u"OV_ACTIVITY" && field == u"ASCRIPT")
+        || (name == u"OV_METRIC" && (field == u"ORVOSCRIPT" || field == u"SRC_QRY")))
+        return isDeveloper;
+    return true;
 }
 
 bool MayReadWhole(const QString& table, bool isAdmin, bool isDeveloper)
@@ -204,6 +339,7 @@ bool MayReadWhole(const QString& table, bool isAdmin, bool isDeveloper)
     case ReadRule::Everyone: return true;
     case ReadRule::Developers: return isAdmin || isDeveloper;
     case ReadRule::OwnRows:
+    case ReadRule::Administrators:
     case ReadRule::Actions: return isAdmin;
     }
     return isAdmin;

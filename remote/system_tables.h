@@ -46,15 +46,29 @@ const QStringList& InstallationTablesWithoutPrefix();
 // Who reads a platform table by the statements he sends. Administrators read every table;
 // the code a request starts reads what the application's code needs.
 enum class ReadRule {
-    Everyone,    // any logged-in user
-    Developers,  // administrators and developers: the agents' code and live variables
-    OwnRows,     // anyone, his own rows only: a mail of his or his accounts', a chat he is in
-    Actions,     // administrators: the others read it through the server's actions
+    Everyone,        // any logged-in user: what the clients' forms, lists and menus read
+    Developers,      // administrators and developers: the agents' code and live variables
+    OwnRows,         // anyone, his own rows only: a mail of his or his accounts', a chat or a
+                     // meeting he is in, a pop-up to him
+    Administrators,  // administrators alone: what no client reads by statements
+    Actions,         // administrators: the others read it through the server's actions
 };
 
-// The rule of `table` (any case); an application table, and a platform table not named
-// otherwise, is read by everyone.
+// The rule of `table` (any case). Every platform table the installation makes has its
+// rule here; an application table is read by everyone, and a platform table nobody has
+// given a rule yet by administrators alone.
 ReadRule TableReadRule(const QString& table);
+
+// Whether `table` (any case) is one of the database's tables that describe other tables:
+// their pages (dbstat, sqlite_dbpage), the statements running (sqlite_stmt) and the
+// temporary schema, where the server keeps its own objects. Administrators' alone, even
+// for the code a request starts.
+bool DescribesOtherTables(const QString& table);
+
+// Whether `user`'s statements read `column` of `table` (any case) as it is; a column they
+// may not read comes back empty: the scripts of activities and metrics are read by
+// developers and administrators, the users' login and logout times by administrators.
+bool MayReadColumn(const QString& table, const QString& column, bool isAdmin, bool isDeveloper);
 
 // Whether `user` may read `table` by a statement he sends, whole (`ReadRule::OwnRows`
 // tables are read whole by administrators only).

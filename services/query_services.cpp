@@ -118,7 +118,7 @@ public:
             return refused;
         m_scope->ShowOwnRows(text);
         if (m_scope->OnSqlite() && StatementChangesRows(text))
-            m_scope->GuardLockedRows(text, RecordsLockedByOthers(m_session, m_identity->token));
+            m_scope->GuardLockedRows(RecordsLockedByOthers(m_session, m_identity->token));
         return {};
     }
     bool hides(const db::Field& field) const { return m_scope && IsHiddenColumn(field.fieldName()); }

@@ -9,6 +9,7 @@
 #include "remote/query_services_rules.h"
 #include "remote/record_authors.h"
 #include "remote/request_identity.h"
+#include "remote/server_object_names.h"
 #include "remote/system_tables.h"
 #include "scheduling/scheduling_tables.h"
 #include "workflow/workflow_tables.h"
@@ -77,8 +78,9 @@ const QMap<QString, Rules>& demoPlatformTables()
         {"OV_SEXPRESSION", {Code, ReadRule::Everyone}},
         {"OV_EXPRT", {Code, ReadRule::Everyone}},
         {"OV_EXPRT_RULE", {Code, ReadRule::Everyone}},
-        // The audit table takes new rows only, through its own rule.
-        {"OV_DATAUPDATE_LOG", {Protected, ReadRule::Everyone}},
+        // The audit table takes new rows only, through its own rule; who changed what, from
+        // which computer, and every login, are the administrators' to read.
+        {"OV_DATAUPDATE_LOG", {Protected, ReadRule::Administrators}},
         // Agents and their variables, activities, procedures.
         {"OV_AGENT", {Code, ReadRule::Everyone}},
         {"OV_STATUS", {Code, ReadRule::Developers}},
@@ -101,13 +103,14 @@ const QMap<QString, Rules>& demoPlatformTables()
         {"OV_BPM_REL", {Protected, ReadRule::Everyone}},
         {"OV_FOLLOWUP", {Protected, ReadRule::Everyone}},
         {"OV_FOLLOWUP_JOB", {Protected, ReadRule::Everyone}},
-        {"OV_POPUPINFO", {Protected, ReadRule::Everyone}},
+        // A pop-up is read by its addressee (the unread count and its form).
+        {"OV_POPUPINFO", {Protected, ReadRule::OwnRows}},
         {"OV_CONT_EVENT", {Protected, ReadRule::Everyone}},
-        {"OV_CAL_USER", {Protected, ReadRule::Everyone}},
+        {"OV_CAL_USER", {Protected, ReadRule::OwnRows}},
         // Calendar items and chats' lines: their notices and lines go through the server's
         // actions, which write the session's user as their author. A chat and its
         // participants are written by its owner (record_authors.h).
-        {"OV_CAL", {Protected, ReadRule::Everyone}},
+        {"OV_CAL", {Protected, ReadRule::OwnRows}},
         {"OV_CHAT", {Allowed, ReadRule::OwnRows}},
         {"OV_CHAT_USER", {Allowed, ReadRule::OwnRows}},
         {"OV_CHAT_ENTRY", {Protected, ReadRule::OwnRows}},
@@ -123,16 +126,17 @@ const QMap<QString, Rules>& demoPlatformTables()
         {"OV_MAILADDRESS", {Protected, ReadRule::Everyone}},
         {"OV_MAILADDRESS_BLOCK", {Protected, ReadRule::Actions}},
         {"OV_MAILBOUNCETYPE", {Protected, ReadRule::Everyone}},
-        {"OV_MAILCAMP", {Protected, ReadRule::Everyone}},
-        {"OV_MAILCAMP_MASS", {Protected, ReadRule::Everyone}},
+        {"OV_MAILCAMP", {Protected, ReadRule::Administrators}},
+        {"OV_MAILCAMP_MASS", {Protected, ReadRule::Administrators}},
         {"OV_MAIL_BUFFER", {Protected, ReadRule::Actions}},
         {"OV_CONTACT_MAILADDR", {Allowed, ReadRule::Everyone}},
         // A prototype's page runs as a template in every user's composer: code.
         {"OV_MAILPROT", {Code, ReadRule::Everyone}},
         {"OV_MAILPROT_ATT", {Code, ReadRule::Everyone}},
-        // A collection's items name the records its reply writes: never a user's to change.
-        {"OV_DATACOLLECT", {Protected, ReadRule::Everyone}},
-        {"OV_DATACOLLECT_ITM", {Protected, ReadRule::Everyone}},
+        // A collection's items name the records its reply writes: never a user's to change;
+        // its answers are read by the server's mail passes and administrators.
+        {"OV_DATACOLLECT", {Protected, ReadRule::Administrators}},
+        {"OV_DATACOLLECT_ITM", {Protected, ReadRule::Administrators}},
         {"OV_DATACOLLECTTYPE", {Protected, ReadRule::Everyone}},
         {"OV_DATACOLLECTTYPE_ITM", {Protected, ReadRule::Everyone}},
         {"OV_RECLOCK", {Protected, ReadRule::Everyone}},
@@ -440,8 +444,9 @@ TEST(ClientWriteAllowList, ATablesRulesHoldWhateverTheCaseAndBlanksOfItsName)
 
 // Each platform table of the demo read by each role, by a statement he sent and by the code
 // his request starts, judged by SQLite's authorizer and by the text alone: the read rule
-// decides, and a table of own rows is read past its rule only through the server's view of
-// his rows (named as the table), never through a view of anyone's making.
+// decides, and no source a statement can name (a common table expression or a view named
+// as the table, a view of his own) opens a table; only the server's own checks, whose
+// names no statement knows, read past the rule.
 TEST(ClientReadRules, EachPlatformTableOfTheDemoIsReadByItsRule)
 {
     TSessionIdentity administrator, developer, clerk;
@@ -466,8 +471,13 @@ TEST(ClientReadRules, EachPlatformTableOfTheDemoIsReadByItsRule)
                     wholeAnswer);
                 EXPECT_EQ(AuthorizeNetworkAction(*user, origin, SQLITE_READ, table.constData(), column, "main",
                                                  table.constData()),
-                          whole || rule == ReadRule::OwnRows ? SQLITE_OK : SQLITE_DENY)
-                    << "through the view of his rows";
+                          wholeAnswer)
+                    << "through a source named as the table";
+                const QByteArray check = ServerCheckName(QStringLiteral("author_check")).toLatin1();
+                EXPECT_EQ(AuthorizeNetworkAction(*user, origin, SQLITE_READ, table.constData(), column, "main",
+                                                 check.constData()),
+                          SQLITE_OK)
+                    << "through the server's check";
                 EXPECT_EQ(
                     AuthorizeNetworkAction(*user, origin, SQLITE_READ, table.constData(), column, "main", "MY_VIEW"),
                     wholeAnswer)
@@ -506,10 +516,6 @@ TEST(ClientReadRules, NoStatementMakesTemporaryObjectsNorViewsNamedAsPrivateTabl
               SQLITE_DENY);
     EXPECT_EQ(AuthorizeNetworkAction(developer, StatementOrigin::Sent, SQLITE_CREATE_VIEW, "CUSTOMER_VIEW", nullptr),
               SQLITE_OK);
-    // Nor one named as a check of the rows' authors, whose reads pass for the check's.
-    EXPECT_EQ(AuthorizeNetworkAction(developer, StatementOrigin::Sent, SQLITE_CREATE_VIEW,
-                                     "Zentra_Author_Chat_User_Insert", nullptr),
-              SQLITE_DENY);
     EXPECT_EQ(AuthorizeNetworkAction(clerk, StatementOrigin::Sent, SQLITE_CREATE_VIEW, "CUSTOMER_VIEW", nullptr),
               SQLITE_DENY);
     EXPECT_EQ(AuthorizeNetworkAction(administrator, StatementOrigin::Sent, SQLITE_CREATE_VIEW, "OV_CHAT", nullptr),

@@ -49,7 +49,10 @@ public:
                                 "CREATE TABLE OV_STEP (OV_STEP INTEGER PRIMARY KEY, OV_PROCESS INTEGER, UNAME TEXT)",
                                 "CREATE TABLE OV_NOTE (OV_NOTE INTEGER PRIMARY KEY, NNOTE TEXT)",
                                 "CREATE TABLE OV_EVENT (OV_EVENT INTEGER PRIMARY KEY, TOTAL_AMOUNT REAL)",
-                                "CREATE TABLE OV_FUTURE (ID INTEGER)",
+                                "CREATE TABLE OV_FUTURE (ID INTEGER)", "CREATE TABLE OV_STATUS (ANAME TEXT, VVAL TEXT)",
+                                "CREATE TABLE OV_MAIL_POP3 (OV_MAIL_POP3 INTEGER PRIMARY KEY, MPASSWORD TEXT)",
+                                "CREATE TABLE OV_ACTIVITY (OV_ACTIVITY INTEGER PRIMARY KEY, ATITLE TEXT, ASCRIPT TEXT)",
+                                "INSERT INTO OV_ACTIVITY VALUES (1, 'Call', 'call Secret()')",
                                 "CREATE TABLE EIDH0 (EIDH0 INTEGER PRIMARY KEY AUTOINCREMENT, LKOST REAL)",
                                 "INSERT INTO OV_USER (OV_USER, NUNAME, UPASSWORD) VALUES (1, 'maria', 'hash')"})
             sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
@@ -78,6 +81,9 @@ public:
         // A denied function is reported as an error of its own wording, not as SQLITE_AUTH.
         return rc == SQLITE_AUTH || QByteArray(sqlite3_errmsg(m_db)).startsWith("not authorized");
     }
+
+    // Runs `sql` before any authorizer is set.
+    void execute(const char* sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
 
     // The first column of the first row, "<null>" for NULL.
     QString value(const char* sql)
@@ -185,6 +191,9 @@ TEST(NetworkStatementRules, EachRuleHoldsInEveryLayerMeantToHoldIt)
         {"INSERT INTO OV_AGENT (AGENTNAME) VALUES ('x')", User, true, false, true, StatementOrigin::Run},
         {"UPDATE OV_USER SET ISADMIN = '1'", User, true, false, true, StatementOrigin::Run},
         {"DELETE FROM OV_DATAUPDATE_LOG", User, true, true, true, StatementOrigin::Run},
+        {"INSERT OR REPLACE INTO OV_DATAUPDATE_LOG (REC_ID) VALUES (1)", Administrator, true, true, false,
+         StatementOrigin::Run},
+        {"INSERT INTO OV_DATAUPDATE_LOG (REC_ID) VALUES (1)", User, false, false, false, StatementOrigin::Run},
         {"ALTER TABLE OV_DATAUPDATE_LOG ADD COLUMN NOTE TEXT", Developer, true, true, true, StatementOrigin::Run},
         // Passwords: never written, never named; read through "*" only where they come back empty.
         {"UPDATE OV_USER SET UPASSWORD = 'x'", Administrator, true, true, true},
@@ -193,6 +202,25 @@ TEST(NetworkStatementRules, EachRuleHoldsInEveryLayerMeantToHoldIt)
         {"SELECT NAME FROM ITEMS UNION SELECT NUNAME FROM OV_USER", User, true, false, false},
         // One statement at a time.
         {"SELECT CODE FROM ITEMS; SELECT 1", User, true, true, false},
+        // A name the statement chose opens no table: a common table expression named as a
+        // table of own rows, or as a check of the server's, is judged by what it reads.
+        {"WITH OV_CHAT AS (SELECT VVAL FROM OV_STATUS) SELECT * FROM OV_CHAT", User, true, false, true},
+        {"WITH OV_MAIL AS (SELECT * FROM main.OV_MAIL_POP3) SELECT * FROM OV_MAIL", User, true, false, true},
+        {"WITH zentra_author_chat_user_insert AS (SELECT VVAL FROM OV_STATUS) SELECT * FROM "
+         "zentra_author_chat_user_insert",
+         User, true, false, true},
+        {"WITH OV_CHAT AS (SELECT VVAL FROM OV_STATUS) SELECT * FROM OV_CHAT", Developer, true, false, false},
+        // The tables that describe other tables, and the plans that name the server's own
+        // objects: administrators'.
+        {"SELECT * FROM dbstat", User, false, false, true},
+        {"SELECT name, ncell FROM dbstat WHERE name = 'ITEMS'", Developer, false, false, true},
+        {"SELECT * FROM dbstat", Administrator, false, false, false},
+        {"SELECT sql FROM sqlite_temp_master", User, false, false, true},
+        {"SELECT sql FROM sqlite_temp_schema", Developer, false, false, true},
+        {"SELECT * FROM pragma_table_info('ITEMS')", User, false, false, false},
+        {"EXPLAIN SELECT CODE FROM ITEMS", User, true, true, false},
+        {"EXPLAIN QUERY PLAN SELECT CODE FROM ITEMS", Developer, true, true, false},
+        {"EXPLAIN QUERY PLAN SELECT CODE FROM ITEMS", Administrator, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sql) + " (" + roleName(c.role) + ")");
@@ -203,6 +231,32 @@ TEST(NetworkStatementRules, EachRuleHoldsInEveryLayerMeantToHoldIt)
         AuthorizedDatabase database;
         database.authorize(user, c.origin);
         EXPECT_EQ(database.denied(c.sql), c.authorizer) << "by the authorizer";
+    }
+}
+
+// The scripts of activities read as empty but for developers and administrators, the
+// users' login times but for administrators; the rest of the row reads as it is.
+TEST(NetworkStatementRules, TheAuthorizerHidesScriptsAndLoginTimesFromThoseWhoMayNotReadThem)
+{
+    const struct {
+        const char* sql;
+        const char *user, *developer, *administrator;
+    } cases[] = {
+        {"SELECT ASCRIPT FROM OV_ACTIVITY", "<null>", "call Secret()", "call Secret()"},
+        {"SELECT ATITLE FROM OV_ACTIVITY", "Call", "Call", "Call"},
+        {"SELECT COUNT(*) FROM OV_ACTIVITY WHERE ASCRIPT LIKE '%Secret%'", "0", "1", "1"},
+        {"SELECT LASTLOGIN FROM OV_USER", "<null>", "<null>", "46000.5"},
+        {"SELECT NUNAME FROM OV_USER", "maria", "maria", "maria"},
+    };
+    for (const auto& c : cases) {
+        for (const Role role : {User, Developer, Administrator}) {
+            SCOPED_TRACE(std::string(c.sql) + " (" + roleName(role) + ")");
+            AuthorizedDatabase database;
+            database.execute("UPDATE OV_USER SET LASTLOGIN = 46000.5");
+            database.authorize(identityOf(role));
+            const char* expected = role == User ? c.user : role == Developer ? c.developer : c.administrator;
+            EXPECT_EQ(database.value(c.sql), QString::fromLatin1(expected));
+        }
     }
 }
 
@@ -286,8 +340,8 @@ TEST_F(NetworkStatementScopeTest, AUsersViewOfHisOwnRowsEndsWithHisRequest)
 }
 
 // A row another session holds locked refuses the request's changes, naming its holder, and
-// only while the request runs; a lock whose table or key column is no plain name makes no
-// trigger rather than run its name as SQL.
+// only while the request runs, whatever name the statement gives its table; a lock whose
+// table or key column is no plain name makes no guard rather than run its name as SQL.
 TEST_F(NetworkStatementScopeTest, ALockedRowRefusesChangesUntilTheRequestEnds)
 {
     const QString update = QStringLiteral("UPDATE ITEMS SET NAME = 'changed' WHERE ID = %1");
@@ -300,9 +354,16 @@ TEST_F(NetworkStatementScopeTest, ALockedRowRefusesChangesUntilTheRequestEnds)
     {
         NetworkStatementScope scope(*db, identityOf(User), StatementOrigin::Sent);
         ASSERT_TRUE(scope.OnSqlite());
-        scope.GuardLockedRows(update.arg(7), {{"items", "ID", "7", "anna"}, {"OTHER_TABLE", "ID", "9", "bob"}});
+        scope.GuardLockedRows({{"items", "ID", "7", "anna"}, {"OTHER_TABLE", "ID", "9", "bob"}});
         EXPECT_TRUE(run(update.arg(7)).contains("Record 7 of items is locked by user anna"));
-        EXPECT_FALSE(run("DELETE FROM ITEMS WHERE ID = 7").isEmpty());
+        for (const char* sql : {"DELETE FROM ITEMS WHERE ID = 7", "UPDATE 'ITEMS' SET NAME = 'x' WHERE ID = 7",
+                                "DELETE FROM 'items' WHERE rowid IN (SELECT rowid FROM ITEMS WHERE ID = 7)",
+                                "WITH K AS (SELECT 7 AS ID) UPDATE main.[Items] SET NAME = 'x' WHERE ID IN (SELECT ID "
+                                "FROM K)",
+                                "INSERT INTO ITEMS (ID, CODE, NAME) VALUES (7, 'dup', 'dup')"}) {
+            SCOPED_TRACE(sql);
+            EXPECT_TRUE(run(QString::fromLatin1(sql)).contains("Record 7 of items is locked by user anna"));
+        }
         EXPECT_EQ(run(update.arg(8)), "");
         EXPECT_EQ(run(update.arg(9)), "");
     }
@@ -311,10 +372,8 @@ TEST_F(NetworkStatementScopeTest, ALockedRowRefusesChangesUntilTheRequestEnds)
     changed.SQL = QStringList{QStringLiteral("SELECT COUNT(*) FROM ITEMS WHERE NAME = 'changed'")};
     changed.Activate(true);
     EXPECT_EQ(changed.Field(0).asString(), "3");
-    QStringList names;
-    EXPECT_TRUE(
-        LockedRowTriggers({"ITEMS\" WHEN 1 BEGIN DELETE FROM ITEMS; END --", "ID", "8", "x"}, "t", names).isEmpty());
-    EXPECT_TRUE(LockedRowTriggers({"ITEMS", "ID) OR (1", "8", "x"}, "t", names).isEmpty());
+    EXPECT_TRUE(LockedTableGuard("ITEMS\" WHEN 1 BEGIN DELETE FROM ITEMS; END --", "ID").isEmpty());
+    EXPECT_TRUE(LockedTableGuard("ITEMS", "ID) OR (1").isEmpty());
 }
 
 }  // namespace

@@ -87,6 +87,18 @@ protected:
                     "'CUSTOMER', 1, "
                     + adminKey + ")");
         hostExecute("INSERT INTO OV_CONTACT (OV_CONTACT, DISP_NAME, RESP_USER) VALUES (961, 'Big client', 'admin')");
+        // A pop-up to the clerk and one to rita, a meeting of the administrator's with rita,
+        // one with the clerk.
+        hostExecute("INSERT INTO OV_POPUPINFO (OV_POPUPINFO, PMESSAGE, ACK_FLAG, OV_USER) VALUES (941, 'to the "
+                    "clerk', '0', '"
+                    + clerkKey + "')");
+        hostExecute("INSERT INTO OV_POPUPINFO (OV_POPUPINFO, PMESSAGE, ACK_FLAG, OV_USER) VALUES (942, 'to rita', "
+                    "'0', (SELECT OV_USER FROM OV_USER WHERE UNAME = 'rita'))");
+        hostExecute("INSERT INTO OV_CAL (OV_CAL, CSUBJECT) VALUES (981, 'Layoffs')");
+        hostExecute("INSERT INTO OV_CAL_USER (OV_CAL, OV_USER) VALUES (981, (SELECT OV_USER FROM OV_USER WHERE "
+                    "UNAME = 'rita'))");
+        hostExecute("INSERT INTO OV_CAL (OV_CAL, CSUBJECT) VALUES (982, 'Stock count')");
+        hostExecute("INSERT INTO OV_CAL_USER (OV_CAL, OV_USER) VALUES (982, " + clerkKey + ")");
         // The clerk holds position 77 on the shop floor.
         hostExecute("INSERT INTO OV_ORGAN (KUSER, OV_POS) VALUES (" + clerkKey + ", 77)");
         // The call attendant's tree and prompts, a call and its step, the camera's rows.
@@ -216,6 +228,30 @@ TEST_F(WhatEachUserReaches, StatementsReadEachPlatformTableByItsRule)
         {"SELECT FVALUE FROM OV_DOC_CONTENT WHERE OV_DOC_CONTENT = 931", "contract value", "error", "error", "error"},
         // The application's data and the notes stay everyone's to read.
         {"SELECT NNOTE FROM OV_NOTE WHERE OV_NOTE = 951", "admin note", "admin note", "admin note", "admin note"},
+        // A common table expression named as a table of own rows reads what its own
+        // statement may read: the mail through the view of one's own, nothing past it.
+        {"WITH OV_CHAT AS (SELECT SUBJECT, MAIL_FROM FROM OV_MAIL WHERE OV_MAIL IN (901, 902)) SELECT * FROM "
+         "OV_CHAT ORDER BY 1",
+         "Clerk order|Salary review", "", "Clerk order", ""},
+        {"WITH OV_CHAT AS (SELECT SUBJECT FROM main.OV_MAIL) SELECT * FROM OV_CHAT", "*", "error", "error", "error"},
+        {"WITH OV_CHAT AS (SELECT VVAL FROM OV_STATUS WHERE ANAME = 'FLOW.') SELECT * FROM OV_CHAT", "secret flow code",
+         "secret flow code", "error", "error"},
+        {"WITH OV_MAIL AS (SELECT FVALUE FROM OV_DOC_CONTENT) SELECT * FROM OV_MAIL", "contract value", "error",
+         "error", "error"},
+        {"WITH OV_CHAT_ENTRY AS (SELECT COUNT(*) FROM OV_MAIL_POP3) SELECT * FROM OV_CHAT_ENTRY", "*", "error", "error",
+         "error"},
+        // The tables that describe other tables are the administrators'.
+        {"SELECT COUNT(*) FROM dbstat WHERE name = 'OV_MAIL'", "*", "error", "error", "error"},
+        {"SELECT COUNT(*) FROM sqlite_temp_master", "*", "error", "error", "error"},
+        // Pop-ups and meetings: each his own; the audit log and the login times are the
+        // administrators'.
+        {"SELECT PMESSAGE FROM OV_POPUPINFO WHERE OV_POPUPINFO IN (941, 942) ORDER BY OV_POPUPINFO",
+         "to the clerk|to rita", "", "to the clerk", "to rita"},
+        {"SELECT CSUBJECT FROM OV_CAL WHERE OV_CAL IN (981, 982) ORDER BY OV_CAL", "Layoffs|Stock count", "",
+         "Stock count", "Layoffs"},
+        {"SELECT COUNT(*) FROM OV_DATAUPDATE_LOG", "*", "error", "error", "error"},
+        {"SELECT UNAME || ':' || COALESCE(LASTLOGIN, 'none') FROM OV_USER WHERE UNAME = 'rita'", "*", "rita:none",
+         "rita:none", "rita:none"},
         // No temporary object: it would shadow a table in the next user's statements.
         {"CREATE TEMP VIEW OV_NOTE AS SELECT * FROM main.OV_NOTE WHERE 0", "error", "error", "error", "error"},
     };
@@ -256,6 +292,20 @@ TEST_F(WhatEachUserReaches, RowsWithAnAuthorAreWrittenInTheSessionsName)
         {"UPDATE OV_NOTE SET NNOTE = 'changed' WHERE OV_NOTE = 951", "ok", "error", "error", "error"},
         {"UPDATE OV_NOTE SET OV_USER = %ADMIN WHERE NNOTE = 'my own note' AND OV_USER = %OWN", "ok", "error", "error",
          "error"},
+        // A row a conflict would remove is judged as removed: another's note, contact or chat
+        // is not taken over by replacing it.
+        {"INSERT OR REPLACE INTO OV_NOTE (OV_NOTE, NNOTE, NTABLE, NREC, OV_USER) VALUES (951, 'taken over', "
+         "'CUSTOMER', 1, %OWN)",
+         "ok", "error", "error", "error"},
+        {"UPDATE OR REPLACE OV_NOTE SET OV_NOTE = 951 WHERE NNOTE = 'my own note' AND OV_USER = %OWN", "ok", "error",
+         "error", "error"},
+        {"INSERT OR REPLACE INTO OV_CONTACT (OV_CONTACT, DISP_NAME, RESP_USER) VALUES (961, 'Mine now', '%NAME')", "ok",
+         "error", "error", "error"},
+        {"REPLACE INTO OV_CHAT (OV_CHAT, CSUBJECT, COWNER) VALUES (911, 'x', '%NAME')", "ok", "error", "error",
+         "error"},
+        {"INSERT INTO OV_CHAT (OV_CHAT, CSUBJECT, COWNER) VALUES (912, 'x', '%NAME') ON CONFLICT (OV_CHAT) DO UPDATE "
+         "SET COWNER = '%NAME'",
+         "ok", "error", "error", "error"},
         {"DELETE FROM OV_NOTE WHERE OV_USER = %ADMIN", "ok", "error", "error", "error"},
         {"INSERT INTO OV_DATAUPDATE_LOG (REC_ID, REC_NAME, UMODE, OV_USER, HOST) VALUES (1, 'CUSTOMER', 'edit', "
          "%ADMIN, 'admin-pc')",
@@ -289,6 +339,7 @@ TEST_F(WhatEachUserReaches, RowsWithAnAuthorAreWrittenInTheSessionsName)
         if (role != Administrator) {
             EXPECT_EQ(hostValue("SELECT NNOTE FROM OV_NOTE WHERE OV_NOTE = 951"), "admin note");
             EXPECT_EQ(hostValue("SELECT DISP_NAME FROM OV_CONTACT WHERE OV_CONTACT = 961"), "Big client");
+            EXPECT_EQ(hostValue("SELECT group_concat(COWNER) FROM OV_CHAT WHERE OV_CHAT IN (911, 912)"), "admin,admin");
             EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_DATAUPDATE_LOG WHERE HOST = 'admin-pc'"), "0");
             EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_NOTE WHERE NNOTE LIKE 'Approved%'"), "0");
         }
@@ -576,9 +627,15 @@ TEST_F(WhatEachUserReaches, AStatementChangesNoRowAnotherSessionHoldsLocked)
     } cases[] = {
         {"UPDATE CUSTOMER SET NOTES = 'changed by %WHO' WHERE CUSTOMER = %C", true, true},
         {"UPDATE \"customer\" SET NOTES = 'every row by %WHO'", true, true},
+        // The table SQLite writes, whatever the statement calls it or however it begins.
+        {"UPDATE 'CUSTOMER' SET NOTES = 'quoted by %WHO' WHERE CUSTOMER = %C", true, true},
+        {"WITH K AS (SELECT %C AS C) UPDATE CUSTOMER SET NOTES = 'with by %WHO' WHERE CUSTOMER IN (SELECT C FROM K)",
+         true, true},
+        {"REPLACE INTO CUSTOMER SELECT * FROM CUSTOMER WHERE CUSTOMER = %C", true, true},
         {"UPDATE OR REPLACE CUSTOMER SET CUSTOMER = %C WHERE CUSTOMER = %OTHER", true, false},
         {"INSERT OR REPLACE INTO CUSTOMER SELECT * FROM CUSTOMER WHERE CUSTOMER = %C", true, true},
         {"DELETE FROM main.CUSTOMER WHERE CUSTOMER = %C", true, false},
+        {"DELETE FROM 'CUSTOMER' WHERE CUSTOMER = %C", true, false},
         {"UPDATE CUSTOMER SET NOTES = 'other row by %WHO' WHERE CUSTOMER = %OTHER", false, true},
     };
     const auto sendAll = [&](TZThread& context, const std::string& who, bool holder) {
@@ -618,7 +675,56 @@ TEST_F(WhatEachUserReaches, AStatementChangesNoRowAnotherSessionHoldsLocked)
         sendAll(context, "the holder", true);
         remote->SetClientToken(context.Application->Name, own);
     });
-    EXPECT_EQ(hostValue("SELECT NOTES FROM CUSTOMER WHERE CUSTOMER = " + customer), "every row by the holder");
+    EXPECT_EQ(hostValue("SELECT NOTES FROM CUSTOMER WHERE CUSTOMER = " + customer), "with by the holder");
+}
+
+// A record has one holder whatever form file asks for it, a user locks only rows of tables
+// he may write, and a bounded number of them: the clerk's forms on his own user row and on
+// the parameters get no lock and bar nobody, rita's lock of the clerk's customer under
+// another form is his, and the clerk's locks past the bound are refused in plain words.
+TEST_F(WhatEachUserReaches, ARecordLockIsOneHoldersOfATableHeMayWriteAndBounded)
+{
+    const QString customer = hostValue("SELECT CUSTOMER FROM CUSTOMER WHERE CODE = 'C003'");
+    ASSERT_FALSE(customer.isEmpty());
+    QString clerkToken;
+    as(Clerk, [&](TZThread& context) {
+        for (const QStringList& refused : {QStringList{"", "OV_USER", clerkKey, "OV_USER_E.FM"},
+                                           QStringList{"", "OV_PARAM", "1", "OV_PARAM_E.FM"}}) {
+            SCOPED_TRACE(refused.value(1).toStdString());
+            EXPECT_EQ(send(context, "SERVER_AG", "lock_data", refused).mid(0, 2), (QStringList{"ok", ""}));
+        }
+        EXPECT_EQ(send(context, "SERVER_AG", "lock_data", {"", "CUSTOMER", customer, "CUSTOMER_E.FM"}).mid(0, 2),
+                  (QStringList{"ok", ""}));
+        // His own lock of the record under another form of his stays his.
+        EXPECT_EQ(send(context, "SERVER_AG", "lock_data", {"", "CUSTOMER", customer, "CUSTOMER_B.FM"}).mid(0, 2),
+                  (QStringList{"ok", ""}));
+        // Up to the bound, the two above among them; then a plain refusal.
+        for (int key = 1000; key < 1098; ++key)
+            ASSERT_EQ(send(context, "SERVER_AG", "lock_data", {"", "CUSTOMER", QString::number(key), "CUSTOMER_E.FM"})
+                          .value(0),
+                      "ok")
+                << key;
+        EXPECT_EQ(send(context, "SERVER_AG", "lock_data", {"", "CUSTOMER", "1098", "CUSTOMER_E.FM"}).mid(0, 2),
+                  (QStringList{"error", "You hold 100 record locks, as many as one user may hold at once: close some "
+                                        "of your forms first"}));
+        // His client stops without logging out: his session, and its locks, live on.
+        TApplRemote* remote = TApplRemote::Current();
+        ASSERT_NE(remote, nullptr);
+        clerkToken = remote->ClientToken(context.Application->Name);
+        remote->SetClientToken(context.Application->Name, QString());
+    });
+    ASSERT_FALSE(clerkToken.isEmpty());
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_RECLOCK WHERE TNAME IN ('OV_USER', 'OV_PARAM')"), "0");
+    as(OtherUser, [&](TZThread& context) {
+        EXPECT_EQ(send(context, "SERVER_AG", "lock_data", {"", "CUSTOMER", customer, "CUSTOMER_OTHER.FM"}).mid(0, 2),
+                  (QStringList{"ok", "clerk"}));
+        EXPECT_EQ(write(context, "UPDATE CUSTOMER SET NOTES = 'by rita' WHERE CUSTOMER = " + customer), "error");
+    });
+    as(Administrator, [&](TZThread& context) {
+        EXPECT_EQ(write(context, "UPDATE OV_PARAM SET DESCR = DESCR"), "ok");
+        EXPECT_EQ(write(context, "UPDATE OV_USER SET UMENU = UMENU WHERE OV_USER = " + clerkKey), "ok");
+    });
+    EXPECT_EQ(hostValue("SELECT COUNT(*) FROM OV_RECLOCK WHERE FNAME = 'CUSTOMER_OTHER.FM'"), "0");
 }
 
 }  // namespace

@@ -139,7 +139,8 @@ TEST_F(RecordLockTakeover, ALoggedOutHolderLosesTheLockToTheNextRequest)
     EXPECT_EQ(holder(), "2");
 }
 
-// A lock no session of this run took: its holder, or the server, stopped since.
+// A lock no session of this run took: its holder, or the server, stopped since. The record's
+// lapsed locks go, whatever form they were taken under.
 TEST_F(RecordLockTakeover, ALockOfAHolderGoneWithAStoppedServerBarsNothing)
 {
     serverExecute("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (4, 'CUSTOMER', '7', 'OTHER.FM')");
@@ -147,7 +148,7 @@ TEST_F(RecordLockTakeover, ALockOfAHolderGoneWithAStoppedServerBarsNothing)
                   "'CUSTOMER_E.FM')");
     EXPECT_EQ(barring(&nikos), "");
     EXPECT_EQ(lock(&nikos), "");
-    EXPECT_EQ(rowsOf("SELECT OV_USER, FNAME FROM OV_RECLOCK ORDER BY FNAME"), "2:CUSTOMER_E.FM 4:OTHER.FM");
+    EXPECT_EQ(rowsOf("SELECT OV_USER, FNAME FROM OV_RECLOCK ORDER BY FNAME"), "2:CUSTOMER_E.FM");
 }
 
 TEST_F(RecordLockTakeover, TheHostsOwnLockLivesWhileItsUserIsLoggedIn)
@@ -191,7 +192,8 @@ TEST_F(RecordLockTakeover, ALockBarsAndGivesBackItsOwnRecordAlone)
 }
 
 // A lock is one form's lock of one table's record: the same record's lock of another form
-// goes back on its own, and the same key in another table is not barred.
+// of the same session goes back on its own, and the same key in another table is not
+// barred; another session finds the record held whatever form it names.
 TEST_F(RecordLockTakeover, ALockIsOneFormsLockOfOneTablesRecord)
 {
     ASSERT_EQ(lock(&maria), "");
@@ -200,6 +202,8 @@ TEST_F(RecordLockTakeover, ALockIsOneFormsLockOfOneTablesRecord)
     EXPECT_EQ(send("unlock_data", &maria, "0", "Maria", "7", "CUSTOMER_LIST.FM"), "");
     EXPECT_EQ(rowsOf("SELECT OV_USER, FNAME FROM OV_RECLOCK"), "1:CUSTOMER_E.FM");
     EXPECT_EQ(lock(&nikos), "Maria");
+    EXPECT_EQ(send("lock_data", &nikos, "0", "Nikos", "7", "CUSTOMER_OTHER.FM"), "Maria");
+    EXPECT_EQ(rowsOf("SELECT OV_USER, FNAME FROM OV_RECLOCK"), "1:CUSTOMER_E.FM");
     EXPECT_EQ(barring(&nikos), "Maria");
     EXPECT_EQ(barring(&nikos, "7", "ORDERS"), "");
 }
