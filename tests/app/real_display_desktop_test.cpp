@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace zentra {
 namespace {
 
@@ -124,6 +126,75 @@ TEST_F(RealDisplayDesktopTest, ARefusedPasswordIsTypedAgainAndUnsavedEditsKeepTh
     ASSERT_TRUE(client->waitForFinished(20000)) << "the program went on running after the changes were let go";
     EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client->exitCode(), 0);
+}
+
+// The tool windows of the demo's menus open as the program's other tool windows do: in
+// front of the main window, centred on it, inside the screen and below its menu bar, never
+// at the screen's top left corner over the menu. Each is opened by the keys (F10 opens the
+// menu bar's first title, Right steps to the next), looked at, and closed by Alt+F4.
+TEST_F(RealDisplayDesktopTest, ToolWindowsOfTheMenusOpenCentredInFrontOfTheMainWindow)
+{
+    ScreenCamera camera(m_display.Display(), m_root.filePath("runtime"));
+    QProcess* client = nullptr;
+    const QString window = logInAsAdmin(client);
+    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear";
+    m_display.Activate(window);
+    pause(1500);
+    const QRect main = m_display.FrameGeometry(window);
+    // The main window's menu bar: under its title bar, one line high.
+    const int menuBottom = main.top() + 60;
+
+    struct Case {
+        const char* what;
+        int title;  // the menu bar's title, the first is 0
+        int item;   // its item, the first is 1
+        const char* windowTitle;
+    };
+    const Case cases[] = {
+        {"search_documents", 0, 10, "^Search in OrvoDocuments$"},
+        {"mis_reporting", 1, 6, "^MIS Reporting$"},
+        {"task_scheduling", 2, 15, "^Task Scheduling$"},
+        {"agent_language", 5, 2, "^Agent Language$"},
+        {"process_coordinator", 5, 3, "^Coordinator APPROVE_ORDER$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_display.Activate(window);
+        pause(300);
+        m_display.Keys({"F10"});
+        pause(400);
+        QStringList keys;
+        for (int i = 0; i < c.title; ++i)
+            keys << "Right";
+        m_display.Keys(keys);
+        pause(400);
+        keys.clear();
+        for (int i = 1; i < c.item; ++i)
+            keys << "Down";
+        m_display.Keys(keys + QStringList{"Return"});
+        const QString tool = m_display.WaitForWindow(QString::fromLatin1(c.windowTitle), 20000);
+        pause(800);
+        EXPECT_TRUE(camera.Save(shot(c.what)));
+        if (tool.isEmpty()) {
+            ADD_FAILURE() << "no window " << c.windowTitle << " opened";
+            m_display.Keys({"Escape", "Escape"});
+            continue;
+        }
+        const QRect frame = m_display.FrameGeometry(tool);
+        EXPECT_GT(frame.top(), menuBottom) << "over the main window's menu bar: " << frame.x() << ',' << frame.y();
+        EXPECT_TRUE(QRect(0, 0, kScreenWidth, kScreenHeight).contains(frame))
+            << "past the screen's edge: " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+            << frame.height();
+        EXPECT_LE(std::abs(frame.center().x() - main.center().x()), 2) << "not centred across the main window";
+        EXPECT_LE(std::abs(frame.center().y() - main.center().y()), 2) << "not centred down the main window";
+        EXPECT_EQ(m_display.X(QStringLiteral("xdotool"), {"getactivewindow"}).trimmed(), tool)
+            << "not the window in front";
+        m_display.Activate(tool);
+        m_display.Keys({"alt+F4"});
+        EXPECT_TRUE(waitFor([&] { return m_display.FindWindow(QString::fromLatin1(c.windowTitle)).isEmpty(); }, 10000))
+            << "Alt+F4 did not close it";
+    }
+    EXPECT_FALSE(client->waitForFinished(300)) << "the program ended";
 }
 
 }  // namespace
