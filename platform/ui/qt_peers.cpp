@@ -14,16 +14,21 @@
 #include "platform/ui/qt_scroll_bars.h"
 #include "platform/ui/window_placement.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSet>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QThread>
 
 #include <atomic>
@@ -1028,6 +1033,32 @@ private:
 
 InputFilter* g_filter = nullptr;
 
+// Whether `widget` takes typing: a right press there focuses it, as an edit control of the
+// window system does, and its menu's Copy and Paste act on it.
+bool takesTyping(const QWidget* widget)
+{
+    if (auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+           || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+// A right press opens a menu; it does not take the caret from the field the user is in
+// (the form's background, a panel or a button would: Qt focuses a widget pressed with any
+// button). The focus goes back where it was, so the menu's Copy and Paste act on that
+// field and the keys typed after the menu reach it. True when it did.
+bool keepFocusFromRightPress(QWidget* old, QWidget* now)
+{
+    static bool restoring = false;
+    if (restoring || !old || !now || QGuiApplication::mouseButtons() != Qt::RightButton || takesTyping(now)
+        || old->window() != now->window() || !controlFor(now, nullptr))
+        return false;
+    restoring = true;
+    old->setFocus(Qt::PopupFocusReason);
+    restoring = false;
+    return true;
+}
+
 void installInputFilter()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -1037,7 +1068,9 @@ void installInputFilter()
     g_filter->setParent(app);
     app->installEventFilter(g_filter);
     // The user moved the focus in the widgets: the model's form follows.
-    QObject::connect(app, &QApplication::focusChanged, g_filter, [](QWidget*, QWidget* now) {
+    QObject::connect(app, &QApplication::focusChanged, g_filter, [](QWidget* old, QWidget* now) {
+        if (keepFocusFromRightPress(old, now))
+            return;
         TControl* c = controlFor(now, nullptr);
         auto* win = dynamic_cast<TWinControl*>(c);
         if (!win)
