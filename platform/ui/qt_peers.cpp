@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QSet>
 #include <QShortcut>
@@ -841,10 +842,39 @@ bool isControlChord(Qt::KeyboardModifiers modifiers)
     return held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::ShiftModifier);
 }
 
+// The text selected in the field that has the focus when a right press comes: the press
+// takes the focus away for a moment, and a line edit losing it drops its selection.
+struct HeldSelection {
+    QPointer<QLineEdit> line;
+    int start = -1, length = 0, cursor = 0;
+};
+HeldSelection& heldSelection()
+{
+    static HeldSelection held;
+    return held;
+}
+
+void rememberSelectionBeforeRightPress()
+{
+    HeldSelection& held = heldSelection();
+    held = {};
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!line)
+        return;
+    held.line = line;
+    held.start = line->selectionStart();
+    held.length = int(line->selectedText().size());
+    held.cursor = line->cursorPosition();
+}
+
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* event) override
     {
+        // A right press reaches the window before the widget under it takes the focus.
+        if (event->type() == QEvent::MouseButtonPress && !obj->isWidgetType()
+            && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+            rememberSelectionBeforeRightPress();
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -1056,6 +1086,13 @@ bool keepFocusFromRightPress(QWidget* old, QWidget* now)
     restoring = true;
     old->setFocus(Qt::PopupFocusReason);
     restoring = false;
+    HeldSelection& held = heldSelection();
+    if (held.line == old) {
+        if (held.start >= 0)
+            held.line->setSelection(held.start, held.length);
+        else
+            held.line->setCursorPosition(held.cursor);
+    }
     return true;
 }
 

@@ -44,9 +44,9 @@ const QPoint kTypeAt(110, 30), kDateAt(110, 86);
 constexpr int kTypeWidth = 50, kDateWidth = 120;
 // The customer form's, in its panel: the code, 120 wide at (110, 30), the name and the city
 // under it, the orders total (a computed amount) 110 x 21 at (520, 142), the Save button at
-// (650, 62), and a spot of the panel where nothing stands.
+// (650, 62), a spot of the panel where nothing stands and one of the form below the panel.
 const QPoint kCodeAt(110, 30), kNameAt(110, 58), kCityAt(110, 86), kOrdersTotalAt(520, 142), kSaveAt(650, 62),
-    kCustomerBackground(450, 200);
+    kCustomerBackground(450, 200), kBelowCustomer(450, 500);
 constexpr int kCodeWidth = 120;
 
 bool black(const QImage& image, int x, int y)
@@ -533,18 +533,22 @@ TEST_F(RealDisplayDesignerTest, ACustomerDesignedByKeysKeepsTheCopyAndRunsAsBefo
     const auto codeRecords = [&] {
         QFile form(file);
         // A field's record names its column as a short string: its length, then the name.
-        return form.open(QIODevice::ReadOnly) ? form.readAll().count(QByteArray("\x04CODE", 5)) : -1;
+        return form.open(QIODevice::ReadOnly) ? form.readAll().count(QByteArray("\x04"
+                                                                                "CODE",
+                                                                                5))
+                                              : -1;
     };
     const qsizetype installedCodes = codeRecords();
 
     // Customers > Customer list, its first row double-clicked: the customer's form.
     closeHowToList();
-    m_display.Keys({"F10"});
+    m_display.Keys({"alt+c"});
     pause(500);
     m_display.Keys({"Return"});
     pause(2500);
-    m_display.X(QStringLiteral("xdotool"), {"mousemove", "300", "215", "click", "--repeat", "2", "1"});
-    pause(2500);
+    pause(2000);
+    m_display.X(QStringLiteral("xdotool"), {"mousemove", "400", "243", "click", "--repeat", "2", "1"});
+    pause(3000);
     const QImage running = screen();
     EXPECT_TRUE(running.save(shot("customer_running")));
 
@@ -554,11 +558,22 @@ TEST_F(RealDisplayDesignerTest, ACustomerDesignedByKeysKeepsTheCopyAndRunsAsBefo
     saveLast("customer_design");
     ASSERT_TRUE(origin) << "no frame of the customer's code field (screenshot real_display_customer_design)";
 
+    // The frame of a field at `inPanel` of the customer's panel, with its handles; the panel
+    // is found by its name field (300 wide, the first of that width), which stays where it
+    // is, as the page may scroll when a field is clicked.
+    const auto selectedAt = [&](QPoint inPanel) {
+        return [&, inPanel](const QImage& image) -> std::optional<QRect> {
+            const std::optional<QPoint> panel = panelOrigin(image, kNameAt, 300);
+            std::optional<QRect> r = panel ? frameAt(image, *panel + inPanel) : std::nullopt;
+            return r && hasHandles(image, *r) ? r : std::nullopt;
+        };
+    };
     // The code field clicked, then Ctrl+Down five times and Shift+Right ten times: five
     // pixels lower, ten wider.
     clickScreen(*origin + kCodeAt + QPoint(kCodeWidth / 2 + 20, 10));
-    ASSERT_TRUE(onScreen<QRect>([&](const QImage& image) { return fieldAt(image, kCodeAt, true); }))
-        << "the click did not select the code field";
+    const bool selected = onScreen<QRect>(selectedAt(kCodeAt)).has_value();
+    saveLast("customer_code_selected");
+    ASSERT_TRUE(selected) << "the click did not select the code field (screenshot real_display_customer_code_selected)";
     QStringList keys;
     for (int i = 0; i < 5; ++i)
         keys << "ctrl+Down";
@@ -566,8 +581,8 @@ TEST_F(RealDisplayDesignerTest, ACustomerDesignedByKeysKeepsTheCopyAndRunsAsBefo
         keys << "shift+Right";
     m_display.Keys(keys);
     const std::optional<QRect> nudged = onScreen<QRect>([&](const QImage& image) -> std::optional<QRect> {
-        const std::optional<QPoint> at = panelOrigin(image, kCodeAt + QPoint(0, 5), kCodeWidth + 10);
-        return at && *at == *origin ? fieldAt(image, kCodeAt + QPoint(0, 5), true) : std::nullopt;
+        const std::optional<QRect> r = selectedAt(kCodeAt + QPoint(0, 5))(image);
+        return r && r->width() == kCodeWidth + 10 ? r : std::nullopt;
     });
     saveLast("customer_code_nudged");
     ASSERT_TRUE(nudged) << "Ctrl+Down and Shift+Right did not move and widen the code field";
@@ -599,27 +614,30 @@ TEST_F(RealDisplayDesignerTest, ACustomerDesignedByKeysKeepsTheCopyAndRunsAsBefo
         << "the orders total changed with the design (screenshots real_display_customer_running and "
            "real_display_customer_after_design)";
 
-    // The name's text selected and copied by the pop-up menu of the form's background (its
-    // third item), the city's replaced by Paste (the fourth); the menu opened once more and
-    // put away, and two letters typed: they go to the city.
+    // The name's text selected and copied by the pop-up menu of the form's background below
+    // its panel (the menu's third item), the city's replaced by Paste (the fourth); the menu
+    // opened once more and put away, and two letters typed: they go to the city.
     clickScreen(*origin + kNameAt + QPoint(40, 10));
     pause(300);
-    m_display.Keys({"ctrl+a"});
-    rightClickScreen(*origin + kCustomerBackground, {"Down", "Down", "Down", "Return"});
+    m_display.Keys({"End", "shift+Home"});
+    rightClickScreen(*origin + kBelowCustomer, {"Down", "Down", "Down", "Return"});
     clickScreen(*origin + kCityAt + QPoint(40, 10));
     pause(300);
-    m_display.Keys({"ctrl+a"});
-    rightClickScreen(*origin + kCustomerBackground, {"Down", "Down", "Down", "Down", "Return"});
-    rightClickScreen(*origin + kCustomerBackground, {"Escape"});
+    m_display.Keys({"End", "shift+Home"});
+    rightClickScreen(*origin + kBelowCustomer, {"Down", "Down", "Down", "Down", "Return"});
+    rightClickScreen(*origin + kBelowCustomer, {"Escape"});
     m_display.Type(QStringLiteral("Zq"));
     pause(500);
     m_last = screen();
     saveLast("customer_city_pasted");
-    clickScreen(*origin + kSaveAt + QPoint(26, 10));
+    clickScreen(*origin + kSaveAt + QPoint(40, 10));
     EXPECT_TRUE(waitFor([&] { return query("SELECT COUNT(*) FROM CUSTOMER WHERE CITY LIKE '%Zq'") == "1"; }, 15000))
         << "the city was not saved with the pasted name and the typed letters (screenshot "
            "real_display_customer_city_pasted)";
-    EXPECT_EQ(query("SELECT CITY FROM CUSTOMER WHERE CITY LIKE '%Zq'"), QString::fromUtf8("NAME_PLACEHOLDERZq"));
+    // The first customer's name (demo/rows.json), then the two letters.
+    EXPECT_EQ(query("SELECT CITY FROM CUSTOMER WHERE CITY LIKE '%Zq'"),
+              QString::fromUtf8(
+                  "\u0391\u03bb\u03c6\u03b1 \u0395\u03bc\u03c0\u03bf\u03c1\u03b9\u03ba\u03ae \u0391.\u0395.Zq"));
     EXPECT_FALSE(client->waitForFinished(0)) << "the program ended";
 }
 
