@@ -3,8 +3,9 @@
 // is refused with a message that Enter dismisses and the dialog comes back with the name
 // kept and the focus in the password; a record edited and not saved keeps the program
 // running when the window is closed and the question answered "Cancel", asked with the
-// form still in front, and the program ends once the user lets the changes go. Screenshots of
-// each step go to the test output folder.
+// form still in front, and the program ends once the user lets the changes go; the tool
+// windows of the menus open centred in front of the main window. Screenshots of each step go
+// to the test output folder.
 //
 // Skipped when Xvfb is not installed (scripts/setup installs it with openbox and xdotool).
 

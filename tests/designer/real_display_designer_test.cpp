@@ -1,6 +1,6 @@
 // The form designer on a real (virtual) X display with a window manager, driven as a
 // developer drives it: the pointer and the keys go through the X server (xdotool), and what
-// the test reads is the screen (screenshots) and the form file.
+// the test reads is the screen (screenshots), the form file and the database.
 //
 // - The customer card opened from the Customers menu by keys, Developer > "Form Designer":
 //   the property inspector stands in the main window's right pager, not in a window of its
@@ -12,6 +12,9 @@
 //   form's panel where it always stood; closed by its tab while it is designed, the form
 //   takes its design's end with it (saved), the running menus come back and the form opens
 //   again.
+// - A customer opened from the list: a field moved and sized by the keys, copied and pasted
+//   by Ctrl+C and Ctrl+V and saved with the form; the form running on unchanged by the
+//   design, and its pop-up menu's Copy and Paste acting on the field the user is in.
 //
 // Fields in design mode are found on the screen by their frames: a field's panel then shows,
 // framed in black (its editor hidden), and a selected one has black 6 x 6 handles at its
@@ -43,9 +46,9 @@ using namespace test;
 const QPoint kTypeAt(110, 30), kDateAt(110, 86);
 constexpr int kTypeWidth = 50, kDateWidth = 120;
 // The customer form's, in its panel: the code, 120 wide at (110, 30), the name and the city
-// under it, the orders total (a computed amount) 110 x 21 at (520, 142), the Save button at
-// (650, 62), a spot of the panel where nothing stands and one of the form below the panel.
-const QPoint kCodeAt(110, 30), kNameAt(110, 58), kCityAt(110, 86), kOrdersTotalAt(520, 142), kSaveAt(650, 62),
+// under it, the total of the first order line (an amount) 120 wide at (300, 254), the Save
+// button at (650, 62), a spot of the panel where nothing stands and one of the form below the panel.
+const QPoint kCodeAt(110, 30), kNameAt(110, 58), kCityAt(110, 86), kLineTotalAt(300, 254), kSaveAt(650, 62),
     kCustomerBackground(450, 200), kBelowCustomer(450, 500);
 constexpr int kCodeWidth = 120;
 
@@ -514,8 +517,8 @@ TEST_F(RealDisplayDesignerTest, AFieldTakenWithTheMouseAndKeysReopensAsDesigned)
 // A customer opened from the list, designed by keys: a field clicked is moved by
 // Ctrl+Down, widened by Shift+Right, copied by Ctrl+C and pasted by Ctrl+V on its panel
 // (clicked where nothing stands), and the design ended by Ctrl+T: the file holds the copy.
-// The form running on shows its controls as before the design (the orders total, an amount,
-// still to the right). Its pop-up menu's Copy and Paste then carry the name's text into
+// The form running on shows its controls as before the design (an order line's total, an
+// amount, still to the right). Its pop-up menu's Copy and Paste then carry the name's text into
 // the city, and after the menu is put away by Escape the keys still type into the city:
 // what Save stores says so.
 TEST_F(RealDisplayDesignerTest, ACustomerDesignedByKeysKeepsTheCopyAndRunsAsBefore)
@@ -606,12 +609,13 @@ TEST_F(RealDisplayDesignerTest, ACustomerDesignedByKeysKeepsTheCopyAndRunsAsBefo
         << "the design did not end";
     pause(1000);
 
-    // The orders total shows as it did before the design.
-    const QRect total(*origin + kOrdersTotalAt, QSize(110, 21));
+    // The first order line's total shows as it did before the design, to the right. (The
+    // running page stands a little further right than the designed one: the row around it.)
+    const QRect total(*origin + kLineTotalAt - QPoint(10, 2), QSize(180, 26));
     m_last = screen();
     saveLast("customer_after_design");
     EXPECT_EQ(m_last.copy(total), running.copy(total))
-        << "the orders total changed with the design (screenshots real_display_customer_running and "
+        << "the order line's total changed with the design (screenshots real_display_customer_running and "
            "real_display_customer_after_design)";
 
     // The name's text selected and copied by the pop-up menu of the form's background below
