@@ -590,11 +590,22 @@ DesignElement* FormDesign::Duplicate(DesignElement& element, int pass, int dista
 
 DesignElement* FormDesign::CloneForClipboard(DesignElement& element)
 {
-    // The copies the clipboard keeps are duplicates kept hidden until they are pasted.
-    DesignElement* copy = Duplicate(element, 1, 0);
-    if (TControl* c = copy ? controlOf(*copy) : nullptr)
-        c->SetVisible(false);
-    return copy;
+    // The copies the clipboard keeps are hidden until they are pasted, where their source
+    // stands: a field's on no parent at all (a hidden field's prompt would still show);
+    // the others are duplicates kept hidden beside their source.
+    TControl* source = controlOf(element);
+    TControl* copy = nullptr;
+    if (auto* field = dynamic_cast<TEdit1*>(source)) {
+        copy = TEdit1::CloneToClipboard(*field);
+    } else if (DesignElement* duplicate = Duplicate(element, 1, 0)) {
+        copy = controlOf(*duplicate);
+        if (copy && source)
+            copy->SetBounds(source->Left(), source->Top(), source->Width(), source->Height());
+    }
+    if (!copy)
+        return nullptr;
+    copy->SetVisible(false);
+    return m_elements.Of(copy);
 }
 
 void FormDesign::PasteInto(DesignElement& copy, DesignElement& target)
@@ -603,6 +614,11 @@ void FormDesign::PasteInto(DesignElement& copy, DesignElement& target)
     auto* container = dynamic_cast<TWinControl*>(controlOf(target));
     if (!c || !container)
         return;
+    if (auto* field = dynamic_cast<TEdit1*>(c)) {
+        TEdit1::PasteInto(*field, *container);
+        designOn(*field, true);
+        return;
+    }
     c->SetParent(container);
     c->SetVisible(true);
 }
@@ -686,6 +702,17 @@ bool FormDesign::Key(const TAppMessage& m)
     if (m.Key == vkF5)
         m_f5Down = down;
     KeyMessage key{down, m.Key, (m.Shift & ShiftBit(ssShift)) != 0, (m.Shift & ShiftBit(ssCtrl)) != 0};
+    // Ctrl+C and Ctrl+V on the designed form copy and paste its elements, as the "Edit"
+    // menu's Copy and Paste do; the running form's text clipboard has nothing to act on
+    // while its editors are hidden.
+    constexpr quint16 vkC = 'C', vkV = 'V';
+    if (key.ctrl && !key.shift && !(m.Shift & ShiftBit(ssAlt)) && (m.Key == vkC || m.Key == vkV)) {
+        if (down && m.Key == vkC)
+            m_designer.CopySelection();
+        else if (down)
+            m_designer.PasteSelection();
+        return true;
+    }
     return m_designer.KeyDown(key);
 }
 

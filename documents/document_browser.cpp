@@ -30,6 +30,7 @@ TDocBrowseFrm::TDocBrowseFrm(TComponent* owner, FormRuntime* runtime, TZThread* 
     SetResourceName(QStringLiteral("DOCBROWSE"));
     SetCaption(TranslateText(Session(), QStringLiteral("Search in OrvoDocuments")));
     SetBounds(0, 0, 640, 420);
+    SetPosition(poMainFormCenter);  // in front of the main window, as the other tool windows
     auto* top = new TPanel(this);
     top->SetParent(this);
     top->SetAlign(alTop);

@@ -2,6 +2,7 @@
 
 #include "forms/data_group_host.h"
 #include "forms/data_panel.h"
+#include "forms/dpanel.h"
 #include "forms/edit_code.h"
 #include "forms/edit_date.h"
 #include "forms/field_format.h"
@@ -113,7 +114,7 @@ void TEdit1::createEditor()
     switch (Typ) {
     case TEdType::etEdit: {
         auto* edit = new TEdit(owner);
-        edit->SetAlignment(alignmentOf(AlignmentCode));
+        edit->SetAlignment(EditorAlignment());
         editor = edit;
         break;
     }
@@ -505,7 +506,7 @@ void TEdit1::SetEditorVisible(bool show)
                 SetTabStop(false);
             }
         if (TEdit* edit = LineEdit()) {
-            edit->SetAlignment(alignmentOf(AlignmentCode));
+            edit->SetAlignment(EditorAlignment());
             edit->SetPasswordChar(Password == 1 ? QChar(u'*') : QChar());
         }
     }
@@ -560,6 +561,11 @@ void TEdit1::Paint(TCanvas& canvas)
     canvas.Brush()->SetStyle(bsClear);
     const QString caption = DesignCaption();
     canvas.TextOut(3, std::max(0, (Height() - canvas.TextHeight(caption)) / 2), caption);
+}
+
+TAlignment TEdit1::EditorAlignment() const
+{
+    return m_source.FieldType == field_type::Float ? taRightJustify : alignmentOf(AlignmentCode);
 }
 
 bool TEdit1::IsEditorVisible() const
@@ -665,6 +671,56 @@ TEdit1* TEdit1::CloneForLine(TEdit1& templ, int a, int gap)
         // A copy that cannot be bound stays unbound, as its template would.
     }
     return copy;
+}
+
+TEdit1* TEdit1::CloneToClipboard(TEdit1& templ)
+{
+    auto* copy = new TEdit1(templ.Parent());
+    copy->AlignmentCode = templ.AlignmentCode;
+    copy->FontName = templ.FontName;
+    copy->FontColor = templ.FontColor;
+    copy->FontSize = templ.FontSize;
+    copy->FontHeight = templ.FontHeight;
+    copy->Bold = templ.Bold;
+    copy->Italic = templ.Italic;
+    copy->Underline = templ.Underline;
+    copy->StrikeOut = templ.StrikeOut;
+    copy->Explanation = templ.Explanation;
+    copy->SetBounds(templ.Left(), templ.Top(), templ.Width(), templ.Height());
+    copy->ShowText(templ.ShownValue());
+    const TDSource& from = templ.Source();
+    TDSource& to = copy->Source();
+    to.Group = from.Group;
+    to.SavedTableIndex = from.SavedTableIndex;
+    to.FieldName = from.FieldName;
+    to.TableName = from.TableName;
+    to.GroupFieldName = from.GroupFieldName;
+    to.LookupKind = from.LookupKind;
+    to.FieldType = from.FieldType;
+    to.EditingForm = from.EditingForm;
+    to.FunctionText = from.FunctionText;
+    to.SetFormat(from.DisplayFormat);
+    to.VariableName = from.VariableName;
+    to.SelectionList = from.SelectionList;
+    to.IndexName = from.IndexName;
+    copy->SetPrompt(templ.LCaption);
+    return copy;
+}
+
+void TEdit1::PasteInto(TEdit1& field, TWinControl& parent)
+{
+    field.SetParent(&parent);
+    field.SetVisible(true);
+    auto* panel = dynamic_cast<TDPanel*>(&parent);
+    if (!panel || !panel->Group)
+        return;
+    TDSource& source = field.Source();
+    source.Group = panel->Group;
+    try {
+        source.Bind(-1, source.SavedTableIndex);
+    } catch (const std::exception&) {
+        // A copy whose field the new group lacks stays unbound, named as it was.
+    }
 }
 
 void TEdit1::SetParent(TWinControl* parent)

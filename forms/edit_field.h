@@ -111,6 +111,9 @@ public:
     // Shows or hides the current editor and the prompt (the editor takes the tab order).
     void SetEditorVisible(bool show);
     bool IsEditorVisible() const;
+    // The line editor's alignment: a number's to the right, as its value is shown; any
+    // other value's the field's own.
+    TAlignment EditorAlignment() const;
     void FocusEditor();
     // The application's enlarged editing: while the field has the focus its editor is
     // drawn 5 pixels higher at twice the field's size (a field with a drop-down button,
@@ -170,6 +173,13 @@ public:
     // A copy of `line`'s template `a` lines further down, `gap` pixels apart: the same
     // kind, text, font, prompt and binding (bound again on its own line).
     static TEdit1* CloneForLine(TEdit1& templ, int a, int gap);
+    // The designer's clipboard copy of `templ`: its text, alignment, font, prompt,
+    // explanation, bounds and binding (not bound), a plain edit, owned by the template's
+    // parent and hidden on no parent until it is pasted.
+    static TEdit1* CloneToClipboard(TEdit1& templ);
+    // A clipboard copy placed on `parent` and shown there; on a panel it is bound to the
+    // field of its name in the panel's data group (elsewhere there is no group to bind to).
+    static void PasteInto(TEdit1& field, TWinControl& parent);
 
     // Record 10003, after its kind word up to and including the end tag / whole
     // (field_record.cpp). A record that ends early (a bad value, a truncated stream) is

@@ -81,9 +81,8 @@ void TDSource::SetValueScaled(qint64 scaled)
         ShownLines.append(QString());
     ShownLines[0] = ValueText;
     if (SchemaField) {
-        if (FieldType == field_type::Float)
-            if (TEdit* edit = EditField->LineEdit())
-                edit->SetAlignment(taRightJustify);
+        if (TEdit* edit = EditField->LineEdit())
+            edit->SetAlignment(EditField->EditorAlignment());
         EditField->ShowText(ValueText);
     }
 }
@@ -351,9 +350,8 @@ void TDSource::ShowValue()
         QString shown = ShownLines.isEmpty() ? QString() : ShownLines[0];
         // A number reads better grouped: its editor shows the display text, which the
         // check reads back with the thousand separators removed.
-        if (FieldType == field_type::Float)
-            if (TEdit* edit = EditField->LineEdit())
-                edit->SetAlignment(taRightJustify);  // numbers line up on their right
+        if (TEdit* edit = EditField->LineEdit())
+            edit->SetAlignment(EditField->EditorAlignment());  // numbers line up on their right
         if (FieldType == field_type::Float && !shown.isEmpty() && EditField->LineEdit()
             && !EditField->DisplayText().trimmed().isEmpty() && EditField->Password != 1)
             shown = EditField->DisplayText().trimmed();

@@ -277,7 +277,8 @@ bool DeliverInput(TAppMessage& m, bool nativeDefault)
             win->DefaultKeyPress(m.Char);
         return false;
     case TAppMessageKind::MouseDown:
-        if (win && win->TabStop() && win->CanFocus() && !win->Focused())
+        // A right press opens a menu over the field the user is in and leaves it the focus.
+        if (m.Button != mbRight && win && win->TabStop() && win->CanFocus() && !win->Focused())
             win->SetFocus();
         if (alive)
             target->MouseDown(m.Button, m.Shift, m.X, m.Y);

@@ -14,16 +14,22 @@
 #include "platform/ui/qt_scroll_bars.h"
 #include "platform/ui/window_placement.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QSet>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QThread>
 
 #include <atomic>
@@ -836,10 +842,39 @@ bool isControlChord(Qt::KeyboardModifiers modifiers)
     return held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::ShiftModifier);
 }
 
+// The text selected in the field that has the focus when a right press comes: the press
+// takes the focus away for a moment, and a line edit losing it drops its selection.
+struct HeldSelection {
+    QPointer<QLineEdit> line;
+    int start = -1, length = 0, cursor = 0;
+};
+HeldSelection& heldSelection()
+{
+    static HeldSelection held;
+    return held;
+}
+
+void rememberSelectionBeforeRightPress()
+{
+    HeldSelection& held = heldSelection();
+    held = {};
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!line)
+        return;
+    held.line = line;
+    held.start = line->selectionStart();
+    held.length = int(line->selectedText().size());
+    held.cursor = line->cursorPosition();
+}
+
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* event) override
     {
+        // A right press reaches the window before the widget under it takes the focus.
+        if (event->type() == QEvent::MouseButtonPress && !obj->isWidgetType()
+            && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+            rememberSelectionBeforeRightPress();
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -1028,6 +1063,39 @@ private:
 
 InputFilter* g_filter = nullptr;
 
+// Whether `widget` takes typing: a right press there focuses it, as an edit control of the
+// window system does, and its menu's Copy and Paste act on it.
+bool takesTyping(const QWidget* widget)
+{
+    if (auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+           || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+// A right press opens a menu; it does not take the caret from the field the user is in
+// (the form's background, a panel or a button would: Qt focuses a widget pressed with any
+// button). The focus goes back where it was, so the menu's Copy and Paste act on that
+// field and the keys typed after the menu reach it. True when it did.
+bool keepFocusFromRightPress(QWidget* old, QWidget* now)
+{
+    static bool restoring = false;
+    if (restoring || !old || !now || QGuiApplication::mouseButtons() != Qt::RightButton || takesTyping(now)
+        || old->window() != now->window() || !controlFor(now, nullptr))
+        return false;
+    restoring = true;
+    old->setFocus(Qt::PopupFocusReason);
+    restoring = false;
+    HeldSelection& held = heldSelection();
+    if (held.line == old) {
+        if (held.start >= 0)
+            held.line->setSelection(held.start, held.length);
+        else
+            held.line->setCursorPosition(held.cursor);
+    }
+    return true;
+}
+
 void installInputFilter()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -1037,7 +1105,9 @@ void installInputFilter()
     g_filter->setParent(app);
     app->installEventFilter(g_filter);
     // The user moved the focus in the widgets: the model's form follows.
-    QObject::connect(app, &QApplication::focusChanged, g_filter, [](QWidget*, QWidget* now) {
+    QObject::connect(app, &QApplication::focusChanged, g_filter, [](QWidget* old, QWidget* now) {
+        if (keepFocusFromRightPress(old, now))
+            return;
         TControl* c = controlFor(now, nullptr);
         auto* win = dynamic_cast<TWinControl*>(c);
         if (!win)

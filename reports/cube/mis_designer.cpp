@@ -10,6 +10,7 @@
 #include "cube/mis_query_page.h"
 #include "platform/base/exception.h"
 #include "platform/db/field.h"
+#include "platform/ui/window_placement.h"
 #include "reports/cube/cube_generation.h"
 #include "reports/default_forms.h"
 #include "storage/query/zquery.h"
@@ -595,7 +596,7 @@ bool OpenMisDesigner(FormRuntime& runtime, TZThread& session)
         return false;
     }
     auto* window = new MisDesignerWindow(runtime, session);
-    window->show();
+    ShowToolWindow(window);
     return true;
 }
 

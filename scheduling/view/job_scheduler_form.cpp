@@ -49,6 +49,7 @@ TJobSchedulerForm::TJobSchedulerForm(TComponent* owner, FormRuntime* runtime, Sc
     SetName(QStringLiteral("JobSchedulerForm"));
     SetFormStyle(fsStayOnTop);
     SetBounds(0, 0, 1100, 720);
+    SetPosition(poMainFormCenter);  // in front of the main window, as the other tool windows
 
     m_panel = new TPanel(this);
     m_panel->SetName(QStringLiteral("Panel1"));

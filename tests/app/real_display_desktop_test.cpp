@@ -3,8 +3,9 @@
 // is refused with a message that Enter dismisses and the dialog comes back with the name
 // kept and the focus in the password; a record edited and not saved keeps the program
 // running when the window is closed and the question answered "Cancel", asked with the
-// form still in front, and the program ends once the user lets the changes go. Screenshots of
-// each step go to the test output folder.
+// form still in front, and the program ends once the user lets the changes go; the tool
+// windows of the menus open centred in front of the main window. Screenshots of each step go
+// to the test output folder.
 //
 // Skipped when Xvfb is not installed (scripts/setup installs it with openbox and xdotool).
 
@@ -15,6 +16,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace zentra {
 namespace {
@@ -124,6 +127,75 @@ TEST_F(RealDisplayDesktopTest, ARefusedPasswordIsTypedAgainAndUnsavedEditsKeepTh
     ASSERT_TRUE(client->waitForFinished(20000)) << "the program went on running after the changes were let go";
     EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client->exitCode(), 0);
+}
+
+// The tool windows of the demo's menus open as the program's other tool windows do: in
+// front of the main window, centred on it, inside the screen and below its menu bar, never
+// at the screen's top left corner over the menu. Each is opened by the mouse (its title on
+// the menu bar clicked, then its item), looked at, and closed by Alt+F4.
+TEST_F(RealDisplayDesktopTest, ToolWindowsOfTheMenusOpenCentredInFrontOfTheMainWindow)
+{
+    ScreenCamera camera(m_display.Display(), m_root.filePath("runtime"));
+    QProcess* client = nullptr;
+    const QString window = logInAsAdmin(client);
+    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear";
+    m_display.Activate(window);
+    pause(1500);
+    const QRect main = m_display.FrameGeometry(window);
+    // The main window's menu bar: under its title bar, one line high.
+    const int menuBottom = main.top() + 60;
+
+    struct Case {
+        const char* what;
+        int title;  // where the menu bar's title stands across the screen
+        int item;   // its item, the first is 1
+        const char* windowTitle;
+    };
+    // Customers, Reports, ERP and Experts; a menu's items stand 22 pixels apart, the first
+    // 20 pixels under the title.
+    const Case cases[] = {
+        {"search_documents", 135, 10, "^Search in OrvoDocuments$"},
+        {"mis_reporting", 201, 6, "^MIS Reporting$"},
+        {"task_scheduling", 248, 15, "^Task Scheduling$"},
+        {"agent_language", 449, 2, "^Agent Language$"},
+        {"process_coordinator", 449, 3, "^Coordinator APPROVE_ORDER$"},
+    };
+    const int titleY = 27;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_display.Activate(window);
+        pause(300);
+        m_display.X(QStringLiteral("xdotool"),
+                    {"mousemove", QString::number(c.title), QString::number(titleY), "click", "1"});
+        pause(800);
+        m_display.X(QStringLiteral("xdotool"), {"mousemove", QString::number(c.title + 50),
+                                                QString::number(titleY + 20 + 22 * (c.item - 1)), "click", "1"});
+        const QString tool = m_display.WaitForWindow(QString::fromLatin1(c.windowTitle), 20000);
+        pause(800);
+        EXPECT_TRUE(camera.Save(shot(c.what)));
+        if (tool.isEmpty()) {
+            ADD_FAILURE() << "no window " << c.windowTitle << " opened";
+            m_display.Keys({"Escape", "Escape"});
+            continue;
+        }
+        const QRect frame = m_display.FrameGeometry(tool);
+        // One too tall to stand centred below the menu bar (the task scheduling, the coordinator)
+        // covers it as little as its centring allows.
+        if (frame.height() < main.height() - 2 * (menuBottom - main.top()))
+            EXPECT_GT(frame.top(), menuBottom) << "over the main window's menu bar: " << frame.x() << ',' << frame.y();
+        EXPECT_TRUE(QRect(0, 0, kScreenWidth, kScreenHeight).contains(frame))
+            << "past the screen's edge: " << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+            << frame.height();
+        EXPECT_LE(std::abs(frame.center().x() - main.center().x()), 4) << "not centred across the main window";
+        EXPECT_LE(std::abs(frame.center().y() - main.center().y()), 4) << "not centred down the main window";
+        EXPECT_EQ(m_display.X(QStringLiteral("xdotool"), {"getactivewindow"}).trimmed(), tool)
+            << "not the window in front";
+        m_display.Activate(tool);
+        m_display.Keys({"alt+F4"});
+        EXPECT_TRUE(waitFor([&] { return m_display.FindWindow(QString::fromLatin1(c.windowTitle)).isEmpty(); }, 10000))
+            << "Alt+F4 did not close it";
+    }
+    EXPECT_FALSE(client->waitForFinished(300)) << "the program ended";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The form designer on a real (virtual) X display with a window manager, driven as a
 // developer drives it: the pointer and the keys go through the X server (xdotool), and what
-// the test reads is the screen (screenshots) and the form file.
+// the test reads is the screen (screenshots), the form file and the database.
 //
 // - The customer card opened from the Customers menu by keys, Developer > "Form Designer":
 //   the property inspector stands in the main window's right pager, not in a window of its
@@ -12,6 +12,9 @@
 //   form's panel where it always stood; closed by its tab while it is designed, the form
 //   takes its design's end with it (saved), the running menus come back and the form opens
 //   again.
+// - A customer opened from the list: a field moved and sized by the keys, copied and pasted
+//   by Ctrl+C and Ctrl+V and saved with the form; the form running on unchanged by the
+//   design, and its pop-up menu's Copy and Paste acting on the field the user is in.
 //
 // Fields in design mode are found on the screen by their frames: a field's panel then shows,
 // framed in black (its editor hidden), and a selected one has black 6 x 6 handles at its
@@ -26,6 +29,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -41,6 +45,12 @@ using namespace test;
 // type, 50 wide at (110, 30); the number and the date, 120 wide at (110, 58) and (110, 86).
 const QPoint kTypeAt(110, 30), kDateAt(110, 86);
 constexpr int kTypeWidth = 50, kDateWidth = 120;
+// The customer form's, in its panel: the code, 120 wide at (110, 30), the name and the city
+// under it, the total of the first order line (an amount) 120 wide at (300, 254), the Save
+// button at (650, 62), a spot of the panel where nothing stands and one of the form below the panel.
+const QPoint kCodeAt(110, 30), kNameAt(110, 58), kCityAt(110, 86), kLineTotalAt(300, 254), kSaveAt(650, 62),
+    kCustomerBackground(450, 200), kBelowCustomer(450, 500);
+constexpr int kCodeWidth = 120;
 
 bool black(const QImage& image, int x, int y)
 {
@@ -147,10 +157,10 @@ protected:
     }
     // The receipt form's panel origin on the screen while it is designed: where its type
     // field's frame puts it.
-    std::optional<QPoint> panelOrigin(const QImage& image)
+    std::optional<QPoint> panelOrigin(const QImage& image, QPoint fieldAt = kTypeAt, int width = kTypeWidth)
     {
-        for (const QRect& r : framesOfWidth(image, kTypeWidth))
-            return r.topLeft() - kTypeAt;
+        for (const QRect& r : framesOfWidth(image, width))
+            return r.topLeft() - fieldAt;
         return std::nullopt;
     }
     // The frame of the field whose top-left stands at `at` on the screen, of any width.
@@ -174,9 +184,9 @@ protected:
         std::optional<QRect> r = origin ? frameAt(image, *origin + inPanel) : std::nullopt;
         return r && (!handles || hasHandles(image, *r)) ? r : std::nullopt;
     }
-    QString formFile()
+    QString formFile(const QString& name = QStringLiteral("OV_RECEIPT_E.FM"))
     {
-        QDirIterator files(m_root.filePath("demo"), {"OV_RECEIPT_E.FM"}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator files(m_root.filePath("demo"), {name}, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
             if (!path.contains("/BACKUP/"))
@@ -209,6 +219,24 @@ protected:
         m_display.Keys(downs(10) + QStringList{"Return"});
     }
     void saveLast(const char* name) { EXPECT_TRUE(m_last.save(shot(name))); }
+    // One line per row of `sql` on the demo's database, fields joined by "|".
+    QString query(const QString& sql) const
+    {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {m_root.filePath("demo/DEMO.sqlite"), sql});
+        if (!sqlite.waitForFinished(10000))
+            return QStringLiteral("<sqlite3 did not answer>");
+        return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+    }
+    // A right click at a point of the screen, then the keys for the menu it opens.
+    void rightClickScreen(QPoint p, const QStringList& menuKeys)
+    {
+        m_display.X(QStringLiteral("xdotool"),
+                    {"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "3"});
+        pause(800);
+        m_display.Keys(menuKeys);
+        pause(500);
+    }
     // Beside the docked inspector and the "How to do list" the receipt's page is narrower
     // than the form, whose left part it hides: the list's cross gives the page its room.
     void closeHowToList()
@@ -484,6 +512,137 @@ TEST_F(RealDisplayDesignerTest, AFieldTakenWithTheMouseAndKeysReopensAsDesigned)
     saveLast("designer_receipt_after_close");
     EXPECT_FALSE(client->waitForFinished(0)) << "the program ended after the receipt was opened again";
     EXPECT_FALSE(m_display.FindWindow(kMainTitle).isEmpty());
+}
+
+// A customer opened from the list, designed by keys: a field clicked is moved by
+// Ctrl+Down, widened by Shift+Right, copied by Ctrl+C and pasted by Ctrl+V on its panel
+// (clicked where nothing stands), and the design ended by Ctrl+T: the file holds the copy.
+// The form running on shows its controls as before the design (an order line's total, an
+// amount, still to the right). Its pop-up menu's Copy and Paste then carry the name's text into
+// the city, and after the menu is put away by Escape the keys still type into the city:
+// what Save stores says so.
+TEST_F(RealDisplayDesignerTest, ACustomerDesignedByKeysKeepsTheCopyAndRunsAsBefore)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        GTEST_SKIP() << "sqlite3 is not installed (scripts/setup installs it)";
+    ScreenCamera camera(m_display.Display(), m_root.filePath("runtime"));
+    QProcess* client = nullptr;
+    const QString window = logInAsAdmin(client);
+    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear";
+    m_display.Activate(window);
+    pause(1500);
+    const QString file = formFile(QStringLiteral("CUSTOMER_E.FM"));
+    ASSERT_FALSE(file.isEmpty()) << "the customer form is not where the demo was installed";
+    const auto codeRecords = [&] {
+        QFile form(file);
+        // A field's record names its column as a short string: its length, then the name.
+        return form.open(QIODevice::ReadOnly) ? form.readAll().count(QByteArray("\x04"
+                                                                                "CODE",
+                                                                                5))
+                                              : -1;
+    };
+    const qsizetype installedCodes = codeRecords();
+
+    // Customers > Customer list, its first row double-clicked: the customer's form.
+    closeHowToList();
+    m_display.Keys({"alt+c"});
+    pause(500);
+    m_display.Keys({"Return"});
+    pause(2500);
+    pause(2000);
+    m_display.X(QStringLiteral("xdotool"), {"mousemove", "400", "243", "click", "--repeat", "2", "1"});
+    pause(3000);
+    const QImage running = screen();
+    EXPECT_TRUE(running.save(shot("customer_running")));
+
+    openDesigner();
+    const std::optional<QPoint> origin =
+        onScreen<QPoint>([&](const QImage& image) { return panelOrigin(image, kCodeAt, kCodeWidth); });
+    saveLast("customer_design");
+    ASSERT_TRUE(origin) << "no frame of the customer's code field (screenshot real_display_customer_design)";
+
+    // The frame of a field at `inPanel` of the customer's panel, with its handles; the panel
+    // is found by its name field (300 wide, the first of that width), which stays where it
+    // is, as the page may scroll when a field is clicked.
+    const auto selectedAt = [&](QPoint inPanel) {
+        return [&, inPanel](const QImage& image) -> std::optional<QRect> {
+            const std::optional<QPoint> panel = panelOrigin(image, kNameAt, 300);
+            std::optional<QRect> r = panel ? frameAt(image, *panel + inPanel) : std::nullopt;
+            return r && hasHandles(image, *r) ? r : std::nullopt;
+        };
+    };
+    // The code field clicked, then Ctrl+Down five times and Shift+Right ten times: five
+    // pixels lower, ten wider.
+    clickScreen(*origin + kCodeAt + QPoint(kCodeWidth / 2 + 20, 10));
+    const bool selected = onScreen<QRect>(selectedAt(kCodeAt)).has_value();
+    saveLast("customer_code_selected");
+    ASSERT_TRUE(selected) << "the click did not select the code field (screenshot real_display_customer_code_selected)";
+    QStringList keys;
+    for (int i = 0; i < 5; ++i)
+        keys << "ctrl+Down";
+    for (int i = 0; i < 10; ++i)
+        keys << "shift+Right";
+    m_display.Keys(keys);
+    const std::optional<QRect> nudged = onScreen<QRect>([&](const QImage& image) -> std::optional<QRect> {
+        const std::optional<QRect> r = selectedAt(kCodeAt + QPoint(0, 5))(image);
+        return r && r->width() == kCodeWidth + 10 ? r : std::nullopt;
+    });
+    saveLast("customer_code_nudged");
+    ASSERT_TRUE(nudged) << "Ctrl+Down and Shift+Right did not move and widen the code field";
+    EXPECT_EQ(nudged->width(), kCodeWidth + 10);
+
+    // Ctrl+C, a click on the panel, Ctrl+V: the copy stands on the panel where its source
+    // stands; Ctrl+T ends the design and writes it into the file.
+    m_display.Keys({"ctrl+c"});
+    pause(500);
+    clickScreen(*origin + kCustomerBackground);
+    pause(500);
+    m_display.Keys({"ctrl+v"});
+    pause(800);
+    m_last = screen();
+    saveLast("customer_code_pasted");
+    m_display.Keys({"ctrl+t"});
+    EXPECT_TRUE(waitFor([&] { return codeRecords() == installedCodes + 1; }, 20000))
+        << "the saved form does not hold the pasted copy of the code field (records of CODE: " << codeRecords()
+        << ", installed " << installedCodes << ")";
+    EXPECT_TRUE(waitFor([&] { return !panelOrigin(screen(), kCodeAt, kCodeWidth); }, 20000))
+        << "the design did not end";
+    pause(1000);
+
+    // The first order line's total shows as it did before the design, to the right. (The
+    // running page stands a little further right than the designed one: the row around it.)
+    const QRect total(*origin + kLineTotalAt - QPoint(10, 2), QSize(180, 26));
+    m_last = screen();
+    saveLast("customer_after_design");
+    EXPECT_EQ(m_last.copy(total), running.copy(total))
+        << "the order line's total changed with the design (screenshots real_display_customer_running and "
+           "real_display_customer_after_design)";
+
+    // The name's text selected and copied by the pop-up menu of the form's background below
+    // its panel (the menu's third item), the city's replaced by Paste (the fourth); the menu
+    // opened once more and put away, and two letters typed: they go to the city.
+    clickScreen(*origin + kNameAt + QPoint(40, 10));
+    pause(300);
+    m_display.Keys({"End", "shift+Home"});
+    rightClickScreen(*origin + kBelowCustomer, {"Down", "Down", "Down", "Return"});
+    clickScreen(*origin + kCityAt + QPoint(40, 10));
+    pause(300);
+    m_display.Keys({"End", "shift+Home"});
+    rightClickScreen(*origin + kBelowCustomer, {"Down", "Down", "Down", "Down", "Return"});
+    rightClickScreen(*origin + kBelowCustomer, {"Escape"});
+    m_display.Type(QStringLiteral("Zq"));
+    pause(500);
+    m_last = screen();
+    saveLast("customer_city_pasted");
+    clickScreen(*origin + kSaveAt + QPoint(40, 10));
+    EXPECT_TRUE(waitFor([&] { return query("SELECT COUNT(*) FROM CUSTOMER WHERE CITY LIKE '%Zq'") == "1"; }, 15000))
+        << "the city was not saved with the pasted name and the typed letters (screenshot "
+           "real_display_customer_city_pasted)";
+    // The first customer's name (demo/rows.json), then the two letters.
+    EXPECT_EQ(query("SELECT CITY FROM CUSTOMER WHERE CITY LIKE '%Zq'"),
+              QString::fromUtf8(
+                  "\u0391\u03bb\u03c6\u03b1 \u0395\u03bc\u03c0\u03bf\u03c1\u03b9\u03ba\u03ae \u0391.\u0395.Zq"));
+    EXPECT_FALSE(client->waitForFinished(0)) << "the program ended";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/users/user_interaction.h"
 #include "core/users/user_rights.h"
 #include "platform/db/field.h"
+#include "platform/ui/window_placement.h"
 #include "script/engine.h"
 #include "script/procedure.h"
 #include "script/script_error.h"
@@ -121,7 +122,7 @@ CoordinatorWindow* OpenCoordinator(ScriptEngine& engine, TZThread& session, cons
     window->SetCode(actionCodeOf(*agent, running));
     if (!running && !agentName.isEmpty())
         window->onSave = [agent, window, &session] { save(*agent, *window, session); };
-    window->show();
+    ShowToolWindow(window);
     return window;
 }
 

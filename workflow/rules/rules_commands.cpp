@@ -3,6 +3,7 @@
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
 #include "core/users/user_rights.h"
+#include "platform/ui/window_placement.h"
 #include "script/engine.h"
 #include "script/script_error.h"
 #include "workflow/rules/agent_language_window.h"
@@ -49,7 +50,7 @@ void RegisterRulesCommands(ScriptEngine& engine)
         auto* window = new AgentLanguageWindow(SessionRulesData(*call.session));
         window->setObjectName(QStringLiteral("AgentLanguageWindow"));
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
+        ShowToolWindow(window);
     });
 }
 
