@@ -184,10 +184,11 @@ QString ProjectFolderToRead(const QStringList& names, TZThread& context)
 {
     const QString resources = ResourceFolderOf(context);
     const TZServer* application = context.Application;
-    // Before the login (the login dialog's own form) the server serves nothing: the
-    // installation's files are what there is.
-    if (ResourcesFromFolder() || !application || application->HostedHere || names.isEmpty()
-        || context.UserKey.isEmpty())
+    // Before the login (the login dialog's own form) the server serves nothing, and a
+    // session that names no server has none to ask: the installation's files are what
+    // there is.
+    if (ResourcesFromFolder() || !application || application->HostedHere || names.isEmpty() || context.UserKey.isEmpty()
+        || ServerAddressOf(context).isEmpty())
         return resources;
     for (const QString& name : names)
         if (IsPlainFileName(name))

@@ -169,6 +169,9 @@ const QMap<QString, Rules>& demoPlatformTables()
         {"OV_RESOURCE_GROUP_ITM", {Protected, ReadRule::Everyone}},
         {"OV_POS_RESOURCE", {Protected, ReadRule::Everyone}},
         {"OV_STEP_STAND", {Protected, ReadRule::Everyone}},
+        // The resources' cost rates, which the cost sheet reads; the costing writes its rows on
+        // the server.
+        {"OV_RESOURCE_COST", {Protected, ReadRule::Everyone}},
         // What clients write directly.
         {"OV_TOPO", {Allowed, ReadRule::Everyone}},
         {"OV_CATEGORY_ITEM", {Allowed, ReadRule::Everyone}},
