@@ -424,6 +424,25 @@ TPoint refusalPlace(const TControl& field, const TControl& word, const TControl*
     return candidates[3];  // below everything, where it may need the parent scrolled
 }
 
+// What a field's copy takes of its template's binding: the table, field, group and lookup it
+// shows and how it formats them (its line number and binding are the copy's own).
+void copyBinding(const TDSource& from, TDSource& to)
+{
+    to.Group = from.Group;
+    to.SavedTableIndex = from.SavedTableIndex;
+    to.FieldName = from.FieldName;
+    to.TableName = from.TableName;
+    to.GroupFieldName = from.GroupFieldName;
+    to.LookupKind = from.LookupKind;
+    to.FieldType = from.FieldType;
+    to.EditingForm = from.EditingForm;
+    to.FunctionText = from.FunctionText;
+    to.SetFormat(from.DisplayFormat);
+    to.VariableName = from.VariableName;
+    to.SelectionList = from.SelectionList;
+    to.IndexName = from.IndexName;
+}
+
 }  // namespace
 
 // The word shows at once, not as a hint that would wait for the mouse, and never over
@@ -644,21 +663,9 @@ TEdit1* TEdit1::CloneForLine(TEdit1& templ, int a, int gap)
     copy->SetEditKind(templ.Typ);
     copy->SetBounds(templ.Left(), templ.Top() + a * (templ.Height() + gap - 1), templ.Width(), templ.Height());
     copy->ShowText(templ.ShownValue());
+    copyBinding(templ.Source(), copy->Source());
     const TDSource& from = templ.Source();
     TDSource& to = copy->Source();
-    to.Group = from.Group;
-    to.SavedTableIndex = from.SavedTableIndex;
-    to.FieldName = from.FieldName;
-    to.TableName = from.TableName;
-    to.GroupFieldName = from.GroupFieldName;
-    to.LookupKind = from.LookupKind;
-    to.FieldType = from.FieldType;
-    to.EditingForm = from.EditingForm;
-    to.FunctionText = from.FunctionText;
-    to.SetFormat(from.DisplayFormat);
-    to.VariableName = from.VariableName;
-    to.SelectionList = from.SelectionList;
-    to.IndexName = from.IndexName;
     to.LineNumber = from.LineNumber + a;
     copy->SetPrompt(templ.LCaption);
     copy->SetEditorVisible(true);
@@ -688,21 +695,7 @@ TEdit1* TEdit1::CloneToClipboard(TEdit1& templ)
     copy->Explanation = templ.Explanation;
     copy->SetBounds(templ.Left(), templ.Top(), templ.Width(), templ.Height());
     copy->ShowText(templ.ShownValue());
-    const TDSource& from = templ.Source();
-    TDSource& to = copy->Source();
-    to.Group = from.Group;
-    to.SavedTableIndex = from.SavedTableIndex;
-    to.FieldName = from.FieldName;
-    to.TableName = from.TableName;
-    to.GroupFieldName = from.GroupFieldName;
-    to.LookupKind = from.LookupKind;
-    to.FieldType = from.FieldType;
-    to.EditingForm = from.EditingForm;
-    to.FunctionText = from.FunctionText;
-    to.SetFormat(from.DisplayFormat);
-    to.VariableName = from.VariableName;
-    to.SelectionList = from.SelectionList;
-    to.IndexName = from.IndexName;
+    copyBinding(templ.Source(), copy->Source());
     copy->SetPrompt(templ.LCaption);
     return copy;
 }

@@ -17,7 +17,9 @@ std::mutex g_mutex;
 ui::MessageHandler g_messageHandler;
 ui::DialogHandler g_dialogHandler;
 
-int resultOf(TMsgDlgBtn b)
+}  // namespace
+
+int ModalResultOf(TMsgDlgBtn b)
 {
     switch (b) {
     case mbYes: return mrYes;
@@ -34,7 +36,6 @@ int resultOf(TMsgDlgBtn b)
     default: return mrNone;
     }
 }
-}  // namespace
 
 void ui::SetMessageHandler(MessageHandler handler)
 {
@@ -65,7 +66,7 @@ int MessageDlgCaption(const QString& caption, const QString& text, TMsgDlgType t
         return handler(request);
     for (int b = 0; b <= mbClose; ++b)
         if (request.Buttons & MsgButton(TMsgDlgBtn(b)))
-            return resultOf(TMsgDlgBtn(b));
+            return ModalResultOf(TMsgDlgBtn(b));
     return mrOk;
 }
 

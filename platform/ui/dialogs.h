@@ -45,6 +45,9 @@ struct TMessageRequest {
     int DefaultButton = -1;  // TMsgDlgBtn, -1: the first
 };
 
+// The modal result (mrOk, mrYes, ...) a box's button gives; mrNone for one that closes nothing.
+int ModalResultOf(TMsgDlgBtn button);
+
 // Modal result (mrOk, mrYes, ...) of the button chosen.
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
 int MessageDlgCaption(const QString& caption, const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);

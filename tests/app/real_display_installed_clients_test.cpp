@@ -45,13 +45,9 @@ protected:
 
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                if (QLatin1String(tool) == QLatin1String("Xvfb"))
-                    GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-                FAIL() << tool << " is not installed, though Xvfb is (scripts/setup installs both)";
-            }
-        }
+        RequireDisplayTools();
+        if (IsSkipped() || HasFailure())
+            return;
         ASSERT_NO_FATAL_FAILURE(DemoHostFixture::SetUp());
         QString why;
         ASSERT_TRUE(display.Start(why)) << why.toStdString();

@@ -230,17 +230,27 @@ private:
     std::unique_ptr<QGuiApplication> m_app;
 };
 
+// The tools a real-display test drives the screen with: the test is skipped without Xvfb and
+// fails when Xvfb is there without the others. Call it first in SetUp, then return when the
+// test is skipped or failed.
+inline void RequireDisplayTools()
+{
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            if (QLatin1String(tool) == QLatin1String("Xvfb"))
+                GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+            FAIL() << tool << " is not installed, though Xvfb is (scripts/setup installs both)";
+        }
+    }
+}
+
 class RealDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                if (QLatin1String(tool) == QLatin1String("Xvfb"))
-                    GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-                FAIL() << tool << " is not installed, though Xvfb is (scripts/setup installs both)";
-            }
-        }
+        RequireDisplayTools();
+        if (IsSkipped() || HasFailure())
+            return;
         ASSERT_TRUE(m_root.isValid());
         QString why;
         ASSERT_TRUE(m_display.Start(why)) << why.toStdString();

@@ -221,6 +221,45 @@ protected:
         file.write(text.toUtf8());
         return path;
     }
+    // The demo installed under "installed" and its program started on it, logged in without
+    // the dialog and serving the installation's port, which is returned through `port`; the
+    // program is stopped when the returned guard goes. Call with ASSERT_NO_FATAL_FAILURE.
+    std::shared_ptr<void> startInstalledDemo(QProcess& program, QString& port)
+    {
+        const QString registry = m_dir.filePath("registry");
+        install(m_dir.filePath("installed"), registry);
+        const QString runtime = m_dir.filePath("runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_env.insert("XDG_RUNTIME_DIR", runtime);
+        {
+            zentra::RegistryStore store(registry);
+            zentra::RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), false);
+            port = key.ReadString("DovaRuzirServerPort");
+        }
+        EXPECT_FALSE(port.isEmpty());
+        program.setProcessEnvironment(m_env);
+        zentra::test::TieToTest(program);
+        program.start(ZENTRA_EXECUTABLE, {"DEMO"});
+        EXPECT_TRUE(program.waitForStarted(10000));
+        std::shared_ptr<void> stop(nullptr, [&program](void*) {
+            program.kill();
+            program.waitForFinished(5000);
+        });
+        QElapsedTimer waited;
+        waited.start();
+        bool listening = false;
+        while (!listening && waited.elapsed() < 120000 && program.state() == QProcess::Running) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, quint16(port.toInt()));
+            listening = probe.waitForConnected(500);
+            if (!listening)
+                QThread::msleep(300);
+        }
+        EXPECT_TRUE(listening) << "the demo's program does not host on port " << port.toStdString() << ": "
+                               << program.readAllStandardError().toStdString();
+        return stop;
+    }
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
 };
@@ -540,43 +579,12 @@ TEST_F(ScriptRunSession, TheLoginFollowsTheInstallation)
 // installation's port written as it was.
 TEST_F(ScriptRunSession, ARunBesideAnOpenClientHostsOnAPortOfItsOwn)
 {
-    const QString install = m_dir.filePath("installed");
-    const QString registry = m_dir.filePath("registry");
-    ASSERT_NO_FATAL_FAILURE(this->install(install, registry));
-    const QString runtime = m_dir.filePath("runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m_env.insert("XDG_RUNTIME_DIR", runtime);
-    QString port;
-    {
-        zentra::RegistryStore store(registry);
-        zentra::RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), false);
-        port = key.ReadString("DovaRuzirServerPort");
-    }
-    ASSERT_FALSE(port.isEmpty());
-
     // The demo's client, open (it logs in without the dialog) and hosting on that port.
     QProcess client;
-    client.setProcessEnvironment(m_env);
-    zentra::test::TieToTest(client);
-    client.start(ZENTRA_EXECUTABLE, {"DEMO"});
-    ASSERT_TRUE(client.waitForStarted(10000));
-    const auto stopClient = std::shared_ptr<void>(nullptr, [&client](void*) {
-        client.kill();
-        client.waitForFinished(5000);
-    });
-    QElapsedTimer waited;
-    waited.start();
-    bool listening = false;
-    while (!listening && waited.elapsed() < 120000 && client.state() == QProcess::Running) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, quint16(port.toInt()));
-        listening = probe.waitForConnected(500);
-        if (!listening)
-            QThread::msleep(300);
-    }
-    ASSERT_TRUE(listening) << "the demo's client does not host on port " << port.toStdString() << ": "
-                           << client.readAllStandardError().toStdString();
+    QString port;
+    const std::shared_ptr<void> stopClient = startInstalledDemo(client, port);
+    if (HasFatalFailure() || HasNonfatalFailure())
+        return;
 
     const QString script =
         write(m_dir.filePath("beside.cd"), QStringLiteral(R"(n = SelectFrom("SELECT COUNT(*) FROM CUSTOMER")
@@ -590,7 +598,7 @@ endif
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.endsWith("the server answered\n")) << run.out.toStdString();
     EXPECT_EQ(client.state(), QProcess::Running) << "the client ended beside the run";
-    zentra::RegistryStore store(registry);
+    zentra::RegistryStore store(m_dir.filePath("registry"));
     zentra::RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), false);
     EXPECT_EQ(key.ReadString("DovaRuzirServerPort"), port) << "the run's own port was written for the installation";
 }
@@ -600,42 +608,13 @@ endif
 // own that nobody serves.
 TEST_F(ScriptRunSession, AClientOfAHostOnTheLoopbackLogsInThere)
 {
-    const QString install = m_dir.filePath("installed");
-    const QString registry = m_dir.filePath("registry");
-    ASSERT_NO_FATAL_FAILURE(this->install(install, registry));
-    const QString runtime = m_dir.filePath("runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m_env.insert("XDG_RUNTIME_DIR", runtime);
-    QString port;
-    {
-        zentra::RegistryStore store(registry);
-        zentra::RegistryKey key(store, QStringLiteral("Software\\zentravel\\DEMO\\"), false);
-        port = key.ReadString("DovaRuzirServerPort");
-    }
-    ASSERT_FALSE(port.isEmpty());
-
     // The host: the demo's program, logged in without the dialog, serving its port.
     QProcess host;
-    host.setProcessEnvironment(m_env);
-    zentra::test::TieToTest(host);
-    host.start(ZENTRA_EXECUTABLE, {"DEMO"});
-    ASSERT_TRUE(host.waitForStarted(10000));
-    const auto stopHost = std::shared_ptr<void>(nullptr, [&host](void*) {
-        host.kill();
-        host.waitForFinished(5000);
-    });
-    QElapsedTimer waited;
-    waited.start();
-    bool listening = false;
-    while (!listening && waited.elapsed() < 120000 && host.state() == QProcess::Running) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, quint16(port.toInt()));
-        listening = probe.waitForConnected(500);
-        if (!listening)
-            QThread::msleep(300);
-    }
-    ASSERT_TRUE(listening) << host.readAllStandardError().toStdString();
+    QString port;
+    const std::shared_ptr<void> stopHost = startInstalledDemo(host, port);
+    if (HasFatalFailure() || HasNonfatalFailure())
+        return;
+    const QString install = m_dir.filePath("installed");
 
     // The client's installation, in a registry of its own: the host at 127.0.0.1.
     const QString clientRegistry = m_dir.filePath("client-registry");

@@ -101,13 +101,13 @@ public:
             tell(QStringLiteral("message \"%1\"").arg(request.Text));
             for (int b = 0; b <= mbClose; ++b)
                 if (request.Buttons & MsgButton(TMsgDlgBtn(b)))
-                    return modalResultOf(TMsgDlgBtn(b));
+                    return ModalResultOf(TMsgDlgBtn(b));
             return mrOk;
         }
         const bool yes = answer(request.Text);
         for (TMsgDlgBtn b : yes ? std::span<const TMsgDlgBtn>(agreeing) : std::span<const TMsgDlgBtn>(declining))
             if (request.Buttons & MsgButton(b))
-                return modalResultOf(b);
+                return ModalResultOf(b);
         return yes ? mrOk : mrCancel;
     }
     // A common dialog (a file to open or save, a font, a colour) is cancelled.
@@ -153,23 +153,6 @@ private:
     QString m_password;
     bool m_asked = false;
     int m_refused = 0;
-
-    static TModalResult modalResultOf(TMsgDlgBtn button)
-    {
-        switch (button) {
-        case mbYes: return mrYes;
-        case mbNo: return mrNo;
-        case mbCancel: return mrCancel;
-        case mbAbort: return mrAbort;
-        case mbRetry: return mrRetry;
-        case mbIgnore: return mrIgnore;
-        case mbAll: return mrAll;
-        case mbNoToAll: return mrNoToAll;
-        case mbYesToAll: return mrYesToAll;
-        case mbClose: return mrClose;
-        default: return mrOk;
-        }
-    }
 
     bool answer(const QString& question)
     {
