@@ -103,11 +103,30 @@ protected:
                 return;
             const QString said = QString::fromUtf8(hostProcess->readAllStandardError());
             ASSERT_TRUE(said.contains(QStringLiteral("cannot be hosted here")) && attempt < 3)
-                << (hostProcess->state() == QProcess::NotRunning ? "the host ended: " : "the host never listened: ")
-                << said.toStdString();
+                << (hostProcess->state() == QProcess::NotRunning
+                        ? "the host ended: " + said.toStdString()
+                        : "the host never listened: " + said.toStdString() + "\nwhere it waits:\n"
+                              + whereItWaits(*hostProcess).toStdString());
             port = UseFreeDemoPorts(hostRegistry());
             ASSERT_GT(port, 0);
         }
+    }
+
+    // The threads' stacks of a process that is still running, by gdb where the machine has
+    // it: a host that hangs silently says where, so the failure can be mended.
+    static QString whereItWaits(const QProcess& process)
+    {
+        QProcess gdb;
+        gdb.start(QStringLiteral("gdb"),
+                  {QStringLiteral("-p"), QString::number(process.processId()), QStringLiteral("-batch"),
+                   QStringLiteral("-ex"), QStringLiteral("thread apply all bt 12")});
+        if (!gdb.waitForStarted(5000))
+            return QStringLiteral("(gdb is not installed)");
+        if (!gdb.waitForFinished(30000)) {
+            gdb.kill();
+            gdb.waitForFinished(5000);
+        }
+        return QString::fromLocal8Bit(gdb.readAllStandardOutput()).right(8000);
     }
 
     // Whether the port accepts a connection before `process` stops or the wait ends.
