@@ -117,12 +117,13 @@ protected:
     static QString whereItWaits(const QProcess& process)
     {
         QProcess gdb;
+        gdb.setProcessChannelMode(QProcess::MergedChannels);  // a refused attach says why
         gdb.start(QStringLiteral("gdb"),
                   {QStringLiteral("-p"), QString::number(process.processId()), QStringLiteral("-batch"),
                    QStringLiteral("-ex"), QStringLiteral("thread apply all bt 12")});
         if (!gdb.waitForStarted(5000))
             return QStringLiteral("(gdb is not installed)");
-        if (!gdb.waitForFinished(30000)) {
+        if (!gdb.waitForFinished(90000)) {
             gdb.kill();
             gdb.waitForFinished(5000);
         }
