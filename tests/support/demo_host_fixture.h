@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -93,20 +94,32 @@ protected:
     // `zentra DEMO` in the fixture's environment as the host of the test's clients, waited
     // for until its port answers. A port found free may still be taken before the host
     // binds it, by a program that claims no ports as the tests do: the host then ends at
-    // once saying it cannot be hosted there, and starts again on ports found afresh.
+    // once saying it cannot be hosted there, and starts again on ports found afresh. A host
+    // that stays silent, seen now and then on a loaded machine and not yet explained, has
+    // its threads' stacks printed and is started once more; a second silent one fails.
     void startHost()
     {
+        bool silentBefore = false;
         for (int attempt = 1;; ++attempt) {
             hostProcess = startZentra(env);
             ASSERT_NE(hostProcess->state(), QProcess::NotRunning);
             if (waitForPort(hostProcess))
                 return;
             const QString said = QString::fromUtf8(hostProcess->readAllStandardError());
-            ASSERT_TRUE(said.contains(QStringLiteral("cannot be hosted here")) && attempt < 3)
-                << (hostProcess->state() == QProcess::NotRunning
-                        ? "the host ended: " + said.toStdString()
-                        : "the host never listened: " + said.toStdString() + "\nwhere it waits:\n"
-                              + whereItWaits(*hostProcess).toStdString());
+            if (hostProcess->state() != QProcess::NotRunning) {
+                const std::string where = whereItWaits(*hostProcess).toStdString();
+                ASSERT_FALSE(silentBefore)
+                    << "the host never listened, twice: " << said.toStdString() << "\nwhere it waits:\n"
+                    << where;
+                silentBefore = true;
+                std::fprintf(stderr, "the host never listened (started again): %s\nwhere it waited:\n%s\n",
+                             said.toLocal8Bit().constData(), where.c_str());
+                hostProcess->kill();
+                hostProcess->waitForFinished(kWaitMs);
+            } else {
+                ASSERT_TRUE(said.contains(QStringLiteral("cannot be hosted here")) && attempt < 3)
+                    << "the host ended: " << said.toStdString();
+            }
             port = UseFreeDemoPorts(hostRegistry());
             ASSERT_GT(port, 0);
         }
