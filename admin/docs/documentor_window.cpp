@@ -1,10 +1,8 @@
 #include "admin/docs/documentor_window.h"
 
-#include "admin/maintenance_scope.h"
 #include "builtins/forms/form_access.h"
 #include "controls/element_nav.h"
 #include "core/command_text.h"
-#include "core/context/process_context.h"
 #include "core/context/zserver.h"
 #include "core/context/zthread.h"
 #include "core/users/user_interaction.h"
@@ -15,6 +13,7 @@
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
@@ -35,7 +34,7 @@
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTextBrowser>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -45,17 +44,13 @@ namespace {
 
 const char kBrowserName[] = "HelpBrowser";
 
+// The pause of a form page: the form paints itself before its picture is taken.
+constexpr int kFormPaintPause = 800;
+
 QImage pictureOf(TDForm& form)
 {
     QWidget* widget = form.Peer() ? form.Peer()->Widget() : nullptr;
-    if (!widget)
-        return {};
-    widget->repaint();
-    widget->repaint();
-    // The wait of a form page: the form paints itself and runs its start.
-    QThread::msleep(800);
-    QCoreApplication::processEvents();
-    return widget->grab().toImage();
+    return widget ? widget->grab().toImage() : QImage();
 }
 
 // The tool bars, buttons and fields of a form, in the order they were made: a form owns
@@ -116,11 +111,19 @@ std::optional<HelpForm> openForHelp(TZThread& session, ScriptEngine& engine, con
     facts.helpLines = form->Desc.HelpToDeveloper;
     facts.script = form->Desc.CodeLines;
     readElements(*form, facts);
-    facts.picture = pictureOf(*form);
-    FormCloseRequest close;
-    close.Save = false;
-    close.Ask = false;
-    runtime->CloseForm(form, close);
+    // The form stays open through the pause; the user may close it meanwhile, and then
+    // there is nothing to picture or close.
+    facts.pictureAndClose = [opened = TRef<TDForm>(form), runtime] {
+        TDForm* live = opened.get();
+        if (!live)
+            return QImage();
+        const QImage picture = pictureOf(*live);
+        FormCloseRequest close;
+        close.Save = false;
+        close.Ask = false;
+        runtime->CloseForm(live, close);
+        return picture;
+    };
     return facts;
 }
 
@@ -190,13 +193,16 @@ DocumentorWindow::DocumentorWindow(TZThread& session, ScriptEngine& engine, QWid
     m_cancel->setObjectName(QStringLiteral("CancelCompile1"));
     m_cancel->setEnabled(false);
     menuBar->addAction(QStringLiteral("View Help File"), this, &DocumentorWindow::ViewHelpFile);
-    // A compile's output comes in bursts, with minutes between them: the bar shows it runs.
+    // A compile's output comes in bursts, with minutes between them, and a scan's forms each
+    // take a second: the bar shows either runs.
     m_busy = new QProgressBar(this);
     m_busy->setObjectName(QStringLiteral("CompileProgress"));
     m_busy->setRange(0, 0);
-    m_busy->setFormat(QStringLiteral("Compiling the help..."));
     m_busy->setTextVisible(true);
     m_busy->hide();
+    m_nextStep = new QTimer(this);
+    m_nextStep->setSingleShot(true);
+    connect(m_nextStep, &QTimer::timeout, this, &DocumentorWindow::scanStep);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
     layout->addWidget(m_log);
@@ -206,52 +212,70 @@ DocumentorWindow::DocumentorWindow(TZThread& session, ScriptEngine& engine, QWid
 
 DocumentorWindow::~DocumentorWindow()
 {
-    // A window closed during a compile stops it; its end reaches no half-destroyed window.
+    // A window closed during a scan leaves whole files and no form of its own open; one
+    // closed during a compile stops it, and its end reaches no half-destroyed window.
+    if (m_scan) {
+        const UserMessagesToLog quiet([](const QString&) {});
+        try {
+            m_scan->Stop();
+        } catch (const std::exception& error) {
+            LogTrace(QStringLiteral("Documentor: ") + ExceptionMessage(error));
+        }
+        m_scan.reset();
+    }
     if (m_compiler) {
         m_compiler->disconnect(this);
         delete m_compiler;
     }
 }
 
-void DocumentorWindow::insertIntoLog(const QString& text, bool lineBreak)
+void DocumentorWindow::appendToLog(const QString& text, bool lineBreak)
 {
     m_log->moveCursor(QTextCursor::End);
     m_log->insertPlainText(lineBreak ? text + u'\n' : text);
 }
 
-void DocumentorWindow::appendToLog(const QString& text, bool lineBreak)
-{
-    insertIntoLog(text, lineBreak);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 void DocumentorWindow::Compile()
 {
-    if (m_compiler)
-        return;  // one compile at a time: its action is disabled meanwhile
-    bool generated = false;
-    {
-        // What would stop the run with a box goes to the log; every question is answered no.
+    if (m_scan || m_compiler)
+        return;  // one run at a time: its action is disabled meanwhile
+    m_log->clear();
+    appendToLog(QStringLiteral("zentra installation scanning starts"), true);
+    appendToLog(QString(), true);
+    m_scan = std::make_unique<HelpProjectRun>(
+        SessionHelpSources(m_session, m_engine, [this](const QString& line) { appendToLog(line, true); }));
+    showBusy(QStringLiteral("Scanning the application..."));
+    // The scan goes a page at a time on the event loop, holding nothing between pages: the
+    // host serves its users and the scheduler ticks meanwhile.
+    m_nextStep->start(0);
+}
+
+void DocumentorWindow::scanStep()
+{
+    HelpProjectRun::Step step = HelpProjectRun::Step::Done;
+    try {
+        // What would stop the scan with a box goes to the log; every question is answered no.
         const UserMessagesToLog quiet([this](const QString& line) { appendToLog(line, true); });
-        // Commands from clients and the scheduler wait while the help is made; the scope
-        // puts the flag back on every way out.
-        MaintenanceScope maintenance(*ProcessContext::Instance());
-        m_log->clear();
-        try {
-            appendToLog(QStringLiteral("zentra installation scanning starts"), true);
-            appendToLog(QString(), true);
-            GenerateHelpProject(
-                SessionHelpSources(m_session, m_engine, [this](const QString& line) { appendToLog(line, true); }));
-            appendToLog(QString(), true);
-            appendToLog(QStringLiteral("zentra installation scanning endded successfuly"), true);
-            generated = true;
-        } catch (const std::exception& error) {
-            appendToLog(QStringLiteral("Check for errors : ") + ExceptionMessage(error), true);
-        }
-    }
-    // The compile runs beside the event loop and views the help when it ends.
-    if (!generated || !startHelpCompiler())
+        step = m_scan->Next();
+    } catch (const std::exception& error) {
+        m_scan.reset();
+        appendToLog(QStringLiteral("Check for errors : ") + ExceptionMessage(error), true);
+        showBusy(QString());
         ViewHelpFile();
+        return;
+    }
+    if (step != HelpProjectRun::Step::Done) {
+        m_nextStep->start(step == HelpProjectRun::Step::FormToPaint ? kFormPaintPause : 0);
+        return;
+    }
+    m_scan.reset();
+    appendToLog(QString(), true);
+    appendToLog(QStringLiteral("zentra installation scanning endded successfuly"), true);
+    // The compile runs beside the event loop and views the help when it ends.
+    if (!startHelpCompiler()) {
+        showBusy(QString());
+        ViewHelpFile();
+    }
 }
 
 bool DocumentorWindow::startHelpCompiler()
@@ -266,7 +290,7 @@ bool DocumentorWindow::startHelpCompiler()
     m_compiler->setProcessChannelMode(QProcess::MergedChannels);
     m_cancelled = false;
     connect(m_compiler, &QProcess::readyRead, this,
-            [this] { insertIntoLog(QString::fromLocal8Bit(m_compiler->readAll()), false); });
+            [this] { appendToLog(QString::fromLocal8Bit(m_compiler->readAll()), false); });
     connect(m_compiler, &QProcess::finished, this, &DocumentorWindow::helpCompilerEnded);
     m_compiler->start(compiler, {m_projectName + QStringLiteral(".hhp")});
     if (!m_compiler->waitForStarted()) {
@@ -275,12 +299,28 @@ bool DocumentorWindow::startHelpCompiler()
         m_compiler = nullptr;
         return false;
     }
-    showCompiling(true);
+    showBusy(QStringLiteral("Compiling the help..."));
     return true;
 }
 
 void DocumentorWindow::CancelCompile()
 {
+    if (m_scan) {
+        m_nextStep->stop();
+        {
+            const UserMessagesToLog quiet([this](const QString& line) { appendToLog(line, true); });
+            try {
+                m_scan->Stop();
+            } catch (const std::exception& error) {
+                appendToLog(QStringLiteral("Check for errors : ") + ExceptionMessage(error), true);
+            }
+        }
+        m_scan.reset();
+        appendToLog(QString(), true);
+        appendToLog(QStringLiteral("zentra installation scanning cancelled"), true);
+        showBusy(QString());
+        return;
+    }
     if (!m_compiler)
         return;
     m_cancelled = true;
@@ -289,21 +329,23 @@ void DocumentorWindow::CancelCompile()
 
 void DocumentorWindow::helpCompilerEnded()
 {
-    insertIntoLog(QString::fromLocal8Bit(m_compiler->readAll()), false);
+    appendToLog(QString::fromLocal8Bit(m_compiler->readAll()), false);
     if (m_cancelled)
-        insertIntoLog(QStringLiteral("Help Compiler Failed : the compile was cancelled"), true);
+        appendToLog(QStringLiteral("Help Compiler Failed : the compile was cancelled"), true);
     else if (m_compiler->exitStatus() != QProcess::NormalExit || m_compiler->exitCode() != 0)
-        insertIntoLog(QStringLiteral("Help Compiler Failed : the compiler ended with %1").arg(m_compiler->exitCode()),
-                      true);
+        appendToLog(QStringLiteral("Help Compiler Failed : the compiler ended with %1").arg(m_compiler->exitCode()),
+                    true);
     m_compiler->deleteLater();
     m_compiler = nullptr;
-    showCompiling(false);
+    showBusy(QString());
     if (!m_cancelled)
         ViewHelpFile();
 }
 
-void DocumentorWindow::showCompiling(bool running)
+void DocumentorWindow::showBusy(const QString& what)
 {
+    const bool running = !what.isEmpty();
+    m_busy->setFormat(what);
     m_busy->setVisible(running);
     m_compile->setEnabled(!running);
     m_cancel->setEnabled(running);

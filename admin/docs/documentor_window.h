@@ -1,23 +1,27 @@
 #pragma once
 // The Documentor: "Compile!" generates the application's help project into
 // "<resources>/Documentor", compiles it with the help compiler (chmcmd, run with an
-// argument list beside the event loop; its output goes to the log as it comes, a busy bar
-// shows while it runs and "Cancel Compile" stops it) and shows it: the compiled file in the
-// desktop's viewer (xchm or kchmviewer) when one is installed, else the start page in the
-// program's own help browser. The process is held in maintenance while the project is
-// generated, on every way out; the compile, which takes minutes for a large application,
-// holds nothing: other users and the scheduler are served meanwhile. "OpenDocumentor"
-// opens a new window each time; "ShowHelpKeyword" shows the help file's page for a keyword
-// in the same browser.
+// argument list beside the event loop; its output goes to the log as it comes) and shows
+// it: the compiled file in the desktop's viewer (xchm or kchmviewer) when one is installed,
+// else the start page in the program's own help browser. The generation (the scan) goes a
+// page at a time on the event loop, each form given its pause to paint by a timer, and the
+// compile, which takes minutes for a large application, runs in its own process: neither
+// holds anything, so other users and the scheduler are served meanwhile. A busy bar shows
+// while either runs and "Cancel Compile" stops either; a cancelled scan leaves whole files.
+// "OpenDocumentor" opens a new window each time; "ShowHelpKeyword" shows the help file's
+// page for a keyword in the same browser.
 
 #include "admin/docs/help_project.h"
 
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QPlainTextEdit;
 class QProcess;
 class QProgressBar;
+class QTimer;
 
 namespace zentra {
 
@@ -30,21 +34,21 @@ public:
     ~DocumentorWindow() override;
 
     void Compile();
-    // Stops a running compile; the log says it was cancelled.
+    // Stops a running scan or compile; the log says it was cancelled.
     void CancelCompile();
     void ViewHelpFile();
     QString OutputFolder() const { return m_outputFolder; }
     QString ProjectName() const { return m_projectName; }
 
 private:
-    // Appends to the log; appendToLog then lets the window paint, for the lines of the
-    // generation, which holds the event loop meanwhile.
-    void insertIntoLog(const QString& text, bool lineBreak);
     void appendToLog(const QString& text, bool lineBreak);
+    // One step of the scan, then the next one timed: at once, or after a form's pause.
+    void scanStep();
     // Starts the help compiler; false when none runs (then nothing is waited for).
     bool startHelpCompiler();
     void helpCompilerEnded();
-    void showCompiling(bool running);
+    // The bar with what runs, "Compile!" disabled and the cancel enabled; hidden for none.
+    void showBusy(const QString& what);
 
     TZThread& m_session;
     ScriptEngine& m_engine;
@@ -53,6 +57,8 @@ private:
     QProgressBar* m_busy;
     QAction* m_compile = nullptr;
     QAction* m_cancel = nullptr;
+    std::unique_ptr<HelpProjectRun> m_scan;  // while the application is scanned
+    QTimer* m_nextStep;
     QProcess* m_compiler = nullptr;  // while a compile runs
     bool m_cancelled = false;
 };

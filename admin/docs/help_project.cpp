@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <utility>
+
 namespace zentra {
 
 namespace {
@@ -120,16 +122,34 @@ private:
     QStringList m_names;
 };
 
-class Run {
+}  // namespace
+
+class HelpProjectRun::Pages {
 public:
-    explicit Run(const HelpSources& sources) : s(sources) {}
-    void generate();
+    explicit Pages(HelpSources sources) : s(std::move(sources)) {}
+    ~Pages();
+    HelpProjectRun::Step next();
+    void stop();
 
 private:
+    // Where the run stands: the sections in their order.
+    enum class Phase { Start, Forms, Procedures, Functions, Tables, Done };
+    // A form page whose form is open, waiting for its picture.
+    struct FormInHand {
+        QString form;
+        std::unique_ptr<LineFile> page;
+        HelpForm facts;
+    };
+
+    void start();
+    bool nextForm();
+    void finish();
     void entries(const QString& file, const QString& contentsTitle, const QString& indexTitle, const QString& link);
     void section(const QString& name, bool logged = true);
     void actionPage(const HelpAction& action);
     void formPage(int index);
+    void formPageRest(FormInHand page);
+    void finishFormInHand();
     void scriptPage(const QString& name, bool function);
     void tablePage(const HelpTable& table);
     void documentCommand(LineFile& page, const QString& text, const QString& command, const QStringList& local);
@@ -138,7 +158,12 @@ private:
 
     void startPage(const QString& file);
 
-    const HelpSources& s;
+    const HelpSources s;
+    Phase phase = Phase::Start;
+    int round = 1, formAt = 0, formCount = 0;
+    qsizetype itemAt = 0;
+    std::vector<HelpTable> tables;
+    std::optional<FormInHand> inHand;
     std::unique_ptr<LineFile> project, contents, index;
     // The pages of each section, as the contents list them: the start page links them.
     struct Section {
@@ -150,7 +175,8 @@ private:
     FoundForms pass, found;
 };
 
-void Run::entries(const QString& file, const QString& contentsTitle, const QString& indexTitle, const QString& link)
+void HelpProjectRun::Pages::entries(const QString& file, const QString& contentsTitle, const QString& indexTitle,
+                                    const QString& link)
 {
     // The compiler takes the project's files relative to the project's folder.
     project->line(file);
@@ -169,7 +195,7 @@ void Run::entries(const QString& file, const QString& contentsTitle, const QStri
     index->line(QStringLiteral("</OBJECT>"));
 }
 
-void Run::section(const QString& name, bool logged)
+void HelpProjectRun::Pages::section(const QString& name, bool logged)
 {
     sections.push_back({name, {}});
     contents->line(QStringLiteral("<LI><OBJECT type=\"text/sitemap\">"), 1);
@@ -183,7 +209,7 @@ void Run::section(const QString& name, bool logged)
     s.trace(name);
 }
 
-void Run::guarded(const QString& what, const std::function<void()>& write)
+void HelpProjectRun::Pages::guarded(const QString& what, const std::function<void()>& write)
 {
     try {
         write();
@@ -193,7 +219,7 @@ void Run::guarded(const QString& what, const std::function<void()>& write)
     }
 }
 
-void Run::actionPage(const HelpAction& action)
+void HelpProjectRun::Pages::actionPage(const HelpAction& action)
 {
     if (!isPageName(action.key)) {
         s.log(QStringLiteral("The action key \"%1\" is no plain name: no page").arg(action.key));
@@ -234,7 +260,8 @@ void Run::actionPage(const HelpAction& action)
     page.lines({QStringLiteral("</BODY>"), QStringLiteral("</HTML>")});
 }
 
-void Run::documentCommand(LineFile& page, const QString& text, const QString& command, const QStringList& local)
+void HelpProjectRun::Pages::documentCommand(LineFile& page, const QString& text, const QString& command,
+                                            const QStringList& local)
 {
     const QStringList tokens = TokenArray(s.split, command);
     if (local.contains(tokens.at(1), Qt::CaseInsensitive))
@@ -263,7 +290,7 @@ void Run::documentCommand(LineFile& page, const QString& text, const QString& co
     page.line(line + QStringLiteral("<br>"));
 }
 
-void Run::formPage(int at)
+void HelpProjectRun::Pages::formPage(int at)
 {
     const QString form = pass.forms.at(at);
     if (form.contains(u'*'))
@@ -275,10 +302,10 @@ void Run::formPage(int at)
     s.log(form);
     s.trace(QStringLiteral("FNAME=") + form);
     entries(form + QStringLiteral(".htm"), form, form, form);
-    LineFile page(path(form + QStringLiteral(".htm")));
-    page.lines(pageHead(form));
-    page.lines(pageBanner(bannerHeading(QStringLiteral("Form : ") + form), 4));
-    page.lines({QStringLiteral("<P></P>"), QStringLiteral("<font face=Currier size=2>")});
+    auto page = std::make_unique<LineFile>(path(form + QStringLiteral(".htm")));
+    page->lines(pageHead(form));
+    page->lines(pageBanner(bannerHeading(QStringLiteral("Form : ") + form), 4));
+    page->lines({QStringLiteral("<P></P>"), QStringLiteral("<font face=Currier size=2>")});
     std::optional<HelpForm> opened;
     QString reason;
     try {
@@ -289,15 +316,39 @@ void Run::formPage(int at)
     }
     if (!opened) {
         // The page is finished all the same, saying why it shows no more.
-        page.lines({QStringLiteral("<br>This form could not be opened")
-                        + (reason.isEmpty() ? QString() : QStringLiteral(": ") + HtmlText(reason))
-                        + QStringLiteral("<br>"),
-                    QStringLiteral("</BODY>"), QStringLiteral("</HTML>")});
+        page->lines({QStringLiteral("<br>This form could not be opened")
+                         + (reason.isEmpty() ? QString() : QStringLiteral(": ") + HtmlText(reason))
+                         + QStringLiteral("<br>"),
+                     QStringLiteral("</BODY>"), QStringLiteral("</HTML>")});
         if (!reason.isEmpty())
             s.log(reason);
         return;
     }
-    const HelpForm& f = *opened;
+    FormInHand opening{form, std::move(page), std::move(*opened)};
+    // A form that stays open for its picture waits for the next step.
+    if (opening.facts.pictureAndClose)
+        inHand = std::move(opening);
+    else
+        formPageRest(std::move(opening));
+}
+
+void HelpProjectRun::Pages::finishFormInHand()
+{
+    FormInHand opened = std::move(*inHand);
+    inHand.reset();
+    const QString form = opened.form;
+    guarded(form, [&] {
+        // The picture is taken first, so that the form is closed on every way out.
+        opened.facts.picture = std::exchange(opened.facts.pictureAndClose, {})();
+        formPageRest(std::move(opened));
+    });
+}
+
+void HelpProjectRun::Pages::formPageRest(FormInHand opened)
+{
+    const QString& form = opened.form;
+    LineFile& page = *opened.page;
+    const HelpForm& f = opened.facts;
     if (!f.picture.isNull()) {
         const QImage picture = f.picture.scaled(f.picture.width() * 80 / 100, f.picture.height() * 80 / 100,
                                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -359,7 +410,7 @@ void Run::formPage(int at)
     page.lines({QStringLiteral("</BODY>"), QStringLiteral("</HTML>")});
 }
 
-void Run::scriptPage(const QString& name, bool function)
+void HelpProjectRun::Pages::scriptPage(const QString& name, bool function)
 {
     if (!isPageName(name))
         return;
@@ -394,7 +445,7 @@ void Run::scriptPage(const QString& name, bool function)
     page.lines({QStringLiteral("</BODY>"), QStringLiteral("</HTML>")});
 }
 
-void Run::tablePage(const HelpTable& table)
+void HelpProjectRun::Pages::tablePage(const HelpTable& table)
 {
     if (!isPageName(table.name))
         return;
@@ -437,7 +488,7 @@ void Run::tablePage(const HelpTable& table)
                 QStringLiteral("</P>"), QStringLiteral("</BODY>"), QStringLiteral("</HTML>")});
 }
 
-void Run::generate()
+void HelpProjectRun::Pages::start()
 {
     QDir folder(s.outputFolder);
     if (folder.exists())
@@ -473,8 +524,8 @@ void Run::generate()
     index->line(QStringLiteral("<UL>"));
 
     // The start page comes first in the contents; it is written last, with its links.
-    const QString start = name + QStringLiteral("start.htm");
-    entries(start, QStringLiteral("Start"), QStringLiteral("First Page"), start);
+    entries(name + QStringLiteral("start.htm"), QStringLiteral("Start"), QStringLiteral("First Page"),
+            name + QStringLiteral("start.htm"));
 
     section(QStringLiteral("Actions Catalog"), false);
     s.log(QStringLiteral("Action Catalog"));
@@ -483,34 +534,119 @@ void Run::generate()
         actionPage(action);
 
     section(QStringLiteral("Forms"));
-    for (int round = 1; round <= 4; ++round) {
-        const int count = int(pass.forms.size());
-        for (int i = 0; i < count; ++i)
-            guarded(pass.forms.at(i), [&] { formPage(i); });
-        if (round < 4) {
-            pass = found;
-            found.Clear();
-        }
-    }
-    section(QStringLiteral("Procedures"));
-    for (const QString& file : QDir(s.resourcesFolder).entryList({QStringLiteral("*.CD")}, QDir::Files | QDir::Hidden))
-        procedures.add(file.chopped(3));
-    for (qsizetype i = 0; i < procedures.size(); ++i)
-        guarded(procedures.at(i), [&] { scriptPage(procedures.at(i), false); });
-    section(QStringLiteral("Functions"));
-    for (qsizetype i = 0; i < functions.size(); ++i)
-        guarded(functions.at(i), [&] { scriptPage(functions.at(i), true); });
-    section(QStringLiteral("Word Documents"));
-    section(QStringLiteral("Excel Sheets"));
-    section(QStringLiteral("Tables"));
-    for (const HelpTable& table : s.tables ? s.tables() : std::vector<HelpTable>{})
-        guarded(table.name, [&] { tablePage(table); });
-    contents->lines({QStringLiteral("</UL>"), QStringLiteral("</BODY></HTML>")});
-    index->lines({QStringLiteral("</UL>"), QStringLiteral("</BODY></HTML>")});
-    startPage(start);
+    formCount = int(pass.forms.size());
 }
 
-void Run::startPage(const QString& file)
+bool HelpProjectRun::Pages::nextForm()
+{
+    // Four passes, each over the forms the pass before found; the count is taken as a pass
+    // starts.
+    while (formAt == formCount && round < 4) {
+        ++round;
+        pass = found;
+        found.Clear();
+        formAt = 0;
+        formCount = int(pass.forms.size());
+    }
+    if (formAt == formCount)
+        return false;
+    const int at = formAt++;
+    guarded(pass.forms.at(at), [&] { formPage(at); });
+    return true;
+}
+
+HelpProjectRun::Step HelpProjectRun::Pages::next()
+{
+    if (inHand) {
+        finishFormInHand();
+        return Step::Written;
+    }
+    switch (phase) {
+    case Phase::Start:
+        start();
+        phase = Phase::Forms;
+        return Step::Written;
+    case Phase::Forms:
+        if (nextForm())
+            return inHand ? Step::FormToPaint : Step::Written;
+        section(QStringLiteral("Procedures"));
+        for (const QString& file :
+             QDir(s.resourcesFolder).entryList({QStringLiteral("*.CD")}, QDir::Files | QDir::Hidden))
+            procedures.add(file.chopped(3));
+        phase = Phase::Procedures;
+        return Step::Written;
+    case Phase::Procedures:
+        if (itemAt < procedures.size()) {
+            const QString name = procedures.at(itemAt++);
+            guarded(name, [&] { scriptPage(name, false); });
+            return Step::Written;
+        }
+        section(QStringLiteral("Functions"));
+        itemAt = 0;
+        phase = Phase::Functions;
+        return Step::Written;
+    case Phase::Functions:
+        if (itemAt < functions.size()) {
+            const QString name = functions.at(itemAt++);
+            guarded(name, [&] { scriptPage(name, true); });
+            return Step::Written;
+        }
+        section(QStringLiteral("Word Documents"));
+        section(QStringLiteral("Excel Sheets"));
+        section(QStringLiteral("Tables"));
+        if (s.tables)
+            tables = s.tables();
+        itemAt = 0;
+        phase = Phase::Tables;
+        return Step::Written;
+    case Phase::Tables:
+        if (itemAt < qsizetype(tables.size())) {
+            const HelpTable& table = tables[std::size_t(itemAt++)];
+            guarded(table.name, [&] { tablePage(table); });
+            return Step::Written;
+        }
+        finish();
+        return Step::Done;
+    case Phase::Done: break;
+    }
+    return Step::Done;
+}
+
+void HelpProjectRun::Pages::finish()
+{
+    phase = Phase::Done;
+    contents->lines({QStringLiteral("</UL>"), QStringLiteral("</BODY></HTML>")});
+    index->lines({QStringLiteral("</UL>"), QStringLiteral("</BODY></HTML>")});
+    project.reset();
+    contents.reset();
+    index.reset();
+    startPage(s.projectName + QStringLiteral("start.htm"));
+}
+
+void HelpProjectRun::Pages::stop()
+{
+    if (inHand)
+        finishFormInHand();
+    // Before the project files are made there is nothing to close.
+    if (phase == Phase::Start || phase == Phase::Done || !contents) {
+        phase = Phase::Done;
+        return;
+    }
+    finish();
+}
+
+HelpProjectRun::Pages::~Pages()
+{
+    // A run dropped with a form open for its picture still closes it.
+    if (inHand && inHand->facts.pictureAndClose) {
+        try {
+            inHand->facts.pictureAndClose();
+        } catch (...) {
+        }
+    }
+}
+
+void HelpProjectRun::Pages::startPage(const QString& file)
 {
     LineFile page(path(file));
     page.lines(pageHead(QStringLiteral("start")));
@@ -533,8 +669,6 @@ void Run::startPage(const QString& file)
     page.lines({QStringLiteral("</BODY>"), QStringLiteral("</HTML>")});
 }
 
-}  // namespace
-
 QStringList FormOpenTexts(const QString& form, const QString& mode, const QString& source)
 {
     // A browse form reads the table ("WORK.") or the query ("QRY.", the default) its command
@@ -548,9 +682,25 @@ QStringList FormOpenTexts(const QString& form, const QString& mode, const QStrin
     return {QStringLiteral("ptAppend"), form, QStringLiteral("WORK.") + name, QStringLiteral("1")};
 }
 
+HelpProjectRun::HelpProjectRun(HelpSources sources) : m_pages(std::make_unique<Pages>(std::move(sources))) {}
+
+HelpProjectRun::~HelpProjectRun() = default;
+
+HelpProjectRun::Step HelpProjectRun::Next()
+{
+    return m_pages->next();
+}
+
+void HelpProjectRun::Stop()
+{
+    m_pages->stop();
+}
+
 void GenerateHelpProject(const HelpSources& sources)
 {
-    Run(sources).generate();
+    HelpProjectRun run(sources);
+    while (run.Next() != HelpProjectRun::Step::Done) {
+    }
 }
 
 }  // namespace zentra

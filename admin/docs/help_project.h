@@ -64,6 +64,9 @@ struct HelpForm {
     std::vector<Button> buttons;
     std::vector<Field> fields;
     QImage picture;  // as it opened; null when none could be taken
+    // Set when the form stays open for its picture: the run calls it once, after the pause
+    // that lets the form paint; it pictures the form (null when it can't) and closes it.
+    std::function<QImage()> pictureAndClose;
 };
 
 struct HelpSources {
@@ -81,9 +84,35 @@ struct HelpSources {
     std::function<void(const QString& text)> trace;
 };
 
-// One run; raises when the folder or the project files cannot be made or the catalogue
-// cannot be read (the caller reports it). Errors of one form, procedure, function or table
-// are logged and the run goes on.
+// One run, a page at a time, so that the caller's event loop turns between pages (the host
+// serves its users meanwhile) and a form opened for its page gets its pause to paint.
+// Errors of one form, procedure, function or table are logged and the run goes on.
+class HelpProjectRun {
+public:
+    explicit HelpProjectRun(HelpSources sources);
+    ~HelpProjectRun();
+    HelpProjectRun(const HelpProjectRun&) = delete;
+    HelpProjectRun& operator=(const HelpProjectRun&) = delete;
+
+    enum class Step {
+        Written,      // a page (the first step: the folder, the project files, the action pages)
+        FormToPaint,  // a form is open for its page: let it paint (800 ms) before the next step
+        Done,         // every file is written and closed
+    };
+    // The next step; raises when the folder or the project files cannot be made or the
+    // catalogue cannot be read (the caller reports it and drops the run).
+    Step Next();
+    // Ends the run where it stands: the page in hand is finished, and the contents, the
+    // index and the start page are closed over the pages written so far, so that nothing
+    // is left half-written. The next run overwrites them.
+    void Stop();
+
+private:
+    class Pages;
+    std::unique_ptr<Pages> m_pages;
+};
+
+// Every step of a run at once, without pauses: for sources whose forms need none.
 void GenerateHelpProject(const HelpSources& sources);
 
 // The open texts of a form page: mode, form, data source, fourth text. `source` as the

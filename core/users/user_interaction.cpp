@@ -8,7 +8,9 @@ namespace zentra {
 
 namespace {
 
-UserMessagesToLog* g_messagesToLog = nullptr;  // the innermost scope; screens run on one thread
+// The innermost scope of this thread: a scope on the screen's thread leaves the requests
+// served on other threads meanwhile as they were.
+thread_local UserMessagesToLog* g_messagesToLog = nullptr;
 
 // Shows to the log; asks nobody (the base class's answers).
 class LoggedUser : public UserInteraction {

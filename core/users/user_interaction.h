@@ -69,13 +69,14 @@ public:
 };
 
 // The user of this process: the implementation the application object holds, else the
-// answers of a process without anyone to ask; while a UserMessagesToLog lives, the one
-// that writes to its log.
+// answers of a process without anyone to ask; while a UserMessagesToLog of the calling
+// thread lives, the one that writes to its log.
 UserInteraction& UserAtScreen();
 
 // While it lives, what the user would be shown goes to `log` instead of a box, and every
 // question is answered as nobody would (no, keep the form open): a run that must not stop
 // at a box, the Documentor's, logs it and goes on. The shell's own boxes ask Current().
+// It holds for its own thread only.
 class UserMessagesToLog {
 public:
     explicit UserMessagesToLog(std::function<void(const QString&)> log);

@@ -30,12 +30,14 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +315,136 @@ TEST(DocumentorInTheDemo, TheHostServesALoginWhileTheHelpCompilesAndTheCompileCa
         EXPECT_TRUE(log.endsWith("Help Compiler Failed : the compile was cancelled\n")) << log.toStdString();
         // A cancelled compile shows no help.
         EXPECT_EQ(topLevelNamed("HelpBrowser"), nullptr);
+        window->close();
+    });
+}
+
+// The scan of a large application opens its forms one by one, each given its time to paint:
+// the host serves its users meanwhile, and "Cancel Compile" stops the scan too, leaving a
+// whole help of the pages written so far. The catalogue names more copies of the customer
+// list than the scan can picture within the longest wait for the second client (each form
+// waits 800 ms), so the client's login and query are answered while the scan runs, at any
+// pace of the machine.
+TEST(DocumentorInTheDemo, TheHostServesALoginAndAQueryWhileTheScanRunsAndTheScanCanBeCancelled)
+{
+    QTemporaryDir clientFolder;
+    ASSERT_TRUE(clientFolder.isValid());
+    test::RunDemo("Documentor-Demo-Pw-4", [&](TDAppl& appl, test::DemoRun& run) {
+        ASSERT_TRUE(RemoteServiceStarted(appl));
+        constexpr int kForms = 160;  // 160 × 800 ms: more than the two minutes waited for the client
+        ExecuteSQL("DELETE FROM OV_ACTMAP", appl.MainContext);
+        for (int i = 1; i <= kForms; ++i) {
+            const QString form = QString("SCAN%1.FM").arg(i, 3, 10, QChar('0'));
+            ASSERT_TRUE(QFile::copy(run.resources + "/CUSTOMER_B.FM", run.resources + "/" + form));
+            ExecuteSQL(
+                QString("INSERT INTO OV_ACTMAP (OV_ACTMAP, ADESCR, ACOMMAND, SYSTEM_FLAG) VALUES (%1, 'Scan %1', "
+                        "'call OpenFormTop(\"ptBrowse\",\"%2\",\"WORK.CUSTOMER\")', '0')")
+                    .arg(i)
+                    .arg(form),
+                appl.MainContext);
+        }
+
+        // The second client: an installation of its own with the host at 127.0.0.1, logging in
+        // as the administrator with his password, then reading through the host.
+        const QString clientRoot = clientFolder.filePath("client");
+        ASSERT_TRUE(QDir().mkpath(clientRoot + "/RESOURCES"));
+        for (const char* picture : {"zentra.ico", "ZENTRA.BMP"})
+            ASSERT_TRUE(QFile::copy(run.resources + "/" + picture, clientRoot + "/RESOURCES/" + picture));
+        const QString clientRegistry = clientFolder.filePath("client-registry");
+        {
+            RegistryStore store(clientRegistry);
+            RegistryKey key(store, "Software\\zentravel\\DEMO\\", true);
+            key.WriteString("INSTALLED", clientRoot);
+            key.WriteString("LANGUAGE", "ENGLISH");
+            key.WriteString("DovaRuzirServer", "127.0.0.1");
+            key.WriteString("DovaRuzirServerPort", appl.MainContext->Application->ServerPort);
+            key.WriteString("ACTIVE_DIRECTORY", "NO");
+            key.Close();
+        }
+        const QString script = clientFolder.filePath("who.cd");
+        {
+            QFile file(script);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("call message(GetUserName())\ncall message(SelectFrom(\"SELECT COUNT(*) FROM OV_ACTMAP\"))\n");
+        }
+        QProcess client;
+        client.setWorkingDirectory(clientFolder.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZENTRA_REGISTRY_ROOT", clientRegistry);
+        environment.insert("ZENTRA_PASSWORD", "Documentor-Demo-Pw-4");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        client.setProcessEnvironment(environment);
+        const std::shared_ptr<void> stopClient(nullptr, [&client](void*) {
+            client.kill();
+            client.waitForFinished(10000);
+        });
+
+        appl.Services.RunScript(QStringLiteral("call OpenDocumentor()"), *appl.MainContext, nullptr);
+        QWidget* window = topLevelNamed("DocumentorForm");
+        ASSERT_NE(window, nullptr);
+        auto* bar = window->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        QAction* compile = menuAction(*bar, "Compile!");
+        QAction* cancel = menuAction(*bar, "Cancel Compile");
+        ASSERT_NE(compile, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        auto* log = window->findChild<QPlainTextEdit*>();
+        ASSERT_NE(log, nullptr);
+        // The client starts once the scan has documented its first form.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (log->toPlainText().contains("\nSCAN001.FM\n")) {
+                watch.stop();
+                client.start(ZENTRA_DEV_EXECUTABLE, {"script-run", "--session", "DEMO", "--user", "admin", script});
+            }
+        });
+        watch.start(20);
+        ASSERT_NO_FATAL_FAILURE(test::screen::Click(bar, bar->actionGeometry(compile).center()));
+        ASSERT_TRUE(waitUntil([&] { return !watch.isActive() && client.state() == QProcess::NotRunning; }))
+            << "the second client did not end: " << log->toPlainText().toStdString();
+
+        EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+        EXPECT_EQ(client.readAllStandardOutput().toStdString(), "admin\n160\n");
+        EXPECT_FALSE(log->toPlainText().contains("scanning endded")) << "the scan was over before the client ended";
+        // The scan goes on, form by form.
+        ASSERT_TRUE(waitUntil([&] { return log->toPlainText().contains("\nSCAN001.FM\nSCAN002.FM\n"); }))
+            << log->toPlainText().toStdString();
+        auto* busy = window->findChild<QProgressBar*>();
+        ASSERT_NE(busy, nullptr);
+        EXPECT_TRUE(busy->isVisible());
+        EXPECT_FALSE(compile->isEnabled());
+        ASSERT_TRUE(cancel->isEnabled());
+
+        ASSERT_NO_FATAL_FAILURE(test::screen::Click(bar, bar->actionGeometry(cancel).center()));
+        ASSERT_TRUE(waitUntil([&] { return compile->isEnabled(); })) << "the scan was not cancelled";
+        EXPECT_FALSE(busy->isVisible());
+        EXPECT_FALSE(cancel->isEnabled());
+        const QString after = log->toPlainText();
+        EXPECT_TRUE(after.endsWith("\nzentra installation scanning cancelled\n")) << after.toStdString();
+        EXPECT_FALSE(after.contains("Help Compiler")) << after.toStdString();
+        EXPECT_EQ(topLevelNamed("HelpBrowser"), nullptr);
+        // No form the scan opened stays open.
+        for (int i = 0; i < Screen()->FormCount(); ++i) {
+            if (auto* form = dynamic_cast<TDForm*>(Screen()->Forms(i))) {
+                EXPECT_FALSE(form->ResourceName().startsWith("SCAN")) << form->ResourceName().toStdString();
+            }
+        }
+
+        // What the scan wrote is whole: every form it named has its finished page, the
+        // contents and index are closed, and the start page links only pages that are there.
+        const QDir out(run.resources + "/Documentor");
+        const QStringList named = after.split('\n').filter(QRegularExpression("^SCAN\\d{3}\\.FM$"));
+        ASSERT_GE(named.size(), 2);
+        for (const QString& form : named)
+            EXPECT_TRUE(readText(out.filePath(form + ".htm")).endsWith("</BODY>\r\n</HTML>\r\n")) << form.toStdString();
+        EXPECT_FALSE(out.exists("SCAN160.FM.htm"));
+        for (const char* file : {"DEMO.hhc", "DEMO.hhk"})
+            EXPECT_TRUE(readText(out.filePath(file)).endsWith("</UL>\r\n</BODY></HTML>\r\n")) << file;
+        const QString start = readText(out.filePath("DEMOstart.htm"));
+        EXPECT_TRUE(start.endsWith("</BODY>\r\n</HTML>\r\n")) << start.toStdString();
+        EXPECT_TRUE(start.contains("<A HREF=\"" + named.last() + ".htm\">")) << start.toStdString();
+        for (const QRegularExpressionMatch& link : QRegularExpression("HREF=\"([^\"]+)\"").globalMatch(start))
+            EXPECT_TRUE(out.exists(link.captured(1))) << link.captured(1).toStdString();
         window->close();
     });
 }
