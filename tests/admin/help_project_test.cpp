@@ -310,5 +310,52 @@ TEST_F(HelpProjectTest, AFormPageListsItsToolBarsButtonsAndFields)
     EXPECT_TRUE(lines("LINES.FM.htm").contains("<br>This form could not be opened<br>"));
 }
 
+// A run taken a step at a time and stopped with a form open for its picture: the form is
+// pictured and closed, its page finished, and the contents, the index and the start page
+// closed over the pages written so far. A run dropped that way closes its form too.
+TEST_F(HelpProjectTest, ARunStoppedWithAFormInHandLeavesWholeFiles)
+{
+    QStringList closed;
+    sources.openForm = [&closed](const QString& form, const QStringList&) -> std::optional<HelpForm> {
+        HelpForm f;
+        f.title = form + " title";
+        f.pictureAndClose = [&closed, form] {
+            closed << form;
+            QImage picture(100, 50, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            return picture;
+        };
+        return f;
+    };
+    {
+        HelpProjectRun run(sources);
+        EXPECT_EQ(run.Next(), HelpProjectRun::Step::Written);      // the project files, the action pages
+        EXPECT_EQ(run.Next(), HelpProjectRun::Step::FormToPaint);  // ORDERS.FM is open
+        EXPECT_TRUE(closed.isEmpty());
+        run.Stop();
+        EXPECT_EQ(closed, QStringList{"ORDERS.FM"});
+        EXPECT_EQ(run.Next(), HelpProjectRun::Step::Done);
+    }
+    const QStringList page = lines("ORDERS.FM.htm");
+    EXPECT_TRUE(page.contains("<IMG SRC=\"BF_ORDERS.FM.png\" USEMAP=\"#test\" BORDER=0 WIDTH=80 HEIGHT=40>"));
+    EXPECT_EQ(page.mid(page.size() - 2), QStringList({"</BODY>", "</HTML>"}));
+    for (const char* file : {"SHOP.hhc", "SHOP.hhk"})
+        EXPECT_EQ(lines(file).mid(lines(file).size() - 2), QStringList({"</UL>", "</BODY></HTML>"})) << file;
+    const QStringList start = lines("SHOPstart.htm");
+    EXPECT_TRUE(start.contains("<A HREF=\"ORDERS.FM.htm\">ORDERS.FM</A><BR>"));
+    EXPECT_EQ(start.last(), "</HTML>");
+    // What comes after the form in hand is not written.
+    EXPECT_FALSE(QFile::exists(sources.outputFolder + "/LINES.FM.htm"));
+    EXPECT_FALSE(QFile::exists(sources.outputFolder + "/T_ORDERS.htm"));
+
+    closed.clear();
+    {
+        HelpProjectRun dropped(sources);
+        dropped.Next();
+        EXPECT_EQ(dropped.Next(), HelpProjectRun::Step::FormToPaint);
+    }
+    EXPECT_EQ(closed, QStringList{"ORDERS.FM"});
+}
+
 }  // namespace
 }  // namespace zentra

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace zentra {
 namespace {
@@ -156,6 +157,24 @@ TEST_F(UserInteractionTest, BusyScopesNestAndEachEnds)
         BusyCursorScope inner;
     }
     EXPECT_EQ(user.asked, (QStringList{"busy", "busy", "idle", "idle"}));
+}
+
+// A run that logs what it would show holds for its own thread: a request served meanwhile on
+// another thread reaches the user as before, never the run's log.
+TEST_F(UserInteractionTest, MessagesGoToALogOnlyOnTheThreadThatAskedForIt)
+{
+    FakeUser& user = registerFake();
+    QStringList logged;
+    {
+        const UserMessagesToLog quiet([&logged](const QString& line) { logged << line; });
+        UserAtScreen().ShowMessage("A_USERS_MESSAGE", "on the run's thread");
+        std::thread other([] { UserAtScreen().ShowMessage("A_USERS_MESSAGE", "on a request's thread"); });
+        other.join();
+    }
+    UserAtScreen().ShowMessage("A_USERS_MESSAGE", "after the run");
+    EXPECT_EQ(logged, QStringList{"on the run's thread"});
+    EXPECT_EQ(user.asked, (QStringList{"message A_USERS_MESSAGE: on a request's thread",
+                                       "message A_USERS_MESSAGE: after the run"}));
 }
 
 }  // namespace
