@@ -13,7 +13,6 @@
 #include "forms/form_runtime.h"
 #include "platform/base/exception.h"
 #include "platform/base/exception_message.h"
-#include "platform/base/log_sink.h"
 #include "platform/base/path_resolver.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
@@ -212,21 +211,21 @@ DocumentorWindow::DocumentorWindow(TZThread& session, ScriptEngine& engine, QWid
 
 DocumentorWindow::~DocumentorWindow()
 {
-    // A window closed during a scan leaves whole files and no form of its own open; one
-    // closed during a compile stops it, and its end reaches no half-destroyed window.
-    if (m_scan) {
-        const UserMessagesToLog quiet([](const QString&) {});
-        try {
-            m_scan->Stop();
-        } catch (const std::exception& error) {
-            LogTrace(QStringLiteral("Documentor: ") + ExceptionMessage(error));
-        }
-        m_scan.reset();
-    }
+    // A window destroyed with the program, unclosed, during a scan only closes the form in
+    // hand: what would finish the files may already be gone. One destroyed during a compile
+    // stops it, and its end reaches no half-destroyed window.
+    m_scan.reset();
     if (m_compiler) {
         m_compiler->disconnect(this);
         delete m_compiler;
     }
+}
+
+void DocumentorWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_scan)
+        CancelCompile();
+    QWidget::closeEvent(event);
 }
 
 void DocumentorWindow::appendToLog(const QString& text, bool lineBreak)

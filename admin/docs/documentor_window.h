@@ -18,6 +18,7 @@
 #include <memory>
 
 class QAction;
+class QCloseEvent;
 class QPlainTextEdit;
 class QProcess;
 class QProgressBar;
@@ -39,6 +40,10 @@ public:
     void ViewHelpFile();
     QString OutputFolder() const { return m_outputFolder; }
     QString ProjectName() const { return m_projectName; }
+
+protected:
+    // A window closed during a scan cancels it, so that what it wrote is whole.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void appendToLog(const QString& text, bool lineBreak);
