@@ -238,6 +238,7 @@ void DocumentorWindow::Compile()
 {
     if (m_scan || m_compiler)
         return;  // one run at a time: its action is disabled meanwhile
+    m_cancelWanted = false;
     m_log->clear();
     appendToLog(QStringLiteral("zentra installation scanning starts"), true);
     appendToLog(QString(), true);
@@ -252,15 +253,22 @@ void DocumentorWindow::Compile()
 void DocumentorWindow::scanStep()
 {
     HelpProjectRun::Step step = HelpProjectRun::Step::Done;
+    m_stepping = true;
     try {
         // What would stop the scan with a box goes to the log; every question is answered no.
         const UserMessagesToLog quiet([this](const QString& line) { appendToLog(line, true); });
         step = m_scan->Next();
+        m_stepping = false;
     } catch (const std::exception& error) {
+        m_stepping = false;
         m_scan.reset();
         appendToLog(QStringLiteral("Check for errors : ") + ExceptionMessage(error), true);
         showBusy(QString());
         ViewHelpFile();
+        return;
+    }
+    if (m_cancelWanted) {
+        CancelCompile();
         return;
     }
     if (step != HelpProjectRun::Step::Done) {
@@ -304,6 +312,10 @@ bool DocumentorWindow::startHelpCompiler()
 
 void DocumentorWindow::CancelCompile()
 {
+    if (m_scan && m_stepping) {
+        m_cancelWanted = true;
+        return;
+    }
     if (m_scan) {
         m_nextStep->stop();
         {

@@ -64,6 +64,8 @@ private:
     QAction* m_cancel = nullptr;
     std::unique_ptr<HelpProjectRun> m_scan;  // while the application is scanned
     QTimer* m_nextStep;
+    // A cancel pressed while a step runs (in a loop a form's start runs) waits for its end.
+    bool m_stepping = false, m_cancelWanted = false;
     QProcess* m_compiler = nullptr;  // while a compile runs
     bool m_cancelled = false;
 };
