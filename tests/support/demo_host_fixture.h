@@ -95,8 +95,8 @@ protected:
     // for until its port answers. A port found free may still be taken before the host
     // binds it, by a program that claims no ports as the tests do: the host then ends at
     // once saying it cannot be hosted there, and starts again on ports found afresh. A host
-    // that stays silent, seen now and then on a loaded machine and not yet explained, has
-    // its threads' stacks printed and is started once more; a second silent one fails.
+    // that runs and never listens would be a hang of the program: its threads' stacks are
+    // printed and it is started once more; a second silent one fails.
     void startHost()
     {
         bool silentBefore = false;
@@ -118,7 +118,7 @@ protected:
                 hostProcess->waitForFinished(kWaitMs);
             } else {
                 ASSERT_TRUE(said.contains(QStringLiteral("cannot be hosted here")) && attempt < 3)
-                    << "the host ended: " << said.toStdString();
+                    << "the host ended with exit code " << hostProcess->exitCode() << ": " << said.toStdString();
             }
             port = UseFreeDemoPorts(hostRegistry());
             ASSERT_GT(port, 0);
@@ -153,7 +153,9 @@ protected:
             socket.connectToHost(QHostAddress::LocalHost, quint16(port));
             if (socket.waitForConnected(200))
                 return true;
-            QThread::msleep(100);
+            // A wait on the process, not a sleep: without an event loop only its own waits
+            // see it end and take in what it printed.
+            process->waitForFinished(100);
         }
         return false;
     }
