@@ -100,16 +100,19 @@ private:
     unsigned char* m_bytes = nullptr;
 };
 
-struct LockPaths {
+// The names of one block's objects under one lock folder: the shared-memory block and its
+// two lock files.
+struct BlockObjects {
+    QByteArray sharedMemory;
     QString alive;  // shared by every registered instance
     QString start;  // exclusive around one start's test or one release
 };
 
-LockPaths lockPaths(const QString& blockName)
+BlockObjects blockObjects(const QString& blockName, const QString& lockFolder)
 {
-    const QString stem = QFile::decodeName(objectStem(blockName));
-    const QString folder = InstanceBlock::LockFolder();
-    return {folder + "/zentra-instance-" + stem + ".alive", folder + "/zentra-instance-" + stem + ".start"};
+    const QString stem = lockFolder + "/zentra-instance-" + QFile::decodeName(objectStem(blockName));
+    return {QFile::encodeName(InstanceBlock::SharedMemoryName(blockName, lockFolder)), stem + ".alive",
+            stem + ".start"};
 }
 
 }  // namespace
@@ -122,9 +125,14 @@ QString InstanceBlock::BlockName(const QString& executablePath)
     return name;
 }
 
-QString InstanceBlock::SharedMemoryName(const QString& blockName)
+QString InstanceBlock::SharedMemoryName(const QString& blockName, const QString& lockFolder)
 {
-    return QLatin1Char('/') + QFile::decodeName(objectStem(blockName));
+    // The lock files say whether a registered instance is alive, and they are per folder:
+    // a block shared by two folders would be cleared as stale by a start under the other
+    // one, and a start there could find it full for an instance it cannot see.
+    const QByteArray folder =
+        QCryptographicHash::hash(QFile::encodeName(lockFolder), QCryptographicHash::Sha1).toHex().left(16);
+    return QLatin1Char('/') + QFile::decodeName(objectStem(blockName) + '.' + folder);
 }
 
 QString InstanceBlock::LockFolder()
@@ -144,13 +152,16 @@ bool InstanceBlock::CheckPreviousInstance(const QString& executablePath, uint32_
 {
     Release();
     m_name = BlockName(executablePath);
-    const QByteArray shmName = QFile::encodeName(SharedMemoryName(m_name));
-    const LockPaths paths = lockPaths(m_name);
+    // Kept for the release: the folder is the one of this start even if the environment
+    // changes meanwhile.
+    m_lockFolder = LockFolder();
+    const BlockObjects objects = blockObjects(m_name, m_lockFolder);
+    const QByteArray& shmName = objects.sharedMemory;
 
-    FdGuard start{openLockFile(paths.start)};
+    FdGuard start{openLockFile(objects.start)};
     lockOrThrow(start.fd, LOCK_EX);
 
-    FdGuard alive{openLockFile(paths.alive)};
+    FdGuard alive{openLockFile(objects.alive)};
     if (::flock(alive.fd, LOCK_EX | LOCK_NB) == 0) {
         // Nobody registered is alive: whatever count the block holds was left by a crash.
         ::shm_unlink(shmName.constData());
@@ -190,10 +201,10 @@ void InstanceBlock::Release()
     if (!m_registered)
         return;
     m_registered = false;
-    const QByteArray shmName = QFile::encodeName(SharedMemoryName(m_name));
-    const LockPaths paths = lockPaths(m_name);
+    const BlockObjects objects = blockObjects(m_name, m_lockFolder);
+    const QByteArray& shmName = objects.sharedMemory;
     try {
-        FdGuard start{openLockFile(paths.start)};
+        FdGuard start{openLockFile(objects.start)};
         lockOrThrow(start.fd, LOCK_EX);
         const int fd = ::shm_open(shmName.constData(), O_RDWR | O_CLOEXEC, 0600);
         if (fd >= 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // The instance block: eight bytes of named shared memory that every start of one
-// executable path looks at, so that only a limited number of instances run per path.
+// executable path under one runtime folder looks at, so that only a limited number of
+// instances run per path in the user's session.
 //
 //   offset 0  uint32  window id of the instance that registered last
 //   offset 4  int32   number of instances registered under the name
@@ -26,10 +27,12 @@ public:
     // The block name of an executable path: the path with every separator removed,
     // the rest unchanged ("/opt/demo/zentra" -> "optdemozentra").
     static QString BlockName(const QString& executablePath);
-    // The name of the shared-memory object: "/" + block name + "." + the user's id, or
-    // "/" + a hash of these when too long for a shared-memory name.
-    static QString SharedMemoryName(const QString& blockName);
-    // Folder of the lock files: the user's private runtime folder.
+    // The name of the shared-memory object of a block under `lockFolder`: "/" + block name
+    // + "." + the user's id (a hash of these when too long for a shared-memory name) + "."
+    // + a short hash of the folder, so that each folder has a block of its own.
+    static QString SharedMemoryName(const QString& blockName, const QString& lockFolder);
+    // Folder of the lock files: the user's private runtime folder. It is the session of
+    // the test: instances started under different folders do not see each other.
     static QString LockFolder();
 
     // Registers this start under the block name of `executablePath`. Returns true when the
@@ -48,7 +51,8 @@ public:
 
 private:
     QString m_name;
-    int m_aliveFd = -1;  // shared lock while registered
+    QString m_lockFolder;  // of the start that registered
+    int m_aliveFd = -1;    // shared lock while registered
     uint32_t m_runningWindow = 0;
     bool m_registered = false;
 };

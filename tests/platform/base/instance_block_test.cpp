@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include <sys/wait.h>
@@ -35,11 +36,13 @@ TEST(InstanceBlockName, RemovesEverySeparatorAndKeepsTheRest)
 
 TEST(InstanceBlockName, LongNamesAreHashedToAValidSharedMemoryName)
 {
-    const QString shortName = InstanceBlock::SharedMemoryName("optdemozentra");
-    EXPECT_EQ(shortName, QStringLiteral("/optdemozentra.%1").arg(::getuid()));
+    const QString folder = QStringLiteral("/run/user/1000");
+    const QString shortName = InstanceBlock::SharedMemoryName("optdemozentra", folder);
+    EXPECT_TRUE(shortName.startsWith(QStringLiteral("/optdemozentra.%1.").arg(::getuid()))) << shortName.toStdString();
+    EXPECT_NE(shortName, InstanceBlock::SharedMemoryName("optdemozentra", QStringLiteral("/tmp/runtime-other")));
     const QString longPath = "/" + QString("x").repeated(300) + "/zentra";
-    const QString a = InstanceBlock::SharedMemoryName(InstanceBlock::BlockName(longPath));
-    const QString b = InstanceBlock::SharedMemoryName(InstanceBlock::BlockName(longPath + "2"));
+    const QString a = InstanceBlock::SharedMemoryName(InstanceBlock::BlockName(longPath), folder);
+    const QString b = InstanceBlock::SharedMemoryName(InstanceBlock::BlockName(longPath + "2"), folder);
     EXPECT_LT(a.toUtf8().size(), 255);
     EXPECT_EQ(a.count('/'), 1);
     EXPECT_NE(a, b);
@@ -137,6 +140,70 @@ TEST_F(InstanceBlockTest, SimultaneousStartsRegisterExactlyOne)
         allowed += WEXITSTATUS(status) == 0 ? 1 : 0;
     }
     EXPECT_EQ(allowed, 1);
+}
+
+// The lock files that tell a live instance from a stale count, and the activation socket,
+// are in the runtime folder: the block must belong to that folder too. A start under
+// another folder (another session, or a test's private one) must neither take this
+// folder's registration away nor be refused by it.
+TEST_F(InstanceBlockTest, AStartUnderAnotherRuntimeFolderLeavesThisFoldersInstanceRegistered)
+{
+    InstanceBlock here;
+    EXPECT_FALSE(here.CheckPreviousInstance(m_path, 1, 1));
+    {
+        QTemporaryDir otherRuntime;
+        ASSERT_TRUE(otherRuntime.isValid());
+        qputenv("XDG_RUNTIME_DIR", otherRuntime.path().toUtf8());
+        InstanceBlock there;
+        EXPECT_FALSE(there.CheckPreviousInstance(m_path, 2, 1));
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+        // Given back after the variable changed: the registration keeps its own folder.
+        there.Release();
+    }
+    InstanceBlock second;
+    EXPECT_TRUE(second.CheckPreviousInstance(m_path, 3, 1));
+    EXPECT_EQ(second.RunningWindow(), 1u);
+}
+
+TEST_F(InstanceBlockTest, SimultaneousStartsUnderRuntimeFoldersOfTheirOwnAreAllAllowed)
+{
+    // The starts are released together, again and again, so that one's test falls between
+    // another's look at the block and its creation of it.
+    constexpr int kRounds = 20;
+    constexpr int kStarts = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<QTemporaryDir>> folders;
+        for (int i = 0; i < kStarts; ++i) {
+            folders.push_back(std::make_unique<QTemporaryDir>());
+            ASSERT_TRUE(folders.back()->isValid());
+        }
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kStarts; ++i) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(go[1]);
+                qputenv("XDG_RUNTIME_DIR", folders[size_t(i)]->path().toUtf8());
+                char byte = 0;
+                [[maybe_unused]] const ssize_t read = ::read(go[0], &byte, 1);  // ends when the parent closes
+                InstanceBlock block;
+                ::_exit(block.CheckPreviousInstance(m_path, uint32_t(i), 1) ? 1 : 0);
+            }
+            children.push_back(child);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        int refused = 0;
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            refused += WEXITSTATUS(status);
+        }
+        ASSERT_EQ(refused, 0) << "in round " << round;
+    }
 }
 
 }  // namespace
