@@ -27,7 +27,11 @@ int main(int argc, char** argv)
     try {
         if (block.CheckPreviousInstance(QCoreApplication::applicationFilePath(),
                                         uint32_t(QCoreApplication::applicationPid()), 1)) {
-            RequestActivation(ActivationSocketName(block.Name()));
+            // A refused start ends either way; one that could not hand over says why, so
+            // that a start which seems to do nothing is explained.
+            if (!RequestActivation(ActivationSocketName(block.Name())))
+                std::fprintf(stderr, "zentra: %s already runs for this user and did not answer; this start ends\n",
+                             QCoreApplication::applicationFilePath().toLocal8Bit().constData());
             return 0;
         }
     } catch (const Exception& e) {

@@ -94,7 +94,7 @@ protected:
             socket.connectToServer(socketOf(program));
             if (socket.waitForConnected(200))
                 return true;
-            QThread::msleep(50);
+            process->waitForFinished(50);  // a sleep would never see the process end
         }
         return false;
     }
@@ -207,6 +207,19 @@ TEST_F(SingleInstanceTest, SecondStartOfTheSamePathEndsAndRaisesTheFirst)
     QProcess* other = start(copy, {"__SERVER"});
     EXPECT_TRUE(waitUntilListening(copy, other));
     EXPECT_EQ(other->state(), QProcess::Running);
+}
+
+TEST_F(SingleInstanceTest, ARefusedStartWhoseRunningInstanceDoesNotAnswerSaysSo)
+{
+    // Registered here, in this test's runtime folder, by a process with no window to raise.
+    const QString program = installCopy("a");
+    InstanceBlock running;
+    ASSERT_FALSE(running.CheckPreviousInstance(program, 1, 1));
+
+    QProcess* refused = start(program, {"__SERVER"});
+    ASSERT_TRUE(refused->waitForFinished(kWaitMs));
+    EXPECT_EQ(refused->exitCode(), 0);
+    EXPECT_TRUE(refused->readAllStandardError().contains("already runs for this user and did not answer"));
 }
 
 TEST_F(SingleInstanceTest, StartIsAllowedAgainAfterTheFirstEnds)
