@@ -48,7 +48,7 @@ protected:
             socket.connectToHost(QHostAddress::LocalHost, quint16(webPort));
             if (socket.waitForConnected(200))
                 return true;
-            QThread::msleep(100);
+            process->waitForFinished(100);  // a sleep would never see the process end
         }
         return false;
     }

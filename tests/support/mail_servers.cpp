@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <grp.h>
 #include <pwd.h>
@@ -245,7 +244,7 @@ namespace inbox {
         }
         const QDeadlineTimer ready(10000);
         while (!ready.hasExpired() && m_dovecot->state() == QProcess::Running && !listening(imapsPort))
-            QThread::msleep(50);
+            m_dovecot->waitForFinished(50);  // a sleep would never see it end
         if (m_dovecot->state() == QProcess::Running && listening(imapPort))
             break;
         stop(m_dovecot);
@@ -269,7 +268,7 @@ namespace inbox {
         const QDeadlineTimer sinkReady(15000);
         while (!sinkReady.hasExpired() && !QFileInfo::exists(m_folder + "/sink/ready")
                && m_sink->state() == QProcess::Running)
-            QThread::msleep(50);
+            m_sink->waitForFinished(50);
         if (QFileInfo::exists(m_folder + "/sink/ready"))
             return {};
         stop(m_sink);
@@ -327,7 +326,7 @@ int MailServers::startBetween(const QString& stem, const QStringList& arguments)
     const QDeadlineTimer ready(15000);
     while (!ready.hasExpired() && !QFileInfo::exists(stem + QStringLiteral(".port"))
            && peer->state() == QProcess::Running)
-        QThread::msleep(50);
+        peer->waitForFinished(50);
     m_peers.push_back(std::move(peer));
     QFile port(stem + QStringLiteral(".port"));
     return port.open(QIODevice::ReadOnly) ? port.readAll().trimmed().toInt() : 0;

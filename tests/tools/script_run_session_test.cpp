@@ -21,7 +21,6 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -254,7 +253,7 @@ protected:
             probe.connectToHost(QHostAddress::LocalHost, quint16(port.toInt()));
             listening = probe.waitForConnected(500);
             if (!listening)
-                QThread::msleep(300);
+                program.waitForFinished(300);  // a sleep would never see the program end
         }
         EXPECT_TRUE(listening) << "the demo's program does not host on port " << port.toStdString() << ": "
                                << program.readAllStandardError().toStdString();
