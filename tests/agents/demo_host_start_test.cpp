@@ -38,8 +38,9 @@ TEST_F(DemoHostStart, AHostWhosePortIsTakenEndsWithItsReasonAndAnotherListensOnF
     ASSERT_NO_FATAL_FAILURE(startHost());
     EXPECT_NE(port, taken);
     ASSERT_EQ(processes.size(), 2u);
-    // The first host ended by itself, with the exit code of a failed start; it was not
-    // taken for a silent one and killed.
+    // The first host ended by itself, with the exit code of a failed start, and was seen to
+    // end: it was not waited for until the time-out and taken for a silent one.
+    EXPECT_EQ(silentHosts, 0);
     const QProcess& first = *processes.front();
     EXPECT_EQ(first.state(), QProcess::NotRunning);
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);

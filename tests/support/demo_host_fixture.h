@@ -112,6 +112,7 @@ protected:
                     << "the host never listened, twice: " << said.toStdString() << "\nwhere it waits:\n"
                     << where;
                 silentBefore = true;
+                ++silentHosts;
                 std::fprintf(stderr, "the host never listened (started again): %s\nwhere it waited:\n%s\n",
                              said.toLocal8Bit().constData(), where.c_str());
                 hostProcess->kill();
@@ -204,6 +205,7 @@ protected:
     int port = 0;
     std::vector<std::unique_ptr<QProcess>> processes;
     QProcess* hostProcess = nullptr;  // the one startHost started
+    int silentHosts = 0;              // hosts startHost found running and never listening
 
 private:
     QString password;
