@@ -59,6 +59,15 @@ struct ScriptRunState {
     // headless callers that report it.
     QString LastError;
     int ErrorCount = 0;
+    // How often a compiled line of this thread's runs left a quick way for a slower one
+    // that gives the same result (counted only there, so the quick ways pay nothing): a
+    // text runs to the same counts every time, which is how the tests see the way taken.
+    struct QuickWayCounts {
+        qint64 wholeNumbers = 0;  // a line with whole-number code ran its plans' general way
+        qint64 walked = 0;        // a line's instruction left the line to the walk as it ran
+        qint64 wholeTurns = 0;    // a loop of whole-number lines turned at its "next" line by line
+        qint64 passedValues = 0;  // a call whose arguments may go as values went by an argument list
+    } QuickWayExits;
     // The error state scripts set and read (raise_exception, SetErrorFlag, GetErrorMsg):
     // kept with the runs of this thread, so that sessions running at once on other
     // threads neither see nor overwrite it.

@@ -507,10 +507,13 @@ int TProcedure::RunPlainLines(TComp& lex, int line, ScriptRunState& rs, bool has
         try {
             // The two lines a loop runs most go their own ways without the general dispatch.
             if (ins.op == Op::Next) {
-                if (ins.target < 0 || hasDeadline || rs.StepBudget >= 0 || !RunWholeTurns(lex, ins, line))
+                if (ins.target < 0 || hasDeadline || rs.StepBudget >= 0)
                     ExecNext();
-            } else if (ins.op == Op::Assign ? !AssignWholeNumber(lex, ins) && !AssignPlanned(lex, ins)
-                                            : !RunInstruction(ins, lex, &code)) {
+                else if (!RunWholeTurns(lex, ins, line)) {
+                    ++rs.QuickWayExits.wholeTurns;
+                    ExecNext();
+                }
+            } else if (ins.op == Op::Assign ? !AssignWholeOrPlanned(lex, ins) : !RunInstruction(ins, lex, &code)) {
                 return line;  // given up before anything changed: the walk runs it
             }
         } catch (const std::exception& e) {
@@ -650,8 +653,14 @@ bool TProcedure::RunInstruction(TComp& lex)
     // An instruction that calls runs code that may compile this procedure again: the code
     // it belongs to (with the line's tokens and plans) is held until the statement ends.
     // Sealed code never changes, so the instruction is read in place.
+    // An instruction that gives up as it runs leaves its line to the walk.
+    const auto leftToWalk = [&ins] {
+        if (ins.op != Op::Walk)
+            ++RunState().QuickWayExits.walked;
+        return false;
+    };
     if (!ins.calls)
-        return RunInstruction(ins, lex, before);
+        return RunInstruction(ins, lex, before) || leftToWalk();
     struct Hold {
         TProcedure& p;
         explicit Hold(TProcedure& procedure) : p(procedure) { ++p.m_codeHolds; }
@@ -661,7 +670,7 @@ bool TProcedure::RunInstruction(TComp& lex)
                 p.m_retiredCode.clear();
         }
     } hold{*this};
-    return RunInstruction(ins, lex, before);
+    return RunInstruction(ins, lex, before) || leftToWalk();
 }
 
 bool TProcedure::RunInstruction(const Instruction& ins, TComp& lex, const ProcedureCode* before)
@@ -676,7 +685,7 @@ bool TProcedure::RunInstruction(const Instruction& ins, TComp& lex, const Proced
     case Op::Assign:
         if (!ins.wholeCalling.empty())
             return AssignCalling(lex, ins);
-        return AssignWholeNumber(lex, ins) || AssignPlanned(lex, ins);
+        return AssignWholeOrPlanned(lex, ins);
     case Op::If:
     case Op::When: {
         const bool when = ins.op == Op::When;
@@ -686,6 +695,8 @@ bool TProcedure::RunInstruction(const Instruction& ins, TComp& lex, const Proced
         m_frame.WhenCount += when;
         double number = 0;
         const bool whole = lex.WholeNumberOf(*ins.value, ins.wholeValue, number, exprType);
+        if (!whole && !ins.wholeValue.empty())
+            ++RunState().QuickWayExits.wholeNumbers;
         if (!whole && !lex.EvaluatePlanned(*ins.value, cond, exprType)) {
             m_frame.WhenCount -= when;
             return false;
@@ -762,6 +773,15 @@ bool TProcedure::AssignWholeNumber(TComp& lex, const Instruction& ins)
     return true;
 }
 
+bool TProcedure::AssignWholeOrPlanned(TComp& lex, const Instruction& ins)
+{
+    if (AssignWholeNumber(lex, ins))
+        return true;
+    if (WholeAssign(ins))
+        ++RunState().QuickWayExits.wholeNumbers;
+    return AssignPlanned(lex, ins);
+}
+
 bool TProcedure::AssignCalling(TComp& lex, const Instruction& ins)
 {
     // The element and the operands before the call as AssignWholeNumber reads them (the
@@ -771,14 +791,16 @@ bool TProcedure::AssignCalling(TComp& lex, const Instruction& ins)
     if (ins.index) {
         double at = 0;
         int indexType = 0;
-        if (!lex.WholeNumberOf(*ins.index, ins.wholeIndex, at, indexType) || at < 0 || at > INT_MAX)
+        if (!lex.WholeNumberOf(*ins.index, ins.wholeIndex, at, indexType) || at < 0 || at > INT_MAX) {
+            ++RunState().QuickWayExits.wholeNumbers;
             return AssignPlanned(lex, ins);
+        }
         element = static_cast<int>(at);
     }
     ScriptValue value;
     int exprType = 0;
     switch (lex.RunWholeCalling(*ins.value, ins.wholeCalling, value, exprType)) {
-    case TComp::WholeCalling::Skipped: return AssignPlanned(lex, ins);
+    case TComp::WholeCalling::Skipped: ++RunState().QuickWayExits.wholeNumbers; return AssignPlanned(lex, ins);
     case TComp::WholeCalling::Failed: return false;
     case TComp::WholeCalling::Done: break;
     }
