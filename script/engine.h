@@ -63,10 +63,10 @@ struct ScriptRunState {
     // that gives the same result (counted only there, so the quick ways pay nothing): a
     // text runs to the same counts every time, which is how the tests see the way taken.
     struct QuickWayCounts {
-        qint64 wholeNumbers = 0;  // a line with whole-number code ran its plans' general way
-        qint64 walked = 0;        // a line's instruction left the line to the walk as it ran
-        qint64 wholeTurns = 0;    // a loop of whole-number lines turned at its "next" line by line
-        qint64 passedValues = 0;  // a call whose arguments may go as values went by an argument list
+        qint64 wholeNumbers = 0;   // a line with whole-number code ran its plans' general way
+        qint64 walked = 0;         // a line's instruction left the line to the walk as it ran
+        qint64 wholeTurns = 0;     // a loop of whole-number lines turned at its "next" line by line
+        qint64 argumentLists = 0;  // a call in an expression went by an argument list, not passed values
     } QuickWayExits;
     // The error state scripts set and read (raise_exception, SetErrorFlag, GetErrorMsg):
     // kept with the runs of this thread, so that sessions running at once on other
