@@ -67,6 +67,7 @@ struct ScriptRunState {
         qint64 walked = 0;         // a line's instruction left the line to the walk as it ran
         qint64 wholeTurns = 0;     // a loop of whole-number lines turned at its "next" line by line
         qint64 argumentLists = 0;  // a call in an expression went by an argument list, not passed values
+        qint64 passedValues = 0;   // a call that may pass its values as they are held could not
     } QuickWayExits;
     // The error state scripts set and read (raise_exception, SetErrorFlag, GetErrorMsg):
     // kept with the runs of this thread, so that sessions running at once on other

@@ -681,10 +681,13 @@ bool TComp::runCall(const ExprPlan& plan, const ExprPlanNode& node, ScriptValue&
     // the arguments read from their plans and the called name looked for once.
     RequireNativeStackForNesting();
     CallSite& site = *node.call;
-    if (site.passesValues && owner && !callsKnownFunction(site, m_engine) && runPassedCall(plan, node, value)) {
-        // A user procedure's result is a text (type code 1).
-        exprType = ExprTypeOfTypeCode(1);
-        return true;
+    if (site.passesValues && owner && !callsKnownFunction(site, m_engine)) {
+        if (runPassedCall(plan, node, value)) {
+            // A user procedure's result is a text (type code 1).
+            exprType = ExprTypeOfTypeCode(1);
+            return true;
+        }
+        ++RunState().QuickWayExits.passedValues;
     }
     ++RunState().QuickWayExits.argumentLists;
     Arguments& args = callArgumentList();

@@ -32,11 +32,12 @@ struct Ran {
 
 QString exitsText(const ScriptRunState::QuickWayCounts& e)
 {
-    return QStringLiteral("whole %1 walked %2 turns %3 lists %4")
+    return QStringLiteral("whole %1 walked %2 turns %3 lists %4 passing %5")
         .arg(e.wholeNumbers)
         .arg(e.walked)
         .arg(e.wholeTurns)
-        .arg(e.argumentLists);
+        .arg(e.argumentLists)
+        .arg(e.passedValues);
 }
 
 Ran runLines(const char* lines, const ScriptReportPage* page, bool walked)
@@ -86,47 +87,53 @@ void expectRows(std::initializer_list<Row> rows, const ScriptReportPage* page = 
 TEST(QuickWays, WholeNumberLinesGiveUpOnlyWhereTheirNumbersEnd)
 {
     expectRows({
-        {"v = k[0] + 1", "fast, plain, whole numbers: assign", "whole 0 walked 0 turns 0 lists 0", "5:6"},
-        {"v = k[3] + 1", "fast, plain, whole numbers: assign", "whole 0 walked 0 turns 0 lists 0", "1:6"},
-        {"v = k[4] + 1", "fast, plain, whole numbers: assign", "whole 2 walked 1 turns 0 lists 0", "1:6"},
-        {"v = k[-1] + 1", "fast, plain, whole numbers: assign", "whole 2 walked 1 turns 0 lists 0", "1:6"},
-        {"v = k[z - 1] + 2", "fast, plain, whole numbers: assign", "whole 2 walked 1 turns 0 lists 0", "2:6"},
-        {"k[0] = 7\nv = k[0]", "fast, plain, whole numbers: assign", "whole 0 walked 0 turns 0 lists 0", "7:6"},
-        {"k[3] = 7\nv = k[3]", "fast, plain, whole numbers: assign", "whole 0 walked 0 turns 0 lists 0", "7:6"},
-        {"k[4] = 7\nv = k[4]", "fast, plain, whole numbers: assign", "whole 1 walked 0 turns 0 lists 0", "7:6"},
-        {"k[-1] = 7\nv = k[0]", "fast, plain, whole numbers: assign", "whole 2 walked 1 turns 0 lists 0", "4:6"},
-        {"v = 999999999999998 + 1", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0",
+        {"v = k[0] + 1", "fast, plain, whole numbers: assign", "whole 0 walked 0 turns 0 lists 0 passing 0", "5:6"},
+        {"v = k[3] + 1", "fast, plain, whole numbers: assign", "whole 0 walked 0 turns 0 lists 0 passing 0", "1:6"},
+        {"v = k[4] + 1", "fast, plain, whole numbers: assign", "whole 2 walked 1 turns 0 lists 0 passing 0", "1:6"},
+        {"v = k[-1] + 1", "fast, plain, whole numbers: assign", "whole 2 walked 1 turns 0 lists 0 passing 0", "1:6"},
+        {"v = k[z - 1] + 2", "fast, plain, whole numbers: assign", "whole 2 walked 1 turns 0 lists 0 passing 0", "2:6"},
+        {"k[0] = 7\nv = k[0]", "fast, plain, whole numbers: assign", "whole 0 walked 0 turns 0 lists 0 passing 0",
+         "7:6"},
+        {"k[3] = 7\nv = k[3]", "fast, plain, whole numbers: assign", "whole 0 walked 0 turns 0 lists 0 passing 0",
+         "7:6"},
+        {"k[4] = 7\nv = k[4]", "fast, plain, whole numbers: assign", "whole 1 walked 0 turns 0 lists 0 passing 0",
+         "7:6"},
+        {"k[-1] = 7\nv = k[0]", "fast, plain, whole numbers: assign", "whole 2 walked 1 turns 0 lists 0 passing 0",
+         "4:6"},
+        {"v = 999999999999998 + 1", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0 passing 0",
          "999999999999999:6"},
-        {"v = 999999999999999 + 1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0", "1E15:6"},
-        {"v = -999999999999999 - 1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0", "-1E15:6"},
-        {"v = 99999999 * 9999999", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0",
+        {"v = 999999999999999 + 1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0 passing 0",
+         "1E15:6"},
+        {"v = -999999999999999 - 1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0 passing 0",
+         "-1E15:6"},
+        {"v = 99999999 * 9999999", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0 passing 0",
          "999999890000001:6"},
-        {"v = z * -1", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0", "0:6"},
-        {"v = -z", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0", "0:6"},
-        {"v = z - 0", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0", "0:6"},
-        {"v = 6 / i", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0", "2:6"},
-        {"v = 7 / 2", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0", "3.5:6"},
-        {"v = i % 2", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0", "1:6"},
-        {"v = i % 0", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0", ":1"},
-        {"v = t > 9", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0", "1:6"},
-        {"v = 9 < t", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0", "1:6"},
-        {"v = x + 1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0", "2.5:6"},
-        {"v = s + 1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0", "1:6"},
-        {"v = w + 1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0", "1:6"},
+        {"v = z * -1", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0 passing 0", "0:6"},
+        {"v = -z", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0 passing 0", "0:6"},
+        {"v = z - 0", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0 passing 0", "0:6"},
+        {"v = 6 / i", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0 passing 0", "2:6"},
+        {"v = 7 / 2", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0 passing 0", "3.5:6"},
+        {"v = i % 2", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0 passing 0", "1:6"},
+        {"v = i % 0", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0 passing 0", ":1"},
+        {"v = t > 9", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0 passing 0", "1:6"},
+        {"v = 9 < t", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0 passing 0", "1:6"},
+        {"v = x + 1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0 passing 0", "2.5:6"},
+        {"v = s + 1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0 passing 0", "1:6"},
+        {"v = w + 1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0 passing 0", "1:6"},
         // -0 is written "0" and reads back as +0: a power of it shows which it held.
-        {"y = -z\nv = y ^ -1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0", "INF:6"},
-        {"y = z * -1\nv = y ^ -1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0", "INF:6"},
+        {"y = -z\nv = y ^ -1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0 passing 0", "INF:6"},
+        {"y = z * -1\nv = y ^ -1", "fast, plain, whole numbers", "whole 1 walked 0 turns 0 lists 0 passing 0", "INF:6"},
         // The numbers a line holds at once: seven, and eight (too many for its whole code).
         {"v = 1 + (2 + (3 + (4 + (5 + (6 + (7 + 8))))))", "fast, plain, whole numbers",
-         "whole 0 walked 0 turns 0 lists 0", "36:6"},
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "36:6"},
         {"v = 1 + (2 + (3 + (4 + (5 + (6 + (7 + (8 + 9)))))))", "fast, plain: assign",
-         "whole 0 walked 0 turns 0 lists 0", "45:6"},
-        {"v = \"2\" + 1", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0", "3:6"},
-        {"v = \"2.5\" + 1", "fast, plain: assign", "whole 0 walked 0 turns 0 lists 0", "3.5:6"},
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "45:6"},
+        {"v = \"2\" + 1", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0 passing 0", "3:6"},
+        {"v = \"2.5\" + 1", "fast, plain: assign", "whole 0 walked 0 turns 0 lists 0 passing 0", "3.5:6"},
         {"if k[3] then\nv = 1\nelse\nv = 2\nendif", "fast, plain, whole numbers: if",
-         "whole 0 walked 0 turns 0 lists 0", "2:6"},
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "2:6"},
         {"if k[4] then\nv = 1\nelse\nv = 2\nendif", "fast, plain, whole numbers: if",
-         "whole 2 walked 1 turns 0 lists 0", "1:6"},
+         "whole 2 walked 1 turns 0 lists 0 passing 0", "1:6"},
     });
 }
 
@@ -135,39 +142,51 @@ TEST(QuickWays, WholeNumberLinesGiveUpOnlyWhereTheirNumbersEnd)
 TEST(QuickWays, SumsAroundACallGiveUpOnlyBeforeTheCall)
 {
     expectRows({
-        {"v = i + Twice(i)", "fast, whole numbers around its call: assign", "whole 0 walked 0 turns 0 lists 0", "9:6"},
-        {"v = i - Twice(1)", "fast, whole numbers around its call: assign", "whole 0 walked 0 turns 0 lists 0", "1:6"},
-        {"v = 20 - i * Twice(i)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0", "2:6"},
-        {"v = -i + Twice(i)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0", "3:6"},
-        {"v = z * -1 * Twice(z)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0", "0:6"},
-        {"v = z - Twice(z)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0", "0:6"},
-        {"v = 999999999999997 + Twice(1)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0",
-         "999999999999999:6"},
-        {"v = 999999999999999 + Twice(1)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0",
-         "1E15:6"},
-        {"y = -1 * Twice(z)\nv = y ^ -1", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 0",
-         "INF:6"},
+        {"v = i + Twice(i)", "fast, whole numbers around its call: assign",
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "9:6"},
+        {"v = i - Twice(1)", "fast, whole numbers around its call: assign",
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "1:6"},
+        {"v = 20 - i * Twice(i)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0 passing 0",
+         "2:6"},
+        {"v = -i + Twice(i)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0 passing 0",
+         "3:6"},
+        {"v = z * -1 * Twice(z)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0 passing 0",
+         "0:6"},
+        {"v = z - Twice(z)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0 passing 0",
+         "0:6"},
+        {"v = 999999999999997 + Twice(1)", "fast, whole numbers around its call",
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "999999999999999:6"},
+        {"v = 999999999999999 + Twice(1)", "fast, whole numbers around its call",
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "1E15:6"},
+        {"y = -1 * Twice(z)\nv = y ^ -1", "fast, whole numbers around its call",
+         "whole 1 walked 0 turns 0 lists 0 passing 0", "INF:6"},
         // The call reads what a line detached from the frame's cells could not: an element
         // not stored.
-        {"v = i + Twice(k[4] + 1)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 1", "5:6"},
-        {"v = i / Twice(k[4] + 1)", "fast: assign", "whole 0 walked 0 turns 0 lists 1", "1.5:6"},
-        {"if Twice(k[4] + 1) then\nv = 1\nendif", "fast: if", "whole 0 walked 0 turns 0 lists 1", "1:6"},
-        {"k[0] = i + Twice(i)\nv = k[0]", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0",
-         "9:6"},
-        {"v = i + Word()", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 1", "3:6"},
-        {"v = s + Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 0", "6:6"},
-        {"v = x + Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 0", "7.5:6"},
-        {"v = k[4] + Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 0", "6:6"},
-        {"k[3] = i + Twice(i)\nv = k[3]", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0",
-         "9:6"},
-        {"k[-1] = i + Twice(i)\nv = k[0]", "fast, whole numbers around its call", "whole 1 walked 1 turns 0 lists 0",
-         "4:6"},
+        {"v = i + Twice(k[4] + 1)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 1 passing 0",
+         "5:6"},
+        {"v = i / Twice(k[4] + 1)", "fast: assign", "whole 0 walked 0 turns 0 lists 1 passing 0", "1.5:6"},
+        {"if Twice(k[4] + 1) then\nv = 1\nendif", "fast: if", "whole 0 walked 0 turns 0 lists 1 passing 0", "1:6"},
+        {"k[0] = i + Twice(i)\nv = k[0]", "fast, whole numbers around its call",
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "9:6"},
+        {"v = i + Word()", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 1 passing 0", "3:6"},
+        {"v = s + Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 0 passing 0",
+         "6:6"},
+        {"v = x + Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 0 passing 0",
+         "7.5:6"},
+        {"v = k[4] + Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 0 passing 0",
+         "6:6"},
+        {"k[3] = i + Twice(i)\nv = k[3]", "fast, whole numbers around its call",
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "9:6"},
+        {"k[-1] = i + Twice(i)\nv = k[0]", "fast, whole numbers around its call",
+         "whole 1 walked 1 turns 0 lists 0 passing 0", "4:6"},
         // The argument list takes the rest of the line: the call is the last operand read.
-        {"v = i + Twice(i) - 1", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0", "9:6"},
-        {"v = i - Twice(i)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0", "-3:6"},
+        {"v = i + Twice(i) - 1", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0 passing 0",
+         "9:6"},
+        {"v = i - Twice(i)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0 passing 0",
+         "-3:6"},
         // No operator before the call but "+", "-" and "*".
-        {"v = i / Twice(i)", "fast: assign", "whole 0 walked 0 turns 0 lists 0", "0.5:6"},
-        {"v = i % Twice(1)", "fast: assign", "whole 0 walked 0 turns 0 lists 0", "1:6"},
+        {"v = i / Twice(i)", "fast: assign", "whole 0 walked 0 turns 0 lists 0 passing 0", "0.5:6"},
+        {"v = i % Twice(1)", "fast: assign", "whole 0 walked 0 turns 0 lists 0 passing 0", "1:6"},
     });
 }
 
@@ -177,19 +196,22 @@ TEST(QuickWays, SumsAroundACallGiveUpOnlyBeforeTheCall)
 TEST(QuickWays, CallsPassValuesWhereTheArgumentsAreHeld)
 {
     expectRows({
-        {"v = Twice(i)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0", "6:1"},
-        {"v = Twice(7)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0", "14:1"},
-        {"v = First(i)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0", "4:1"},
-        {"v = Eight(1, 2, 3, 4, 5, 6, 7, 8)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0",
-         "9:1"},
+        {"v = Twice(i)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0 passing 0", "6:1"},
+        {"v = Twice(7)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0 passing 0", "14:1"},
+        {"v = First(i)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0 passing 0", "4:1"},
+        {"v = Eight(1, 2, 3, 4, 5, 6, 7, 8)", "fast, whole numbers around its call",
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "9:1"},
         {"v = Nine(1, 2, 3, 4, 5, 6, 7, 8, 9)", "fast, whole numbers around its call",
-         "whole 0 walked 0 turns 0 lists 1", "10:1"},
-        {"v = Twice(s)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 0", "0:1"},
-        {"v = Twice()", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 1", "0:1"},
-        {"v = Twice(a[2])", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 1", "10:1"},
-        {"v = len(s)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 1", "2:6"},
-        {"v = NoSuchRoutine(i)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 1", ":1"},
-        {"for j = 1 to 3\nv = v + len(s)\nnext", "fast, plain: for", "whole 1 walked 0 turns 0 lists 3", "6:6"},
+         "whole 0 walked 0 turns 0 lists 1 passing 0", "10:1"},
+        {"v = Twice(s)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 0 passing 0", "0:1"},
+        {"v = Twice()", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 1 passing 0", "0:1"},
+        {"v = Twice(a[2])", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 1 passing 0",
+         "10:1"},
+        {"v = len(s)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 1 passing 1", "2:6"},
+        {"v = NoSuchRoutine(i)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 1 passing 1",
+         ":1"},
+        {"for j = 1 to 3\nv = v + len(s)\nnext", "fast, plain: for", "whole 1 walked 0 turns 0 lists 3 passing 1",
+         "6:6"},
     });
 }
 
@@ -198,12 +220,19 @@ TEST(QuickWays, CallsPassValuesWhereTheArgumentsAreHeld)
 TEST(QuickWays, LoopsTurnOnWholeNumbersWhileTheCounterIsOne)
 {
     expectRows({
-        {"for j = 1 to 3\nk[j] = j\nnext\nv = k[3]", "fast, plain: for", "whole 0 walked 0 turns 0 lists 0", "3:6"},
-        {"for j = 1 to 2 step 0.5\nv = v + 1\nnext", "fast, plain: for", "whole 1 walked 0 turns 2 lists 0", "3:6"},
-        {"for j = 3 to 1 step -1\nv = v * 10 + j\nnext", "fast, plain: for", "whole 1 walked 0 turns 0 lists 0",
-         "321:6"},
-        {"for j = 1 to 3\nj = j + 0\nnext\nv = j", "fast, plain: for", "whole 0 walked 0 turns 0 lists 0", "3:6"},
-        {"for j = 1 to 3\nk[j + 1] = j\nnext\nv = k[4]", "fast, plain: for", "whole 1 walked 0 turns 0 lists 0", "3:6"},
+        {"for j = 1 to 3\nk[j] = j\nnext\nv = k[3]", "fast, plain: for", "whole 0 walked 0 turns 0 lists 0 passing 0",
+         "3:6"},
+        {"for j = 1 to 2 step 0.5\nv = v + 1\nnext", "fast, plain: for", "whole 1 walked 0 turns 2 lists 0 passing 0",
+         "3:6"},
+        {"for j = 3 to 1 step -1\nv = v * 10 + j\nnext", "fast, plain: for",
+         "whole 1 walked 0 turns 0 lists 0 passing 0", "321:6"},
+        {"for j = 1 to 3\nj = j + 0\nnext\nv = j", "fast, plain: for", "whole 0 walked 0 turns 0 lists 0 passing 0",
+         "3:6"},
+        // The counter is a number again at each turn, whatever the body made of it.
+        {"for j = 8 to 10\nv = 9 < j\nj[1] = \"5\"\nnext", "fast, plain: for",
+         "whole 1 walked 0 turns 0 lists 0 passing 0", "1:6"},
+        {"for j = 1 to 3\nk[j + 1] = j\nnext\nv = k[4]", "fast, plain: for",
+         "whole 1 walked 0 turns 0 lists 0 passing 0", "3:6"},
     });
 }
 
@@ -231,10 +260,14 @@ TEST(QuickWays, LinesOfARenderingPageReadItsCellsBeforeTheirVariables)
     const RenderingPage page;
     expectRows(
         {
-            {"v = i + Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 1", "120:6"},
-            {"v = z + Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 1", "80:6"},
-            {"v = Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 1", "80:1"},
-            {"v = Twice(7)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 1", "14:1"},
+            {"v = i + Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 1 passing 1",
+             "120:6"},
+            {"v = z + Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 1 passing 1",
+             "80:6"},
+            {"v = Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 1 passing 1",
+             "80:1"},
+            {"v = Twice(7)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 1 passing 1",
+             "14:1"},
         },
         &page);
 }
