@@ -159,4 +159,14 @@ QString LastInsertedKey(TZThread* session)
     return SelectIdentity(session);
 }
 
+ServiceQueryUse ServiceQueriesOf(TZThread* session)
+{
+    ServiceQueryUse use;
+    for (const auto& [text, entry] : session->State<SessionQueries>().byText) {
+        ++use.kept;
+        use.lent += entry.lent ? 1 : 0;
+    }
+    return use;
+}
+
 }  // namespace zentra

@@ -34,4 +34,12 @@ void ExecuteStatement(TZThread* session, const QString& sql, const QStringList& 
 // The key the database gave the row just inserted on this session.
 QString LastInsertedKey(TZThread* session);
 
+// The statement texts the session keeps a query for, and how many of those queries a
+// read has now: between reads none is, or the next read of that text makes a query anew.
+struct ServiceQueryUse {
+    int kept = 0;
+    int lent = 0;
+};
+ServiceQueryUse ServiceQueriesOf(TZThread* session);
+
 }  // namespace zentra

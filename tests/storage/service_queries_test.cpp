@@ -2,8 +2,12 @@
 // statement text: each run must read the rows of its own values and the columns the table
 // has now, and leave no statement open behind it.
 
+#include "platform/db/connection.h"
+#include "platform/db/sqlite_driver.h"
 #include "session_fixture.h"
 #include "storage/query/service_queries.h"
+
+#include <sqlite3.h>
 
 namespace zentra::test {
 namespace {
@@ -31,6 +35,72 @@ TEST_F(ServiceQueries, AStatementRunAgainReadsItsNewValuesAndTheTableAsItIsNow)
     EXPECT_EQ(QueryValue(ctx, "SELECT CODE FROM CUST ORDER BY CODE"), "C1");
     EXPECT_NO_THROW(ExecuteStatement(ctx, "DROP TABLE CUST"));
     EXPECT_EQ(countOutside("ITEM"), 1);
+}
+
+// Each read gives its query back, however it ends (rows read, none, the database refusing
+// the statement); a session reading by ever new texts keeps the latest 256 at most.
+TEST_F(ServiceQueries, EveryReadGivesItsQueryBack)
+{
+    const auto use = [this] {
+        const ServiceQueryUse u = ServiceQueriesOf(ctx);
+        return QStringLiteral("%1 kept, %2 lent").arg(u.kept).arg(u.lent).toStdString();
+    };
+    ASSERT_EQ(use(), "0 kept, 0 lent");
+    ExecuteStatement(ctx, "INSERT INTO CUST (CODE, NAME) VALUES (:C, :N)", {"C1", "Anna"});
+    EXPECT_EQ(use(), "1 kept, 0 lent");
+    EXPECT_EQ(QueryRows(ctx, "SELECT NAME FROM CUST").size(), 1);
+    EXPECT_EQ(use(), "2 kept, 0 lent");
+    EXPECT_EQ(QueryFirstRow(ctx, "SELECT CODE FROM CUST WHERE CODE = :C", {"C9"}), ServiceRow());
+    EXPECT_EQ(use(), "3 kept, 0 lent");
+    EXPECT_EQ(QueryValue(ctx, "SELECT NAME FROM CUST WHERE CODE = :C", {"C1"}), "Anna");
+    EXPECT_EQ(QueryValue(ctx, "SELECT NAME FROM CUST WHERE CODE = :C", {"C1"}), "Anna");
+    EXPECT_EQ(use(), "4 kept, 0 lent");
+    EXPECT_ANY_THROW(QueryValue(ctx, "SELECT NO_SUCH_COLUMN FROM CUST"));
+    EXPECT_EQ(use(), "5 kept, 0 lent");
+    EXPECT_ANY_THROW(ExecuteStatement(ctx, "INSERT INTO NO_SUCH_TABLE VALUES (1)"));
+    EXPECT_ANY_THROW(ExecuteStatement(ctx, "INSERT INTO NO_SUCH_TABLE VALUES (1)"));
+    EXPECT_EQ(use(), "6 kept, 0 lent");
+    // At the 257th text the 256 kept are let go.
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(QueryValue(ctx, QStringLiteral("SELECT %1").arg(i)), QString::number(i));
+    EXPECT_EQ(use(), "50 kept, 0 lent");
+}
+
+// What the session reads while a read is under way, called by the database for each row
+// of the outer read: the count of lent queries, and a read of the very text of the outer
+// one (which must take a query of its own).
+TZThread* g_session = nullptr;
+int g_depth = 0;
+
+void readInsideARead(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const QString code = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    QString result = code;
+    if (g_depth++ == 0)
+        result = QStringLiteral("%1 lent, inner %2, outer %3")
+                     .arg(ServiceQueriesOf(g_session).lent)
+                     .arg(QueryValue(g_session, "SELECT TEST_INNER(CODE) FROM CUST ORDER BY CODE"), code);
+    --g_depth;
+    sqlite3_result_text(context, result.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+}
+
+TEST_F(ServiceQueries, AReadInsideAReadOfTheSameTextTakesAQueryOfItsOwn)
+{
+    if (odbc)
+        GTEST_SKIP();
+    auto* sqlite = dynamic_cast<db::SqliteDriver*>(&ctx->Connection->driver());
+    ASSERT_NE(sqlite, nullptr);
+    ASSERT_EQ(sqlite3_create_function(sqlite->handle(), "TEST_INNER", 1, SQLITE_UTF8, nullptr, readInsideARead, nullptr,
+                                      nullptr),
+              SQLITE_OK);
+    g_session = ctx;
+    for (const QStringList& customer : {QStringList{"C1", "Anna"}, {"C2", "Boris"}})
+        ExecuteStatement(ctx, "INSERT INTO CUST (CODE, NAME) VALUES (:C, :N)", customer);
+    QStringList read;
+    for (const ServiceRow& row : QueryRows(ctx, "SELECT TEST_INNER(CODE) FROM CUST ORDER BY CODE"))
+        read << row.begin().value();
+    EXPECT_EQ(read, (QStringList{"1 lent, inner C1, outer C1", "1 lent, inner C1, outer C2"}));
+    EXPECT_EQ(ServiceQueriesOf(ctx).lent, 0);
 }
 
 }  // namespace
