@@ -128,15 +128,30 @@ TEST_F(PostingDatesTest, FiscalUseAndPeriodMessages)
     exec("INSERT INTO PER VALUES (74, 7, '2024-03-01', '2024-03-31', '3')");
     exec("INSERT INTO XRHSH VALUES (8, '2024-01-01', '2024-12-31')");
     exec("INSERT INTO PER VALUES (75, 8, '2024-03-01', '2024-03-31', '0')");
-    for (const QDate date : {QDate(2024, 3, 1), QDate(2024, 3, 5), QDate(2024, 3, 31)}) {
-        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+    const auto chosen = [&](QDate date) {
         events.append();
         events.fieldByName("PER").setAsInteger(0);
         events.fieldByName("DATE").setValue(date);
-        EXPECT_EQ(message([&] { CheckDocumentPeriod(events, QStringLiteral("7"), *ctx); }), QStringLiteral("accepted"));
-        EXPECT_EQ(events.fieldByName("PER").asString(), "71");
+        const QString m = message([&] { CheckDocumentPeriod(events, QStringLiteral("7"), *ctx); });
+        const QString per = events.fieldByName("PER").asString();
         events.cancel();
-    }
+        return QStringLiteral("%1 %2").arg(m, per);
+    };
+    // Before March only 70 (flag "0", ordinary) holds the date, the use's first day too.
+    EXPECT_EQ(chosen(QDate(2024, 3, 1)), "accepted 71");
+    EXPECT_EQ(chosen(QDate(2024, 3, 5)), "accepted 71");
+    EXPECT_EQ(chosen(QDate(2024, 3, 31)), "accepted 71");
+    EXPECT_EQ(chosen(QDate(2024, 2, 15)), "accepted 70");
+    EXPECT_EQ(chosen(QDate(2024, 1, 1)), "accepted 70");
+    // A period keyed 0 is no period.
+    exec("INSERT INTO PER VALUES (0, 7, '2024-12-01', '2024-12-31', '')");
+    EXPECT_EQ(chosen(QDate(2024, 12, 15)), "Δέν έχει καθορισθεί Περίοδος ! 0");
+    // The periods that hold the date are read eleven at most.
+    for (int per = 80; per <= 90; ++per)
+        exec(QStringLiteral("INSERT INTO PER VALUES (%1, 7, '2024-11-01', '2024-11-30', '')").arg(per));
+    EXPECT_EQ(chosen(QDate(2024, 11, 15)), "accepted 90");
+    exec("INSERT INTO PER VALUES (91, 7, '2024-11-01', '2024-11-30', '')");
+    EXPECT_EQ(chosen(QDate(2024, 11, 15)), "Range check error 0");
 }
 
 TEST_F(PostingDatesTest, JournalDaysPrintedThenLocked)
