@@ -165,6 +165,23 @@ TEST(Debugger, CalledFunctionsAreHeldOnlyWhereTheyAskToBe)
     EXPECT_EQ(f.debugger.depth(), 0);
 }
 
+// While the run asks to stop on errors, a called function's failing plain line holds it
+// there too, though the function's plain lines run inside the caller's statement.
+TEST(Debugger, AFailingLineOfACalledFunctionIsHeldWhenAsked)
+{
+    DebugFixture f;
+    auto library = f.compile(QStringLiteral("lib\nproc Main()\ncall SetDebugOnErrorFlag(1)\ntotal = Bad(3)\n"
+                                            "call SetDebugOnErrorFlag(0)\ncall message(total)\nend\n"
+                                            "fun Bad(n)\na[2000000] = n\nresult = n + 1\nend"));
+    f.script = {key(Qt::Key_F4)};
+    TProcedure& main = *library->subProcedures().front();
+    main.SetActiveLine(0);
+    main.ExecLine(f.session());
+    EXPECT_EQ(f.shown.join(u' ').toStdString(), "9");  // Bad's first line, in the library's numbering
+    EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("4")});
+    EXPECT_EQ(f.debugger.depth(), 0);
+}
+
 // Stepping with F8 from the stop to the end is the run loop's own walk: a false "if" goes
 // to its "else", a loop comes back to its head, a waiting branch hands over to the next
 // ready one; and it leaves what an unstepped run leaves.
