@@ -3,6 +3,11 @@
 
 #include "platform/ui/window_placement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 namespace zentra {
@@ -28,6 +33,43 @@ TEST(WindowPlacement, CentredOnItsOpenerAndInsideTheFreeArea)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CentredInside(c.frame, c.opener, available), c.placed);
+    }
+}
+
+// A tool window shown from an opener is made to fit the screen's free area with room for
+// the frame its opener has (the offscreen platform's: 2 pixels each side), never smaller
+// than its layout needs, and placed as above.
+TEST(WindowPlacement, AToolWindowShownIsMadeToFitTheFreeArea)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->availableGeometry() != QRect(0, 0, 800, 800))
+        GTEST_SKIP() << "the cases are made for the 800x800 screen of the offscreen platform";
+    QWidget opener;
+    opener.setGeometry(100, 100, 400, 300);
+    opener.show();
+    struct Case {
+        const char* what;
+        QSize size, needs;  // needs: what its layout needs at least (none: nothing)
+        QRect placed;
+    } const cases[] = {
+        {"smaller than the free area", {200, 100}, {}, {198, 198, 200, 100}},
+        {"wider than the free area", {2000, 300}, {}, {0, 98, 796, 300}},
+        {"taller than the free area", {300, 2000}, {}, {148, 0, 300, 796}},
+        {"smaller than its layout needs", {100, 100}, {300, 200}, {148, 148, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        if (c.needs.isValid()) {
+            auto* layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* content = new QWidget;
+            content->setMinimumSize(c.needs);
+            layout->addWidget(content);
+        }
+        window.resize(c.size);
+        ShowToolWindow(&window, &opener);
+        EXPECT_EQ(QRect(window.pos(), window.size()), c.placed);
     }
 }
 
