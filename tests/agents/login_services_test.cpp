@@ -394,7 +394,9 @@ TEST_F(LoginServicesTest, OnlyTheUsersLastLogoutLogsHimOutAndClosesHisTimeRecord
         {"her other client, the application named in other letters", "demo", "Maria Papa", 60, true, false},
         {"her name in another application", "OTHER", "Maria Papa", 60, true, true},
         {"another user's client", "DEMO", "Nikos", 60, true, true},
-        {"her other client, lapsed", "DEMO", "Maria Papa", 13 * 60 * 60, true, true},
+        {"her other client, used twelve hours before", "DEMO", "Maria Papa", 12 * 60 * 60, true, false},
+        {"her other client, lapsed", "DEMO", "Maria Papa", 12 * 60 * 60 + 1, true, true},
+        {"another user's client, his name hers in other letters", "DEMO", "maria papa", 60, true, true},
         {"the host's own logout while her client lives", "DEMO", "Maria Papa", 60, false, true},
     };
     for (const Case& c : cases) {
@@ -411,7 +413,7 @@ TEST_F(LoginServicesTest, OnlyTheUsersLastLogoutLogsHimOutAndClosesHisTimeRecord
         ASSERT_NE(logout("Maria Papa", "10.0.0.9", c.withToken ? &mine : nullptr), nullptr);
         EXPECT_EQ(value("SELECT USTATUS FROM OV_USER WHERE OV_USER = 1"), c.last ? "Logged Out" : "Logged In");
         EXPECT_EQ(closed, c.last ? QStringList{"7"} : QStringList{});
-        EXPECT_EQ(tokens.Holds(other.token), c.laterSeconds < 3600);  // the other session goes on
+        EXPECT_EQ(tokens.Holds(other.token), c.laterSeconds <= 12 * 60 * 60);  // the other session goes on
         tokens.Revoke(other.token);
         tokens.Revoke(mine.token);
     }
@@ -426,6 +428,9 @@ TEST_F(LoginServicesTest, TheServersOwnLogoutLogsEveryUserOff)
     login("nikos", "plain-old", "1", "10.0.0.10");
     allowPasswordless(true);
     login("eleni", "", "0", here);
+    // Maria's session with another application of this server is not this one's to end.
+    TSessionIdentity elsewhere{"", "OTHER", "Maria Papa", "maria", true, false};
+    elsewhere.token = tokens.Issue(elsewhere);
     context().UserKey = "3";
     traces.clear();
     logout("Eleni", here, nullptr);
@@ -435,7 +440,8 @@ TEST_F(LoginServicesTest, TheServersOwnLogoutLogsEveryUserOff)
     // The two users on other computers are told; there is no transport here, so each
     // pop-up ends as a trace line.
     EXPECT_EQ(traceText().count("SendAgentMessage: the remote service is not available"), 2);
-    EXPECT_EQ(tokens.Count(), 0);
+    EXPECT_EQ(tokens.Count(), 1);
+    EXPECT_TRUE(tokens.Holds(elsewhere.token));
 }
 
 TEST_F(LoginServicesTest, ADatabaseFailureIsAnsweredAsARefusalWithItsMessage)
