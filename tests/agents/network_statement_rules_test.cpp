@@ -376,5 +376,33 @@ TEST_F(NetworkStatementScopeTest, ALockedRowRefusesChangesUntilTheRequestEnds)
     EXPECT_TRUE(LockedTableGuard("ITEMS", "ID) OR (1").isEmpty());
 }
 
+// The locked rows are guarded for a statement that may change rows: anything but a read,
+// and a read whose text names a writing word anywhere (a WITH before its write, SELECT
+// INTO); a text in quotes is no word.
+TEST(StatementChangesRows, AnythingButAPlainReadMayChangeRows)
+{
+    const struct {
+        const char* sql;
+        bool changes;
+    } cases[] = {
+        {"SELECT * FROM ITEMS", false},
+        {"  select name from items where id = 7", false},
+        {"WITH K AS (SELECT 7 AS ID) SELECT * FROM ITEMS WHERE ID IN (SELECT ID FROM K)", false},
+        {"SELECT 'DELETE FROM ITEMS' FROM ITEMS", false},
+        {"", false},
+        {"UPDATE ITEMS SET NAME = 'x'", true},
+        {"/* first */ delete from items", true},
+        {"REPLACE INTO ITEMS (ID) VALUES (7)", true},
+        {"PRAGMA user_version = 3", true},
+        {"WITH K AS (SELECT 7 AS ID) DELETE FROM ITEMS WHERE ID IN (SELECT ID FROM K)", true},
+        {"WITH K AS (SELECT 7 AS ID) UPDATE ITEMS SET NAME = 'x' WHERE ID IN (SELECT ID FROM K)", true},
+        {"with k as (select 7 as id) insert into items (id) select id from k", true},
+        {"SELECT * INTO COPIED FROM ITEMS", true},
+        {"WITH K AS (SELECT 1) SELECT * FROM [DELETE]", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StatementChangesRows(QString::fromLatin1(c.sql)), c.changes) << c.sql;
+}
+
 }  // namespace
 }  // namespace zentra::test
