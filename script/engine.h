@@ -63,7 +63,7 @@ struct ScriptRunState {
     // that gives the same result (counted only there, so the quick ways pay nothing): a
     // text runs to the same counts every time, which is how the tests see the way taken.
     struct QuickWayCounts {
-        qint64 wholeNumbers = 0;   // a line with whole-number code ran its plans' general way
+        qint64 wholeNumbers = 0;   // an assignment or a condition ran its plans' general way
         qint64 walked = 0;         // a line's instruction left the line to the walk as it ran
         qint64 wholeTurns = 0;     // a loop of whole-number lines turned at its "next" line by line
         qint64 argumentLists = 0;  // a call in an expression went by an argument list, not passed values

@@ -777,8 +777,7 @@ bool TProcedure::AssignWholeOrPlanned(TComp& lex, const Instruction& ins)
 {
     if (AssignWholeNumber(lex, ins))
         return true;
-    if (WholeAssign(ins))
-        ++RunState().QuickWayExits.wholeNumbers;
+    ++RunState().QuickWayExits.wholeNumbers;
     return AssignPlanned(lex, ins);
 }
 

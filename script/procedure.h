@@ -478,7 +478,7 @@ private:
     // literals), into a stored element: the number is set without any text. False,
     // nothing changed, otherwise.
     bool AssignWholeNumber(TComp& lexer, const Instruction& instruction);
-    // AssignWholeNumber, else (counted when the line had whole-number code) AssignPlanned.
+    // AssignWholeNumber, else (counted) AssignPlanned.
     bool AssignWholeOrPlanned(TComp& lexer, const Instruction& instruction);
     // An Assign whose value is whole numbers around one call (Instruction::wholeCalling).
     // False, as AssignPlanned, when the call gave up as its plan would.

@@ -25,7 +25,7 @@ const char* const kFunctions = "\nend\n"
                                "fun Word()\nresult = \"x\"\nend";
 
 struct Ran {
-    QString explained;  // what --explain says of the first line under test
+    QString explained;  // what --explain says of the lines under test, " | " between
     QString exits;      // the quick ways left while the lines under test ran
     QString value;      // v afterwards: "text:type code"
 };
@@ -59,13 +59,16 @@ Ran runLines(const char* lines, const ScriptReportPage* page, bool walked)
     QString value;
     int typeCode = 0;
     lib->GetVar(QStringLiteral("v"), value, typeCode, 0);
-    return {ExplainLine(main.code(), first), exitsText(RunState().QuickWayExits),
+    QStringList explained;
+    for (int line = first; line < first + static_cast<int>(QString::fromLatin1(lines).count(u'\n')) + 1; ++line)
+        explained << ExplainLine(main.code(), line);
+    return {explained.join(QStringLiteral(" | ")), exitsText(RunState().QuickWayExits),
             QStringLiteral("%1:%2").arg(value).arg(typeCode)};
 }
 
 struct Row {
     const char* lines;
-    const char* explained;  // the start of what --explain says
+    const char* explained;  // the start of what --explain says of the lines
     const char* exits;
     const char* value;
 };
@@ -128,8 +131,14 @@ TEST(QuickWays, WholeNumberLinesGiveUpOnlyWhereTheirNumbersEnd)
          "whole 0 walked 0 turns 0 lists 0 passing 0", "36:6"},
         {"v = 1 + (2 + (3 + (4 + (5 + (6 + (7 + (8 + 9)))))))", "fast, plain: assign",
          "whole 0 walked 0 turns 0 lists 0 passing 0", "45:6"},
+        {"when k[3] do\nv = 1\nendwhen", "fast: when", "whole 0 walked 0 turns 0 lists 0 passing 0", ":1"},
+        // Nine deep: the plan's own numbers, without the whole code.
+        {"v = 1 + (2 + (3 + (4 + (5 + (6 + (7 + (8 + k[0])))))))", "fast, plain: assign",
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "40:6"},
+        {"v = 1 + (2 + (3 + (4 + (5 + (6 + (7 + (8 + k[3])))))))", "fast, plain: assign",
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "36:6"},
         {"v = \"2\" + 1", "fast, plain, whole numbers", "whole 0 walked 0 turns 0 lists 0 passing 0", "3:6"},
-        {"v = \"2.5\" + 1", "fast, plain: assign", "whole 0 walked 0 turns 0 lists 0 passing 0", "3.5:6"},
+        {"v = \"2.5\" + 1", "fast, plain: assign", "whole 1 walked 0 turns 0 lists 0 passing 0", "3.5:6"},
         {"if k[3] then\nv = 1\nelse\nv = 2\nendif", "fast, plain, whole numbers: if",
          "whole 0 walked 0 turns 0 lists 0 passing 0", "2:6"},
         {"if k[4] then\nv = 1\nelse\nv = 2\nendif", "fast, plain, whole numbers: if",
@@ -164,11 +173,11 @@ TEST(QuickWays, SumsAroundACallGiveUpOnlyBeforeTheCall)
         // not stored.
         {"v = i + Twice(k[4] + 1)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 1 passing 0",
          "5:6"},
-        {"v = i / Twice(k[4] + 1)", "fast: assign", "whole 0 walked 0 turns 0 lists 1 passing 0", "1.5:6"},
+        {"v = i / Twice(k[4] + 1)", "fast: assign", "whole 1 walked 0 turns 0 lists 1 passing 0", "1.5:6"},
         {"if Twice(k[4] + 1) then\nv = 1\nendif", "fast: if", "whole 0 walked 0 turns 0 lists 1 passing 0", "1:6"},
         {"k[0] = i + Twice(i)\nv = k[0]", "fast, whole numbers around its call",
          "whole 0 walked 0 turns 0 lists 0 passing 0", "9:6"},
-        {"v = i + Word()", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 1 passing 0", "3:6"},
+        {"v = i + Word()", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 1 passing 0", "3:6"},
         {"v = s + Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 0 passing 0",
          "6:6"},
         {"v = x + Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 0 passing 0",
@@ -185,8 +194,8 @@ TEST(QuickWays, SumsAroundACallGiveUpOnlyBeforeTheCall)
         {"v = i - Twice(i)", "fast, whole numbers around its call", "whole 0 walked 0 turns 0 lists 0 passing 0",
          "-3:6"},
         // No operator before the call but "+", "-" and "*".
-        {"v = i / Twice(i)", "fast: assign", "whole 0 walked 0 turns 0 lists 0 passing 0", "0.5:6"},
-        {"v = i % Twice(1)", "fast: assign", "whole 0 walked 0 turns 0 lists 0 passing 0", "1:6"},
+        {"v = i / Twice(i)", "fast: assign", "whole 1 walked 0 turns 0 lists 0 passing 0", "0.5:6"},
+        {"v = i % Twice(1)", "fast: assign", "whole 1 walked 0 turns 0 lists 0 passing 0", "1:6"},
     });
 }
 
@@ -228,6 +237,15 @@ TEST(QuickWays, LoopsTurnOnWholeNumbersWhileTheCounterIsOne)
          "whole 1 walked 0 turns 0 lists 0 passing 0", "321:6"},
         {"for j = 1 to 3\nj = j + 0\nnext\nv = j", "fast, plain: for", "whole 0 walked 0 turns 0 lists 0 passing 0",
          "3:6"},
+        {"for j = 1 to 3\nnext\nv = j",
+         "fast, plain: for var 12 = plan(1) to plan(1) step 1 skip-> 12 | fast, plain: next | fast",
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "3:6"},
+        {"for j = 3 to 1\nv = 1\nnext\nv = v + 2", "fast, plain: for", "whole 1 walked 0 turns 0 lists 0 passing 0",
+         "2:6"},
+        {"if 1 then\nfor j = 1 to 3\nk[j] = j\nnext\nendif\nv = k[3]", "fast, plain, whole numbers: if",
+         "whole 0 walked 0 turns 0 lists 0 passing 0", "3:6"},
+        {"for j = 1 to 3\nv = v + 1\nk[j + 1] = j\nnext", "fast, plain: for",
+         "whole 2 walked 0 turns 0 lists 0 passing 0", "3:6"},
         // The counter is a number again at each turn, whatever the body made of it.
         {"for j = 8 to 10\nv = 9 < j\nj[1] = \"5\"\nnext", "fast, plain: for",
          "whole 1 walked 0 turns 0 lists 0 passing 0", "1:6"},
