@@ -643,22 +643,22 @@ void TProcedure::SkipBlock(int target)
 
 bool TProcedure::RunInstruction(TComp& lex)
 {
-    // Anything out of the ordinary (a block being collected, skipped lines, a trace) is
-    // the walk's; so is an instruction whose expression gives up, before anything changed.
-    if (m_frame.InSqlBlock || m_frame.InPopupMenuBlock || m_frame.InMainMenuBlock || m_frame.SplitSkip > 0
-        || m_frame.ForSkip > 0 || lex.Tracing())
-        return false;
     const ProcedureCode* before = m_code.get();
     const Instruction& ins = before->Instructions[static_cast<std::size_t>(m_frame.ActiveLine)];
-    // An instruction that calls runs code that may compile this procedure again: the code
-    // it belongs to (with the line's tokens and plans) is held until the statement ends.
-    // Sealed code never changes, so the instruction is read in place.
     // An instruction that gives up as it runs leaves its line to the walk.
     const auto leftToWalk = [&ins] {
         if (ins.op != Op::Walk)
             ++RunState().QuickWayExits.walked;
         return false;
     };
+    // Anything out of the ordinary (a block being collected, skipped lines, a trace) is
+    // the walk's; so is an instruction whose expression gives up, before anything changed.
+    if (m_frame.InSqlBlock || m_frame.InPopupMenuBlock || m_frame.InMainMenuBlock || m_frame.SplitSkip > 0
+        || m_frame.ForSkip > 0 || lex.Tracing())
+        return leftToWalk();
+    // An instruction that calls runs code that may compile this procedure again: the code
+    // it belongs to (with the line's tokens and plans) is held until the statement ends.
+    // Sealed code never changes, so the instruction is read in place.
     if (!ins.calls)
         return RunInstruction(ins, lex, before) || leftToWalk();
     struct Hold {
