@@ -251,6 +251,28 @@ TEST_F(WorkflowSteps, ANewJobRewritesTheNewestFiftyDocumentsOfItsProcessAnAppend
     EXPECT_EQ(world->value("SELECT PROCESS_POS FROM OV_DOC WHERE OV_DOC = 1"), "none");  // the oldest
 }
 
+// An appended job lasted what its own record's append row logged, kept in days; the job
+// after it is an ordinary open one. The other rows (another record, table or kind of
+// change) come first, so that a look-up missing one of its terms finds one of them.
+TEST_F(WorkflowSteps, AnAppendedJobTakesItsDurationFromItsRecordsOwnAppendRow)
+{
+    for (const char* row : {"('ORDERS', 77, 'edit', 45)", "('ORDERS', 78, 'append', 15)",
+                            "('INVOICE', 77, 'append', 600)", "('ORDERS', 77, 'append', 90)"})
+        world->execute(QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (REC_NAME, REC_ID, UMODE, DURATION_MIN) VALUES ")
+                       + QString::fromLatin1(row));
+    start("call bpm_onappend(\"ORDERS\", \"77\")\n"
+          "call bpm_assign_job(\"B\", \"maria\", \"\")\n"
+          "call bpm_assign_job(\"C\", \"maria\", \"\")\n"
+          "callwait bpm_event(\"X\")");
+    const auto job = [&](const char* code) {
+        return world->value("SELECT FINISHED || '/' || COALESCE(APPEND_FLAG, '') || '/' || "
+                            "COALESCE(CAST(ROUND(FTIME * 1440) AS INTEGER), '') FROM OV_STEP WHERE STEP_CODE = :C",
+                            {code});
+    };
+    EXPECT_EQ(job("B"), "1/1/90");  // 90 minutes: 0.0625 days
+    EXPECT_EQ(job("C"), "0//");
+}
+
 TEST_F(WorkflowSteps, ACommandWithoutASessionIsRefusedByNameInsteadOfRunningOnAnotherSession)
 {
     // The agent's own session and the main session are both at hand: a call that names

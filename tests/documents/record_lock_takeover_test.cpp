@@ -46,13 +46,13 @@ protected:
     // `hostUser` is the host's desktop user of a call without a session.
     QString send(const QString& action, const TSessionIdentity* who, const QString& noFormHoldsIt = "0",
                  const QString& namedUser = "Maria", const QString& record = "7", const QString& form = "CUSTOMER_E.FM",
-                 const QString& hostUser = "Maria")
+                 const QString& hostUser = "Maria", const QString& table = "CUSTOMER")
     {
         RequestIdentityScope scope(who, who ? QStringLiteral("10.0.0.50") : QString());
         db->UserName = hostUser;
         const CommandReply reply =
             AgentExecute(*application->State<AgentDirectory>().ServerAgent, "whoever;10.0.0.50", action,
-                         {namedUser, "CUSTOMER", record, form, noFormHoldsIt}, nullptr, db);
+                         {namedUser, table, record, form, noFormHoldsIt}, nullptr, db);
         // The reply's texts after its message number: ["ok", holder].
         const QStringList parts = texts(reply).split('|');
         return parts.value(1) == "ok" && parts.size() == 3 ? parts[2] : "error: " + parts.join('|');
@@ -206,6 +206,10 @@ TEST_F(RecordLockTakeover, ALockIsOneFormsLockOfOneTablesRecord)
     EXPECT_EQ(rowsOf("SELECT OV_USER, FNAME FROM OV_RECLOCK"), "1:CUSTOMER_E.FM");
     EXPECT_EQ(barring(&nikos), "Maria");
     EXPECT_EQ(barring(&nikos, "7", "ORDERS"), "");
+    // The table's name in another case is the same table.
+    EXPECT_EQ(send("lock_data", &nikos, "0", "Nikos", "7", "CUSTOMER_OTHER.FM", "Maria", "customer"), "Maria");
+    EXPECT_EQ(barring(&nikos, "7", "customer"), "Maria");
+    EXPECT_EQ(rowsOf("SELECT OV_USER, FNAME FROM OV_RECLOCK"), "1:CUSTOMER_E.FM");
 }
 
 // The host's desktop is one session for each of its users: one user's lock there is not
@@ -308,6 +312,58 @@ TEST_F(RecordLockTakeover, OnlyTheHolderOrAnAdministratorGivesTheLockBack)
         // Given back, the record is the next requester's at once.
         EXPECT_EQ(lock(&nikos), c.givesBack ? "" : "Maria");
     }
+}
+
+// The rows a session's statements may not change: every live lock of another session,
+// the host's desktop counting as one; a lapsed lock is in nobody's way.
+TEST_F(RecordLockTakeover, EachSessionIsGuardedAgainstTheLiveLocksOfTheOthers)
+{
+    serverExecute("UPDATE OV_USER SET USTATUS = 'Logged In' WHERE UNAME = 'Nikos'");
+    const QDateTime start = now;
+    ASSERT_EQ(lock(&maria), "");
+    ASSERT_EQ(send("lock_data", nullptr, "0", "Nikos", "8", "CUSTOMER_E.FM", "Nikos"), "");
+    const auto lockedFor = [&](const QString& token) {
+        QStringList rows;
+        for (const LockedRow& row : RecordsLockedByOthers(*db, token))
+            rows << row.table + ":" + row.key + ":" + row.holder;
+        rows.sort();
+        return rows.join(' ');
+    };
+    const struct {
+        const char* who;
+        QString token;
+        const char* locked;
+    } cases[] = {
+        {"her own session", maria.token, "CUSTOMER:8:Nikos"},
+        {"her other session", mariaElsewhere.token, "CUSTOMER:7:Maria CUSTOMER:8:Nikos"},
+        {"another user's client", nikos.token, "CUSTOMER:7:Maria CUSTOMER:8:Nikos"},
+        {"an administrator's client", boss.token, "CUSTOMER:7:Maria CUSTOMER:8:Nikos"},
+        {"the host's desktop", QString(), "CUSTOMER:7:Maria"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lockedFor(c.token), c.locked) << c.who;
+    // Maria's client falls silent past the lease; the host's user logs out.
+    now = start.addSecs(kRecordLockLeaseSeconds + 1);
+    EXPECT_EQ(lockedFor(nikos.token), "CUSTOMER:8:Nikos");
+    serverExecute("UPDATE OV_USER SET USTATUS = 'Logged Out' WHERE UNAME = 'Nikos'");
+    EXPECT_EQ(lockedFor(nikos.token), "");
+}
+
+// One user holds at most kMaxRecordLocksPerUser live locks at once; his lapsed ones and
+// those he gave back do not count, and another user's count is his own.
+TEST_F(RecordLockTakeover, AUserHoldsAtMostAHundredLiveLocks)
+{
+    // Left by a server that stopped: no lease of this run, so they count for nothing.
+    serverExecute("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (2, 'CUSTOMER', '900', 'OLD.FM')");
+    serverExecute("INSERT INTO OV_RECLOCK (OV_USER, TNAME, RECID, FNAME) VALUES (2, 'CUSTOMER', '901', 'OLD.FM')");
+    for (int record = 1; record <= 100; ++record)
+        ASSERT_EQ(send("lock_data", &nikos, "0", "Nikos", QString::number(record)), "") << record;
+    EXPECT_TRUE(send("lock_data", &nikos, "0", "Nikos", "101").contains("You hold 100 record locks"));
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_RECLOCK WHERE OV_USER = 2"), "100");
+    EXPECT_EQ(send("lock_data", &maria, "0", "Maria", "101"), "");
+    ASSERT_EQ(send("unlock_data", &nikos, "0", "Nikos", "1"), "");
+    EXPECT_EQ(send("lock_data", &nikos, "0", "Nikos", "102"), "");
+    EXPECT_TRUE(send("lock_data", &nikos, "0", "Nikos", "103").contains("You hold 100 record locks"));
 }
 
 }  // namespace

@@ -69,6 +69,25 @@ TEST_F(PostingDatesTest, LockRangesCountOnlyWithBothBounds)
     EXPECT_TRUE(CheckEventDateLock("2", day(2024, 2, 10), *ctx));
 }
 
+// Each of the five ranges locks its days, both bounds included, the last range as well;
+// no lock row locks nothing.
+TEST_F(PostingDatesTest, EachOfTheFiveRangesLocksItsDays)
+{
+    for (int range = 1; range <= 5; ++range) {
+        SCOPED_TRACE(range);
+        exec("DELETE FROM EVENT_LCK");
+        exec(QStringLiteral("INSERT INTO EVENT_LCK (ID, DRANGE%1_D1, DRANGE%1_D2) VALUES (1, '2024-09-10', "
+                            "'2024-09-20')")
+                 .arg(range));
+        EXPECT_TRUE(IsDateInLockRanges(day(2024, 9, 9), *ctx));
+        EXPECT_FALSE(IsDateInLockRanges(day(2024, 9, 10), *ctx));
+        EXPECT_FALSE(IsDateInLockRanges(day(2024, 9, 20), *ctx));
+        EXPECT_TRUE(IsDateInLockRanges(day(2024, 9, 21), *ctx));
+    }
+    exec("DELETE FROM EVENT_LCK");
+    EXPECT_TRUE(IsDateInLockRanges(day(2024, 9, 15), *ctx));
+}
+
 TEST_F(PostingDatesTest, APostIntoALockedRangeIsRefusedAndWritesNothing)
 {
     TZTable events(ctx);

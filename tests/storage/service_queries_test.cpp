@@ -6,6 +6,7 @@
 #include "platform/db/sqlite_driver.h"
 #include "session_fixture.h"
 #include "storage/query/service_queries.h"
+#include "storage/query/zquery.h"
 
 #include <sqlite3.h>
 
@@ -101,6 +102,50 @@ TEST_F(ServiceQueries, AReadInsideAReadOfTheSameTextTakesAQueryOfItsOwn)
         read << row.begin().value();
     EXPECT_EQ(read, (QStringList{"1 lent, inner C1, outer C1", "1 lent, inner C1, outer C2"}));
     EXPECT_EQ(ServiceQueriesOf(ctx).lent, 0);
+}
+
+// A kept query is the one of its exact text in the session's dialect: texts that differ
+// only in case are two statements, and a session that changes its dialect reads by the
+// rewriting of its new one. Columns are named in capitals, however the statement spells them.
+TEST_F(ServiceQueries, AKeptQueryIsTheOneOfItsExactTextAndDialect)
+{
+    ExecuteStatement(ctx, "INSERT INTO CUST (CODE, NAME) VALUES ('C1', 'Anna')");
+    ctx->SqlFlavour = "MSACCESS";
+    const struct {
+        const char* flavour;
+        const char* sql;
+        ServiceRow row;
+    } cases[] = {
+        {"MSACCESS", "SELECT 'a' AS V", {{"V", "a"}}},
+        {"MSACCESS", "SELECT 'A' AS V", {{"V", "A"}}},
+        {"MSACCESS", "select 'a' as v", {{"V", "a"}}},
+        {"MSACCESS", "SELECT NAME AS Name_Of, code FROM CUST", {{"NAME_OF", "Anna"}, {"CODE", "C1"}}},
+        // "%%" is written "%" for SQL Server only.
+        {"MSACCESS", "SELECT '50%%' AS V", {{"V", "50%%"}}},
+        {"MSSQLSERVER", "SELECT '50%%' AS V", {{"V", "50%"}}},
+        {"MSACCESS", "SELECT '50%%' AS V", {{"V", "50%%"}}},
+    };
+    for (const auto& c : cases) {
+        ctx->SqlFlavour = c.flavour;
+        EXPECT_EQ(QueryFirstRow(ctx, c.sql), c.row) << c.flavour << ": " << c.sql;
+    }
+}
+
+// A query the caller keeps opens anew on each call: the rows of its new values, the table
+// as it is now.
+TEST_F(ServiceQueries, FirstRowOfReadsTheTableAsItIsNow)
+{
+    for (const QStringList& customer : {QStringList{"C1", "Anna"}, {"C2", "Boris"}})
+        ExecuteStatement(ctx, "INSERT INTO CUST (CODE, NAME) VALUES (:C, :N)", customer);
+    TZQuery query(ctx);
+    query.SQL = QStringList{"SELECT NAME FROM CUST WHERE CODE = :C"};
+    EXPECT_EQ(FirstRowOf(query, {"C2"}), (ServiceRow{{"NAME", "Boris"}}));
+    EXPECT_EQ(FirstRowOf(query, {"C1"}), (ServiceRow{{"NAME", "Anna"}}));
+    ExecuteStatement(ctx, "UPDATE CUST SET NAME = 'Ann' WHERE CODE = 'C1'");
+    EXPECT_EQ(FirstRowOf(query, {"C1"}), (ServiceRow{{"NAME", "Ann"}}));
+    ExecuteStatement(ctx, "DELETE FROM CUST WHERE CODE = 'C1'");
+    EXPECT_EQ(FirstRowOf(query, {"C1"}), ServiceRow());
+    EXPECT_EQ(FirstRowOf(query, {"C2"}), (ServiceRow{{"NAME", "Boris"}}));
 }
 
 }  // namespace
