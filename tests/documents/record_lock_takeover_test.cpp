@@ -50,9 +50,8 @@ protected:
     {
         RequestIdentityScope scope(who, who ? QStringLiteral("10.0.0.50") : QString());
         db->UserName = hostUser;
-        const CommandReply reply =
-            AgentExecute(*application->State<AgentDirectory>().ServerAgent, "whoever;10.0.0.50", action,
-                         {namedUser, table, record, form, noFormHoldsIt}, nullptr, db);
+        const CommandReply reply = AgentExecute(*application->State<AgentDirectory>().ServerAgent, "whoever;10.0.0.50",
+                                                action, {namedUser, table, record, form, noFormHoldsIt}, nullptr, db);
         // The reply's texts after its message number: ["ok", holder].
         const QStringList parts = texts(reply).split('|');
         return parts.value(1) == "ok" && parts.size() == 3 ? parts[2] : "error: " + parts.join('|');
