@@ -27,6 +27,7 @@ TEST(WindowPlacement, CentredOnItsOpenerAndInsideTheFreeArea)
         {"an opener at the screen's right edge", {500, 200}, {900, 200, 380, 300}, {780, 250, 500, 200}},
         {"an opener at the bottom left, partly off the screen", {300, 200}, {-200, 900, 400, 300}, {0, 800, 300, 200}},
         {"taller but not wider than the free area", {400, 1100}, {0, 30, 1280, 940}, {440, 30, 400, 1100}},
+        {"wider but not taller than the free area", {1400, 300}, {100, 100, 600, 400}, {0, 150, 1400, 300}},
         {"wider and taller than the free area", {1400, 1100}, {900, 200, 380, 300}, {0, 30, 1400, 1100}},
         {"no opener", {200, 100}, {}, {540, 465, 200, 100}},
     };
@@ -38,7 +39,8 @@ TEST(WindowPlacement, CentredOnItsOpenerAndInsideTheFreeArea)
 
 // A tool window shown from an opener is made to fit the screen's free area with room for
 // the frame its opener has (the offscreen platform's: 2 pixels each side), never smaller
-// than its layout needs, and placed as above.
+// than its layout needs, and placed as above; shown again, it is only raised, never moved.
+// A window is never its own opener.
 TEST(WindowPlacement, AToolWindowShownIsMadeToFitTheFreeArea)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -70,7 +72,14 @@ TEST(WindowPlacement, AToolWindowShownIsMadeToFitTheFreeArea)
         window.resize(c.size);
         ShowToolWindow(&window, &opener);
         EXPECT_EQ(QRect(window.pos(), window.size()), c.placed);
+        window.move(10, 20);
+        ShowToolWindow(&window, &opener);
+        EXPECT_EQ(window.pos(), QPoint(10, 20));
     }
+    QWidget tool;
+    tool.show();
+    EXPECT_NE(ToolWindowParent(&tool, &tool), &tool);
+    EXPECT_NE(ToolWindowParent(&tool, &tool), nullptr);
 }
 
 }  // namespace
