@@ -316,7 +316,11 @@ i = MsgBox("Saved", "Export", 64)
 f = SelectFile("")
 v = Input("Export", "File name")
 call asker()
-call message(b, " ", i, " [", f, v, "]")
+y = MsgBox("Keep it?", "Export", 3)
+o = MsgBox("Go ahead?", "Export", 1)
+r = MsgBox("Disk busy", "Export", 2)
+k = MsgBox("Done", "Export", 0)
+call message(b, " ", i, " [", f, v, "] ", y, " ", o, " ", r, " ", k)
 )"));
     write(m_dir.filePath("asker.cd"), QStringLiteral("a = message_yes_no(\"Asked in another file?\")\n"));
     const QString script = QStringLiteral("case.cd");
@@ -326,9 +330,10 @@ call message(b, " ", i, " [", f, v, "]")
         const char* answer;
     };
     const AnswerCase cases[] = {
-        {nullptr, "start\n1 0\n7 1 []\n", "no"},
-        {"no", "start\n1 0\n7 1 []\n", "no"},
-        {"yes", "start\n0 1\n6 1 []\n", "yes"},
+        // Yes/no/cancel: no or yes; OK/cancel: cancel or OK; abort/retry/ignore: abort or retry.
+        {nullptr, "start\n1 0\n7 1 [] 7 2 3 1\n", "no"},
+        {"no", "start\n1 0\n7 1 [] 7 2 3 1\n", "no"},
+        {"yes", "start\n0 1\n6 1 [] 6 1 4 1\n", "yes"},
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.option ? c.option : "none");
@@ -345,7 +350,11 @@ call message(b, " ", i, " [", f, v, "]")
                                                         "case.cd:8: message \"Saved\"\n"
                                                         "case.cd:9: file dialog \"\" cancelled\n"
                                                         "case.cd:10: input \"File name\" cancelled\n"
-                                                        "asker.cd:1: question \"Asked in another file?\" answered %1\n")
+                                                        "asker.cd:1: question \"Asked in another file?\" answered %1\n"
+                                                        "case.cd:12: question \"Keep it?\" answered %1\n"
+                                                        "case.cd:13: question \"Go ahead?\" answered %1\n"
+                                                        "case.cd:14: question \"Disk busy\" answered %1\n"
+                                                        "case.cd:15: message \"Done\"\n")
                                              .arg(QString::fromLatin1(c.answer))
                                              .toStdString());
     }
