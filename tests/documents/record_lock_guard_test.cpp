@@ -66,6 +66,9 @@ TEST_F(RecordLockGuard, RefusesEveryWriteOfALockedRowAndNoOther)
         // Another row taking the locked one's unique name removes it.
         {"INSERT OR REPLACE INTO ITEMS (ID, NAME) VALUES (9, 'seven')", items},
         {"UPDATE OR REPLACE ITEMS SET NAME = 'seven' WHERE ID = 8", items},
+        // A locked key no row has yet: no row may take it.
+        {"INSERT INTO ITEMS (ID, NAME) VALUES (12, 'twelve')", "Record 12 of ITEMS is locked by user Anna"},
+        {"UPDATE ITEMS SET ID = 12 WHERE ID = 8", "Record 12 of ITEMS is locked by user Anna"},
         {"UPDATE \"ORDER\" SET NAME = 'x' WHERE \"GROUP\" = '7'", order},
         {"DELETE FROM \"ORDER\" WHERE \"GROUP\" = '7'", order},
         {"INSERT OR REPLACE INTO \"ORDER\" VALUES ('7', 'x')", order},
@@ -82,7 +85,8 @@ TEST_F(RecordLockGuard, RefusesEveryWriteOfALockedRowAndNoOther)
         SCOPED_TRACE(c.sql);
         ASSERT_EQ(run("SAVEPOINT c"), "");
         {
-            const LockedRowsScope scope({{"items", "ID", "7", "Maria"}, {"ORDER", "GROUP", "7", "Nikos"}});
+            const LockedRowsScope scope(
+                {{"items", "ID", "7", "Maria"}, {"ORDER", "GROUP", "7", "Nikos"}, {"ITEMS", "ID", "12", "Anna"}});
             EXPECT_EQ(run(c.sql), c.error);
         }
         // Outside the request the same statement passes.
