@@ -313,6 +313,16 @@ TEST_F(RecordLockTakeover, OnlyTheHolderOrAnAdministratorGivesTheLockBack)
     }
 }
 
+// A table clients may not write (the users') gets no lock of a clerk's form, whose request
+// is answered without one; an administrator's form locks its row.
+TEST_F(RecordLockTakeover, OnlyAnAdministratorLocksARowOfATableClientsMayNotWrite)
+{
+    EXPECT_EQ(send("lock_data", &nikos, "0", "Nikos", "7", "USERS.FM", "Maria", "OV_USER"), "");
+    EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM OV_RECLOCK"), "0");
+    EXPECT_EQ(send("lock_data", &boss, "0", "Boss", "7", "USERS.FM", "Maria", "OV_USER"), "");
+    EXPECT_EQ(rowsOf("SELECT OV_USER, TNAME FROM OV_RECLOCK"), "4:OV_USER");
+}
+
 // The rows a session's statements may not change: every live lock of another session,
 // the host's desktop counting as one; a lapsed lock is in nobody's way.
 TEST_F(RecordLockTakeover, EachSessionIsGuardedAgainstTheLiveLocksOfTheOthers)
