@@ -79,14 +79,20 @@ QWidget* topLevelNamed(const char* name)
     return nullptr;
 }
 
+// Opens the Documentor as the control panel's entry does; its window, or null.
+QWidget* openDocumentor(TDAppl& appl)
+{
+    appl.Services.RunScript(QStringLiteral("call OpenDocumentor()"), *appl.MainContext, nullptr);
+    return topLevelNamed("DocumentorForm");
+}
+
 TEST(DocumentorInTheDemo, CompileGeneratesTheHelpAndShowsItsStartPage)
 {
     test::RunDemo("Documentor-Demo-Pw", [](TDAppl& appl, test::DemoRun& run) {
         // The customer list (which opens the customer form), the customer on pages, the
         // customer card and the customer notes.
         ExecuteSQL("DELETE FROM OV_ACTMAP WHERE OV_ACTMAP NOT IN (1, 78, 79, 80)", appl.MainContext);
-        appl.Services.RunScript(QStringLiteral("call OpenDocumentor()"), *appl.MainContext, nullptr);
-        QWidget* window = topLevelNamed("DocumentorForm");
+        QWidget* window = openDocumentor(appl);
         ASSERT_NE(window, nullptr);
         auto* bar = window->findChild<QMenuBar*>();
         ASSERT_NE(bar, nullptr);
@@ -277,8 +283,7 @@ TEST(DocumentorInTheDemo, TheHostServesALoginWhileTheHelpCompilesAndTheCompileCa
             compiler.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         ExecuteSQL("DELETE FROM OV_ACTMAP", appl.MainContext);  // a short generation
-        appl.Services.RunScript(QStringLiteral("call OpenDocumentor()"), *appl.MainContext, nullptr);
-        QWidget* window = topLevelNamed("DocumentorForm");
+        QWidget* window = openDocumentor(appl);
         ASSERT_NE(window, nullptr);
         auto* bar = window->findChild<QMenuBar*>();
         ASSERT_NE(bar, nullptr);
@@ -379,8 +384,7 @@ TEST(DocumentorInTheDemo, TheHostServesALoginAndAQueryWhileTheScanRunsAndTheScan
             client.waitForFinished(10000);
         });
 
-        appl.Services.RunScript(QStringLiteral("call OpenDocumentor()"), *appl.MainContext, nullptr);
-        QWidget* window = topLevelNamed("DocumentorForm");
+        QWidget* window = openDocumentor(appl);
         ASSERT_NE(window, nullptr);
         auto* bar = window->findChild<QMenuBar*>();
         ASSERT_NE(bar, nullptr);

@@ -2,6 +2,7 @@
 // called name looked for once must give what the walk of the same tokens gives, and a
 // built-in replaced while a loop runs must be the one called from then on.
 
+#include "rendering_page.h"
 #include "script_fixture.h"
 
 #include "script/report_page.h"
@@ -141,36 +142,11 @@ TEST(CallPlans, SumsAroundACallLeaveWhatTheWalkLeaves)
     }
 }
 
-// A page being rendered whose cell "i" holds 40 and whose data set's field "s" holds 2.
-class RenderingPage final : public ScriptReportPage {
-public:
-    bool Cell(const QString& name, QString& value, int& typeCode) const override
-    {
-        if (name != u"i")
-            return false;
-        value = QStringLiteral("40");
-        typeCode = 6;
-        return true;
-    }
-    bool HasDataSet() const override { return true; }
-    bool Field(const QString& name, QString& value, int& typeCode) const override
-    {
-        if (name != u"s")
-            return false;
-        value = QStringLiteral("2");
-        typeCode = 6;
-        return true;
-    }
-    int Page() const override { return 0; }
-    int LastPage() const override { return 0; }
-    int Line() const override { return 1; }
-};
-
 // While a report page renders, its cells and fields come before the variables of their
 // names, in a line adding whole numbers around a call as in any other.
 TEST(CallPlans, ALineAroundACallReadsTheRenderingPagesCellsAndFields)
 {
-    const RenderingPage page;
+    const test::RenderingPage page(true);
     const ReportPageScope rendering(&page);
     struct Case {
         const char* expression;

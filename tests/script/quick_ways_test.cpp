@@ -2,6 +2,7 @@
 // result, so each row pins the way itself (what --explain says of the line, and how often
 // the run left a quick way for a slower one) beside the value the line leaves.
 
+#include "rendering_page.h"
 #include "script_fixture.h"
 
 #include "script/instructions.h"
@@ -256,26 +257,9 @@ TEST(QuickWays, LoopsTurnOnWholeNumbersWhileTheCounterIsOne)
 
 // While a report page renders, a name may be a cell or a field of it: a line reading
 // such a name together with a call goes the general way, which looks at the page first.
-class RenderingPage final : public ScriptReportPage {
-public:
-    bool Cell(const QString& name, QString& value, int& typeCode) const override
-    {
-        if (name != u"i")
-            return false;
-        value = QStringLiteral("40");
-        typeCode = 6;
-        return true;
-    }
-    bool HasDataSet() const override { return false; }
-    bool Field(const QString&, QString&, int&) const override { return false; }
-    int Page() const override { return 0; }
-    int LastPage() const override { return 0; }
-    int Line() const override { return 1; }
-};
-
 TEST(QuickWays, LinesOfARenderingPageReadItsCellsBeforeTheirVariables)
 {
-    const RenderingPage page;
+    const test::RenderingPage page(false);
     expectRows(
         {
             {"v = i + Twice(i)", "fast, whole numbers around its call", "whole 1 walked 0 turns 0 lists 1 passing 1",
