@@ -104,6 +104,40 @@ TEST_F(ServiceQueries, AReadInsideAReadOfTheSameTextTakesAQueryOfItsOwn)
     EXPECT_EQ(ServiceQueriesOf(ctx).lent, 0);
 }
 
+// A read that meets the cap of kept texts while another read is under way lets go of the
+// queries not lent only: the outer read goes on with its own and gives it back after.
+void readANewTextInsideARead(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const QString code = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    const QString inner = QueryValue(g_session, QStringLiteral("SELECT 'inner %1'").arg(code));
+    const ServiceQueryUse use = ServiceQueriesOf(g_session);
+    const QString result = QStringLiteral("%1, %2 kept, %3 lent").arg(inner).arg(use.kept).arg(use.lent);
+    sqlite3_result_text(context, result.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+}
+
+TEST_F(ServiceQueries, TheCapLetsGoOfTheQueriesNotLentOnly)
+{
+    if (odbc)
+        GTEST_SKIP();
+    auto* sqlite = dynamic_cast<db::SqliteDriver*>(&ctx->Connection->driver());
+    ASSERT_NE(sqlite, nullptr);
+    ASSERT_EQ(sqlite3_create_function(sqlite->handle(), "TEST_NEW_TEXT", 1, SQLITE_UTF8, nullptr,
+                                      readANewTextInsideARead, nullptr, nullptr),
+              SQLITE_OK);
+    g_session = ctx;
+    for (const QStringList& customer : {QStringList{"C1", "Anna"}, {"C2", "Boris"}})
+        ExecuteStatement(ctx, "INSERT INTO CUST (CODE, NAME) VALUES (:C, :N)", customer);
+    // With the insert and the outer read, 256 texts are kept when the first inner read comes.
+    for (int i = 0; i < 254; ++i)
+        ASSERT_EQ(QueryValue(ctx, QStringLiteral("SELECT %1").arg(i)), QString::number(i));
+    QStringList read;
+    for (const ServiceRow& row : QueryRows(ctx, "SELECT TEST_NEW_TEXT(CODE) FROM CUST ORDER BY CODE"))
+        read << row.begin().value();
+    EXPECT_EQ(read, (QStringList{"inner C1, 2 kept, 1 lent", "inner C2, 3 kept, 1 lent"}));
+    EXPECT_EQ(ServiceQueriesOf(ctx).kept, 3);
+    EXPECT_EQ(ServiceQueriesOf(ctx).lent, 0);
+}
+
 // A kept query is the one of its exact text in the session's dialect: texts that differ
 // only in case are two statements, and a session that changes its dialect reads by the
 // rewriting of its new one. Columns are named in capitals, however the statement spells them.
