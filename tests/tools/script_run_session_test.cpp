@@ -321,6 +321,8 @@ o = MsgBox("Go ahead?", "Export", 1)
 r = MsgBox("Disk busy", "Export", 2)
 k = MsgBox("Done", "Export", 0)
 call message(b, " ", i, " [", f, v, "] ", y, " ", o, " ", r, " ", k)
+w = Input("Export", "Name", "draft")
+call message("[", w, "]")
 )"));
     write(m_dir.filePath("asker.cd"), QStringLiteral("a = message_yes_no(\"Asked in another file?\")\n"));
     const QString script = QStringLiteral("case.cd");
@@ -331,9 +333,10 @@ call message(b, " ", i, " [", f, v, "] ", y, " ", o, " ", r, " ", k)
     };
     const AnswerCase cases[] = {
         // Yes/no/cancel: no or yes; OK/cancel: cancel or OK; abort/retry/ignore: abort or retry.
-        {nullptr, "start\n1 0\n7 1 [] 7 2 3 1\n", "no"},
-        {"no", "start\n1 0\n7 1 [] 7 2 3 1\n", "no"},
-        {"yes", "start\n0 1\n6 1 [] 6 1 4 1\n", "yes"},
+        // A cancelled input box gives nothing, not the text it was opened with.
+        {nullptr, "start\n1 0\n7 1 [] 7 2 3 1\n[]\n", "no"},
+        {"no", "start\n1 0\n7 1 [] 7 2 3 1\n[]\n", "no"},
+        {"yes", "start\n0 1\n6 1 [] 6 1 4 1\n[]\n", "yes"},
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.option ? c.option : "none");
@@ -354,7 +357,8 @@ call message(b, " ", i, " [", f, v, "] ", y, " ", o, " ", r, " ", k)
                                                         "case.cd:12: question \"Keep it?\" answered %1\n"
                                                         "case.cd:13: question \"Go ahead?\" answered %1\n"
                                                         "case.cd:14: question \"Disk busy\" answered %1\n"
-                                                        "case.cd:15: message \"Done\"\n")
+                                                        "case.cd:15: message \"Done\"\n"
+                                                        "case.cd:17: input \"Name\" cancelled\n")
                                              .arg(QString::fromLatin1(c.answer))
                                              .toStdString());
     }
