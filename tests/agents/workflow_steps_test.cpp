@@ -4,6 +4,8 @@
 
 #include "tests/agents/workflow_world.h"
 
+#include "tests/agents/collecting_log.h"
+
 #include "script/procedure.h"
 #include "workflow/agent_activation.h"
 #include "workflow/agent_instances.h"
@@ -253,13 +255,18 @@ TEST_F(WorkflowSteps, ANewJobRewritesTheNewestFiftyDocumentsOfItsProcessAnAppend
 
 // An appended job lasted what its own record's append row logged, kept in days; the job
 // after it is an ordinary open one. The other rows (another record, table or kind of
-// change) come first, so that a look-up missing one of its terms finds one of them.
+// change) come first, so that a look-up missing one of its terms finds one of them. The
+// appended job, finished already, tells its assignee nothing; the open one does, through
+// the remote service, which this world lacks and whose absence the log then says.
 TEST_F(WorkflowSteps, AnAppendedJobTakesItsDurationFromItsRecordsOwnAppendRow)
 {
     for (const char* row : {"('ORDERS', 77, 'edit', 45)", "('ORDERS', 78, 'append', 15)",
                             "('INVOICE', 77, 'append', 600)", "('ORDERS', 77, 'append', 90)"})
         world->execute(QStringLiteral("INSERT INTO OV_DATAUPDATE_LOG (REC_NAME, REC_ID, UMODE, DURATION_MIN) VALUES ")
                        + QString::fromLatin1(row));
+    world->execute("UPDATE OV_USER SET HOST = '10.0.0.9', GET_NEW_ACTIV_NOT_FLAG = '1' WHERE UNAME = 'maria'");
+    CollectingLog log;
+    SetLogSink(&log);
     start("call bpm_onappend(\"ORDERS\", \"77\")\n"
           "call bpm_assign_job(\"B\", \"maria\", \"\")\n"
           "call bpm_assign_job(\"C\", \"maria\", \"\")\n"
@@ -269,8 +276,10 @@ TEST_F(WorkflowSteps, AnAppendedJobTakesItsDurationFromItsRecordsOwnAppendRow)
                             "COALESCE(CAST(ROUND(FTIME * 1440) AS INTEGER), '') FROM OV_STEP WHERE STEP_CODE = :C",
                             {code});
     };
+    ClearLogSink(&log);
     EXPECT_EQ(job("B"), "1/1/90");  // 90 minutes: 0.0625 days
     EXPECT_EQ(job("C"), "0//");
+    EXPECT_EQ(log.text().count("SendAgentMessage: the remote service is not available"), 1) << log.text().toStdString();
 }
 
 TEST_F(WorkflowSteps, ACommandWithoutASessionIsRefusedByNameInsteadOfRunningOnAnotherSession)
