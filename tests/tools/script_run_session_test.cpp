@@ -378,6 +378,37 @@ call message("[", w, "]")
     }
 }
 
+// A box with one button to press informs: the run prints it as a message and takes its
+// button, never as a question answered no. The new event's number, shown once a posting
+// stores it when the application's settings ask for that, is such a box.
+TEST_F(ScriptRunSession, AOneButtonBoxOfTheProgramIsPrintedAsAMessage)
+{
+    const QString install = m_dir.filePath("installed");
+    ASSERT_NO_FATAL_FAILURE(this->install(install, m_dir.filePath("registry")));
+    // The settings file's record 101 (four bytes, 0 as installed) turns the number on.
+    QFile settings(install + "/RESOURCES/ZENTRA.APL");
+    ASSERT_TRUE(settings.open(QIODevice::ReadWrite));
+    QByteArray bytes = settings.readAll();
+    const QByteArray off("\x65\x00\x04\x00\x00\x00\x00\x00\x00\x00", 10);
+    const qsizetype at = bytes.indexOf(off);
+    ASSERT_GE(at, 0);
+    bytes[at + 6] = 1;
+    settings.seek(0);
+    settings.write(bytes);
+    settings.close();
+    write(m_dir.filePath("case.cd"), QStringLiteral(R"(call OnOpenForm_SetValue("DATE", "3/12/2026")
+call OpenFormTop("ptAppend","OV_RECEIPT_E.FM;CP=Receipt","WORK.OV_EVENT","1","=OV_EVENT")
+call SetEdit("OV_EVENT", "OV_BUSINESS", "DESCR", "4", "Str")
+call SetEdit("OV_EVENT", "OV_EVENT", "NET_AMOUNT", "1240", "Str")
+call SetEdit("OV_EVENT", "OV_EVENT", "TOTAL_AMOUNT", "1240", "Str")
+call CloseForm("1")
+)"));
+    const Run run = dev({"script-run", "--session", "DEMO", "case.cd"}, m_dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.toStdString(), "case.cd:6: message \"Ο αριθμός Γεγονότος είναι : 1\"\n");
+    EXPECT_EQ(run.out.toStdString(), "");
+}
+
 // An invoice with goods entered by a script through its form: the form's lines are the
 // document's copy files, which the script writes as flat tables and pastes into the open
 // form; SetEdit posts the header's values into its record and the form's totals follow
