@@ -31,8 +31,8 @@ public:
     // + "." + the user's id (a hash of these when too long for a shared-memory name) + "."
     // + a short hash of the folder, so that each folder has a block of its own.
     static QString SharedMemoryName(const QString& blockName, const QString& lockFolder);
-    // Folder of the lock files: the user's private runtime folder. It is the session of
-    // the test: instances started under different folders do not see each other.
+    // Folder of the lock files: the user's private runtime folder, which stands for his
+    // login session: instances started under different folders do not see each other.
     static QString LockFolder();
 
     // Registers this start under the block name of `executablePath`. Returns true when the

@@ -8,6 +8,7 @@
 
 #include "tests/comm/http_raw_client.h"
 #include "tests/support/demo_host_fixture.h"
+#include "tests/support/listening_process.h"
 #include "tests/support/test_support.h"
 #include "tests/support/tied_child.h"
 
@@ -39,19 +40,7 @@ protected:
         ASSERT_GT(webPort, 0);
     }
     // Whether the web port answers before the process stops or the wait ends.
-    bool waitForWebPort(QProcess* process) const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < kWaitMs && process->state() == QProcess::Running) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, quint16(webPort));
-            if (socket.waitForConnected(200))
-                return true;
-            process->waitForFinished(100);  // a sleep would never see the process end
-        }
-        return false;
-    }
+    bool waitForWebPort(QProcess* process) const { return WaitForListening(*process, webPort, kWaitMs); }
     void setWebValue(const char* name, const QString& value) const
     {
         RegistryStore store(hostRegistry());

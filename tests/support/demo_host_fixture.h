@@ -13,14 +13,13 @@
 #include "platform/db/field.h"
 #include "platform/db/sql_dataset.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/listening_process.h"
 #include "tests/support/tied_child.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -145,21 +144,7 @@ protected:
     }
 
     // Whether the port accepts a connection before `process` stops or the wait ends.
-    bool waitForPort(QProcess* process) const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < kWaitMs && process->state() == QProcess::Running) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-            if (socket.waitForConnected(200))
-                return true;
-            // A wait on the process, not a sleep: without an event loop only its own waits
-            // see it end and take in what it printed.
-            process->waitForFinished(100);
-        }
-        return false;
-    }
+    bool waitForPort(QProcess* process) const { return WaitForListening(*process, port, kWaitMs); }
 
     // One value of the hosting side's database.
     QString hostValue(const QString& sql) const

@@ -9,17 +9,15 @@
 #include "office/xlsx_writer.h"
 #include "platform/base/registry.h"
 #include "tests/support/demo_install.h"
+#include "tests/support/listening_process.h"
 #include "tests/support/tied_child.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -245,18 +243,9 @@ protected:
             program.kill();
             program.waitForFinished(5000);
         });
-        QElapsedTimer waited;
-        waited.start();
-        bool listening = false;
-        while (!listening && waited.elapsed() < 120000 && program.state() == QProcess::Running) {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, quint16(port.toInt()));
-            listening = probe.waitForConnected(500);
-            if (!listening)
-                program.waitForFinished(300);  // a sleep would never see the program end
-        }
-        EXPECT_TRUE(listening) << "the demo's program does not host on port " << port.toStdString() << ": "
-                               << program.readAllStandardError().toStdString();
+        EXPECT_TRUE(zentra::test::WaitForListening(program, port.toInt(), 120000))
+            << "the demo's program does not host on port " << port.toStdString() << ": "
+            << program.readAllStandardError().toStdString();
         return stop;
     }
     QTemporaryDir m_dir;
